@@ -31,6 +31,12 @@ LoadFileFileType::LoadFileFileType(const QString &description, const char *loadF
 {
 }
 
+LoadFileFileType::LoadFileFileType(const QString &description, bool binary, int operations, int defaultOperation,
+                                   bool history, FileTypeHandler *handler, const char *loadFileType)
+    : FileType(description, binary, operations, defaultOperation, history, handler), m_loadFileType(loadFileType)
+{
+}
+
 bool LoadFileFileType::disassemble(const Path &path, ProjectElement *)
 {
     LoadFileViewHost *host = loadFileViewHost;
@@ -48,24 +54,29 @@ bool LoadFileFileType::disassemble(const Path &path, ProjectElement *)
     return true;
 }
 
-void registerLoadFileTypes(FileTypes &fileTypes)
+void registerLoadFileTypes(FileTypes &fileTypes, FileTypeHandler *handler)
 {
     struct Row {
         const char *extension;
         const char *description;
+        bool binary;
         const char *type;
     };
     static const Row rows[] = {
-        {"bin", "Binary load file", "bin"},
-        {"rom", "Binary load file", "bin"},
-        {"hex", "Intel Hex load file", "ihex"},
-        {"lst", "Hex load file", "hex"},
-        {"txt", "TI Hex load file", "tihex"},
-        {"s19", "Motorola S-Record load file", "srec"},
-        {"srec", "Motorola S-Record load file", "srec"},
+        {"bin", "Binary load file", true, "bin"},
+        {"rom", "Binary load file", true, "bin"},
+        {"hex", "Intel Hex load file", false, "ihex"},
+        {"lst", "Hex load file", false, "hex"},
+        {"txt", "TI Hex load file", false, "tihex"},
+        {"s19", "Motorola S-Record load file", false, "srec"},
+        {"srec", "Motorola S-Record load file", false, "srec"},
     };
+    const int operations = handler ? FileType::Disassemble | FileType::Edit | FileType::Load : FileType::Disassemble;
+    const int defaultOperation = handler ? FileType::Edit : 0;
     for (const Row &r : rows)
-        fileTypes.add(QString::fromLatin1(r.extension), new LoadFileFileType(QString::fromLatin1(r.description), r.type));
+        fileTypes.add(QString::fromLatin1(r.extension),
+                      new LoadFileFileType(QString::fromLatin1(r.description), r.binary, operations, defaultOperation,
+                                           false, handler, r.type));
 }
 
 LoadFileDisassemblyCodeEdit::LoadFileDisassemblyCodeEdit(QWidget *parent, const Path &path,

@@ -16,6 +16,9 @@ class LoadFileFileType : public FileType
 public:
     // loadFileType: the load-file factory's type name ("bin", "ihex", ...), a static string.
     LoadFileFileType(const QString &description, const char *loadFileType);
+    // The IDE's form: edited as text or bytes and loaded through the handler, disassembled here.
+    LoadFileFileType(const QString &description, bool binary, int operations, int defaultOperation, bool history,
+                     FileTypeHandler *handler, const char *loadFileType);
 
     bool disassemble(const Path &path, ProjectElement *projectFile) override;
 
@@ -26,7 +29,9 @@ private:
 };
 
 // Registers one LoadFileFileType per load-file extension: bin, rom, hex, lst, txt, s19, srec.
-void registerLoadFileTypes(FileTypes &fileTypes);
+// Without a handler the types only disassemble; with one they also edit (the binary formats
+// as bytes, the text formats as text, edit being the default) and load through it.
+void registerLoadFileTypes(FileTypes &fileTypes, FileTypeHandler *handler = nullptr);
 
 // A read-only disassembly window over a load file; rereads the file after each build.
 class LoadFileDisassemblyCodeEdit : public DisassemblyCodeEdit2

@@ -787,6 +787,7 @@ DravoOmbrelWindow::DravoOmbrelWindow(QWidget *parent) : OmbrelWindow(parent)
                                           "DebugRaiseInterruptDropdown");
     for (QAction *a : std::initializer_list<QAction *>{m_enableInterrupts, m_disableInterrupts, m_raiseInterrupt})
         a->setEnabled(false);
+    registerTargetFileTypes();
     makeCycleCounterCommands();
     // No target interface is connected yet.
     targetIndicator()->setText(0, QStringLiteral(" Disconnected "));

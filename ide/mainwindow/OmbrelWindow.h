@@ -1198,6 +1198,10 @@ private:
     QList<InterruptAction *> m_interruptActions;
 
 private:
+    // ---- Project window target extras: the file types of memory maps, load files and STAPL
+    void registerTargetFileTypes();
+
+private:
     void setupTargetSide();
     void teardownTargetSide();
     QString projectSetting(ProjectElement *project, const char *name, const QString &configuration,

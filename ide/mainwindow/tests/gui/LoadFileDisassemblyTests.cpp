@@ -192,12 +192,13 @@ TEST_F(LoadFileDisassembly, EveryLoadFileExtensionIsRegistered)
         const char *extension;
         const char *description;
         const char *type;
+        bool binary; // edited as bytes; the text formats open as text
     };
     const Row rows[] = {
-        {"bin", "Binary load file", "bin"},       {"rom", "Binary load file", "bin"},
-        {"hex", "Intel Hex load file", "ihex"},   {"lst", "Hex load file", "hex"},
-        {"txt", "TI Hex load file", "tihex"},     {"s19", "Motorola S-Record load file", "srec"},
-        {"srec", "Motorola S-Record load file", "srec"},
+        {"bin", "Binary load file", "bin", true},       {"rom", "Binary load file", "bin", true},
+        {"hex", "Intel Hex load file", "ihex", false},  {"lst", "Hex load file", "hex", false},
+        {"txt", "TI Hex load file", "tihex", false},    {"s19", "Motorola S-Record load file", "srec", false},
+        {"srec", "Motorola S-Record load file", "srec", false},
     };
     for (const Row &r : rows) {
         auto *type = dynamic_cast<LoadFileFileType *>(
@@ -205,8 +206,11 @@ TEST_F(LoadFileDisassembly, EveryLoadFileExtensionIsRegistered)
         ASSERT_NE(type, nullptr) << r.extension;
         EXPECT_EQ(type->description(), QLatin1String(r.description));
         EXPECT_STREQ(type->loadFileType(), r.type);
-        EXPECT_TRUE(type->binary());
-        EXPECT_TRUE(type->operations() & FileType::Disassemble);
+        EXPECT_EQ(type->binary(), r.binary) << r.extension;
+        EXPECT_EQ(type->operations(), FileType::Disassemble | FileType::Edit | FileType::Load) << r.extension;
+        EXPECT_EQ(type->defaultOperation(), int(FileType::Edit)) << r.extension;
+        EXPECT_FALSE(type->history()) << r.extension;
+        EXPECT_EQ(type->handler(), static_cast<FileTypeHandler *>(&window)) << r.extension;
     }
 }
 
