@@ -385,8 +385,10 @@ void BrevaneARMXScaleDebugInterface::synchronizeExceptions()
     const std::uint32_t command = SynchroniseForDownload;
     if (!send(1, &command))
         throw HException("Cannot send synchronize for download command");
+    // The handler's token is awaited like any answer: a single look at DBGTX would fail
+    // whenever the handler had not got round to it yet.
     std::uint32_t token = 0;
-    if (armd->XScale_commReadWords(armd, 1, &token) != 1)
+    if (!receive(1, &token))
         throw HException("Cannot synchronize for download");
     std::uint32_t line[kLineWords];
     line[0] = kept[0];
@@ -396,7 +398,7 @@ void BrevaneARMXScaleDebugInterface::synchronizeExceptions()
     armd->setTMS(armd, 0);
     armd->multiCycleTCK(armd, 15);
     std::copy(memory, memory + kLineWords - 1, kept + 1);
-    if (armd->XScale_commWriteWords(armd, 1, &token) != 1)
+    if (!send(1, &token))
         throw HException("Cannot synchronize for download");
 }
 
