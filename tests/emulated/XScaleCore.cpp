@@ -242,6 +242,8 @@ void XScaleCore::runOne()
     // the vector's instruction (reset is trapped by resetCore).
     m_core->m_vectorCatch = !m_debug && (m_dcsr & kHaltMode) ? ((m_dcsr >> 16) & 0xDEu) : 0;
     m_core->m_running = true;
+    // CP15 control bit 13 (V) selects the high exception vectors.
+    m_core->m_vectorBase = (m_core->m_cp15[1][0] & 0x2000) ? 0xFFFF0000u : 0;
     m_dataHit = false;
     m_core->step();
     const std::uint32_t after = m_file.getRegister(ARMRegisters::r15) & ~1u;

@@ -494,3 +494,164 @@ TEST(XScaleTarget, TheUsbAdapterTargetDebugsAnXScaleCore)
     }
     FakeUsb::clear();
 }
+
+namespace {
+
+// A copy of the built handler with words changed (byte offset, value), cut to size when given.
+QString handlerVariant(const QTemporaryDir &dir, const char *name, std::vector<std::pair<int, std::uint32_t>> words,
+                       int size = -1)
+{
+    QByteArray bytes = handlerBytes();
+    if (size >= 0)
+        bytes.resize(size);
+    for (const auto &[offset, value] : words) {
+        if (offset + 4 > bytes.size())
+            bytes.resize(offset + 4, '\0');
+        std::memcpy(bytes.data() + offset, &value, 4);
+    }
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+QString resetFailure(XScaleSession &s)
+{
+    try {
+        s.target->reset(true, false);
+    } catch (const HException &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+// What a reset does with each kind of handler file and load address.
+TEST(XScaleTarget, ResetWithEachHandlerFileAndLoadAddress)
+{
+    QTemporaryDir dir;
+    const unsigned codeLines = unsigned((handlerBytes().size() + 31) / 32) - 2;
+    ASSERT_GT(codeLines, 30u);
+    struct Case {
+        const char *name;
+        QString file;
+        const char *address;
+        QString failure;
+        unsigned linesLoaded; // code lines + vector lines
+        unsigned version;
+        bool highLine;
+    };
+    const std::vector<Case> cases = {
+        {"missing", dir.filePath("none.bin"), "", "Cannot open file: " + dir.filePath("none.bin"), 0, 0, false},
+        {"two lines", handlerVariant(dir, "short.bin", {}, 64), "", "XScale debug handler too small", 0, 0, false},
+        {"out of range of 0", kHandler, "0x02000000", "Debug handler load address out of range", codeLines, 2,
+         false},
+        {"out of range of the high vectors", kHandler, "0x01FFF000", "Debug handler load address out of range",
+         codeLines + 1, 2, false},
+        {"no high vector line", handlerVariant(dir, "v0.bin", {{1056, 0x5A5A5A5A}}), "0x01FFF000", "",
+         codeLines + 1, 0, false},
+        {"version 1", handlerVariant(dir, "v1.bin", {{56, 1}, {60, 0}}), "", "", codeLines + 2, 1, true},
+        {"not a number", kHandler, "high", "Debug handler load address \"high\" is not a number", 0, 0, false},
+        {"a handler that never answers", handlerVariant(dir, "mute.bin", {{64, 0xEAFFFFFE}}, 96), "",
+         "Debug monitor not responding", 3, 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        XScaleSession s;
+        s.project.set("arm_target_debug_handler_file_path", c.file);
+        s.project.set("arm_target_debug_handler_load_address", QLatin1String(c.address));
+        s.target->syncSettingsWithProject(s.project.project(), "Debug");
+        ASSERT_TRUE(s.target->connect(QString(), true));
+        s.target->setStopTimeout(100);
+        s.xs().reset_delay = 0;
+        s.xs().post_reset_delay = 0;
+        EXPECT_EQ(resetFailure(s), c.failure);
+        EXPECT_EQ(s.rig.core.linesLoaded(), c.linesLoaded);
+        EXPECT_EQ(s.xs().handlerVersion, c.version);
+        std::uint32_t word = 0;
+        EXPECT_EQ(s.rig.core.cachedWord(0xFFFF0000, word), c.highLine);
+        if (c.failure.isEmpty()) {
+            EXPECT_TRUE(s.rig.core.inDebugState());
+            EXPECT_TRUE(s.xs().isStoppedState());
+            const unsigned char bytes[] = {9, 8, 7};
+            s.target->pokeBytes(0x100, 3, bytes);
+            EXPECT_EQ(s.rig.ram.read(0x100, 4), 0x00070809u);
+            if (c.version < 2)
+                EXPECT_EQ(errorOf([&] { s.xs().getControlRegister(); }),
+                          "cannot get control register (incorrect debug handler version)");
+        } else {
+            EXPECT_FALSE(s.xs().isStoppedState());
+        }
+        if (c.linesLoaded == codeLines + 1 || std::string(c.name) == "no high vector line") {
+            ASSERT_TRUE(s.rig.core.cachedWord(0, word));
+            EXPECT_EQ(word, 0xEA7FFC06u);
+        }
+    }
+}
+
+// With vector synchronisation on, a resume first brings the cached vector line (low or high,
+// by the control register) up to date with the program's vectors in memory, so that exceptions
+// reach the program's handlers; the reset vector's instruction runs on the host.
+TEST(XScaleTarget, VectorLinesFollowTheProgramsVectors)
+{
+    for (const bool high : {false, true}) {
+        SCOPED_TRACE(high ? "high vectors" : "low vectors");
+        XScaleSession s;
+        s.connect();
+        s.xs().sync_exception_vectors = true;
+        const std::uint32_t base = high ? 0xFFFF0000u : 0;
+        // The program: SWI at 0x1100, its handler at 0x1200 (r5 = 7, then a loop), reached by a
+        // branch at the SWI vector.
+        std::uint32_t toHandler = 0;
+        ASSERT_TRUE(BrevaneARMXScaleDebugInterface::branchWord(base + 8, 0x1200, toHandler));
+        const std::uint32_t swi[] = {0xEF000000, 0xEAFFFFFE};
+        const std::uint32_t handler[] = {0xE3A05007, 0xEAFFFFFE};
+        s.target->pokeBytes(0x1100, 8, reinterpret_cast<const unsigned char *>(swi));
+        s.target->pokeBytes(0x1200, 8, reinterpret_cast<const unsigned char *>(handler));
+        s.target->pokeWord(base + 8, toHandler);
+        if (high)
+            s.rig.core.simulator().m_cp15[1][0] |= 0x2000;
+        ARMRegisters &r = s.registers();
+        r.setRegister(ARMRegisters::cpsr, 0xD3);
+        r.setPC(0x1100);
+        const unsigned lines = s.rig.core.linesLoaded();
+        s.target->go();
+        EXPECT_EQ(s.rig.core.linesLoaded(), lines + 1);
+        std::uint32_t word = 0;
+        ASSERT_TRUE(s.rig.core.cachedWord(base + 8, word));
+        EXPECT_EQ(word, toHandler);
+        EXPECT_EQ((high ? s.xs().highVectorLine : s.xs().lowVectorLine)[2], toHandler);
+        s.target->stop();
+        EXPECT_EQ(r.getPC(), 0x1204u);
+        EXPECT_EQ(r.getRegister(ARMRegisters::r5), 7u);
+        // Nothing changed since: the next resume reloads nothing.
+        s.target->go();
+        EXPECT_EQ(s.rig.core.linesLoaded(), lines + 1);
+        s.target->stop();
+        EXPECT_TRUE(s.rig.core.m_faults.empty()) << faultsOf(s.rig.core);
+    }
+
+    // PC 0: the program's first instruction (a branch to 0x1000) runs on the host, since the
+    // cached line at 0 holds the branch to the handler; one the host cannot run is refused and
+    // the core stays halted.
+    XScaleSession s;
+    s.connect();
+    const std::uint32_t loop[] = {0xE3A00005, 0xEAFFFFFE};
+    s.target->pokeBytes(0x1000, 8, reinterpret_cast<const unsigned char *>(loop));
+    s.target->pokeWord(0, 0xEA0003FE); // b 0x1000
+    ARMRegisters &r = s.registers();
+    r.setRegister(ARMRegisters::cpsr, 0xD3);
+    r.setPC(0);
+    s.target->go();
+    s.target->stop();
+    EXPECT_EQ(r.getPC(), 0x1004u);
+    EXPECT_EQ(r.getRegister(ARMRegisters::r0), 5u);
+    s.target->pokeWord(0, 0xEE070F15); // mcr p15, 0, r0, c7, c5, 0
+    r.setPC(0);
+    EXPECT_EQ(errorOf([&] { s.xs().go(); }), "cannot step over reset vector");
+    EXPECT_TRUE(s.rig.core.inDebugState());
+    EXPECT_TRUE(s.xs().isStoppedState());
+    EXPECT_TRUE(s.rig.core.m_faults.empty()) << faultsOf(s.rig.core);
+}
