@@ -35,7 +35,7 @@ public:
     BrevaneARMXScaleDebugInterface(ARMHardwareTargetInterface *target, _armd_t &agent);
     ~BrevaneARMXScaleDebugInterface() override;
 
-    // Handler codes.
+    // Handler codes: the handler file knows them by these numbers (append only).
     enum Command : std::uint32_t {
         ReadWords = 0, ReadHalfwords = 1, ReadBytes = 2, WriteWords = 3, WriteHalfwords = 4, WriteBytes = 5,
         Crc = 6, WriteDebugRegister = 7, SynchroniseForDownload = 13, RestoreAndResume = 14,

@@ -303,6 +303,34 @@ TEST(XScaleTarget, StopVectorTrapsAndStopReasons)
     EXPECT_EQ(s.rig.core.dcsr() & (7u << 2), 1u << 2);
     EXPECT_EQ(s.xs().getStoppedReason(), ARMDebugInterface::StoppedOther);
     s.target->removeBreakpoint(b);
+
+    // A data breakpoint for writes stops after the store: a watchpoint stop.
+    const std::uint32_t store[] = {0xE3A01A02, 0xE3A00042, 0xE5810000, 0xE1A00000, 0xEAFFFFFE};
+    s.target->pokeBytes(0x1400, sizeof store, reinterpret_cast<const unsigned char *>(store));
+    ARMBreakpoint *w = s.target->addBreakpoint(0x2000, 4, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakDataWrite, true);
+    ASSERT_NE(w, nullptr);
+    r.setPC(0x1400);
+    s.target->go();
+    ASSERT_TRUE(s.waitForStop());
+    EXPECT_EQ(r.getPC(), 0x140Cu);
+    EXPECT_EQ(s.rig.ram.read(0x2000, 4), 0x42u);
+    EXPECT_EQ(s.xs().getStoppedReason(), ARMDebugInterface::StoppedWatchpoint);
+    s.target->removeBreakpoint(w);
+
+    // The debug channel with a running program: it sends 0x12 over TX, then takes a word from RX.
+    const std::uint32_t channel[] = {0xE3A00012, 0xEE1EFE10, 0x6AFFFFFD, 0xEE080E10,
+                                     0xEE1EFE10, 0x5AFFFFFD, 0xEE191E10, 0xEAFFFFFE};
+    s.target->pokeBytes(0x1300, sizeof channel, reinterpret_cast<const unsigned char *>(channel));
+    r.setPC(0x1300);
+    s.target->go();
+    unsigned long word = 0;
+    s.target->commReadWords(1, &word, 1000);
+    EXPECT_EQ(word, 0x12u);
+    const unsigned long reply = 0x77;
+    s.target->commWriteWords(1, &reply, 1000, false);
+    s.target->stop();
+    EXPECT_EQ(r.getPC(), 0x131Cu);
+    EXPECT_EQ(r.getRegister(ARMRegisters::r1), 0x77u);
     EXPECT_TRUE(s.rig.core.m_faults.empty()) << faultsOf(s.rig.core);
 }
 
