@@ -2,6 +2,7 @@
 
 #include "arm/target/BrevaneARMDIDebugInterface.h"
 #include "arm/target/BrevaneARMv7MDebugInterface.h"
+#include "arm/target/BrevaneARMXScaleDebugInterface.h"
 #include "foundation/HException.h"
 #include "properties/PropertyClass.h"
 
@@ -128,6 +129,8 @@ ARMDebugInterface *BrevaneARMTargetInterface::createDebugInterface(const QString
         default:
             return nullptr;
         }
+    case XScale: case XScale7BitIR:
+        return new BrevaneARMXScaleDebugInterface(this, agent);
     default:
         return nullptr;
     }

@@ -25,7 +25,7 @@ public:
     QString targetInterfaceImplementation() override { return QStringLiteral("dravoworks_hardware"); }
     bool fastMemoryAccessesEnabled() const override;
     // ARM7/ARM9 types: the EmbeddedICE layer over the agent; ADIv5 with a Cortex-M core: the
-    // Cortex-M layer over the agent; none for the families this build has no agent transport for.
+    // Cortex-M layer over the agent; XScale types: the XScale layer over the agent; none for the families this build has no agent transport for.
     ARMDebugInterface *createDebugInterface(const QString &connection, DebugInterfaceType type,
                                             ARM::ARMCoreType coreType) override;
     // HException "cannot set maximum JTAG frequency using this target interface" when the
