@@ -4,7 +4,7 @@
 // restart, memory of any alignment in the slow and fast modes, the communications channel, the
 // breakpoint and watchpoint pair rules, bounded waits on a dead core, and a program built with
 // arm-none-eabi-gcc run to hardware breakpoints and stepped, ending as on the simulator target.
-#include "SimulatorTargetSupport.h"
+#include "HaltingDebugSupport.h"
 
 #include "arm/isa/StepSimulator.h"
 #include "arm/isa/sim/ARMSimulatorRAM.h"
@@ -410,73 +410,6 @@ TEST(Arm11Debug, DebugRegistersByNumberThroughChainSeven)
     EXPECT_EQ(value, s.tap.m_didr);
 }
 
-namespace {
-
-struct Stop {
-    unsigned pc, r0, r1, lr;
-    bool operator==(const Stop &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &os, const Stop &s)
-{
-    return os << QStringLiteral("pc=%1 r0=%2 r1=%3 lr=%4").arg(s.pc, 8, 16, QLatin1Char('0')).arg(s.r0, 8, 16, QLatin1Char('0'))
-                     .arg(s.r1, 8, 16, QLatin1Char('0')).arg(s.lr, 8, 16, QLatin1Char('0')).toStdString();
-}
-
-Stop stopOf(ARMRegisters &r)
-{
-    using C = ARMRegisters::CurrentModeRegister;
-    return {r.getPC(), r.getCurrentModeRegister(C(0)), r.getCurrentModeRegister(C(1)),
-            r.getCurrentModeRegister(ARMRegisters::CurrentLR)};
-}
-
-std::vector<unsigned> currentRegisters(ARMRegisters &r)
-{
-    std::vector<unsigned> v;
-    for (unsigned i = 0; i <= 16; ++i)
-        v.push_back(r.getCurrentModeRegister(ARMRegisters::CurrentModeRegister(i)));
-    return v;
-}
-
-struct ProgramRun {
-    std::vector<Stop> stops;
-    std::vector<Stop> steps;
-    std::vector<unsigned> registers;
-    std::vector<unsigned> result;
-};
-
-const char *const kBreakAt[] = {"fill", "fold", "mix", "finished"};
-constexpr int kMaxStops = 40, kSteps = 12;
-
-template <class Target, class Go, class Step, class Regs, class Word>
-ProgramRun runProgram(const SimProgram &program, Target &t, Go go, Step step, Regs regs, Word word)
-{
-    ProgramRun run;
-    std::vector<ARMBreakpoint *> made;
-    t.debugBegin();
-    for (const char *name : kBreakAt)
-        made.push_back(t.addBreakpoint(program.symbol(name), 4, 0, 0xFFFFFFFFu, 0,
-                                       ARMTargetInterface::BreakExecution | ARMTargetInterface::BreakARMInstruction, true));
-    for (int i = 0; i < kMaxStops && go(); ++i) {
-        run.stops.push_back(stopOf(regs()));
-        if (regs().getPC() == program.symbol("finished"))
-            break;
-        // Single steps from the second stop in "fold" on.
-        if (run.stops.size() == 4)
-            for (int k = 0; k < kSteps; ++k) {
-                step();
-                run.steps.push_back(stopOf(regs()));
-            }
-    }
-    run.registers = currentRegisters(regs());
-    for (unsigned i = 0; i < 8; ++i)
-        run.result.push_back(word(program.symbol("result") + 4 * i));
-    for (ARMBreakpoint *b : made)
-        t.removeBreakpoint(b);
-    return run;
-}
-
-} // namespace
 
 // A program built with arm-none-eabi-gcc, downloaded through the ARM11 interface, run to
 // hardware breakpoints and single-stepped: the same stops, steps, final registers and results
