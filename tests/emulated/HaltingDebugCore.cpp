@@ -94,6 +94,8 @@ bool HaltingDebugCore::execute(std::uint32_t i)
 {
     ARMRegisters &r = registers();
     ++m_executed;
+    if (m_logging)
+        m_log.push_back(i);
     const auto current = [&](unsigned n) { return r.getCurrentModeRegister(ARMRegisters::CurrentModeRegister(n)); };
     const auto setCurrent = [&](unsigned n, std::uint32_t v) {
         r.setCurrentModeRegister(ARMRegisters::CurrentModeRegister(n), v);

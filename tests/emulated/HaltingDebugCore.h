@@ -59,6 +59,9 @@ public:
     // Debug-state instructions the core does not know how to run, with the reason.
     std::vector<std::string> m_faults;
     unsigned m_executed = 0;
+    // Every instruction executed in debug state, while logging.
+    bool m_logging = false;
+    std::vector<std::uint32_t> m_log;
 
 private:
     bool breakpointAt(std::uint32_t pc) const;

@@ -15,9 +15,12 @@
 #include "tests/emulated/Arm11Tap.h"
 #include "tests/emulated/BitBangProbe.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace dravo::test;
@@ -150,8 +153,9 @@ TEST(Arm11Debug, TheCurrentModeIsSavedAtTheHaltAndTheOtherModesWhenAsked)
     // (r0 and r1 are the core's working registers while it is halted, and its mode is the last
     // one read: those are the program's again after the restart.)
     for (unsigned i = 2; i < ARMRegisters::numberOfRegisterSlots; ++i)
-        if (i != 16)
+        if (i != 16) {
             EXPECT_EQ(rawSlot(file, i), core.getRegister(R(i))) << "slot " << i;
+        }
     s.target->go();
     EXPECT_FALSE(s.tap.core().halted());
     EXPECT_EQ(core.getRegister(ARMRegisters::cpsr), 0xD3u);
@@ -199,8 +203,9 @@ TEST(Arm11Debug, ChangedRegistersAreWrittenBackIntoTheirBanks)
         // What the running core holds (a halt would use r0 and r1 again).
         ARMRegisters &core = s.tap.registers();
         for (unsigned i = 0; i < ARMRegisters::numberOfRegisterSlots; ++i)
-            if (i != 15)
+            if (i != 15) {
                 EXPECT_EQ(core.getRegister(R(i)), expected[i]) << "slot " << i;
+            }
         s.target->stop();
         EXPECT_EQ(s.tap.core().haltAddress() & ~3u, expected[15] & ~3u);
         EXPECT_TRUE(s.tap.core().m_faults.empty());
@@ -373,6 +378,58 @@ TEST(Arm11Debug, BreakpointAndWatchpointPairs)
     EXPECT_FALSE(t->requireSingleStep(0x1004));
 }
 
+// The instructions the core is fed for each kind of access, as the core saw them.
+TEST(Arm11Debug, TheInstructionsEachAccessFeedsTheCore)
+{
+    constexpr u32 MRC_R0 = 0xEE100E15u, MRC_R1 = 0xEE101E15u, MCR_R0 = 0xEE000E15u, MCR_R1 = 0xEE001E15u;
+    struct Case {
+        const char *name;
+        std::function<void(Arm11Session &)> access;
+        std::vector<u32> fed;
+    };
+    const std::vector<Case> cases = {
+        {"MCR p15, 0, r0, c1, c0, 0",
+         [](Arm11Session &s) { s.arm11().executeMCR(15, 0, 1, 0, 0, 0x00050078u); },
+         {MRC_R0, 0xEE010F10u}},
+        {"MRC p15, 0, r0, c0, c0, 0",
+         [](Arm11Session &s) {
+             unsigned long v = 0;
+             s.arm11().executeMRC(15, 0, 0, 0, 0, v);
+         },
+         {0xEE100F10u, MCR_R0}},
+        {"three bytes at an aligned address: bytes only",
+         [](Arm11Session &s) {
+             const unsigned char b[3] = {1, 2, 3};
+             s.target->downloadBytes(0x2000, 3, b);
+         },
+         {MRC_R0, MRC_R1, 0xE4C01001u, MRC_R1, 0xE4C01001u, MRC_R1, 0xE4C01001u}},
+        {"two halfwords from an odd address",
+         [](Arm11Session &s) {
+             unsigned short h[2] = {};
+             s.arm11().peekMultUint16(0x1001, 2, h);
+             EXPECT_EQ(h[0], 0x3412u);
+             EXPECT_EQ(h[1], 0x7856u);
+         },
+         {MRC_R0, 0xE0D010B2u, MCR_R1, 0xE0D010B2u, MCR_R1}},
+        {"a restart with nothing changed: CPSR, PC, r0 and r1",
+         [](Arm11Session &s) { s.target->go(); },
+         {MRC_R0, 0xE12FF000u, MRC_R0, 0xE1A0F000u, MRC_R0, MRC_R1}},
+        {"no words",
+         [](Arm11Session &s) { s.arm11().pokeMultUint32(0x2000, 0, nullptr); },
+         {MRC_R0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Arm11Session s;
+        s.ram.write(0x1000, 0x78563412u, 4);
+        s.connect();
+        s.tap.core().m_log.clear();
+        s.tap.core().m_logging = true;
+        c.access(s);
+        EXPECT_EQ(s.tap.core().m_log, c.fed);
+    }
+}
+
 // goBreakAt on Thumb code uses pair 0 with the halfword's lanes and leaves it cleared.
 TEST(Arm11Debug, RunToAnAddressUsesPairZeroAndClearsIt)
 {
@@ -465,4 +522,36 @@ TEST(Arm11Debug, AProgramStopsStepsAndEndsAsOnTheSimulator)
     std::vector<unsigned char> code(program.image.size());
     t.uploadBytes(0, unsigned(code.size()), code.data());
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(code.data()), int(code.size())), program.image);
+
+    // qemu's ARM1136 under gdb: the same stops and the same single steps.
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    QStringList commands;
+    for (const char *name : kBreakAt)
+        commands << QStringLiteral("break *0x%1").arg(program.symbol(name), 0, 16);
+    const auto print = [](const char *tag) {
+        return QStringLiteral("printf \"") + QLatin1String(tag) + QStringLiteral(" %08x %08x %08x %08x\\n\", $pc, $r0, $r1, $lr");
+    };
+    for (size_t i = 0; i < sim.stops.size(); ++i) {
+        commands << "continue" << print("STOP");
+        if (i == 3)
+            for (int k = 0; k < kSteps; ++k)
+                commands << "stepi" << print("STEP");
+    }
+    QString error;
+    const QByteArray out = runUnderQemu(core, program, commands, error);
+    ASSERT_FALSE(out.isEmpty()) << error.toStdString();
+    std::vector<Stop> qemuStops, qemuSteps;
+    static const QRegularExpression line(
+        QStringLiteral("^(STOP|STEP) ([0-9a-f]{8}) ([0-9a-f]{8}) ([0-9a-f]{8}) ([0-9a-f]{8})$"));
+    for (const QByteArray &l : out.split('\n')) {
+        const QRegularExpressionMatch m = line.match(QString::fromLatin1(l).trimmed());
+        if (!m.hasMatch())
+            continue;
+        const Stop stop{m.captured(2).toUInt(nullptr, 16), m.captured(3).toUInt(nullptr, 16),
+                        m.captured(4).toUInt(nullptr, 16), m.captured(5).toUInt(nullptr, 16)};
+        (m.captured(1) == QLatin1String("STOP") ? qemuStops : qemuSteps).push_back(stop);
+    }
+    EXPECT_EQ(ours.stops, qemuStops);
+    EXPECT_EQ(ours.steps, qemuSteps);
 }

@@ -175,8 +175,9 @@ TEST(CortexARDebug, RegistersThroughTheTransferWindow)
     EXPECT_EQ(file.ARMRegisters::getRegister(ARMRegisters::r13_abt), BrevaneARMv6DebugInterface::kUnreadFiller);
     EXPECT_EQ(file.getRegister(ARMRegisters::spsr_abt), 0x80000017u);
     for (unsigned i = 2; i < ARMRegisters::numberOfRegisterSlots; ++i)
-        if (i != 15 && i != 16)
+        if (i != 15 && i != 16) {
             EXPECT_EQ(file.ARMRegisters::getRegister(R(i)), core.getRegister(R(i))) << "slot " << i;
+        }
     file.setRegister(ARMRegisters::r13_irq, 0x12340);
     file.setRegister(ARMRegisters::r2, 0x2222);
     s.target->go();
@@ -217,6 +218,60 @@ TEST(CortexARDebug, MemoryThroughTheCore)
     EXPECT_EQ(std::vector<unsigned>(got, got + 3), std::vector<unsigned>(three, three + 3));
     EXPECT_EQ(s.target->debugAccessNesting(), 0);
     EXPECT_TRUE(s.system.core().m_faults.empty());
+}
+
+// Component addresses given by script are identified in their order instead of the ROM table;
+// an address without a core's debug component is refused.
+TEST(CortexARDebug, ComponentBasesReplaceTheRomTableWalk)
+{
+    CortexASession s;
+    s.connect();
+    BrevaneARMv7ARDebugInterface &d = s.cortex();
+    d.componentBases = {0xE00FF000u, CortexARSystem::kDebugBase};
+    s.host.lines.clear();
+    unsigned long id = 0;
+    d.connect(&id);
+    QStringList messages = s.messages();
+    EXPECT_FALSE(messages.contains(QStringLiteral("ROM Table 0xe00ff000"))) << messages.join('\n').toStdString();
+    // The two components in the order given: the first is not a core.
+    const auto first = [&](const char *prefix) {
+        for (int i = 0; i < messages.size(); ++i)
+            if (messages[i].startsWith(QLatin1String(prefix)))
+                return i;
+        return -1;
+    };
+    const int other = first("Generic verification component ID 0x00000000 Base Address 0xe00ff000");
+    const int core = first("Cortex-A8 Rev 0 Base Address 0x80010000");
+    EXPECT_GE(other, 0) << messages.join('\n').toStdString();
+    EXPECT_GT(core, other) << messages.join('\n').toStdString();
+    EXPECT_STREQ(d.deviceName(), "Cortex-A8 r3p2");
+    d.componentBases = {0xE00FF000u};
+    EXPECT_EQ(errorOf([&] { d.connect(&id); }), QStringLiteral("Cannot find debug component in ROM Table"));
+    EXPECT_EQ(s.host.lines.last(), QStringLiteral("end"));
+}
+
+// A word the core sent just before it halted is delivered first, without another access.
+TEST(CortexARDebug, AChannelWordSentBeforeTheHaltIsKept)
+{
+    CortexASession s;
+    s.connect();
+    s.target->go();
+    s.system.core().simulator().m_txData = 0xD00DFEEDu;
+    s.system.core().simulator().m_txFull = true;
+    s.target->stop();
+    EXPECT_TRUE(s.target->commReadReady());
+    s.system.m_debugWrites.clear();
+    unsigned long word = 0;
+    s.target->commReadWords(1, &word, 100);
+    EXPECT_EQ(word, 0xD00DFEEDu);
+    EXPECT_TRUE(s.system.m_debugWrites.empty());
+    EXPECT_FALSE(s.target->commReadReady());
+    // Host to core while running: the word is in the program's channel register.
+    s.target->go();
+    const unsigned long out[1] = {0x0BADCAFEu};
+    s.target->commWriteWords(1, out, 100, false);
+    EXPECT_TRUE(s.system.core().rdtrFull());
+    EXPECT_EQ(s.system.core().simulator().m_rxData, 0x0BADCAFEu);
 }
 
 TEST(CortexARDebug, VectorCatchLayoutByCore)
