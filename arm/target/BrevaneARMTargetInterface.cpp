@@ -1,6 +1,8 @@
 #include "arm/target/BrevaneARMTargetInterface.h"
 
+#include "arm/target/BrevaneARM11DebugInterface.h"
 #include "arm/target/BrevaneARMDIDebugInterface.h"
+#include "arm/target/BrevaneARMv7ARDebugInterface.h"
 #include "arm/target/BrevaneARMv7MDebugInterface.h"
 #include "arm/target/BrevaneARMXScaleDebugInterface.h"
 #include "foundation/HException.h"
@@ -126,11 +128,15 @@ ARMDebugInterface *BrevaneARMTargetInterface::createDebugInterface(const QString
         switch (coreType) {
         case ARM::CortexM0: case ARM::CortexM1: case ARM::CortexM3: case ARM::CortexM4:
             return new BrevaneARMv7MDebugInterface(this, agent);
+        case ARM::CortexR4: case ARM::CortexR4F: case ARM::CortexA8: case ARM::CortexA9:
+            return new BrevaneARMv7ARDebugInterface(this, agent);
         default:
             return nullptr;
         }
     case XScale: case XScale7BitIR:
         return new BrevaneARMXScaleDebugInterface(this, agent);
+    case ARM11:
+        return new BrevaneARM11DebugInterface(this, agent);
     default:
         return nullptr;
     }
