@@ -46,7 +46,7 @@ struct Programs
     Programs()
     {
         const QStringList cpu{"-mcpu=cortex-m3", "-mthumb", "-nostdlib", "-ffreestanding"};
-        const QStringList loader = cpu + QStringList{"-O2", "-fno-tree-loop-distribute-patterns", "-fno-jump-tables", "-T",
+        const QStringList loader = cpu + QStringList{"-O2", "-fno-tree-loop-distribute-patterns", "-T",
                                                      kData + "loader.ld", kData + "flash.c"};
         QByteArray blob;
         for (unsigned i = 0; i < 12000; ++i)
