@@ -52,7 +52,7 @@ struct Loader
         const QString elf = dir.filePath(QLatin1String(stem) + ".elf"), bin = dir.filePath(QLatin1String(stem) + ".bin");
         QByteArray nm, header;
         ok = run("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-nostdlib", "-ffreestanding", "-O2",
-                                       "-fno-tree-loop-distribute-patterns", "-fno-jump-tables", "-T",
+                                       "-fno-tree-loop-distribute-patterns", "-T",
                                        kData + "loader.ld", kData + "flash.c", kData + stem + ".s",
                                        kData + stem + ".c", "-o", elf})
              && run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}) && run("arm-none-eabi-nm", {elf}, &nm)

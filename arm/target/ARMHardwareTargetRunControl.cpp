@@ -84,6 +84,10 @@ void ARMHardwareTargetInterface::start(bool setPC, unsigned address)
 {
     clearPatchReadOnlyWords();
     registers2()->setPC(setPC ? address : 0);
+    // A Cortex-M core has no ARM state: with its xPSR's Thumb bit clear (a register file not yet
+    // read from the core holds zero there) the first instruction would take a usage fault.
+    if (setPC && !ARMRegisters::m_ARMnotCM3)
+        registers2()->setThumbState(true);
     go();
 }
 

@@ -694,6 +694,25 @@ DwarfCompilationUnit::~DwarfCompilationUnit()
         d->~DwarfAbbreviationDeclaration();
 }
 
+void DwarfCompilationUnit::releaseTree()
+{
+    if (!m_treeBuilt || !file)
+        return;
+    for (DwarfDebuggingInformationEntry *e : entries)
+        e->~DwarfDebuggingInformationEntry();
+    // The demangled names stay: the names index may point at them.
+    std::vector<DwarfDebuggingInformationEntry *>().swap(entries);
+    std::vector<DwarfDebuggingInformationSubprogram *>().swap(subprograms);
+    std::vector<DwarfDebuggingInformationVariable *>().swap(variables);
+    std::vector<DwarfDebuggingInformationVariable *>().swap(variablesByAddress);
+    std::vector<DwarfDebuggingInformationEntry *>().swap(namedEntries);
+    unnamedEntries.clear();
+    placedSubprograms = SIZE_MAX;
+    firstEntry = nullptr;
+    treePool.clear();
+    m_treeBuilt = false;
+}
+
 ByteReader DwarfCompilationUnit::reader(unsigned int unitOffset) const
 {
     ByteReader r(unitStart, size_t(unitEnd - unitStart), readerOrder(byteOrder));
@@ -824,7 +843,7 @@ DwarfDebuggingInformationEntry *DwarfCompilationUnit::getfirst()
 void DwarfCompilationUnit::buildTree()
 {
     m_treeBuilt = true;
-    Pool::CurrentScope scope(&pool);
+    Pool::CurrentScope scope(&treePool);
     struct Level {
         DwarfDebuggingInformationEntry *parent;
         DwarfDebuggingInformationEntry *last;
@@ -1178,6 +1197,8 @@ void DwarfFile::readUnits(bool arangesRead)
                 }
                 if (!pubnamesRead)
                     generatePubnames(unit);
+                if (!keepEntryTrees)
+                    unit->releaseTree();
             } else {
                 delete unit;
             }

@@ -197,6 +197,9 @@ public:
     DwarfAbbreviationDeclaration *getAbbreviation(int code);
     int add(DwarfDebuggingInformationEntry *entry);
     void dump(FILE *out);
+    // Drops the entry tree read from the section (read again when next asked for), for a reader
+    // that visits each unit once: pointers to the unit's entries are dead afterwards.
+    void releaseTree();
 
     // Queries over the unit's tree (built first); null when nothing is found. Addresses are
     // without the load offset.
@@ -226,6 +229,7 @@ public:
     unsigned int addrBase = 8;
 
     Pool pool;
+    Pool treePool; // the entry tree read from the section
     unsigned int offset;
     unsigned char addressSize = 4;
     unsigned short version = 0;
@@ -272,6 +276,9 @@ public:
     DwarfFile &operator=(const DwarfFile &) = delete;
 
     void loadDebugInformation(ElfFile *elf, unsigned int loadAddress);
+    // Cleared, each unit's entry tree is dropped once the load has indexed it and once dump
+    // has listed it: a listing then holds one unit's tree at a time.
+    bool keepEntryTrees = true;
     // The second half of loadDebugInformation: reads the units from the sections already set
     // (for readers that have the sections without an ELF file).
     void readUnits(bool arangesFromSection);

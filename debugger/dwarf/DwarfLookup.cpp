@@ -718,8 +718,11 @@ void DwarfFile::dump(FILE *out)
     std::fprintf(out, "Frame\n-----\n");
     frame.dump(out);
     std::fprintf(out, "Debugging Information\n---------------------\n");
-    for (DwarfCompilationUnit *unit : units)
+    for (DwarfCompilationUnit *unit : units) {
         unit->dump(out);
+        if (!keepEntryTrees)
+            unit->releaseTree();
+    }
     std::fprintf(out, "\nPubnames\n--------\n");
     pubnames.dump(out);
     std::fprintf(out, "\nAranges\n-------\n");

@@ -46,7 +46,7 @@ struct Programs
     Programs()
     {
         const QStringList cpu{"-mcpu=cortex-m3", "-mthumb", "-nostdlib", "-ffreestanding"};
-        const QStringList loader = cpu + QStringList{"-O2", "-fno-tree-loop-distribute-patterns", "-fno-jump-tables", "-T",
+        const QStringList loader = cpu + QStringList{"-O2", "-fno-tree-loop-distribute-patterns", "-T",
                                                      kData + "loader.ld", kData + "flash.c"};
         QByteArray blob;
         for (unsigned i = 0; i < 12000; ++i)
@@ -175,6 +175,9 @@ TEST_P(CortexMLoader, DownloadThroughTheLoaderEqualsObjcopyBinary)
     const QByteArray name = programs().program().toLocal8Bit();
     try {
         target.loadBegin();
+        // Started by the host, the loader runs with the Thumb bit set (clear, a Cortex-M core
+        // would fault on its first instruction).
+        EXPECT_TRUE(dap.system().registers().getRegister(ARMRegisters::cpsr) & (1u << 24));
         target.eraseLoadFile(program.get(), name.constData(), false, true);
         target.downloadLoadFile(program.get(), name.constData(), false, true);
         target.flushMemoryInterfaces();

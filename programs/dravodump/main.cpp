@@ -160,6 +160,7 @@ int run(DwarfDumpArgParse &args, Output &output, ARM::ARMInstructionSetArchitect
         ElfDump::dumpSymbols(elf, out);
     if (args.dwarf) {
         DwarfFile dwarf(elf.endian());
+        dwarf.keepEntryTrees = false; // listed one unit at a time
         dwarf.loadDebugInformation(&elf, 0);
         dwarf.dump(out);
     }

@@ -71,7 +71,16 @@ QByteArray latin1(const QString &text)
 
 } // namespace
 
+TargetIOServer::~TargetIOServer()
+{
+    if (m_helpers == m_ownHelpers && m_terminal == m_ownTerminal) {
+        m_helpers = nullptr;
+        m_terminal = nullptr;
+    }
+}
+
 TargetIOServer::TargetIOServer(TargetIOServerHelperFunctions *helpers, TargetIOServerTerminalInterface *terminal)
+    : m_ownHelpers(helpers), m_ownTerminal(terminal)
 {
     m_helpers = helpers;
     m_terminal = terminal;

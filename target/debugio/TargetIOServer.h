@@ -74,7 +74,14 @@ public:
     // The largest host buffer a single request may ask for (fgets, fread, fwrite).
     static constexpr long long maximumTransfer = 16 * 1024 * 1024;
 
+    // The requests served from now on reach this terminal and these helpers (the last server
+    // made is the one that serves) until the server goes.
     TargetIOServer(TargetIOServerHelperFunctions *helpers, TargetIOServerTerminalInterface *terminal);
+    // Requests served after it reach no terminal and no helpers, unless a later server took
+    // over: the terminal and helpers usually go with the server.
+    ~TargetIOServer();
+    TargetIOServer(const TargetIOServer &) = delete;
+    TargetIOServer &operator=(const TargetIOServer &) = delete;
 
     // Closes the streams of the previous run and keeps the arguments served to the program.
     static void init(const QStringList &arguments);
@@ -158,6 +165,8 @@ private:
     static QString readString(TargetMemoryInterface *memory, unsigned address);
     static unsigned long long readCursor(unsigned size);
 
+    TargetIOServerHelperFunctions *m_ownHelpers;
+    TargetIOServerTerminalInterface *m_ownTerminal;
     static TargetIOServerHelperFunctions *m_helpers;
     static TargetIOServerTerminalInterface *m_terminal;
     static TargetMemoryInterface *m_data;

@@ -582,3 +582,39 @@ TEST_F(TargetIOServerTest, MemoryFailuresPassOutAndStringsAreFreed)
 }
 
 } // namespace
+
+// A server that goes takes its terminal and helpers out of service (they usually go with it):
+// requests served afterwards reach neither, unless a later server took over, whose terminal
+// keeps them when an earlier server goes.
+TEST_F(TargetIOServerTest, AServerThatGoesLeavesNoTerminalBehind)
+{
+    const auto print = [&](const char *text) {
+        request.arg(request.string("%s")).arg(request.string(text));
+        return request.send(Printf);
+    };
+    // The storage of a terminal that went, reused by an object that no server was given.
+    alignas(Console) unsigned char storage[sizeof(Console)];
+    auto *gone = new (storage) Console;
+    auto *first = new TargetIOServer(gone, gone);
+    EXPECT_EQ(print("one"), 3);
+    EXPECT_EQ(gone->output, "one");
+    delete first;
+    gone->~Console();
+    auto *stranger = new (storage) Console;
+    EXPECT_EQ(print("two"), 3);
+    EXPECT_EQ(stranger->output, "");
+    EXPECT_EQ(stranger->updates, 0);
+    stranger->~Console();
+
+    // Overlapping sessions: the second server's terminal keeps serving after the first goes.
+    Console earlier, later;
+    auto *a = new TargetIOServer(&earlier, &earlier);
+    auto *b = new TargetIOServer(&later, &later);
+    delete a;
+    EXPECT_EQ(print("three"), 5);
+    EXPECT_EQ(later.output, "three");
+    EXPECT_EQ(earlier.output, "");
+    delete b;
+    EXPECT_EQ(print("four"), 4);
+    EXPECT_EQ(later.output, "three");
+}

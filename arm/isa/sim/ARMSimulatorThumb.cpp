@@ -111,13 +111,16 @@ void ARMInstructionSetSimulator::Thumb2LoadStoreExclusive(bool L, unsigned Rn, u
 void ARMInstructionSetSimulator::Thumb2LoadStoreExclusiveByteHalfwordDoublewordTableBranch(
     bool L, unsigned Rn, unsigned Rt, unsigned Rt2, unsigned op, unsigned RdOrRm)
 {
-    const unsigned base = reg(Rn);
+    // TBB and TBH exist only in Thumb state: the PC (as base and as the origin of the offset)
+    // is the instruction's address + 4 whatever the state bit says (a debugger may have
+    // written the status register with it clear).
+    const unsigned base = Rn == 15 ? thumbPC() : reg(Rn);
     switch (op) {
     case 0:
-        setReg(15, reg(15) + 2 * (peekByte(base + reg(RdOrRm)) & 0xFF));
+        setReg(15, thumbPC() + 2 * (peekByte(base + reg(RdOrRm)) & 0xFF));
         return;
     case 1:
-        setReg(15, reg(15) + 2 * (peekShort(base + 2 * reg(RdOrRm)) & 0xFFFF));
+        setReg(15, thumbPC() + 2 * (peekShort(base + 2 * reg(RdOrRm)) & 0xFFFF));
         return;
     case 4:
     case 5:

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -94,7 +95,9 @@ QByteArray simulate(const QByteArray &image, const std::map<QByteArray, unsigned
 // under qemu with the gdb script, and returns both accounts.
 void compareWithQemu(const QStringList &sources, const QString &script,
                      const QList<const char *> &handlers, unsigned resultWords, QByteArray &ours,
-                     QByteArray &theirs, long maxSteps = 2000000)
+                     QByteArray &theirs, long maxSteps = 2000000, const QStringList &extraFlags = {},
+                     const std::function<void(const QByteArray &, const std::map<QByteArray, unsigned> &)>
+                         &alsoRun = {})
 {
     QTemporaryDir dir;
     const QString elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
@@ -103,6 +106,7 @@ void compareWithQemu(const QStringList &sources, const QString &script,
     QStringList args = {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-specs=nano.specs",
                         "-specs=nosys.specs", "-nostartfiles", "-T", data + "cortexm/link.ld",
                         "-o", elf};
+    args << extraFlags;
     for (const QString &source : sources)
         args << data + source;
     ASSERT_TRUE(run("arm-none-eabi-gcc", args, nullptr, error)) << error.toStdString();
@@ -118,7 +122,10 @@ void compareWithQemu(const QStringList &sources, const QString &script,
     }
     QFile f(bin);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    ours = simulate(f.readAll(), symbols, handlers, resultWords, maxSteps);
+    const QByteArray image = f.readAll();
+    ours = simulate(image, symbols, handlers, resultWords, maxSteps);
+    if (alsoRun)
+        alsoRun(image, symbols);
 
     QByteArray gdbOut;
     // -icount: qemu's clock (and so SysTick) follows the instructions run, not the host's time,
@@ -182,4 +189,57 @@ TEST(CortexMQemu, RtosKernelRunsAsOnQemu)
                                 "00000001"))
         << ours.constData();
     EXPECT_EQ(ours.toStdString(), theirs.toStdString());
+}
+
+// Table branches as -O2 dispatches dense switches (TBB and TBH through PC-relative tables, signed
+// and out-of-range indices) and hand-written ones (inside IT blocks whose condition passes and
+// fails, register bases, indices below and past the table) reach the same cases.
+TEST(CortexMQemu, TableBranchesMatchQemu)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    QByteArray ours, theirs;
+    // Also as a debugger leaves the core: its status register written with the Thumb bit
+    // clear (a Cortex-M executes Thumb all the same), and through the run loop that targets use
+    // rather than single steps.
+    std::vector<std::pair<std::string, QByteArray>> variants;
+    const auto alsoRun = [&](const QByteArray &image, const std::map<QByteArray, unsigned> &symbols) {
+        for (const bool stateBitCleared : {false, true})
+            for (const bool runLoop : {false, true}) {
+                if (!stateBitCleared && !runLoop)
+                    continue; // the plain account
+                ARMSimulatorRAM ram;
+                ram.load(0, image.constData(), std::size_t(image.size()));
+                SimulatorOverRAM<CM3Simulator> sim(&ram, ARM::v7M, ARM::CortexM3);
+                sim.reset();
+                sim.m_running = true;
+                ARMRegisters &r = sim.registers();
+                if (stateBitCleared)
+                    sim.setRegister(16, r.getRegister(ARMRegisters::cpsr) & ~(1u << 24), true);
+                const unsigned finished = symbols.at("finished") & ~1u;
+                for (long steps = 0; steps < 2000000 && sim.m_running
+                                     && (sim.m_thumb32Pending || r.getRegister(ARMRegisters::r15) != finished);) {
+                    if (runLoop) {
+                        sim.runSteps(1000);
+                        steps += 1000;
+                    } else {
+                        sim.step();
+                        ++steps;
+                    }
+                }
+                QByteArray out = "END";
+                for (unsigned i = 0; i < 48; ++i)
+                    out += " " + QByteArray::number(ram.read(symbols.at("result") + 4 * i, 4), 16)
+                                     .rightJustified(8, '0');
+                variants.emplace_back(std::string(stateBitCleared ? "state bit cleared, " : "")
+                                          + (runLoop ? "run loop" : "steps"),
+                                      out + "\n");
+            }
+    };
+    compareWithQemu({"cortexm/switches.c", "cortexm/switches_tables.S"}, "cortexm/system.gdb", {},
+                    48, ours, theirs, 2000000, {"-O2"}, alsoRun);
+    EXPECT_EQ(ours.toStdString(), theirs.toStdString());
+    for (const auto &[name, account] : variants)
+        EXPECT_EQ(account.toStdString(), theirs.toStdString()) << name;
 }

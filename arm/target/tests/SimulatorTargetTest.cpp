@@ -447,3 +447,60 @@ TEST(SimulatorTarget, EnteringWithTheThumbBitClearLocksUpThroughAnEvenHardFaultV
     t.reset(true, false);
     EXPECT_EQ(errorOf([&] { EXPECT_FALSE(t.gowait(1)); }), QString());
 }
+
+// A second session runs as the first did after the first is gone, or while it is still there
+// and goes first: of the same core and of the other kind (the register model's Thumb bit and
+// the plug-in are shared by the process), the first one disconnected or dropped connected.
+TEST(SimulatorTarget, ASecondSessionRunsAfterTheFirstIsGone)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    struct Case {
+        const char *first, *second;
+        bool overlap;    // the second is made and connected before the first goes
+        bool disconnect; // the first is disconnected before it goes
+    };
+    const Case cases[] = {
+        {"CortexM3", "CortexM3", false, true},   {"CortexM3", "CortexM3", false, false},
+        {"CortexM3", "CortexM3", true, true},    {"CortexM3", "CortexM3", true, false},
+        {"CortexM3", "ARM926EJS", false, true},  {"ARM926EJS", "CortexM3", false, false},
+        {"CortexM3", "ARM926EJS", true, false},  {"ARM926EJS", "CortexM3", true, true},
+        {"ARM7TDMI", "ARM7TDMI", true, false},
+    };
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    std::map<std::string, SimProgram> programs;
+    for (const Case &c : cases)
+        for (const char *name : {c.first, c.second})
+            if (!programs.count(name)) {
+                dirs.push_back(std::make_unique<QTemporaryDir>());
+                programs[name] = buildSimProgram(*dirs.back(), simCore(name), {"watch.c"});
+                ASSERT_TRUE(programs[name].ok) << programs[name].error.toStdString();
+            }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second + (c.overlap ? ", overlapping" : "")
+                     + (c.disconnect ? ", disconnected" : ", dropped connected"));
+        auto first = std::make_unique<SimSession>(simCore(c.first));
+        first->connect();
+        first->download(programs[c.first]);
+        ASSERT_TRUE(first->runToFinished(programs[c.first]));
+        EXPECT_EQ(first->word(programs[c.first].symbol("result")), 284u + 0x5Au);
+        std::unique_ptr<SimSession> second;
+        const auto startSecond = [&] {
+            second = std::make_unique<SimSession>(simCore(c.second));
+            second->connect();
+            second->download(programs[c.second]);
+        };
+        if (c.overlap)
+            startSecond();
+        if (c.disconnect)
+            first->target->disconnect();
+        first.reset();
+        if (!c.overlap)
+            startSecond();
+        ASSERT_TRUE(second->runToFinished(programs[c.second]));
+        EXPECT_EQ(second->word(programs[c.second].symbol("result")), 284u + 0x5Au);
+        second->target->step();
+        second->target->reset(true, false);
+        ASSERT_TRUE(second->runToFinished(programs[c.second]));
+        EXPECT_EQ(second->word(programs[c.second].symbol("result")), 284u + 0x5Au);
+    }
+}

@@ -1,4 +1,4 @@
-# Runs the system control space program under qemu to its end and prints the result buffer.
+# Runs a program under qemu to `finished` and prints the 48 words of its result buffer.
 set pagination off
 set confirm off
 break finished
