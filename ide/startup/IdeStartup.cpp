@@ -543,7 +543,8 @@ void IdeStartup::addWindowMenus()
         QStringLiteral("ExecutionTraceWindow"), QStringLiteral("ExecutionCountsWindow")};
     QMenu *view = nullptr, *debug = nullptr;
     for (QAction *top : m_window->menuBar()->actions()) {
-        const QString text = top->text().remove(QLatin1Char('&'));
+        // The menu bar's items carry their caption padded with a space on each side.
+        const QString text = top->text().remove(QLatin1Char('&')).trimmed();
         if (top->menu() && text == QLatin1String("View"))
             view = top->menu();
         if (top->menu() && text == QLatin1String("Debug"))
