@@ -43,8 +43,14 @@ void dumpRows(QString &out, const QAbstractItemView *view, const QModelIndex &pa
         QStringList cells;
         for (int c = 0; c < model->columnCount(parent); ++c)
             cells << oneLine(model->index(r, c, parent).data(Qt::DisplayRole).toString());
-        out += QStringLiteral("    row %1%2\n").arg(QString(depth * 2, QLatin1Char(' ')), cells.join(QLatin1String(" | ")));
+        // Where the row's first cell is on the screen (its centre), for a click.
         const QModelIndex index = model->index(r, 0, parent);
+        const QRect cell = view->visualRect(index);
+        const QPoint at = view->viewport()->mapToGlobal(cell.center());
+        out += QStringLiteral("    row %1%2 @%3,%4\n")
+                   .arg(QString(depth * 2, QLatin1Char(' ')), cells.join(QLatin1String(" | ")))
+                   .arg(cell.isValid() ? at.x() : -1)
+                   .arg(cell.isValid() ? at.y() : -1);
         if (depth < maxDepth && tree && tree->isExpanded(index))
             dumpRows(out, view, index, depth + 1, rows);
     }
@@ -84,10 +90,23 @@ void dumpTopLevel(QString &out, QWidget *top)
                 out += QStringLiteral("button %1\n").arg(oneLine(button->text()));
     }
     for (auto *dock : top->findChildren<OmbrelDockWindow *>()) {
-        if (!dock->isVisible() || dock->window() != top)
+        if (dock->window() != top)
             continue;
-        out += QStringLiteral("dock %1 %2\n").arg(dock->objectName(), oneLine(dock->caption()));
-        dumpContents(out, dock);
+        if (dock->isVisible()) {
+            out += QStringLiteral("dock %1 %2\n").arg(dock->objectName(), oneLine(dock->caption()));
+            dumpContents(out, dock);
+            continue;
+        }
+        // A hidden window's text log still holds what it was given (the terminal after a run).
+        const QList<TextLogWidget *> logs = dock->findChildren<TextLogWidget *>();
+        if (logs.isEmpty())
+            continue;
+        out += QStringLiteral("dock %1 %2\n  hidden\n").arg(dock->objectName(), oneLine(dock->caption()));
+        for (TextLogWidget *log : logs) {
+            out += QStringLiteral("  log %1 %2 lines\n").arg(QString::fromLatin1(log->metaObject()->className())).arg(log->lines());
+            for (int i = std::max(0, log->lines() - maxLogLines); i < log->lines(); ++i)
+                out += QStringLiteral("    line %1\n").arg(oneLine(log->text(i)));
+        }
     }
     if (auto *dock = qobject_cast<OmbrelDockWindow *>(top)) {
         out += QStringLiteral("dock %1 %2\n").arg(dock->objectName(), oneLine(dock->caption()));
@@ -99,12 +118,18 @@ void dumpTopLevel(QString &out, QWidget *top)
                 out += QStringLiteral("command %1 %2 %3\n")
                            .arg(command->objectName(), command->shortcut().toString(),
                                 command->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    // Lines count from 1 (execution 0: no execution line); the caret's place on the screen.
     for (auto *editor : top->findChildren<CodeEdit *>())
-        if (editor->isVisible() && !editor->filePath().isEmpty())
-            out += QStringLiteral("editor %1 caret=%2 execution=%3\n")
+        if (editor->isVisible() && !editor->filePath().isEmpty()) {
+            const Bookmark place = editor->bookmark();
+            const QPoint at = editor->mapToGlobal(editor->caretRect(editor->caret()).center());
+            out += QStringLiteral("editor %1 caret=%2 execution=%3 @%4,%5\n")
                        .arg(editor->filePath().osPathQString())
-                       .arg(editor->bookmark().line())
-                       .arg(editor->executionLine());
+                       .arg(place.line())
+                       .arg(editor->executionLine() + 1)
+                       .arg(at.x())
+                       .arg(at.y());
+        }
 }
 
 } // namespace
