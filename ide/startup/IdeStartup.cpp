@@ -640,9 +640,16 @@ int IdeStartup::run(int argc, char **argv)
     status = ide.handOff(&app);
     if (status >= 0)
         return status;
-    try {
+    return guarded([&ide] {
         ide.build();
         return ide.exec();
+    });
+}
+
+int IdeStartup::guarded(const std::function<int()> &work)
+{
+    try {
+        return work();
     } catch (const HException &e) {
         showUnrecoverableFailure(e.message().toLocal8Bit().constData());
     } catch (const std::exception &e) {

@@ -132,7 +132,12 @@ def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), check=False)
 
 
+# The dump's places are in Qt's device-independent pixels; the display's are scaled.
+SCALE = float(os.environ.get("QT_SCALE_FACTOR") or 1)
+
+
 def click(x, y, repeat=1):
+    x, y = round(x * SCALE), round(y * SCALE)
     subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", str(repeat),
                     "--delay", "80", "1"], check=False)
 
