@@ -30,7 +30,7 @@ public:
     int count() const { return int(actions().size()); }
 
     QAction *addSeparator();
-    // Removes the accelerator of every item the menu owns now; shared commands keep theirs.
+    // Removes the accelerator of every item now in the menu.
     void removeAccelerators();
     void setShowAccelerators(bool show) { m_showAccelerators = show; }
     bool showAccelerators() const { return m_showAccelerators; }

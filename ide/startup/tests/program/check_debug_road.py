@@ -288,6 +288,9 @@ try:
     screenshot("program-ended")
     if not ended:
         fail("the Debug Terminal does not show the program's output")
+    # The session ended with the program: the editor marks no execution line any more.
+    if not wait_for("the execution line to go", lambda t: (editor_state(t) or {}).get("execution") == 0, 20):
+        fail("the editor still marks an execution line after the program ended")
     # The program's relative file names are served from the IDE's working directory.
     written = [p for p in (os.path.join(example, "hello-serve.txt"), os.path.join(work, "hello-serve.txt"))
                if os.path.exists(p)]
