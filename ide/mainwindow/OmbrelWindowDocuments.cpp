@@ -519,7 +519,7 @@ bool OmbrelWindow::onFileView(FileType *type, const Path &path, ProjectFile *fil
 {
     if (type && type->description() == QLatin1String("Package file")) {
         if (MainWindowHooks::installPackageFile)
-            MainWindowHooks::installPackageFile(path.osPathQString(), documents::packageNameOf(path.osPathQString()));
+            MainWindowHooks::installPackageFile(path.osPathQString(), QFileInfo(path.osPathQString()).baseName());
         return true;
     }
     return onFileEdit(type, path, file);
