@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Start-up of the IDE (printed, never judged): from process start until the main window is
-shown on the display (start-up shows it, lets events run for at most 100 ms and enters the event
+"""Start-up of the IDE (printed, never judged; the goal is under 2 s to the first idle event
+loop): from process start until the main window is shown on the display, and until the event
+loop first runs (start-up shows it, lets events run for at most 100 ms and enters the event
 loop), with an empty user directory each time, with and without the splash screen, and with the
 example solution named on the command line.
 
@@ -37,16 +38,30 @@ def shown(name, deadline):
     return False
 
 
-def one(extra, title):
+def answered(path, deadline):
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            return True
+        time.sleep(0.002)
+    return False
+
+
+def one(extra, title, idle=False):
+    """Seconds until the window is shown, or (idle) until the event loop first runs: the window
+    dump's request, there before the start, is answered by a timer of the running event loop."""
     scratch = tempfile.mkdtemp(prefix="dravo-ide-bench-")
     runtime = os.path.join(scratch, "runtime")
     os.mkdir(runtime, 0o700)
+    dump = os.path.join(scratch, "windows.txt")
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+    if idle:
+        env["DRAVOOMBREL_WINDOW_DUMP"] = dump
+        open(dump + ".request", "w").close()
     args = [program, "-rootuserdir", os.path.join(scratch, "user"),
             "-set-setting", "Environment/Internet/Check Updates=No"] + extra(scratch)
     start = time.monotonic()
     p = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    ok = shown(title, start + 30)
+    ok = answered(dump, start + 30) if idle else shown(title, start + 30)
     elapsed = time.monotonic() - start
     p.terminate()
     p.wait()
@@ -65,10 +80,12 @@ cases = [
     ("empty user dir, splash fading in", lambda s: [], "DravoOmbrel for ARM"),
     ("with the example solution", with_solution, "hello-cm3 - DravoOmbrel for ARM"),
 ]
-print(f"{'start':40} {'min':>8} {'median':>8} {'max':>8}   (seconds, {runs} runs)")
+print(f"{'start':56} {'min':>8} {'median':>8} {'max':>8}   (seconds, {runs} runs)")
 for name, extra, title in cases:
-    times = [t for t in (one(extra, title) for _ in range(runs)) if t is not None]
-    if not times:
-        print(f"{name:40} never showed its window")
-        continue
-    print(f"{name:40} {min(times):8.3f} {statistics.median(times):8.3f} {max(times):8.3f}")
+    for idle in (False, True):
+        label = name + (", first idle loop" if idle else ", window shown")
+        times = [t for t in (one(extra, title, idle) for _ in range(runs)) if t is not None]
+        if not times:
+            print(f"{label:56} never got there")
+            continue
+        print(f"{label:56} {min(times):8.3f} {statistics.median(times):8.3f} {max(times):8.3f}")

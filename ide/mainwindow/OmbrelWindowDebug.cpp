@@ -594,6 +594,8 @@ void OmbrelWindow::debugStop()
         m_debugSourcePromptSuppressed->setValue(false);
     if (editGroup())
         focusWindow(editGroup()->topWidget());
+    // No program runs: no editor shows where it was.
+    clearExecutionLine();
     if (DisassemblyWindow *window = disassemblyWindow())
         window->clear();
 }

@@ -1,6 +1,7 @@
 #include "ide/startup/IdeServices.h"
 
 #include "debugger/arm/ARMDebugger.h"
+#include "debugger/elf/ElfDwarfLoadFileFactory.h"
 #include "foundation/Bookmark.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/editor/OmbrelCodeEdit.h"
@@ -355,6 +356,9 @@ void installDebugger()
 {
     if (theDebugger)
         return;
+    // Load files are read as ELF with their DWARF debug information when they are ELF files
+    // (the program's symbols, lines and variables), else by their detected or given type.
+    installElfDwarfLoadFileFactory();
     theDebugger = std::make_unique<ARMDebugger>(&debuggerCalls);
     debugger = theDebugger.get();
     debugViewsHostInstance()->setDebugger(debugger);

@@ -3,6 +3,7 @@
 #include "ide/startup/IdeServices.h"
 #include "ide/startup/OmbrelApplication.h"
 #include "ide/startup/OmbrelChooserDialog.h"
+#include "ide/startup/WindowDump.h"
 #include "ide/startup/core/ARMBuildSettings.h"
 #include "ide/startup/core/ARMDravoOmbrelEnvironmentSettings.h"
 #include "ide/startup/core/DravoOmbrelArgParse.h"
@@ -10,6 +11,7 @@
 #include "ide/startup/core/StartupRules.h"
 
 #include "buildsystem/BuildServicesScope.h"
+#include "buildsystem/BuildSystem.h"
 #include "buildsystem/GCCDiagnosticParser.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/Bookmark.h"
@@ -124,6 +126,9 @@ IdeStartup::~IdeStartup()
     if (report == m_reporter.get())
         report = nullptr;
     MainWindowHooks::setInputBlocked = {};
+    MainWindowHooks::activeProjectElement = {};
+    MainWindowHooks::selectedElement = {};
+    MainWindowHooks::canLoad = {};
     // The session list only names the windows it saves; it goes with start-up.
     delete m_sessions;
     startup::releaseDebugger();
@@ -450,6 +455,18 @@ void IdeStartup::build()
             return std::nullopt;
         return last.first();
     };
+    // The explorer's active project: what the targets window syncs a connection with,
+    // and what the debug and build commands act on.
+    MainWindowHooks::activeProjectElement = []() -> ProjectElement * {
+        return projectWindow ? projectWindow->getActiveProjectElement() : nullptr;
+    };
+    MainWindowHooks::selectedElement = []() -> ProjectElement * {
+        return projectWindow ? projectWindow->selectedElement() : nullptr;
+    };
+    // Whether the debug and load commands can load an element: the build rules decide.
+    MainWindowHooks::canLoad = [](ProjectElement *element, const QString &configuration) {
+        return buildSystem && element && buildSystem->canLoad(element, configuration);
+    };
     MainWindowHooks::scriptRunning = [] { return scriptSystem && scriptSystem->executing(); };
     MainWindowHooks::installPackageFile = [](const QString &path, const QString &name) {
         if (packageSystem)
@@ -526,6 +543,7 @@ void IdeStartup::build()
     if (CodeEdit *edit = m_window->currentCodeEditor(1))
         edit->setFocus();
     m_window->setDisplayEnabled(true);
+    startup::installWindowDump(m_window);
     m_built = true;
 }
 
@@ -543,7 +561,8 @@ void IdeStartup::addWindowMenus()
         QStringLiteral("ExecutionTraceWindow"), QStringLiteral("ExecutionCountsWindow")};
     QMenu *view = nullptr, *debug = nullptr;
     for (QAction *top : m_window->menuBar()->actions()) {
-        const QString text = top->text().remove(QLatin1Char('&'));
+        // The menu bar's items carry their caption padded with a space on each side.
+        const QString text = top->text().remove(QLatin1Char('&')).trimmed();
         if (top->menu() && text == QLatin1String("View"))
             view = top->menu();
         if (top->menu() && text == QLatin1String("Debug"))
@@ -621,9 +640,16 @@ int IdeStartup::run(int argc, char **argv)
     status = ide.handOff(&app);
     if (status >= 0)
         return status;
-    try {
+    return guarded([&ide] {
         ide.build();
         return ide.exec();
+    });
+}
+
+int IdeStartup::guarded(const std::function<int()> &work)
+{
+    try {
+        return work();
     } catch (const HException &e) {
         showUnrecoverableFailure(e.message().toLocal8Bit().constData());
     } catch (const std::exception &e) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -44,6 +45,9 @@ public:
     // The whole start, as the program runs it: 0 on a normal end, 1 for a command-line error,
     // 2 for a broken installation or an unrecoverable failure ("Unrecoverable failure").
     static int run(int argc, char **argv);
+    // Runs the work; an exception that leaves it is shown in "Unrecoverable failure" and the
+    // status is then 2, else the work's own.
+    static int guarded(const std::function<int()> &work);
 
     ARMDravoOmbrelWindow *window() const { return m_window; }
     const startup::RosterContext &roster() const { return m_roster; }

@@ -67,6 +67,30 @@ TEST(PopupMenu, AcceleratorsStrippedWhenAboutToShow)
     }
 }
 
+TEST(PopupMenu, SharedCommandsKeepTheirKeys)
+{
+    // A window's command listed in a menu of a tool button: its key works everywhere, so the
+    // menu's stripping leaves it alone.
+    QObject window;
+    QAction build(&window);
+    build.setShortcut(QKeySequence(QStringLiteral("F7")));
+    for (bool viaShow : {false, true}) {
+        SCOPED_TRACE(viaShow);
+        OmbrelPopupMenu menu;
+        menu.addAction(&build);
+        QAction *own = menu.insertItem(QStringLiteral("Own"));
+        own->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
+        if (viaShow) {
+            menu.setShowAccelerators(false);
+            emit menu.aboutToShow();
+        } else {
+            menu.removeAccelerators();
+        }
+        EXPECT_EQ(build.shortcut(), QKeySequence(QStringLiteral("F7")));
+        EXPECT_TRUE(own->shortcut().isEmpty());
+    }
+}
+
 TEST(PopupMenu, ItemTipsByIdentifier)
 {
     OmbrelPopupMenu menu;

@@ -79,8 +79,11 @@ QAction *OmbrelPopupMenu::addSeparator()
 
 void OmbrelPopupMenu::removeAccelerators()
 {
-    for (int i = 0; i < count(); ++i)
-        actions().at(i)->setShortcut(QKeySequence());
+    // Only the menu's own items: a command of the window that the menu merely lists keeps its
+    // key everywhere else (the build commands' F7 and Ctrl+F7 in the explorer's build menu).
+    for (QAction *item : actions())
+        if (item->parent() == this)
+            item->setShortcut(QKeySequence());
 }
 
 void OmbrelPopupMenu::conditionallyRemoveAccels()

@@ -1,6 +1,7 @@
 // The starts that end before a window exists, with the status each ends with.
 #include "ide/startup/IdeStartup.h"
 
+#include "foundation/HException.h"
 #include "foundation/QTxHost.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -70,6 +73,38 @@ TEST(Configuration, MissingGuiDefinitionEndsWithANonZeroStatus)
     EXPECT_EQ(shown.text, QStringLiteral("DravoOmbrel configuration error"));
     EXPECT_EQ(shown.informativeText,
               QStringLiteral("'ombrel.xml' user interface configuration file can't be found or isn't valid XML."));
+}
+
+// An exception out of the window's building or its event loop ends the program with status 2
+// after the box, so that a script or package manager sees the failure.
+TEST(Configuration, UnrecoverableFailureEndsWithANonZeroStatus)
+{
+    struct Case { const char *name; std::function<int()> work; int status; int boxes; };
+    const Case cases[] = {
+        {"normal end", [] { return 0; }, 0, 0},
+        {"own status", [] { return 3; }, 3, 0},
+        {"HException", []() -> int { throw HException("broken"); }, 2, 1},
+        {"std::exception", []() -> int { throw std::runtime_error("bad"); }, 2, 1},
+        {"anything else", []() -> int { throw 42; }, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OmbrelMessageBox::Request shown{};
+        int boxes = 0;
+        OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+            shown = r;
+            ++boxes;
+            return 1;
+        });
+        EXPECT_EQ(IdeStartup::guarded(c.work), c.status);
+        OmbrelMessageBox::setHandler({});
+        EXPECT_EQ(boxes, c.boxes);
+        if (boxes) {
+            EXPECT_EQ(shown.icon, OmbrelMessageBox::Critical);
+            EXPECT_EQ(shown.text, QStringLiteral("Unrecoverable failure"));
+            EXPECT_EQ(shown.informativeText, QStringLiteral("Internal error detected.  DravoOmbrel must close."));
+        }
+    }
 }
 
 } // namespace

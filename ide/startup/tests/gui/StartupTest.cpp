@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -246,6 +247,35 @@ TEST_F(Ide, OpensTheSolutionOfTheCommandLineAndLaterStartsSolutions)
                              "DisassemblyWindow", "BreakpointsWindow"})
         ide->roster().windows.value(QString::fromLatin1(name))->showAction()->trigger();
     shot("debug-windows");
+}
+
+} // namespace
+namespace {
+
+// Every command keeps the key the GUI definition gives it once all windows are made (the
+// explorer's build menu lists the build commands), and each top menu is there once (the tool and
+// debug window lists go into the definition's View and Debug menus, not into new ones).
+TEST_F(Ide, CommandsKeepTheirKeysAndTopMenusAreUnique)
+{
+    const std::pair<const char *, const char *> keys[] = {
+        {"BuildBuildProject", "F7"}, {"BuildBuildSolution", "Alt+F7"}, {"BuildCompile", "Ctrl+F7"},
+        {"Debug.Go", "F5"},          {"Debug.StepOver", "F10"},        {"Debug.StepInto", "F11"},
+        {"FileOpenFile", "Ctrl+O"},
+    };
+    for (const auto &[name, key] : keys) {
+        SCOPED_TRACE(name);
+        auto *command = ide->window()->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->shortcut(), QKeySequence(QString::fromLatin1(key)));
+        EXPECT_EQ(guiBuilder->message(QString::fromLatin1(name) + QStringLiteral(".key")), QString::fromLatin1(key));
+    }
+    QStringList titles;
+    for (QAction *top : ide->window()->menuBar()->actions())
+        titles << top->text().remove(QLatin1Char('&')).trimmed();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"),
+                                   QStringLiteral("Search"), QStringLiteral("Project"), QStringLiteral("Build"),
+                                   QStringLiteral("Debug"), QStringLiteral("Tools"), QStringLiteral("Window"),
+                                   QStringLiteral("Help")}));
 }
 
 } // namespace

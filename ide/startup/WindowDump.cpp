@@ -1,0 +1,168 @@
+#include "ide/startup/WindowDump.h"
+
+#include "foundation/Path.h"
+#include "ide/editor/CodeEdit.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/docking/output/TextLogWidget.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeView>
+
+namespace startup {
+
+namespace {
+
+// Limits that keep a dump small whatever the windows hold.
+constexpr int maxRows = 400;
+constexpr int maxDepth = 8;
+constexpr int maxLogLines = 400;
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
+void dumpRows(QString &out, const QAbstractItemView *view, const QModelIndex &parent, int depth, int &rows)
+{
+    const QAbstractItemModel *model = view->model();
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    for (int r = 0; r < model->rowCount(parent) && rows < maxRows; ++r, ++rows) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(parent); ++c)
+            cells << oneLine(model->index(r, c, parent).data(Qt::DisplayRole).toString());
+        // Where the row's first cell is on the screen (its centre), for a click.
+        const QModelIndex index = model->index(r, 0, parent);
+        const QRect cell = view->visualRect(index);
+        const QPoint at = view->viewport()->mapToGlobal(cell.center());
+        out += QStringLiteral("    row %1%2 @%3,%4\n")
+                   .arg(QString(depth * 2, QLatin1Char(' ')), cells.join(QLatin1String(" | ")))
+                   .arg(cell.isValid() ? at.x() : -1)
+                   .arg(cell.isValid() ? at.y() : -1);
+        if (depth < maxDepth && tree && tree->isExpanded(index))
+            dumpRows(out, view, index, depth + 1, rows);
+    }
+}
+
+void dumpContents(QString &out, QWidget *within)
+{
+    for (auto *view : within->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisible() || !view->model())
+            continue;
+        out += QStringLiteral("  view %1 %2\n").arg(QString::fromLatin1(view->metaObject()->className()), view->objectName());
+        int rows = 0;
+        dumpRows(out, view, view->rootIndex(), 0, rows);
+    }
+    for (auto *log : within->findChildren<TextLogWidget *>()) {
+        if (!log->isVisible())
+            continue;
+        out += QStringLiteral("  log %1 %2 lines\n").arg(QString::fromLatin1(log->metaObject()->className())).arg(log->lines());
+        for (int i = std::max(0, log->lines() - maxLogLines); i < log->lines(); ++i)
+            out += QStringLiteral("    line %1\n").arg(oneLine(log->text(i)));
+    }
+}
+
+void dumpTopLevel(QString &out, QWidget *top)
+{
+    out += QStringLiteral("window %1 %2\n").arg(QString::fromLatin1(top->metaObject()->className()), oneLine(top->windowTitle()));
+    if (auto *main = qobject_cast<QMainWindow *>(top); main && main->statusBar())
+        out += QStringLiteral("status %1\n").arg(oneLine(main->statusBar()->currentMessage()));
+    if (auto *box = qobject_cast<QMessageBox *>(top))
+        out += QStringLiteral("message %1 | %2\n").arg(oneLine(box->text()), oneLine(box->informativeText()));
+    if (qobject_cast<QDialog *>(top)) {
+        for (auto *label : top->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty())
+                out += QStringLiteral("label %1\n").arg(oneLine(label->text()));
+        for (auto *button : top->findChildren<QAbstractButton *>())
+            if (button->isVisible())
+                out += QStringLiteral("button %1\n").arg(oneLine(button->text()));
+    }
+    for (auto *dock : top->findChildren<OmbrelDockWindow *>()) {
+        if (dock->window() != top)
+            continue;
+        if (dock->isVisible()) {
+            out += QStringLiteral("dock %1 %2\n").arg(dock->objectName(), oneLine(dock->caption()));
+            dumpContents(out, dock);
+            continue;
+        }
+        // A hidden window's text log still holds what it was given (the terminal after a run).
+        const QList<TextLogWidget *> logs = dock->findChildren<TextLogWidget *>();
+        if (logs.isEmpty())
+            continue;
+        out += QStringLiteral("dock %1 %2\n  hidden\n").arg(dock->objectName(), oneLine(dock->caption()));
+        for (TextLogWidget *log : logs) {
+            out += QStringLiteral("  log %1 %2 lines\n").arg(QString::fromLatin1(log->metaObject()->className())).arg(log->lines());
+            for (int i = std::max(0, log->lines() - maxLogLines); i < log->lines(); ++i)
+                out += QStringLiteral("    line %1\n").arg(oneLine(log->text(i)));
+        }
+    }
+    if (auto *dock = qobject_cast<OmbrelDockWindow *>(top)) {
+        out += QStringLiteral("dock %1 %2\n").arg(dock->objectName(), oneLine(dock->caption()));
+        dumpContents(out, dock);
+    }
+    if (qobject_cast<QMainWindow *>(top))
+        for (QAction *command : top->findChildren<QAction *>())
+            if (!command->shortcut().isEmpty() && !command->objectName().isEmpty())
+                out += QStringLiteral("command %1 %2 %3\n")
+                           .arg(command->objectName(), command->shortcut().toString(),
+                                command->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    // Lines count from 1 (execution 0: no execution line); the caret's place on the screen.
+    for (auto *editor : top->findChildren<CodeEdit *>())
+        if (editor->isVisible() && !editor->filePath().isEmpty()) {
+            const Bookmark place = editor->bookmark();
+            const QPoint at = editor->mapToGlobal(editor->caretRect(editor->caret()).center());
+            out += QStringLiteral("editor %1 caret=%2 execution=%3 @%4,%5\n")
+                       .arg(editor->filePath().osPathQString())
+                       .arg(place.line())
+                       .arg(editor->executionLine() + 1)
+                       .arg(at.x())
+                       .arg(at.y());
+        }
+}
+
+} // namespace
+
+QString windowDump()
+{
+    QString out;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            dumpTopLevel(out, top);
+    out += QStringLiteral("end\n");
+    return out;
+}
+
+void installWindowDump(QWidget *owner)
+{
+    const QString path = qEnvironmentVariable("DRAVOOMBREL_WINDOW_DUMP");
+    if (path.isEmpty())
+        return;
+    auto *timer = new QTimer(owner);
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, owner, [path] {
+        const QString request = path + QStringLiteral(".request");
+        if (!QFile::exists(request))
+            return;
+        QFile::remove(request);
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(windowDump().toUtf8());
+            file.commit();
+        }
+    });
+    timer->start();
+}
+
+} // namespace startup

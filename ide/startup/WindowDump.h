@@ -1,0 +1,22 @@
+// A text picture of what the IDE's windows show, for programs that drive the IDE from outside
+// (the end-to-end tests): with DRAVOOMBREL_WINDOW_DUMP naming a file, each time a file of that
+// name plus ".request" appears the request is removed and the file is written anew. Without the
+// variable nothing is installed.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace startup {
+
+// The text of every visible top-level window: its title, the visible dock windows with the
+// rows of their lists (expanded branches only) and the lines of their text logs, the editors
+// with their caret and execution lines, the main window's commands that have a key (enabled or
+// not), and the labels of dialogs and message boxes.
+QString windowDump();
+
+// Starts watching for requests when the variable is set (once, after the main window is shown).
+void installWindowDump(QWidget *owner);
+
+} // namespace startup
