@@ -354,44 +354,68 @@ template <class Self> inline unsigned ARMSimulator::runCachedARMAs(Self &self, u
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
     std::uint32_t *const nextWords = m_nextWords.get();
+    // Whether the instruction at address in state c may run from its entry: the entry holds
+    // what memory holds, without the breakpoint pattern, and nothing has written its word or
+    // the word after it since; the buffer would hand out its opcode (read from memory, or the
+    // unit it holds for this address) and read that next word. Besides, nothing is to happen
+    // before it: no interrupt pending, the poll's CPSR bits unchanged (a poll brought forward
+    // changes them), no first half of a Thumb BL pending. The poll's deadline is the caller's.
+    const auto runsFromEntry = [&](unsigned c, unsigned address,
+                                   const ARMPredecodedInstruction &entry) __attribute__((always_inline)) {
+        return !(c & t) && entry.address == address
+               && entry.generation == std::uint32_t(*generation)
+               && entry.kind == ARMPredecodedInstruction::ARMOpcode && !m_thumb32Pending
+               && (address != m_nextAddress
+                   || (m_fetchOk[m_index] && m_fetched[m_index] == entry.opcode))
+               && !(m_irqPending | m_fiqPending) && (c & kPollStateBits) == m_pollState;
+    };
     unsigned done = 0;
     while (done < maxSteps && m_running) {
         const unsigned c = slot[ARMRegisters::cpsr];
         const unsigned address = slot[ARMRegisters::r15] & ~1u;
         const unsigned index = (address >> 1) & cacheMask;
         ARMPredecodedInstruction &entry = cache[index];
-        // The entry holds what memory holds, without the breakpoint pattern, and nothing has
-        // written its word or the word after it since; the buffer would hand out its opcode
-        // (read from memory, or the unit it holds for this address) and read that next word.
-        // Besides, nothing is to happen before the instruction: no poll due, no interrupt
-        // pending, no first half of a Thumb BL pending.
-        if (!(c & t) && entry.address == address && entry.generation == std::uint32_t(*generation)
-            && entry.kind == ARMPredecodedInstruction::ARMOpcode && !m_thumb32Pending
-            && (address != m_nextAddress || (m_fetchOk[m_index] && m_fetched[m_index] == entry.opcode))
-            && !m_irqPending && !m_fiqPending && !pollDue(c)) [[likely]] {
-            // The step's fetch and its execution of what it fetched.
-            m_stopReason = 0;
-            slot[ARMRegisters::r15] = address + 4;
-            m_thisInstructionAddress = address;
-            m_nextAddress = address + 4;
-            m_fetched[m_index] = nextWords[index];
-            m_fetchOk[m_index] = true;
-            m_instruction = entry.opcode;
-            try {
-                executeARMEntry(entry);
-            } catch (const MemoryError &) {
-                m_thumb32Pending = false;
-                raiseException(ARM::DataAbortVector, false);
-            } catch (const ExceptionRaised &) {
-                m_thumb32Pending = false;
+        if (runsFromEntry(c, address, entry) && std::int32_t(m_cycleCount - m_nextPoll) < 0) [[likely]] {
+            // Until the poll's deadline (each instruction counts one) or the end of the budget,
+            // the instructions from confirmed entries follow one another here, each as its step
+            // would run it: the fetch, then what it fetched.
+            unsigned left = std::min(maxSteps - done, m_nextPoll - m_cycleCount);
+            const ARMPredecodedInstruction *run = &entry;
+            unsigned at = address;
+            for (;;) {
+                m_stopReason = 0;
+                slot[ARMRegisters::r15] = at + 4;
+                m_thisInstructionAddress = at;
+                m_nextAddress = at + 4;
+                m_fetched[m_index] = nextWords[(at >> 1) & cacheMask];
+                m_fetchOk[m_index] = true;
+                m_instruction = run->opcode;
+                try {
+                    executeARMEntry(*run);
+                } catch (const MemoryError &) {
+                    m_thumb32Pending = false;
+                    raiseException(ARM::DataAbortVector, false);
+                } catch (const ExceptionRaised &) {
+                    m_thumb32Pending = false;
+                }
+                ++done;
+                if (!self.continueAfterStep()) [[unlikely]]
+                    return done;
+                if (--left == 0 || !m_running) [[unlikely]]
+                    break;
+                const unsigned cn = slot[ARMRegisters::cpsr];
+                at = slot[ARMRegisters::r15] & ~1u;
+                run = &cache[(at >> 1) & cacheMask];
+                if (!runsFromEntry(cn, at, *run)) [[unlikely]]
+                    break;
             }
-        } else {
-            stepWholeAs(self);
-            // What ran from memory can run from its entry next time.
-            if (!(c & t) && entry.address == address && entry.kind == ARMPredecodedInstruction::ARMOpcode
-                && entry.generation != std::uint32_t(*generation))
-                confirmARMEntry(entry);
+            continue;
         }
+        stepWholeAs(self);
+        // What ran from memory can run from its entry next time.
+        if (!(c & t) && entry.address == address && entry.kind == ARMPredecodedInstruction::ARMOpcode
+            && entry.generation != std::uint32_t(*generation))
+            confirmARMEntry(entry);
         ++done;
         if (!self.continueAfterStep())
             break;
