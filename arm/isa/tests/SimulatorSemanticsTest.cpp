@@ -595,10 +595,11 @@ TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
             const std::size_t i = random() % model.size();
             ASSERT_EQ(ring.at(qsizetype(i)), model[i]) << value;
         }
-        if (random() % 16 == 0)
+        if (random() % 16 == 0) {
             ASSERT_EQ(std::vector<std::uint32_t>(ring.begin(), ring.end()),
                       std::vector<std::uint32_t>(model.begin(), model.end()))
                 << value;
+        }
     }
     const std::vector<std::uint32_t> contiguous(ring.begin(), ring.end());
     EXPECT_EQ(contiguous, std::vector<std::uint32_t>(model.begin(), model.end()));
