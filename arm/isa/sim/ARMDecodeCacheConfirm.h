@@ -68,6 +68,34 @@ public:
         return true;
     }
 
+    // Confirms an ARM entry (a word at an aligned address) the same way, watching its word and
+    // the word after it, which nextWord receives: what the prefetch read after it gives while
+    // the generation stays.
+    template <class Refuse>
+    bool confirmARM(ARMSimulatorRAM &ram, ARMPredecodedInstruction *cache, std::uint32_t mask,
+                    ARMPredecodedInstruction &entry, Refuse refuse, std::uint32_t &nextWord)
+    {
+        const std::uint64_t generation = ram.codeGeneration();
+        if (std::uint32_t(generation >> 32) != m_epoch) {
+            forget(cache, mask);
+            m_epoch = std::uint32_t(generation >> 32);
+        }
+        const std::uint32_t address = entry.address;
+        if (std::uint32_t(generation) == 0 || (address & 3) || entry.kind != ARMPredecodedInstruction::ARMOpcode
+            || address > 0xFFFFFFF8u)
+            return false;
+        const ARMSimulatorRAM::PageTable pages = ram.pageTable();
+        if (!pages[address >> ARMSimulatorRAM::kPageBits] || !pages[(address + 4) >> ARMSimulatorRAM::kPageBits])
+            return false;
+        const std::uint32_t opcode = ram.read(address, 4);
+        if (opcode != entry.opcode || refuse(opcode))
+            return false;
+        ram.watch(address, 8);
+        nextWord = ram.read(address + 4, 4);
+        entry.generation = std::uint32_t(generation);
+        return true;
+    }
+
 private:
     std::uint32_t m_epoch = 0;                // the generation's high half of the confirmations
     const ARMSimulatorRAM *m_ram = nullptr; // the memory they were made over

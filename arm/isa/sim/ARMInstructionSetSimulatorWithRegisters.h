@@ -130,6 +130,9 @@ public:
 
     // One ARM instruction, counted.
     DRAVO_SIM_INLINE void executeARMInstruction(unsigned instruction);
+    // The same from its decode cache entry (one that holds the instruction at
+    // m_thisInstructionAddress).
+    DRAVO_SIM_INLINE void executeARMEntry(const ARMPredecodedInstruction &entry);
     // One Thumb halfword; counted when it completes an instruction.
     DRAVO_SIM_INLINE void executeTHUMBInstruction(unsigned halfword);
     DRAVO_SIM_INLINE void addTrace(bool thumb, bool)
@@ -286,9 +289,12 @@ private:
 // taken from the decode cache.
 inline void ARMInstructionSetSimulatorWithRegisters::executeARMInstruction(unsigned instruction)
 {
-    const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::ARMOpcode,
-                                                       instruction);
-    const unsigned cond = instruction >> 28;
+    executeARMEntry(predecoded(ARMPredecodedInstruction::ARMOpcode, instruction));
+}
+
+inline void ARMInstructionSetSimulatorWithRegisters::executeARMEntry(const ARMPredecodedInstruction &entry)
+{
+    const unsigned cond = entry.opcode >> 28;
     if (cond != 15 || !ARM::hasUnconditionalSpace(m_architecture)) {
         m_condition = cond;
         if (passes(cond))

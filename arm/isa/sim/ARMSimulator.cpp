@@ -167,6 +167,7 @@ void ARMSimulator::setInstructionExecuteBkpt(unsigned thumbPattern, unsigned arm
     forgetConfirmations();
     m_confirmedMask = m_bkptMask;
     m_confirmedThumbValue = m_bkptThumbValue;
+    m_confirmedARMValue = m_bkptARMValue;
 }
 
 
@@ -343,6 +344,16 @@ void ARMSimulator::confirmThumbEntry(ARMPredecodedInstruction &entry)
                                 return m_bkptMask != 0
                                        && (m_bkptMask & unit & 0xFFFF) == m_bkptThumbValue;
                             });
+}
+
+void ARMSimulator::confirmARMEntry(ARMPredecodedInstruction &entry)
+{
+    // A word that matches the breakpoint pattern always takes the step that tests it.
+    m_confirmations.confirmARM(*m_watchedFetch, decodeCache(), m_decodeMask, entry,
+                               [this](std::uint32_t unit) {
+                                   return m_bkptMask != 0 && (m_bkptMask & unit) == m_bkptARMValue;
+                               },
+                               m_nextWords[(entry.address >> 1) & m_decodeMask]);
 }
 
 void ARMSimulator::forgetConfirmations()

@@ -156,8 +156,8 @@ protected:
         // The breakpoint pattern is tested inline below: only with this class's own test.
         using OwnMatch = bool (ARMSimulator::*)(bool, unsigned);
         if constexpr (std::is_same_v<decltype(&Self::matchInstructionExecuteBkpt), OwnMatch>) {
-            if (m_watchedFetch && m_thumb2 && plainSlots()) [[likely]]
-                return runCachedAs(self, maxSteps);
+            if (m_watchedFetch && plainSlots()) [[likely]]
+                return m_thumb2 ? runCachedAs(self, maxSteps) : runCachedARMAs(self, maxSteps);
         }
         return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) { stepWholeAs(self); });
     }
@@ -174,6 +174,10 @@ private:
     // cache entry is known to hold what memory holds runs from the entry alone, without the
     // fetch, the poll (until it is due) or the decoder; everything else takes stepWholeAs.
     template <class Self> unsigned runCachedAs(Self &self, unsigned maxSteps);
+    // runSteps over a watched RAM model for a core without Thumb-2: an ARM instruction whose
+    // decode cache entry is confirmed runs from the entry, without the fetch or the decoder, as
+    // its step would run it; everything else takes stepWholeAs.
+    template <class Self> unsigned runCachedARMAs(Self &self, unsigned maxSteps);
     // The run of confirmed entries (in the block run loop's file). Blocks: the owner's
     // continueAfterStep is the default one, which looks at nothing, so whole blocks may stand
     // for the steps between its calls and owner is null; else owner is asked after each step.
@@ -191,6 +195,11 @@ private:
     // with its bytes and the halfword after them watched (not when memory holds something else).
     void confirmThumbEntry(ARMPredecodedInstruction &entry);
     void forgetConfirmations();
+    // The same for an ARM entry, keeping the word after it in m_nextWords.
+    void confirmARMEntry(ARMPredecodedInstruction &entry);
+    // Per decode cache entry, the word after a confirmed ARM entry as memory held it (allocated
+    // with the first run from ARM entries).
+    std::unique_ptr<std::uint32_t[]> m_nextWords;
 
     bool m_thumb2; // Thumb state splits code into 16- and 32-bit instructions
     // The interrupt poll's deadline (pollAgainAt): the count, and the CPSR bits it holds for
@@ -222,6 +231,7 @@ private:
     // The Thumb breakpoint pattern that the confirmations were made with.
     std::uint32_t m_confirmedMask = 0;
     std::uint32_t m_confirmedThumbValue = 0;
+    std::uint32_t m_confirmedARMValue = 0;
 };
 
 inline bool ARMSimulator::matchInstructionExecuteBkpt(bool thumb, unsigned instruction)
@@ -322,6 +332,95 @@ template <bool whole, class Self>
     } catch (const ExceptionRaised &) {
         m_thumb32Pending = false;
     }
+}
+
+template <class Self> inline unsigned ARMSimulator::runCachedARMAs(Self &self, unsigned maxSteps)
+{
+    unsigned *const slot = plainSlots();
+    allocateDecodeCache();
+    ARMPredecodedInstruction *const cache = decodeCache();
+    const std::uint32_t cacheMask = m_decodeMask;
+    if (!m_nextWords) [[unlikely]]
+        m_nextWords = std::make_unique<std::uint32_t[]>(cacheMask + 1);
+    // Confirmations hold for the memory and the breakpoint pattern they were made with.
+    m_confirmations.useMemory(m_watchedFetch, cache, cacheMask);
+    if (m_bkptMask != m_confirmedMask || m_bkptThumbValue != m_confirmedThumbValue
+        || m_bkptARMValue != m_confirmedARMValue) [[unlikely]] {
+        forgetConfirmations();
+        m_confirmedMask = m_bkptMask;
+        m_confirmedThumbValue = m_bkptThumbValue;
+        m_confirmedARMValue = m_bkptARMValue;
+    }
+    const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
+    const unsigned t = tBit();
+    std::uint32_t *const nextWords = m_nextWords.get();
+    // Whether the instruction at address in state c may run from its entry: the entry holds
+    // what memory holds, without the breakpoint pattern, and nothing has written its word or
+    // the word after it since; the buffer would hand out its opcode (read from memory, or the
+    // unit it holds for this address) and read that next word. Besides, nothing is to happen
+    // before it: no interrupt pending, the poll's CPSR bits unchanged (a poll brought forward
+    // changes them), no first half of a Thumb BL pending. The poll's deadline is the caller's.
+    const auto runsFromEntry = [&](unsigned c, unsigned address,
+                                   const ARMPredecodedInstruction &entry) __attribute__((always_inline)) {
+        return !(c & t) && entry.address == address
+               && entry.generation == std::uint32_t(*generation)
+               && entry.kind == ARMPredecodedInstruction::ARMOpcode && !m_thumb32Pending
+               && (address != m_nextAddress
+                   || (m_fetchOk[m_index] && m_fetched[m_index] == entry.opcode))
+               && !(m_irqPending | m_fiqPending) && (c & kPollStateBits) == m_pollState;
+    };
+    unsigned done = 0;
+    while (done < maxSteps && m_running) {
+        const unsigned c = slot[ARMRegisters::cpsr];
+        const unsigned address = slot[ARMRegisters::r15] & ~1u;
+        const unsigned index = (address >> 1) & cacheMask;
+        ARMPredecodedInstruction &entry = cache[index];
+        if (runsFromEntry(c, address, entry) && std::int32_t(m_cycleCount - m_nextPoll) < 0) [[likely]] {
+            // Until the poll's deadline (each instruction counts one) or the end of the budget,
+            // the instructions from confirmed entries follow one another here, each as its step
+            // would run it: the fetch, then what it fetched.
+            unsigned left = std::min(maxSteps - done, m_nextPoll - m_cycleCount);
+            const ARMPredecodedInstruction *run = &entry;
+            unsigned at = address;
+            for (;;) {
+                m_stopReason = 0;
+                slot[ARMRegisters::r15] = at + 4;
+                m_thisInstructionAddress = at;
+                m_nextAddress = at + 4;
+                m_fetched[m_index] = nextWords[(at >> 1) & cacheMask];
+                m_fetchOk[m_index] = true;
+                m_instruction = run->opcode;
+                try {
+                    executeARMEntry(*run);
+                } catch (const MemoryError &) {
+                    m_thumb32Pending = false;
+                    raiseException(ARM::DataAbortVector, false);
+                } catch (const ExceptionRaised &) {
+                    m_thumb32Pending = false;
+                }
+                ++done;
+                if (!self.continueAfterStep()) [[unlikely]]
+                    return done;
+                if (--left == 0 || !m_running) [[unlikely]]
+                    break;
+                const unsigned cn = slot[ARMRegisters::cpsr];
+                at = slot[ARMRegisters::r15] & ~1u;
+                run = &cache[(at >> 1) & cacheMask];
+                if (!runsFromEntry(cn, at, *run)) [[unlikely]]
+                    break;
+            }
+            continue;
+        }
+        stepWholeAs(self);
+        // What ran from memory can run from its entry next time.
+        if (!(c & t) && entry.address == address && entry.kind == ARMPredecodedInstruction::ARMOpcode
+            && entry.generation != std::uint32_t(*generation))
+            confirmARMEntry(entry);
+        ++done;
+        if (!self.continueAfterStep())
+            break;
+    }
+    return done;
 }
 
 template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsigned maxSteps)

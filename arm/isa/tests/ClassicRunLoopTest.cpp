@@ -88,12 +88,19 @@ struct Case {
     bool trace = true, counts = true; // the bookkeeping of both cores
 };
 
+// The core both run on, and the state its loop starts in.
+struct CoreKind {
+    ARM::ARMInstructionSetArchitecture architecture = ARM::v7A;
+    ARM::ARMCoreType coreType = ARM::CortexA8;
+    unsigned cpsr = 0x1F | 0x20; // System mode, Thumb, IRQs enabled
+};
+
 // loops: the loop iterations (r0) at least made in the run.
-void compare(const Case &c, const QByteArray &image, unsigned loops = 2000)
+void compare(const Case &c, const QByteArray &image, unsigned loops = 2000, CoreKind kind = {})
 {
     ARMSimulatorRAM referenceRAM, subjectRAM;
-    Core reference(&referenceRAM, ARM::v7A, ARM::CortexA8);
-    Core subject(&subjectRAM, ARM::v7A, ARM::CortexA8);
+    Core reference(&referenceRAM, kind.architecture, kind.coreType);
+    Core subject(&subjectRAM, kind.architecture, kind.coreType);
     std::unique_ptr<Source> referenceSource = c.make(), subjectSource = c.make();
     for (auto [sim, ram, source, defers] :
          {std::tuple{&reference, &referenceRAM, referenceSource.get(), false},
@@ -104,7 +111,7 @@ void compare(const Case &c, const QByteArray &image, unsigned loops = 2000)
         sim->m_traceDepth = 64;
         sim->m_countEnabled = c.counts;
         R &r = sim->registers();
-        r.setRegister(R::cpsr, 0x1F | 0x20); // System mode, Thumb, IRQs enabled
+        r.setRegister(R::cpsr, kind.cpsr);
         r.setRegister(R::r13, 0x00F00000);
         r.setRegister(R::r13_irq, 0x00E00000);
         r.setRegister(R::r15, kEntry);
@@ -169,7 +176,7 @@ TEST(ClassicRunLoop, CachedRunsAndDeferredPollsMatchSingleSteps)
 
 // The timer, a level line and a line raised between runs over the image built from source, for
 // at least loops iterations of its loop.
-void compareWithEachLine(const char *source, unsigned loops)
+void compareWithEachLine(const char *source, unsigned loops, CoreKind kind = {})
 {
     QString error;
     const QByteArray image = locktest::buildFlatImage(
@@ -183,7 +190,7 @@ void compareWithEachLine(const char *source, unsigned loops)
          false, true},
     };
     for (const Case &c : cases)
-        compare(c, image, loops);
+        compare(c, image, loops, kind);
 }
 
 // Long straight runs (some longer than a block, with IT blocks and stores into code ahead) run as
@@ -203,6 +210,22 @@ TEST(ClassicRunLoop, ChainedBlocksMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     compareWithEachLine("classicrun/chains.S", 5000);
+}
+
+// On a core without Thumb-2 ARM instructions run from their decode cache entries: stores into
+// the next instruction (already fetched) and into one further ahead, IRQs masked for a few
+// instructions, a handler in ARM code, with the trace and counts on and off.
+TEST(ClassicRunLoop, ARMStateRunsOnACoreWithoutThumb2MatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armloop.S", 2000, arm926);
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armloop.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    compare({"timer, trace and counts", [] { return std::make_unique<Timer>(); }}, image, 2000,
+            arm926);
 }
 
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes

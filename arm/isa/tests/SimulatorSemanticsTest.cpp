@@ -552,22 +552,17 @@ TEST(SimulatorDecodeCache, RewrittenCodeRunsInItsNewForm)
     }
 }
 
-// The trace ring against a plain double-ended queue: records under depths that grow and shrink
-// (past the ring's capacity and down to 0), and removals from the front.
+// The trace ring against a plain double-ended queue: records one at a time and in runs (as a
+// block's instructions are recorded) under depths that grow and shrink (past the ring's
+// capacity and down to 0), removals from the front, and reads of the whole contiguous run
+// between them, wrapped or not.
 TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
 {
     std::mt19937 random(7);
     ARMTraceBuffer ring;
     std::deque<std::uint32_t> model;
     std::size_t depth = 256;
-    for (std::uint32_t value = 0; value < 20000; ++value) {
-        if (value % 1500 == 0)
-            depth = std::size_t(random() % 600); // 0 too
-        if (random() % 50 == 0 && !model.empty()) {
-            ring.removeFirst();
-            model.pop_front();
-        }
-        ring.record(value, depth);
+    const auto add = [&](std::uint32_t value) {
         if (depth == 0)
             model.clear();
         else {
@@ -575,10 +570,35 @@ TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
                 model.pop_front();
             model.push_back(value);
         }
+    };
+    for (std::uint32_t value = 0; value < 20000; ++value) {
+        if (value % 1500 == 0)
+            depth = std::size_t(random() % 600); // 0 too
+        if (random() % 50 == 0 && !model.empty()) {
+            ring.removeFirst();
+            model.pop_front();
+        }
+        if (random() % 4 == 0) {
+            std::uint32_t run[40];
+            const std::size_t n = 1 + random() % 40;
+            for (std::size_t i = 0; i < n; ++i)
+                add(run[i] = value + std::uint32_t(i) * 0x10000u);
+            ring.recordRun(run, n, depth);
+        } else {
+            ring.record(value, depth);
+            add(value);
+        }
         ASSERT_EQ(std::size_t(ring.size()), model.size()) << value;
         if (!model.empty()) {
             ASSERT_EQ(ring.first(), model.front()) << value;
             ASSERT_EQ(ring.last(), model.back()) << value;
+            const std::size_t i = random() % model.size();
+            ASSERT_EQ(ring.at(qsizetype(i)), model[i]) << value;
+        }
+        if (random() % 16 == 0) {
+            ASSERT_EQ(std::vector<std::uint32_t>(ring.begin(), ring.end()),
+                      std::vector<std::uint32_t>(model.begin(), model.end()))
+                << value;
         }
     }
     const std::vector<std::uint32_t> contiguous(ring.begin(), ring.end());
