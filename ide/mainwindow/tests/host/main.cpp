@@ -143,7 +143,11 @@ void renderNavigation(const Options &o, ARMDravoOmbrelWindow &window, const QStr
         QApplication::processEvents();
         w->grab().save(QStringLiteral("%1/%2%3.png").arg(o.render, QString::fromLatin1(name), suffix));
     };
-    const QString source = QDir(o.render).filePath(QStringLiteral("uart.c"));
+    // The sources of one run: the runs at each scale go side by side, and a document whose file
+    // another run rewrote would ask whether to reload it.
+    const QString sources = QDir(o.render).filePath(QStringLiteral("sources") + suffix);
+    QDir().mkpath(sources);
+    const QString source = QDir(sources).filePath(QStringLiteral("uart.c"));
     {
         QFile f(source);
         if (f.open(QIODevice::WriteOnly))
@@ -172,7 +176,7 @@ void renderNavigation(const Options &o, ARMDravoOmbrelWindow &window, const QStr
     MainWindowPeers peers = window.peers();
     peers.helpView = view;
     window.setPeers(peers);
-    const QString page = QDir(o.render).filePath(QStringLiteral("page.html"));
+    const QString page = QDir(sources).filePath(QStringLiteral("page.html"));
     {
         QFile f(page);
         if (f.open(QIODevice::WriteOnly))

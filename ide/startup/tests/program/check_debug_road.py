@@ -211,10 +211,16 @@ try:
     if not wait_for("the simulator to connect", lambda t: 'Connected target interface "ARM Simulator"' in status(t)):
         finish()
 
-    # File > Open File, Edit > Go To Line, a click on the caret (focus to the editor) and F9.
+    # File > Open File with Control held: over a document of the open solution (the start page)
+    # that is the quick-open popup of the solution's files, else the file dialog. Then Edit > Go
+    # To Line, a click on the caret (focus to the editor) and F9.
     key("ctrl+o")
-    wait_for("the file dialog", lambda t: "window QFileDialog" in t, 20)
-    subprocess.run(["xdotool", "type", "--delay", "10", main_c], check=False)
+    opener = wait_for("the quick-open popup or the file dialog",
+                      lambda t: t if "window QuickOpenDialog" in t or "window QFileDialog" in t else None, 20)
+    if opener and "window QuickOpenDialog" in opener:
+        subprocess.run(["xdotool", "type", "--delay", "10", "main.c"], check=False)
+    else:
+        subprocess.run(["xdotool", "type", "--delay", "10", main_c], check=False)
     key("Return")
     wait_for("main.c in an editor", editor_state, 20)
     key("ctrl+g")
