@@ -297,6 +297,9 @@ TEST_P(CortexMAgent, DataWatchpointsStopAfterTheAccess)
     t.stop();
     EXPECT_EQ(di.getStoppedReason(), 0);
     watch->clear();
+    // The breakpoints go before the debug interface that disconnecting frees.
+    watch.reset();
+    at.reset();
     t.disconnect();
 }
 
