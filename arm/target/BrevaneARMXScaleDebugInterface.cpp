@@ -380,7 +380,7 @@ void BrevaneARMXScaleDebugInterface::synchronizeExceptions()
     std::uint32_t *kept = high ? highVectorLine : lowVectorLine;
     unsigned int memory[kLineWords - 1];
     peekMultUint32(base + 4, kLineWords - 1, memory);
-    if (std::equal(memory, memory + kLineWords - 1, kept + 1))
+    if (std::equal(memory, memory + (kLineWords - 1), kept + 1))
         return;
     const std::uint32_t command = SynchroniseForDownload;
     if (!send(1, &command))
@@ -392,12 +392,12 @@ void BrevaneARMXScaleDebugInterface::synchronizeExceptions()
         throw HException("Cannot synchronize for download");
     std::uint32_t line[kLineWords];
     line[0] = kept[0];
-    std::copy(memory, memory + kLineWords - 1, line + 1);
+    std::copy(memory, memory + (kLineWords - 1), line + 1);
     armd->XScale_invalidateMiniICacheLines(armd, base, 1);
     armd->XScale_loadMiniICache(armd, base, line, 1);
     armd->setTMS(armd, 0);
     armd->multiCycleTCK(armd, 15);
-    std::copy(memory, memory + kLineWords - 1, kept + 1);
+    std::copy(memory, memory + (kLineWords - 1), kept + 1);
     if (!send(1, &token))
         throw HException("Cannot synchronize for download");
 }
