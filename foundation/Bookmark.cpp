@@ -220,6 +220,26 @@ QString Bookmark::fileTypeGroup() const
     return fileFilterGroups->matchExtension(suffix);
 }
 
+bool Bookmark::momentOf(int field, qint64 &msecs, bool &valid) const
+{
+    qint64 at = 0;
+    const QDateTime *date = nullptr;
+    switch (field) {
+    case Published:
+        at = m_publishedAt;
+        date = &m_pubDate;
+        break;
+    case Created:
+        at = m_createdAt;
+        date = &m_createDate;
+        break;
+    default: return false;
+    }
+    valid = at != 0 || date->isValid();
+    msecs = at != 0 ? at : (valid ? date->toMSecsSinceEpoch() : 0);
+    return true;
+}
+
 QVariant Bookmark::field(int field) const
 {
     switch (field) {

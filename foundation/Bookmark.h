@@ -92,6 +92,9 @@ public:
     const QDateTime &lastVisited() const { return m_lastVisited; }
     const QDateTime &lastClosed() const { return m_lastClosed; }
     QDateTime createDate() const { return m_createdAt ? QDateTime::fromMSecsSinceEpoch(m_createdAt) : m_createDate; }
+    // A moment field (Published, Created) as milliseconds since the epoch, read without making a
+    // local time, and whether it is set; false for another field. Orderings compare these.
+    bool momentOf(int field, qint64 &msecs, bool &valid) const;
     // The published date becomes the moment the bookmark was made.
     void setPublishedAtCreation()
     {

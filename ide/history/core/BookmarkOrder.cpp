@@ -43,7 +43,15 @@ bool bookmarkLess(const Bookmark &a, const Bookmark &b, const BookmarkSorter &so
         const Bookmark::Field f = sorter.key(order);
         if (f == Bookmark::NoField)
             continue;
-        const int c = compareFieldValues(a.field(f), b.field(f));
+        // Moments are compared as they are kept: making local times of them for every
+        // comparison would ask for the time zone each time.
+        qint64 x = 0, y = 0;
+        bool xSet = false, ySet = false;
+        int c;
+        if (a.momentOf(f, x, xSet) && b.momentOf(f, y, ySet))
+            c = xSet != ySet ? (xSet ? 1 : -1) : (xSet ? threeWay(x, y) : 0);
+        else
+            c = compareFieldValues(a.field(f), b.field(f));
         if (c != 0)
             return Bookmark::reverseSort(f) ? c > 0 : c < 0;
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // The host part of each URL as Python's urllib reads it (None for a local file).
@@ -134,6 +136,24 @@ TEST(BookmarkOrder, FieldDirectionsAndKinds)
     EXPECT_FALSE(bookmarkLess(older, newer, BookmarkSorter()));
     EXPECT_TRUE(normalizeSorting(Bookmark::Rating, true));
     EXPECT_FALSE(normalizeSorting(Bookmark::Title, true));
+}
+
+// Moments kept as made, stored from a file and not set order as their field values do.
+TEST(BookmarkOrder, MomentsOrderAsTheirFieldValues)
+{
+    std::vector<Bookmark> rows(5);
+    rows[1].setField(Bookmark::Created, QDateTime(QDate(2020, 1, 1), QTime(10, 0), Qt::UTC));
+    rows[2].setField(Bookmark::Created, QDateTime());
+    rows[3].setPublishedAtCreation();
+    rows[4].setField(Bookmark::Published, QDateTime(QDate(2031, 5, 6), QTime(7, 8)));
+    for (const Bookmark::Field f : {Bookmark::Created, Bookmark::Published})
+        for (const Bookmark &a : rows)
+            for (const Bookmark &b : rows) {
+                const int c = compareFieldValues(a.field(f), b.field(f));
+                const bool less = Bookmark::reverseSort(f) ? c > 0 : c < 0;
+                EXPECT_EQ(bookmarkLess(a, b, BookmarkSorter(f, Bookmark::NoField, Bookmark::NoField)), less)
+                    << int(f) << " " << a.sequence() << " " << b.sequence();
+            }
 }
 
 } // namespace
