@@ -60,22 +60,65 @@ bool HaltingDebugCore::breakpointAt(std::uint32_t pc) const
     return false;
 }
 
+bool HaltingDebugCore::watchpointMatches(std::uint32_t address, unsigned size, bool write) const
+{
+    for (unsigned i = 0; i < 16; ++i) {
+        const std::uint32_t c = m_wcr[i];
+        // Enabled, and the load/store field names this kind of access (01 loads, 10 stores).
+        if (!(c & 1) || !((c >> 3) & (write ? 2u : 1u)))
+            continue;
+        const unsigned bas = (c >> 5) & 0xF;
+        for (unsigned k = 0; k < size; ++k) {
+            const std::uint32_t byte = address + k;
+            if ((byte & ~3u) == (m_wvr[i] & ~3u) && (bas & (1u << (byte & 3))))
+                return true;
+        }
+    }
+    return false;
+}
+
 void HaltingDebugCore::run(unsigned instructions)
 {
+    bool watched = false;
+    for (unsigned i = 0; i < 16 && !watched; ++i)
+        watched = m_wcr[i] & 1;
+    bool watchHit = false;
+    if (watched)
+        m_sim.m_dataAccess = [this, &watchHit](std::uint32_t address, unsigned size, std::uint32_t, bool write) {
+            if (watchpointMatches(address, size, write))
+                watchHit = true;
+        };
+    // The catch register's low byte has the simulator's layout (reset, undefined, SWI, prefetch
+    // abort, data abort, -, IRQ, FIQ); an ARMv7 core has the non-secure vectors' bits from bit
+    // 25 on (undefined to FIQ). The core has no security state: either catches.
+    m_sim.m_vectorCatch = (m_vcr & 0xDF) | ((m_vcr >> 24) & 0xDE);
     for (unsigned k = 0; k < instructions && !m_halted; ++k) {
         const std::uint32_t pc = registers().getRegister(ARMRegisters::r15);
         if (breakpointAt(pc)) {
             halt(MOEBreakpoint);
-            return;
+            break;
         }
+        m_sim.m_stopReason = 0;
         m_sim.stepWholeInstruction();
+        if (!m_sim.m_running && (m_sim.m_stopReason & m_sim.m_vectorCatch)) {
+            // The exception was entered: the core stops at its vector.
+            m_sim.m_running = true;
+            halt(MOEVectorCatch);
+            break;
+        }
         if (!m_sim.m_running) {
             // A BKPT: the core stops in front of it.
             registers().setRegister(ARMRegisters::r15, pc);
             halt(MOEBkpt);
-            return;
+            break;
+        }
+        if (watchHit) {
+            halt(MOEWatchpoint);
+            break;
         }
     }
+    m_sim.m_dataAccess = nullptr;
+    m_sim.m_vectorCatch = 0;
 }
 
 std::uint32_t HaltingDebugCore::takeWDTR()

@@ -6,7 +6,11 @@
 // the restart address, MSR writes the whole CPSR even in User mode, LDC/STC p14, c5 move words
 // between memory and the data transfer registers, ISB and DSB do nothing. The data transfer
 // registers are the simulator's own channel (rDTR host to core, wDTR core to host). While
-// running it stops at the breakpoint register pairs, at a BKPT instruction and on a halt request.
+// running it stops at the breakpoint register pairs, at a BKPT instruction, on a halt request,
+// after an instruction whose data access a watchpoint register pair matches (asynchronously, as
+// the ARM1136 and Cortex-A8 do: the access is made and the core halts in front of the next
+// instruction) and on the entry of an exception whose vector the vector catch register holds
+// (in front of the vector's instruction).
 #pragma once
 
 #include "arm/isa/sim/SimulatorOverRAM.h"
@@ -19,7 +23,7 @@ class HaltingDebugCore
 {
 public:
     // Method-of-entry codes.
-    enum : unsigned { MOEHaltRequest = 0, MOEBreakpoint = 1, MOEBkpt = 3 };
+    enum : unsigned { MOEHaltRequest = 0, MOEBreakpoint = 1, MOEWatchpoint = 2, MOEBkpt = 3, MOEVectorCatch = 5 };
 
     HaltingDebugCore(ARMSimulatorRAM *ram, ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType core);
 
@@ -65,6 +69,8 @@ public:
 
 private:
     bool breakpointAt(std::uint32_t pc) const;
+    // Whether a watchpoint pair matches a data access of size bytes at address.
+    bool watchpointMatches(std::uint32_t address, unsigned size, bool write) const;
 
     SimulatorOverRAM<ARMSimulator> m_sim;
     ARMSimulatorRAM *m_ram;

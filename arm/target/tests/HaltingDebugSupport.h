@@ -57,3 +57,42 @@ ProgramRun runProgram(const SimProgram &program, Target &t, Go go, Step step, Re
     return run;
 }
 
+
+// The stops of watch.c from main on (the start-up's clearing writes zeros over zeros, which
+// gdb does not report) under a write watch on buffer[2], a read watch on buffer[5] and a
+// breakpoint at "finished": each stop's PC, as hexadecimal text.
+template <class Target, class Go, class Regs>
+QStringList watchStops(const SimProgram &program, Target &t, Go go, Regs regs)
+{
+    QStringList stops;
+    const unsigned any = 0xFFFFFFFFu, buffer = program.symbol("buffer"), finished = program.symbol("finished");
+    t.debugBegin();
+    ARMBreakpoint *toMain = t.addBreakpoint(program.symbol("main"), 4, 0, any, 0,
+                                            ARMTargetInterface::BreakExecution | ARMTargetInterface::BreakARMInstruction, true);
+    const bool atMain = go() && regs().getPC() == program.symbol("main");
+    t.removeBreakpoint(toMain);
+    if (!atMain)
+        return {QStringLiteral("main not reached")};
+    const std::vector<ARMBreakpoint *> made = {
+        t.addBreakpoint(finished, 4, 0, any, 0, ARMTargetInterface::BreakExecution | ARMTargetInterface::BreakARMInstruction, true),
+        t.addBreakpoint(buffer + 8, 4, 0, any, 0, ARMTargetInterface::BreakDataWrite, true),
+        t.addBreakpoint(buffer + 20, 4, 0, any, 0, ARMTargetInterface::BreakDataRead, true)};
+    for (int i = 0; i < kMaxStops && go(); ++i) {
+        const unsigned pc = regs().getPC();
+        stops << QStringLiteral("%1").arg(pc, 8, 16, QLatin1Char('0'));
+        if (pc == finished)
+            break;
+    }
+    for (ARMBreakpoint *b : made)
+        t.removeBreakpoint(b);
+    return stops;
+}
+
+// The same stops of gdb's watch and rwatch under qemu (empty, with the error set, when it fails).
+QStringList qemuWatchStops(const QTemporaryDir &dir, const SimCore &core, const SimProgram &program, QString &error);
+
+// Where trap.c stops with the supervisor call's vector caught: "pc lr cpsr" of the mode it is
+// in, as hexadecimal text.
+QString caughtStop(ARMRegisters &r);
+// The same under qemu, with a breakpoint on the vector.
+QString qemuCaughtStop(const SimCore &core, const SimProgram &program, QString &error);
