@@ -2,11 +2,12 @@
 // simulator runs a debug handler assembled by the build from tests/emulated/xscale: the handler
 // file's layout (load address, vector lines, version), memory and debug-register commands with
 // the board's RAM as the judge, stop, vector traps and stop reasons, a program built with
-// arm-none-eabi-gcc stopped at hardware breakpoints, stepped, read and resumed to the end in the
+// arm-none-eabi-gcc stopped at hardware breakpoints and at software ones (BKPT instructions), stepped, read and resumed to the end in the
 // same states as on the simulator target, and the same over the USB adapter target that the
 // program's target kinds make for the "XScale" debug interface.
 #include "ARMTargetTestSupport.h"
 #include "SimulatorTargetSupport.h"
+#include "arm/isa/StepSimulator.h"
 #include "UsbAdapterRig.h"
 
 #include "arm/target/ARMTargetKinds.h"
@@ -406,7 +407,7 @@ RunRecord runOnSimulator(const SimProgram &program)
 // The same run on a connected and reset XScale target: the image through the handler, the two
 // instruction breakpoint registers at fold and finished, steps through the debug interface.
 RunRecord runOnXScale(const SimProgram &program, ARMHardwareTargetInterface &t,
-                      const std::function<bool()> &waitForStop)
+                      const std::function<bool()> &waitForStop, bool hardware = true)
 {
     RunRecord run;
     t.downloadBytes(0, unsigned(program.image.size()), reinterpret_cast<const unsigned char *>(program.image.constData()));
@@ -418,8 +419,8 @@ RunRecord runOnXScale(const SimProgram &program, ARMHardwareTargetInterface &t,
     r.setRegister(ARMRegisters::cpsr, 0xD3);
     r.setPC(0);
     t.debugBegin();
-    EXPECT_NE(t.addBreakpoint(program.symbol("fold"), 4, 0, 0xFFFFFFFFu, 0, kFlags, true), nullptr);
-    EXPECT_NE(t.addBreakpoint(program.symbol("finished"), 4, 0, 0xFFFFFFFFu, 0, kFlags, true), nullptr);
+    EXPECT_NE(t.addBreakpoint(program.symbol("fold"), hardware ? 4 : 1, 0, 0xFFFFFFFFu, 0, kFlags, hardware), nullptr);
+    EXPECT_NE(t.addBreakpoint(program.symbol("finished"), hardware ? 4 : 1, 0, 0xFFFFFFFFu, 0, kFlags, hardware), nullptr);
     for (int i = 0; i < 10; ++i) {
         t.go();
         if (!waitForStop())
@@ -428,7 +429,14 @@ RunRecord runOnXScale(const SimProgram &program, ARMHardwareTargetInterface &t,
         if (r.getPC() == program.symbol("finished"))
             break;
         for (int k = 0; k < 2; ++k) {
-            t.getDebugInterface()->step();
+            if (hardware) {
+                t.getDebugInterface()->step();
+            } else {
+                // Off a breakpoint instruction as the debugger steps a hardware target: the
+                // instruction under it runs on the host over the target's registers and memory.
+                StepSimulator stepper(&t, t.registers2(), t.architecture(), t.coreType());
+                EXPECT_TRUE(stepper.executeInstruction());
+            }
             run.stops.push_back(stopOf(r));
         }
     }
@@ -450,13 +458,31 @@ TEST(XScaleTarget, AProgramStoppedSteppedAndResumedEndsAsOnTheSimulator)
     // fold twice (two steps after each), then the exit trap.
     ASSERT_EQ(sim.stops.size(), 7u);
 
-    XScaleSession s;
-    s.connect();
-    const RunRecord ours = runOnXScale(program, *s.target, [&] { return s.waitForStop(); });
-    EXPECT_EQ(ours.stops, sim.stops);
-    EXPECT_EQ(ours.registers, sim.registers);
-    EXPECT_EQ(ours.result, sim.result);
-    EXPECT_TRUE(s.rig.core.m_faults.empty()) << faultsOf(s.rig.core);
+    for (const bool hardware : {true, false}) {
+        SCOPED_TRACE(hardware ? "hardware breakpoints" : "software breakpoints");
+        XScaleSession s;
+        s.connect();
+        // Software breakpoints are BKPT instructions in memory: the core enters debug state
+        // through them, and the program's code reads back unpatched at the end.
+        unsigned bkptEntries = 0;
+        const RunRecord ours = runOnXScale(program, *s.target, [&] {
+            const bool stopped = s.waitForStop();
+            if (stopped && ((s.rig.core.dcsr() >> 2) & 7) == 3)
+                ++bkptEntries;
+            return stopped;
+        }, hardware);
+        EXPECT_EQ(bkptEntries, hardware ? 0u : unsigned(sim.stops.size() / 3 + 1));
+        if (!hardware) {
+            s.target->debugEnd();
+            std::vector<unsigned char> code(program.image.size());
+            s.target->uploadBytes(0, unsigned(code.size()), code.data());
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(code.data()), int(code.size())), program.image);
+        }
+        EXPECT_EQ(ours.stops, sim.stops);
+        EXPECT_EQ(ours.registers, sim.registers);
+        EXPECT_EQ(ours.result, sim.result);
+        EXPECT_TRUE(s.rig.core.m_faults.empty()) << faultsOf(s.rig.core);
+    }
 }
 
 // The "usb" target that the program's target kinds make, with an emulated Pro in front of the
