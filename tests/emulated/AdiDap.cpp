@@ -1,5 +1,7 @@
 #include "tests/emulated/AdiDap.h"
 
+#include <utility>
+
 namespace {
 
 enum : std::uint32_t {
@@ -522,13 +524,40 @@ bool AdiDap::drw(bool read, std::uint32_t address, std::uint32_t &value)
     return ok;
 }
 
+void AdiDap::addAccessPort(std::uint32_t idr, MemoryBus *bus, std::uint32_t base)
+{
+    m_otherPorts.push_back(Port{bus, idr, base});
+}
+
 bool AdiDap::apAccess(bool read, unsigned reg, std::uint32_t &value)
 {
-    if ((m_select >> 24) != 0) { // no other access port
+    const unsigned port = m_select >> 24;
+    m_lastAccessPort = port;
+    if (port == 0)
+        return portAccess(read, reg, value);
+    if (port > m_otherPorts.size()) { // no such access port
         if (read)
             value = 0;
         return true;
     }
+    // The other port's state takes access port 0's place for the transfer.
+    Port &other = m_otherPorts[port - 1];
+    std::swap(m_bus, other.bus);
+    std::swap(m_apIdr, other.idr);
+    std::swap(m_apBase, other.base);
+    std::swap(m_csw, other.csw);
+    std::swap(m_tar, other.tar);
+    const bool ok = portAccess(read, reg, value);
+    std::swap(m_bus, other.bus);
+    std::swap(m_apIdr, other.idr);
+    std::swap(m_apBase, other.base);
+    std::swap(m_csw, other.csw);
+    std::swap(m_tar, other.tar);
+    return ok;
+}
+
+bool AdiDap::portAccess(bool read, unsigned reg, std::uint32_t &value)
+{
     switch (reg) {
     case 0x00:
         if (read) {
@@ -559,7 +588,7 @@ bool AdiDap::apAccess(bool read, unsigned reg, std::uint32_t &value)
         return ok;
     }
     case 0xF4: if (read) value = 0; return true;           // CFG: little-endian
-    case 0xF8: if (read) value = 0xE00FF003u; return true; // BASE: the ROM table
+    case 0xF8: if (read) value = m_apBase; return true;
     case 0xFC: if (read) value = m_apIdr; return true;
     default: if (read) value = 0; return true;
     }

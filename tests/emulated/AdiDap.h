@@ -1,6 +1,6 @@
 // An ADIv5 debug access port: the debug port registers (IDCODE/ABORT, CTRL/STAT, SELECT,
-// RDBUFF) and one MEM-AP (CSW, TAR with auto-increment wrapping at 1 KiB, DRW byte lanes,
-// BD0-3, CFG, BASE, IDR), reached as a JTAG-DP (a TAP device) or through an SWJ-DP pin peer
+// RDBUFF) and a MEM-AP (CSW, TAR with auto-increment wrapping at 1 KiB, DRW byte lanes,
+// BD0-3, CFG, BASE, IDR), with further MEM-APs in front of other buses when a test adds them, reached as a JTAG-DP (a TAP device) or through an SWJ-DP pin peer
 // that switches between JTAG and SWD. Behind the MEM-AP a Cortex-M3 system: the simulator's
 // memory, the debug block (DHCSR, DCRSR, DCRDR, DEMCR with the HardFault and reset vector
 // catches, DFSR, AIRCR reset, CPUID), FPB, a DWT (cycle counter, four comparators on the
@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 class MemoryBus
 {
@@ -98,8 +99,11 @@ public:
 
     std::uint32_t ctrlStat() const { return m_ctrlStat; }
     std::uint32_t rdbuff() const { return m_rdbuff; }
+    std::uint32_t select() const { return m_select; }
     void setRdbuff(std::uint32_t v) { m_rdbuff = v; }
     MemoryBus *bus() { return m_bus; }
+    // Puts another bus behind access port 0.
+    void setBus(MemoryBus *bus) { m_bus = bus; }
 
     bool m_swd = false;          // CTRL/STAT sticky bits are then cleared only through ABORT
     unsigned m_waitAnswers = 0;  // the next transfers answer WAIT
@@ -109,10 +113,26 @@ public:
     unsigned m_tarWrites = 0, m_cswWrites = 0, m_rdbuffReads = 0;
     std::uint32_t m_idcode = 0x2BA01477u; // the SW-DP's DPIDR
     std::uint32_t m_apIdr = 0x24770011u;
+    std::uint32_t m_apBase = 0xE00FF003u; // BASE: the ROM table
+
+    // Adds the next access port (1, 2, ...) with its own CSW and TAR in front of bus. Every
+    // number past the last one reads as no access port (IDR 0).
+    void addAccessPort(std::uint32_t idr, MemoryBus *bus, std::uint32_t base = 0xFFFFFFFFu);
+    // The access port of the last AP transfer (SELECT's APSEL).
+    unsigned lastAccessPort() const { return m_lastAccessPort; }
 
 private:
     bool apAccess(bool read, unsigned reg, std::uint32_t &value);
+    bool portAccess(bool read, unsigned reg, std::uint32_t &value);
     bool drw(bool read, std::uint32_t address, std::uint32_t &value);
+
+    // The state of one access port; access port 0's is the members below.
+    struct Port {
+        MemoryBus *bus;
+        std::uint32_t idr, base, csw = 0x23000052u, tar = 0;
+    };
+    std::vector<Port> m_otherPorts;
+    unsigned m_lastAccessPort = 0;
 
     MemoryBus *m_bus;
     std::uint32_t m_ctrlStat = 0, m_select = 0, m_rdbuff = 0;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 
 using namespace dravo::test;
@@ -128,6 +130,86 @@ TEST(CortexARDebug, TheTargetMakesTheInterfaceWhichFindsUnlocksAndHaltsTheCore)
     EXPECT_TRUE(s.system.core().halted());
     EXPECT_EQ(s.registers().getPC(), s.system.core().haltAddress());
     EXPECT_EQ(s.registers().getRegister(ARMRegisters::cpsr), 0xD3u);
+    EXPECT_TRUE(s.system.core().m_faults.empty());
+}
+
+// The system bus alone: the RAM of the emulated system, bus errors elsewhere (no debug
+// component, no ROM table).
+class SystemBus : public MemoryBus
+{
+public:
+    explicit SystemBus(ARMSimulatorRAM *ram) : m_ram(ram) {}
+    bool read(std::uint32_t address, unsigned size, std::uint32_t &value) override
+    {
+        ++accesses;
+        if (address >= kRamSize)
+            return false;
+        value = m_ram->read(address, size);
+        return true;
+    }
+    bool write(std::uint32_t address, unsigned size, std::uint32_t value) override
+    {
+        ++accesses;
+        if (address >= kRamSize)
+            return false;
+        m_ram->write(address, value, size);
+        return true;
+    }
+    static constexpr std::uint32_t kRamSize = 0x100000u;
+    unsigned accesses = 0;
+
+private:
+    ARMSimulatorRAM *m_ram;
+};
+
+// The layout of a real Cortex-A8 system: an AHB-AP (0) in front of the system bus and an APB-AP
+// (1) in front of the debug bus with its ROM table. The interface finds the APB-AP, reaches the
+// debug component only through it (the window included) and memory through the AHB-AP, and
+// leaves SELECT on access port 0 after every use of the debug port.
+TEST(CortexARDebug, TheDebugComponentBehindTheApbApAndMemoryBehindTheAhbAp)
+{
+    CortexASession s;
+    SystemBus system(&s.ram);
+    AdiDap &dap = s.swj.dap();
+    dap.setBus(&system);
+    dap.m_apIdr = 0x24770001u;  // AHB-AP
+    dap.m_apBase = 0xFFFFFFFFu; // no debug entry
+    dap.addAccessPort(0x24770002u, &s.system, CortexARSystem::kRomTable | 3u);
+    s.connect();
+    ASSERT_NE(s.target->cortex(), nullptr);
+    BrevaneARMv7ARDebugInterface &d = s.cortex();
+    EXPECT_EQ(d.apbApNo, 1u);
+    EXPECT_EQ(d.debugBase, CortexARSystem::kDebugBase);
+    const QStringList messages = s.messages();
+    for (const char *line : {"AP 0 0x24770001 AHB-AP Rev 2 Little Endian", "AP 1 0x24770002 APB-AP Rev 2 Little Endian",
+                             "Cortex-A8 r3p2"})
+        EXPECT_TRUE(messages.contains(QLatin1String(line))) << line << "\n" << messages.join('\n').toStdString();
+    EXPECT_TRUE(s.target->isStopped());
+    EXPECT_TRUE(s.system.core().halted());
+    EXPECT_EQ(s.registers().getRegister(ARMRegisters::cpsr), 0xD3u);
+    EXPECT_EQ(system.accesses, 0u) << "the debug component was looked for on the system bus";
+
+    // Memory through the AHB-AP: words and bytes reach the RAM, and read back.
+    const unsigned char bytes[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    s.target->downloadBytes(0x2001, sizeof bytes, bytes);
+    EXPECT_GT(system.accesses, 0u);
+    EXPECT_EQ(s.ram.read(0x2004, 4), 0x77665544u);
+    unsigned char back[sizeof bytes] = {};
+    s.target->uploadBytes(0x2001, sizeof back, back);
+    EXPECT_EQ(0, std::memcmp(back, bytes, sizeof bytes));
+    EXPECT_EQ(dap.lastAccessPort(), 0u);
+    EXPECT_EQ(dap.select(), 0u);
+
+    // Registers through the window on the APB-AP; the core runs and halts again.
+    s.registers().setCurrentModeRegister(ARMRegisters::CurrentModeRegister(3), 0x600DF00Du);
+    s.target->go();
+    s.target->stop();
+    EXPECT_TRUE(s.system.core().halted());
+    EXPECT_EQ(s.system.core().registers().getCurrentModeRegister(ARMRegisters::CurrentModeRegister(3)), 0x600DF00Du);
+    EXPECT_EQ(s.registers().getCurrentModeRegister(ARMRegisters::CurrentModeRegister(3)), 0x600DF00Du);
+    EXPECT_FALSE(s.system.m_debugWrites.empty());
+    EXPECT_EQ(dap.lastAccessPort(), 1u);
+    EXPECT_EQ(dap.select(), 0u);
     EXPECT_TRUE(s.system.core().m_faults.empty());
 }
 
