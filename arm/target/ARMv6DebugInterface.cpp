@@ -42,6 +42,30 @@ void toHost(void *context, const char *text)
 
 // ---- pair programming ---------------------------------------------------------------------------
 
+bool DebugPairs::waitForHalt(ARMHardwareTargetInterface *target, int timeoutMs, const std::function<bool()> &halted,
+                             const std::function<bool()> &enter)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        if (target)
+            target->progressing();
+        if (halted() && enter())
+            return true;
+    } while (timer.elapsed() <= timeoutMs);
+    return false;
+}
+
+bool DebugPairs::runToAddress(unsigned address, const std::function<void(unsigned, unsigned)> &writePair0,
+                              const std::function<void()> &go, const std::function<bool()> &wait)
+{
+    writePair0(address & ~3u, instructionControl(address, (address & 1) ? 0 : kFlagARM));
+    go();
+    const bool reached = wait();
+    writePair0(0, 0);
+    return reached;
+}
+
 unsigned DebugPairs::instructionControl(unsigned address, unsigned flags)
 {
     const unsigned bas = (flags & kFlagARM) ? 0xFu : 3u << (address & 2);
@@ -170,17 +194,14 @@ bool ARMv6DebugInterface::waitForDebugState(int timeoutMs)
 {
     if (stoppedState)
         return true;
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        if (target)
-            target->progressing();
-        unsigned long dscr = 0;
-        // A DSCR that cannot be read counts as a running core.
-        if (getDebugRegister(DSCR, dscr) && (dscr & DSCR_HALTED) && enterDebugState())
-            return true;
-    } while (timer.elapsed() <= timeoutMs);
-    return false;
+    // A DSCR that cannot be read counts as a running core.
+    return DebugPairs::waitForHalt(
+        target, timeoutMs,
+        [&] {
+            unsigned long dscr = 0;
+            return getDebugRegister(DSCR, dscr) && (dscr & DSCR_HALTED);
+        },
+        [&] { return enterDebugState(); });
 }
 
 void ARMv6DebugInterface::stop()
@@ -209,13 +230,13 @@ void ARMv6DebugInterface::poll(bool &stopped, bool &commDataReady)
 
 bool ARMv6DebugInterface::goBreakAt(unsigned address, unsigned timeoutMs)
 {
-    setDebugRegister(BVR0, address & ~3u);
-    setDebugRegister(BCR0, DebugPairs::instructionControl(address, (address & 1) ? 0 : kFlagARM));
-    go();
-    const bool reached = waitForDebugState(int(timeoutMs));
-    setDebugRegister(BVR0, 0);
-    setDebugRegister(BCR0, 0);
-    return reached;
+    return DebugPairs::runToAddress(
+        address,
+        [&](unsigned value, unsigned control) {
+            setDebugRegister(BVR0, value);
+            setDebugRegister(BCR0, control);
+        },
+        [&] { go(); }, [&] { return waitForDebugState(int(timeoutMs)); });
 }
 
 int ARMv6DebugInterface::getStoppedReason()

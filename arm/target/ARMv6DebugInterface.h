@@ -12,6 +12,8 @@
 
 #include "arm/isa/ARMBreakpoints.h"
 
+#include <functional>
+
 // How breakpoint and watchpoint pairs are programmed: the control words of the ARMv6 and ARMv7
 // debug architectures share one layout (enable, privileged and user match, byte address select,
 // load/store selection).
@@ -25,6 +27,14 @@ unsigned dataControl(unsigned address, unsigned length, unsigned flags);
 bool instructionWouldFire(unsigned address, unsigned control, unsigned flags, unsigned pc);
 // "WRPs .. BRPs .. CTX_CMPs ..", the debug architecture and the feature bits of a DIDR.
 void reportDIDR(void (*say)(void *, const char *), void *context, unsigned didr);
+// The halt wait of both layers: until halted() answers true and enter() has entered debug
+// state, or timeoutMs has passed; the target hears of progress before each look.
+bool waitForHalt(ARMHardwareTargetInterface *target, int timeoutMs, const std::function<bool()> &halted,
+                 const std::function<bool()> &enter);
+// goBreakAt of both layers: breakpoint pair 0 written through writePair0 (value, control) at
+// address, go, wait, and the pair cleared again whether or not the core got there.
+bool runToAddress(unsigned address, const std::function<void(unsigned, unsigned)> &writePair0,
+                  const std::function<void()> &go, const std::function<bool()> &wait);
 } // namespace DebugPairs
 
 class ARMv6DebugInterface;

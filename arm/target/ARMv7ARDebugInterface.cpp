@@ -7,7 +7,6 @@
 #include "script/ESHostCall.h"
 #include "target/TargetInterfaceHelperFunctions.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdio>
@@ -153,16 +152,13 @@ bool ARMv7ARDebugInterface::waitForDebugState(int timeoutMs)
 {
     if (stoppedState)
         return true;
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        if (target)
-            target->progressing();
-        unsigned dscr = 0;
-        if (peekDebugRegister(DSCR, &dscr) && (dscr & DSCR_HALTED) && enterDebugState())
-            return true;
-    } while (timer.elapsed() <= timeoutMs);
-    return false;
+    return DebugPairs::waitForHalt(
+        target, timeoutMs,
+        [&] {
+            unsigned dscr = 0;
+            return peekDebugRegister(DSCR, &dscr) && (dscr & DSCR_HALTED);
+        },
+        [&] { return enterDebugState(); });
 }
 
 void ARMv7ARDebugInterface::stop()
@@ -191,13 +187,13 @@ void ARMv7ARDebugInterface::poll(bool &stopped, bool &commDataReady)
 
 bool ARMv7ARDebugInterface::goBreakAt(unsigned address, unsigned timeoutMs)
 {
-    pokeDebugRegister(BVR0, address & ~3u);
-    pokeDebugRegister(BCR0, DebugPairs::instructionControl(address, (address & 1) ? 0 : kFlagARM));
-    go();
-    const bool reached = waitForDebugState(int(timeoutMs));
-    pokeDebugRegister(BVR0, 0);
-    pokeDebugRegister(BCR0, 0);
-    return reached;
+    return DebugPairs::runToAddress(
+        address,
+        [&](unsigned value, unsigned control) {
+            pokeDebugRegister(BVR0, value);
+            pokeDebugRegister(BCR0, control);
+        },
+        [&] { go(); }, [&] { return waitForDebugState(int(timeoutMs)); });
 }
 
 int ARMv7ARDebugInterface::getStoppedReason()
