@@ -20,8 +20,8 @@
 const char *Get_OMBREL_BRANDING() { return "DravoOmbrel for ARM"; }
 const char *Get_OMBREL_NAME() { return "DravoOmbrel"; }
 const char *Get_PRODUCT_GENERIC_NAME() { return "DravoWorks for ARM"; }
-const char *Get_OWNER() { return "Brevane"; }
-const char *Get_COPYRIGHT() { return "Copyright (c) 2026 Brevane. All rights reserved."; }
+const char *Get_OWNER() { return "Brevane Limited"; }
+const char *Get_COPYRIGHT() { return "Copyright (c) 2026 Brevane Limited. All rights reserved."; }
 
 const char *Get_SOFTWARE_RELEASE()
 {

@@ -69,7 +69,7 @@ void setupDefaultSystemMacros(MacroSystem &macros, const QString &installationDi
                               QStringLiteral("The install directory of DravoOmbrel e.g. /opt/dravoombrel"));
     macros.setSystemMacroPath(QStringLiteral("OmbrelUserDir"), Path(ombrelUserDataDir()),
                               QStringLiteral("The directory containing the packages directory e.g. "
-                                             "/home/user/.brevane/DravoWorks for ARM"));
+                                             "/home/user/.brevane_limited/DravoWorks for ARM"));
     macros.setSystemMacroPath(QStringLiteral("HomeDir"), Path(QTx::userHomeDirectory()),
                               QStringLiteral("Path to users home directory e.g. /home/user"));
     macros.setSystemMacroPath(QStringLiteral("DesktopDir"), Path(QTx::userDesktopDirectory()),

@@ -12,8 +12,8 @@ TEST(Release, ConstantsAndNumberForms)
     EXPECT_STREQ(Get_OMBREL_BRANDING(), "DravoOmbrel for ARM");
     EXPECT_STREQ(Get_OMBREL_NAME(), "DravoOmbrel");
     EXPECT_STREQ(Get_PRODUCT_GENERIC_NAME(), "DravoWorks for ARM");
-    EXPECT_STREQ(Get_OWNER(), "Brevane");
-    EXPECT_NE(std::string(Get_COPYRIGHT()).find("Brevane"), std::string::npos);
+    EXPECT_STREQ(Get_OWNER(), "Brevane Limited");
+    EXPECT_NE(std::string(Get_COPYRIGHT()).find("Brevane Limited"), std::string::npos);
     EXPECT_STREQ(Get_SOFTWARE_RELEASE(), "2.2");
     EXPECT_EQ(Get_RELEASE_MAJOR_NUMBER(), 2);
     EXPECT_STREQ(Get_RELEASE_MAJOR_STRING(), "2.");

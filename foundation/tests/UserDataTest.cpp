@@ -32,7 +32,7 @@ TEST(UserDataDirs, RootFromOptionThenVariableThenHome)
     const Case cases[] = {
         {"variable", nullptr, "/tmp/u", "/tmp/u"},
         {"option wins", "/opt/x", "/tmp/u", "/opt/x"},
-        {"home and owner", nullptr, nullptr, "/home/user/.brevane"},
+        {"home and owner", nullptr, nullptr, "/home/user/.brevane_limited"},
         {"set but empty", nullptr, "", ""},
     };
     for (const Case &c : cases) {
@@ -60,7 +60,7 @@ TEST(UserDataDirs, FoundOnceThenCachedUnlessEmpty)
     env.set("HOME", "/h");
     EXPECT_EQ(rootUserDataDir(), QString());
     env.set("DRAVOWORKS_ROOT_USER_DIR", nullptr);
-    EXPECT_EQ(rootUserDataDir(), QStringLiteral("/h/.brevane")); // looked again
+    EXPECT_EQ(rootUserDataDir(), QStringLiteral("/h/.brevane_limited")); // looked again
 }
 
 TEST(UserDataMacros, DefaultSystemMacrosInOrderWithDescriptions)
@@ -86,7 +86,7 @@ TEST(UserDataMacros, DefaultSystemMacrosInOrderWithDescriptions)
         {"ProductName", "DravoWorks for ARM", nullptr},
         {"OmbrelDir", "/opt/kit", "The install directory of DravoOmbrel e.g. /opt/dravoombrel"},
         {"OmbrelUserDir", "/tmp/u/DravoWorks for ARM",
-         "The directory containing the packages directory e.g. /home/user/.brevane/DravoWorks for ARM"},
+         "The directory containing the packages directory e.g. /home/user/.brevane_limited/DravoWorks for ARM"},
         {"HomeDir", "/home/user", "Path to users home directory e.g. /home/user"},
         {"DesktopDir", "/home/user/Desktop", "Path to users desktop directory e.g. /home/user/Desktop"},
         {"DocumentsDir", "/home/user/Documents", "Path to users documents directory e.g. /home/user/Documents"},

@@ -78,7 +78,7 @@ def main():
         if (r.returncode != 1 or not out.startswith("can't find template 'No Such Template' installed templates:\n")
                 or "\nCortex-M3 Executable\n" not in out or "\nARM7TDMI Executable\n" not in out):
             fail("unknown template: status %d %r" % (r.returncode, out[:400]))
-        listing = os.path.join(work, "home", ".brevane", "DravoWorks for ARM", "packages", "targets",
+        listing = os.path.join(work, "home", ".brevane_limited", "DravoWorks for ARM", "packages", "targets",
                                "project_templates.xml")
         if not os.path.exists(listing):
             fail("the packages directory's template list was not created")

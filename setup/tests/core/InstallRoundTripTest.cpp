@@ -111,7 +111,7 @@ TEST_F(RoundTrip, InstallUpgradeDetectionAndRemoval)
         << out.toStdString();
 
     // The desktop entry and the MIME packages under the system root.
-    const QString desktop = systemRoot + QStringLiteral("/usr/share/applications/brevane-dravoombrel-for-arm-2.2.desktop");
+    const QString desktop = systemRoot + QStringLiteral("/usr/share/applications/brevanelimited-dravoombrel-for-arm-2.2.desktop");
     QFile entry(desktop);
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << desktop.toStdString();
     const QString text = QString::fromUtf8(entry.readAll());
@@ -126,7 +126,7 @@ TEST_F(RoundTrip, InstallUpgradeDetectionAndRemoval)
                                   QString::fromLatin1(type) + QStringLiteral(".png")));
     }
     QSettings registry(work.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat);
-    EXPECT_EQ(registry.value(QStringLiteral("/Brevane/DravoWorks for ARM/Installer/2.2/DestDir")).toString(), destination);
+    EXPECT_EQ(registry.value(QStringLiteral("/Brevane Limited/DravoWorks for ARM/Installer/2.2/DestDir")).toString(), destination);
 
     // The same version installed again is an upgrade.
     setDefaults();
@@ -155,7 +155,7 @@ TEST_F(RoundTrip, InstallUpgradeDetectionAndRemoval)
     EXPECT_EQ(runTool(QStringLiteral("diff"), {QStringLiteral("-r"), snapshot, prefix}, &out), 0) << out.toStdString();
     EXPECT_FALSE(QFile::exists(desktop));
     QSettings after(work.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat);
-    EXPECT_FALSE(after.contains(QStringLiteral("/Brevane/DravoWorks for ARM/Installer/2.2/DestDir")));
+    EXPECT_FALSE(after.contains(QStringLiteral("/Brevane Limited/DravoWorks for ARM/Installer/2.2/DestDir")));
 }
 
 TEST_F(RoundTrip, ARecordNamingFilesOutsideTheInstallationDeletesNothingThere)

@@ -173,7 +173,7 @@ TEST_F(Pages, LicenceAndLocations)
     destination->field()->setText(QStringLiteral("/opt/elsewhere"));
     EXPECT_EQ(InstallMacros::expand(QStringLiteral("$(DestDir)/bin")), QStringLiteral("/opt/elsewhere/bin"));
     auto *folder = page<InstallProgramFolderDialog>(4);
-    EXPECT_EQ(folder->field()->text(), QStringLiteral("Brevane/DravoWorks for ARM 2.2"));
+    EXPECT_EQ(folder->field()->text(), QStringLiteral("Brevane Limited/DravoWorks for ARM 2.2"));
     picture(1, QStringLiteral("page-welcome"));
     picture(20, QStringLiteral("page-licence"));
     picture(3, QStringLiteral("page-destination"));

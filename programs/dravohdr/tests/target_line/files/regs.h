@@ -1,6 +1,6 @@
 // Demo Board register and bit definitions.
 //
-// Copyright (c) @YEAR@ Brevane. All rights reserved.
+// Copyright (c) @YEAR@ Brevane Limited. All rights reserved.
 //
 // This file may be distributed under the terms of the License Agreement
 // provided with this software.

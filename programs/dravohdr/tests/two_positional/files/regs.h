@@ -1,4 +1,4 @@
-// Copyright (c) @YEAR@ Brevane. All rights reserved.
+// Copyright (c) @YEAR@ Brevane Limited. All rights reserved.
 //
 // This file may be distributed under the terms of the License Agreement
 // provided with this software.
