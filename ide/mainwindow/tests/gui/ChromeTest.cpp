@@ -340,6 +340,25 @@ TEST_F(Chrome, ToolbarMenuListsTheToolBarsThenTheTwoCommands)
     for (QToolBar *bar : window->findChildren<QToolBar *>(Qt::FindDirectChildrenOnly))
         if (!bar->windowTitle().isEmpty())
             EXPECT_FALSE(bar->isVisible()) << bar->windowTitle().toStdString();
+
+    // The menu bar reaches it: View > Tool Bars is this menu.
+    QMenu *view = nullptr;
+    for (QAction *a : window->menuBar()->actions())
+        if (a->menu() && a->text().trimmed() == QLatin1String("&View"))
+            view = a->menu();
+    ASSERT_TRUE(view);
+    QAction *toolBars = nullptr;
+    for (QAction *a : view->actions())
+        if (a->menu() == menu)
+            toolBars = a;
+    ASSERT_TRUE(toolBars);
+    EXPECT_EQ(toolBars->text(), QStringLiteral("Tool B&ars"));
+    // Pictures of both menus, in the build tree, to look at.
+    window->showAllToolbars();
+    texts();
+    EXPECT_TRUE(menu->grab().save(QStringLiteral("toolbar-menu.png")));
+    emit view->aboutToShow();
+    EXPECT_TRUE(view->grab().save(QStringLiteral("view-menu.png")));
 }
 
 TEST_F(Chrome, DockMenuIsTheViewMenuMadeOnce)
