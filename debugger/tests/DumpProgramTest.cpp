@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -815,6 +816,30 @@ TEST_F(DumpCopyTest, TablesNeedNoBodyAndOtherStartsGoToIt)
         EXPECT_EQ(r.exitCode, c.status) << r.err.toStdString();
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A listing that standard output does not take (a full device) is a failure, said on stderr,
+// whether the executable lists the tables itself or the body lists them or the DWARF entries.
+TEST_F(DumpCopyTest, ListingThatStandardOutputDoesNotTakeFails)
+{
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this system";
+    const QString elf = copy(fixture("cortex-m3-O0"), "prog.elf");
+    QFile indirect(dir.filePath("args"));
+    ASSERT_TRUE(indirect.open(QIODevice::WriteOnly));
+    indirect.write("-symbols\n" + elf.toLocal8Bit() + "\n");
+    indirect.close();
+    for (const QStringList &args : {QStringList{"-symbols", elf}, QStringList{"@" + indirect.fileName()},
+                                    QStringList{"-dwarf", elf}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.setStandardOutputFile("/dev/full");
+        p.start(kDump, args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(p.readAllStandardError(), QByteArray("cannot write standard output\n"));
     }
 }
 

@@ -64,10 +64,8 @@ int main(int argc, char **argv)
         std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
         // Anything it does not list as the body would (a file it cannot read, a bad table), it
         // leaves to the body, having written nothing.
-        if (ElfTables::listFile(file, what, stdout)) {
-            std::fflush(stdout);
-            return 0;
-        }
+        if (ElfTables::listFile(file, what, stdout))
+            return flushListing() ? 0 : 1;
     }
     return runProgramBody(DRAVO_PROGRAM_BODY_FILE, argc, argv);
 }
