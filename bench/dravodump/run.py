@@ -9,7 +9,10 @@ one linked with newlib's printf, one of 2,000 generated units, each with functio
 structure type and globals, and a large one (about 100 MB) of 140 units that each carry the
 debugging information of 5,000 structure types. On each, `dravodump -dwarf` runs beside
 `arm-none-eabi-readelf --debug-dump=info`, `dravodump -symbols` beside `readelf -s`,
-`-header` beside `readelf -h` and `-sections` beside `readelf -S`.
+`-header` beside `readelf -h` and `-sections` beside `readelf -S`. The executable lists those
+tables itself; on the large program the same three listings also run through the body (the
+options read from an indirect file, as any start the executable does not list itself), which
+loads QtCore and the file model.
 """
 import concurrent.futures
 import os
@@ -118,3 +121,11 @@ for program in (build_newlib(), build_generated(), build_large()):
               flush=True)
         subprocess.run([TIMER, "-n", "7", "--timeout", "600", "--vs",
                         " ".join(["arm-none-eabi-readelf"] + theirs + [program]), "--", DUMP] + ours + [program])
+        if program.endswith("large.elf") and ours[0] != "-dwarf":
+            indirect = os.path.join(WORK, "args" + ours[0])
+            with open(indirect, "w") as f:
+                f.write("%s\n%s\n" % (ours[0], program))
+            print("%s: dravodump %s through the body beside readelf %s" % (os.path.basename(program), ours[0],
+                                                                        theirs[0]), flush=True)
+            subprocess.run([TIMER, "-n", "7", "--timeout", "600", "--vs",
+                            " ".join(["arm-none-eabi-readelf"] + theirs + [program]), "--", DUMP, "@" + indirect])

@@ -1,7 +1,8 @@
 #include "debugger/elf/Elf.h"
 
+#include "debugger/elf/ElfTables.h"
+
 #include "debugger/gcclib.h"
-#include "foundation/ByteReader.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
 
@@ -21,11 +22,6 @@ using namespace Elf;
 namespace {
 
 const unsigned char elfMagic[4] = {0x7F, 'E', 'L', 'F'};
-
-ByteReader::Order readerOrder(Endian::EndianType order)
-{
-    return order == Endian::Little ? ByteReader::Little : ByteReader::Big;
-}
 
 [[noreturn]] void invalid(const QString &name)
 {
@@ -74,49 +70,14 @@ QString ElfSection::name() const
 
 QString ElfSection::type() const
 {
-    switch (header->sh_type) {
-    case 0: return QStringLiteral("SHT_NULL");
-    case 1: return QStringLiteral("SHT_PROGBITS");
-    case 2: return QStringLiteral("SHT_SYMTAB");
-    case 3: return QStringLiteral("SHT_STRTAB");
-    case 4: return QStringLiteral("SHT_RELA");
-    case 5: return QStringLiteral("SHT_HASH");
-    case 6: return QStringLiteral("SHT_DYNAMIC");
-    case 7: return QStringLiteral("SHT_NOTE");
-    case 8: return QStringLiteral("SHT_NOBITS");
-    case 9: return QStringLiteral("SHT_REL");
-    case 10: return QStringLiteral("SHT_SHLIB");
-    case 11: return QStringLiteral("SHT_DYNSYM");
-    case 14: return QStringLiteral("SHT_INIT_ARRAY");
-    case 15: return QStringLiteral("SHT_FINI_ARRAY");
-    case 16: return QStringLiteral("SHT_PREINIT_ARRAY");
-    case 17: return QStringLiteral("SHT_GROUP");
-    case 18: return QStringLiteral("SHT_SYMTAB_SHNDX");
-    case 0x70000000: return QStringLiteral("SHT_LOPROC");
-    case 0x70000001: return QStringLiteral("SHT_ARM_EXIDX");
-    case 0x70000002: return QStringLiteral("SHT_ARM_PREEMPTMAP");
-    case 0x70000003: return QStringLiteral("SHT_ARM_ATTRIBUTES");
-    case 0x70000004: return QStringLiteral("SHT_ARM_DEBUGOVERLAY");
-    case 0x70000005: return QStringLiteral("SHT_ARM_OVERLAYSECTION");
-    case 0x7FFFFFFF: return QStringLiteral("SHT_HIPROC");
-    case 0x80000000: return QStringLiteral("SHT_LOUSER");
-    case 0xFFFFFFFF: return QStringLiteral("SHT_HIUSER");
-    default: return QStringLiteral("UNKNOWN section type");
-    }
+    return QString::fromLatin1(ElfTables::sectionTypeName(header->sh_type));
 }
 
+// A null string when no flag is set.
 QString ElfSection::flags() const
 {
-    static const char *const names[] = {"SHF_WRITE", "SHF_ALLOC", "SHF_EXECINSTR"};
-    QString text;
-    for (int bit = 0; bit < 3; ++bit) {
-        if (!(header->sh_flags & (1u << bit)))
-            continue;
-        if (!text.isNull())
-            text += QLatin1Char('+');
-        text += QLatin1String(names[bit]);
-    }
-    return text;
+    char text[ElfTables::flagsTextSize];
+    return *ElfTables::sectionFlagsText(header->sh_flags, text) ? QString::fromLatin1(text) : QString();
 }
 
 ElfProgram::ElfProgram(Elf32_Phdr *h, ElfFile *f) : header(h)
@@ -281,126 +242,11 @@ void ElfFile::load(unsigned char *block, int size, const QString &name)
     mapSections();
 }
 
-// The checks that make the in-place model safe, read with the bounds-checked reader in the
-// file's byte order: the program and section tables, every section's contents except
-// SHT_NOBITS, every program's file part, the section-name table and every name offset in it,
-// the symbol table (entry size, count and alignment) and its string table, and every symbol's
-// name offset. Tables must be 4-byte aligned, as the format requires, because the model reads
-// their records in place.
+// The checks that make the in-place model safe (ElfTables::valid).
 void ElfFile::validate(const QString &name) const
 {
-    ByteReader r(image, size_t(imageSize), readerOrder(byteOrder));
-    r.seek(16);
-    r.skip(2 + 2 + 4 + 4); // e_type, e_machine, e_version, e_entry
-    const uint32_t phoff = r.u32();
-    const uint32_t shoff = r.u32();
-    r.skip(4 + 2 + 2); // e_flags, e_ehsize, e_phentsize
-    const uint16_t phnum = r.u16();
-    r.skip(2);
-    const uint16_t shnum = r.u16();
-    const uint16_t shstrndx = r.u16();
-    if (!r.ok())
+    if (!ElfTables::valid(image, size_t(imageSize)))
         invalid(name);
-    // The header and the tables put into host order in place must not share a byte: a second
-    // turn would undo the first, and what is read after it would not be what was checked here.
-    // The texts read by name (section names, symbol names) must lie outside them too.
-    struct Span {
-        uint64_t begin, end;
-    };
-    std::vector<Span> turned;
-    auto addTurned = [&](Span s) {
-        if (s.begin == s.end)
-            return;
-        for (const Span &t : turned)
-            if (s.begin < t.end && t.begin < s.end)
-                invalid(name);
-        turned.push_back(s);
-    };
-    auto outsideTurned = [&](Span s) {
-        for (const Span &t : turned)
-            if (s.begin < s.end && s.begin < t.end && t.begin < s.end)
-                invalid(name);
-    };
-    addTurned({0, 52});
-    addTurned({phoff, phoff + uint64_t(phnum) * 32});
-    addTurned({shoff, shoff + uint64_t(shnum) * 40});
-    if (phnum && (phoff % 4 || !r.contains(phoff, uint64_t(phnum) * 32)))
-        invalid(name);
-    if (shnum && (shoff % 4 || !r.contains(shoff, uint64_t(shnum) * 40)))
-        invalid(name);
-
-    for (unsigned i = 0; i < phnum; ++i) {
-        r.seek(phoff + 32 * i + 4);
-        const uint32_t offset = r.u32();
-        r.skip(8);
-        const uint32_t filesz = r.u32();
-        if (!r.ok() || !r.contains(offset, filesz))
-            invalid(name);
-    }
-
-    struct Shdr {
-        uint32_t name, type, offset, size, entsize;
-    };
-    std::vector<Shdr> table(shnum);
-    for (unsigned i = 0; i < shnum; ++i) {
-        r.seek(shoff + 40 * i);
-        Shdr &s = table[i];
-        s.name = r.u32();
-        s.type = r.u32();
-        r.skip(8); // sh_flags, sh_addr
-        s.offset = r.u32();
-        s.size = r.u32();
-        r.skip(12); // sh_link, sh_info, sh_addralign
-        s.entsize = r.u32();
-        if (!r.ok() || (s.type != SHT_NOBITS && !r.contains(s.offset, s.size)))
-            invalid(name);
-    }
-
-    // Section names; e_shstrndx 0 (SHN_UNDEF) means the file has no name table.
-    if (shstrndx == SHN_UNDEF || shstrndx >= shnum)
-        return;
-    const Shdr &names = table[shstrndx];
-    if (names.type != SHT_STRTAB)
-        invalid(name);
-    outsideTurned({names.offset, uint64_t(names.offset) + names.size});
-    auto sectionName = [&](const Shdr &s) -> QByteArray {
-        const char *text = reinterpret_cast<const char *>(image) + names.offset + s.name;
-        return QByteArray(text, qsizetype(strnlen(text, names.size - s.name)));
-    };
-    const Shdr *symtab = nullptr;
-    const Shdr *strtab = nullptr;
-    for (const Shdr &s : table) {
-        if (s.name >= names.size) {
-            if (s.name == 0 && names.size == 0)
-                continue;
-            invalid(name);
-        }
-        const QByteArray n = sectionName(s);
-        if (n == ".symtab")
-            symtab = &s; // the last of a name wins, as in the name map
-        else if (n == ".strtab")
-            strtab = &s;
-    }
-    if (!symtab)
-        return;
-    if (symtab->type == SHT_NOBITS || symtab->entsize == 0 || symtab->offset % 4)
-        invalid(name);
-    const uint32_t count = symtab->size / symtab->entsize;
-    if (uint64_t(count) * 16 > symtab->size)
-        invalid(name);
-    if (count == 0)
-        return;
-    addTurned({symtab->offset, symtab->offset + uint64_t(count) * 16});
-    // Symbol names are read as C texts: the table must end in a zero byte.
-    if (!strtab || strtab->type != SHT_STRTAB || strtab->size == 0
-        || image[strtab->offset + strtab->size - 1] != 0)
-        invalid(name);
-    outsideTurned({strtab->offset, uint64_t(strtab->offset) + strtab->size});
-    for (uint32_t j = 0; j < count; ++j) {
-        r.seek(symtab->offset + 16 * j);
-        if (r.u32() >= strtab->size || !r.ok())
-            invalid(name);
-    }
 }
 
 void ElfFile::loadPrograms()

@@ -1,6 +1,7 @@
 #include "debugger/elf/ElfDump.h"
 
 #include "debugger/elf/Elf.h"
+#include "debugger/elf/ElfTables.h"
 
 #include <QByteArray>
 
@@ -78,11 +79,10 @@ void dumpSymbols(const ElfFile &elf, FILE *out)
         const Elf32_Sym *e = s->entry;
         const ElfSection *section = sectionOf(elf, e);
         const bool thumb = elf.makeARMSymbols && static_cast<const ARMElfSymbol *>(s)->kind == ARMElfSymbol::ThumbCode;
-        std::fprintf(out, "0x%08x %s %s (0x%x,0x%x,0x%x) %s\n", s->value(),
-                     section ? latin1(section->name()).constData() : e->st_shndx == 0 ? "*UND*" : "*ABS*",
-                     latin1(s->name).constData(),
-                     unsigned(e->st_info), unsigned(e->st_other), unsigned(e->st_shndx),
-                     thumb ? "Thumb" : "Not Thumb");
+        const QByteArray sectionName = section ? latin1(section->name())
+                                               : QByteArray(e->st_shndx == 0 ? "*UND*" : "*ABS*");
+        ElfTables::printSymbol(out, s->value(), sectionName.constData(), size_t(sectionName.size()),
+                               latin1(s->name).constData(), *e, thumb);
     }
 }
 

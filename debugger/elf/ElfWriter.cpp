@@ -1,6 +1,8 @@
 // ElfFile::save and the text dumps of the model.
 #include "debugger/elf/Elf.h"
 
+#include "debugger/elf/ElfTables.h"
+
 #include "foundation/HException.h"
 #include "foundation/Path.h"
 
@@ -90,42 +92,7 @@ void ElfFile::save(const Path &path)
 
 void ElfFile::dumpElfHeader(FILE *out)
 {
-    const Elf32_Ehdr *h = header;
-    fprintf(out, "\nelf header\n");
-    fprintf(out, "e_ident    : ");
-    for (int i = 0; i < 16; ++i)
-        fprintf(out, "%02X ", h->e_ident[i]);
-    fprintf(out, "\n");
-    fprintf(out, "             EI_MAG0   : 0x%02X\n", h->e_ident[0]);
-    fprintf(out, "             EI_MAG1   : %c\n", h->e_ident[1]);
-    fprintf(out, "             EI_MAG2   : %c\n", h->e_ident[2]);
-    fprintf(out, "             EI_MAG3   : %c\n", h->e_ident[3]);
-    static const char *const classes[] = {"ELFCLASSNONE", "ELFCLASS32", "ELFCLASS64"};
-    static const char *const datas[] = {"ELFDATANONE", "ELFDATA2LSB", "ELFDATA2MSB"};
-    // An unknown class or data byte prints its value where the name would stand.
-    if (h->e_ident[EI_CLASS] <= 2)
-        fprintf(out, "             EI_CLASS  : %s\n", classes[h->e_ident[EI_CLASS]]);
-    else
-        fprintf(out, "             EI_CLASS  : 0x%02X\n", h->e_ident[EI_CLASS]);
-    if (h->e_ident[EI_DATA] <= 2)
-        fprintf(out, "             EI_DATA   : %s\n", datas[h->e_ident[EI_DATA]]);
-    else
-        fprintf(out, "             EI_DATA   : 0x%02X\n", h->e_ident[EI_DATA]);
-    fprintf(out, "             EI_VERSION: 0x%02X\n", h->e_ident[EI_VERSION]);
-    fprintf(out, "e_type      : 0x%X\n", h->e_type);
-    fprintf(out, "e_machine   : 0x%X\n", h->e_machine);
-    fprintf(out, "e_version   : 0x%X\n", h->e_version);
-    fprintf(out, "e_entry     : 0x%X\n", h->e_entry);
-    fprintf(out, "e_phoff     : 0x%x\n", h->e_phoff);
-    fprintf(out, "e_shoff     : 0x%x\n", h->e_shoff);
-    fprintf(out, "e_flags     : 0x%x\n", h->e_flags);
-    fprintf(out, "e_ehsize    : 0x%x\n", h->e_ehsize);
-    fprintf(out, "e_phentsize : 0x%x\n", h->e_phentsize);
-    fprintf(out, "e_phnum     : 0x%x\n", h->e_phnum);
-    fprintf(out, "e_shentsize : 0x%x\n", h->e_shentsize);
-    fprintf(out, "e_shnum     : 0x%x\n", h->e_shnum);
-    fprintf(out, "e_shstrndx  : 0x%x\n", h->e_shstrndx);
-    fprintf(out, "\nHeader %s.\n", elfHeaderValid(*h) ? "ok" : "invalid");
+    ElfTables::printHeader(out, *header, elfHeaderValid(*header));
 }
 
 void ElfFile::dump(FILE *out)
@@ -158,47 +125,11 @@ void ElfFile::dump(FILE *out)
 
 void ElfSection::dump(FILE *out)
 {
-    const Elf32_Shdr *h = header;
-    fprintf(out, "\nsection header\n");
-    fprintf(out, "sh_name     : 0x%X %s\n", h->sh_name, name().toLatin1().constData());
-    fprintf(out, "sh_type     : 0x%X %s\n", h->sh_type, type().toLatin1().constData());
-    fprintf(out, "sh_flags    : 0x%X %s\n", h->sh_flags, flags().toLatin1().constData());
-    fprintf(out, "sh_addr     : 0x%X\n", h->sh_addr);
-    fprintf(out, "sh_offset   : 0x%X\n", h->sh_offset);
-    fprintf(out, "sh_size     : 0x%X\n", h->sh_size);
-    fprintf(out, "sh_link     : 0x%X\n", h->sh_link);
-    fprintf(out, "sh_info     : 0x%X\n", h->sh_info);
-    fprintf(out, "sh_addralign: 0x%X\n", h->sh_addralign);
-    fprintf(out, "sh_entsize  : 0x%X\n", h->sh_entsize);
+    const QByteArray text = name().toLatin1();
+    ElfTables::printSection(out, *header, text.constData(), size_t(text.size()));
 }
 
 void ElfProgram::dump(FILE *out)
 {
-    const Elf32_Phdr *h = header;
-    fprintf(out, "\nprogram header\n");
-    const char *type = nullptr;
-    switch (h->p_type) {
-    case 0: type = "PT_NULL"; break;
-    case 1: type = "PT_LOAD"; break;
-    case 2: type = "PT_DYNAMIC"; break;
-    case 3: type = "PT_INTERP"; break;
-    case 4: type = "PT_NOTE"; break;
-    case 5: type = "PT_SHLIB"; break;
-    case 6: type = "PT_PHDR"; break;
-    case 7: type = "PT_TLS"; break;
-    case 0x60000000: type = "PT_LOOS"; break;
-    case 0x6FFFFFFF: type = "PT_HIOS"; break;
-    default: break;
-    }
-    if (type)
-        fprintf(out, "p_type      : %s\n", type);
-    else
-        fprintf(out, "p_type      : 0x%X\n", h->p_type);
-    fprintf(out, "p_offset    : 0x%X\n", h->p_offset);
-    fprintf(out, "p_vaddr     : 0x%X\n", h->p_vaddr);
-    fprintf(out, "p_paddr     : 0x%X\n", h->p_paddr);
-    fprintf(out, "p_filesz    : 0x%X\n", h->p_filesz);
-    fprintf(out, "p_memsz     : 0x%X\n", h->p_memsz);
-    fprintf(out, "p_flags     : 0x%X\n", h->p_flags);
-    fprintf(out, "p_align     : 0x%X\n", h->p_align);
+    ElfTables::printProgram(out, *header);
 }

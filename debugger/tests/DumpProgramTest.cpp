@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -517,6 +518,30 @@ TEST_P(DumpFixtureTest, DisassemblyHasObjdumpsInstructions)
     expectObjdumpsInstructions(file);
 }
 
+// The executable lists the tables by itself; the same options read from an indirect file go
+// to the body, which lists them from the file model: the two agree byte for byte.
+TEST_P(DumpFixtureTest, TablesListedByTheExecutableAreTheBodys)
+{
+    const QString file = build(GetParam());
+    ASSERT_FALSE(file.isEmpty());
+    QTemporaryDir dir;
+    for (const QStringList &options : {QStringList{"-header"}, QStringList{"-sections"}, QStringList{"-symbols"},
+                                       QStringList{"-symbols", "-programs", "-header", "-sections"}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const fixtures::Run direct = dump(options + QStringList{file});
+        QFile indirect(dir.filePath("args"));
+        ASSERT_TRUE(indirect.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        indirect.write((options + QStringList{file}).join('\n').toLocal8Bit() + '\n');
+        indirect.close();
+        const fixtures::Run body = dump({"@" + indirect.fileName()});
+        ASSERT_EQ(direct.exitCode, 0) << direct.err.toStdString();
+        EXPECT_FALSE(direct.out.isEmpty());
+        EXPECT_EQ(direct.out, body.out);
+        EXPECT_EQ(direct.err, body.err);
+        EXPECT_EQ(direct.exitCode, body.exitCode);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, DumpFixtureTest, ::testing::ValuesIn(allFixtures()), fixtureLabel<::testing::TestParamInfo<Fixture>>);
 
 // ---------------------------------------------------------------------------------------------
@@ -732,6 +757,90 @@ TEST_F(DumpCopyTest, OutputFileIsTheLastPositionalAndMayNameTheInput)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(readAll(elf).startsWith("0x")) << "the listing, not a truncated file";
     EXPECT_TRUE(readAll(elf).contains(" main "));
+}
+
+// The executable alone (its body removed) lists the header, programs, sections and symbols of
+// a file it can read; every other start needs the body, a file that cannot be listed included,
+// so the body's messages are the only ones. Beside its body, a start the executable leaves to
+// it (a path the body tidies, a missing file, a file that is no ELF file) lists or fails as the
+// body does.
+TEST_F(DumpCopyTest, TablesNeedNoBodyAndOtherStartsGoToIt)
+{
+    const QString elf = copy(fixture("cxx-cortex-m3"), "prog.elf");
+    const QString alone = dir.filePath("dravodump");
+    ASSERT_TRUE(QFile::copy(kDump, alone));
+    const fixtures::Run full = dump({"-header", "-programs", "-sections", "-symbols", elf});
+    ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
+    EXPECT_TRUE(full.out.contains(" fixture::overload(int) ")) << "demangled C++ names";
+    const fixtures::Run listed = run(alone, {"-header", "-programs", "-sections", "-symbols", elf});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.out, full.out);
+    const struct {
+        const char *label;
+        QStringList args;
+    } needBody[] = {
+        {"a DWARF listing", {"-dwarf", elf}},
+        {"an output file", {"-header", elf, dir.filePath("out.txt")}},
+        {"a missing file", {"-header", dir.filePath("missing.elf")}},
+        {"a path with a '.' component", {"-header", dir.path() + "/./prog.elf"}},
+        {"an indirect file", {"@" + dir.filePath("none")}},
+    };
+    for (const auto &c : needBody) {
+        SCOPED_TRACE(c.label);
+        const fixtures::Run r = run(alone, c.args);
+        EXPECT_EQ(r.exitCode, 127) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("error while loading the program body")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+
+    QFile text(dir.filePath("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(200, 'x'));
+    text.close();
+    const struct {
+        const char *label;
+        QStringList args;
+        int status;
+        QByteArray out, err;
+    } handedOver[] = {
+        {"a path with a '.' component", {"-header", dir.path() + "/./prog.elf"}, 0,
+         dump({"-header", elf}).out, QByteArray()},
+        {"a missing file", {"-header", dir.filePath("missing.elf")}, 1, QByteArray(),
+         "open error cannot open " + dir.filePath("missing.elf").toLocal8Bit() + "\n"},
+        {"a file that is no ELF file", {"-symbols", text.fileName()}, 1, QByteArray(),
+         "open error invalid ELF file: " + text.fileName().toLocal8Bit() + "\n"},
+    };
+    for (const auto &c : handedOver) {
+        SCOPED_TRACE(c.label);
+        const fixtures::Run r = dump(c.args);
+        EXPECT_EQ(r.exitCode, c.status) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A listing that standard output does not take (a full device) is a failure, said on stderr,
+// whether the executable lists the tables itself or the body lists them or the DWARF entries.
+TEST_F(DumpCopyTest, ListingThatStandardOutputDoesNotTakeFails)
+{
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this system";
+    const QString elf = copy(fixture("cortex-m3-O0"), "prog.elf");
+    QFile indirect(dir.filePath("args"));
+    ASSERT_TRUE(indirect.open(QIODevice::WriteOnly));
+    indirect.write("-symbols\n" + elf.toLocal8Bit() + "\n");
+    indirect.close();
+    for (const QStringList &args : {QStringList{"-symbols", elf}, QStringList{"@" + indirect.fileName()},
+                                    QStringList{"-dwarf", elf}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.setStandardOutputFile("/dev/full");
+        p.start(kDump, args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(p.readAllStandardError(), QByteArray("cannot write standard output\n"));
+    }
 }
 
 // An architecture is named as "-arch v7m" or "-arch=v7m", in any case; an unknown name is refused

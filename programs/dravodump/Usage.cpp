@@ -2,6 +2,8 @@
 
 #include "foundation/BatchedOutput.h"
 
+#include <cstdio>
+
 void printHelp()
 {
     static const char *const lines[] = {
@@ -27,4 +29,12 @@ void printHelp()
         out.put(line);
         out.put("\n");
     }
+}
+
+bool flushListing()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    std::fprintf(stderr, "cannot write standard output\n");
+    return false;
 }

@@ -4,3 +4,7 @@
 
 // The help, on stderr.
 void printHelp();
+
+// Flushes the listing on standard output; false, having said so on stderr, when standard output
+// did not take all of it (a full disk, a closed descriptor).
+bool flushListing();

@@ -79,14 +79,13 @@ public:
         return stream != nullptr;
     }
 
-    // Writes the collected text out; false when the file could not be written. Without keep the
-    // output file is left as it was (the input could not be read: nothing was listed).
+    // Writes the collected text out; false when the file (or standard output, which then says
+    // so) could not be written. Without keep the output file is left as it was (the input could
+    // not be read: nothing was listed).
     bool close(bool keep)
     {
-        if (!file) {
-            std::fflush(stdout);
-            return true;
-        }
+        if (!file)
+            return flushListing();
         std::fclose(stream);
         stream = nullptr;
         if (!keep) {
@@ -245,7 +244,8 @@ int dravoProgramBody(int argc, char **argv)
     bool loaded = false;
     const int status = run(args, output, arch, loaded);
     if (!output.close(loaded)) {
-        std::fprintf(stderr, "cannot create %s\n", args.outputFile.toLocal8Bit().constData());
+        if (!args.outputFile.isEmpty())
+            std::fprintf(stderr, "cannot create %s\n", args.outputFile.toLocal8Bit().constData());
         return 1;
     }
     return status;
