@@ -239,6 +239,7 @@ private:
     friend struct ARMStateBlockHandlers;
     const ARMInstructionBlock *m_armBlock = nullptr; // the ARM block under way
     std::uint32_t m_armBlockBase = 0;                // the instruction count at its start
+    std::uint32_t m_armBlockEnd = 0; // its entries to run: brought forward by an access
     // Per block slot, the word after an ARM block's last entry as memory held it.
     std::uint32_t m_armBlockNextWords[ARMInstructionBlocks::kBlocks] = {};
     // Per decode cache entry, the word after a confirmed ARM entry as memory held it (allocated

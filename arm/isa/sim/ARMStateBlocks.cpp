@@ -21,7 +21,7 @@ using ARMPredecoding::Callback;
 enum ARMBlockStep : std::uint8_t {
     kAnnounce = 1,    // the step state is written first (general handler, or the last entry)
     kConditional = 2, // the condition (conditions[]) is tested on the status slot
-    kChecks = 8,      // it may reach memory: the block may end after it
+    kChecks = 8,      // a general handler that may reach memory: the block may end after it
 };
 
 // What an ARM entry does to the flow: Excluded entries start no block and end one before
@@ -176,7 +176,9 @@ struct ARMStateBlockHandlers {
     {
         constexpr bool P = (Key >> 4) & 1, U = (Key >> 3) & 1, B = (Key >> 2) & 1,
                        W = (Key >> 1) & 1, L = Key & 1;
-        core(s).announceARMBlockEntry(e);
+        ARMSimulator &c = core(s);
+        const unsigned index = unsigned(&e - c.m_armBlock->entries);
+        c.announceARMBlockEntry(index);
         const unsigned op = e.opcode;
         const unsigned Rn = (op >> 16) & 15, Rd = (op >> 12) & 15;
         if constexpr (Register)
@@ -184,6 +186,12 @@ struct ARMStateBlockHandlers {
                                          op & 15);
         else
             s.ARMLoadStoreImmediateOffset(P, U, B, W, L, Rn, Rd, op & 0xFFF);
+        // Only such an access can have written watched code, reached a device (whose poll is
+        // then due at once) or stopped the core: the block then ends after this entry.
+        if (*c.m_watchedFetch->codeGenerationPointer() != c.m_armBlock->generation
+            || c.m_pollState != (fileSlots(s)[ARMRegisters::cpsr] & ARMSimulator::kPollStateBits)
+            || !c.m_running) [[unlikely]]
+            c.m_armBlockEnd = index + 1;
     }
     template <unsigned Key, bool Register> static void transfer(Simulator &s, const Entry &e)
     {
@@ -426,7 +434,9 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
             how |= kAnnounce;
         if (condition != 14)
             how |= kConditional;
-        if (memory)
+        // A specialised load or store looks after its own access where it leaves the inline
+        // path (transferFull); an access through a general handler is looked at after it.
+        if (memory && (how & kAnnounce))
             how |= kChecks;
         block.conditions[length] = std::uint8_t(condition);
         block.steps[length] = how;
@@ -489,10 +499,11 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
         const std::uint32_t base = m_cycleCount;
         m_armBlockBase = base;
         const unsigned pollState = m_pollState;
+        m_armBlockEnd = length;
         unsigned i = 0;
         bool leaves = false;
         try {
-            for (; i < length; ++i) {
+            for (; i < m_armBlockEnd; ++i) {
                 const ARMPredecodedInstruction &entry = block->entries[i];
                 const std::uint8_t how = block->steps[i];
                 if (how == 0) [[likely]] {
@@ -529,6 +540,7 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
             leaveARMBlockBuffer(*block, i);
             return budget - left + i + 1;
         }
+        leaves = leaves || i < length;
         m_cycleCount = base + i;
         leaveARMBlockBuffer(*block, i - 1);
         left -= i;
