@@ -476,6 +476,13 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
             window.add(m_counts, entry.address);
     };
     unsigned left = budget;
+    m_stopReason = 0;
+    // The block that ran last and the index of its last instruction: the prefetch buffer is
+    // left as that step leaves it when the run ends. Between blocks nothing reads the buffer:
+    // a block that follows one that fell through starts at the word read after its last
+    // entry, confirmed in the same generation, so the buffer holds that block's first opcode.
+    const ARMInstructionBlock *ran = nullptr;
+    unsigned ranIndex = 0;
     for (;;) {
         const unsigned c = slot[ARMRegisters::cpsr];
         const unsigned address = slot[ARMRegisters::r15] & ~1u;
@@ -490,11 +497,10 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
         const unsigned length = block->length;
         // The budget holds the whole block; the buffer hands out the first entry's opcode.
         if (length > left
-            || (address == m_nextAddress
+            || (!ran && address == m_nextAddress
                 && !(m_fetchOk[m_index] && m_fetched[m_index] == block->entries[0].opcode)))
             [[unlikely]]
             break;
-        m_stopReason = 0;
         m_armBlock = block;
         const std::uint32_t base = m_cycleCount;
         m_armBlockBase = base;
@@ -542,7 +548,8 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
         }
         leaves = leaves || i < length;
         m_cycleCount = base + i;
-        leaveARMBlockBuffer(*block, i - 1);
+        ran = block;
+        ranIndex = i - 1;
         left -= i;
         if (leaves || left == 0 || !m_running) [[unlikely]]
             break;
@@ -553,6 +560,8 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
             [[unlikely]]
             break;
     }
+    if (ran)
+        leaveARMBlockBuffer(*ran, ranIndex);
     return budget - left;
 }
 
