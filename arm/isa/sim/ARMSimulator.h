@@ -197,6 +197,51 @@ private:
     void forgetConfirmations();
     // The same for an ARM entry, keeping the word after it in m_nextWords.
     void confirmARMEntry(ARMPredecodedInstruction &entry);
+    // ARM-state blocks (cores without Thumb-2, for a Self whose continueAfterStep is the
+    // default one): runs of confirmed ARM entries copied with handlers that reach the registers
+    // in their slots, checked once per block (in ARMStateBlocks.cpp). Up to budget instructions
+    // as whole blocks, each block leading into the next while nothing is due before it; the
+    // first instruction's entry is known to be confirmed with nothing due. Returns the steps
+    // made (0 where no block runs at the pc: the caller steps from the entry). Bookkeeping:
+    // bit 0 the counts, bit 1 the trace ring, each instruction recorded as it runs.
+    template <int Bookkeeping> unsigned runARMBlocks(unsigned budget);
+    // The block of the confirmed ARM entries from address for the mode bits state, or null
+    // where the entry at address cannot start one.
+    ARMInstructionBlock *makeARMBlock(std::uint32_t address, std::uint32_t state,
+                                      std::uint64_t generation);
+    // The step state of the running ARM block's entry index (r15, the instruction's address and
+    // opcode, its condition, the instruction count before it): what a handler that reads it, an
+    // access through the memory interface or an exception entry sees.
+    [[gnu::always_inline]] void announceARMBlockEntry(unsigned index)
+    {
+        const ARMPredecodedInstruction &entry = m_armBlock->entries[index];
+        const unsigned address = entry.address;
+        m_thisInstructionAddress = address;
+        plainSlots()[ARMRegisters::r15] = address + 4;
+        m_nextAddress = address + 4;
+        m_instruction = entry.opcode;
+        m_condition = entry.opcode >> 28;
+        m_cycleCount = m_armBlockBase + index;
+    }
+    void announceARMBlockEntry(const ARMPredecodedInstruction &entry)
+    {
+        announceARMBlockEntry(unsigned(&entry - m_armBlock->entries));
+    }
+    // The prefetch buffer as the step of the block's entry index leaves it: the word after it
+    // read (the next entry's opcode, or for the last the word kept when the block was made).
+    [[gnu::always_inline]] void leaveARMBlockBuffer(const ARMInstructionBlock &block, unsigned index)
+    {
+        m_fetched[m_index] = index + 1 < block.length
+                                 ? block.entries[index + 1].opcode
+                                 : m_armBlockNextWords[ARMInstructionBlocks::slotOf(block.address)];
+        m_fetchOk[m_index] = true;
+    }
+    friend struct ARMStateBlockHandlers;
+    const ARMInstructionBlock *m_armBlock = nullptr; // the ARM block under way
+    std::uint32_t m_armBlockBase = 0;                // the instruction count at its start
+    std::uint32_t m_armBlockEnd = 0; // its entries to run: brought forward by an access
+    // Per block slot, the word after an ARM block's last entry as memory held it.
+    std::uint32_t m_armBlockNextWords[ARMInstructionBlocks::kBlocks] = {};
     // Per decode cache entry, the word after a confirmed ARM entry as memory held it (allocated
     // with the first run from ARM entries).
     std::unique_ptr<std::uint32_t[]> m_nextWords;
@@ -354,6 +399,17 @@ template <class Self> inline unsigned ARMSimulator::runCachedARMAs(Self &self, u
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
     std::uint32_t *const nextWords = m_nextWords.get();
+    // Whole blocks stand for the steps between two calls of continueAfterStep only where it is
+    // the default one, which always answers true.
+    using DefaultContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
+    constexpr bool kBlocks =
+        std::is_final_v<Self> && std::is_same_v<decltype(&Self::continueAfterStep), DefaultContinue>;
+    if constexpr (kBlocks) {
+        if (m_blockMemory != m_watchedFetch) [[unlikely]] {
+            m_blocks.clear();
+            m_blockMemory = m_watchedFetch;
+        }
+    }
     // Whether the instruction at address in state c may run from its entry: the entry holds
     // what memory holds, without the breakpoint pattern, and nothing has written its word or
     // the word after it since; the buffer would hand out its opcode (read from memory, or the
@@ -380,6 +436,21 @@ template <class Self> inline unsigned ARMSimulator::runCachedARMAs(Self &self, u
             // the instructions from confirmed entries follow one another here, each as its step
             // would run it: the fetch, then what it fetched.
             unsigned left = std::min(maxSteps - done, m_nextPoll - m_cycleCount);
+            if constexpr (kBlocks) {
+                unsigned ran = 0;
+                switch ((m_traceEnabled ? 2 : 0) | (m_countEnabled ? 1 : 0)) {
+                case 0: ran = runARMBlocks<0>(left); break;
+                case 1: ran = runARMBlocks<1>(left); break;
+                case 2: ran = runARMBlocks<2>(left); break;
+                default: ran = runARMBlocks<3>(left); break;
+                }
+                if (ran) [[likely]] {
+                    done += ran;
+                    continue;
+                }
+                // No block here: this instruction from its entry, then blocks again.
+                left = 1;
+            }
             const ARMPredecodedInstruction *run = &entry;
             unsigned at = address;
             for (;;) {

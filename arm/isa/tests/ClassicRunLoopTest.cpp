@@ -93,6 +93,8 @@ struct CoreKind {
     ARM::ARMInstructionSetArchitecture architecture = ARM::v7A;
     ARM::ARMCoreType coreType = ARM::CortexA8;
     unsigned cpsr = 0x1F | 0x20; // System mode, Thumb, IRQs enabled
+    // Applied to both cores before the run (a memory observer, say).
+    std::function<void(Core &)> prepare = {};
 };
 
 // loops: the loop iterations (r0) at least made in the run.
@@ -123,6 +125,8 @@ void compare(const Case &c, const QByteArray &image, unsigned loops = 2000, Core
                                   deferring ? self : nullptr);
         };
         sim->m_running = true;
+        if (kind.prepare)
+            kind.prepare(*sim);
     }
     std::uint32_t seed = 4711;
     unsigned done = 0, runs = 0;
@@ -226,6 +230,39 @@ TEST(ClassicRunLoop, ARMStateRunsOnACoreWithoutThumb2MatchSingleSteps)
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     compare({"timer, trace and counts", [] { return std::make_unique<Timer>(); }}, image, 2000,
             arm926);
+}
+
+// ARM-state blocks on a core without Thumb-2, each ending in a branch or a write of the PC:
+// every condition code, the flag-setting forms, immediate and register shifts by 0, 32 and
+// more, the PC as an operand and as the destination, loads into the PC, unaligned words and
+// write-back forms, the FIQ bank, a SWI and an undefined instruction, with plain memory
+// reached inline; then again with every access seen by an observer that aborts those to
+// 0x9000-0x90FF (each access then takes the memory interface, and the block ends at the
+// abort as the step does).
+TEST(ClassicRunLoop, ARMStateBlocksMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armblocks.S", 300, arm926);
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armblocks.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    compare({"timer, trace and counts", [] { return std::make_unique<Timer>(); }}, image, 300,
+            arm926);
+    unsigned aborts = 0;
+    arm926.prepare = [&aborts](Core &sim) {
+        sim.m_dataAccess = [&aborts](std::uint32_t address, unsigned, std::uint32_t, bool) {
+            if (address >= 0x9000 && address < 0x9100) {
+                ++aborts;
+                throw MemoryError();
+            }
+        };
+    };
+    compare({"aborting observer, trace and counts", [] { return std::make_unique<Timer>(); }},
+            image, 300, arm926);
+    compareWithEachLine("classicrun/armblocks.S", 300, arm926);
+    EXPECT_GT(aborts, 1000u) << "the observer aborted accesses";
 }
 
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes

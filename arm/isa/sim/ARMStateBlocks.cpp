@@ -1,0 +1,571 @@
+// ARM-state blocks of the classic core without Thumb-2: straight runs of confirmed ARM decode
+// cache entries, copied with handlers that reach the registers in their slots in the block's
+// mode and keep their operands worked out (the rotated immediate and its carry, a branch's
+// target, a literal's address), checked once for the block (its address, mode, the memory's
+// code generation, the prefetch buffer) and then run entry after entry. A conditional entry
+// tests its condition on the status slot; an entry that reaches memory is followed by one look
+// at what its access may have changed (the code generation, a device's interrupt poll, the
+// core stopped); an entry whose handler is the general one is given the step state first.
+// Every step leaves what the step of the same instruction from memory leaves.
+#include "arm/isa/sim/ARMPredecodeSupport.h"
+#include "arm/isa/sim/ARMSimulator.h"
+
+#include <cstdint>
+
+namespace {
+
+using Entry = ARMPredecodedInstruction;
+using ARMPredecoding::Callback;
+
+// How a block's ARM entry runs, as bits (0: its specialised handler alone).
+enum ARMBlockStep : std::uint8_t {
+    kAnnounce = 1,    // the step state is written first (general handler, or the last entry)
+    kConditional = 2, // the condition (conditions[]) is tested on the status slot
+    kChecks = 8,      // a general handler that may reach memory: the block may end after it
+};
+
+// What an ARM entry does to the flow: Excluded entries start no block and end one before
+// them (status register writes, coprocessors, exceptions, the unconditional space); Ends
+// entries may write r15 or change the mode and end the block with themselves.
+enum class ARMFlow { Excluded, Continues, Ends };
+
+ARMFlow armFlowOf(const Entry &e, bool &memory)
+{
+    memory = false;
+    if (e.callback == Entry::kNoCallback)
+        return ARMFlow::Excluded;
+    const std::uint32_t *a = e.args;
+    const auto unless = [](bool ends) { return ends ? ARMFlow::Ends : ARMFlow::Continues; };
+    switch (Callback(e.callback)) {
+    case Callback::ARMDataProcessingImmediate:
+    case Callback::ARMDataProcessingImmediateShift:
+    case Callback::ARMDataProcessingRegisterShift: {
+        const unsigned op = a[0] & 15;
+        const bool test = op >= 8 && op <= 11;
+        return unless(!test && a[3] == 15);
+    }
+    case Callback::ARMLoadStoreImmediateOffset:
+    case Callback::ARMLoadStoreRegisterOffset: // P, U, B, W, L, Rn, Rd
+        memory = true;
+        return unless((a[4] && a[6] == 15) || ((!a[0] || a[3]) && a[5] == 15));
+    case Callback::ARMLoadStoreExtras: // P, U, I, W, L, Rn, Rd (a pair may reach r15)
+        memory = true;
+        return unless(a[6] >= 14 || a[5] == 15);
+    case Callback::ARMLoadStoreMultipleInstruction: // P, U, S, W, L, Rn, list
+        memory = true;
+        return unless(a[2] || a[5] == 15 || (a[4] && (a[6] & 0x8000)));
+    case Callback::ARM_MLA:
+    case Callback::ARM_MUL:
+        return unless(a[1] == 15);
+    case Callback::ARM_SMULL:
+    case Callback::ARM_UMULL:
+        return unless(a[1] == 15 || a[2] == 15);
+    case Callback::ARMCountLeadingZeros:
+        return unless(a[0] == 15);
+    case Callback::ARMBranchAndBranchWithLink:
+    case Callback::ARMBranchExchangeInstructionSet:
+        return ARMFlow::Ends;
+    default:
+        return ARMFlow::Excluded;
+    }
+}
+
+} // namespace
+
+// The specialised handlers of a block's ARM entries. The copy's fields: args[0] the
+// destination's slot (Rd, Rt), [1] the first operand's (Rn; Ra of MLA), [2] the second
+// register's (Rm), [3] the immediate operand, offset, target or address, [4] the shift
+// amount, [5] Rs's slot, [6] the immediate's shifter carry (0, 1, or 2 for the carry flag).
+// A load or store whose access is not to plain memory reached inline announces its entry and
+// makes the callback's own call with the fields of its opcode.
+struct ARMStateBlockHandlers {
+    using Simulator = ARMInstructionSetSimulatorWithRegisters;
+    using Ops = ARMInstructionSetSimulator;
+
+    [[gnu::always_inline]] static ARMSimulator &core(Simulator &s)
+    {
+        return static_cast<ARMSimulator &>(s);
+    }
+    [[gnu::always_inline]] static unsigned *fileSlots(Simulator &s) { return core(s).plainSlots(); }
+    [[gnu::always_inline]] static ARMRegisterSlots view(Simulator &s)
+    {
+        return ARMRegisterSlots{fileSlots(s), ARMSimulator::kPSRMask};
+    }
+
+    // The data-processing operation Op (the ARM opcode) on Rn and the second operand with its
+    // shifter carry, as executeARMDataProcessingInstruction does it for an Rd other than r15.
+    template <unsigned Op, bool S>
+    [[gnu::always_inline]] static void dataProcessing(ARMRegisterSlots &v, const Entry &e,
+                                                      unsigned operand, unsigned carry)
+    {
+        constexpr bool test = Op >= 8 && Op <= 11;
+        const unsigned n = (Op == 13 || Op == 15) ? 0 : v.reg(e.args[1]);
+        unsigned r = 0;
+        Ops::DataProcessingKind kind = Ops::Logical;
+        if constexpr (Op == 0 || Op == 8) {
+            r = n & operand;
+        } else if constexpr (Op == 1 || Op == 9) {
+            r = n ^ operand;
+        } else if constexpr (Op == 2 || Op == 10) {
+            r = n - operand;
+            kind = Ops::Sub;
+        } else if constexpr (Op == 3) {
+            r = operand - n;
+            kind = Ops::ReverseSub;
+        } else if constexpr (Op == 4 || Op == 11) {
+            r = n + operand;
+            kind = Ops::Add;
+        } else if constexpr (Op == 5) {
+            r = n + operand + v.carryFlag();
+            kind = Ops::Add;
+        } else if constexpr (Op == 6) {
+            r = n - operand - (1 - v.carryFlag());
+            kind = Ops::Sub;
+        } else if constexpr (Op == 7) {
+            r = operand - n - (1 - v.carryFlag());
+            kind = Ops::ReverseSub;
+        } else if constexpr (Op == 12) {
+            r = n | operand;
+        } else if constexpr (Op == 13) {
+            r = operand;
+        } else if constexpr (Op == 14) {
+            r = n & ~operand;
+        } else {
+            r = ~operand;
+        }
+        if constexpr (!test)
+            v.setReg(e.args[0], r);
+        if constexpr (S)
+            Ops::dataProcessingFlags(v, kind, n, operand, r, carry);
+    }
+    // Key: op << 1 | S.
+    template <unsigned Key> static void dataImmediate(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s);
+        constexpr bool S = Key & 1;
+        unsigned carry = 0;
+        if constexpr (S)
+            carry = e.args[6] > 1 ? v.carryFlag() : e.args[6];
+        dataProcessing<(Key >> 1), S>(v, e, e.args[3], carry);
+    }
+    // Key: op << 3 | S << 2 | shift type; the amount in args[4] (0 with its ARM meanings).
+    template <unsigned Key> static void dataShifted(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s);
+        unsigned carry = v.carryFlag();
+        const unsigned operand = Ops::immediateShift(v.reg(e.args[2]), Key & 3, e.args[4], carry);
+        dataProcessing<(Key >> 3), ((Key >> 2) & 1) != 0>(v, e, operand, carry);
+    }
+    // The same with the amount in Rs (its slot args[5]).
+    template <unsigned Key> static void dataRegisterShifted(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s);
+        const unsigned amount = v.reg(e.args[5]) & 0xFF;
+        unsigned carry = v.carryFlag();
+        const unsigned operand = Ops::registerShift(v.reg(e.args[2]), Key & 3, amount, carry);
+        dataProcessing<(Key >> 3), ((Key >> 2) & 1) != 0>(v, e, operand, carry);
+    }
+
+    // LDR, LDRB, STR, STRB; Key: P << 4 | U << 3 | B << 2 | W << 1 | L. Register: the offset is
+    // Rm (args[2]) shifted left by args[4], else args[3]. The access reaches plain memory
+    // inline where it is aligned (an unaligned word takes the callback, which rotates or
+    // aligns it as the core does); the base's write-back and the loaded register change once
+    // it has completed (Rd is never the written-back base here).
+    template <unsigned Key, bool Register>
+    [[gnu::noinline]] static void transferFull(Simulator &s, const Entry &e)
+    {
+        constexpr bool P = (Key >> 4) & 1, U = (Key >> 3) & 1, B = (Key >> 2) & 1,
+                       W = (Key >> 1) & 1, L = Key & 1;
+        ARMSimulator &c = core(s);
+        const unsigned index = unsigned(&e - c.m_armBlock->entries);
+        c.announceARMBlockEntry(index);
+        const unsigned op = e.opcode;
+        const unsigned Rn = (op >> 16) & 15, Rd = (op >> 12) & 15;
+        if constexpr (Register)
+            s.ARMLoadStoreRegisterOffset(P, U, B, W, L, Rn, Rd, (op >> 7) & 31, (op >> 5) & 3,
+                                         op & 15);
+        else
+            s.ARMLoadStoreImmediateOffset(P, U, B, W, L, Rn, Rd, op & 0xFFF);
+        // Only such an access can have written watched code, reached a device (whose poll is
+        // then due at once) or stopped the core: the block then ends after this entry.
+        if (*c.m_watchedFetch->codeGenerationPointer() != c.m_armBlock->generation
+            || c.m_pollState != (fileSlots(s)[ARMRegisters::cpsr] & ARMSimulator::kPollStateBits)
+            || !c.m_running) [[unlikely]]
+            c.m_armBlockEnd = index + 1;
+    }
+    template <unsigned Key, bool Register> static void transfer(Simulator &s, const Entry &e)
+    {
+        constexpr bool P = (Key >> 4) & 1, U = (Key >> 3) & 1, B = (Key >> 2) & 1,
+                       W = (Key >> 1) & 1, L = Key & 1;
+        constexpr unsigned bytes = B ? 1 : 4;
+        unsigned *r = fileSlots(s);
+        const unsigned offset = Register ? r[e.args[2]] << e.args[4] : e.args[3];
+        const unsigned base = r[e.args[1]];
+        const unsigned moved = U ? base + offset : base - offset;
+        const unsigned address = P ? moved : base;
+        if constexpr (L) {
+            const std::uint8_t *page = core(s).template directReadPage<bytes, false>(address);
+            if (page) [[likely]] {
+                const unsigned value = ARMSimulatorRAM::loadFrom<bytes>(page, address);
+                if constexpr (!P || W)
+                    r[e.args[1]] = moved;
+                r[e.args[0]] = value;
+                return;
+            }
+        } else {
+            std::uint8_t *page = core(s).template directWritePage<bytes, false>(address);
+            if (page) [[likely]] {
+                if constexpr (!P || W)
+                    r[e.args[1]] = moved;
+                ARMSimulatorRAM::storeTo<bytes>(page, address, r[e.args[0]]);
+                return;
+            }
+        }
+        transferFull<Key, Register>(s, e);
+    }
+    // LDR and LDRB from the PC plus or minus an offset, without write-back: the address
+    // (args[3]) is known when the block is made. Key as for transfer.
+    template <unsigned Key> static void literal(Simulator &s, const Entry &e)
+    {
+        constexpr unsigned bytes = (Key >> 2) & 1 ? 1 : 4;
+        const unsigned address = e.args[3];
+        if (const std::uint8_t *page = core(s).template directReadPage<bytes, false>(address))
+            [[likely]] {
+            fileSlots(s)[e.args[0]] = ARMSimulatorRAM::loadFrom<bytes>(page, address);
+            return;
+        }
+        transferFull<Key, false>(s, e);
+    }
+
+    // B and BL to args[3]; BL's return address args[5] into r14's slot args[4].
+    template <bool Link> static void branch(Simulator &s, const Entry &e)
+    {
+        if constexpr (Link)
+            fileSlots(s)[e.args[4]] = e.args[5];
+        core(s).setReg(15, e.args[3]);
+    }
+    // MUL and MLA without flags: Rd args[0] = Rm args[2] * Rs args[5] (+ Ra args[1]).
+    template <bool Accumulate> static void multiply(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        r[e.args[0]] = r[e.args[2]] * r[e.args[5]] + (Accumulate ? r[e.args[1]] : 0);
+    }
+
+    // Replaces the copy's handler by a specialised one where the entry has one in the block's
+    // context; false leaves it as it is (the general handler, which takes the step state).
+    static bool specialise(Entry &copy, const ARMBlockContext &context);
+};
+
+namespace {
+
+using H = ARMStateBlockHandlers;
+using ARMPredecoding::byOperation;
+
+constexpr auto kDataImmediate = byOperation<32>([](auto key) -> Entry::Handler {
+    return &H::dataImmediate<decltype(key)::value>;
+});
+constexpr auto kDataShifted = byOperation<128>([](auto key) -> Entry::Handler {
+    return &H::dataShifted<decltype(key)::value>;
+});
+constexpr auto kDataRegisterShifted = byOperation<128>([](auto key) -> Entry::Handler {
+    return &H::dataRegisterShifted<decltype(key)::value>;
+});
+constexpr auto kTransferImmediate = byOperation<32>([](auto key) -> Entry::Handler {
+    return &H::transfer<decltype(key)::value, false>;
+});
+constexpr auto kTransferRegister = byOperation<32>([](auto key) -> Entry::Handler {
+    return &H::transfer<decltype(key)::value, true>;
+});
+constexpr auto kLiteral = byOperation<32>([](auto key) -> Entry::Handler {
+    return &H::literal<decltype(key)::value>;
+});
+
+} // namespace
+
+bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &context)
+{
+    if (copy.callback == Entry::kNoCallback)
+        return false;
+    const std::uint32_t a[10] = {copy.args[0], copy.args[1], copy.args[2], copy.args[3],
+                                 copy.args[4], copy.args[5], copy.args[6], copy.args[7],
+                                 copy.args[8], copy.args[9]};
+    constexpr std::uint8_t kNone = ARMBlockContext::kNone;
+    const auto read = [&](unsigned n) { return context.readSlot[n & 15]; };
+    const auto written = [&](unsigned n) { return context.writeSlot[n & 15]; };
+    switch (Callback(copy.callback)) {
+    case Callback::ARMDataProcessingImmediate:      // opcode, S, Rn, Rd, rotate, imm8
+    case Callback::ARMDataProcessingImmediateShift: // opcode, S, Rn, Rd, imm5, type, Rm
+    case Callback::ARMDataProcessingRegisterShift: { // opcode, S, Rn, Rd, Rs, type, Rm
+        const unsigned op = a[0] & 15;
+        const bool S = a[1] != 0;
+        const bool test = op >= 8 && op <= 11, move = op == 13 || op == 15;
+        const std::uint8_t rd = test ? 0 : written(a[3]);
+        const std::uint8_t rn = move ? 0 : read(a[2]);
+        if (rd == kNone || rn == kNone || (test && !S))
+            return false;
+        const Callback callback = Callback(copy.callback);
+        if (callback == Callback::ARMDataProcessingImmediate) {
+            const unsigned operand = ARMSimBits::rotateRight(a[5] & 0xFF, 2 * (a[4] & 15));
+            copy.args[3] = operand;
+            copy.args[6] = (a[4] & 15) == 0 ? 2 : operand >> 31;
+            copy.handler = kDataImmediate[op << 1 | S];
+        } else {
+            const std::uint8_t rm = read(a[6]);
+            if (rm == kNone)
+                return false;
+            copy.args[2] = rm;
+            if (callback == Callback::ARMDataProcessingImmediateShift) {
+                copy.args[4] = a[4] & 31;
+                copy.handler = kDataShifted[op << 3 | unsigned(S) << 2 | (a[5] & 3)];
+            } else {
+                const std::uint8_t rs = read(a[4]);
+                if (rs == kNone)
+                    return false;
+                copy.args[5] = rs;
+                copy.handler = kDataRegisterShifted[op << 3 | unsigned(S) << 2 | (a[5] & 3)];
+            }
+        }
+        copy.args[0] = rd;
+        copy.args[1] = rn;
+        return true;
+    }
+    case Callback::ARMLoadStoreImmediateOffset: // P, U, B, W, L, Rn, Rd, imm12
+    case Callback::ARMLoadStoreRegisterOffset: { // ..., imm5, type, Rm
+        const bool P = a[0] != 0, U = a[1] != 0, B = a[2] != 0, W = a[3] != 0, L = a[4] != 0;
+        const unsigned Rn = a[5] & 15, Rd = a[6] & 15;
+        const bool writeBack = !P || W;
+        // The unprivileged forms, stores of the PC, write-back into the transferred register.
+        if ((!P && W) || Rd == 15 || (writeBack && Rn == Rd))
+            return false;
+        const unsigned key = unsigned(P) << 4 | unsigned(U) << 3 | unsigned(B) << 2
+                             | unsigned(W) << 1 | unsigned(L);
+        const std::uint8_t rd = L ? written(Rd) : read(Rd);
+        if (rd == kNone)
+            return false;
+        const bool registerOffset = Callback(copy.callback) == Callback::ARMLoadStoreRegisterOffset;
+        if (Rn == 15) {
+            if (registerOffset || writeBack || !L)
+                return false;
+            const unsigned base = copy.address + 8;
+            copy.args[0] = rd;
+            copy.args[3] = U ? base + (a[7] & 0xFFF) : base - (a[7] & 0xFFF);
+            copy.handler = kLiteral[key];
+            return true;
+        }
+        const std::uint8_t rn = read(Rn);
+        if (rn == kNone || (writeBack && written(Rn) != rn))
+            return false;
+        if (registerOffset) {
+            const std::uint8_t rm = read(a[9]);
+            if ((a[8] & 3) != 0 || rm == kNone) // LSL only
+                return false;
+            copy.args[2] = rm;
+            copy.args[4] = a[7] & 31;
+            copy.handler = kTransferRegister[key];
+        } else {
+            copy.args[3] = a[7] & 0xFFF;
+            copy.handler = kTransferImmediate[key];
+        }
+        copy.args[0] = rd;
+        copy.args[1] = rn;
+        return true;
+    }
+    case Callback::ARMBranchAndBranchWithLink: { // L, imm24
+        const bool link = a[0] != 0;
+        copy.args[3] = copy.address + 8 + (ARMSimBits::signExtend(a[1] & 0xFFFFFF, 24) << 2);
+        if (link) {
+            const std::uint8_t lr = written(14);
+            if (lr == kNone)
+                return false;
+            copy.args[4] = lr;
+            copy.args[5] = copy.address + 4;
+            copy.handler = &H::branch<true>;
+        } else {
+            copy.handler = &H::branch<false>;
+        }
+        return true;
+    }
+    case Callback::ARM_MLA:   // S, Rd, Ra, Rs, Rm
+    case Callback::ARM_MUL: { // S, Rd, Rs, Rm
+        const bool accumulate = Callback(copy.callback) == Callback::ARM_MLA;
+        const unsigned Rs = accumulate ? a[3] : a[2], Rm = accumulate ? a[4] : a[3];
+        const std::uint8_t rd = written(a[1]), rs = read(Rs), rm = read(Rm);
+        const std::uint8_t ra = accumulate ? read(a[2]) : 0;
+        if (a[0] || rd == kNone || rs == kNone || rm == kNone || ra == kNone)
+            return false;
+        copy.args[0] = rd;
+        copy.args[1] = ra;
+        copy.args[2] = rm;
+        copy.args[5] = rs;
+        copy.handler = accumulate ? &H::multiply<true> : &H::multiply<false>;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint32_t state,
+                                                std::uint64_t generation)
+{
+    const ARMPredecodedInstruction *const cache = decodeCache();
+    const std::uint32_t mask = m_decodeMask;
+    const ARMBlockContext context = ARMBlockContextFor(state & 0x1F, true, kPSRMask);
+    ARMInstructionBlock &block = m_blocks.at(address);
+    block.address = 0xFFFFFFFFu;
+    unsigned length = 0;
+    std::uint32_t at = address, last = address;
+    while (length < ARMInstructionBlock::kMaxLength) {
+        const Entry &entry = cache[(at >> 1) & mask];
+        if (entry.address != at || entry.generation != std::uint32_t(generation)
+            || entry.kind != Entry::ARMOpcode)
+            break;
+        const unsigned condition = entry.opcode >> 28;
+        if (condition == 15)
+            break; // the unconditional space takes the step's own rule
+        bool memory = false;
+        const ARMFlow flow = armFlowOf(entry, memory);
+        if (flow == ARMFlow::Excluded)
+            break;
+        Entry &copy = block.entries[length];
+        copy = entry;
+        std::uint8_t how = 0;
+        if (!ARMStateBlockHandlers::specialise(copy, context))
+            how |= kAnnounce;
+        if (condition != 14)
+            how |= kConditional;
+        // A specialised load or store looks after its own access where it leaves the inline
+        // path (transferFull); an access through a general handler is looked at after it.
+        if (memory && (how & kAnnounce))
+            how |= kChecks;
+        block.conditions[length] = std::uint8_t(condition);
+        block.steps[length] = how;
+        ++length;
+        last = at;
+        if (flow == ARMFlow::Ends || at >= 0xFFFFFFF8u)
+            break;
+        at += 4;
+    }
+    if (length == 0)
+        return nullptr;
+    // The last entry leaves the step state; the look after it is the block's end.
+    block.steps[length - 1] = std::uint8_t((block.steps[length - 1] & ~kChecks) | kAnnounce);
+    block.length = length;
+    block.plain = 0;
+    m_armBlockNextWords[ARMInstructionBlocks::slotOf(address)] = m_nextWords[(last >> 1) & mask];
+    block.address = address;
+    block.state = state;
+    block.generation = generation;
+    return &block;
+}
+
+template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
+{
+    unsigned *const slot = plainSlots();
+    const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
+    const std::uint32_t traceDepth = m_traceDepth;
+    const unsigned t = tBit();
+    ARMExecutionCounts::Window window;
+    if constexpr ((Bookkeeping & 1) != 0)
+        window.hold(m_counts, slot[ARMRegisters::r15] & ~1u);
+    // What the step records after each instruction, a failed condition's too.
+    const auto record = [&](const ARMPredecodedInstruction &entry) __attribute__((always_inline)) {
+        if constexpr ((Bookkeeping & 2) != 0)
+            m_trace.record(entry.address, traceDepth);
+        if constexpr ((Bookkeeping & 1) != 0)
+            window.add(m_counts, entry.address);
+    };
+    unsigned left = budget;
+    m_stopReason = 0;
+    // The block that ran last and the index of its last instruction: the prefetch buffer is
+    // left as that step leaves it when the run ends. Between blocks nothing reads the buffer:
+    // a block that follows one that fell through starts at the word read after its last
+    // entry, confirmed in the same generation, so the buffer holds that block's first opcode.
+    const ARMInstructionBlock *ran = nullptr;
+    unsigned ranIndex = 0;
+    for (;;) {
+        const unsigned c = slot[ARMRegisters::cpsr];
+        const unsigned address = slot[ARMRegisters::r15] & ~1u;
+        const std::uint64_t made = *generation;
+        // Blocks are made for the mode, which selects the registers their entries reach.
+        ARMInstructionBlock *block = m_blocks.find(address, c & 0x1F, made);
+        if (!block) [[unlikely]] {
+            block = makeARMBlock(address, c & 0x1F, made);
+            if (!block)
+                break;
+        }
+        const unsigned length = block->length;
+        // The budget holds the whole block; the buffer hands out the first entry's opcode.
+        if (length > left
+            || (!ran && address == m_nextAddress
+                && !(m_fetchOk[m_index] && m_fetched[m_index] == block->entries[0].opcode)))
+            [[unlikely]]
+            break;
+        m_armBlock = block;
+        const std::uint32_t base = m_cycleCount;
+        m_armBlockBase = base;
+        const unsigned pollState = m_pollState;
+        m_armBlockEnd = length;
+        unsigned i = 0;
+        bool leaves = false;
+        try {
+            for (; i < m_armBlockEnd; ++i) {
+                const ARMPredecodedInstruction &entry = block->entries[i];
+                const std::uint8_t how = block->steps[i];
+                if (how == 0) [[likely]] {
+                    entry.handler(*this, entry);
+                    record(entry);
+                    continue;
+                }
+                if (how & kAnnounce)
+                    announceARMBlockEntry(i);
+                if (!(how & kConditional)
+                    || ((kConditionPasses[block->conditions[i]] >> (slot[ARMRegisters::cpsr] >> 28)) & 1))
+                    entry.handler(*this, entry);
+                record(entry);
+                // A store into watched code, an access to a device (whose poll is then due at
+                // once), a stop: the block ends after the instruction.
+                if ((how & kChecks)
+                    && (*generation != made || m_pollState != pollState || !m_running)) [[unlikely]] {
+                    if (!(how & kAnnounce))
+                        announceARMBlockEntry(i);
+                    ++i;
+                    leaves = true;
+                    break;
+                }
+            }
+        } catch (const MemoryError &) {
+            // The instruction ends at its data abort, uncounted, as its step ends.
+            announceARMBlockEntry(i);
+            leaveARMBlockBuffer(*block, i);
+            raiseException(ARM::DataAbortVector, false);
+            return budget - left + i + 1;
+        } catch (const ExceptionRaised &) {
+            // The instruction counted and traced itself as it entered its exception.
+            m_cycleCount = base + i + 1;
+            leaveARMBlockBuffer(*block, i);
+            return budget - left + i + 1;
+        }
+        leaves = leaves || i < length;
+        m_cycleCount = base + i;
+        ran = block;
+        ranIndex = i - 1;
+        left -= i;
+        if (leaves || left == 0 || !m_running) [[unlikely]]
+            break;
+        // Nothing is to happen before the next block: the state, mode and masks as the poll
+        // left them, no line raised.
+        const unsigned now = slot[ARMRegisters::cpsr];
+        if ((now & t) || (now & kPollStateBits) != m_pollState || (m_irqPending | m_fiqPending))
+            [[unlikely]]
+            break;
+    }
+    if (ran)
+        leaveARMBlockBuffer(*ran, ranIndex);
+    return budget - left;
+}
+
+template unsigned ARMSimulator::runARMBlocks<0>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<1>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<2>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<3>(unsigned);
