@@ -156,8 +156,10 @@ def kit(root, runs=5):
             print("  %-36s %7.3f s  %7.1f MIPS  (%.2fx our time)" % (label, t, count / t / 1e6, t / ours),
                   flush=True)
         if core == "m3":
+            served_mips = count / ours / 1e6
             for bench, mips in in_process_kit().items():
-                print("  %-36s          %7.1f MIPS (in process)" % ("bench_sim_target_go " + bench, mips), flush=True)
+                print("  %-36s          %7.1f MIPS (in process; served %.2fx of it)"
+                      % ("bench_sim_target_go " + bench, mips, served_mips / mips), flush=True)
 
 
 def served_kit(work):

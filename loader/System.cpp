@@ -653,10 +653,12 @@ void System::poll()
     if (terminal->hasExited())
         return;
     // A running simulator comes here every few hundred instructions: standard input is looked
-    // at once a millisecond at most then, and at every turn while the program waits for input
-    // or the session is stopped.
+    // at once a millisecond at most then (the clock itself read at every 8th turn: a few
+    // thousand instructions, microseconds apart), and at every turn while the program waits
+    // for input or the session is stopped.
     const bool running = !loader.isStopped() && !terminal->isWaitingForInput();
-    if (!running || !lastInputPoll.isValid() || lastInputPoll.nsecsElapsed() >= 1000000) {
+    if (!running || !lastInputPoll.isValid()
+        || ((++runningPolls & 7) == 0 && lastInputPoll.nsecsElapsed() >= 1000000)) {
         lastInputPoll.start();
         inputOpen = terminal->poll();
     }

@@ -143,6 +143,7 @@ private:
     QStringList loadFileNames;
     std::unique_ptr<TextTargetIOServerTerminal> terminal;
     QElapsedTimer lastInputPoll;
+    unsigned runningPolls = 0; // polls of a running program, the clock read at every 8th
     bool inputOpen = true;
     DebuggerBreakpoint *startupBreakpoint = nullptr;
     bool startupBreakpointSeparate = false;

@@ -773,6 +773,10 @@ void ARMSimulatorTargetInterface::setRegisterSet(int index)
 
 bool ARMSimulatorTargetInterface::commReadReady()
 {
+    // Asked at every poll of a run: a Cortex-M core has no communications channel, and is
+    // known without a cast.
+    if (m_cortexCore)
+        return false;
     ARMSimulator *core = classicCore(m_simulator);
     return core && core->m_txFull;
 }

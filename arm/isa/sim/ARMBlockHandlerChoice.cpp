@@ -42,6 +42,7 @@ DRAVO_BLOCK_TABLE(kBlockMove16, 2, move16);
 DRAVO_BLOCK_TABLE(kBlockAddImmediate, 2, addImmediate);
 DRAVO_BLOCK_TABLE(kBlockBranch, 15, branch);
 DRAVO_BLOCK_TABLE(kBlockExtendAdd, 16, extendAdd);
+DRAVO_BLOCK_TABLE(kBlockBitFieldExtract, 2, bitFieldExtract);
 #undef DRAVO_BLOCK_TABLE
 #undef DRAVO_BLOCK_MEMORY_TABLE
 
@@ -279,6 +280,17 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         install(kBlockExtendAdd[(a[0] & 7) << 1 | (a[1] == 15)], write(a[2]),
                 a[1] == 15 ? any : read(a[1]), read(a[4]), 8 * (a[3] & 3));
         return;
+    case Callback::Thumb2BitFieldExtractSaturationWithShift: { // op, Rn, Rd, lsb, widthm1
+        // SBFX (op 2) and UBFX (op 6) whose field lies inside the register (else the general
+        // handler leaves the destination as it was).
+        const unsigned op = a[0], lsb = a[3], width = a[4] + 1;
+        if ((op != 2 && op != 6) || lsb + width > 32)
+            return;
+        install(kBlockBitFieldExtract[op == 6], write(a[2]), read(a[1]), any, 32 - lsb - width);
+        if (e.handler != before)
+            e.args[5] = 32 - width;
+        return;
+    }
     case Callback::ThumbConditionalBranch: // condition, imm8
         if ((a[0] & 15) < 14)
             install(kBlockBranch[a[0] & 15], any, any, any,

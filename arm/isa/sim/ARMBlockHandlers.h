@@ -376,6 +376,14 @@ struct ARMBlockHandlers {
         unsigned *r = fileSlots(s);
         r[e.args[0]] = Key ? e.args[3] : r[e.args[1]] + e.args[3];
     }
+    // SBFX (Key 0) and UBFX (Key 1) of args[1] into args[0]: the field shifted to the top by
+    // args[3] (32 - lsb - width), then down by args[5] (32 - width), with its sign or zeros.
+    template <unsigned Key> static void bitFieldExtract(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const unsigned top = r[e.args[1]] << e.args[3];
+        r[e.args[0]] = Key ? top >> e.args[5] : unsigned(int(top) >> e.args[5]);
+    }
     // IT: the IT bits (args[3]) into the status register.
     static void ifThen(Simulator &s, const Entry &e)
     {

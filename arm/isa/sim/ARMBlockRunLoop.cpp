@@ -596,14 +596,20 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 || !core.m_running || (slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[unlikely]]
                 return nullptr;
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
-            ARMInstructionBlock *found = core.m_blocks.find(address, 0, previous.generation);
+            // A loop's block that branches back to its own start is the one to run again.
+            ARMInstructionBlock *found =
+                address == previous.address ? const_cast<ARMInstructionBlock *>(&previous)
+                                            : core.m_blocks.find(address, 0, previous.generation);
             if (!found || found->length > left) [[unlikely]]
                 return nullptr;
             if constexpr (!kDefaultContinue) {
                 // previous's last instruction leaves the pc at address, inside the span.
-                if (!self->continuesThroughBlock(
-                        address, found->entries[found->length - 1].address)) [[unlikely]]
-                    return nullptr;
+                if (found->through != core.m_throughSerial) [[unlikely]] {
+                    if (!self->continuesThroughBlock(address,
+                                                     found->entries[found->length - 1].address))
+                        return nullptr;
+                    found->through = core.m_throughSerial;
+                }
             }
             begin(*found);
             return found;
@@ -674,9 +680,13 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
         {
             if (block.length > left)
                 return false;
-            if constexpr (OwnTest)
-                return owner->continuesThroughBlock(address,
-                                                    block.entries[block.length - 1].address);
+            if constexpr (OwnTest) {
+                if (block.through == core.m_throughSerial)
+                    return true;
+                if (!owner->continuesThroughBlock(address, block.entries[block.length - 1].address))
+                    return false;
+                const_cast<ARMInstructionBlock &>(block).through = core.m_throughSerial;
+            }
             return true;
         }
         [[gnu::always_inline]] bool runBlock(ARMInstructionBlock *block)
@@ -713,7 +723,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             if constexpr ((Bookkeeping & 1) != 0)
                 countWindow.add(core.m_counts, address + 1);
             if constexpr ((Bookkeeping & 2) != 0)
-                core.m_trace.record(address + 1, traceDepth);
+                core.m_trace.recordLater(address + 1, traceDepth);
             --left;
             end = afterStep();
             return end == 0;
@@ -723,6 +733,8 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
     // Between the instructions of the run nothing looks at it: it stays set throughout.
     m_inInstruction = true;
     m_pendingReturn = 0;
+    if constexpr (OwnTest)
+        ++m_throughSerial; // what the owner's test said of a block holds for this run only
     try {
         if (!runBlockLoop<Blocks>(hooks)) [[unlikely]] {
             // An entry that is not confirmed: nothing is left for the step before to do.

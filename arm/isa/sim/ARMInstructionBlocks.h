@@ -51,6 +51,9 @@ struct ARMInstructionBlock {
     // Whole runs not yet added to the execution counts (ARMBlockRunCounts); 0 when it is made.
     std::uint32_t runs = 0;
     std::uint32_t plain = 0;             // the leading entries that run as Plain (< length)
+    // For the simulator that runs it: the run in which it was last found to run whole by an
+    // owner's test (0 when it is made).
+    std::uint64_t through = 0;
     std::uint8_t steps[kMaxLength] = {};
     // The indices of the entries that are not Plain, in order (the last entry is always one).
     std::uint8_t special[kMaxLength] = {};
@@ -115,6 +118,7 @@ public:
         ARMInstructionBlock &block = at(address);
         block.address = 0xFFFFFFFFu;
         block.runs = 0; // ARMBlockRunCounts::flush comes first where runs are counted
+        block.through = 0;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
         unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in

@@ -3,6 +3,12 @@
 // place in the first half, and a reader that wants the live entries as one contiguous run
 // (begin, end, mid) first has the wrapped part copied to the second half, so that recording
 // costs one store an instruction and both ends a few instructions.
+//
+// A run loop that records the same short runs over and over (the entries of a loop's block)
+// can hand them over by reference (recordRunLater): the buffer keeps a short log of the runs,
+// one more repeat of the last one costing one compare and one increment, and writes the newest
+// depth entries of the log into the ring the next time anything reads or writes it, or when the
+// owner of the runs' values is about to change them (settle).
 #pragma once
 
 #include <QList>
@@ -16,16 +22,22 @@
 class ARMTraceBuffer
 {
 public:
-    qsizetype size() const { return qsizetype(m_size); }
-    bool isEmpty() const { return m_size == 0; }
+    qsizetype size() const
+    {
+        settle();
+        return qsizetype(m_size);
+    }
+    bool isEmpty() const { return size() == 0; }
     std::uint32_t at(qsizetype i) const
     {
+        settle();
         return m_data[(m_start + std::size_t(i)) & (m_capacity - 1)];
     }
     std::uint32_t first() const { return at(0); }
     std::uint32_t last() const { return at(size() - 1); }
     const std::uint32_t *begin() const
     {
+        settle();
         if (!m_contiguous)
             makeContiguous();
         return m_data.data() + m_start;
@@ -34,6 +46,8 @@ public:
 
     [[gnu::always_inline]] void append(std::uint32_t value)
     {
+        if (m_logged != 0) [[unlikely]]
+            settle();
         if (m_size == m_capacity)
             grow();
         const std::size_t at = (m_start + m_size) & (m_capacity - 1);
@@ -43,12 +57,15 @@ public:
     }
     void removeFirst()
     {
+        settle();
         m_start = (m_start + 1) & (m_capacity - 1);
         --m_size;
     }
     // Appends value, first dropping the oldest entries so that at most depth remain.
     [[gnu::always_inline]] void record(std::uint32_t value, std::size_t depth)
     {
+        if (m_logged != 0) [[unlikely]]
+            settle();
         if (m_size == depth && depth != 0) [[likely]] { // full: the newest replaces the oldest
             const std::size_t at = (m_start + m_size) & (m_capacity - 1);
             m_data[at] = value;
@@ -74,6 +91,70 @@ public:
     [[gnu::always_inline]] void recordRun(const std::uint32_t *values, std::size_t n,
                                           std::size_t depth)
     {
+        if (m_logged != 0) [[unlikely]]
+            settle();
+        recordRunNow(values, n, depth);
+    }
+    // recordRun(values, n, depth) with values read later: they must stay as they are until
+    // settle() (which the buffer's own reads and writes call first). n > 0.
+    [[gnu::always_inline]] void recordRunLater(const std::uint32_t *values, std::uint32_t n,
+                                               std::size_t depth)
+    {
+        if (m_logged != 0) [[likely]] {
+            LoggedRun &newest = m_log[m_logged - 1];
+            if (newest.values == values && newest.n == n && depth == m_logDepth) [[likely]] {
+                ++newest.repeats;
+                return;
+            }
+            if (m_logged == kLogLength || depth != m_logDepth)
+                settle();
+        }
+        m_log[m_logged++] = LoggedRun{values, n, 0, 1};
+        m_logDepth = depth;
+    }
+    // record(value, depth) kept in the log of runs beside recordRunLater's: a loop's
+    // instruction recorded again costs one compare and one increment.
+    [[gnu::always_inline]] void recordLater(std::uint32_t value, std::size_t depth)
+    {
+        if (m_logged != 0) [[likely]] {
+            LoggedRun &newest = m_log[m_logged - 1];
+            if (!newest.values && newest.single == value && depth == m_logDepth) {
+                ++newest.repeats;
+                return;
+            }
+            if (m_logged == kLogLength || depth != m_logDepth)
+                settle();
+        }
+        m_log[m_logged++] = LoggedRun{nullptr, 1, value, 1};
+        m_logDepth = depth;
+    }
+    // The runs recorded by reference written into the ring (only the newest depth entries of
+    // them can remain), so that their values may change.
+    void settle() const
+    {
+        if (m_logged != 0) [[unlikely]]
+            settleLog();
+    }
+    void clear()
+    {
+        m_logged = 0;
+        m_start = 0;
+        m_size = 0;
+    }
+    // The entries from pos on (len of them, all when negative), oldest first.
+    QList<std::uint32_t> mid(qsizetype pos, qsizetype len = -1) const
+    {
+        const qsizetype n = size();
+        pos = pos < 0 ? 0 : (pos > n ? n : pos);
+        const qsizetype count = len < 0 || pos + len > n ? n - pos : len;
+        return QList<std::uint32_t>(begin() + pos, begin() + pos + count);
+    }
+    QList<std::uint32_t> toList() const { return mid(0); }
+
+private:
+    [[gnu::always_inline]] void recordRunNow(const std::uint32_t *values, std::size_t n,
+                                             std::size_t depth) const
+    {
         if (m_size == depth && depth != 0) [[likely]] {
             const std::size_t mask = m_capacity - 1;
             std::uint32_t *const data = m_data.data();
@@ -91,24 +172,80 @@ public:
             return;
         }
         for (std::size_t i = 0; i < n; ++i)
-            record(values[i], depth);
+            recordNow(values[i], depth);
     }
-    void clear()
+    // record without the log's look (the log is empty).
+    void recordNow(std::uint32_t value, std::size_t depth) const
     {
-        m_start = 0;
-        m_size = 0;
+        if (m_size == depth && depth != 0) {
+            const std::size_t at = (m_start + m_size) & (m_capacity - 1);
+            m_data[at] = value;
+            m_contiguous = false;
+            m_start = (m_start + 1) & (m_capacity - 1);
+            return;
+        }
+        if (m_size >= depth) {
+            if (depth == 0) {
+                m_start = 0;
+                m_size = 0;
+                return;
+            }
+            const std::size_t drop = m_size - depth + 1;
+            m_start = (m_start + drop) & (m_capacity - 1);
+            m_size -= drop;
+        }
+        if (m_size == m_capacity)
+            grow();
+        m_data[(m_start + m_size) & (m_capacity - 1)] = value;
+        m_contiguous = false;
+        ++m_size;
     }
-    // The entries from pos on (len of them, all when negative), oldest first.
-    QList<std::uint32_t> mid(qsizetype pos, qsizetype len = -1) const
+    // The log's runs in order, the part of them older than the newest depth entries skipped
+    // (whole repeats, then the start of a run).
+    [[gnu::noinline]] void settleLog() const
     {
-        const qsizetype n = size();
-        pos = pos < 0 ? 0 : (pos > n ? n : pos);
-        const qsizetype count = len < 0 || pos + len > n ? n - pos : len;
-        return QList<std::uint32_t>(begin() + pos, begin() + pos + count);
+        const std::size_t logged = m_logged, depth = m_logDepth;
+        m_logged = 0;
+        if (depth == 0) {
+            m_start = 0;
+            m_size = 0;
+            return;
+        }
+        std::size_t first = logged;
+        std::uint64_t need = depth, skip = 0;
+        while (first > 0 && need > 0) {
+            const LoggedRun &run = m_log[--first];
+            const std::uint64_t covers = std::uint64_t(run.n) * run.repeats;
+            if (covers >= need) {
+                skip = covers - need;
+                need = 0;
+            } else {
+                need -= covers;
+            }
+        }
+        for (std::size_t i = first; i < logged; ++i) {
+            const LoggedRun &run = m_log[i];
+            std::uint64_t repeats = run.repeats;
+            if (!run.values) {
+                // One value: repeats beyond depth would only replace one another.
+                for (repeats = std::min<std::uint64_t>(repeats - (i == first ? skip : 0), depth);
+                     repeats != 0; --repeats)
+                    recordNow(run.single, depth);
+                continue;
+            }
+            if (i == first && skip != 0) {
+                repeats -= skip / run.n;
+                const std::uint32_t part = std::uint32_t(skip % run.n);
+                if (part != 0) {
+                    recordRunNow(run.values + part, run.n - part, depth);
+                    --repeats;
+                }
+            }
+            for (; repeats != 0; --repeats)
+                recordRunNow(run.values, run.n, depth);
+        }
     }
-    QList<std::uint32_t> toList() const { return mid(0); }
 
-private:
     // A copy of n values (n small); kept a loop, which the compiler would otherwise make a
     // library call whose start-up costs more than the copy.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -137,7 +274,7 @@ private:
         m_contiguous = true;
     }
 
-    void grow()
+    void grow() const
     {
         const std::size_t capacity = m_capacity ? 2 * m_capacity : 64;
         std::vector<std::uint32_t> data(2 * capacity);
@@ -149,10 +286,27 @@ private:
         m_contiguous = true; // none wrap
     }
 
+    // The runs recorded by reference, oldest first, each with the times it ran in a row; a
+    // run without values is the one value single (recordLater).
+    struct LoggedRun {
+        const std::uint32_t *values;
+        std::uint32_t n;
+        std::uint32_t single;
+        std::uint64_t repeats;
+    };
+    // Long enough that a full log holds many times the usual depth of entries, of which only
+    // the newest depth are written when it is settled.
+    static constexpr std::size_t kLogLength = 512;
+
+    // The ring is written where the log is settled, also by a reader (a const call): every
+    // member is mutable, the entries as read staying the same.
     // 2 x capacity: the entries, and after them the wrapped ones again while m_contiguous.
     mutable std::vector<std::uint32_t> m_data;
     mutable bool m_contiguous = true;
-    std::size_t m_capacity = 0;        // a power of two
-    std::size_t m_start = 0;
-    std::size_t m_size = 0;
+    mutable std::size_t m_capacity = 0;        // a power of two
+    mutable std::size_t m_start = 0;
+    mutable std::size_t m_size = 0;
+    mutable std::size_t m_logged = 0;          // runs in m_log
+    mutable std::size_t m_logDepth = 0;        // the depth they were recorded for
+    mutable LoggedRun m_log[kLogLength];
 };

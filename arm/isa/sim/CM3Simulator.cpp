@@ -1031,6 +1031,8 @@ void CM3Simulator::afterFullAccess(const ARMPredecodedInstruction &entry)
 
 ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
 {
+    // The trace may still hold runs of the block in this slot by reference to its keys.
+    m_trace.settle();
     const ARMBlockContext context = ARMBlockContextFor(0, false, PSRmask());
     // Only the block's own register and flag operations, IT, branches and loads and stores on
     // a block's handler run without a look after them: an entry that reaches memory or keeps

@@ -343,13 +343,21 @@ private:
     // Whole block runs with counts on, added to the counts before runConfirmed returns.
     ARMBlockRunCounts m_blockRuns;
     // The trace keys (address + 1) of each block slot's entries, written as the block is made,
-    // so that a run of a block reaches the trace ring in one copy.
+    // so that a run of a block reaches the trace ring by reference (the ring's log of runs is
+    // settled before a block's keys are written again).
     std::uint32_t m_blockKeys[ARMInstructionBlocks::kBlocks][ARMInstructionBlock::kMaxLength];
-    [[gnu::noinline]] void traceBlockRun(const ARMInstructionBlock &block, unsigned completed,
-                                         std::uint32_t depth)
+    [[gnu::always_inline]] void traceBlockRun(const ARMInstructionBlock &block, unsigned completed,
+                                              std::uint32_t depth)
     {
-        m_trace.recordRun(m_blockKeys[ARMInstructionBlocks::slotOf(block.address)], completed, depth);
+        if (completed != 0) [[likely]]
+            m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(block.address)],
+                                   completed, depth);
     }
+    // Raised at the start of every run of confirmed entries with an owner's own test: a block
+    // whose through equals it was found to run whole by continuesThroughBlock in this run
+    // (nothing changes the owner's breakpoints inside a run; a data breakpoint that matches
+    // ends it).
+    std::uint64_t m_throughSerial = 0;
     // The block under way, for its loads and stores that leave plain memory: they write the
     // step state there (beforeFullAccess) instead of before every run of the entry.
     ARMInstructionBlock *m_block = nullptr;

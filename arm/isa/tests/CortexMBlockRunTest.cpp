@@ -199,6 +199,11 @@ void compare(const Case &c, const QByteArray &image, const Expected &expected)
         ASSERT_EQ(state(reference), state(subject)) << c.name << " after " << done
                                                     << " instructions (run " << runs << " of "
                                                     << made << ")";
+        // The trace as a reader sees it in the middle of the program (a read writes out what
+        // the ring held back), now and then.
+        if (c.trace && runs % 61 == 0)
+            ASSERT_EQ(reference.m_trace.toList(), subject.m_trace.toList())
+                << c.name << " after " << done << " instructions";
     }
     EXPECT_FALSE(subject.m_running) << c.name << ": the program reached its BKPT";
     EXPECT_EQ(reference.registers().getRegister(ARMRegisters::r0), expected.r0) << c.name;
@@ -278,6 +283,31 @@ TEST(CortexMBlockRun, LoadsInMidBlockMatchSingleSteps)
     // 6000 passes of three or four device reads: its line about every third pass; bus faults on
     // four passes of every sixteen.
     const Expected expected{6000, {{16, 1000}, {5, 1400}, {15, 100}}};
+    for (const Case &c : cases)
+        compare(c, image, expected);
+}
+
+// Blocks that branch back to their own start run again and again inside one run: stores in
+// them (to plain memory, to ICSR pending PendSV, over their own code), an IT block in one, bit
+// field extracts on a block's handlers; the deadlines and the end of the budget fall at every
+// turn, and the trace read in the middle of a run agrees.
+TEST(CortexMBlockRun, LoopBlocksMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/selfloops.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
+        {"trace, SysTick every 1000, long runs", true, false, 999, 0, 4000},
+        {"no bookkeeping, SysTick every 23, deferring timer every 41", false, false, 22, 41, 300},
+        {"counts, SysTick every 301, short runs", false, true, 300, 0, 13},
+        {"inline data, trace and counts, SysTick every 53", true, true, 52, 0, 700, true},
+    };
+    // 3000 passes, PendSV on one in eight.
+    const Expected expected{3000, {{14, 370}, {15, 300}}};
     for (const Case &c : cases)
         compare(c, image, expected);
 }

@@ -571,6 +571,12 @@ TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
             model.push_back(value);
         }
     };
+    // Runs recorded by reference come from a few arrays that change only after a settle, often
+    // the same one many times in a row (a loop's block), sometimes shorter than its whole.
+    std::uint32_t pool[3][40];
+    for (std::uint32_t k = 0; k < 3; ++k)
+        for (std::uint32_t i = 0; i < 40; ++i)
+            pool[k][i] = 0x80000000u | k << 24 | i;
     for (std::uint32_t value = 0; value < 20000; ++value) {
         if (value % 1500 == 0)
             depth = std::size_t(random() % 600); // 0 too
@@ -578,7 +584,33 @@ TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
             ring.removeFirst();
             model.pop_front();
         }
-        if (random() % 4 == 0) {
+        if (random() % 3 == 0) {
+            const std::uint32_t k = std::uint32_t(random() % 3);
+            if (random() % 8 == 0) {
+                ring.settle();
+                for (std::uint32_t &v : pool[k])
+                    v += 0x100;
+            }
+            const std::uint32_t n = random() % 4 == 0 ? 1 + std::uint32_t(random() % 40) : 7;
+            const std::size_t repeats = random() % 2 ? 1 : std::size_t(random() % 300);
+            for (std::size_t r = 0; r < repeats; ++r) {
+                for (std::uint32_t i = 0; i < n; ++i)
+                    add(pool[k][i]);
+                ring.recordRunLater(pool[k], n, depth);
+            }
+            if (random() % 3 != 0)
+                continue; // looked at after a later change of the ring
+        } else if (random() % 5 == 0) {
+            // One value again and again (an instruction run one at a time), or a new one.
+            const std::uint32_t again = random() % 4 == 0 ? value : 0x7000000u;
+            const std::size_t repeats = random() % 2 ? 1 : std::size_t(random() % 700);
+            for (std::size_t r = 0; r < repeats; ++r) {
+                add(again);
+                ring.recordLater(again, depth);
+            }
+            if (random() % 3 != 0)
+                continue;
+        } else if (random() % 4 == 0) {
             std::uint32_t run[40];
             const std::size_t n = 1 + random() % 40;
             for (std::size_t i = 0; i < n; ++i)
