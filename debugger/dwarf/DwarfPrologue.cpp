@@ -43,11 +43,19 @@ struct Entry {
     bool prologueEnd;
 };
 
-// The unit's line tables, the file of the unit's own name first (where two files have rows at
-// one address, the first one's row gives the line).
+// The unit's line tables, in the order gdb searches them: the file of the unit's own name
+// first, then the others, the one first used last (where two files have rows at one address,
+// the first one searched gives the line; the file left there has an end marker).
 struct LineTables {
-    std::vector<unsigned> order;                 // file indexes
+    std::vector<unsigned> order;                 // file numbers
+    std::vector<unsigned> used;                  // in the order the line program first uses them
     std::map<unsigned, std::vector<Entry>> byFile;
+
+    void use(unsigned file)
+    {
+        if (std::find(used.begin(), used.end(), file) == used.end())
+            used.push_back(file);
+    }
 
     struct Line {
         bool found = false;
@@ -59,8 +67,7 @@ struct LineTables {
     void record(unsigned file, int line, uint32_t address, bool statement, bool prologueEnd)
     {
         std::vector<Entry> &table = byFile[file];
-        if (std::find(order.begin(), order.end(), file) == order.end())
-            order.push_back(file);
+        use(file);
         if (line == 0) {
             // An end marker takes away the rows at its address; none after an empty sequence.
             bool seen = false;
@@ -80,6 +87,11 @@ struct LineTables {
 
     void sort()
     {
+        order.assign(1, 0);
+        byFile[0];
+        for (auto it = used.rbegin(); it != used.rend(); ++it)
+            if (*it != 0)
+                order.push_back(*it);
         for (auto &[file, table] : byFile)
             std::stable_sort(table.begin(), table.end(), [](const Entry &a, const Entry &b) {
                 if (a.address == b.address && (a.line == 0) != (b.line == 0))
@@ -96,9 +108,10 @@ struct LineTables {
         bool haveAlt = false;
         uint32_t alt = 0;
         for (unsigned file : order) {
-            const std::vector<Entry> &table = byFile.at(file);
-            if (table.empty())
+            const auto found = byFile.find(file);
+            if (found == byFile.end() || found->second.empty())
                 continue;
+            const std::vector<Entry> &table = found->second;
             if (table.front().address > pc && (!haveAlt || table.front().address < alt)) {
                 haveAlt = true;
                 alt = table.front().address;
@@ -147,15 +160,19 @@ template <typename FileOf>
 LineTables tablesOf(const std::vector<DwarfLineRow> &rows, FileOf fileOf)
 {
     LineTables t;
-    t.order.push_back(0);
-    t.byFile[0];
     bool haveLast = false;
+    bool sequenceStart = true;
     unsigned lastFile = 0;
     int lastLine = 0, stateLine = 1;
     bool discriminated = false; // the current line has had a non-zero discriminator
     uint32_t lastAddress = 0;
     for (DwarfLineRow row : rows) {
+        // Each sequence starts in the program's file 1.
+        if (sequenceStart)
+            t.use(fileOf(1));
+        sequenceStart = row.endSequence;
         row.file = fileOf(row.file);
+        t.use(row.file);
         if (row.endSequence) {
             if (haveLast)
                 t.record(lastFile, 0, row.address, true, false);

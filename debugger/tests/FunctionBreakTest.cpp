@@ -1,8 +1,8 @@
 // Where a breakpoint on a function stops, against gdb-multiarch's "break <function>" on the same
 // ELF file (batch mode, no target): every function of programs built by arm-none-eabi-gcc at
 // -O0, -O1, -O2 and -Os, Thumb and ARM, with and without a frame pointer, at several DWARF
-// versions, and by clang (whose line tables mark the prologue's end) - the newlib functions
-// linked in included. The address and the line gdb reports are both compared.
+// versions, with link-time optimisation, and by clang (whose line tables mark the prologue's
+// end) - the newlib functions linked in included. The address and the line gdb reports are both compared.
 #include "debugger/dwarf/Dwarf.h"
 #include "debugger/elf/Elf.h"
 #include "debugger/tests/DwarfTestSupport.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -41,6 +42,12 @@ std::vector<Fixture> breakFixtures()
     for (const char *version : {"-gdwarf-2", "-gdwarf-3", "-gdwarf-4"})
         list.push_back({QStringLiteral("cortex-m3-O2%1").arg(QString::fromLatin1(version)), sources,
                         {"-mcpu=cortex-m3", "-mthumb", "-O2", QString::fromLatin1(version)}});
+    // Link-time optimised: the functions' code in the link-time unit, their names in the others.
+    for (const char *level : {"-O0", "-O2"}) {
+        Fixture lto{QStringLiteral("cortex-m3%1-lto").arg(QString::fromLatin1(level)), sources,
+                    {"-mcpu=cortex-m3", "-mthumb", level, "-g", "-flto"}};
+        list.push_back(lto);
+    }
     for (const char *level : {"-O0", "-O2"}) {
         Fixture clang{QStringLiteral("clang-thumbv7m%1").arg(QString::fromLatin1(level)), sources,
                       {"--target=thumbv7m-none-eabi", "-mfloat-abi=soft", level, "-g"}};
@@ -74,8 +81,10 @@ TEST_P(FunctionBreakTest, FunctionBreakpointsStopWhereGdbStops)
     }
     for (const QString &name : twice)
         functions.erase(name);
+    // (Link-time optimisation at -O2 inlines or renames the small ones.)
+    const bool whole = !GetParam().flags.contains("-flto") || !GetParam().flags.contains("-O2");
     for (const char *own : {"main", "leaf", "with_locals", "plain_total", "asm_add"})
-        ASSERT_TRUE(functions.count(QString::fromLatin1(own))) << own;
+        ASSERT_TRUE(functions.count(QString::fromLatin1(own)) || (!whole && std::strcmp(own, "main") != 0)) << own;
     QStringList names;
     for (const auto &[name, range] : functions)
         names << name;
