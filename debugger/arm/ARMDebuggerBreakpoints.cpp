@@ -36,19 +36,16 @@ ARMTargetInterface *requireTarget(ARMTargetInterface *target)
     return target;
 }
 
-// The function's first address past its prologue, as gdb stops there: the address of the
-// function's second line-table row (the first row above its entry address); the entry itself
-// when the function has no such row, or when its entry row already belongs to the body (a
-// line below the one after the declaration: optimised code whose prologue is empty).
-// The entry addresses of the inlined instances of the named function (DW_AT_entry_pc, else
-// the start of its code), lowest first.
+// The entry addresses of the inlined instances of the named function, lowest first: where
+// gdb plants them, the start of the instance's code (of its first non-empty range as listed;
+// DW_AT_entry_pc can name an address where the instance has no code of its own).
 std::vector<unsigned> inlinedEntries(DwarfFile *dwarf, const QString &name)
 {
     std::vector<unsigned> out;
     if (!dwarf || name.isEmpty())
         return out;
     const QByteArray key = name.toUtf8();
-    constexpr int inlinedSubroutineTag = 0x1d, entryPc = 0x52;
+    constexpr int inlinedSubroutineTag = 0x1d;
     for (DwarfCompilationUnit *unit : dwarf->units) {
         if (!unit->getfirst())
             continue;
@@ -58,14 +55,10 @@ std::vector<unsigned> inlinedEntries(DwarfFile *dwarf, const QString &name)
             DwarfDebuggingInformationEntry *origin = e->getAbstractOrigin();
             if (!origin || origin == e || key != origin->getName())
                 continue;
-            DwarfAttributeValue v;
             std::vector<std::pair<unsigned, unsigned>> ranges;
             unsigned address = 0;
-            if (e->getAttribute2(entryPc, v) && v.value != 0 && v.kind == DwarfAttributeValue::Constant
-                && v.form == Dwarf::DW_FORM_addr)
-                address = v.value;
-            else if (dwarfRanges(e, ranges) && !ranges.empty())
-                address = std::min_element(ranges.begin(), ranges.end())->first;
+            if (dwarfRanges(e, ranges) && !ranges.empty())
+                address = ranges.front().first;
             if (address)
                 out.push_back(address + dwarf->loadOffset);
         }
@@ -73,28 +66,6 @@ std::vector<unsigned> inlinedEntries(DwarfFile *dwarf, const QString &name)
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
-}
-
-unsigned afterPrologue(DwarfFile *dwarf, unsigned entry)
-{
-    unsigned start = 0, end = 0;
-    if (!dwarf || !dwarf->getFunctionRange(entry, start, end))
-        return entry;
-    const unsigned long low = (unsigned long)(start) + dwarf->loadOffset;
-    const unsigned long high = (unsigned long)(end) + dwarf->loadOffset;
-    if (entry != low)
-        return entry;
-    const std::vector<AddressInfo *> &rows = dwarf->sourceAddressMap.rows();
-    auto p = std::upper_bound(rows.begin(), rows.end(), low,
-                              [](unsigned long a, const AddressInfo *r) { return a < r->address; });
-    if (p == rows.end() || (*p)->address > high)
-        return entry;
-    DwarfAttributeValue declared;
-    DwarfDebuggingInformationSubprogram *function = dwarf->getSubprogram(entry);
-    if (p != rows.begin() && (*(p - 1))->address == low && function
-        && function->getAttribute(Dwarf::DW_AT_decl_line, declared, false) && (*(p - 1))->line > int(declared.value) + 1)
-        return entry;
-    return unsigned((*p)->address);
 }
 
 } // namespace
@@ -237,6 +208,8 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
     } discard{conditions};
 
     // A symbol's own name is its range, unless a frame and a source position scope the names.
+    bool function = false; // a function's own code, where its breakpoint goes past the prologue
+    unsigned functionStop = 0;
     if (!(context.frame && !context.file.isEmpty()) && !m_files.empty()) {
         ElfDwarfFile *file = getElfDwarfFile(context.executable);
         if (file && file->elfFile) {
@@ -251,11 +224,14 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
                 // right and a step keeps to its frame (as gdb does).
                 const unsigned type = symbol->entry->st_info & 0xF;
                 if ((type == Elf::STT_FUNC || type == 13) && trigger.isEmpty()) {
-                    const unsigned stop = afterPrologue(file->dwarfFile, symbol->value());
+                    const unsigned stop =
+                        file->dwarfFile ? file->dwarfFile->functionBreakAddress(symbol->value()) : symbol->value();
                     if (stop != symbol->value()) {
                         condition->address = stop;
                         condition->size = 1;
                     }
+                    function = true;
+                    functionStop = stop;
                 }
                 conditions.push_back(condition);
             }
@@ -264,10 +240,15 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
     // A function inlined where it is called stops at each of its inlined instances (as gdb
     // does), beside its out-of-line copy if there is one.
     std::vector<unsigned> inlined;
-    if (trigger.isEmpty() && !(context.frame && !context.file.isEmpty()) && !m_files.empty())
+    if (trigger.isEmpty() && !(context.frame && !context.file.isEmpty()) && !m_files.empty()
+        && (conditions.empty() || function))
         if (ElfDwarfFile *file = getElfDwarfFile(context.executable))
             inlined = inlinedEntries(file->dwarfFile, expression);
-    if (conditions.empty() && !inlined.empty()) {
+    if (!inlined.empty()) {
+        if (function && std::find(inlined.begin(), inlined.end(), functionStop) == inlined.end()) {
+            inlined.push_back(functionStop);
+            std::sort(inlined.begin(), inlined.end());
+        }
         ARMBreakpoint *last = nullptr;
         try {
             for (unsigned address : inlined) {

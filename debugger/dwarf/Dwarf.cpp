@@ -1178,6 +1178,7 @@ void DwarfFile::readUnits(bool arangesRead)
     locationList.setSource(loc.data, int(loc.size), byteOrder);
     locationLists.setSource(loclists.data, int(loclists.size), byteOrder);
     bool clangSeen = false;
+    std::vector<DwarfCompilationUnit *> read;
     if (info.data && info.size) {
         unsigned int offset = 0;
         while (offset < info.size) {
@@ -1185,20 +1186,7 @@ void DwarfFile::readUnits(bool arangesRead)
             const unsigned int next = unit->nextOffset();
             if (unit->valid()) {
                 units.push_back(unit);
-                if (DwarfDebuggingInformationEntry *cu = unit->getCuOnly()) {
-                    DwarfAttributeValue producer;
-                    if (cu->getAttribute(DW_AT_producer, producer, false) && producer.text()
-                        && std::strstr(producer.text(), "clang")) {
-                        clangSeen = true;
-                        generateSourceAddressMap(false, unit);
-                    } else {
-                        generateSourceAddressMap(arangesRead, unit);
-                    }
-                }
-                if (!pubnamesRead)
-                    generatePubnames(unit);
-                if (!keepEntryTrees)
-                    unit->releaseTree();
+                read.push_back(unit);
             } else {
                 delete unit;
             }
@@ -1209,6 +1197,25 @@ void DwarfFile::readUnits(bool arangesRead)
     }
     std::stable_sort(units.begin(), units.end(),
                      [](const DwarfCompilationUnit *a, const DwarfCompilationUnit *b) { return a->offset < b->offset; });
+    // Every unit is known before any is indexed: an entry may take its name from an entry of a
+    // unit further on (link-time optimisation puts the unit of the code before the units it
+    // refers to), and a name looked up too early would stay empty.
+    for (DwarfCompilationUnit *unit : read) {
+        if (DwarfDebuggingInformationEntry *cu = unit->getCuOnly()) {
+            DwarfAttributeValue producer;
+            if (cu->getAttribute(DW_AT_producer, producer, false) && producer.text()
+                && std::strstr(producer.text(), "clang")) {
+                clangSeen = true;
+                generateSourceAddressMap(false, unit);
+            } else {
+                generateSourceAddressMap(arangesRead, unit);
+            }
+        }
+        if (!pubnamesRead)
+            generatePubnames(unit);
+        if (!keepEntryTrees)
+            unit->releaseTree();
+    }
     if (!arangesRead || clangSeen)
         aranges.sort();
     pubnames.sort();

@@ -147,6 +147,18 @@ struct NamedEntryLess {
     bool operator()(DwarfDebuggingInformationEntry *a, const char *key) const;
 };
 
+// One row of a unit's line program as its state machine emits it (the address without the load
+// offset); the row that ends a sequence has line 0 and endSequence set.
+struct DwarfLineRow {
+    uint32_t address;
+    int line;
+    unsigned file; // the line program's file index
+    unsigned discriminator;
+    bool statement; // is_stmt
+    bool prologueEnd;
+    bool endSequence;
+};
+
 // An address range of one unit, from .debug_aranges or made from the unit's line rows.
 struct DwarfArange {
     unsigned int unitOffset;
@@ -291,6 +303,16 @@ public:
     DwarfDebuggingInformationEntry *getoffset(unsigned int sectionOffset) const;
 
     void generateSourceAddressMap(bool arangesFromSection, DwarfCompilationUnit *unit);
+    // The rows of the unit's line program in program order, read again (the map keeps one row
+    // an address): empty when the program cannot be read, which its load reported.
+    std::vector<DwarfLineRow> lineRows(DwarfCompilationUnit *unit);
+    // Where a breakpoint on the function whose code starts at `entry` (a target address) stops,
+    // as gdb places it: the address past the prologue that the line table marks (the
+    // prologue_end row, else the end of the function's first line), or the entry itself where
+    // the unit's variables have location lists (their locations are right from the first
+    // instruction on) or the first line is empty. `line` is the line gdb reports there (0 when
+    // no row covers it). The entry itself, line 0, when no function starts at `entry`.
+    unsigned int functionBreakAddress(unsigned int entry, int *line = nullptr);
     QStringList getSourceFileNames() const;
 
     // One diagnostic line on standard error about the file's debug information (standard
@@ -359,6 +381,8 @@ public:
 
 private:
     std::vector<QByteArray> m_zeroFunctions, m_zeroObjects; // ELF symbols at 0 in loaded sections
+
+    bool readLineProgram(DwarfCompilationUnit *unit, bool arangesFromSection, std::vector<DwarfLineRow> *raw);
 
     // Rows of line sequences that start at address 0, while zeroIsCode: they enter the map
     // after every unit's other rows, and only where no other sequence covers the address.

@@ -146,35 +146,54 @@ struct Row {
 // may be code, its rows still never take an address that another sequence covers.
 void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilationUnit *unit)
 {
+    readLineProgram(unit, arangesFromSection, nullptr);
+}
+
+std::vector<DwarfLineRow> DwarfFile::lineRows(DwarfCompilationUnit *unit)
+{
+    std::vector<DwarfLineRow> rows;
+    if (unit && !readLineProgram(unit, false, &rows))
+        rows.clear();
+    return rows;
+}
+
+// With `raw`, the program is read again for its rows alone: the unit's file names, the map and
+// the aranges stay as the first reading left them, and nothing is diagnosed twice.
+bool DwarfFile::readLineProgram(DwarfCompilationUnit *unit, bool arangesFromSection, std::vector<DwarfLineRow> *raw)
+{
+    auto diagnostic = [this, raw](const char *what, unsigned long offset, const QString &detail) {
+        if (!raw)
+            this->diagnostic(what, offset, detail);
+    };
     DwarfDebuggingInformationEntry *cu = unit->getCuOnly();
     if (!cu)
-        return;
+        return false;
     DwarfAttributeValue v;
     const char *compilationDirectory = cu->getAttribute(DW_AT_comp_dir, v, false) ? v.text() : nullptr;
     if (!cu->getAttribute(DW_AT_stmt_list, v, false))
-        return;
+        return false;
     const unsigned start = v.value;
     ByteReader section = line.reader(byteOrder);
     if (start >= line.size) {
         diagnostic("line program", start, QStringLiteral("offset past the end of .debug_line; unit without lines"));
-        return;
+        return false;
     }
     section.seek(start);
     const uint32_t length = section.u32();
     if (length == 0xFFFFFFFFu) {
         diagnostic("line program", start, QStringLiteral("64-bit DWARF is not read; unit without lines"));
-        return;
+        return false;
     }
     if (!section.ok() || !section.contains(start + 4, length)) {
         diagnostic("line program", start, QStringLiteral("length past the end of .debug_line; unit without lines"));
-        return;
+        return false;
     }
     ByteReader r = section.sub(start, 4 + uint64_t(length));
     r.seek(4);
     const unsigned version = r.u16();
     if (version < 2 || version > 5) {
         diagnostic("line program", start, QStringLiteral("version %1 is not read; unit without lines").arg(version));
-        return;
+        return false;
     }
     if (version >= 5)
         r.skip(2); // address_size, segment_selector_size
@@ -190,18 +209,24 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
     const unsigned char *standardLengths = opcodeBase ? r.bytes(opcodeBase - 1) : nullptr;
     if (!r.ok() || lineRange == 0 || opcodeBase == 0) {
         diagnostic("line program", start, QStringLiteral("malformed header; unit without lines"));
-        return;
+        return false;
     }
 
-    unit->fileNames.clear();
-    unit->includeDirectories.clear();
+    // Read again, the names are passed over: the unit has them.
+    const bool names = !raw;
+    if (names) {
+        unit->fileNames.clear();
+        unit->includeDirectories.clear();
+    }
     if (version <= 4) {
-        unit->fileIndexBase = unit->directoryIndexBase = 1;
+        if (names)
+            unit->fileIndexBase = unit->directoryIndexBase = 1;
         for (;;) {
             const char *d = r.cstring();
             if (!d || !*d)
                 break;
-            unit->addIncludeDirectory(d);
+            if (names)
+                unit->addIncludeDirectory(d);
         }
         for (;;) {
             const char *name = r.cstring();
@@ -210,10 +235,12 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
             const unsigned dir = unsigned(r.uleb128());
             const unsigned time = unsigned(r.uleb128());
             const unsigned size = unsigned(r.uleb128());
-            unit->addFileName(dir, time, size, name, compilationDirectory);
+            if (names)
+                unit->addFileName(dir, time, size, name, compilationDirectory);
         }
     } else {
-        unit->fileIndexBase = unit->directoryIndexBase = 0;
+        if (names)
+            unit->fileIndexBase = unit->directoryIndexBase = 0;
         auto formats = [&r]() {
             std::vector<std::pair<unsigned, unsigned>> list;
             const unsigned count = r.u8();
@@ -236,7 +263,8 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
                 if (type == DW_LNCT_path)
                     path = e.text;
             }
-            unit->addIncludeDirectory(path ? path : "");
+            if (names)
+                unit->addIncludeDirectory(path ? path : "");
         }
         const auto fileFormat = formats();
         const uint64_t files = r.uleb128();
@@ -252,12 +280,13 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
                 else if (type == DW_LNCT_directory_index)
                     directory = unsigned(e.number);
             }
-            unit->addFileName(directory, 0, 0, path ? path : "", compilationDirectory);
+            if (names)
+                unit->addFileName(directory, 0, 0, path ? path : "", compilationDirectory);
         }
     }
     if (!r.ok() || !r.seek(size_t(std::min<uint64_t>(programStart, r.size() + 1)))) {
         diagnostic("line program", start, QStringLiteral("header runs past the program; unit without lines"));
-        return;
+        return false;
     }
 
     std::vector<Row> rows;
@@ -273,8 +302,12 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
     uint32_t sequenceStart = 0;
     std::vector<std::pair<uint32_t, uint32_t>> sequences; // [start, end) of those not at 0
     bool isStatement = defaultIsStatement;
+    bool prologueEnd = false;
+    unsigned discriminator = 0;
     auto newSequence = [&] {
         isStatement = defaultIsStatement;
+        prologueEnd = false;
+        discriminator = 0;
         address = 0;
         fileIndex = 1;
         lineNumber = 1;
@@ -299,6 +332,13 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
         }
         haveRow = true;
         lastAddress = address;
+        if (raw) {
+            if (!atZero || zeroIsCode)
+                raw->push_back({address, lineNumber, fileIndex, discriminator, isStatement, prologueEnd, false});
+            prologueEnd = false;
+            discriminator = 0;
+            return;
+        }
         if (atZero) {
             if (zeroIsCode)
                 rows.push_back({fileIndex, lineNumber, address, true, isStatement});
@@ -331,6 +371,8 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
             }
             const unsigned sub = r.u8();
             if (sub == DW_LNE_end_sequence) {
+                if (raw && haveRow && (!atZero || zeroIsCode))
+                    raw->push_back({address, 0, fileIndex, 0, true, false, true});
                 if (haveRow && !atZero)
                     sequences.emplace_back(sequenceStart, address);
                 newSequence();
@@ -347,12 +389,14 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
                     broken = true;
                 address = uint32_t(operand);
                 setAddress = address;
+            } else if (sub == DW_LNE_set_discriminator) {
+                discriminator = unsigned(r.uleb128());
             } else if (sub == DW_LNE_define_file) {
                 const char *name = r.cstring();
                 const unsigned dir = unsigned(r.uleb128());
                 const unsigned time = unsigned(r.uleb128());
                 const unsigned size = unsigned(r.uleb128());
-                if (name)
+                if (name && names)
                     unit->addFileName(dir, time, size, name, compilationDirectory);
             }
             // Whatever the sub-opcode read, the operation ends where its length says.
@@ -366,6 +410,7 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
         case DW_LNS_set_column: r.uleb128(); break;
         case DW_LNS_negate_stmt: isStatement = !isStatement; break;
         case DW_LNS_set_basic_block: break;
+        case DW_LNS_set_prologue_end: prologueEnd = true; break;
         case DW_LNS_const_add_pc: advance(uint64_t((255 - opcodeBase) / lineRange) * minimumInstructionLength); break;
         case DW_LNS_fixed_advance_pc: advance(r.u16()); break;
         default:
@@ -377,13 +422,15 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
     if (!r.ok()) {
         diagnostic("line program", start + r.errorOffset(),
                    QStringLiteral("runs past its end; unit at 0x%1 without lines").arg(unit->offset, 0, 16));
-        return;
+        return false;
     }
     if (broken) {
         diagnostic("line program", start, QStringLiteral("address goes backwards; unit at 0x%1 without lines")
                                               .arg(unit->offset, 0, 16));
-        return;
+        return false;
     }
+    if (raw)
+        return true;
 
     // One file record per file index, made on first use.
     std::vector<SourceFileInfo *> byIndex(unit->fileNames.size() + 2, nullptr);
@@ -416,6 +463,7 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
 
     if (!arangesFromSection)
         addGeneratedAranges(unit, !rows.empty(), low, high);
+    return true;
 }
 
 bool DwarfFile::isStatement(unsigned int address) const

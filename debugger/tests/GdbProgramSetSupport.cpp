@@ -19,10 +19,10 @@ QString program(const QString &name)
     f.name = QStringLiteral("gdbset-") + name;
     f.sources = {QStringLiteral("gdbset/") + source(name)};
     const bool cxx = name.startsWith(QLatin1String("cxx"));
-    const bool optimised = name.endsWith(QLatin1String("-O2"));
+    const char *level = name.endsWith(QLatin1String("-O2")) ? "-O2" : name.endsWith(QLatin1String("-O1")) ? "-O1" : "-O0";
     const bool dwarf5 = name == QLatin1String("c-O2") || name == QLatin1String("cxx-O0");
     const bool hardFloat = name == QLatin1String("c-m4f-O2");
-    f.flags = {hardFloat ? "-mcpu=cortex-m4" : "-mcpu=cortex-m3", "-mthumb", optimised ? "-O2" : "-O0",
+    f.flags = {hardFloat ? "-mcpu=cortex-m4" : "-mcpu=cortex-m3", "-mthumb", level,
                dwarf5 ? "-gdwarf-5" : "-gdwarf-4", "-nostartfiles"};
     if (hardFloat)
         f.flags << "-mfloat-abi=hard" << "-mfpu=fpv4-sp-d16";
@@ -66,6 +66,29 @@ QStringList askGdb(const QString &elf, const QStringList &commands)
         answers << (from < 0 || to < 0 ? QString() : out.mid(from + open.size(), to - from - open.size()).trimmed());
     }
     return answers;
+}
+
+std::map<QString, std::vector<BreakLocation>> breakLocations(const QString &elf, const QStringList &names)
+{
+    QStringList args{"-nx", "-batch", "-ex", "set width 0"};
+    for (const QString &name : names)
+        args << "-ex" << QStringLiteral("break %1").arg(name);
+    args << "-ex" << "info breakpoints" << elf;
+    // "1 breakpoint keep y 0x000081f0 in leaf at /x/prologue.c:23" for one location,
+    // "1.2 y 0x000081f0 in leaf at /x/prologue.c:23" for each of several.
+    static const QRegularExpression row(
+        R"re(^(\d+)(?:\.\d+)?\s+(?:breakpoint\s+keep\s+)?y\s+0x([0-9a-f]+)\s+(?:in \S+ )?(?:at )?(?:\S+:(\d+))?)re");
+    std::map<QString, std::vector<BreakLocation>> out;
+    for (const QByteArray &raw : fixtures::output("gdb-multiarch", args).split('\n')) {
+        const QRegularExpressionMatch m = row.match(QString::fromLatin1(raw));
+        if (!m.hasMatch())
+            continue;
+        const int number = m.captured(1).toInt();
+        if (number < 1 || number > names.size())
+            continue;
+        out[names[number - 1]].push_back({m.captured(2).toUInt(nullptr, 16), m.captured(3).toInt()});
+    }
+    return out;
 }
 
 } // namespace gdbset

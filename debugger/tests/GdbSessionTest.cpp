@@ -2,6 +2,7 @@
 // on qemu-system-arm (lm3s6965evb) over the same ELF file: where a function breakpoint and a
 // line breakpoint stop, what the arguments read there, and where stepping from there goes.
 #include "arm/target/ARMSimulatorTargetInterface.h"
+#include "arm/isa/ARMBreakpoints.h"
 #include "arm/target/DebuggerBreakpointFailure.h"
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/ExpressionContext.h"
@@ -13,6 +14,8 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace session;
 
@@ -78,6 +81,79 @@ TEST(GdbSession, FunctionBreakpointStopsPastThePrologueAndStepsInItsFrame)
             ASSERT_TRUE(s.wait());
             EXPECT_EQ(where(s.top()), where(gdb[n].frames.front()));
         }
+    }
+}
+
+// The addresses a function breakpoint is planted at ("0x81f0"), lowest first: each of the
+// request's linked breakpoints.
+QStringList plantedAt(DebuggerBreakpoint *last)
+{
+    QStringList addresses;
+    for (auto *b = static_cast<ARMBreakpoint *>(last); b; b = b->older)
+        addresses << b->getAddress();
+    std::sort(addresses.begin(), addresses.end(),
+              [](const QString &a, const QString &b) { return a.toUInt(nullptr, 16) < b.toUInt(nullptr, 16); });
+    return addresses;
+}
+
+// Every function of each program by its name, unoptimised and optimised (where the function's
+// variables have location lists gdb breaks at the entry, else past the prologue's lines),
+// with hard float and from clang: the breakpoint is planted at each of gdb's locations for
+// "break <name>" (a function inlined into others has one more at each instance), and nowhere
+// else. (Not c-gc: gdb reads none of its lines there, "pc 0x0 in read in CU, but not in
+// symtab", as the dropped functions' code sits at 0 where the flash starts.)
+TEST(GdbSession, FunctionBreakpointsArePlantedWhereGdbPlantsThem)
+{
+    const std::vector<std::pair<const char *, const char *>> programs = {
+        {"c-O0", "CortexM3"}, {"c-O1", "CortexM3"}, {"c-O2", "CortexM3"}, {"c-m4f-O2", "CortexM4"}, {"c-clang", "CortexM3"}};
+    for (const auto &[name, core] : programs) {
+        SCOPED_TRACE(name);
+        const QString elf = gdbset::program(QString::fromLatin1(name));
+        ASSERT_FALSE(elf.isEmpty());
+        QStringList functions;
+        for (const fixtures::NmRow &symbol : fixtures::nm(elf, {"-S", "--defined-only"}))
+            if (symbol.hasSize && symbol.size && symbol.value && QChar(symbol.type).toLower() == QLatin1Char('t')
+                && !symbol.name.contains(QLatin1Char('.')) && !functions.contains(symbol.name))
+                functions << symbol.name;
+        ASSERT_TRUE(functions.contains(QStringLiteral("main")));
+        const auto gdb = gdbset::breakLocations(elf, functions);
+        Session s(elf, core);
+        for (const QString &function : functions) {
+            SCOPED_TRACE(function.toStdString());
+            QStringList theirs;
+            for (const gdbset::BreakLocation &l : gdb.count(function) ? gdb.at(function) : std::vector<gdbset::BreakLocation>{})
+                if (!theirs.contains(QStringLiteral("0x%1").arg(l.address, 0, 16)))
+                    theirs << QStringLiteral("0x%1").arg(l.address, 0, 16);
+            DebuggerBreakpoint *planted = s.debugger.setBreakpoint(ExpressionContext{}, function, QString(), 0, false,
+                                                                   false, QStringLiteral("Stop"), QString());
+            ASSERT_NE(planted, nullptr);
+            EXPECT_EQ(plantedAt(planted), theirs);
+            s.debugger.clearBreakpoint(planted);
+        }
+    }
+}
+
+// Run to main: the stop and its line are gdb's on qemu after "break main" and "continue", at
+// -O0 (past the prologue) and at -O1 and -O2 (the entry: main's variables have location lists;
+// at -O1 main's first row is its opening brace and the next one its first statement, which is
+// not where gdb stops), and the first step from there goes where gdb's "next" goes.
+TEST(GdbSession, RunToMainStopsWhereGdbStops)
+{
+    for (const char *name : {"c-O0", "c-O1", "c-O2"}) {
+        SCOPED_TRACE(name);
+        const QString elf = gdbset::program(QString::fromLatin1(name));
+        ASSERT_FALSE(elf.isEmpty());
+        const std::vector<StopRecord> gdb = recordWithGdb(elf, cortexM3Board(), {"break main"}, 1, {"next"});
+        ASSERT_EQ(gdb.size(), 2u);
+        Session s(elf);
+        ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("main"), QString(), 0, false, true,
+                                           QStringLiteral("Stop"), QString()),
+                  nullptr);
+        ASSERT_TRUE(s.resume(true));
+        EXPECT_EQ(where(s.top()), where(gdb[0].frames.front()));
+        s.debugger.stepover(false);
+        ASSERT_TRUE(s.wait());
+        EXPECT_EQ(where(s.top()), where(gdb[1].frames.front()));
     }
 }
 
