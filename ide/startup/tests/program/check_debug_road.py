@@ -36,7 +36,7 @@ def finish():
     sys.exit(0)
 
 
-for tool in ("xdotool", "import", "gdb-multiarch", "qemu-system-arm", "arm-none-eabi-addr2line"):
+for tool in ("xdotool", "xwininfo", "import", "gdb-multiarch", "qemu-system-arm", "arm-none-eabi-addr2line"):
     if shutil.which(tool) is None:
         print(f"check_debug_road.py: {tool} is missing (scripts/install-deps)", file=sys.stderr)
         sys.exit(1)
@@ -265,6 +265,22 @@ try:
                        lambda t: t if (editor_state(t) or {}).get("execution") == stop_line and
                        local_value(t, "n") is not None else None)
     screenshot("stopped-at-breakpoint")
+    # The debug layout keeps the main window on the screen (xwininfo: the window's absolute
+    # place and size, and the root window's size).
+    if window:
+        def geometry(*args):
+            info = subprocess.run(["xwininfo"] + list(args), capture_output=True, text=True).stdout
+            values = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", info, re.M))
+            return {k: int(v) for k, v in values.items()}
+        main_window, root = geometry("-id", window[0]), geometry("-root")
+        if len(main_window) == 4 and {"Width", "Height"} <= root.keys():
+            right = main_window["Absolute upper-left X"] + main_window["Width"]
+            bottom = main_window["Absolute upper-left Y"] + main_window["Height"]
+            if right > root["Width"] or bottom > root["Height"]:
+                fail(f"the main window reaches {right}x{bottom} in the debug layout, past the "
+                     f"{root['Width']}x{root['Height']} screen")
+        else:
+            fail(f"xwininfo gave no geometry of the main window or the screen: {main_window} {root}")
 
     # gdb on qemu: the same stop, then the same step; the local n at each.
     oracle = run_gdb([QEMU] + SKIP_IO + [
