@@ -336,7 +336,11 @@ TEST_F(Ide, WindowHooksReachTheirWindowsStoresAndDialogs)
     const QList<Bookmark> recorded = waypoints->history(Bookmark::LastVisited, 10);
     ASSERT_FALSE(recorded.isEmpty());
     EXPECT_EQ(recorded.first().path(), editor->filePath());
+    // The outline follows only while it is shown.
     ASSERT_TRUE(MainWindowHooks::setOutlineEditor);
+    outlineWindow->showAction()->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(outlineWindow->isVisible());
     MainWindowHooks::setOutlineEditor(editor);
     EXPECT_EQ(outlineWindow->editor(), editor);
 
