@@ -1735,6 +1735,12 @@ void CodeEdit::gotoLine()
     bool ok = false;
     const int line = QInputDialog::getInt(this, QStringLiteral("Go To Line"), QStringLiteral("Enter line number"),
                                           caret().line + 1, 1, lineCount() + 1, 1, &ok);
+    // The keyboard comes back to this editor, whatever had it before the box (a popup that
+    // opened the file, a tool window): the next key, F9 on the line reached, acts here. The
+    // window manager may leave the main window inactive once the box is gone.
+    if (QWidget *top = window(); top && top->isVisible() && !top->isActiveWindow())
+        top->activateWindow();
+    setFocus(Qt::OtherFocusReason);
     if (ok)
         gotoLine(line, -1);
 }

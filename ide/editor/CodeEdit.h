@@ -99,7 +99,9 @@ public:
     virtual bool saveFile(const QString &osPath, QString *error);
     bool saveAs(const Path &path);
     bool saveCopyAs(const Path &path);
-    void setFilename(const Path &path, bool named);
+    // Names the document; load and save-as name it through here, so that the IDE editor's
+    // own naming (its language, and the file name the debugger knows it by) follows.
+    virtual void setFilename(const Path &path, bool named);
     bool named() const { return m_named; }
     void setCaption(const QString &caption) { setWindowTitle(caption); }
     // Emits message with the text, then shows it in an error box with the title.

@@ -104,7 +104,7 @@ public:
     void updateAfterBuild() override;
 
     // --- Document ---
-    void setFilename(const Path &path, bool named);
+    void setFilename(const Path &path, bool named) override;
     bool load(const Path &path) override;
     void syncBookmarks();
     void setBookmark(int line, int fill) override;

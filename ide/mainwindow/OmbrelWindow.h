@@ -374,11 +374,19 @@ public:
     void rememberBuildConfiguration(const QString &text) { m_rememberedConfiguration = text; }
     void rememberActiveProject(const QString &text) { m_rememberedProject = text; }
 
-    // Kept in the session; the file dialog and the debug source lookup read them.
+    // Kept in the session; the file dialog and the debug source lookup read them. With a file
+    // dialog the default filter is the dialog's (set, it is handed to the dialog).
     QString fileDialogInitialDirectory() const { return m_fileDialogInitialDirectory; }
     void setFileDialogInitialDirectory(const QString &directory) { m_fileDialogInitialDirectory = directory; }
-    QString fileDialogDefaultFilter() const { return m_fileDialogDefaultFilter; }
-    void setFileDialogDefaultFilter(const QString &filter) { m_fileDialogDefaultFilter = filter; }
+    QString fileDialogDefaultFilter() const;
+    void setFileDialogDefaultFilter(const QString &filter);
+    // The window's file dialog, with the file types' filters, and its find-in-files dialog, both
+    // made by MainWindowHooks::createDialogs (children of the window). Without a file dialog
+    // each question makes a plain one; without a find-in-files dialog the first use makes it.
+    void setFileDialog(class FileDialog *dialog);
+    class FileDialog *fileDialog() const;
+    void setFindFilesDialog(class FindFilesDialog *dialog);
+    class FindFilesDialog *findFilesDialog() const;
 
     int buildErrors() const { return m_buildErrors; }
     int buildWarnings() const { return m_buildWarnings; }
@@ -977,6 +985,7 @@ private:
     QString m_browserPage;
     QString m_highlightedLink;
     QPointer<class FindFilesDialog> m_findFilesDialog;
+    QPointer<class FileDialog> m_fileDialog;
 
     // ---- Chrome: perspectives, full screen, the dock menu and setting reactions -----------
 public slots:

@@ -480,12 +480,13 @@ void OmbrelWindow::setCall(int index)
     SymbolicDebuggerInterface *d = sessionDebugger();
     const int n = d ? d->numcalls() : 0;
 
-    // The debug views read the selected frame through their host.
+    // The debug views read the selected frame through their host. An installed host hands a
+    // frame chosen in a view back here, so the base selection is what tells the views.
     DebugViewsHost *host = debugViewsHostInstance();
     host->setState(state() == Unset ? Idle : int(state()));
 
     if (state() == Stopped && index != -1 && n != 0 && index < n) {
-        host->setCall(index);
+        host->DebugViewsHost::setCall(index);
         if (CallsWindow *calls = findChild<CallsWindow *>())
             calls->setCall(index);
         m_callFrameSelector->setCurrentItem(debugtips::itemOfFrame(n, index));
@@ -496,7 +497,7 @@ void OmbrelWindow::setCall(int index)
             down->setEnabled(index > 0);
         locateEditor(m_selectedFrame);
     } else {
-        host->setCall(-1);
+        host->DebugViewsHost::setCall(-1);
         if (CallsWindow *calls = findChild<CallsWindow *>())
             calls->clear();
         if (threadsWindow)
@@ -512,8 +513,9 @@ void OmbrelWindow::setCall(int index)
 
 void OmbrelWindow::updateDebugState()
 {
+    // The breakpoints the stop hit are marked in the store (not a repaint of its window).
     if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
-        w->update();
+        w->store().update();
     if (CallsWindow *calls = findChild<CallsWindow *>())
         calls->invalidate();
     if (QObject *autos = peers().autosWindow)

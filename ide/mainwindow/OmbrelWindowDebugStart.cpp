@@ -4,6 +4,7 @@
 // debugger while it runs, and the run control of the debug commands.
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/mainwindow/core/BuildCommands.h"
 
 #include "buildsystem/BuildSystem.h"
@@ -47,13 +48,16 @@ BuildLogInterface *theBuildLog()
     return ombrelWindow ? dynamic_cast<BuildLogInterface *>(ombrelWindow->peers().buildLog.data()) : nullptr;
 }
 
-// The number of breakpoints the breakpoints window holds set (0 without one).
+// The breakpoints the user keeps (those set before the session included) are set in the
+// debugger, the exception classes' rows first; the number set (0 without a breakpoints window).
 int breakpointsSet()
 {
-    int count = 0;
-    if (ombrelWindow && ombrelWindow->peers().breakpointWindow)
-        QMetaObject::invokeMethod(ombrelWindow->peers().breakpointWindow, "check", Q_RETURN_ARG(int, count));
-    return count;
+    auto *window = ombrelWindow ? qobject_cast<BreakpointWindow *>(ombrelWindow->peers().breakpointWindow.data())
+                                : nullptr;
+    if (!window)
+        return 0;
+    window->store().updateExceptions();
+    return window->store().check();
 }
 
 // The dry run of the debug start: it runs nothing and only lets the engine say whether any

@@ -4,6 +4,7 @@
 
 #include "foundation/Path.h"
 #include "ide/dialogs/FileDialog.h"
+#include "ide/dialogs/FindDialog.h"
 #include "project/FileType.h"
 
 #include <QDir>
@@ -54,10 +55,44 @@ QString OmbrelWindow::selectFile(const QString &directory, const QString &fileNa
     return files.value(0);
 }
 
+void OmbrelWindow::setFileDialog(FileDialog *dialog)
+{
+    m_fileDialog = dialog;
+}
+
+FileDialog *OmbrelWindow::fileDialog() const
+{
+    return m_fileDialog;
+}
+
+void OmbrelWindow::setFindFilesDialog(FindFilesDialog *dialog)
+{
+    m_findFilesDialog = dialog;
+}
+
+FindFilesDialog *OmbrelWindow::findFilesDialog() const
+{
+    return m_findFilesDialog;
+}
+
+QString OmbrelWindow::fileDialogDefaultFilter() const
+{
+    return m_fileDialog ? m_fileDialog->defaultFilter() : m_fileDialogDefaultFilter;
+}
+
+void OmbrelWindow::setFileDialogDefaultFilter(const QString &filter)
+{
+    m_fileDialogDefaultFilter = filter;
+    if (m_fileDialog && !filter.isEmpty())
+        m_fileDialog->setDefaultFilter(filter);
+}
+
 QStringList OmbrelWindow::selectFiles(const QString &directory, const QString &fileName, const QString &caption,
                                       const QString &okText)
 {
-    FileDialog dialog(this);
+    // The window's own dialog keeps its filters and the default one from question to question.
+    FileDialog plain(this);
+    FileDialog &dialog = m_fileDialog ? *m_fileDialog : plain;
     dialog.setInitialDirectory(startDirectory(directory));
     const QStringList files = dialog.getFileNames(true, true, false, startDirectory(directory), fileName, caption, okText);
     // The next question starts where this one ended.

@@ -7,6 +7,7 @@
 #include "debugger/symdbgif.h"
 #include "foundation/HException.h"
 #include "foundation/Release.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/forth/ScriptWindow.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/mainwindow/DravoOmbrelProjectWindow.h"
@@ -585,7 +586,9 @@ void DravoOmbrelWindow::loadSymbols(const char *file, unsigned loadAddress, cons
                                                       false, false, QString(), QString());
         m_resumeAfterStartup = false;
     }
-    QMetaObject::invokeMethod(peers().breakpointWindow, "check");
+    // The user's breakpoints in the new symbols.
+    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+        w->store().check();
 }
 
 void DravoOmbrelWindow::unloadSymbols(const char *file)
@@ -597,5 +600,10 @@ void DravoOmbrelWindow::unloadSymbols(const char *file)
         name = buildSystem->replaceMacros(m_syncedProject, name, m_syncedConfiguration);
     debugger->unloadSymbols(Path(name));
     debugger->clearBreakpoint(nullptr);
-    QMetaObject::invokeMethod(peers().breakpointWindow, "check");
+    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data())) {
+        const bool disassemblyToo = !environment || !environment->debuggerClearDisassemblyBreakpoint ||
+                                    environment->debuggerClearDisassemblyBreakpoint->toBool();
+        w->store().clearBreakpoints(disassemblyToo);
+        w->store().check();
+    }
 }

@@ -6,6 +6,7 @@
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/OmbrelCodeEditServices.h"
+#include "ide/editor/core/BreakpointMarks.h"
 #include "ide/explorer/ProjectNode.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/ScriptConsoleServices.h"
@@ -27,7 +28,10 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
+
+#include <memory>
 
 namespace startup {
 
@@ -242,11 +246,97 @@ struct Windows : WindowManagement
     }
 } windows;
 
+// The debug views' host over the main window: the views hear of the connection and the debug
+// session through the window's signals (the registers windows build their rows when a session
+// starts), read the connection from the window, and hand their requests (a frame chosen in the
+// call stack, an editor or disassembly location, an error) to it.
+class WindowDebugViewsHost : public DebugViewsHost
+{
+public:
+    void follow(OmbrelWindow *window)
+    {
+        if (m_window)
+            QObject::disconnect(m_window, nullptr, this, nullptr);
+        m_window = window;
+        if (!window)
+            return;
+        QObject::connect(window, &OmbrelWindow::onConnect, this, &DebugViewsHost::onConnect);
+        QObject::connect(window, &OmbrelWindow::onDisconnect, this, &DebugViewsHost::onDisconnect);
+        QObject::connect(window, &OmbrelWindow::startingDebugger, this, &DebugViewsHost::startingDebugger);
+        QObject::connect(window, &OmbrelWindow::stoppingDebugger, this, &DebugViewsHost::stoppingDebugger);
+        QObject::connect(window, &OmbrelWindow::startingExecution, this, &DebugViewsHost::startingExecution);
+        QObject::connect(window, &OmbrelWindow::fileLinesChanged, this, &DebugViewsHost::fileLinesChanged);
+    }
+
+    bool targetIsConnected() const override { return ombrelWindow && ombrelWindow->targetIsConnected(); }
+    // The window selects the frame everywhere (its call-frame selector and editors too) and
+    // then tells the views through the base selection.
+    void setCall(int index) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->setCall(index);
+        else
+            DebugViewsHost::setCall(index);
+    }
+    void focusWindow(QWidget *window) override { focus(window); }
+    void showWindow(QWidget *window) override
+    {
+        if (ombrelWindow && window)
+            ombrelWindow->showWindow(window);
+    }
+    void showError(const QString &text) override
+    {
+        DebugViewsHost::showError(text);
+        if (ombrelWindow)
+            ombrelWindow->showError(text);
+    }
+    void locateTextEditor(const Path &file, int column, int line) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->locateTextEditor(file, column, line);
+    }
+    void toggleBreakpoint(const Path &file, int line) override
+    {
+        if (BreakpointMarks *marks = breakpointMarks())
+            marks->toggleBreakpointAt(file, line);
+    }
+    int breakpointState(const Path &file, int line) const override
+    {
+        BreakpointMarks *marks = breakpointMarks();
+        return marks ? marks->breakpointState(file, line) : 1;
+    }
+    void locateDisassembly(unsigned address) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->locateDisassembly(address);
+    }
+    void updateDebugState() override
+    {
+        if (ombrelWindow)
+            ombrelWindow->updateDebugState();
+    }
+    void openTextFile(const Path &file) override { startup::openTextFile(file.osPathQString(), -1); }
+
+private:
+    QPointer<OmbrelWindow> m_window;
+};
+
+std::unique_ptr<WindowDebugViewsHost> windowDebugViewsHost;
+
 } // namespace
 
 void setDockWindowList(const QList<OmbrelDockWindow *> &windows)
 {
     docking.windows = windows;
+}
+
+void installDebugViewsHost()
+{
+    if (windowDebugViewsHost)
+        return;
+    windowDebugViewsHost = std::make_unique<WindowDebugViewsHost>();
+    windowDebugViewsHost->setDebugger(debugViewsHostInstance()->debugger());
+    setDebugViewsHost(windowDebugViewsHost.get());
 }
 
 void installIdeServices()
@@ -318,6 +408,9 @@ void installIdeServices()
     // The main window's target side connects targets once it exists.
     if (!targetWindowHostInstalled())
         setTargetWindowHost(&targets);
+    // The debug views follow the main window's connection and debug session.
+    installDebugViewsHost();
+    windowDebugViewsHost->follow(ombrelWindow);
 }
 
 namespace {

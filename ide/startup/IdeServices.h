@@ -10,7 +10,11 @@ class OmbrelDockWindow;
 
 namespace startup {
 
-// Installs them all; once, after the main window exists.
+// The debug views' host over the main window (ombrelWindow), before any debug view is made:
+// the views connect to the host they find when they are made.
+void installDebugViewsHost();
+// Installs them all (the debug views' host too, following the main window); once, after the
+// main window exists.
 void installIdeServices();
 // Every dock window under the main window, in creation order: from then on a perspective switch
 // moves them to their places.

@@ -25,10 +25,10 @@
 #include "ide/editor/ClipboardRingWindow.h"
 #include "ide/editor/CodeEdit.h"
 #include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/dialogs/FileDialog.h"
 #include "ide/dialogs/FindDialog.h"
 #include "ide/dialogs/ProxyAction.h"
 #include "ide/explorer/SourceCodeControlSystem.h"
-#include "ide/explorer/gui/ExplorerCommands.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/FSConsole.h"
 #include "ide/navigation/gui/OutlineWindow.h"
@@ -43,6 +43,8 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
 #include "ide/packages/PackageSystem.h"
+#include "ide/packages/gui/UpdateIcons.h"
+#include "ide/packages/startpage/Dashboard.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/debugviews/gui/WatchWindow.h"
@@ -72,6 +74,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUuid>
 
 #include <cstdio>
@@ -119,6 +122,100 @@ void showUnrecoverableFailure(const char *what)
 
 } // namespace
 
+namespace {
+
+// The window's file dialog, which the file types' filters go to while the window is built.
+QPointer<FileDialog> windowFileDialog;
+
+// What the main window makes through the subsystems beside it while it is being built: its
+// file and find-in-files dialogs (common dialogs) with the file types' filters, and the update
+// icons of its status bar (packages).
+void installWindowMakers()
+{
+    MainWindowHooks::createDialogs = [](QWidget *window) {
+        auto *files = new FileDialog(window, "FileDialog");
+        windowFileDialog = files;
+        auto *findFiles = new FindFilesDialog(window);
+        if (auto *main = qobject_cast<OmbrelWindow *>(window)) {
+            main->setFileDialog(files);
+            main->setFindFilesDialog(findFiles);
+        }
+    };
+    MainWindowHooks::addFileDialogFilter = [](const QString &patterns, const QString &description, bool isDefault) {
+        if (!windowFileDialog)
+            return;
+        windowFileDialog->addFilter(patterns, description);
+        if (isDefault)
+            windowFileDialog->setDefaultFilter(patterns);
+    };
+    MainWindowHooks::makeReleaseUpdateIcon = [](QWidget *statusBar) -> QWidget * {
+        return new ReleaseUpdateIcon(statusBar, [](const QString &url) {
+            if (ombrelWindow)
+                ombrelWindow->linkClicked(url);
+        });
+    };
+    MainWindowHooks::makePackageUpdateIcon = [](QWidget *statusBar) -> QWidget * {
+        return new PackageUpdateIcon(statusBar, [] {
+            if (ombrelWindow)
+                ombrelWindow->updatePackages();
+        });
+    };
+}
+
+// What the window asks of the tool windows and stores once they exist: the waypoint list and
+// the outline follow the editing position, the file and browser histories are switched off
+// while the window's display is, the explorer answers for new folders, and closing a solution
+// clears the breakpoints and then the window's variables.
+void installWindowPeerHooks(OmbrelWindow *window, const startup::RosterContext &roster)
+{
+    QPointer<HistoryWindow> waypoints =
+        qobject_cast<HistoryWindow *>(roster.windows.value(QStringLiteral("WaypointsWindow")));
+    MainWindowHooks::replaceWaypoint = [waypoints](const Bookmark &position) {
+        if (waypoints)
+            waypoints->replaceWaypoint(position);
+    };
+    MainWindowHooks::setOutlineEditor = [](CodeEdit *editor) {
+        if (outlineWindow)
+            outlineWindow->setActive(editor);
+    };
+    QPointer<HistoryManager> files = roster.store("fileHistory");
+    QPointer<HistoryManager> browser = roster.store("browserHistory");
+    MainWindowHooks::setHistoryUpdatesEnabled = [files, browser](bool enabled) {
+        for (HistoryManager *store : {files.data(), browser.data()})
+            if (store)
+                store->setUpdatesEnabled(enabled);
+    };
+    MainWindowHooks::newFolderAvailable = [] { return projectWindow && projectWindow->newFolderAvailable(); };
+    QPointer<BreakpointWindow> breakpoints =
+        qobject_cast<BreakpointWindow *>(roster.windows.value(QStringLiteral("BreakpointsWindow")));
+    MainWindowHooks::clearBreakpoints = [breakpoints] {
+        if (breakpoints)
+            breakpoints->store().clear();
+    };
+    QPointer<OmbrelWindow> main = window;
+    MainWindowHooks::clearVariables = [main] {
+        if (main)
+            main->clearVariables();
+    };
+}
+
+// The hooks go with the start-up that set them.
+void clearWindowHooks()
+{
+    MainWindowHooks::createDialogs = {};
+    MainWindowHooks::addFileDialogFilter = {};
+    MainWindowHooks::makeReleaseUpdateIcon = {};
+    MainWindowHooks::makePackageUpdateIcon = {};
+    MainWindowHooks::replaceWaypoint = {};
+    MainWindowHooks::setOutlineEditor = {};
+    MainWindowHooks::setHistoryUpdatesEnabled = {};
+    MainWindowHooks::newFolderAvailable = {};
+    MainWindowHooks::clearBreakpoints = {};
+    MainWindowHooks::clearVariables = {};
+}
+
+} // namespace
+
 IdeStartup::IdeStartup(QApplication &application) : m_app(application) {}
 
 IdeStartup::~IdeStartup()
@@ -129,6 +226,7 @@ IdeStartup::~IdeStartup()
     MainWindowHooks::activeProjectElement = {};
     MainWindowHooks::selectedElement = {};
     MainWindowHooks::canLoad = {};
+    clearWindowHooks();
     // The session list only names the windows it saves; it goes with start-up.
     delete m_sessions;
     startup::releaseDebugger();
@@ -273,6 +371,8 @@ void IdeStartup::build()
                          this);
     MainWindowHooks::createHistoryStores = [this] { createHistoryStores(); };
     DravoOmbrelWindow::targetFactorySource = &TargetInterfaceFactory::instance;
+    startup::installDebugViewsHost();
+    installWindowMakers();
     m_window = new ARMDravoOmbrelWindow();
     MainWindowHooks::createHistoryStores = {};
     m_app.installEventFilter(m_window);
@@ -286,8 +386,8 @@ void IdeStartup::build()
     });
 
     m_sessions = new SessionManager();
+    // The explorer's commands are the window's own default, which it owns.
     m_window->createProjectWindow();
-    projectWindow->setCommands(new ExplorerCommands());
     m_sessions->registerObject(projectWindow, QStringLiteral("Project"));
 
     m_roster.mainWindow = m_window;
@@ -472,6 +572,10 @@ void IdeStartup::build()
         if (packageSystem)
             packageSystem->installPackage(path, name, true);
     };
+    installWindowPeerHooks(m_window, m_roster);
+    // A newer release found by the status bar's icon is announced on the start page too.
+    if (auto *release = qobject_cast<ReleaseUpdateIcon *>(m_window->releaseUpdateIcon()); release && dashboard)
+        connect(release, &ReleaseUpdateIcon::newReleaseReady, dashboard, &Dashboard::newReleaseReady);
     connect(projectWindow, &ProjectWindow::activeProjectChanged, m_window, &OmbrelWindow::activeProjectChanged);
 
     status(QStringLiteral("Loading GUI Configuration..."));

@@ -27,6 +27,7 @@ namespace {
 constexpr int maxRows = 400;
 constexpr int maxDepth = 8;
 constexpr int maxLogLines = 400;
+constexpr int maxEditorLines = 5000;
 
 QString oneLine(QString text)
 {
@@ -118,17 +119,27 @@ void dumpTopLevel(QString &out, QWidget *top)
                 out += QStringLiteral("command %1 %2 %3\n")
                            .arg(command->objectName(), command->shortcut().toString(),
                                 command->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
-    // Lines count from 1 (execution 0: no execution line); the caret's place on the screen.
+    // Lines count from 1 (execution 0: no execution line); the caret's place on the screen;
+    // whether the editor has the keyboard; the lines its margin marks with a breakpoint (set or
+    // disabled), of the first lines only.
     for (auto *editor : top->findChildren<CodeEdit *>())
         if (editor->isVisible() && !editor->filePath().isEmpty()) {
             const Bookmark place = editor->bookmark();
             const QPoint at = editor->mapToGlobal(editor->caretRect(editor->caret()).center());
-            out += QStringLiteral("editor %1 caret=%2 execution=%3 @%4,%5\n")
+            QStringList marked;
+            for (int line = 0; line < std::min(editor->lineCount(), maxEditorLines); ++line) {
+                const int state = editor->breakpointState(line, nullptr);
+                if (state == CodeEdit::BreakpointActive || state == CodeEdit::BreakpointInactive)
+                    marked << QString::number(line + 1);
+            }
+            out += QStringLiteral("editor %1 caret=%2 execution=%3 @%4,%5 focus=%6 breakpoints=%7\n")
                        .arg(editor->filePath().osPathQString())
                        .arg(place.line())
                        .arg(editor->executionLine() + 1)
                        .arg(at.x())
-                       .arg(at.y());
+                       .arg(at.y())
+                       .arg(editor->hasFocus() ? 1 : 0)
+                       .arg(marked.join(QLatin1Char(',')));
         }
 }
 

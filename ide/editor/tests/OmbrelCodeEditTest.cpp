@@ -479,8 +479,18 @@ TEST(IdeEditor, FileNamesChooseTheParserAndTheMenuOverridesIt)
     OmbrelCodeEdit other(nullptr, "other", {}, OmbrelCodeEdit::Text);
     other.setFilename(Path(QStringLiteral("/p/b.h")), true);
     EXPECT_EQ(other.parser(), &c);
+    // A loaded file is named the same way: its language, and the name the debugger and the
+    // breakpoint store know it by (before any debug session).
+    QTemporaryDir dir;
+    const QString loadedPath = dir.filePath(QStringLiteral("loaded.c"));
+    writeFile(loadedPath, "int main(void) { return 0; }\n");
+    OmbrelCodeEdit loaded(nullptr, "loaded", {}, OmbrelCodeEdit::Text);
+    ASSERT_TRUE(loaded.load(Path(loadedPath)));
+    EXPECT_EQ(loaded.parser(), &c);
+    EXPECT_EQ(loaded.debugFilename(), Path(loadedPath));
     e.setParser(nullptr);
     other.setParser(nullptr);
+    loaded.setParser(nullptr);
     CodeEditRegistry::clear();
 }
 

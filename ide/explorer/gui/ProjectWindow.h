@@ -70,8 +70,9 @@ public:
     ProjectListView *listView() const { return m_listView; }
     QString dockSite(const QString &perspective) const override;
 
-    // The commands of the other parts of the window; the default does nothing. The window does
-    // not own an installed implementation.
+    // The commands of the other parts of the window. The window owns its default, the
+    // explorer's own commands; it does not own an installed implementation (null goes back to
+    // the default).
     void setCommands(ProjectWindowCommands *commands);
     ProjectWindowCommands *commands() const;
     // The source-control commands of this window (made on first use, owned by the window).

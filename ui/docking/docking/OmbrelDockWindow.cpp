@@ -112,6 +112,10 @@ WidgetStrip *OmbrelDockWindow::toolbar()
         return m_toolbar;
     m_toolbar = new WidgetStrip(this, "DockToolbar");
     m_toolbar->setMargin(2);
+    // The strip keeps its natural width where there is room and lets the window narrow
+    // below it (the buttons past the edge are cut off): a long tool bar never forces the
+    // window's group, and so the main window, wider than the screen.
+    m_toolbar->setMinimumWidth(1);
     m_frameLayout->addWidget(m_toolbar, 0);
     applyToolbarSetting();
     return m_toolbar;

@@ -27,12 +27,35 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWidgetItem>
 #include <QWheelEvent>
 #include <QWidgetAction>
 
 #include <utility>
 
 namespace {
+
+// The group's stack of windows needs at least the room of the window it shows, not of the
+// largest window stacked behind it: a hidden window's wide tool bar would otherwise widen the group,
+// its splitter and the main window (past the screen, in a perspective with many groups).
+class ShownPageStack : public QStackedWidget
+{
+public:
+    explicit ShownPageStack(QWidget *parent) : QStackedWidget(parent)
+    {
+        connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+    }
+    QSize minimumSizeHint() const override
+    {
+        QWidget *page = currentWidget();
+        if (!page)
+            return QStackedWidget::minimumSizeHint();
+        // The page's least size as a layout takes it (its own minimum, policies and all).
+        const QMargins m = contentsMargins();
+        return QWidgetItem(page).minimumSize() + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+};
+
 
 struct ClassState
 {
@@ -223,7 +246,7 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
     m_closeButton->setMenu(closeMenu);
     m_closeButton->setPopupMode(QToolButton::DelayedPopup);
 
-    m_widgetStack = new QStackedWidget(this);
+    m_widgetStack = new ShownPageStack(this);
     m_widgetStack->installEventFilter(this);
     m_toolbarStack = new QStackedWidget(this);
     m_toolbarStack->hide();

@@ -5,6 +5,16 @@
 #include "ide/startup/IdeStartup.h"
 
 #include "foundation/QTxHost.h"
+#include "ide/debugviews/DebugViewsHost.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
+#include "ide/dialogs/FileDialog.h"
+#include "ide/dialogs/FindDialog.h"
+#include "ide/editor/CodeEdit.h"
+#include "ide/explorer/gui/ExplorerCommands.h"
+#include "ide/packages/gui/UpdateIcons.h"
+#include "project/FilterGroupManager.h"
+#include "ui/toolkit/actions/OmbrelComboAction.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ide/debugviews/gui/ThreadsWindow.h"
 #include "ide/debugviews/gui/WatchWindow.h"
 #include "ide/editor/ClipboardRingWindow.h"
@@ -30,10 +40,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include <gtest/gtest.h>
@@ -276,6 +289,149 @@ TEST_F(Ide, CommandsKeepTheirKeysAndTopMenusAreUnique)
                                    QStringLiteral("Search"), QStringLiteral("Project"), QStringLiteral("Build"),
                                    QStringLiteral("Debug"), QStringLiteral("Tools"), QStringLiteral("Window"),
                                    QStringLiteral("Help")}));
+}
+
+} // namespace
+namespace {
+
+// The hooks the main window calls into the subsystems beside it are the program's real ones:
+// each reaches the window, store or dialog it stands for.
+TEST_F(Ide, WindowHooksReachTheirWindowsStoresAndDialogs)
+{
+    OmbrelWindow *window = ide->window();
+
+    // The file dialog and the find-in-files dialog are the window's children; the file types'
+    // filters are in the file dialog, the first group as the default, and a question of the
+    // window is asked with them.
+    ASSERT_NE(window->fileDialog(), nullptr);
+    EXPECT_EQ(window->fileDialog()->parent(), window);
+    ASSERT_NE(window->findFilesDialog(), nullptr);
+    EXPECT_EQ(window->findFilesDialog()->parentWidget(), window);
+    ASSERT_NE(filterGroupManager, nullptr);
+    const QStringList groups = filterGroupManager->filters();
+    ASSERT_FALSE(groups.isEmpty());
+    const QString first = FilterGroupManager::wildExtensions(groups.first(), QStringLiteral(";"));
+    EXPECT_EQ(window->fileDialog()->defaultFilter(), first);
+    EXPECT_EQ(window->fileDialogDefaultFilter(), first);
+    QStringList offered;
+    FileDialog::setRunner([&](QFileDialog &dialog) {
+        offered = dialog.nameFilters();
+        return QStringList();
+    });
+    EXPECT_TRUE(window->selectFiles(scratch->path(), QString(), QStringLiteral("Open File"), QString()).isEmpty());
+    FileDialog::setRunner({});
+    EXPECT_EQ(offered.size(), window->fileDialog()->filters().filterText().split(QStringLiteral(";;")).size());
+    const QString description = FilterGroupManager::description(groups.first());
+    EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [&](const QString &f) { return f.startsWith(description); }))
+        << offered.join(QLatin1Char('\n')).toStdString();
+
+    // The waypoint list records the editing position (the store is empty at start); the
+    // outline follows the editor.
+    HistoryManager *waypoints = ide->roster().store("waypointHistory");
+    waypoints->clear();
+    CodeEdit *editor = window->openTextFile(Path(scratch->filePath(QStringLiteral("cm3/main.c"))), Edit::Writable);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(MainWindowHooks::replaceWaypoint);
+    MainWindowHooks::replaceWaypoint(editor->bookmark());
+    const QList<Bookmark> recorded = waypoints->history(Bookmark::LastVisited, 10);
+    ASSERT_FALSE(recorded.isEmpty());
+    EXPECT_EQ(recorded.first().path(), editor->filePath());
+    // The outline follows only while it is shown.
+    ASSERT_TRUE(MainWindowHooks::setOutlineEditor);
+    outlineWindow->showAction()->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(outlineWindow->isVisible());
+    MainWindowHooks::setOutlineEditor(editor);
+    EXPECT_EQ(outlineWindow->editor(), editor);
+
+    // The display switch reaches the file and browser histories.
+    for (const bool on : {false, true}) {
+        window->setDisplayEnabled(on);
+        EXPECT_EQ(ide->roster().store("fileHistory")->updatesEnabled(), on);
+        EXPECT_EQ(ide->roster().store("browserHistory")->updatesEnabled(), on);
+    }
+
+    // New folders: the explorer's answer.
+    ASSERT_TRUE(MainWindowHooks::newFolderAvailable);
+    EXPECT_EQ(MainWindowHooks::newFolderAvailable(), projectWindow->newFolderAvailable());
+
+    // Closing a solution clears the breakpoints, then the window's variables.
+    auto *breakpoints = qobject_cast<BreakpointWindow *>(ide->roster().windows.value(QStringLiteral("BreakpointsWindow")));
+    ASSERT_NE(breakpoints, nullptr);
+    const Path main(scratch->filePath(QStringLiteral("cm3/main.c")));
+    breakpoints->store().setBreakpoint(main, 5, 2);
+    EXPECT_EQ(breakpoints->store().getState(main, 5), 2);
+    window->callFrameSelector()->setStatus(QStringLiteral("Stopped"));
+    ASSERT_TRUE(MainWindowHooks::clearBreakpoints);
+    ASSERT_TRUE(MainWindowHooks::clearVariables);
+    MainWindowHooks::clearBreakpoints();
+    MainWindowHooks::clearVariables();
+    EXPECT_EQ(breakpoints->store().getState(main, 5), 1);
+
+    // The status bar's package update icon is the packages' own, hidden without updates; the
+    // release icon is not made with "Check Updates" off.
+    EXPECT_EQ(window->releaseUpdateIcon(), nullptr);
+    auto *packages = qobject_cast<PackageUpdateIcon *>(window->packageUpdateIcon());
+    ASSERT_NE(packages, nullptr);
+    window->refreshPackageUpdateAvailableIcon();
+    EXPECT_FALSE(packages->isVisibleTo(window));
+}
+
+// The explorer's commands belong to the project window (its own default), not to a copy the
+// start-up made and never freed.
+TEST_F(Ide, TheExplorerCommandsAreTheProjectWindowsOwn)
+{
+    ProjectWindowCommands *commands = projectWindow->commands();
+    EXPECT_NE(dynamic_cast<ExplorerCommands *>(commands), nullptr);
+    projectWindow->setCommands(nullptr);
+    EXPECT_EQ(projectWindow->commands(), commands);
+}
+
+// The debug views hear of the window's connection and session through their host.
+TEST_F(Ide, DebugViewsFollowTheWindowsConnectionAndSession)
+{
+    DebugViewsHost *host = debugViewsHostInstance();
+    EXPECT_EQ(host->targetIsConnected(), ide->window()->targetIsConnected());
+    EXPECT_EQ(host->debugger(), debugger);
+    int connects = 0, starts = 0, stops = 0;
+    QObject context;
+    QObject::connect(host, &DebugViewsHost::onConnect, &context, [&] { ++connects; });
+    QObject::connect(host, &DebugViewsHost::startingDebugger, &context, [&] { ++starts; });
+    QObject::connect(host, &DebugViewsHost::stoppingDebugger, &context, [&] { ++stops; });
+    emit ide->window()->onConnect();
+    emit ide->window()->startingDebugger(nullptr, QStringLiteral("THUMB Debug"));
+    emit ide->window()->stoppingDebugger();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 1);
+}
+
+} // namespace
+namespace {
+
+// Toggle Breakpoint (F9) on a source line before any debug session: the breakpoint store keeps
+// it and the editor's margin marks it; again, it goes.
+TEST_F(Ide, ToggleBreakpointBeforeDebuggingIsKeptByTheStore)
+{
+    const Path main(scratch->filePath(QStringLiteral("cm3/main.c")));
+    CodeEdit *editor = ide->window()->openTextFile(main, Edit::Writable);
+    ASSERT_NE(editor, nullptr);
+    ide->window()->activateWindow();
+    editor->setFocus();
+    QApplication::processEvents();
+    editor->gotoLine(7, -1);
+    auto *breakpoints = qobject_cast<BreakpointWindow *>(ide->roster().windows.value(QStringLiteral("BreakpointsWindow")));
+    ASSERT_NE(breakpoints, nullptr);
+    auto *toggle = ide->window()->findChild<QAction *>(QStringLiteral("BreakpointToggle"));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->isEnabled());
+    toggle->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(breakpoints->store().getState(main, 7), 2);
+    EXPECT_EQ(editor->breakpointState(6, nullptr), CodeEdit::BreakpointActive);
+    toggle->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(breakpoints->store().getState(main, 7), 1);
 }
 
 } // namespace

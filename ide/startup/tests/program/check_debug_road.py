@@ -36,7 +36,7 @@ def finish():
     sys.exit(0)
 
 
-for tool in ("xdotool", "import", "gdb-multiarch", "qemu-system-arm", "arm-none-eabi-addr2line"):
+for tool in ("xdotool", "xwininfo", "import", "gdb-multiarch", "qemu-system-arm", "arm-none-eabi-addr2line"):
     if shutil.which(tool) is None:
         print(f"check_debug_road.py: {tool} is missing (scripts/install-deps)", file=sys.stderr)
         sys.exit(1)
@@ -103,9 +103,11 @@ def section(text, dock_caption):
 
 def editor_state(text):
     for line in text.splitlines():
-        m = re.match(r"editor (.*) caret=(-?\d+) execution=(-?\d+) @(-?\d+),(-?\d+)$", line)
+        m = re.match(r"editor (.*) caret=(-?\d+) execution=(-?\d+) @(-?\d+),(-?\d+) focus=([01]) breakpoints=([\d,]*)$",
+                     line)
         if m and m.group(1) == main_c:
-            return {"caret": int(m.group(2)), "execution": int(m.group(3)), "x": int(m.group(4)), "y": int(m.group(5))}
+            return {"caret": int(m.group(2)), "execution": int(m.group(3)), "x": int(m.group(4)), "y": int(m.group(5)),
+                    "focus": m.group(6) == "1", "breakpoints": [int(n) for n in m.group(7).split(",") if n]}
     return None
 
 
@@ -122,6 +124,16 @@ def local_value(text, name):
         if m and m.group(1) == name:
             return int(m.group(2), 0)
     return None
+
+
+def register_values(text):
+    """The registers the Registers 1 window lists, by name (its rows of name and value)."""
+    values = {}
+    for line in section(text, "Registers 1"):
+        m = re.match(r"    row\s+(\w+) \| (0x[0-9a-fA-F]+|\d+)\b", line)
+        if m:
+            values.setdefault(m.group(1).lower(), int(m.group(2), 0))
+    return values
 
 
 def terminal_lines(text):
@@ -227,22 +239,23 @@ try:
     wait_for("the Go To Line box", lambda t: "Go To Line" in t, 20)
     subprocess.run(["xdotool", "type", "--delay", "20", str(bp_line)], check=False)
     key("Return")
-    placed = wait_for(f"the caret on line {bp_line}",
-                      lambda t: (lambda e: e if e and e["caret"] == bp_line else None)(editor_state(t)), 20)
-    # Debug > Go: the start stops in main; a breakpoint set there (a click right of the line's
-    # text keeps the caret on the line and gives the editor the focus, then F9), Go again stops
-    # at the breakpoint.
+    placed = wait_for(f"the caret on line {bp_line} with the keyboard back in the editor",
+                      lambda t: (lambda e: e if e and e["caret"] == bp_line and e["focus"] else None)(editor_state(t)),
+                      20)
+    # F9 at once, as a user does: the breakpoint is kept before any debug session exists, and
+    # set when Go starts one.
+    key("F9")
+    if not wait_for(f"the breakpoint mark on line {bp_line} before debugging",
+                    lambda t: (lambda e: e if e and bp_line in e["breakpoints"] else None)(editor_state(t)), 20):
+        fail(f"F9 after Go To Line set no breakpoint on line {bp_line}")
+    screenshot("breakpoint-set")
+    # Debug > Go: the start stops in main, Go again stops at the breakpoint.
     main_line = breakpoint_line("main")
     stop_line = breakpoint_line(f"main.c:{bp_line}")
     key("F5")
     first = wait_for("the first stop",
                      lambda t: (lambda e: e if e and e["execution"] > 0 and "(Stopped)" in t else None)(editor_state(t)))
     screenshot("stopped-at-main")
-    if placed:
-        click(placed["x"] + 200, placed["y"])
-    key("F9")
-    time.sleep(0.5)
-    screenshot("breakpoint-set")
     # The start's own stop is in main, at or after the line gdb's "break main" names and before
     # the breakpoint (where each debugger ends main's prologue may differ).
     if first and not (main_line is not None and main_line <= first["execution"] < bp_line):
@@ -252,10 +265,27 @@ try:
                        lambda t: t if (editor_state(t) or {}).get("execution") == stop_line and
                        local_value(t, "n") is not None else None)
     screenshot("stopped-at-breakpoint")
+    # The debug layout keeps the main window on the screen (xwininfo: the window's absolute
+    # place and size, and the root window's size).
+    if window:
+        def geometry(*args):
+            info = subprocess.run(["xwininfo"] + list(args), capture_output=True, text=True).stdout
+            values = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", info, re.M))
+            return {k: int(v) for k, v in values.items()}
+        main_window, root = geometry("-id", window[0]), geometry("-root")
+        if len(main_window) == 4 and {"Width", "Height"} <= root.keys():
+            right = main_window["Absolute upper-left X"] + main_window["Width"]
+            bottom = main_window["Absolute upper-left Y"] + main_window["Height"]
+            if right > root["Width"] or bottom > root["Height"]:
+                fail(f"the main window reaches {right}x{bottom} in the debug layout, past the "
+                     f"{root['Width']}x{root['Height']} screen")
+        else:
+            fail(f"xwininfo gave no geometry of the main window or the screen: {main_window} {root}")
 
     # gdb on qemu: the same stop, then the same step; the local n at each.
     oracle = run_gdb([QEMU] + SKIP_IO + [
-        f"break main.c:{bp_line}", "continue", "printf \"stop 1 n=%d\\n\", n",
+        f"break main.c:{bp_line}", "continue", "printf \"stop 1 n=%d\\n\", n", "info registers",
+        "printf \"end of registers\\n\"",
         "delete 2", "break printf", "commands", "silent", "return 0", "end", "next", "next",
         "info line *$pc", "printf \"step n=%d\\n\", n", "kill"])
     gdb_stop = re.search(r"stop 1 n=(-?\d+)", oracle)
@@ -270,6 +300,29 @@ try:
         shown = terminal_lines(stopped)
         if "Hello from the simulated Cortex-M3" not in shown:
             fail(f"the Debug Terminal shows {shown!r} at the breakpoint")
+        # The Registers window shows the stopped core's registers: the program counter, the stack
+        # pointer and the registers the calls keep (r4 to r11) as gdb reads them on qemu at the
+        # same stop. r0 to r3, r12 and lr hold what the skipped debug I/O calls left and differ;
+        # so does the register holding argc (gdb's skipped argument call gives none, the
+        # simulator's serves the program's name, argv[0], alone): that one must hold 1.
+        registers_text = oracle[oracle.find("stop 1 n="):oracle.find("end of registers")]
+        gdb_registers = {m.group(1): int(m.group(2), 16)
+                         for m in re.finditer(r"^(\w+)\s+(0x[0-9a-f]+)", registers_text, re.M)}
+        argc_register = None
+        scope = run_gdb([f"info scope main.c:{bp_line}"])
+        argc_block = re.search(r"Symbol argc is (.*?)(?=\nSymbol |\Z)", scope, re.S)
+        for m in re.finditer(r"Range (0x[0-9a-f]+)-(0x[0-9a-f]+): a variable in \$(\w+)",
+                             argc_block.group(1) if argc_block else ""):
+            if int(m.group(1), 16) <= gdb_registers.get("pc", -1) < int(m.group(2), 16):
+                argc_register = m.group(3)
+        shown_registers = register_values(stopped)
+        for name in ["pc", "sp"] + [f"r{i}" for i in range(4, 12)]:
+            expected = 1 if name == argc_register else gdb_registers.get(name)
+            if expected is None:
+                fail(f"no value of {name} to compare (gdb: {registers_text})")
+            elif shown_registers.get(name) != expected:
+                fail(f"the Registers window shows {name} = {shown_registers.get(name)!r}, expected {expected:#x}; "
+                     f"it showed {section(stopped, 'Registers 1')!r}")
 
     key("F10")
     step_line = int(gdb_step.group(1))

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a test program on a fresh virtual X display with a window manager (focus and activation
 # need one). Fails, never skips, when the virtual display or the window manager is missing.
+# The screen is 1280x1024 unless DRAVO_XVFB_SCREEN names another (such as 1024x768x24).
 #   with-window-manager.sh <program> [arguments...]
 set -u
 for tool in xvfb-run openbox; do
@@ -10,7 +11,7 @@ for tool in xvfb-run openbox; do
   fi
 done
 if [ "${DRAVO_INSIDE_XVFB:-}" != 1 ]; then
-  DRAVO_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  DRAVO_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 ${DRAVO_XVFB_SCREEN:-1280x1024x24}" "$0" "$@"
 fi
 # A private runtime directory keeps Qt quiet about a missing one.
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/dravo-display-XXXXXX") || exit 1
