@@ -198,16 +198,19 @@ void BuildLog::setParser(DiagnosticParser *parser)
 
 BuildLogItem *BuildLog::createItem(bool followEnd)
 {
-    BuildLogItem *item;
-    const int index = int(m_diagnostics.size());
+    return placeItem(new BuildLogItem(int(m_diagnostics.size())), followEnd);
+}
+
+BuildLogItem *BuildLog::placeItem(BuildLogItem *item, bool followEnd)
+{
     // Rows mostly follow the last row of their group: appending then spares the search for
     // it, which made a build of many output lines slow down with every line.
     if (m_currentGroup) {
         const int count = m_currentGroup->childCount();
         if (m_lastTaskItem && count && m_currentGroup->child(count - 1) == m_lastTaskItem)
-            item = new BuildLogItem(m_currentGroup, index);
+            m_currentGroup->addChild(item);
         else
-            item = new BuildLogItem(m_currentGroup, m_lastTaskItem, index);
+            m_currentGroup->insertChild(m_currentGroup->indexOfChild(m_lastTaskItem) + 1, item);
         m_currentGroup->invalidateHeight();
     } else {
         bool follow = false;
@@ -222,9 +225,9 @@ BuildLogItem *BuildLog::createItem(bool followEnd)
         }
         const int count = m_listView->topLevelItemCount();
         if (m_lastTaskItem && count && m_listView->topLevelItem(count - 1) == m_lastTaskItem)
-            item = new BuildLogItem(m_listView, index);
+            m_listView->addTopLevelItem(item);
         else
-            item = new BuildLogItem(m_listView, m_lastTaskItem, index);
+            m_listView->insertTopLevelItem(m_listView->indexOfTopLevelItem(m_lastTaskItem) + 1, item);
         if (follow) {
             m_listView->setCurrentItem(item);
             m_listView->scrollToItem(item);
@@ -442,25 +445,33 @@ BuildLogItem *BuildLog::processOutput(const QString &text, bool isErrorOutput)
     if (m_parser && m_parser->filterOut(m_workingDirectory, m_generator, text))
         return nullptr;
     m_outputLog->append(text + QLatin1Char('\n'), Qt::black);
-    BuildLogItem *item = createItem(false);
+    // The row is made whole before it joins the list: one insertion, instead of a change
+    // announced to the view for each of its fields.
+    auto *item = new BuildLogItem(int(m_diagnostics.size()));
     item->setWordWrapping(true);
-    item->setMessage(text);
-    m_lastTaskItem = item;
-
     Bookmark bookmark;
-    if (m_parser && m_parser->parse(m_workingDirectory, m_generator, text, bookmark, isErrorOutput)) {
+    const bool parsed = m_parser && m_parser->parse(m_workingDirectory, m_generator, text, bookmark, isErrorOutput);
+    if (parsed) {
         bookmark.setField(Bookmark::Category, QStringLiteral("Build Results"));
         bookmark.setField(Bookmark::Channel, m_projectName);
         // The parsed bookmark was made just now.
         bookmark.setPublishedAtCreation();
-        if (!bookmark.title().isEmpty() && !settingOn(&EnvironmentSettings::buildShowUnparsedErrorOutput))
-            item->setMessage(bookmark.title());
+    }
+    const bool showParsed = parsed && !bookmark.title().isEmpty()
+                            && !settingOn(&EnvironmentSettings::buildShowUnparsedErrorOutput);
+    item->setMessage(showParsed ? bookmark.title() : text);
+    if (parsed) {
         item->m_bookmark = bookmark;
         if (!bookmark.isNull())
             item->setFlags(item->flags() | Qt::ItemIsDragEnabled);
-        const int level = bookmark.level();
-        item->countLevel(level);
+        item->countLevel(bookmark.level());
         item->update();
+    }
+    placeItem(item, false);
+    m_lastTaskItem = item;
+
+    if (parsed) {
+        const int level = bookmark.level();
         countIntoGroups(level);
         if (m_echoToErrorsWindow && buildLogServices)
             buildLogServices->addToErrorsWindow(bookmark);
@@ -712,6 +723,16 @@ void BuildLog::setContext(int index)
     }
     emit locateBookmark(Bookmark(b.url(), line, column, b.title(), b.level(), b.highlight(), b.rating(),
                                  b.channel(), length));
+}
+
+void BuildLog::beginBatch()
+{
+    m_listView->beginUpdate();
+}
+
+void BuildLog::endBatch()
+{
+    m_listView->endUpdate();
 }
 
 void BuildLog::deselect()

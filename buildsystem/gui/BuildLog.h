@@ -109,6 +109,9 @@ public:
     int findNextDiagnosticAt(int level, int start) const;
     int findPreviousDiagnosticAt(int level, int start) const;
     void setContext(int index);
+    // Rows added between these (they nest) are laid out and painted once, at the end.
+    void beginBatch();
+    void endBatch();
     void locateResult(BuildLogItem *item);
 
 public slots:
@@ -159,6 +162,8 @@ private slots:
 private:
     BuildLogItem *newSubItem();
     BuildLogItem *createItem(bool followEnd);
+    // Puts a row made outside the list after the last row of the open group.
+    BuildLogItem *placeItem(BuildLogItem *item, bool followEnd);
     void applyFlags(BuildLogItem *item, int flags);
     void countIntoGroups(int level);
     void completeAbove(BuildLogItem *item);

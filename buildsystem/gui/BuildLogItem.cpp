@@ -67,6 +67,11 @@ BuildLogItem::BuildLogItem(QTreeWidgetItem *parent, int diagnosticIndex) : Ombre
     init(diagnosticIndex);
 }
 
+BuildLogItem::BuildLogItem(int diagnosticIndex) : OmbrelListViewItem(QStringList(), Type)
+{
+    init(diagnosticIndex);
+}
+
 void BuildLogItem::init(int diagnosticIndex)
 {
     m_diagnosticIndex = diagnosticIndex;

@@ -24,6 +24,8 @@ public:
     // Appended as the last row of the view or the group (no search for a row to follow).
     BuildLogItem(QTreeWidget *view, int diagnosticIndex);
     BuildLogItem(QTreeWidgetItem *parent, int diagnosticIndex);
+    // Outside any view, to be filled and then inserted in one step.
+    explicit BuildLogItem(int diagnosticIndex);
 
     static BuildLogItem *fromItem(QTreeWidgetItem *item);
 

@@ -11,6 +11,7 @@
 #include "properties/EnvironmentSettings.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -19,6 +20,9 @@ QProcess *OmbrelBuilder::m_process = nullptr;
 bool OmbrelBuilder::m_processKilled = false;
 
 namespace {
+
+// The longest the runner turns tool output into rows before it lets the window handle events.
+constexpr qint64 batchMilliseconds = 25;
 
 // One line of a stream: a whole line when one is waiting, or, once the stream was closed by
 // the ended child, what is left of it even without a line end.
@@ -251,18 +255,36 @@ void OmbrelBuilder::doit()
         }
         return true;
     };
+    // The lines waiting are taken as one batch, for at most a few milliseconds, before the
+    // events are seen again: the list then lays out and paints once for many rows, and the
+    // window still answers (a cancel included) between batches.
+    const auto batch = [&](bool ended) {
+        QElapsedTimer slice;
+        slice.start();
+        bool any = false;
+        if (l)
+            l->beginBatch();
+        while (pass(ended)) {
+            any = true;
+            if (slice.elapsed() >= batchMilliseconds)
+                break;
+        }
+        if (l)
+            l->endBatch();
+        return any;
+    };
     // The child's pipes and its end are watched by the event loop: with no line waiting, the
     // runner sleeps until one of them (or another event, such as a cancel) wakes it. The timer
     // only bounds that sleep.
     QTimer wake;
     wake.start(100);
     while (process.state() == QProcess::Running) {
-        if (pass(false))
+        if (batch(false))
             QApplication::processEvents();
         else
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    while (!m_processKilled && pass(true))
+    while (!m_processKilled && batch(true))
         QApplication::processEvents();
     // A step ended by a signal (a crash, or the kill of a cancel) failed: its outputs go too.
     const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
