@@ -179,6 +179,7 @@ BuildLog::BuildLog(QWidget *parent, const char *name)
 
 BuildLog::~BuildLog()
 {
+    qDeleteAll(std::exchange(m_waitingRows, {}));
     if (buildLog == this)
         buildLog = nullptr;
     delete m_parser;
@@ -201,8 +202,20 @@ BuildLogItem *BuildLog::createItem(bool followEnd)
     return placeItem(new BuildLogItem(int(m_diagnostics.size())), followEnd);
 }
 
-BuildLogItem *BuildLog::placeItem(BuildLogItem *item, bool followEnd)
+BuildLogItem *BuildLog::placeItem(BuildLogItem *item, bool followEnd, bool mayWait)
 {
+    if (mayWait && m_batchDepth > 0 && m_currentGroup) {
+        const bool followsWaiting = !m_waitingRows.isEmpty() && m_waitingRows.last() == m_lastTaskItem;
+        const int count = m_currentGroup->childCount();
+        const bool followsLast = m_waitingRows.isEmpty()
+                                 && (m_lastTaskItem && count && m_currentGroup->child(count - 1) == m_lastTaskItem);
+        if (followsWaiting || followsLast) {
+            m_waitingRows.append(item);
+            m_currentGroup->invalidateHeight();
+            return item;
+        }
+    }
+    placeWaitingRows();
     // Rows mostly follow the last row of their group: appending then spares the search for
     // it, which made a build of many output lines slow down with every line.
     if (m_currentGroup) {
@@ -237,6 +250,16 @@ BuildLogItem *BuildLog::placeItem(BuildLogItem *item, bool followEnd)
     return item;
 }
 
+void BuildLog::placeWaitingRows()
+{
+    if (m_waitingRows.isEmpty())
+        return;
+    // They all follow the last row of the group that was open when they came, which is still
+    // open: nothing else changes the list while rows wait.
+    const QList<QTreeWidgetItem *> rows = std::exchange(m_waitingRows, {});
+    m_currentGroup->addChildren(rows);
+}
+
 void BuildLog::completeAbove(BuildLogItem *item)
 {
     BuildLogItem *above = BuildLogItem::fromItem(item->itemAbove());
@@ -269,6 +292,7 @@ void BuildLog::applyFlags(BuildLogItem *item, int flags)
 
 BuildLogItem *BuildLog::beginGroup(const QString &text, int flags)
 {
+    placeWaitingRows();
     m_outputLog->append(text + QLatin1Char('\n'), Qt::black);
     BuildLogItem *group = newSubItem();
     m_currentGroup = group;
@@ -287,6 +311,7 @@ void BuildLog::endGroup()
 
 void BuildLog::endGroup(const QString &text)
 {
+    placeWaitingRows();
     BuildLogItem *group = m_currentGroup;
     if (!group)
         return;
@@ -328,6 +353,7 @@ void BuildLog::endGroup(const Bookmark &associatedFile)
 
 void BuildLog::cancelGroup()
 {
+    placeWaitingRows();
     BuildLogItem *group = m_currentGroup;
     if (!group)
         return;
@@ -467,7 +493,7 @@ BuildLogItem *BuildLog::processOutput(const QString &text, bool isErrorOutput)
         item->countLevel(bookmark.level());
         item->update();
     }
-    placeItem(item, false);
+    placeItem(item, false, true);
     m_lastTaskItem = item;
 
     if (parsed) {
@@ -514,6 +540,7 @@ BuildLogItem *BuildLog::addResult(const Bookmark &result, int flags, int pos, in
 
 void BuildLog::clear()
 {
+    placeWaitingRows();
     m_fileLineTracker->clear();
     m_currentGroup = nullptr;
     m_lastTaskItem = nullptr;
@@ -701,6 +728,7 @@ int BuildLog::findPreviousDiagnosticAt(int level, int start) const
 
 void BuildLog::setContext(int index)
 {
+    placeWaitingRows();
     m_context = index;
     if (index < 0 || index >= int(m_diagnostics.size()))
         return;
@@ -727,11 +755,16 @@ void BuildLog::setContext(int index)
 
 void BuildLog::beginBatch()
 {
+    ++m_batchDepth;
     m_listView->beginUpdate();
+    m_outputLog->beginUpdate();
 }
 
 void BuildLog::endBatch()
 {
+    if (--m_batchDepth == 0)
+        placeWaitingRows();
+    m_outputLog->endUpdate(0);
     m_listView->endUpdate();
 }
 
