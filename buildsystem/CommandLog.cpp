@@ -91,7 +91,7 @@ bool examine(const QString &path, qint64 &size, qint64 &modified)
     return ::stat(Path::encodedName(path).constData(), &info) == 0 && examine(info, size, modified);
 }
 
-const Cached &remember(const QString &path, Cached &&entry)
+Cached &remember(const QString &path, Cached &&entry)
 {
     if (cache().size() >= kMaxCachedFiles)
         cache().clear();
@@ -122,8 +122,11 @@ const Cached &readLog(const QString &path)
 {
     static const Cached none;
     qint64 size = 0, modified = 0;
-    if (!examine(path, size, modified))
+    if (!examine(path, size, modified)) {
+        // Gone: what was kept of it is no longer the file's (a record appended now starts anew).
+        cache().remove(path);
         return none;
+    }
     const auto found = cache().constFind(path);
     if (found != cache().cend() && size == found->size && modified == found->modified)
         return *found;
@@ -136,8 +139,10 @@ const Cached &readLog(const QString &path)
         entry.complete = size;
         return remember(path, std::move(entry));
     }
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        cache().remove(path);
         return none;
+    }
     const QByteArray text = file.readAll();
     entry.complete = text.lastIndexOf('\n') + 1;
     for (const QByteArray &line : QByteArray::fromRawData(text.constData(), entry.complete).split('\n')) {
@@ -251,22 +256,25 @@ int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow)
     return fd;
 }
 
-// Appends one record line to the file and takes it into the kept entry.
+// Appends one record line to the file and takes it into the kept entry, in place: a copy of
+// the entry per record would make a build's records cost the square of their number.
 bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
 {
-    Cached entry = readLog(path);
-    if (entry.tooLarge || (entry.lines > kCompactLines && entry.lines > kCompactRatio * entry.byName.size())) {
+    const Cached &current = readLog(path);
+    if (current.tooLarge
+        || (current.lines > kCompactLines && current.lines > kCompactRatio * current.byName.size())) {
+        Cached entry = current;
         apply(entry, name, hash);
         return rewrite(path, std::move(entry));
     }
     qint64 before = 0;
-    const int fd = appendHandle(path, entry, before);
+    const int fd = appendHandle(path, current, before);
     if (fd < 0)
         return false;
-    if (before != entry.size) {
+    if (before != current.size) {
         // Changed since it was read (or cut short just now): read what is there now.
         cache().remove(path);
-        entry = readLog(path);
+        readLog(path);
     }
     const QByteArray line = hash + ' ' + name + '\n';
     if (!writeAll(fd, line.constData(), line.size())) {
@@ -278,13 +286,18 @@ bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
         return false;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !examine(info, entry.size, entry.modified)) {
+    qint64 size = 0, modified = 0;
+    if (::fstat(fd, &info) != 0 || !examine(info, size, modified)) {
         cache().remove(path);
         return true;
     }
+    // A file that did not exist (or could not be read) before has no entry yet.
+    auto kept = cache().find(path);
+    Cached &entry = kept != cache().end() ? *kept : remember(path, Cached());
     apply(entry, name, hash);
-    entry.complete = entry.size;
-    remember(path, std::move(entry));
+    entry.size = size;
+    entry.modified = modified;
+    entry.complete = size;
     return true;
 }
 
