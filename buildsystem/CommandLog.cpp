@@ -9,8 +9,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 #include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,6 +76,37 @@ QSet<QString> &closedUnsynced()
 {
     static QSet<QString> paths;
     return paths;
+}
+
+// The descriptors open for appending as a signal handler may read them: no lock, nothing
+// allocated (each slot holds the descriptor plus one, 0 when free).
+std::atomic<int> g_openForSignal[kMaxHandles];
+
+void publishDescriptor(int fd)
+{
+    for (std::atomic<int> &slot : g_openForSignal) {
+        int free = 0;
+        if (slot.compare_exchange_strong(free, fd + 1))
+            return;
+    }
+}
+
+void withdrawDescriptor(int fd)
+{
+    for (std::atomic<int> &slot : g_openForSignal) {
+        int held = fd + 1;
+        if (slot.compare_exchange_strong(held, 0))
+            return;
+    }
+}
+
+extern "C" void syncThenLeave(int signal)
+{
+    for (std::atomic<int> &slot : g_openForSignal)
+        if (const int held = slot.load(); held > 0)
+            ::fsync(held - 1);
+    // The handler was reset on entry and the signal is not blocked: this ends the process.
+    ::raise(signal);
 }
 
 // The size and time of a regular file; false for anything else.
@@ -161,6 +194,7 @@ void closeHandle(const QString &path)
     const auto it = handles().find(path);
     if (it == handles().end())
         return;
+    withdrawDescriptor(it->fd);
     ::close(it->fd);
     handles().erase(it);
 }
@@ -228,6 +262,7 @@ int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow)
     if (handles().size() >= kMaxHandles) {
         // A build over many directories: closing loses nothing, the sync comes by name.
         for (auto open = handles().cbegin(); open != handles().cend(); ++open) {
+            withdrawDescriptor(open->fd);
             ::close(open->fd);
             closedUnsynced().insert(open.key());
         }
@@ -252,6 +287,7 @@ int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow)
         size = entry.complete;
     }
     handles().insert(path, {fd, info.st_dev, info.st_ino});
+    publishDescriptor(fd);
     sizeNow = size;
     return fd;
 }
@@ -374,6 +410,7 @@ bool sync()
     for (auto it = handles().cbegin(); it != handles().cend(); ++it) {
         if (::fdatasync(it->fd) != 0)
             ok = false;
+        withdrawDescriptor(it->fd);
         ::close(it->fd);
     }
     handles().clear();
@@ -387,6 +424,20 @@ bool sync()
     }
     closedUnsynced().clear();
     return ok;
+}
+
+void syncOnInterruption()
+{
+    struct sigaction action = {};
+    action.sa_handler = syncThenLeave;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before = {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue; // left ignored (nohup, a background job)
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace CommandLog
