@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 // Reads the location prefix of a secondary place named in the line (the first definition, an
@@ -42,6 +44,16 @@ bool mayNameLinker(const QString &line)
             return true;
     }
     return false;
+}
+
+// The line up to its first blank (a space or a tab), where a program's name stands.
+QStringView firstWord(const QString &line)
+{
+    const QChar *s = line.constData();
+    qsizetype i = 0;
+    while (i < line.size() && s[i] != u' ' && s[i] != u'\t')
+        ++i;
+    return QStringView(s, i);
 }
 
 // True when the line is the linker's own: the generator is "ld", or the line opens with the
@@ -120,22 +132,25 @@ bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &
         }
     }
     dropProgramLocation(r);
-    const QRegularExpressionMatch linkerMatch = maybeLinker ? linkerName().match(line) : QRegularExpressionMatch();
-    const bool fromLinker = generator == QLatin1String("ld") || linkerMatch.hasMatch();
+    std::optional<QRegularExpressionMatch> linkerMatch;
+    if (maybeLinker)
+        linkerMatch = linkerName().match(line);
+    const bool namesLinker = linkerMatch && linkerMatch->hasMatch();
+    const bool fromLinker = generator == QLatin1String("ld") || namesLinker;
     // The compiler driver's summary of a failed link repeats what the linker has reported: no
     // diagnostic of its own.
     static const QRegularExpression linkSummary(
         QStringLiteral("^(?:\\S*/)?collect2(?:\\.exe)?: error: \\S*ld(?:\\.\\w+)? returned [0-9]+ exit status$"),
         QRegularExpression::DontCaptureOption);
-    if (line.contains(QLatin1String("collect2")) && linkSummary.match(line).hasMatch()) {
+    if (firstWord(line).contains(QLatin1String("collect2")) && linkSummary.match(line).hasMatch()) {
         bookmark = Bookmark();
         return false;
     }
     // After the linker's own name ("/usr/bin/arm-none-eabi-ld: main.c:(.text+0xa): ...") comes
     // the place of the message, as on the lines it writes without its name.
-    if (const QRegularExpressionMatch &m = linkerMatch; m.hasMatch() && r.location.isEmpty()) {
+    if (namesLinker && r.location.isEmpty()) {
         diagnostics::LineReading rest;
-        rest.readLocation(workingDirectory, line.mid(m.capturedLength()).toUtf8());
+        rest.readLocation(workingDirectory, line.mid(linkerMatch->capturedLength()).toUtf8());
         if (!rest.location.isEmpty())
             r = rest;
     }

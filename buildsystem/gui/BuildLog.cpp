@@ -473,7 +473,7 @@ BuildLogItem *BuildLog::processOutput(const QString &text, bool isErrorOutput)
     m_outputLog->append(text + QLatin1Char('\n'), Qt::black);
     // The row is made whole before it joins the list: one insertion, instead of a change
     // announced to the view for each of its fields.
-    auto *item = new BuildLogItem(int(m_diagnostics.size()));
+    auto *item = new BuildLogItem(int(m_diagnostics.size()), false);
     item->setWordWrapping(true);
     Bookmark bookmark;
     const bool parsed = m_parser && m_parser->parse(m_workingDirectory, m_generator, text, bookmark, isErrorOutput);
@@ -493,6 +493,9 @@ BuildLogItem *BuildLog::processOutput(const QString &text, bool isErrorOutput)
         item->countLevel(bookmark.level());
         item->update();
     }
+    // The blank icon of a row without a level's own.
+    if (item->data(0, Qt::DecorationRole).isNull())
+        item->setPixmap(0, *getBuildBlankIconPixmap());
     placeItem(item, false, true);
     m_lastTaskItem = item;
 

@@ -67,9 +67,12 @@ BuildLogItem::BuildLogItem(QTreeWidgetItem *parent, int diagnosticIndex) : Ombre
     init(diagnosticIndex);
 }
 
-BuildLogItem::BuildLogItem(int diagnosticIndex) : OmbrelListViewItem(QStringList(), Type)
+BuildLogItem::BuildLogItem(int diagnosticIndex, bool blankIcon) : OmbrelListViewItem(QStringList(), Type)
 {
-    init(diagnosticIndex);
+    if (blankIcon)
+        init(diagnosticIndex);
+    else
+        m_diagnosticIndex = diagnosticIndex;
 }
 
 void BuildLogItem::init(int diagnosticIndex)
