@@ -116,11 +116,19 @@ void BM_ShellWithPipe(benchmark::State &state)
         shell.setProcessChannelMode(QProcess::MergedChannels);
         shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), w.script});
         shell.waitForStarted();
-        while (shell.waitForReadyRead(-1))
-            bytes += shell.readAll().size();
+        QByteArray last;
+        while (shell.waitForReadyRead(-1)) {
+            last = shell.readAll();
+            bytes += last.size();
+        }
         shell.waitForFinished(-1);
-        if (shell.exitCode() != 0)
+        if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
+            // What it said last, so that a broken script is seen.
+            std::fprintf(stderr, "%s\n--- the script:\n%s\n", last.right(2000).constData(),
+                         qPrintable(w.script));
             state.SkipWithError("the exported script failed");
+            break;
+        }
     }
     state.counters["output_bytes_per_run"] = double(bytes) / double(state.iterations());
 }

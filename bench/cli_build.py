@@ -11,14 +11,17 @@
 3. No-op dravobuilds of 1,000, 4,000 and 16,000 files, each object with a dependency file naming
    its source and eight of 100 headers (written, not compiled: every object and the archive newer
    than every source and header), beside make -q -r and ninja -n reading the same dependency files.
-4. dravobuild -rebuild of a 1,000-file project beside its shell script, as in 1: the command log
-   is appended a line per object and synced once, so the engine's cost per step stays flat.
+4. dravobuild -rebuild of a 1,000-file project beside its shell script, as in 1, each run from
+   a tree without its command log (both sides remove it first): every object's record is then
+   appended, a line each, and the log synced once at the end, so the engine's cost per step
+   stays flat.
 SECTIONS (optional, default "1234") picks the parts to run. BASELINE (optional) is another build
 directory: section 3 then also runs its dravobuild beside this one on each tree.
 All through TIMER, a whole-process timer that takes `-n RUNS --timeout S --vs 'B' -- A ...` and
 runs A and B in turn (median of the runs, A/B paired).
 """
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -116,8 +119,9 @@ def scaled_tree(count, headers=100):
     return work, lib
 
 
-def against_script(count):
-    """dravobuild -rebuild of count files beside a shell script of its command lines."""
+def against_script(count, fresh_log=False):
+    """dravobuild -rebuild of count files beside a shell script of its command lines; with
+    fresh_log, each run of either starts by removing the command log."""
     work, files = tree(count)
     subprocess.run(dravobuild(work), check=True, capture_output=True)
     shown = subprocess.run(dravobuild(work, "-rebuild", "-show"), check=True, capture_output=True, text=True).stdout
@@ -125,7 +129,12 @@ def against_script(count):
     with open(os.path.join(work, "steps.sh"), "w") as f:
         f.write("set -e\ncd lib\n" + "\n".join(lines) + "\n")
     print(f"{count} files: {len(lines)} command lines in the shell script")
-    paired(dravobuild(work, "-rebuild"), "sh steps.sh", 3, work)
+    if fresh_log:
+        drop = "rm -f lib/Debug/.dravo_commands"
+        engine = " ".join(shlex.quote(w) for w in dravobuild(work, "-rebuild"))
+        paired(["sh", "-c", f"{drop} && exec {engine}"], f"sh -c '{drop} && exec sh steps.sh'", 3, work)
+    else:
+        paired(dravobuild(work, "-rebuild"), "sh steps.sh", 3, work)
     shutil.rmtree(work)
 
 
@@ -163,4 +172,4 @@ if "3" in SECTIONS:
 
 # 4. A full build of 1,000 files beside its shell script.
 if "4" in SECTIONS:
-    against_script(1000)
+    against_script(1000, fresh_log=True)

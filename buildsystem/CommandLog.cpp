@@ -9,8 +9,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 #include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +78,37 @@ QSet<QString> &closedUnsynced()
     return paths;
 }
 
+// The descriptors open for appending as a signal handler may read them: no lock, nothing
+// allocated (each slot holds the descriptor plus one, 0 when free).
+std::atomic<int> g_openForSignal[kMaxHandles];
+
+void publishDescriptor(int fd)
+{
+    for (std::atomic<int> &slot : g_openForSignal) {
+        int free = 0;
+        if (slot.compare_exchange_strong(free, fd + 1))
+            return;
+    }
+}
+
+void withdrawDescriptor(int fd)
+{
+    for (std::atomic<int> &slot : g_openForSignal) {
+        int held = fd + 1;
+        if (slot.compare_exchange_strong(held, 0))
+            return;
+    }
+}
+
+extern "C" void syncThenLeave(int signal)
+{
+    for (std::atomic<int> &slot : g_openForSignal)
+        if (const int held = slot.load(); held > 0)
+            ::fsync(held - 1);
+    // The handler was reset on entry and the signal is not blocked: this ends the process.
+    ::raise(signal);
+}
+
 // The size and time of a regular file; false for anything else.
 bool examine(const struct stat &info, qint64 &size, qint64 &modified)
 {
@@ -91,7 +124,7 @@ bool examine(const QString &path, qint64 &size, qint64 &modified)
     return ::stat(Path::encodedName(path).constData(), &info) == 0 && examine(info, size, modified);
 }
 
-const Cached &remember(const QString &path, Cached &&entry)
+Cached &remember(const QString &path, Cached &&entry)
 {
     if (cache().size() >= kMaxCachedFiles)
         cache().clear();
@@ -122,8 +155,11 @@ const Cached &readLog(const QString &path)
 {
     static const Cached none;
     qint64 size = 0, modified = 0;
-    if (!examine(path, size, modified))
+    if (!examine(path, size, modified)) {
+        // Gone: what was kept of it is no longer the file's (a record appended now starts anew).
+        cache().remove(path);
         return none;
+    }
     const auto found = cache().constFind(path);
     if (found != cache().cend() && size == found->size && modified == found->modified)
         return *found;
@@ -136,8 +172,10 @@ const Cached &readLog(const QString &path)
         entry.complete = size;
         return remember(path, std::move(entry));
     }
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        cache().remove(path);
         return none;
+    }
     const QByteArray text = file.readAll();
     entry.complete = text.lastIndexOf('\n') + 1;
     for (const QByteArray &line : QByteArray::fromRawData(text.constData(), entry.complete).split('\n')) {
@@ -156,6 +194,7 @@ void closeHandle(const QString &path)
     const auto it = handles().find(path);
     if (it == handles().end())
         return;
+    withdrawDescriptor(it->fd);
     ::close(it->fd);
     handles().erase(it);
 }
@@ -223,6 +262,7 @@ int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow)
     if (handles().size() >= kMaxHandles) {
         // A build over many directories: closing loses nothing, the sync comes by name.
         for (auto open = handles().cbegin(); open != handles().cend(); ++open) {
+            withdrawDescriptor(open->fd);
             ::close(open->fd);
             closedUnsynced().insert(open.key());
         }
@@ -247,26 +287,30 @@ int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow)
         size = entry.complete;
     }
     handles().insert(path, {fd, info.st_dev, info.st_ino});
+    publishDescriptor(fd);
     sizeNow = size;
     return fd;
 }
 
-// Appends one record line to the file and takes it into the kept entry.
+// Appends one record line to the file and takes it into the kept entry, in place: a copy of
+// the entry per record would make a build's records cost the square of their number.
 bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
 {
-    Cached entry = readLog(path);
-    if (entry.tooLarge || (entry.lines > kCompactLines && entry.lines > kCompactRatio * entry.byName.size())) {
+    const Cached &current = readLog(path);
+    if (current.tooLarge
+        || (current.lines > kCompactLines && current.lines > kCompactRatio * current.byName.size())) {
+        Cached entry = current;
         apply(entry, name, hash);
         return rewrite(path, std::move(entry));
     }
     qint64 before = 0;
-    const int fd = appendHandle(path, entry, before);
+    const int fd = appendHandle(path, current, before);
     if (fd < 0)
         return false;
-    if (before != entry.size) {
+    if (before != current.size) {
         // Changed since it was read (or cut short just now): read what is there now.
         cache().remove(path);
-        entry = readLog(path);
+        readLog(path);
     }
     const QByteArray line = hash + ' ' + name + '\n';
     if (!writeAll(fd, line.constData(), line.size())) {
@@ -278,13 +322,18 @@ bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
         return false;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !examine(info, entry.size, entry.modified)) {
+    qint64 size = 0, modified = 0;
+    if (::fstat(fd, &info) != 0 || !examine(info, size, modified)) {
         cache().remove(path);
         return true;
     }
+    // A file that did not exist (or could not be read) before has no entry yet.
+    auto kept = cache().find(path);
+    Cached &entry = kept != cache().end() ? *kept : remember(path, Cached());
     apply(entry, name, hash);
-    entry.complete = entry.size;
-    remember(path, std::move(entry));
+    entry.size = size;
+    entry.modified = modified;
+    entry.complete = size;
     return true;
 }
 
@@ -361,6 +410,7 @@ bool sync()
     for (auto it = handles().cbegin(); it != handles().cend(); ++it) {
         if (::fdatasync(it->fd) != 0)
             ok = false;
+        withdrawDescriptor(it->fd);
         ::close(it->fd);
     }
     handles().clear();
@@ -374,6 +424,20 @@ bool sync()
     }
     closedUnsynced().clear();
     return ok;
+}
+
+void syncOnInterruption()
+{
+    struct sigaction action = {};
+    action.sa_handler = syncThenLeave;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before = {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue; // left ignored (nohup, a background job)
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace CommandLog

@@ -40,4 +40,9 @@ void forget(const QString &outputPath);
 // not be synced.
 bool sync();
 
+// Makes an interrupt, a termination or a hang-up (those not ignored) first write the open
+// record files through to the disk, then end the process as the signal would have. For the
+// programs that build from the command line; the IDE syncs when a stopped build returns.
+void syncOnInterruption();
+
 } // namespace CommandLog

@@ -6,7 +6,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 
-#include <vector>
+#include <algorithm>
+#include <cstring>
 
 DiagnosticParser::~DiagnosticParser() = default;
 
@@ -27,52 +28,65 @@ std::optional<qsizetype> findFilenameAndLineColumn(const QByteArray &text, QByte
     column = -1;
     fileName.clear();
     const qsizetype n = text.size();
+    const char *const s = text.constData();
 
     // Where a name may start: each "/" or "./" that opens the text or follows a space, then the
     // start of the text. The first candidate whose name a line number follows is the location
     // ("main.c:1:10: fatal error: /no/such.h: ..." names main.c, not the missing header);
-    // without one, the first "/" or "./" candidate, else the start.
-    std::vector<qsizetype> candidates;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && text[i - 1] != ' ')
-            continue;
-        if (text[i] == '/' || (text[i] == '.' && i + 1 < n && text[i + 1] == '/'))
-            candidates.push_back(i);
-    }
-    const qsizetype fallback = candidates.empty() ? 0 : candidates.front();
-    candidates.push_back(0);
-    // The first colon at or after each place, so that a long line costs one pass.
-    std::vector<qsizetype> nextColon(size_t(n) + 1, -1);
-    for (qsizetype i = n - 1; i >= 0; --i)
-        nextColon[size_t(i)] = text[i] == ':' ? i : nextColon[size_t(i) + 1];
-    qsizetype start = fallback;
-    for (const qsizetype candidate : candidates) {
-        const qsizetype colon = nextColon[size_t(candidate)];
-        if (colon > candidate && colon + 1 < n && isDigit(text[colon + 1])) {
-            start = candidate;
-            break;
+    // without one, the first "/" or "./" candidate, else the start. The candidates come in
+    // order and the colon after each is looked for only past the one found for the last, so
+    // a long line costs one pass and nothing is allocated.
+    const auto opensName = [&](qsizetype i) {
+        return s[i] == '/' || (s[i] == '.' && i + 1 < n && s[i + 1] == '/');
+    };
+    const auto colonAfter = [&](qsizetype from) -> qsizetype {
+        const void *found = from < n ? std::memchr(s + from, ':', size_t(n - from)) : nullptr;
+        return found ? static_cast<const char *>(found) - s : -1;
+    };
+    const auto lineFollows = [&](qsizetype candidate, qsizetype colon) {
+        return colon > candidate && colon + 1 < n && isDigit(s[colon + 1]);
+    };
+    qsizetype fallback = -1;
+    qsizetype start = -1;
+    qsizetype colon = -2; // the first colon at or after the last candidate; -1: none
+    for (qsizetype i = 0; i < n && colon != -1;) {
+        if (opensName(i)) {
+            if (fallback < 0)
+                fallback = i;
+            if (colon < i)
+                colon = colonAfter(i);
+            if (lineFollows(i, colon)) {
+                start = i;
+                break;
+            }
         }
+        const void *space = std::memchr(s + i, ' ', size_t(n - i));
+        if (!space)
+            break;
+        i = static_cast<const char *>(space) - s + 1;
     }
+    if (start < 0)
+        start = lineFollows(0, colonAfter(0)) ? 0 : std::max<qsizetype>(fallback, 0);
 
-    const qsizetype colon = text.indexOf(':', start);
-    if (colon < 0)
+    const qsizetype nameEnd = colonAfter(start);
+    if (nameEnd < 0)
         return std::nullopt;
-    fileName = text.mid(start, colon - start);
-    qsizetype pos = colon + 1;
+    fileName = text.mid(start, nameEnd - start);
+    qsizetype pos = nameEnd + 1;
 
     auto digitsAt = [&](qsizetype from) {
         qsizetype end = from;
-        while (end < n && isDigit(text[end]))
+        while (end < n && isDigit(s[end]))
             ++end;
         return end;
     };
-    if (pos < n && isDigit(text[pos])) {
+    if (pos < n && isDigit(s[pos])) {
         const qsizetype end = digitsAt(pos);
-        line = text.mid(pos, end - pos).toInt();
+        line = QByteArrayView(s + pos, end - pos).toInt();
         pos = end;
-        if (pos + 1 < n && text[pos] == ':' && isDigit(text[pos + 1])) {
+        if (pos + 1 < n && s[pos] == ':' && isDigit(s[pos + 1])) {
             const qsizetype columnEnd = digitsAt(pos + 1);
-            column = text.mid(pos + 1, columnEnd - pos - 1).toInt();
+            column = QByteArrayView(s + pos + 1, columnEnd - pos - 1).toInt();
             pos = columnEnd;
         }
     }
@@ -157,7 +171,21 @@ void LineReading::readLocation(const QString &workingDirectory, const QByteArray
     if (!found)
         return;
     recognised = true;
-    location = resolve(workingDirectory, QString::fromUtf8(fileName));
+    // A build's lines name the same file again and again: the name last resolved on this
+    // thread is taken as it was.
+    struct LastName
+    {
+        QString workingDirectory;
+        QByteArray fileName;
+        QString location;
+    };
+    thread_local LastName last;
+    if (fileName != last.fileName || workingDirectory != last.workingDirectory) {
+        last.location = resolve(workingDirectory, QString::fromUtf8(fileName));
+        last.fileName = fileName;
+        last.workingDirectory = workingDirectory;
+    }
+    location = last.location;
     if (!placeExists(location))
         location.clear();
 
@@ -181,12 +209,28 @@ bool LineReading::readKeyword(const QString &lineText)
         {"error: ", Bookmark::Error},  {"Error: ", Bookmark::Error}, {"warning: ", Bookmark::Warning},
         {"Warning: ", Bookmark::Warning}, {"note: ", Bookmark::Note}, {"Info: ", Bookmark::Note},
     };
-    for (const Keyword &k : keywords) {
-        const QLatin1String keyword(k.text);
-        const qsizetype at = lineText.indexOf(keyword);
-        if (at >= 0) {
-            level = k.level;
-            message = lineText.mid(at + keyword.size());
+    // Every keyword ends in ": ": one pass over the places of ": " finds where each keyword
+    // first stands (a keyword's first place ends at the first ": " it precedes), and the
+    // first keyword of the table that stands anywhere decides.
+    constexpr int count = int(std::size(keywords));
+    qsizetype firstAt[count];
+    std::fill(std::begin(firstAt), std::end(firstAt), qsizetype(-1));
+    const QStringView text(lineText);
+    for (qsizetype end = text.indexOf(u": "); end >= 0; end = text.indexOf(u": ", end + 2)) {
+        for (int k = 0; k < count; ++k) {
+            if (firstAt[k] >= 0)
+                continue;
+            const QLatin1StringView word(keywords[k].text, qsizetype(std::strlen(keywords[k].text)) - 2);
+            if (end >= word.size() && text.sliced(end - word.size(), word.size()) == word)
+                firstAt[k] = end + 2;
+        }
+        if (firstAt[0] >= 0)
+            break; // nothing comes before the table's first keyword
+    }
+    for (int k = 0; k < count; ++k) {
+        if (firstAt[k] >= 0) {
+            level = keywords[k].level;
+            message = lineText.mid(firstAt[k]);
             return true;
         }
     }

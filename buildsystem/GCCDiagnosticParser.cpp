@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 // Reads the location prefix of a secondary place named in the line (the first definition, an
@@ -27,18 +29,52 @@ bool readPlace(const QString &workingDirectory, const QByteArray &text, diagnost
     return true;
 }
 
+// Whether the line may open with the name of a linker program: the expressions that read
+// one need "ld:" or "ld." before the first blank, and most lines of a build have neither, so
+// they are spared the expressions.
+bool mayNameLinker(const QString &line)
+{
+    const QChar *s = line.constData();
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i + 2 < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c == u' ' || c == u'\t')
+            return false;
+        if (c == u'l' && s[i + 1] == u'd' && (s[i + 2] == u':' || s[i + 2] == u'.'))
+            return true;
+    }
+    return false;
+}
+
+// The line up to its first blank (a space or a tab), where a program's name stands.
+QStringView firstWord(const QString &line)
+{
+    const QChar *s = line.constData();
+    qsizetype i = 0;
+    while (i < line.size() && s[i] != u' ' && s[i] != u'\t')
+        ++i;
+    return QStringView(s, i);
+}
+
 // True when the line is the linker's own: the generator is "ld", or the line opens with the
 // name of a linker program ("/usr/bin/arm-none-eabi-ld: ", "ld.bfd: "), as when the GNU rules
 // link through the compiler driver and the driver's ld writes on the same stream.
 const QRegularExpression &linkerName()
 {
-    static const QRegularExpression program(QStringLiteral("^(?:\\S*/)?(?:\\S*-)?ld(?:\\.\\w+)?: "));
+    static const QRegularExpression program(QStringLiteral("^(?:\\S*/)?(?:\\S*-)?ld(?:\\.\\w+)?: "),
+                                            QRegularExpression::DontCaptureOption);
     return program;
+}
+
+// The match of the linker program's name opening the line (none when it cannot open it).
+QRegularExpressionMatch matchLinkerName(const QString &line)
+{
+    return mayNameLinker(line) ? linkerName().match(line) : QRegularExpressionMatch();
 }
 
 bool linkerLine(const QString &generator, const QString &line)
 {
-    return generator == QLatin1String("ld") || linkerName().match(line).hasMatch();
+    return generator == QLatin1String("ld") || matchLinkerName(line).hasMatch();
 }
 
 // The location of a line without a source position is no place to open when it names a
@@ -86,26 +122,35 @@ bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &
     // The linker names a place in its script right after its own name, with no blank
     // ("arm-none-eabi-ld:app.ld:4: syntax error"): the place is read from there.
     static const QRegularExpression scriptPlace(
-        QStringLiteral("^(?:\\S*/)?(?:\\S*-)?ld(?:\\.\\w+)?:(?=[^\\s:]+:[0-9])"));
-    if (const QRegularExpressionMatch m = scriptPlace.match(line); m.hasMatch()) {
-        r = diagnostics::LineReading();
-        r.readLocation(workingDirectory, line.mid(m.capturedLength()).toUtf8());
+        QStringLiteral("^(?:\\S*/)?(?:\\S*-)?ld(?:\\.\\w+)?:(?=[^\\s:]+:[0-9])"),
+        QRegularExpression::DontCaptureOption);
+    const bool maybeLinker = mayNameLinker(line);
+    if (maybeLinker) {
+        if (const QRegularExpressionMatch m = scriptPlace.match(line); m.hasMatch()) {
+            r = diagnostics::LineReading();
+            r.readLocation(workingDirectory, line.mid(m.capturedLength()).toUtf8());
+        }
     }
     dropProgramLocation(r);
-    const bool fromLinker = linkerLine(generator, line);
+    std::optional<QRegularExpressionMatch> linkerMatch;
+    if (maybeLinker)
+        linkerMatch = linkerName().match(line);
+    const bool namesLinker = linkerMatch && linkerMatch->hasMatch();
+    const bool fromLinker = generator == QLatin1String("ld") || namesLinker;
     // The compiler driver's summary of a failed link repeats what the linker has reported: no
     // diagnostic of its own.
     static const QRegularExpression linkSummary(
-        QStringLiteral("^(?:\\S*/)?collect2(?:\\.exe)?: error: \\S*ld(?:\\.\\w+)? returned [0-9]+ exit status$"));
-    if (linkSummary.match(line).hasMatch()) {
+        QStringLiteral("^(?:\\S*/)?collect2(?:\\.exe)?: error: \\S*ld(?:\\.\\w+)? returned [0-9]+ exit status$"),
+        QRegularExpression::DontCaptureOption);
+    if (firstWord(line).contains(QLatin1String("collect2")) && linkSummary.match(line).hasMatch()) {
         bookmark = Bookmark();
         return false;
     }
     // After the linker's own name ("/usr/bin/arm-none-eabi-ld: main.c:(.text+0xa): ...") comes
     // the place of the message, as on the lines it writes without its name.
-    if (const QRegularExpressionMatch m = linkerName().match(line); m.hasMatch() && r.location.isEmpty()) {
+    if (namesLinker && r.location.isEmpty()) {
         diagnostics::LineReading rest;
-        rest.readLocation(workingDirectory, line.mid(m.capturedLength()).toUtf8());
+        rest.readLocation(workingDirectory, line.mid(linkerMatch->capturedLength()).toUtf8());
         if (!rest.location.isEmpty())
             r = rest;
     }
@@ -173,9 +218,11 @@ bool GCCDiagnosticParser::filterOut(const QString &, const QString &generator, c
     // hold any keyword, so they are dropped too. The linker's context line ("ld: b.o: in function
     // `dup':") introduces its located error as well; kept, it would count as a second error,
     // since everything the linker writes on standard error is one.
-    static const QRegularExpression excerpt(QStringLiteral("^\\s*[0-9]*\\s+\\|"));
+    // The plain tests go first; an expression runs only on a line that can match it.
+    static const QRegularExpression excerpt(QStringLiteral("^\\s*[0-9]*\\s+\\|"),
+                                            QRegularExpression::DontCaptureOption);
     return line.contains(QLatin1String(": In function '")) || line.contains(QLatin1String(": At top level:"))
-        || excerpt.match(line).hasMatch()
-        || (linkerOrItsPlace(generator, line) && line.contains(QLatin1String("in function `"))
-            && line.endsWith(QLatin1String("':")));
+        || (line.contains(QLatin1Char('|')) && excerpt.match(line).hasMatch())
+        || (line.endsWith(QLatin1String("':")) && line.contains(QLatin1String("in function `"))
+            && linkerOrItsPlace(generator, line));
 }

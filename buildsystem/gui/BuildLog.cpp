@@ -179,6 +179,7 @@ BuildLog::BuildLog(QWidget *parent, const char *name)
 
 BuildLog::~BuildLog()
 {
+    qDeleteAll(std::exchange(m_waitingRows, {}));
     if (buildLog == this)
         buildLog = nullptr;
     delete m_parser;
@@ -198,16 +199,31 @@ void BuildLog::setParser(DiagnosticParser *parser)
 
 BuildLogItem *BuildLog::createItem(bool followEnd)
 {
-    BuildLogItem *item;
-    const int index = int(m_diagnostics.size());
+    return placeItem(new BuildLogItem(int(m_diagnostics.size())), followEnd);
+}
+
+BuildLogItem *BuildLog::placeItem(BuildLogItem *item, bool followEnd, bool mayWait)
+{
+    if (mayWait && m_batchDepth > 0 && m_currentGroup) {
+        const bool followsWaiting = !m_waitingRows.isEmpty() && m_waitingRows.last() == m_lastTaskItem;
+        const int count = m_currentGroup->childCount();
+        const bool followsLast = m_waitingRows.isEmpty()
+                                 && (m_lastTaskItem && count && m_currentGroup->child(count - 1) == m_lastTaskItem);
+        if (followsWaiting || followsLast) {
+            m_waitingRows.append(item);
+            m_currentGroup->invalidateHeight();
+            return item;
+        }
+    }
+    placeWaitingRows();
     // Rows mostly follow the last row of their group: appending then spares the search for
     // it, which made a build of many output lines slow down with every line.
     if (m_currentGroup) {
         const int count = m_currentGroup->childCount();
         if (m_lastTaskItem && count && m_currentGroup->child(count - 1) == m_lastTaskItem)
-            item = new BuildLogItem(m_currentGroup, index);
+            m_currentGroup->addChild(item);
         else
-            item = new BuildLogItem(m_currentGroup, m_lastTaskItem, index);
+            m_currentGroup->insertChild(m_currentGroup->indexOfChild(m_lastTaskItem) + 1, item);
         m_currentGroup->invalidateHeight();
     } else {
         bool follow = false;
@@ -222,9 +238,9 @@ BuildLogItem *BuildLog::createItem(bool followEnd)
         }
         const int count = m_listView->topLevelItemCount();
         if (m_lastTaskItem && count && m_listView->topLevelItem(count - 1) == m_lastTaskItem)
-            item = new BuildLogItem(m_listView, index);
+            m_listView->addTopLevelItem(item);
         else
-            item = new BuildLogItem(m_listView, m_lastTaskItem, index);
+            m_listView->insertTopLevelItem(m_listView->indexOfTopLevelItem(m_lastTaskItem) + 1, item);
         if (follow) {
             m_listView->setCurrentItem(item);
             m_listView->scrollToItem(item);
@@ -232,6 +248,16 @@ BuildLogItem *BuildLog::createItem(bool followEnd)
         completeAbove(item);
     }
     return item;
+}
+
+void BuildLog::placeWaitingRows()
+{
+    if (m_waitingRows.isEmpty())
+        return;
+    // They all follow the last row of the group that was open when they came, which is still
+    // open: nothing else changes the list while rows wait.
+    const QList<QTreeWidgetItem *> rows = std::exchange(m_waitingRows, {});
+    m_currentGroup->addChildren(rows);
 }
 
 void BuildLog::completeAbove(BuildLogItem *item)
@@ -266,6 +292,7 @@ void BuildLog::applyFlags(BuildLogItem *item, int flags)
 
 BuildLogItem *BuildLog::beginGroup(const QString &text, int flags)
 {
+    placeWaitingRows();
     m_outputLog->append(text + QLatin1Char('\n'), Qt::black);
     BuildLogItem *group = newSubItem();
     m_currentGroup = group;
@@ -284,6 +311,7 @@ void BuildLog::endGroup()
 
 void BuildLog::endGroup(const QString &text)
 {
+    placeWaitingRows();
     BuildLogItem *group = m_currentGroup;
     if (!group)
         return;
@@ -325,6 +353,7 @@ void BuildLog::endGroup(const Bookmark &associatedFile)
 
 void BuildLog::cancelGroup()
 {
+    placeWaitingRows();
     BuildLogItem *group = m_currentGroup;
     if (!group)
         return;
@@ -442,25 +471,36 @@ BuildLogItem *BuildLog::processOutput(const QString &text, bool isErrorOutput)
     if (m_parser && m_parser->filterOut(m_workingDirectory, m_generator, text))
         return nullptr;
     m_outputLog->append(text + QLatin1Char('\n'), Qt::black);
-    BuildLogItem *item = createItem(false);
+    // The row is made whole before it joins the list: one insertion, instead of a change
+    // announced to the view for each of its fields.
+    auto *item = new BuildLogItem(int(m_diagnostics.size()), false);
     item->setWordWrapping(true);
-    item->setMessage(text);
-    m_lastTaskItem = item;
-
     Bookmark bookmark;
-    if (m_parser && m_parser->parse(m_workingDirectory, m_generator, text, bookmark, isErrorOutput)) {
+    const bool parsed = m_parser && m_parser->parse(m_workingDirectory, m_generator, text, bookmark, isErrorOutput);
+    if (parsed) {
         bookmark.setField(Bookmark::Category, QStringLiteral("Build Results"));
         bookmark.setField(Bookmark::Channel, m_projectName);
         // The parsed bookmark was made just now.
         bookmark.setPublishedAtCreation();
-        if (!bookmark.title().isEmpty() && !settingOn(&EnvironmentSettings::buildShowUnparsedErrorOutput))
-            item->setMessage(bookmark.title());
+    }
+    const bool showParsed = parsed && !bookmark.title().isEmpty()
+                            && !settingOn(&EnvironmentSettings::buildShowUnparsedErrorOutput);
+    item->setMessage(showParsed ? bookmark.title() : text);
+    if (parsed) {
         item->m_bookmark = bookmark;
         if (!bookmark.isNull())
             item->setFlags(item->flags() | Qt::ItemIsDragEnabled);
-        const int level = bookmark.level();
-        item->countLevel(level);
+        item->countLevel(bookmark.level());
         item->update();
+    }
+    // The blank icon of a row without a level's own.
+    if (item->data(0, Qt::DecorationRole).isNull())
+        item->setPixmap(0, *getBuildBlankIconPixmap());
+    placeItem(item, false, true);
+    m_lastTaskItem = item;
+
+    if (parsed) {
+        const int level = bookmark.level();
         countIntoGroups(level);
         if (m_echoToErrorsWindow && buildLogServices)
             buildLogServices->addToErrorsWindow(bookmark);
@@ -503,6 +543,7 @@ BuildLogItem *BuildLog::addResult(const Bookmark &result, int flags, int pos, in
 
 void BuildLog::clear()
 {
+    placeWaitingRows();
     m_fileLineTracker->clear();
     m_currentGroup = nullptr;
     m_lastTaskItem = nullptr;
@@ -690,6 +731,7 @@ int BuildLog::findPreviousDiagnosticAt(int level, int start) const
 
 void BuildLog::setContext(int index)
 {
+    placeWaitingRows();
     m_context = index;
     if (index < 0 || index >= int(m_diagnostics.size()))
         return;
@@ -712,6 +754,21 @@ void BuildLog::setContext(int index)
     }
     emit locateBookmark(Bookmark(b.url(), line, column, b.title(), b.level(), b.highlight(), b.rating(),
                                  b.channel(), length));
+}
+
+void BuildLog::beginBatch()
+{
+    ++m_batchDepth;
+    m_listView->beginUpdate();
+    m_outputLog->beginUpdate();
+}
+
+void BuildLog::endBatch()
+{
+    if (--m_batchDepth == 0)
+        placeWaitingRows();
+    m_outputLog->endUpdate(0);
+    m_listView->endUpdate();
 }
 
 void BuildLog::deselect()

@@ -109,6 +109,9 @@ public:
     int findNextDiagnosticAt(int level, int start) const;
     int findPreviousDiagnosticAt(int level, int start) const;
     void setContext(int index);
+    // Rows added between these (they nest) are laid out and painted once, at the end.
+    void beginBatch();
+    void endBatch();
     void locateResult(BuildLogItem *item);
 
 public slots:
@@ -159,6 +162,11 @@ private slots:
 private:
     BuildLogItem *newSubItem();
     BuildLogItem *createItem(bool followEnd);
+    // Puts a row made outside the list after the last row of the open group. In a batch a
+    // whole row (mayWait) that follows the group's last row waits, and they join it together.
+    BuildLogItem *placeItem(BuildLogItem *item, bool followEnd, bool mayWait = false);
+    // The waiting rows join their group (before anything else looks at the list).
+    void placeWaitingRows();
     void applyFlags(BuildLogItem *item, int flags);
     void countIntoGroups(int level);
     void completeAbove(BuildLogItem *item);
@@ -181,6 +189,8 @@ private:
     int m_view = 0;
     QString m_projectName;
     bool m_echoToErrorsWindow = false;
+    int m_batchDepth = 0;
+    QList<QTreeWidgetItem *> m_waitingRows;
 };
 
 // The IDE's main build log; null until the main window makes it.

@@ -67,6 +67,14 @@ BuildLogItem::BuildLogItem(QTreeWidgetItem *parent, int diagnosticIndex) : Ombre
     init(diagnosticIndex);
 }
 
+BuildLogItem::BuildLogItem(int diagnosticIndex, bool blankIcon) : OmbrelListViewItem(QStringList(), Type)
+{
+    if (blankIcon)
+        init(diagnosticIndex);
+    else
+        m_diagnosticIndex = diagnosticIndex;
+}
+
 void BuildLogItem::init(int diagnosticIndex)
 {
     m_diagnosticIndex = diagnosticIndex;

@@ -24,6 +24,9 @@ public:
     // Appended as the last row of the view or the group (no search for a row to follow).
     BuildLogItem(QTreeWidget *view, int diagnosticIndex);
     BuildLogItem(QTreeWidgetItem *parent, int diagnosticIndex);
+    // Outside any view, to be filled and then inserted in one step; without the blank icon
+    // when the maker gives the row its icon itself.
+    explicit BuildLogItem(int diagnosticIndex, bool blankIcon = true);
 
     static BuildLogItem *fromItem(QTreeWidgetItem *item);
 

@@ -11,11 +11,15 @@ void BuildLogLineTracker::track(const QString &file, int line)
 {
     if (line < 1)
         return;
-    QSet<int> &recorded = m_recorded[file];
-    if (recorded.contains(line))
-        return;
-    recorded.insert(line);
-    m_files[file].append({line, line});
+    if (!m_last || file != m_lastName) {
+        // Taking a new name may move the others: only the pointer to this one is kept.
+        m_last = &m_files[file];
+        m_lastName = file;
+    }
+    const qsizetype before = m_last->recorded.size();
+    m_last->recorded.insert(line);
+    if (m_last->recorded.size() != before)
+        m_last->entries.append({line, line});
 }
 
 void BuildLogLineTracker::changed(const QString &file, int line, int delta)
@@ -23,7 +27,7 @@ void BuildLogLineTracker::changed(const QString &file, int line, int delta)
     auto it = m_files.find(file);
     if (it == m_files.end() || delta == 0)
         return;
-    for (Entry &e : *it) {
+    for (Entry &e : it->entries) {
         if (e.current == 0)
             continue;
         if (delta > 0) {
@@ -41,7 +45,7 @@ int BuildLogLineTracker::getLineNumber(const QString &file, int line) const
     const auto it = m_files.constFind(file);
     if (it == m_files.constEnd())
         return line;
-    for (const Entry &e : *it)
+    for (const Entry &e : it->entries)
         if (e.original == line)
             return e.current;
     return line;
@@ -50,5 +54,6 @@ int BuildLogLineTracker::getLineNumber(const QString &file, int line) const
 void BuildLogLineTracker::clear()
 {
     m_files.clear();
-    m_recorded.clear();
+    m_last = nullptr;
+    m_lastName.clear();
 }

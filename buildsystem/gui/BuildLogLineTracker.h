@@ -31,7 +31,14 @@ private:
         int original;
         int current; // 0 once removed
     };
-    QHash<QString, QVector<Entry>> m_files;
-    // The recorded lines of each file, so that recording stays quick with many of them.
-    QHash<QString, QSet<int>> m_recorded;
+    struct File
+    {
+        QVector<Entry> entries;
+        // The recorded lines, so that recording stays quick with many of them.
+        QSet<int> recorded;
+    };
+    QHash<QString, File> m_files;
+    // The file recorded last: a build names one file in many lines running.
+    QString m_lastName;
+    File *m_last = nullptr;
 };

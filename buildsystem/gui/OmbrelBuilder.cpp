@@ -11,32 +11,62 @@
 #include "properties/EnvironmentSettings.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+
+#include <cstring>
 
 QProcess *OmbrelBuilder::m_process = nullptr;
 bool OmbrelBuilder::m_processKilled = false;
 
 namespace {
 
+// The longest the runner turns tool output into rows before it lets the window handle events.
+constexpr qint64 batchMilliseconds = 25;
+// How many lines the runner takes before it looks at the pipes again within a batch.
+constexpr int linesBetweenPipeReads = 128;
+
+// What a stream has delivered and the runner has not yet taken: the process's buffer is
+// emptied into it whole, and lines are cut from it in place (one read for many lines).
+struct Received
+{
+    QByteArray bytes;
+    qsizetype taken = 0;
+};
+
 // One line of a stream: a whole line when one is waiting, or, once the stream was closed by
 // the ended child, what is left of it even without a line end.
-bool readLine(QProcess &process, QProcess::ProcessChannel channel, bool ended, QString &line)
+bool readLine(QProcess &process, QProcess::ProcessChannel channel, bool ended, Received &received, QString &line)
 {
     process.setReadChannel(channel);
-    QByteArray bytes;
-    if (process.canReadLine())
-        bytes = process.readLine();
-    else if (ended && process.bytesAvailable() > 0)
-        bytes = process.readAll();
+    if (process.bytesAvailable() > 0) {
+        if (received.taken > 0 && received.taken * 2 >= received.bytes.size()) {
+            received.bytes.remove(0, received.taken);
+            received.taken = 0;
+        }
+        received.bytes += process.readAll();
+    }
+    const qsizetype size = received.bytes.size();
+    if (received.taken >= size)
+        return false;
+    const char *start = received.bytes.constData() + received.taken;
+    const void *newline = std::memchr(start, '\n', size_t(size - received.taken));
+    qsizetype length;
+    if (newline)
+        length = static_cast<const char *>(newline) - start + 1;
+    else if (ended)
+        length = size - received.taken;
     else
         return false;
-    if (bytes.endsWith('\n'))
-        bytes.chop(1);
-    if (bytes.endsWith('\r'))
-        bytes.chop(1);
-    line = QString::fromUtf8(bytes);
+    received.taken += length;
+    qsizetype end = length;
+    if (end > 0 && start[end - 1] == '\n')
+        --end;
+    if (end > 0 && start[end - 1] == '\r')
+        --end;
+    line = QString::fromUtf8(start, end);
     return true;
 }
 
@@ -238,12 +268,13 @@ void OmbrelBuilder::doit()
         l->setWorkingDirectory(m_directory);
         l->setGenerator(generator);
     }
+    Received fromError, fromOutput;
     const auto pass = [&](bool ended) {
         QString line;
-        if (readLine(process, QProcess::StandardError, ended, line)) {
+        if (readLine(process, QProcess::StandardError, ended, fromError, line)) {
             if (l)
                 l->processOutput(line, true);
-        } else if (readLine(process, QProcess::StandardOutput, ended, line)) {
+        } else if (readLine(process, QProcess::StandardOutput, ended, fromOutput, line)) {
             if (l)
                 l->processOutput(line, false);
         } else {
@@ -251,18 +282,43 @@ void OmbrelBuilder::doit()
         }
         return true;
     };
+    // The lines waiting are taken as one batch, for at most a few milliseconds, before the
+    // events are seen again: the list then lays out and paints once for many rows, and the
+    // window still answers (a cancel included) between batches. Meanwhile what the pipes hold
+    // is taken now and then, without waiting, so that the tool goes on writing instead of
+    // stopping at a full pipe until the batch ends.
+    const auto batch = [&](bool ended) {
+        QElapsedTimer slice;
+        slice.start();
+        bool any = false;
+        int lines = 0;
+        if (l)
+            l->beginBatch();
+        while (pass(ended)) {
+            any = true;
+            // Only while lines come: a look at pipes that have nothing (or only the child's
+            // end) would leave the event loop to learn of the end when its timer runs out.
+            if (++lines % linesBetweenPipeReads == 0 && !ended && process.state() == QProcess::Running)
+                process.waitForReadyRead(0);
+            if (slice.elapsed() >= batchMilliseconds)
+                break;
+        }
+        if (l)
+            l->endBatch();
+        return any;
+    };
     // The child's pipes and its end are watched by the event loop: with no line waiting, the
     // runner sleeps until one of them (or another event, such as a cancel) wakes it. The timer
     // only bounds that sleep.
     QTimer wake;
     wake.start(100);
     while (process.state() == QProcess::Running) {
-        if (pass(false))
+        if (batch(false))
             QApplication::processEvents();
         else
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    while (!m_processKilled && pass(true))
+    while (!m_processKilled && batch(true))
         QApplication::processEvents();
     // A step ended by a signal (a crash, or the kill of a cancel) failed: its outputs go too.
     const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;

@@ -9,8 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dravo::test;
 
@@ -233,3 +239,42 @@ TEST(CommandLog, EachOutputReadsTheRecordsOfItsOwnDirectory)
 }
 
 } // namespace
+
+// A build program stopped by a signal keeps the records it appended (written through first)
+// and still ends by that signal, as its caller expects; a signal its caller ignores stays
+// ignored. Each case runs in a child process of its own.
+TEST(CommandLog, AnInterruptedProgramKeepsItsRecordsAndEndsByTheSignal)
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath("a.o");
+    const QString log = CommandLog::pathFor(output);
+    const QByteArray h = hashOf("one");
+    struct Case {
+        int signal;
+        bool ignoredBefore;
+    };
+    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGHUP, true}}) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignoredBefore ? ", ignored before" : ""));
+        QFile::remove(log);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.ignoredBefore)
+                ::signal(c.signal, SIG_IGN);
+            CommandLog::syncOnInterruption();
+            const bool recorded = CommandLog::record(output, h);
+            ::raise(c.signal);
+            ::_exit(recorded ? 3 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (c.ignoredBefore) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 3);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+        }
+        EXPECT_EQ(readFile(log), h + " a.o\n");
+    }
+}

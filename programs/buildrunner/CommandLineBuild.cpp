@@ -1,5 +1,6 @@
 #include "programs/buildrunner/CommandLineBuild.h"
 
+#include "buildsystem/CommandLog.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxFiles.h"
@@ -59,6 +60,8 @@ void writePackageStartingLists()
 
 int runCatchingBuildErrors(const std::function<int()> &body)
 {
+    // A build stopped from the terminal (or told to end) keeps the command records it made.
+    CommandLog::syncOnInterruption();
     try {
         return body();
     } catch (const HException &e) {

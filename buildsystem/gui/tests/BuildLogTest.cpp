@@ -12,11 +12,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace dravo::test;
 
@@ -239,6 +242,114 @@ TEST_F(LogFixture, CountsTheDiagnosticsOfTheGnuToolsOnly)
     EXPECT_EQ(undefined.size(), 2);
     // The summary stays in the list as text.
     EXPECT_TRUE(log.outputLog()->text().contains("collect2: error: ld returned 1 exit status"));
+}
+
+// The runner hands tool output over in batches, in which rows wait and join
+// their group together: the list, the diagnostics and the transcript must be
+// what one row at a time makes, whatever the batches cut (groups opened and
+// closed inside one, nested batches).
+TEST(BuildLogBatches, RowsMadeInBatchesAreTheRowsMadeOneByOne) {
+  QTemporaryDir dir;
+  writeFile(dir.filePath("m.c"), "int x;\n");
+  const QStringList lines = {
+      "m.c: In function 'main':",
+      "m.c:10:5: warning: unused variable 'y' [-Wunused-variable]",
+      "just text",
+      "m.c:12:1: error: expected ';' before '}' token",
+      "    12 | }",
+      "m.c:3: note: declared here",
+      "ld: warning: app.elf has a LOAD segment with RWX permissions",
+  };
+  // Each step: a line (by index), or a group opened ("+") or closed ("-"), or a
+  // batch cut.
+  const QStringList steps = {"0", "1", "|", "2", "3", "+", "4", "5",
+                             "|", "-", "6", "1", "(", "3", "2", ")",
+                             "+", "-", "5", "|", "0", "6"};
+  const auto dump = [](BuildLog &log) {
+    QStringList out;
+    const std::function<void(QTreeWidgetItem *, const QString &)> walk =
+        [&](QTreeWidgetItem *i, const QString &indent) {
+          BuildLogItem *b = BuildLogItem::fromItem(i);
+          ASSERT_NE(b, nullptr);
+          b->ensureHeight();
+          const Bookmark &m = b->m_bookmark;
+          out << indent + QStringLiteral("%1 | e%2 w%3 n%4 | bg%5 | icon %6 | "
+                                         "flags %7 | h%8 | %9:%10:%11 L%12 %13")
+                              .arg(b->message())
+                              .arg(b->m_errors)
+                              .arg(b->m_warnings)
+                              .arg(b->m_notes)
+                              .arg(b->textBackgroundStyle(0))
+                              .arg(b->pixmap(0).toImage().isNull()
+                                       ? QStringLiteral("none")
+                                       : QString::number(qHashBits(
+                                             b->pixmap(0).toImage().constBits(),
+                                             size_t(b->pixmap(0)
+                                                        .toImage()
+                                                        .sizeInBytes()))))
+                              .arg(int(b->flags()))
+                              .arg(b->height())
+                              .arg(QFileInfo(m.url()).fileName())
+                              .arg(m.line())
+                              .arg(m.column())
+                              .arg(int(m.level()))
+                              .arg(m.title());
+          for (int c = 0; c < i->childCount(); ++c)
+            walk(i->child(c), indent + "  ");
+        };
+    for (int t = 0; t < log.taskListView()->topLevelItemCount(); ++t)
+      walk(log.taskListView()->topLevelItem(t), QString());
+    for (const BuildLog::DiagnosticInfo &d : log.diagnostics())
+      out << QStringLiteral("diagnostic %1 at row \"%2\" (%3)")
+                 .arg(d.bookmark.title(), d.item->message())
+                 .arg(d.item->rtti());
+    out << log.outputLog()->text();
+    return out;
+  };
+  const auto play = [&](BuildLog &log, bool batches) {
+    log.resize(600, 400);
+    log.setParser(new GCCDiagnosticParser);
+    log.setWorkingDirectory(dir.path());
+    log.setGenerator("cc1");
+    log.beginGroup("Build", 0);
+    int depth = 0;
+    if (batches) {
+      log.beginBatch();
+      ++depth;
+    }
+    for (const QString &step : steps) {
+      if (step == "+") {
+        log.beginGroup("Compiling m.c", 0);
+      } else if (step == "-") {
+        log.endGroup(QString());
+      } else if (step == "|") {
+        if (batches) {
+          log.endBatch();
+          log.beginBatch();
+        }
+      } else if (step == "(") {
+        if (batches) {
+          log.beginBatch();
+          ++depth;
+        }
+      } else if (step == ")") {
+        if (batches) {
+          log.endBatch();
+          --depth;
+        }
+      } else {
+        log.processOutput(lines[step.toInt()], step.toInt() % 2 == 0);
+      }
+    }
+    while (depth-- > 0)
+      log.endBatch();
+    log.endGroup(QStringLiteral("Build complete"));
+    return dump(log);
+  };
+  BuildLog one, batched;
+  const QStringList expected = play(one, false);
+  const QStringList got = play(batched, true);
+  EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 // Results W, E1, E2: by severity the errors come first; in list order the arrival order.

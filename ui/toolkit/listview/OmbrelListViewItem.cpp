@@ -99,6 +99,12 @@ OmbrelListViewItem::OmbrelListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem 
     init();
 }
 
+OmbrelListViewItem::OmbrelListViewItem(const QStringList &texts, int type)
+    : QTreeWidgetItem(texts, type)
+{
+    init();
+}
+
 OmbrelListViewItem::~OmbrelListViewItem()
 {
     if (OmbrelListView *view = listView())

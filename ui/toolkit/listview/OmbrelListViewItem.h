@@ -55,6 +55,8 @@ public:
     OmbrelListViewItem(QTreeWidget *view, QTreeWidgetItem *after, const QStringList &texts = {}, int type = Type);
     OmbrelListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QStringList &texts = {},
                        int type = Type);
+    // Not yet in a view: made whole, then inserted, it announces no change of each field.
+    explicit OmbrelListViewItem(const QStringList &texts, int type);
     // Clears the list view's hover item when it is this one.
     ~OmbrelListViewItem() override;
 
