@@ -238,3 +238,212 @@ function(dravo_display_test name source)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" RESOURCE_LOCK xvfb-run)
 endfunction()
+
+# Precompiled headers. Four headers are compiled once each: the standard and QtCore headers most
+# translation units include, with the QtGui/QtWidgets ones for the targets that link Qt Widgets,
+# and each of the two with GoogleTest for the tests. Every C++ target of the project that links
+# QtCore reuses the one that fits its links (dravo_precompile_headers(), called once every target
+# exists). A precompiled header is only valid with the flags and macros it was made with, so the
+# four are compiled in the top directory with the flags every target shares, and a target that
+# adds compile options of its own (or a source that does) parses its headers itself.
+option(DRAVO_PCH "Compile the most included headers once (precompiled headers)" ON)
+set(dravo_pch_core_headers
+  <algorithm> <array> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
+  <optional> <set> <string> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo> <QHash>
+  <QList> <QMap> <QObject> <QPointer> <QProcess> <QRegularExpression> <QSaveFile> <QSet> <QString>
+  <QStringList> <QTemporaryDir> <QTimer>)
+set(dravo_pch_gui_headers
+  <QApplication> <QContextMenuEvent> <QHBoxLayout> <QHeaderView> <QImage> <QKeyEvent> <QLabel>
+  <QLineEdit> <QMenu> <QMouseEvent> <QPainter> <QPixmap> <QPushButton> <QScrollBar> <QToolButton>
+  <QTreeWidget> <QVBoxLayout> <QWidget>)
+set(dravo_pch_test_headers <gtest/gtest.h>)
+
+# ccache caches compiles that use a precompiled header only when it may ignore the header's
+# macros and time stamps (the header is checked through its own hash instead).
+if(DRAVO_PCH AND CCACHE_PROGRAM)
+  set(dravo_ccache_launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${dravo_ccache_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${dravo_ccache_launcher})
+endif()
+
+# dravo_link_closure(<target> <out>): every target <target> links, directly or through others,
+# with project targets' link lists read whole and imported targets' interfaces.
+function(dravo_link_closure target out)
+  set(seen)
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending t)
+    if(t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(type ${t} TYPE)
+    get_target_property(imported ${t} IMPORTED)
+    set(links)
+    if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${t} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND links ${iface})
+    endif()
+    foreach(item IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:([^>]+)>$" "\\1" name "${item}")
+      string(REGEX REPLACE "::@.*$" "" name "${name}")
+      if(TARGET "${name}")
+        get_target_property(aliased ${name} ALIASED_TARGET)
+        if(aliased)
+          set(name ${aliased})
+        endif()
+        list(APPEND pending ${name})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# dravo_pch_owner(<name> HEADERS <header>... LIBS <lib>...): an object library that only
+# compiles the precompiled header of <header>... with the macros and include paths of <lib>...
+function(dravo_pch_owner name)
+  cmake_parse_arguments(A "" "" "HEADERS;LIBS" ${ARGN})
+  set(stub ${PROJECT_BINARY_DIR}/pch/${name}.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// The precompiled header's own translation unit.\n")
+  add_library(${name} OBJECT ${stub})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  list(TRANSFORM A_HEADERS REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  target_precompile_headers(${name} PRIVATE ${A_HEADERS})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without the header files' time stamps inside, a header restored by ccache stays valid.
+    target_compile_options(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+  endif()
+endfunction()
+
+# dravo_precompile_headers(): gives every C++ target of the project's directories the
+# precompiled header that fits its links. Left out: targets without QtCore, with C or assembler
+# sources, with compile options of their own or inherited from a project library, the fuzz
+# harnesses (their own instrumentation flags); sources with options of their own skip it.
+function(dravo_precompile_headers)
+  if(NOT DRAVO_PCH)
+    return()
+  endif()
+  dravo_pch_owner(dravo_pch_core HEADERS ${dravo_pch_core_headers} LIBS Qt6::Core)
+  dravo_pch_owner(dravo_pch_gui HEADERS ${dravo_pch_core_headers} ${dravo_pch_gui_headers}
+                  LIBS Qt6::Widgets)
+  dravo_pch_owner(dravo_pch_test HEADERS ${dravo_pch_core_headers} ${dravo_pch_test_headers}
+                  LIBS Qt6::Core GTest::gtest GTest::gmock)
+  dravo_pch_owner(dravo_pch_test_gui
+                  HEADERS ${dravo_pch_core_headers} ${dravo_pch_gui_headers} ${dravo_pch_test_headers}
+                  LIBS Qt6::Widgets GTest::gtest GTest::gmock)
+  set(owners dravo_pch_core dravo_pch_gui dravo_pch_test dravo_pch_test_gui)
+  # The options every target starts with (add_compile_options of the top directory).
+  get_directory_property(shared_options DIRECTORY ${PROJECT_SOURCE_DIR} COMPILE_OPTIONS)
+  set(directories ${PROJECT_SOURCE_DIR})
+  while(directories)
+    list(POP_FRONT directories dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirs})
+    if(dir MATCHES "/tests/fuzz$")
+      continue()
+    endif()
+    get_property(own DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS own)
+      if(t IN_LIST owners)
+        continue()
+      endif()
+      get_target_property(type ${t} TYPE)
+      if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(pch ${t} PRECOMPILE_HEADERS)
+      get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+      get_target_property(options ${t} COMPILE_OPTIONS)
+      if(NOT options)
+        set(options)
+      endif()
+      if(pch OR reuse OR NOT options STREQUAL shared_options)
+        continue()
+      endif()
+      get_target_property(sources ${t} SOURCES)
+      set(cxx)
+      set(other)
+      foreach(s IN LISTS sources)
+        if(s MATCHES "\\.(cpp|cc|cxx)$")
+          list(APPEND cxx ${s})
+        elseif(s MATCHES "\\.(c|s|S|asm)$" OR s MATCHES "^\\$<")
+          list(APPEND other ${s})
+        endif()
+      endforeach()
+      if(NOT cxx OR other)
+        continue()
+      endif()
+      dravo_link_closure(${t} closure)
+      if(NOT "Qt6::Core" IN_LIST closure)
+        continue()
+      endif()
+      set(inherited OFF)
+      foreach(l IN LISTS closure)
+        get_target_property(imported ${l} IMPORTED)
+        if(NOT imported AND NOT l STREQUAL t)
+          get_target_property(iface_options ${l} INTERFACE_COMPILE_OPTIONS)
+          if(iface_options)
+            set(inherited ON)
+          endif()
+        endif()
+      endforeach()
+      if(inherited)
+        continue()
+      endif()
+      if("GTest::gtest" IN_LIST closure)
+        set(owner dravo_pch_test)
+      else()
+        set(owner dravo_pch_core)
+      endif()
+      if("Qt6::Widgets" IN_LIST closure)
+        set(owner ${owner}_gui)
+        string(REPLACE "dravo_pch_core_gui" "dravo_pch_gui" owner ${owner})
+      endif()
+      target_precompile_headers(${t} REUSE_FROM ${owner})
+      get_target_property(tdir ${t} SOURCE_DIR)
+      # The moc sources of a target whose headers hold no Qt meta-object macro compile nothing:
+      # loading a precompiled header for them would cost more than the whole compile.
+      get_target_property(automoc ${t} AUTOMOC)
+      if(automoc)
+        set(meta OFF)
+        foreach(s IN LISTS sources)
+          if(s MATCHES "\\.(h|hpp)$")
+            if(NOT IS_ABSOLUTE ${s})
+              set(s ${tdir}/${s})
+            endif()
+            if(EXISTS ${s})
+              file(STRINGS ${s} found REGEX "Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+              if(found)
+                set(meta ON)
+                break()
+              endif()
+            endif()
+          endif()
+        endforeach()
+        if(NOT meta)
+          get_target_property(tbin ${t} BINARY_DIR)
+          set_source_files_properties(${tbin}/${t}_autogen/mocs_compilation.cpp DIRECTORY ${tdir}
+                                      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endif()
+      # A source compiled with options of its own (floating-point rules, sanitizer exceptions)
+      # cannot use a header made without them.
+      foreach(s IN LISTS cxx)
+        get_source_file_property(sopts ${s} DIRECTORY ${tdir} COMPILE_OPTIONS)
+        get_source_file_property(sflags ${s} DIRECTORY ${tdir} COMPILE_FLAGS)
+        get_source_file_property(sdefs ${s} DIRECTORY ${tdir} COMPILE_DEFINITIONS)
+        if(sopts OR sflags OR sdefs)
+          set_source_files_properties(${s} DIRECTORY ${tdir} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+endfunction()
