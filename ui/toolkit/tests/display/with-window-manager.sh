@@ -10,6 +10,13 @@ for tool in xvfb-run openbox; do
     exit 1
   fi
 done
+# Listing the test cases (test discovery, which runs one program after the other before the
+# suite starts) shows no window: no display is started for it.
+for arg in "$@"; do
+  if [ "$arg" = --gtest_list_tests ]; then
+    QT_QPA_PLATFORM=offscreen exec "$@"
+  fi
+done
 if [ "${DRAVO_INSIDE_XVFB:-}" != 1 ]; then
   DRAVO_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 ${DRAVO_XVFB_SCREEN:-1280x1024x24}" "$0" "$@"
 fi
