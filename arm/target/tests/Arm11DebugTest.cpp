@@ -556,57 +556,10 @@ TEST(Arm11Debug, AProgramStopsStepsAndEndsAsOnTheSimulator)
     EXPECT_EQ(ours.steps, qemuSteps);
 }
 
-// The core's watchpoint pairs and vector catch register, against gdb on qemu's ARM1136: the stops of
-// a write watch and a read watch (after the access, before the next instruction), and the stop
-// at a caught supervisor call's vector with the mode's link register and status.
+// Watchpoints and vector catch through the ARM11 interface stop where gdb stops on qemu.
 TEST(Arm11Debug, WatchpointsAndVectorCatchStopWhereGdbDoes)
 {
-    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    DRAVO_REQUIRE_TOOL("qemu-system-arm");
-    DRAVO_REQUIRE_TOOL("gdb-multiarch");
-    const SimCore &core = simCore("ARM1136JS");
-    QTemporaryDir dir;
-    const SimProgram watch = buildSimProgram(dir, core, {"watch.c"}, QStringLiteral("watch"));
-    ASSERT_TRUE(watch.ok) << watch.error.toStdString();
-    const SimProgram trap = buildSimProgram(dir, core, {"trap.c"}, QStringLiteral("trap"));
-    ASSERT_TRUE(trap.ok) << trap.error.toStdString();
-    const auto start = [](auto &s, const SimProgram &program) {
-        s.target->downloadBytes(0, unsigned(program.image.size()), reinterpret_cast<const unsigned char *>(program.image.constData()));
-        ARMRegisters &file = s.registers();
-        (void)file.getRegister(ARMRegisters::r13_und);
-        for (unsigned i = 0; i < ARMRegisters::numberOfRegisterSlots; ++i)
-            file.setRegister(R(i), 0);
-        file.setRegister(ARMRegisters::cpsr, 0xD3);
-        file.setPC(0);
-    };
-
-    QString error;
-    const QStringList expected = qemuWatchStops(dir, core, watch, error);
-    ASSERT_FALSE(expected.isEmpty()) << error.toStdString();
-    {
-        Arm11Session s;
-        s.connect();
-        start(s, watch);
-        const QStringList ours = watchStops(watch, *s.target, [&] { s.target->go(); return s.waitForStop(); },
-                                            [&]() -> ARMRegisters & { return s.registers(); });
-        EXPECT_EQ(ours.join(' ').toStdString(), expected.join(' ').toStdString());
-        EXPECT_TRUE(s.tap.core().m_faults.empty());
-    }
-
-    const QString caught = qemuCaughtStop(core, trap, error);
-    ASSERT_FALSE(caught.isEmpty()) << error.toStdString();
-    Arm11Session s;
-    s.connect();
-    start(s, trap);
-    s.target->debugBegin();
-    s.target->setVectorCatch(1u << 2);
-    s.target->go();
-    ASSERT_TRUE(s.waitForStop());
-    EXPECT_EQ(s.arm11().getStoppedReason(), int(ARMDebugInterface::StoppedVectorCatch));
-    const QStringList ours = caughtStop(s.registers()).split(' '), gdbs = caught.split(' ');
-    ASSERT_EQ(ours.size(), 3);
-    ASSERT_EQ(gdbs.size(), 3);
-    // pc and lr as they are; of the status the mode, state and interrupt masks.
-    EXPECT_EQ(ours.mid(0, 2), gdbs.mid(0, 2));
-    EXPECT_EQ(ours[2].toUInt(nullptr, 16) & 0xFF, gdbs[2].toUInt(nullptr, 16) & 0xFF);
+    watchpointsAndVectorCatchAgainstGdb<Arm11Session>(
+        [](Arm11Session &s) -> const std::vector<std::string> & { return s.tap.core().m_faults; },
+        [](Arm11Session &s) { return s.arm11().getStoppedReason(); });
 }
