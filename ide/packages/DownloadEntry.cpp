@@ -143,6 +143,28 @@ void DownloadEntry::readData()
         m_dataReceived = true;
 }
 
+qint64 DownloadEntry::expectedSize(QNetworkReply *reply, int status) const
+{
+    // A coded answer's lengths count the coded bytes, not the file's.
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!coding.isEmpty() && coding != "identity")
+        return -1;
+    if (status == 206) {
+        // Content-Range: bytes first-last/total
+        const QByteArray range = reply->rawHeader("Content-Range");
+        const qsizetype slash = range.lastIndexOf('/');
+        bool ok = false;
+        const qint64 total = slash >= 0 ? range.mid(slash + 1).trimmed().toLongLong(&ok) : -1;
+        if (ok && total >= 0)
+            return total;
+    }
+    bool ok = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (!ok || length < 0)
+        return -1;
+    return status == 206 ? m_offset + length : length;
+}
+
 void DownloadEntry::readFinished()
 {
     QNetworkReply *reply = m_reply;
@@ -150,9 +172,19 @@ void DownloadEntry::readFinished()
         return;
     readData();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool error = reply->error() != QNetworkReply::NoError || (status != 200 && status != 206);
-    const QString errorText = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                                        : QStringLiteral("HTTP status %1").arg(status);
+    bool error = reply->error() != QNetworkReply::NoError || (status != 200 && status != 206);
+    QString errorText = reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                                  : QStringLiteral("HTTP status %1").arg(status);
+    // A connection that ends early can look like the end of the answer: the file is whole only
+    // when it has the size the server named.
+    if (!error && !m_cancelled) {
+        m_part.flush();
+        const qint64 expected = expectedSize(reply, status);
+        if (expected >= 0 && m_part.size() != expected) {
+            error = true;
+            errorText = QStringLiteral("incomplete download: %1 of %2 bytes").arg(m_part.size()).arg(expected);
+        }
+    }
     reply->deleteLater();
     m_reply = nullptr;
     trace(QStringLiteral("readFinished: (error = %1)").arg(error ? 1 : 0));

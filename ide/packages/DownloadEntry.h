@@ -65,6 +65,8 @@ private:
     void fetch();
     void readData();
     void readFinished();
+    // The size the finished file must have by the answer's headers, or -1 when they do not say.
+    qint64 expectedSize(QNetworkReply *reply, int status) const;
 
     QNetworkAccessManager *m_manager;
     DownloadInfo m_info;
