@@ -372,6 +372,13 @@ function(dravo_precompile_headers)
       if(pch OR reuse OR NOT options STREQUAL shared_options)
         continue()
       endif()
+      # A symbol visibility of its own is a compile flag the shared headers were not built with
+      # (clang refuses them).
+      get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
+      get_target_property(inlinesHidden ${t} VISIBILITY_INLINES_HIDDEN)
+      if(visibility OR inlinesHidden)
+        continue()
+      endif()
       get_target_property(sources ${t} SOURCES)
       set(cxx)
       set(other)
