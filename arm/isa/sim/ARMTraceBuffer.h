@@ -66,23 +66,7 @@ public:
     {
         if (m_logged != 0) [[unlikely]]
             settle();
-        if (m_size == depth && depth != 0) [[likely]] { // full: the newest replaces the oldest
-            const std::size_t at = (m_start + m_size) & (m_capacity - 1);
-            m_data[at] = value;
-            m_contiguous = false;
-            m_start = (m_start + 1) & (m_capacity - 1);
-            return;
-        }
-        if (m_size >= depth) {
-            if (depth == 0) {
-                clear();
-                return;
-            }
-            const std::size_t drop = m_size - depth + 1;
-            m_start = (m_start + drop) & (m_capacity - 1);
-            m_size -= drop;
-        }
-        append(value);
+        recordNow(value, depth);
     }
     // record(values[i], depth) for i = 0 .. n - 1 in turn: a run of instructions traced at
     // once. Once the trace holds depth entries every value replaces the oldest, so the run is
@@ -175,9 +159,9 @@ private:
             recordNow(values[i], depth);
     }
     // record without the log's look (the log is empty).
-    void recordNow(std::uint32_t value, std::size_t depth) const
+    [[gnu::always_inline]] void recordNow(std::uint32_t value, std::size_t depth) const
     {
-        if (m_size == depth && depth != 0) {
+        if (m_size == depth && depth != 0) [[likely]] { // full: the newest replaces the oldest
             const std::size_t at = (m_start + m_size) & (m_capacity - 1);
             m_data[at] = value;
             m_contiguous = false;
