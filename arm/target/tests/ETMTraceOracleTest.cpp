@@ -294,6 +294,8 @@ ListerOutput runTrcPktLister(const QByteArray &frames, const QByteArray &image)
         return out;
     }
     QProcess lister;
+    // The lister writes its own log file into the folder it runs in.
+    lister.setWorkingDirectory(dir.path());
     lister.start("trc_pkt_lister", {"-ss_dir", dir.path(), "-decode", "-logstdout"});
     if (!lister.waitForFinished(60000) || lister.exitCode() != 0) {
         ADD_FAILURE() << "trc_pkt_lister did not run (libopencsd-bin, scripts/install-deps): "
