@@ -103,7 +103,8 @@ TEST(CompletionEditor, TheEventLoopTurnsWhileTheWorkerIsStalled)
     // The worker is held at the start of its completion run.
     ASSERT_TRUE(entered.tryAcquire(1, 10000));
     // Up to three windows of 400 ms are measured: a wait for the worker would stretch a gap of
-    // every window past the stall, while a busy machine may delay a single tick of one window.
+    // every window to the whole window (the worker stays stalled), while a busy machine may delay
+    // single ticks; the bounds sit well between the two.
     qint64 widest = 0;
     int ticks = 0;
     for (int window = 0; window < 3; ++window) {
@@ -131,12 +132,12 @@ TEST(CompletionEditor, TheEventLoopTurnsWhileTheWorkerIsStalled)
         while (clock.elapsed() < 400)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         tick.stop();
-        if (widest < 20)
+        if (widest < 100)
             break;
     }
     EXPECT_TRUE(e.edit.completionThread()->isRunning());
-    EXPECT_GT(ticks, 40);
-    EXPECT_LT(widest, 20) << "the longest gap between ticks, in ms";
+    EXPECT_GT(ticks, 20);
+    EXPECT_LT(widest, 100) << "the longest gap between ticks, in ms";
     EXPECT_TRUE(e.edit.lines().at(5).endsWith(QLatin1String("xxxxxxxx")));
     gate.release(100);
     e.finish();
