@@ -9,6 +9,7 @@
 #include "ide/editor/core/BreakpointMarks.h"
 #include "ide/explorer/ProjectNode.h"
 #include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/forth/ScriptConsoleServices.h"
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/history/HistoryServices.h"
@@ -17,8 +18,11 @@
 #include "ide/dialogs/ProjectOpenDialog.h"
 #include "ide/navigation/gui/NavigationMainWindow.h"
 #include "ide/navigation/SourceFunctionLines.h"
+#include "ide/targetviews/MemoryWindow.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"
+#include "properties/PropertyClass.h"
+#include "properties/PropertyValue.h"
 #include "target/TargetInterfaceFactory.h"
 #include "ui/docking/docking/DockingServices.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
@@ -31,7 +35,9 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace startup {
 
@@ -266,6 +272,11 @@ public:
         QObject::connect(window, &OmbrelWindow::stoppingDebugger, this, &DebugViewsHost::stoppingDebugger);
         QObject::connect(window, &OmbrelWindow::startingExecution, this, &DebugViewsHost::startingExecution);
         QObject::connect(window, &OmbrelWindow::fileLinesChanged, this, &DebugViewsHost::fileLinesChanged);
+        // A write through the target window or a download changes what the memory windows show.
+        QObject::connect(window, &OmbrelWindow::invalidateMemoryWindows, this, [] {
+            for (MemoryWindow *memory : MemoryWindow::memoryWindows())
+                memory->invalidate();
+        });
     }
 
     bool targetIsConnected() const override { return ombrelWindow && ombrelWindow->targetIsConnected(); }
@@ -317,8 +328,80 @@ public:
     }
     void openTextFile(const Path &file) override { startup::openTextFile(file.osPathQString(), -1); }
 
+    void createNewTextEditor(const QString &title, const QStringList &lines) override
+    {
+        if (!ombrelWindow)
+            return;
+        if (OmbrelCodeEdit *editor = ombrelWindow->createNewTextEditor(title))
+            editor->setText(lines);
+    }
+    void locateMemory(const QString &address, const QString &size) override
+    {
+        MemoryWindow *memory = MemoryWindow::activeMemoryWindow();
+        if (!memory)
+            return;
+        showWindow(memory);
+        memory->update(address, size);
+    }
+
+    // The properties window shows one list at a time; each key's list (and the classes of a
+    // read-only list) stays here until the key shows another or is cleared, since the window
+    // only points at it.
+    void showProperties(const QString &key, const QString &title,
+                        const QList<QPair<QString, QString>> &values) override
+    {
+        Shown shown;
+        shown.title = title;
+        shown.list = std::make_unique<PropertyValueList>();
+        for (const auto &[name, value] : values) {
+            shown.classes.push_back(std::make_unique<PropertyClass>(name, PropertyClass::String, QString(), QString(),
+                                                                    name, QString()));
+            auto *v = new SimplePropertyValue(shown.classes.back().get(), value);
+            v->setVisible(true);
+            shown.list->append(v);
+        }
+        present(key, std::move(shown), false);
+    }
+    void setProperties(const QString &key, const QString &title, std::unique_ptr<PropertyValueList> list) override
+    {
+        Shown shown;
+        shown.title = title;
+        shown.list = std::move(list);
+        present(key, std::move(shown), false);
+    }
+    void focusProperties(const QString &key) override
+    {
+        const auto it = m_shown.find(key);
+        if (!propertiesWindow || it == m_shown.end())
+            return;
+        if (propertiesWindow->owner() != key)
+            propertiesWindow->setProperties(key, nullptr, it->second.title, it->second.list.get(), false, nullptr);
+        focusWindow(propertiesWindow);
+    }
+    void clearProperties(const QString &key) override
+    {
+        if (propertiesWindow)
+            propertiesWindow->clearProperties(key);
+        m_shown.erase(key);
+    }
+
 private:
+    struct Shown {
+        QString title;
+        // The values point at the classes: the list goes first.
+        std::vector<std::unique_ptr<PropertyClass>> classes;
+        std::unique_ptr<PropertyValueList> list;
+    };
+    void present(const QString &key, Shown shown, bool focus)
+    {
+        // The window moves to the new list before the old one is deleted.
+        if (propertiesWindow)
+            propertiesWindow->setProperties(key, nullptr, shown.title, shown.list.get(), focus, nullptr);
+        m_shown[key] = std::move(shown);
+    }
+
     QPointer<OmbrelWindow> m_window;
+    std::map<QString, Shown> m_shown;
 };
 
 std::unique_ptr<WindowDebugViewsHost> windowDebugViewsHost;

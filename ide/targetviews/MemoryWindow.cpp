@@ -53,6 +53,7 @@ public:
 };
 
 MemoryWindow *g_active = nullptr;
+QList<MemoryWindow *> g_windows;
 MemoryWindow::FileChooser g_fileChooser;
 MemoryWindow::ColumnsChooser g_columnsChooser;
 MemoryWindow::BinaryEditorOpener g_binaryEditor;
@@ -105,6 +106,7 @@ MemoryWindow::MemoryWindow(const QString &title, const QPixmap &icon, const QStr
 {
     if (!g_active)
         g_active = this;
+    g_windows.append(this);
     m_table.formatDisplay();
 
     struct ActionText
@@ -284,8 +286,14 @@ MemoryWindow::MemoryWindow(const QString &title, const QPixmap &icon, const QStr
 
 MemoryWindow::~MemoryWindow()
 {
+    g_windows.removeOne(this);
     if (g_active == this)
-        g_active = nullptr;
+        g_active = g_windows.isEmpty() ? nullptr : g_windows.first();
+}
+
+const QList<MemoryWindow *> &MemoryWindow::memoryWindows()
+{
+    return g_windows;
 }
 
 QString MemoryWindow::dockSite(const QString &perspective) const

@@ -10,6 +10,7 @@
 #include "project/SessionObject.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 
+#include <QList>
 #include <QPointer>
 
 #include <functional>
@@ -106,6 +107,8 @@ public:
 
     // The window that last refreshed with a target; the first window made at first.
     static MemoryWindow *activeMemoryWindow();
+    // Every memory window, in the order they were made.
+    static const QList<MemoryWindow *> &memoryWindows();
 
 public Q_SLOTS:
     void saveToBinary();

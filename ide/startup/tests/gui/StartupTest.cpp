@@ -29,8 +29,11 @@
 #include "ide/help/HelpView.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/targetviews/MemoryWindow.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "project/ProjectSystem.h"
+#include "properties/PropertyClass.h"
+#include "properties/PropertyValue.h"
 #include "target/TargetInterfaceFactory.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/dialogs/OmbrelDialog.h"
@@ -404,6 +407,86 @@ TEST_F(Ide, DebugViewsFollowTheWindowsConnectionAndSession)
     EXPECT_EQ(connects, 1);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(stops, 1);
+}
+
+// What the debug views ask of the program reaches its windows: memory windows hear of writes,
+// a memory location opens the active memory window on it, property lists show in the
+// properties window (and stay valid while shown), exported lines become a new editor.
+TEST_F(Ide, DebugViewsRequestsReachTheMemoryPropertiesAndEditorWindows)
+{
+    DebugViewsHost *host = debugViewsHostInstance();
+    OmbrelWindow *window = ide->window();
+
+    // Hidden memory windows are marked out of date, to be redrawn when shown.
+    const QList<MemoryWindow *> memories = MemoryWindow::memoryWindows();
+    ASSERT_EQ(memories.size(), 4);
+    // Shown, each redraws and is up to date; hidden again, it stays so until told otherwise.
+    for (MemoryWindow *m : memories) {
+        m->showAction()->trigger();
+        QApplication::processEvents();
+        m->hide();
+        QApplication::processEvents();
+        ASSERT_TRUE(m->isValid()) << m->windowTitle().toStdString();
+    }
+    window->emit_invalidateMemoryWindows();
+    for (MemoryWindow *m : memories)
+        EXPECT_FALSE(m->isValid()) << m->windowTitle().toStdString();
+
+    MemoryWindow *active = MemoryWindow::activeMemoryWindow();
+    ASSERT_NE(active, nullptr);
+    host->locateMemory(QStringLiteral("0x20000100"), QStringLiteral("64"));
+    QApplication::processEvents();
+    EXPECT_TRUE(active->isVisible());
+    EXPECT_EQ(active->getAddressText(), QStringLiteral("0x20000100"));
+    EXPECT_EQ(active->getSizeText(), QStringLiteral("64"));
+
+    ASSERT_NE(propertiesWindow, nullptr);
+    auto rows = [] {
+        QStringList out;
+        if (PropertyValueList *list = propertiesWindow->list())
+            for (const PropertyValue *v : std::as_const(*list))
+                out << v->propertyClass()->shortDescription() + QLatin1Char('=') + v->propertyValue();
+        return out;
+    };
+    host->showProperties(QStringLiteral("variable-properties"), QStringLiteral("Variable Properties"),
+                         {{QStringLiteral("Name"), QStringLiteral("counter")}, {QStringLiteral("Type"), QStringLiteral("int")}});
+    EXPECT_EQ(propertiesWindow->owner(), QStringLiteral("variable-properties"));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("Name=counter"), QStringLiteral("Type=int")}));
+    // A second list under the key replaces the first while it is shown.
+    host->showProperties(QStringLiteral("variable-properties"), QStringLiteral("Variable Properties"),
+                         {{QStringLiteral("Name"), QStringLiteral("total")}});
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Name=total")});
+
+    // An editable list of another owner; focusing the first key shows its list again.
+    PropertyClass editable(QStringLiteral("count"), PropertyClass::Integer, QString(), QString(),
+                           QStringLiteral("Ignore Count"), QString());
+    auto list = std::make_unique<PropertyValueList>();
+    auto *count = new SimplePropertyValue(&editable, QStringLiteral("3"));
+    count->setVisible(true);
+    list->append(count);
+    host->setProperties(QStringLiteral("breakpoint-properties"), QStringLiteral("Breakpoint Properties"), std::move(list));
+    EXPECT_EQ(propertiesWindow->owner(), QStringLiteral("breakpoint-properties"));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Ignore Count=3")});
+    host->focusProperties(QStringLiteral("variable-properties"));
+    QApplication::processEvents();
+    EXPECT_EQ(propertiesWindow->owner(), QStringLiteral("variable-properties"));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Name=total")});
+    EXPECT_TRUE(propertiesWindow->isVisible());
+    shot("variable-properties");
+    host->clearProperties(QStringLiteral("variable-properties"));
+    EXPECT_EQ(propertiesWindow->list(), nullptr);
+    host->clearProperties(QStringLiteral("breakpoint-properties"));
+
+    const int before = window->findChildren<CodeEdit *>().size();
+    host->createNewTextEditor(QStringLiteral("File%1.txt"), {QStringLiteral("first"), QStringLiteral("second")});
+    const QList<CodeEdit *> editors = window->findChildren<CodeEdit *>();
+    ASSERT_EQ(editors.size(), before + 1);
+    CodeEdit *made = nullptr;
+    for (CodeEdit *e : editors)
+        if (e->lines().size() == 2 && e->lines().at(0) == QLatin1String("first"))
+            made = e;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->lines().at(1), QStringLiteral("second"));
 }
 
 } // namespace
