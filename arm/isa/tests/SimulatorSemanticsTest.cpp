@@ -638,6 +638,53 @@ TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
     EXPECT_EQ(ring.mid(3, 4), QList<std::uint32_t>(model.begin() + 3, model.begin() + 7));
 }
 
+// Far more runs recorded by reference than the buffer logs before it writes them (blocks that
+// follow one another in a loop, with single instructions between), with no read between: for
+// depths below, at and above the log's length, what a read then finds is the newest depth
+// entries in order.
+TEST(SimulatorTrace, LongLogsOfRunsKeepTheNewestEntries)
+{
+    struct Case {
+        std::size_t depth;
+        unsigned runs;
+        std::uint32_t longest; // the longest run
+    };
+    const Case cases[] = {{1, 3000, 9},    {7, 3000, 9},    {256, 511, 9},  {256, 513, 1},
+                          {256, 5000, 9},  {512, 1025, 1},  {512, 3000, 9}, {513, 3000, 1},
+                          {600, 3000, 9},  {600, 3000, 1}};
+    std::uint32_t pool[3][9];
+    for (std::uint32_t k = 0; k < 3; ++k)
+        for (std::uint32_t i = 0; i < 9; ++i)
+            pool[k][i] = 0x80000000u | k << 24 | i;
+    for (const Case &c : cases) {
+        ARMTraceBuffer ring;
+        std::deque<std::uint32_t> model;
+        const auto add = [&](std::uint32_t value) {
+            while (model.size() >= c.depth)
+                model.pop_front();
+            model.push_back(value);
+        };
+        for (std::uint32_t value = 0; value < 300; ++value) { // older entries, in the ring
+            ring.record(value, c.depth);
+            add(value);
+        }
+        for (unsigned r = 0; r < c.runs; ++r) {
+            if (r % 5 == 4) {
+                ring.recordLater(0x7000000u + r, c.depth);
+                add(0x7000000u + r);
+                continue;
+            }
+            const std::uint32_t k = r % 3, n = 1 + (r * 7) % c.longest;
+            ring.recordRunLater(pool[k], n, c.depth);
+            for (std::uint32_t i = 0; i < n; ++i)
+                add(pool[k][i]);
+        }
+        EXPECT_EQ(std::vector<std::uint32_t>(ring.begin(), ring.end()),
+                  std::vector<std::uint32_t>(model.begin(), model.end()))
+            << "depth " << c.depth << ", " << c.runs << " runs";
+    }
+}
+
 TEST(SimulatorTrace, BoundedTraceAndCountsPerInstruction)
 {
     Machine m(ARM::v7M, ARM::CortexM3);
