@@ -614,6 +614,87 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             begin(*found);
             return found;
         }
+        // The chain of fast blocks (markFast) from first on, as runARMInstructionBlockChain
+        // runs them with this host: each block's entries up to its tail without a look at their
+        // steps, the pc set after its last entry, its tail; the whole block counted and traced;
+        // then the next block, where next would give one and that one is fast too. The step
+        // state of the last entry run (its address, opcode and instruction count) is written
+        // where the chain ends, or by the host's enter where an entry ends it. Kept in locals
+        // (the handlers are calls that could change anything reached through this host).
+        [[gnu::noinline]] void runFast(ARMInstructionBlock *first)
+        {
+            CM3Simulator &c = core;
+            unsigned *const r = slot;
+            ARMInstructionBlock *b = first;
+            unsigned remaining = left;
+            std::uint32_t base = c.m_blockBase;
+            const ARMPredecodedInstruction *entry = b->entries;
+            leaveIT(); // no entry of a fast block runs under IT or changes the IT state
+            try {
+                for (;;) {
+                    entry = b->entries;
+                    const ARMPredecodedInstruction *const tail = entry + b->lead;
+                    for (; entry != tail; ++entry)
+                        entry->handler(c, *entry);
+                    r[ARMRegisters::r15] = b->fallThrough;
+                    tail->handler(c, *tail);
+                    const unsigned length = b->length;
+                    base += length;
+                    remaining -= length;
+                    if constexpr ((Bookkeeping & 1) != 0)
+                        c.m_blockRuns.ran(*b);
+                    if constexpr ((Bookkeeping & 2) != 0)
+                        c.traceBlockRun(*b, length, traceDepth);
+                    // next's tests, for a fast block (which leaves the IT bits clear).
+                    if ((c.m_pendingReturn | c.m_pendingException) != 0 || c.m_maybePending
+                        || !c.m_running) [[unlikely]]
+                        break;
+                    const unsigned address = r[ARMRegisters::r15] & ~1u;
+                    ARMInstructionBlock *found =
+                        address == b->address ? b : c.m_blocks.find(address, 0, b->generation);
+                    if (!found || !found->fast || found->length > remaining) [[unlikely]]
+                        break;
+                    if constexpr (!kDefaultContinue) {
+                        if (found->through != c.m_throughSerial) [[unlikely]] {
+                            if (!self->continuesThroughBlock(
+                                    address, found->entries[found->length - 1].address))
+                                break;
+                            found->through = c.m_throughSerial;
+                        }
+                    }
+                    b = found;
+                    c.m_block = b;
+                    c.m_blockBase = base;
+                }
+            } catch (const ARMBlockEndsAfterEntry &) {
+                // As runARMInstructionBlockChain ends a block after such an entry.
+                left = remaining;
+                block = b;
+                const unsigned count = unsigned(entry - b->entries) + 1;
+                ARMEnterBlockEntry(*this, *entry, b->steps[count - 1]);
+                ran(count, count, *entry);
+                return;
+            } catch (...) {
+                // And as it leaves a block at a fault.
+                left = remaining;
+                block = b;
+                const unsigned count = unsigned(entry - b->entries) + 1;
+                if (!(b->steps[count - 1] & ARMInstructionBlock::Announce))
+                    ARMEnterBlockEntryAtFault(*this, *entry, b->steps[count - 1]);
+                ran(count, count - 1, *entry);
+                throw;
+            }
+            // What enter and ran leave after the last block's last entry.
+            const ARMPredecodedInstruction &end = b->entries[b->length - 1];
+            c.m_thisInstructionAddress = end.address;
+            c.m_nextAddress = b->fallThrough;
+            c.m_instruction = end.opcode;
+            c.m_blockBase = base;
+            c.m_cycleCount = base;
+            left = remaining;
+            last = &end;
+            block = b;
+        }
     } host{{*this, slot, generation, countWindow, left, last}};
     host.traceDepth = traceDepth;
     host.self = owner;
@@ -693,7 +774,10 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
         {
             core.m_blockBase = core.m_cycleCount;
             host.begin(*block);
-            runARMInstructionBlockChain<false>(host, block);
+            if (block->fast)
+                host.runFast(block);
+            else
+                runARMInstructionBlockChain<false>(host, block);
             end = afterStep();
             return end == 0;
         }

@@ -54,6 +54,14 @@ struct ARMInstructionBlock {
     // For the simulator that runs it: the run in which it was last found to run whole by an
     // owner's test (0 when it is made).
     std::uint64_t through = 0;
+    // For a core with a chain of its own for blocks of one shape (every entry Plain but the
+    // last, which only announces): whether the block has that shape (false when it is made;
+    // the core sets it), the index of its tail (the entry run last: the last one, or the one
+    // before it where that entry's handler also takes the last one's branch) and the address
+    // after its last entry.
+    bool fast = false;
+    std::uint32_t lead = 0;
+    std::uint32_t fallThrough = 0;
     std::uint8_t steps[kMaxLength] = {};
     // The indices of the entries that are not Plain, in order (the last entry is always one).
     std::uint8_t special[kMaxLength] = {};
@@ -119,6 +127,7 @@ public:
         block.address = 0xFFFFFFFFu;
         block.runs = 0; // ARMBlockRunCounts::flush comes first where runs are counted
         block.through = 0;
+        block.fast = false;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
         unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in

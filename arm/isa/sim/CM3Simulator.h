@@ -326,6 +326,9 @@ private:
     // Makes the block of confirmed entries at address (outside IT) in generation; null where the
     // entry at address is not confirmed.
     [[gnu::noinline]] ARMInstructionBlock *makeBlock(unsigned address, std::uint64_t generation);
+    // Sets the block's fast, lead and fallThrough for the fast chain, fusing its last two
+    // entries where they can run as one.
+    static void markFast(ARMInstructionBlock &block);
     // The whole pass of a confirmed Thumb entry without fetching it, leaving the prefetch
     // buffer as the fetches would.
     [[gnu::always_inline]] void runConfirmedEntry(const ARMPredecodedInstruction &entry);

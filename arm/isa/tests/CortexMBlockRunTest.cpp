@@ -312,4 +312,30 @@ TEST(CortexMBlockRun, LoopBlocksMatchSingleSteps)
         compare(c, image, expected);
 }
 
+// Loops whose blocks end in a compare and a branch of every form (CBZ and CBNZ; CMP, CMN and
+// TST of registers and immediates, 16- and 32-bit, before 16- and 32-bit branches; arithmetic
+// and a multiply before a branch; an addition before an unconditional branch), each taken and
+// not taken at changing turns, among stores and byte loads: the deadlines and the end of the
+// budget fall between the compare and its branch too, and the run agrees with single steps.
+TEST(CortexMBlockRun, CompareAndBranchBlocksMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/branches.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
+        {"no bookkeeping, SysTick every 23, deferring timer every 41", false, false, 22, 41, 300},
+        {"counts, SysTick every 301, short runs", false, true, 300, 0, 13},
+        {"trace, SysTick every 1000, long runs", true, false, 999, 0, 4000},
+        {"inline data, trace and counts, SysTick every 53", true, true, 52, 0, 700, true},
+    };
+    // 1000 passes of about 350 instructions.
+    const Expected expected{1000, {{15, 300}}};
+    for (const Case &c : cases)
+        compare(c, image, expected);
+}
+
 } // namespace
