@@ -79,21 +79,31 @@ public:
             settle();
         recordRunNow(values, n, depth);
     }
-    // recordRun(values, n, depth) with values read later: they must stay as they are until
-    // settle() (which the buffer's own reads and writes call first). n > 0.
+    // recordRun(values, n, depth) with values read later, repeats times in a row: they must
+    // stay as they are until settle() (which the buffer's own reads and writes call first).
+    // n > 0, repeats > 0.
     [[gnu::always_inline]] void recordRunLater(const std::uint32_t *values, std::uint32_t n,
-                                               std::size_t depth)
+                                               std::size_t depth, std::uint64_t repeats = 1)
     {
+        // The log as a ring (a depth of at most its length): each run one more entry of it, the
+        // oldest replaced; not merged with the one before, which would cost as much.
+        if (depth == m_logDepth && depth <= kLogLength) [[likely]] {
+            LoggedRun &run = m_log[m_logged++ & (kLogLength - 1)];
+            run.values = values;
+            run.n = n;
+            run.repeats = repeats;
+            return;
+        }
         if (m_logged != 0) [[likely]] {
             LoggedRun &newest = m_log[(m_logged - 1) & (kLogLength - 1)];
             if (newest.values == values && newest.n == n && depth == m_logDepth) [[likely]] {
-                ++newest.repeats;
+                newest.repeats += repeats;
                 return;
             }
             if (depth != m_logDepth || (m_logged >= kLogLength && depth > kLogLength))
                 settle();
         }
-        m_log[m_logged++ & (kLogLength - 1)] = LoggedRun{values, n, 0, 1};
+        m_log[m_logged++ & (kLogLength - 1)] = LoggedRun{values, n, 0, repeats};
         m_logDepth = depth;
     }
     // record(value, depth) kept in the log of runs beside recordRunLater's: a loop's

@@ -593,11 +593,15 @@ TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
             }
             const std::uint32_t n = random() % 4 == 0 ? 1 + std::uint32_t(random() % 40) : 7;
             const std::size_t repeats = random() % 2 ? 1 : std::size_t(random() % 300);
+            const bool together = repeats != 0 && random() % 2 == 0; // handed over at once
             for (std::size_t r = 0; r < repeats; ++r) {
                 for (std::uint32_t i = 0; i < n; ++i)
                     add(pool[k][i]);
-                ring.recordRunLater(pool[k], n, depth);
+                if (!together)
+                    ring.recordRunLater(pool[k], n, depth);
             }
+            if (together)
+                ring.recordRunLater(pool[k], n, depth, repeats);
             if (random() % 3 != 0)
                 continue; // looked at after a later change of the ring
         } else if (random() % 5 == 0) {
@@ -639,7 +643,8 @@ TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
 }
 
 // Far more runs recorded by reference than the buffer logs before it writes them (blocks that
-// follow one another in a loop, with single instructions between), with no read between: for
+// follow one another in a loop, some handed over with their repeats, with single instructions
+// between), with no read between: for
 // depths below, at and above the log's length, what a read then finds is the newest depth
 // entries in order.
 TEST(SimulatorTrace, LongLogsOfRunsKeepTheNewestEntries)
@@ -674,10 +679,13 @@ TEST(SimulatorTrace, LongLogsOfRunsKeepTheNewestEntries)
                 add(0x7000000u + r);
                 continue;
             }
+            // Now and then a loop's block that turned several times in a row, handed over once.
             const std::uint32_t k = r % 3, n = 1 + (r * 7) % c.longest;
-            ring.recordRunLater(pool[k], n, c.depth);
-            for (std::uint32_t i = 0; i < n; ++i)
-                add(pool[k][i]);
+            const std::uint32_t repeats = r % 7 == 3 ? 1 + r % 4 : 1;
+            ring.recordRunLater(pool[k], n, c.depth, repeats);
+            for (std::uint32_t t = 0; t < repeats; ++t)
+                for (std::uint32_t i = 0; i < n; ++i)
+                    add(pool[k][i]);
         }
         EXPECT_EQ(std::vector<std::uint32_t>(ring.begin(), ring.end()),
                   std::vector<std::uint32_t>(model.begin(), model.end()))
