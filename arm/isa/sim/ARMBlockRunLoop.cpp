@@ -617,10 +617,12 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
         // The chain of fast blocks (markFast) from first on, as runARMInstructionBlockChain
         // runs them with this host: each block's entries up to its tail without a look at their
         // steps, the pc set after its last entry, its tail; the whole block counted and traced;
-        // then the next block, where next would give one and that one is fast too. The step
-        // state of the last entry run (its address, opcode and instruction count) is written
-        // where the chain ends, or by the host's enter where an entry ends it. Kept in locals
-        // (the handlers are calls that could change anything reached through this host).
+        // then the next block, where next would give one and that one is fast too. A block that
+        // branches back to its own start turns again at once, its whole runs counted and traced
+        // together as it is left. The step state of the last entry run (its address, opcode and
+        // instruction count) is written where the chain ends, or by the host's enter where an
+        // entry ends it. Kept in locals (the handlers are calls that could change anything
+        // reached through this host).
         [[gnu::noinline]] void runFast(ARMInstructionBlock *first)
         {
             CM3Simulator &c = core;
@@ -628,37 +630,48 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             ARMInstructionBlock *b = first;
             unsigned remaining = left;
             std::uint32_t base = c.m_blockBase;
+            std::uint32_t turns = 0; // whole runs of b not yet counted and traced
             const ARMPredecodedInstruction *entry = b->entries;
+            const auto account = [&]() __attribute__((always_inline)) {
+                if constexpr ((Bookkeeping & 1) != 0)
+                    c.m_blockRuns.ran(*b, turns);
+                if constexpr ((Bookkeeping & 2) != 0)
+                    c.traceBlockRun(*b, b->length, traceDepth, turns);
+                turns = 0;
+            };
             leaveIT(); // no entry of a fast block runs under IT or changes the IT state
             try {
                 for (;;) {
-                    entry = b->entries;
-                    const ARMPredecodedInstruction *const tail = entry + b->lead;
-                    for (; entry != tail; ++entry)
-                        entry->handler(c, *entry);
-                    r[ARMRegisters::r15] = b->fallThrough;
-                    tail->handler(c, *tail);
+                    const ARMPredecodedInstruction *const tail = b->entries + b->lead;
                     const unsigned length = b->length;
-                    base += length;
-                    remaining -= length;
-                    if constexpr ((Bookkeeping & 1) != 0)
-                        c.m_blockRuns.ran(*b);
-                    if constexpr ((Bookkeeping & 2) != 0)
-                        c.traceBlockRun(*b, length, traceDepth);
-                    // next's tests, for a fast block (which leaves the IT bits clear).
-                    if ((c.m_pendingReturn | c.m_pendingException) != 0 || c.m_maybePending
-                        || !c.m_running) [[unlikely]]
-                        break;
+                    for (;;) {
+                        for (entry = b->entries; entry != tail; ++entry)
+                            entry->handler(c, *entry);
+                        r[ARMRegisters::r15] = b->fallThrough;
+                        tail->handler(c, *tail);
+                        base += length;
+                        remaining -= length;
+                        ++turns;
+                        // next's tests, for a fast block (which leaves the IT bits clear and
+                        // pends no exception return).
+                        if (c.m_pendingException != 0 || c.m_maybePending || !c.m_running)
+                            [[unlikely]]
+                            goto leave;
+                        if ((r[ARMRegisters::r15] & ~1u) != b->address || length > remaining)
+                            break;
+                        c.m_blockBase = base; // the turn under way's, for beforeFullAccess
+                    }
+                    account();
                     const unsigned address = r[ARMRegisters::r15] & ~1u;
                     ARMInstructionBlock *found =
                         address == b->address ? b : c.m_blocks.find(address, 0, b->generation);
                     if (!found || !found->fast || found->length > remaining) [[unlikely]]
-                        break;
+                        goto leave;
                     if constexpr (!kDefaultContinue) {
                         if (found->through != c.m_throughSerial) [[unlikely]] {
                             if (!self->continuesThroughBlock(
                                     address, found->entries[found->length - 1].address))
-                                break;
+                                goto leave;
                             found->through = c.m_throughSerial;
                         }
                     }
@@ -668,6 +681,8 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 }
             } catch (const ARMBlockEndsAfterEntry &) {
                 // As runARMInstructionBlockChain ends a block after such an entry.
+                if (turns != 0)
+                    account();
                 left = remaining;
                 block = b;
                 const unsigned count = unsigned(entry - b->entries) + 1;
@@ -676,6 +691,8 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 return;
             } catch (...) {
                 // And as it leaves a block at a fault.
+                if (turns != 0)
+                    account();
                 left = remaining;
                 block = b;
                 const unsigned count = unsigned(entry - b->entries) + 1;
@@ -684,6 +701,9 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 ran(count, count - 1, *entry);
                 throw;
             }
+        leave:
+            if (turns != 0)
+                account();
             // What enter and ran leave after the last block's last entry.
             const ARMPredecodedInstruction &end = b->entries[b->length - 1];
             c.m_thisInstructionAddress = end.address;

@@ -223,6 +223,13 @@ public:
         if (block.runs++ == 0) [[unlikely]]
             m_pending.push_back(&block);
     }
+    // times whole runs of the block (times > 0).
+    [[gnu::always_inline]] void ran(ARMInstructionBlock &block, std::uint32_t times)
+    {
+        if (block.runs == 0) [[unlikely]]
+            m_pending.push_back(&block);
+        block.runs += times;
+    }
     // The entries a run of the block completed: the whole block once, or those before its end
     // each at once, through the run loop's window on the counts.
     [[gnu::always_inline]] void ran(ARMInstructionBlock &block, unsigned completed,

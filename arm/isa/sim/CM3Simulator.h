@@ -350,11 +350,11 @@ private:
     // settled before a block's keys are written again).
     std::uint32_t m_blockKeys[ARMInstructionBlocks::kBlocks][ARMInstructionBlock::kMaxLength];
     [[gnu::always_inline]] void traceBlockRun(const ARMInstructionBlock &block, unsigned completed,
-                                              std::uint32_t depth)
+                                              std::uint32_t depth, std::uint32_t repeats = 1)
     {
         if (completed != 0) [[likely]]
             m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(block.address)],
-                                   completed, depth);
+                                   completed, depth, repeats);
     }
     // Raised at the start of every run of confirmed entries with an owner's own test: a block
     // whose through equals it was found to run whole by continuesThroughBlock in this run
