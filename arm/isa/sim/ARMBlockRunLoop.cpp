@@ -589,11 +589,14 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
         // budget fits it, nothing is pending or stopped, the IT state is outside IT, and
         // continueAfterStep would answer true after each of its instructions but the last).
         // Else null, and the loop decides as after any block.
+        // The blocks to chain are those of the memory's generation now: previous's last entry,
+        // which is not looked at after it, may have stored over code.
         CM3Simulator *self = nullptr;
         [[gnu::always_inline]] ARMInstructionBlock *next(const ARMInstructionBlock &previous)
         {
             if ((core.m_pendingReturn | core.m_pendingException) != 0 || core.m_maybePending
-                || !core.m_running || (slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[unlikely]]
+                || !core.m_running || (slot[ARMRegisters::cpsr] & 0x0600FC00u)
+                || generation() != previous.generation) [[unlikely]]
                 return nullptr;
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
             // A loop's block that branches back to its own start is the one to run again.
@@ -631,6 +634,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             unsigned remaining = left;
             std::uint32_t base = c.m_blockBase;
             std::uint32_t turns = 0; // whole runs of b not yet counted and traced
+            const std::uint64_t *const memoryGeneration = generationPointer();
             const ARMPredecodedInstruction *entry = b->entries;
             const auto account = [&]() __attribute__((always_inline)) {
                 if constexpr ((Bookkeeping & 1) != 0)
@@ -662,6 +666,11 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                         c.m_blockBase = base; // the turn under way's, for beforeFullAccess
                     }
                     account();
+                    // A tail that stores (where it is not a branch, so not in a block that turns
+                    // again) may have stored over code: the blocks to chain are those of the
+                    // memory's generation now.
+                    if (*memoryGeneration != b->generation) [[unlikely]]
+                        goto leave;
                     const unsigned address = r[ARMRegisters::r15] & ~1u;
                     ARMInstructionBlock *found =
                         address == b->address ? b : c.m_blocks.find(address, 0, b->generation);

@@ -338,4 +338,28 @@ TEST(CortexMBlockRun, CompareAndBranchBlocksMatchSingleSteps)
         compare(c, image, expected);
 }
 
+// Blocks whose last instruction stores over the code that runs next, the next block (which
+// follows a block of the longest length) or the loop's own start: the next run of that code
+// runs the instruction as just written, as single steps do.
+TEST(CortexMBlockRun, StoresOverTheNextBlockMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/tailstore.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"no bookkeeping, SysTick every 1000, long runs", false, false, 999, 0, 4000},
+        {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
+        {"counts, SysTick every 301, short runs", false, true, 300, 0, 13},
+        {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
+         true},
+    };
+    // 1000 passes, ADDS r0 by 2 or 1 as last written.
+    const Expected expected{1875, {{15, 30}}};
+    for (const Case &c : cases)
+        compare(c, image, expected);
+}
+
 } // namespace
