@@ -492,16 +492,10 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
     // The buffer's refill and the first half, which no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
     // entries).
+    // The block runs counted reach the counts where something reads them (m_blockRuns is their
+    // Deferred), an owner's own test after the step too.
     const ARMPredecodedInstruction *last = nullptr;
-    // The block runs counted so far reach the counts then too where an owner's own test after
-    // the step may look at them (else when runStepsAs ends: nothing between reads them, and
-    // the per-instruction counts of the steps between add to the same counts).
-    constexpr bool kFlushEachRun = (Bookkeeping & 1) != 0 && OwnTest;
     auto finish = [this, &last] {
-        if constexpr (kFlushEachRun) {
-            if (m_blockRuns.pending())
-                m_blockRuns.flush(m_counts);
-        }
         if (!last)
             return;
         m_fetched[m_index] = last->nextUnit;

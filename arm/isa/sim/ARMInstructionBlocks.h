@@ -213,11 +213,24 @@ private:
 // adds one to the block's runs, and flush adds the runs to the count of each of its entries, so
 // that a loop of blocks pays one increment per run instead of one per instruction. What a run
 // that ends inside the block (a store into watched code, a fault) completed is counted entry by
-// entry at once. Flush before the counts are read and before a counted block is remade
-// (ARMInstructionBlocks::make; a block that is only forgotten keeps its entries until then).
-class ARMBlockRunCounts
+// entry at once. Flush before the counts are read (or leave that to the counts, as their
+// Deferred) and before a counted block is remade (ARMInstructionBlocks::make; a block that is
+// only forgotten keeps its entries until then).
+class ARMBlockRunCounts final : public ARMExecutionCounts::Deferred
 {
 public:
+    // For a core that leaves the runs pending until the counts are read (setDeferred).
+    void addTo(ARMExecutionCounts &counts) override
+    {
+        if (!m_pending.empty())
+            flush(counts);
+    }
+    void drop() override
+    {
+        for (ARMInstructionBlock *block : m_pending)
+            block->runs = 0;
+        m_pending.clear();
+    }
     [[gnu::always_inline]] void ran(ARMInstructionBlock &block)
     {
         if (block.runs++ == 0) [[unlikely]]

@@ -23,6 +23,8 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
 {
     m_modelsSystemSpace = true;
     useRegisterFile(registers);
+    // Whole block runs reach the counts when something reads them.
+    m_counts.setDeferred(&m_blockRuns);
 }
 
 void CM3Simulator::useRegisterFile(ARMRegisters *registers)
@@ -50,7 +52,7 @@ void CM3Simulator::restoreInstructionStart()
     m_registers->setRegister(ARMRegisters::sp_process, m_startRegisters[15]);
 }
 
-CM3Simulator::~CM3Simulator() = default;
+CM3Simulator::~CM3Simulator() { m_counts.setDeferred(nullptr); }
 
 unsigned CM3Simulator::peekOrZero(unsigned address)
 {

@@ -343,7 +343,8 @@ private:
     // block's handler, which write their registers after their one access).
     static constexpr std::uint8_t kGeneralStep = ARMInstructionBlock::Own0;
     static constexpr std::uint8_t kSavesStep = ARMInstructionBlock::Own1;
-    // Whole block runs with counts on, added to the counts before runConfirmed returns.
+    // Whole block runs with counts on, added to the counts when they are read (their Deferred)
+    // or before a block is remade.
     ARMBlockRunCounts m_blockRuns;
     // The trace keys (address + 1) of each block slot's entries, written as the block is made,
     // so that a run of a block reaches the trace ring by reference (the ring's log of runs is
@@ -455,9 +456,6 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
         m_blocks.clear();
         m_blockMemory = m_watchedFetch;
     }
-    // Whole block runs that runConfirmed keeps counting across its calls reach the counts as the
-    // run ends, however it ends.
-    const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
     // Blocks stand for the steps between two calls of continueAfterStep where it is the default
     // one, or where a final owner with its own tells which blocks may run whole.
     using BaseContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();

@@ -6,8 +6,8 @@
 // reaching 0 every few dozen instructions, so that its deadline cuts runs short of a block.
 // Over data reached inline too: loads in the middle of runs that reach a device (which raises
 // a line or refuses them), the system control space or a page end.
-// After every run of random length the whole state agrees; at the end so do counts, trace and
-// memory.
+// After every run of random length the whole state agrees; now and then so do the trace and
+// the counts, and at the end counts, trace and memory.
 #include "arm/isa/sim/CM3Simulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
@@ -199,11 +199,19 @@ void compare(const Case &c, const QByteArray &image, const Expected &expected)
         ASSERT_EQ(state(reference), state(subject)) << c.name << " after " << done
                                                     << " instructions (run " << runs << " of "
                                                     << made << ")";
-        // The trace as a reader sees it in the middle of the program (a read writes out what
-        // the ring held back), now and then.
+        // The trace and the counts as a reader sees them in the middle of the program (a read
+        // writes out what the ring and the blocks' runs held back), now and then; once the counts
+        // cleared in the middle, which forgets what the blocks held back too.
         if (c.trace && runs % 61 == 0)
             ASSERT_EQ(reference.m_trace.toList(), subject.m_trace.toList())
                 << c.name << " after " << done << " instructions";
+        if (c.counts && runs % 67 == 0)
+            ASSERT_EQ(reference.m_counts.toMap(), subject.m_counts.toMap())
+                << c.name << " after " << done << " instructions";
+        if (runs == 300) {
+            reference.m_counts.clear();
+            subject.m_counts.clear();
+        }
     }
     EXPECT_FALSE(subject.m_running) << c.name << ": the program reached its BKPT";
     EXPECT_EQ(reference.registers().getRegister(ARMRegisters::r0), expected.r0) << c.name;
