@@ -489,11 +489,11 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
         countWindow.hold(m_counts, (slot[ARMRegisters::r15] & ~1u) + 1);
     const std::uint32_t traceDepth = m_traceDepth;
     unsigned left = budget; // the steps the run may still make
+    // The block runs counted reach the counts where something reads them (m_blockRuns is their
+    // Deferred), an owner's own test after the step too.
     // The buffer's refill and the first half, which no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
     // entries).
-    // The block runs counted reach the counts where something reads them (m_blockRuns is their
-    // Deferred), an owner's own test after the step too.
     const ARMPredecodedInstruction *last = nullptr;
     auto finish = [this, &last] {
         if (!last)
