@@ -177,8 +177,12 @@ const Workload &kitWorkload()
         return w;
     built = true;
     const std::string kit = DRAVO_BENCH_DATA "/kit/";
+    // DRAVO_KIT_ROUNDS shortens the workload for a run under callgrind (600 rounds by default).
+    std::string rounds;
+    if (const char *r = std::getenv("DRAVO_KIT_ROUNDS"))
+        rounds = " -DROUNDS=" + std::to_string(std::strtoul(r, nullptr, 10));
     if (!buildImage(bench::scratchDirectory("dravo_bench_sim_") + "/kit.elf",
-                    "-O1 -T " + kit + "m3.ld " + kit + "m3_startup.s " + kit + "kit.c", w.image))
+                    "-O1" + rounds + " -T " + kit + "m3.ld " + kit + "m3_startup.s " + kit + "kit.c", w.image))
         return w;
     w.entry = 1;
     w.ok = !w.image.empty();

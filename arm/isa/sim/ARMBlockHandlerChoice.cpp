@@ -43,10 +43,84 @@ DRAVO_BLOCK_TABLE(kBlockAddImmediate, 2, addImmediate);
 DRAVO_BLOCK_TABLE(kBlockBranch, 15, branch);
 DRAVO_BLOCK_TABLE(kBlockExtendAdd, 16, extendAdd);
 DRAVO_BLOCK_TABLE(kBlockBitFieldExtract, 2, bitFieldExtract);
+DRAVO_BLOCK_TABLE(kBlockCompareZeroBranch, 2, compareZeroBranch);
 #undef DRAVO_BLOCK_TABLE
 #undef DRAVO_BLOCK_MEMORY_TABLE
 
+// The handlers of the register operations (none reaches memory, reads the step state or can
+// fault), each with its counterpart that also takes the branch after it (thenBranch), at the
+// same index.
+template <const auto &Table, std::size_t... I>
+constexpr auto thenBranchTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::thenBranch<Table[I]>...};
+}
+struct FusedTable {
+    const Entry::Handler *handlers;
+    const Entry::Handler *fused;
+    std::size_t size;
+};
+#define DRAVO_FUSED_TABLE(name)                                                                   \
+    constexpr auto name##ThenBranch =                                                             \
+        thenBranchTable<name>(std::make_index_sequence<name.size()>())
+DRAVO_FUSED_TABLE(kBlockShifted);
+DRAVO_FUSED_TABLE(kBlockModified);
+DRAVO_FUSED_TABLE(kBlockImmediate8);
+DRAVO_FUSED_TABLE(kBlockShiftByImmediate);
+DRAVO_FUSED_TABLE(kBlockAddSubtract);
+DRAVO_FUSED_TABLE(kBlockDataProcessingRegister);
+DRAVO_FUSED_TABLE(kBlockSpecial);
+DRAVO_FUSED_TABLE(kBlockExtend);
+DRAVO_FUSED_TABLE(kBlockMultiply);
+DRAVO_FUSED_TABLE(kBlockMultiplyLong);
+DRAVO_FUSED_TABLE(kBlockMove16);
+DRAVO_FUSED_TABLE(kBlockAddImmediate);
+DRAVO_FUSED_TABLE(kBlockExtendAdd);
+DRAVO_FUSED_TABLE(kBlockBitFieldExtract);
+#undef DRAVO_FUSED_TABLE
+#define DRAVO_FUSED_ROW(name) FusedTable{name.data(), name##ThenBranch.data(), name.size()}
+constexpr FusedTable kFusedTables[] = {
+    DRAVO_FUSED_ROW(kBlockShifted),     DRAVO_FUSED_ROW(kBlockModified),
+    DRAVO_FUSED_ROW(kBlockImmediate8),  DRAVO_FUSED_ROW(kBlockShiftByImmediate),
+    DRAVO_FUSED_ROW(kBlockAddSubtract), DRAVO_FUSED_ROW(kBlockDataProcessingRegister),
+    DRAVO_FUSED_ROW(kBlockSpecial),     DRAVO_FUSED_ROW(kBlockExtend),
+    DRAVO_FUSED_ROW(kBlockMultiply),    DRAVO_FUSED_ROW(kBlockMultiplyLong),
+    DRAVO_FUSED_ROW(kBlockMove16),      DRAVO_FUSED_ROW(kBlockAddImmediate),
+    DRAVO_FUSED_ROW(kBlockExtendAdd),   DRAVO_FUSED_ROW(kBlockBitFieldExtract),
+};
+#undef DRAVO_FUSED_ROW
+
 } // namespace
+
+bool ARMBlockBranchTarget(const Entry &e, std::uint32_t &target, unsigned &condition)
+{
+    for (unsigned c = 0; c < kBlockBranch.size(); ++c)
+        if (e.handler == kBlockBranch[c]) {
+            target = e.args[3];
+            condition = c;
+            return true;
+        }
+    return false;
+}
+
+bool ARMFuseWithBranch(Entry &first, Entry &branch)
+{
+    std::uint32_t target;
+    unsigned condition;
+    if (&branch != &first + 1 || !ARMBlockBranchTarget(branch, target, condition)
+        || target >= 0xFFFFFFF0u)
+        return false;
+    for (const FusedTable &table : kFusedTables)
+        for (std::size_t i = 0; i < table.size; ++i)
+            if (first.handler == table.handlers[i]) {
+                first.handler = table.fused[i];
+                branch.args[5] = condition;
+                branch.args[6] =
+                    branch.address + (branch.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
+                return true;
+            }
+    return false;
+}
 
 bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsideIT)
 {
@@ -307,6 +381,9 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         return;
     case Callback::Thumb2Branch: // offset
         install(kBlockBranch[14], any, any, any, e.address + 4 + a[0]);
+        return;
+    case Callback::ThumbCompareWithZeroAndBranch: // nonzero, offset, Rn
+        install(kBlockCompareZeroBranch[a[0] ? 1 : 0], any, a[2] & 7, any, e.address + 4 + a[1]);
         return;
     default:
         return;

@@ -5,6 +5,7 @@
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 #include "arm/isa/sim/ARMPredecodedInstruction.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <type_traits>
@@ -403,5 +404,31 @@ struct ARMBlockHandlers {
     {
         if (Key == 14 || s.passes(Key))
             s.setReg(15, e.args[3]);
+    }
+    // CBZ (Key 0) and CBNZ (Key 1) of args[1] to args[3].
+    template <unsigned Key> static void compareZeroBranch(Simulator &s, const Entry &e)
+    {
+        if ((fileSlots(s)[e.args[1]] == 0) != (Key != 0))
+            s.setReg(15, e.args[3]);
+    }
+    // Whether condition (0..14, 14 always) passes, by the flags NZCV as bit index.
+    static constexpr auto kPassesOrAlways = [] {
+        std::array<std::uint16_t, 15> table{};
+        for (unsigned c = 0; c < 14; ++c)
+            table[c] = Simulator::kConditionPasses[c];
+        table[14] = 0xFFFF;
+        return table;
+    }();
+    // First's entry and then the branch of the entry after it, in one handler: the pc is left
+    // at the branch's target (args[3]) where its condition (args[5]) passes on the flags First
+    // left, else after the branch (args[6]). For a branch whose target is a plain pc value (the
+    // branch handler's setReg writes the slot and nothing else), after an entry that reads no
+    // step state and cannot fault.
+    template <Entry::Handler First> [[gnu::flatten]] static void thenBranch(Simulator &s, const Entry &e)
+    {
+        First(s, e);
+        const Entry &b = (&e)[1];
+        unsigned *r = fileSlots(s);
+        r[15] = (kPassesOrAlways[b.args[5]] >> (r[16] >> 28)) & 1 ? b.args[3] : b.args[6];
     }
 };

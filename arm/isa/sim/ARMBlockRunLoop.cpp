@@ -489,19 +489,13 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
         countWindow.hold(m_counts, (slot[ARMRegisters::r15] & ~1u) + 1);
     const std::uint32_t traceDepth = m_traceDepth;
     unsigned left = budget; // the steps the run may still make
+    // The block runs counted reach the counts where something reads them (m_blockRuns is their
+    // Deferred), an owner's own test after the step too.
     // The buffer's refill and the first half, which no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
     // entries).
     const ARMPredecodedInstruction *last = nullptr;
-    // The block runs counted so far reach the counts then too where an owner's own test after
-    // the step may look at them (else when runStepsAs ends: nothing between reads them, and
-    // the per-instruction counts of the steps between add to the same counts).
-    constexpr bool kFlushEachRun = (Bookkeeping & 1) != 0 && OwnTest;
     auto finish = [this, &last] {
-        if constexpr (kFlushEachRun) {
-            if (m_blockRuns.pending())
-                m_blockRuns.flush(m_counts);
-        }
         if (!last)
             return;
         m_fetched[m_index] = last->nextUnit;
@@ -589,11 +583,14 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
         // budget fits it, nothing is pending or stopped, the IT state is outside IT, and
         // continueAfterStep would answer true after each of its instructions but the last).
         // Else null, and the loop decides as after any block.
+        // The blocks to chain are those of the memory's generation now: previous's last entry,
+        // which is not looked at after it, may have stored over code.
         CM3Simulator *self = nullptr;
         [[gnu::always_inline]] ARMInstructionBlock *next(const ARMInstructionBlock &previous)
         {
             if ((core.m_pendingReturn | core.m_pendingException) != 0 || core.m_maybePending
-                || !core.m_running || (slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[unlikely]]
+                || !core.m_running || (slot[ARMRegisters::cpsr] & 0x0600FC00u)
+                || generation() != previous.generation) [[unlikely]]
                 return nullptr;
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
             // A loop's block that branches back to its own start is the one to run again.
@@ -613,6 +610,113 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             }
             begin(*found);
             return found;
+        }
+        // The chain of fast blocks (markFast) from first on, as runARMInstructionBlockChain
+        // runs them with this host: each block's entries up to its tail without a look at their
+        // steps, the pc set after its last entry, its tail; the whole block counted and traced;
+        // then the next block, where next would give one and that one is fast too. A block that
+        // branches back to its own start turns again at once, its whole runs counted and traced
+        // together as it is left. The step state of the last entry run (its address, opcode and
+        // instruction count) is written where the chain ends, or by the host's enter where an
+        // entry ends it. Kept in locals (the handlers are calls that could change anything
+        // reached through this host).
+        [[gnu::noinline]] void runFast(ARMInstructionBlock *first)
+        {
+            CM3Simulator &c = core;
+            unsigned *const r = slot;
+            ARMInstructionBlock *b = first;
+            unsigned remaining = left;
+            std::uint32_t base = c.m_blockBase;
+            std::uint32_t turns = 0; // whole runs of b not yet counted and traced
+            const std::uint64_t *const memoryGeneration = generationPointer();
+            const ARMPredecodedInstruction *entry = b->entries;
+            const auto account = [&]() __attribute__((always_inline)) {
+                if constexpr ((Bookkeeping & 1) != 0)
+                    c.m_blockRuns.ran(*b, turns);
+                if constexpr ((Bookkeeping & 2) != 0)
+                    c.traceBlockRun(*b, b->length, traceDepth, turns);
+                turns = 0;
+            };
+            leaveIT(); // no entry of a fast block runs under IT or changes the IT state
+            try {
+                for (;;) {
+                    const ARMPredecodedInstruction *const tail = b->entries + b->lead;
+                    const unsigned length = b->length;
+                    for (;;) {
+                        for (entry = b->entries; entry != tail; ++entry)
+                            entry->handler(c, *entry);
+                        r[ARMRegisters::r15] = b->fallThrough;
+                        tail->handler(c, *tail);
+                        base += length;
+                        remaining -= length;
+                        ++turns;
+                        // next's tests, for a fast block (which leaves the IT bits clear and
+                        // pends no exception return).
+                        if (c.m_pendingException != 0 || c.m_maybePending || !c.m_running)
+                            [[unlikely]]
+                            goto leave;
+                        if ((r[ARMRegisters::r15] & ~1u) != b->address || length > remaining)
+                            break;
+                        c.m_blockBase = base; // the turn under way's, for beforeFullAccess
+                    }
+                    account();
+                    // A tail that stores (where it is not a branch, so not in a block that turns
+                    // again) may have stored over code: the blocks to chain are those of the
+                    // memory's generation now.
+                    if (*memoryGeneration != b->generation) [[unlikely]]
+                        goto leave;
+                    const unsigned address = r[ARMRegisters::r15] & ~1u;
+                    ARMInstructionBlock *found =
+                        address == b->address ? b : c.m_blocks.find(address, 0, b->generation);
+                    if (!found || !found->fast || found->length > remaining) [[unlikely]]
+                        goto leave;
+                    if constexpr (!kDefaultContinue) {
+                        if (found->through != c.m_throughSerial) [[unlikely]] {
+                            if (!self->continuesThroughBlock(
+                                    address, found->entries[found->length - 1].address))
+                                goto leave;
+                            found->through = c.m_throughSerial;
+                        }
+                    }
+                    b = found;
+                    c.m_block = b;
+                    c.m_blockBase = base;
+                }
+            } catch (const ARMBlockEndsAfterEntry &) {
+                // As runARMInstructionBlockChain ends a block after such an entry.
+                if (turns != 0)
+                    account();
+                left = remaining;
+                block = b;
+                const unsigned count = unsigned(entry - b->entries) + 1;
+                ARMEnterBlockEntry(*this, *entry, b->steps[count - 1]);
+                ran(count, count, *entry);
+                return;
+            } catch (...) {
+                // And as it leaves a block at a fault.
+                if (turns != 0)
+                    account();
+                left = remaining;
+                block = b;
+                const unsigned count = unsigned(entry - b->entries) + 1;
+                if (!(b->steps[count - 1] & ARMInstructionBlock::Announce))
+                    ARMEnterBlockEntryAtFault(*this, *entry, b->steps[count - 1]);
+                ran(count, count - 1, *entry);
+                throw;
+            }
+        leave:
+            if (turns != 0)
+                account();
+            // What enter and ran leave after the last block's last entry.
+            const ARMPredecodedInstruction &end = b->entries[b->length - 1];
+            c.m_thisInstructionAddress = end.address;
+            c.m_nextAddress = b->fallThrough;
+            c.m_instruction = end.opcode;
+            c.m_blockBase = base;
+            c.m_cycleCount = base;
+            left = remaining;
+            last = &end;
+            block = b;
         }
     } host{{*this, slot, generation, countWindow, left, last}};
     host.traceDepth = traceDepth;
@@ -693,7 +797,10 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
         {
             core.m_blockBase = core.m_cycleCount;
             host.begin(*block);
-            runARMInstructionBlockChain<false>(host, block);
+            if (block->fast)
+                host.runFast(block);
+            else
+                runARMInstructionBlockChain<false>(host, block);
             end = afterStep();
             return end == 0;
         }

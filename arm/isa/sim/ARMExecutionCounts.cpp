@@ -13,6 +13,7 @@ void ARMExecutionCounts::selectPage(std::uint32_t page)
 
 std::uint32_t ARMExecutionCounts::value(std::uint32_t key) const
 {
+    settle();
     const auto found = m_pages.find(key >> kPageBits);
     return found == m_pages.end() ? 0 : found->second[key & (kPageSize - 1)];
 }
@@ -27,6 +28,7 @@ std::uint32_t ARMExecutionCounts::at(std::uint32_t key) const
 
 std::size_t ARMExecutionCounts::size() const
 {
+    settle();
     std::size_t n = 0;
     for (const auto &[page, slots] : m_pages)
         for (std::uint32_t i = 0; i < kPageSize; ++i)
@@ -36,6 +38,7 @@ std::size_t ARMExecutionCounts::size() const
 
 std::map<std::uint32_t, std::uint32_t> ARMExecutionCounts::toMap() const
 {
+    settle();
     std::map<std::uint32_t, std::uint32_t> result;
     for (const auto &[page, slots] : m_pages)
         for (std::uint32_t i = 0; i < kPageSize; ++i)
@@ -46,6 +49,8 @@ std::map<std::uint32_t, std::uint32_t> ARMExecutionCounts::toMap() const
 
 void ARMExecutionCounts::clear()
 {
+    if (m_deferred)
+        m_deferred->drop();
     m_pages.clear();
     m_lastPage = kNoPage;
     m_last = nullptr;

@@ -59,6 +59,20 @@ public:
         }
     };
 
+    // Counts kept elsewhere until something reads these (a core's whole block runs): addTo adds
+    // them to these counts, before every read; drop forgets them, as the counts are cleared.
+    class Deferred
+    {
+    public:
+        virtual void addTo(ARMExecutionCounts &counts) = 0;
+        virtual void drop() = 0;
+
+    protected:
+        ~Deferred() = default;
+    };
+    // The counts kept elsewhere (null for none); their owner detaches them before they go.
+    void setDeferred(Deferred *deferred) { m_deferred = deferred; }
+
     // The count of key; throws std::out_of_range when it never executed.
     std::uint32_t at(std::uint32_t key) const;
     // 1 when key executed, else 0.
@@ -75,9 +89,17 @@ public:
 private:
     static constexpr std::uint32_t kNoPage = 0xFFFFFFFFu; // page numbers have 20 bits
 
+    // The deferred counts added, for a read: what the counts hold as read is the same.
+    void settle() const
+    {
+        if (m_deferred) [[unlikely]]
+            m_deferred->addTo(const_cast<ARMExecutionCounts &>(*this));
+    }
+
     void selectPage(std::uint32_t page);
 
     std::unordered_map<std::uint32_t, std::unique_ptr<std::uint32_t[]>> m_pages;
     std::uint32_t m_lastPage = kNoPage;
     std::uint32_t *m_last = nullptr;
+    Deferred *m_deferred = nullptr;
 };

@@ -54,6 +54,14 @@ struct ARMInstructionBlock {
     // For the simulator that runs it: the run in which it was last found to run whole by an
     // owner's test (0 when it is made).
     std::uint64_t through = 0;
+    // For a core with a chain of its own for blocks of one shape (every entry Plain but the
+    // last, which only announces): whether the block has that shape (false when it is made;
+    // the core sets it), the index of its tail (the entry run last: the last one, or the one
+    // before it where that entry's handler also takes the last one's branch) and the address
+    // after its last entry.
+    bool fast = false;
+    std::uint32_t lead = 0;
+    std::uint32_t fallThrough = 0;
     std::uint8_t steps[kMaxLength] = {};
     // The indices of the entries that are not Plain, in order (the last entry is always one).
     std::uint8_t special[kMaxLength] = {};
@@ -119,6 +127,7 @@ public:
         block.address = 0xFFFFFFFFu;
         block.runs = 0; // ARMBlockRunCounts::flush comes first where runs are counted
         block.through = 0;
+        block.fast = false;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
         unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in
@@ -204,15 +213,35 @@ private:
 // adds one to the block's runs, and flush adds the runs to the count of each of its entries, so
 // that a loop of blocks pays one increment per run instead of one per instruction. What a run
 // that ends inside the block (a store into watched code, a fault) completed is counted entry by
-// entry at once. Flush before the counts are read and before a counted block is remade
-// (ARMInstructionBlocks::make; a block that is only forgotten keeps its entries until then).
-class ARMBlockRunCounts
+// entry at once. Flush before the counts are read (or leave that to the counts, as their
+// Deferred) and before a counted block is remade (ARMInstructionBlocks::make; a block that is
+// only forgotten keeps its entries until then).
+class ARMBlockRunCounts final : public ARMExecutionCounts::Deferred
 {
 public:
+    // For a core that leaves the runs pending until the counts are read (setDeferred).
+    void addTo(ARMExecutionCounts &counts) override
+    {
+        if (!m_pending.empty())
+            flush(counts);
+    }
+    void drop() override
+    {
+        for (ARMInstructionBlock *block : m_pending)
+            block->runs = 0;
+        m_pending.clear();
+    }
     [[gnu::always_inline]] void ran(ARMInstructionBlock &block)
     {
         if (block.runs++ == 0) [[unlikely]]
             m_pending.push_back(&block);
+    }
+    // times whole runs of the block (times > 0).
+    [[gnu::always_inline]] void ran(ARMInstructionBlock &block, std::uint32_t times)
+    {
+        if (block.runs == 0) [[unlikely]]
+            m_pending.push_back(&block);
+        block.runs += times;
     }
     // The entries a run of the block completed: the whole block once, or those before its end
     // each at once, through the run loop's window on the counts.

@@ -75,6 +75,15 @@ struct ARMBlockContext {
 // returns whether it was replaced (such handlers read neither r15 nor the instruction's address).
 bool ARMSpecialiseForBlock(ARMPredecodedInstruction &entry, const ARMBlockContext &context,
                            bool outsideIT);
+// For two entries of a block in a row (first before branch), both on a block's handler: where
+// branch is a branch to a target below the exception return values and first one of the
+// register operations, gives first the handler that also takes the branch (the branch then
+// needs no run of its own: running it after changes nothing) and returns true; else changes
+// nothing and returns false.
+bool ARMFuseWithBranch(ARMPredecodedInstruction &first, ARMPredecodedInstruction &branch);
+// Whether the entry is on a block's branch handler, with its target and condition (14 always).
+bool ARMBlockBranchTarget(const ARMPredecodedInstruction &entry, std::uint32_t &target,
+                          unsigned &condition);
 // The number of instructions an IT entry makes conditional (1..4).
 unsigned ARMPredecodedITLength(const ARMPredecodedInstruction &entry);
 // The IT state (ITSTATE[7:0]: first condition, mask) an IT entry sets.

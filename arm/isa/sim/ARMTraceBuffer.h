@@ -79,21 +79,31 @@ public:
             settle();
         recordRunNow(values, n, depth);
     }
-    // recordRun(values, n, depth) with values read later: they must stay as they are until
-    // settle() (which the buffer's own reads and writes call first). n > 0.
+    // recordRun(values, n, depth) with values read later, repeats times in a row: they must
+    // stay as they are until settle() (which the buffer's own reads and writes call first).
+    // n > 0, repeats > 0.
     [[gnu::always_inline]] void recordRunLater(const std::uint32_t *values, std::uint32_t n,
-                                               std::size_t depth)
+                                               std::size_t depth, std::uint64_t repeats = 1)
     {
+        // The log as a ring (a depth of at most its length): each run one more entry of it, the
+        // oldest replaced; not merged with the one before, which would cost as much.
+        if (depth == m_logDepth && depth <= kLogLength) [[likely]] {
+            LoggedRun &run = m_log[m_logged++ & (kLogLength - 1)];
+            run.values = values;
+            run.n = n;
+            run.repeats = repeats;
+            return;
+        }
         if (m_logged != 0) [[likely]] {
-            LoggedRun &newest = m_log[m_logged - 1];
+            LoggedRun &newest = m_log[(m_logged - 1) & (kLogLength - 1)];
             if (newest.values == values && newest.n == n && depth == m_logDepth) [[likely]] {
-                ++newest.repeats;
+                newest.repeats += repeats;
                 return;
             }
-            if (m_logged == kLogLength || depth != m_logDepth)
+            if (depth != m_logDepth || (m_logged >= kLogLength && depth > kLogLength))
                 settle();
         }
-        m_log[m_logged++] = LoggedRun{values, n, 0, 1};
+        m_log[m_logged++ & (kLogLength - 1)] = LoggedRun{values, n, 0, repeats};
         m_logDepth = depth;
     }
     // record(value, depth) kept in the log of runs beside recordRunLater's: a loop's
@@ -101,15 +111,15 @@ public:
     [[gnu::always_inline]] void recordLater(std::uint32_t value, std::size_t depth)
     {
         if (m_logged != 0) [[likely]] {
-            LoggedRun &newest = m_log[m_logged - 1];
+            LoggedRun &newest = m_log[(m_logged - 1) & (kLogLength - 1)];
             if (!newest.values && newest.single == value && depth == m_logDepth) {
                 ++newest.repeats;
                 return;
             }
-            if (m_logged == kLogLength || depth != m_logDepth)
+            if (depth != m_logDepth || (m_logged >= kLogLength && depth > kLogLength))
                 settle();
         }
-        m_log[m_logged++] = LoggedRun{nullptr, 1, value, 1};
+        m_log[m_logged++ & (kLogLength - 1)] = LoggedRun{nullptr, 1, value, 1};
         m_logDepth = depth;
     }
     // The runs recorded by reference written into the ring (only the newest depth entries of
@@ -185,7 +195,9 @@ private:
         ++m_size;
     }
     // The log's runs in order, the part of them older than the newest depth entries skipped
-    // (whole repeats, then the start of a run).
+    // (whole repeats, then the start of a run). Past kLogLength runs (only for a depth of at
+    // most kLogLength) the newest kLogLength are kept, in a ring: they hold at least depth
+    // entries, one a run at least, so the runs they replaced would all be skipped.
     [[gnu::noinline]] void settleLog() const
     {
         const std::size_t logged = m_logged, depth = m_logDepth;
@@ -195,10 +207,11 @@ private:
             m_size = 0;
             return;
         }
+        const std::size_t oldest = logged > kLogLength ? logged - kLogLength : 0;
         std::size_t first = logged;
         std::uint64_t need = depth, skip = 0;
-        while (first > 0 && need > 0) {
-            const LoggedRun &run = m_log[--first];
+        while (first > oldest && need > 0) {
+            const LoggedRun &run = m_log[--first & (kLogLength - 1)];
             const std::uint64_t covers = std::uint64_t(run.n) * run.repeats;
             if (covers >= need) {
                 skip = covers - need;
@@ -208,7 +221,7 @@ private:
             }
         }
         for (std::size_t i = first; i < logged; ++i) {
-            const LoggedRun &run = m_log[i];
+            const LoggedRun &run = m_log[i & (kLogLength - 1)];
             std::uint64_t repeats = run.repeats;
             if (!run.values) {
                 // One value: repeats beyond depth would only replace one another.
@@ -279,8 +292,9 @@ private:
         std::uint64_t repeats;
     };
     // Long enough that a full log holds many times the usual depth of entries, of which only
-    // the newest depth are written when it is settled.
+    // the newest depth are written when it is settled; a power of two (the log's ring).
     static constexpr std::size_t kLogLength = 512;
+    static_assert((kLogLength & (kLogLength - 1)) == 0);
 
     // The ring is written where the log is settled, also by a reader (a const call): every
     // member is mutable, the entries as read staying the same.

@@ -23,6 +23,8 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
 {
     m_modelsSystemSpace = true;
     useRegisterFile(registers);
+    // Whole block runs reach the counts when something reads them.
+    m_counts.setDeferred(&m_blockRuns);
 }
 
 void CM3Simulator::useRegisterFile(ARMRegisters *registers)
@@ -50,7 +52,7 @@ void CM3Simulator::restoreInstructionStart()
     m_registers->setRegister(ARMRegisters::sp_process, m_startRegisters[15]);
 }
 
-CM3Simulator::~CM3Simulator() = default;
+CM3Simulator::~CM3Simulator() { m_counts.setDeferred(nullptr); }
 
 unsigned CM3Simulator::peekOrZero(unsigned address)
 {
@@ -1026,7 +1028,41 @@ void CM3Simulator::afterFullAccess(const ARMPredecodedInstruction &entry)
         return;
     m_block->steps[index] = ARMInstructionBlock::Stores;
     ARMInstructionBlocks::index(*m_block);
+    m_block->fast = false; // an entry is checked now
     throw ARMBlockEndsAfterEntry();
+}
+
+void CM3Simulator::markFast(ARMInstructionBlock &block)
+{
+    // The fast chain (runConfirmed) runs the entries before the tail without a look at their
+    // steps, sets the pc after the last entry and runs the tail; the step state the last entry
+    // leaves (its address, opcode, the count) is written once, where the chain ends. So every
+    // entry but the last is Plain, and the last only announces: it is on a block's handler,
+    // which reads none of that state (a load or store that leaves plain memory writes it
+    // itself, beforeFullAccess). A branch whose target is an exception return value takes the
+    // register interface, which may: such a block stays with the general chain. So does one
+    // whose tail is an IT, the one entry of a block that could leave the IT bits set: the fast
+    // chain does not look at them between its blocks.
+    const unsigned last = block.length - 1;
+    block.fast = false;
+    for (unsigned i = 0; i < last; ++i)
+        if (block.steps[i] != ARMInstructionBlock::Plain)
+            return;
+    if (block.steps[last] != ARMInstructionBlock::Announce)
+        return;
+    ARMPredecodedInstruction &tail = block.entries[last];
+    if (ARMPredecodedFlowOf(tail) == ARMPredecodedFlow::IfThen)
+        return;
+    std::uint32_t target;
+    unsigned condition;
+    if (ARMBlockBranchTarget(tail, target, condition) && target >= 0xFFFFFFF0u)
+        return;
+    block.fallThrough = tail.address + (tail.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
+    block.lead = last;
+    // A register operation before the branch takes the branch too: one call for both.
+    if (last > 0 && ARMFuseWithBranch(block.entries[last - 1], tail))
+        block.lead = last - 1;
+    block.fast = true;
 }
 
 ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
@@ -1077,6 +1113,7 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
             block->steps[i] = ARMInstructionBlock::Plain;
     }
     ARMInstructionBlocks::index(*block);
+    markFast(*block);
     std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(address)];
     for (unsigned i = 0; i < block->length; ++i)
         keys[i] = block->entries[i].address + 1;

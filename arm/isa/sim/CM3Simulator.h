@@ -326,6 +326,9 @@ private:
     // Makes the block of confirmed entries at address (outside IT) in generation; null where the
     // entry at address is not confirmed.
     [[gnu::noinline]] ARMInstructionBlock *makeBlock(unsigned address, std::uint64_t generation);
+    // Sets the block's fast, lead and fallThrough for the fast chain, fusing its last two
+    // entries where they can run as one.
+    static void markFast(ARMInstructionBlock &block);
     // The whole pass of a confirmed Thumb entry without fetching it, leaving the prefetch
     // buffer as the fetches would.
     [[gnu::always_inline]] void runConfirmedEntry(const ARMPredecodedInstruction &entry);
@@ -340,18 +343,19 @@ private:
     // block's handler, which write their registers after their one access).
     static constexpr std::uint8_t kGeneralStep = ARMInstructionBlock::Own0;
     static constexpr std::uint8_t kSavesStep = ARMInstructionBlock::Own1;
-    // Whole block runs with counts on, added to the counts before runConfirmed returns.
+    // Whole block runs with counts on, added to the counts when they are read (their Deferred)
+    // or before a block is remade.
     ARMBlockRunCounts m_blockRuns;
     // The trace keys (address + 1) of each block slot's entries, written as the block is made,
     // so that a run of a block reaches the trace ring by reference (the ring's log of runs is
     // settled before a block's keys are written again).
     std::uint32_t m_blockKeys[ARMInstructionBlocks::kBlocks][ARMInstructionBlock::kMaxLength];
     [[gnu::always_inline]] void traceBlockRun(const ARMInstructionBlock &block, unsigned completed,
-                                              std::uint32_t depth)
+                                              std::uint32_t depth, std::uint32_t repeats = 1)
     {
         if (completed != 0) [[likely]]
             m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(block.address)],
-                                   completed, depth);
+                                   completed, depth, repeats);
     }
     // Raised at the start of every run of confirmed entries with an owner's own test: a block
     // whose through equals it was found to run whole by continuesThroughBlock in this run
@@ -452,9 +456,6 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
         m_blocks.clear();
         m_blockMemory = m_watchedFetch;
     }
-    // Whole block runs that runConfirmed keeps counting across its calls reach the counts as the
-    // run ends, however it ends.
-    const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
     // Blocks stand for the steps between two calls of continueAfterStep where it is the default
     // one, or where a final owner with its own tells which blocks may run whole.
     using BaseContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();

@@ -6,8 +6,8 @@
 // reaching 0 every few dozen instructions, so that its deadline cuts runs short of a block.
 // Over data reached inline too: loads in the middle of runs that reach a device (which raises
 // a line or refuses them), the system control space or a page end.
-// After every run of random length the whole state agrees; at the end so do counts, trace and
-// memory.
+// After every run of random length the whole state agrees; now and then so do the trace and
+// the counts, and at the end counts, trace and memory.
 #include "arm/isa/sim/CM3Simulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
@@ -199,11 +199,19 @@ void compare(const Case &c, const QByteArray &image, const Expected &expected)
         ASSERT_EQ(state(reference), state(subject)) << c.name << " after " << done
                                                     << " instructions (run " << runs << " of "
                                                     << made << ")";
-        // The trace as a reader sees it in the middle of the program (a read writes out what
-        // the ring held back), now and then.
+        // The trace and the counts as a reader sees them in the middle of the program (a read
+        // writes out what the ring and the blocks' runs held back), now and then; once the counts
+        // cleared in the middle, which forgets what the blocks held back too.
         if (c.trace && runs % 61 == 0)
             ASSERT_EQ(reference.m_trace.toList(), subject.m_trace.toList())
                 << c.name << " after " << done << " instructions";
+        if (c.counts && runs % 67 == 0)
+            ASSERT_EQ(reference.m_counts.toMap(), subject.m_counts.toMap())
+                << c.name << " after " << done << " instructions";
+        if (runs == 300) {
+            reference.m_counts.clear();
+            subject.m_counts.clear();
+        }
     }
     EXPECT_FALSE(subject.m_running) << c.name << ": the program reached its BKPT";
     EXPECT_EQ(reference.registers().getRegister(ARMRegisters::r0), expected.r0) << c.name;
@@ -308,6 +316,56 @@ TEST(CortexMBlockRun, LoopBlocksMatchSingleSteps)
     };
     // 3000 passes, PendSV on one in eight.
     const Expected expected{3000, {{14, 370}, {15, 300}}};
+    for (const Case &c : cases)
+        compare(c, image, expected);
+}
+
+// Loops whose blocks end in a compare and a branch of every form (CBZ and CBNZ; CMP, CMN and
+// TST of registers and immediates, 16- and 32-bit, before 16- and 32-bit branches; arithmetic
+// and a multiply before a branch; an addition before an unconditional branch), each taken and
+// not taken at changing turns, among stores and byte loads: the deadlines and the end of the
+// budget fall between the compare and its branch too, and the run agrees with single steps.
+TEST(CortexMBlockRun, CompareAndBranchBlocksMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/branches.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
+        {"no bookkeeping, SysTick every 23, deferring timer every 41", false, false, 22, 41, 300},
+        {"counts, SysTick every 301, short runs", false, true, 300, 0, 13},
+        {"trace, SysTick every 1000, long runs", true, false, 999, 0, 4000},
+        {"inline data, trace and counts, SysTick every 53", true, true, 52, 0, 700, true},
+    };
+    // 1000 passes of about 350 instructions.
+    const Expected expected{1000, {{15, 300}}};
+    for (const Case &c : cases)
+        compare(c, image, expected);
+}
+
+// Blocks whose last instruction stores over the code that runs next, the next block (which
+// follows a block of the longest length) or the loop's own start: the next run of that code
+// runs the instruction as just written, as single steps do.
+TEST(CortexMBlockRun, StoresOverTheNextBlockMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/tailstore.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"no bookkeeping, SysTick every 1000, long runs", false, false, 999, 0, 4000},
+        {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
+        {"counts, SysTick every 301, short runs", false, true, 300, 0, 13},
+        {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
+         true},
+    };
+    // 1000 passes, ADDS r0 by 2 or 1 as last written.
+    const Expected expected{1875, {{15, 30}}};
     for (const Case &c : cases)
         compare(c, image, expected);
 }

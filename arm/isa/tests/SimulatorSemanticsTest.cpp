@@ -593,11 +593,15 @@ TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
             }
             const std::uint32_t n = random() % 4 == 0 ? 1 + std::uint32_t(random() % 40) : 7;
             const std::size_t repeats = random() % 2 ? 1 : std::size_t(random() % 300);
+            const bool together = repeats != 0 && random() % 2 == 0; // handed over at once
             for (std::size_t r = 0; r < repeats; ++r) {
                 for (std::uint32_t i = 0; i < n; ++i)
                     add(pool[k][i]);
-                ring.recordRunLater(pool[k], n, depth);
+                if (!together)
+                    ring.recordRunLater(pool[k], n, depth);
             }
+            if (together)
+                ring.recordRunLater(pool[k], n, depth, repeats);
             if (random() % 3 != 0)
                 continue; // looked at after a later change of the ring
         } else if (random() % 5 == 0) {
@@ -636,6 +640,57 @@ TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
     const std::vector<std::uint32_t> contiguous(ring.begin(), ring.end());
     EXPECT_EQ(contiguous, std::vector<std::uint32_t>(model.begin(), model.end()));
     EXPECT_EQ(ring.mid(3, 4), QList<std::uint32_t>(model.begin() + 3, model.begin() + 7));
+}
+
+// Far more runs recorded by reference than the buffer logs before it writes them (blocks that
+// follow one another in a loop, some handed over with their repeats, with single instructions
+// between), with no read between: for
+// depths below, at and above the log's length, what a read then finds is the newest depth
+// entries in order.
+TEST(SimulatorTrace, LongLogsOfRunsKeepTheNewestEntries)
+{
+    struct Case {
+        std::size_t depth;
+        unsigned runs;
+        std::uint32_t longest; // the longest run
+    };
+    const Case cases[] = {{1, 3000, 9},    {7, 3000, 9},    {256, 511, 9},  {256, 513, 1},
+                          {256, 5000, 9},  {512, 1025, 1},  {512, 3000, 9}, {513, 3000, 1},
+                          {600, 3000, 9},  {600, 3000, 1}};
+    std::uint32_t pool[3][9];
+    for (std::uint32_t k = 0; k < 3; ++k)
+        for (std::uint32_t i = 0; i < 9; ++i)
+            pool[k][i] = 0x80000000u | k << 24 | i;
+    for (const Case &c : cases) {
+        ARMTraceBuffer ring;
+        std::deque<std::uint32_t> model;
+        const auto add = [&](std::uint32_t value) {
+            while (model.size() >= c.depth)
+                model.pop_front();
+            model.push_back(value);
+        };
+        for (std::uint32_t value = 0; value < 300; ++value) { // older entries, in the ring
+            ring.record(value, c.depth);
+            add(value);
+        }
+        for (unsigned r = 0; r < c.runs; ++r) {
+            if (r % 5 == 4) {
+                ring.recordLater(0x7000000u + r, c.depth);
+                add(0x7000000u + r);
+                continue;
+            }
+            // Now and then a loop's block that turned several times in a row, handed over once.
+            const std::uint32_t k = r % 3, n = 1 + (r * 7) % c.longest;
+            const std::uint32_t repeats = r % 7 == 3 ? 1 + r % 4 : 1;
+            ring.recordRunLater(pool[k], n, c.depth, repeats);
+            for (std::uint32_t t = 0; t < repeats; ++t)
+                for (std::uint32_t i = 0; i < n; ++i)
+                    add(pool[k][i]);
+        }
+        EXPECT_EQ(std::vector<std::uint32_t>(ring.begin(), ring.end()),
+                  std::vector<std::uint32_t>(model.begin(), model.end()))
+            << "depth " << c.depth << ", " << c.runs << " runs";
+    }
 }
 
 TEST(SimulatorTrace, BoundedTraceAndCountsPerInstruction)
