@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 namespace ARM {
@@ -236,10 +237,31 @@ private:
                                  : m_armBlockNextWords[ARMInstructionBlocks::slotOf(block.address)];
         m_fetchOk[m_index] = true;
     }
+    // The step state that the chain's last B or BL of a block leaves unwritten (lastBranch):
+    // its address, opcode and condition.
+    void settleARMBlockEnd(const ARMInstructionBlock &block)
+    {
+        const ARMPredecodedInstruction &entry = block.entries[block.length - 1];
+        m_thisInstructionAddress = entry.address;
+        m_instruction = entry.opcode;
+        m_condition = entry.opcode >> 28;
+    }
+    // The entry of the running chain that threw: every entry that may throw has written its
+    // address first (announceARMBlockEntry).
+    [[gnu::always_inline]] unsigned faultingARMBlockEntry(const ARMInstructionBlock &block) const
+    {
+        return (m_thisInstructionAddress - block.address) >> 2;
+    }
     friend struct ARMStateBlockHandlers;
     const ARMInstructionBlock *m_armBlock = nullptr; // the ARM block under way
+    // Per block slot, the step handler of each entry of the ARM block there (the copies in the
+    // block hold the chaining ones); allocated with the first ARM block.
+    std::unique_ptr<ARMPredecodedInstruction::Handler[][ARMInstructionBlock::kMaxLength]>
+        m_armStepHandlers;
     std::uint32_t m_armBlockBase = 0;                // the instruction count at its start
     std::uint32_t m_armBlockEnd = 0; // its entries to run: brought forward by an access
+    // Per block slot, whether the chain of the ARM block there ends in a B or BL (lastBranch).
+    bool m_armBlockQuietEnds[ARMInstructionBlocks::kBlocks] = {};
     // Per block slot, the word after an ARM block's last entry as memory held it.
     std::uint32_t m_armBlockNextWords[ARMInstructionBlocks::kBlocks] = {};
     // Per decode cache entry, the word after a confirmed ARM entry as memory held it (allocated
