@@ -338,7 +338,10 @@ struct ARMStateBlockHandlers {
         }
         if constexpr (Link)
             r[e.args[4]] = e.args[5];
-        core(s).setReg(15, e.args[3]);
+        // setReg(15) over the plain slots, which the core's blocks run on: the slot and the
+        // buffer's invalidation (a word-aligned target lies below the limit of direct writes).
+        r[ARMRegisters::r15] = e.args[3];
+        core(s).m_nextAddress = 0xFFFFFFFFu;
     }
 
     // Replaces the copy's handler by a specialised one where the entry has one in the block's
@@ -606,7 +609,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     return &block;
 }
 
-template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
+template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(unsigned budget)
 {
     unsigned *const slot = plainSlots();
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
@@ -648,6 +651,12 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
                 && !(m_fetchOk[m_index] && m_fetched[m_index] == block->entries[0].opcode)))
             [[unlikely]]
             break;
+        if constexpr (OwnTest) {
+            // The owner's test would go on after each of its instructions but the last (the pc
+            // after them lies in the block; the one after the last is the caller's to test).
+            if (!continuesThroughARMBlock(address, block->entries[length - 1].address)) [[unlikely]]
+                break;
+        }
         m_armBlock = block;
         const std::uint32_t base = m_cycleCount;
         m_armBlockBase = base;
@@ -742,7 +751,11 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
     return budget - left;
 }
 
-template unsigned ARMSimulator::runARMBlocks<0>(unsigned);
-template unsigned ARMSimulator::runARMBlocks<1>(unsigned);
-template unsigned ARMSimulator::runARMBlocks<2>(unsigned);
-template unsigned ARMSimulator::runARMBlocks<3>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<0, false>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<1, false>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<2, false>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<3, false>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<0, true>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<1, true>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<2, true>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<3, true>(unsigned);
