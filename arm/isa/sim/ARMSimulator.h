@@ -286,6 +286,8 @@ private:
     std::uint32_t m_armBlockEnd = 0; // its entries to run: brought forward by an access
     // Per block slot, whether the chain of the ARM block there ends in a B or BL (lastBranch).
     bool m_armBlockQuietEnds[ARMInstructionBlocks::kBlocks] = {};
+    // Per block slot, whether a run with bookkeeping runs the ARM block there as its chain.
+    bool m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::kBlocks] = {};
     // Per block slot, the word after an ARM block's last entry as memory held it.
     std::uint32_t m_armBlockNextWords[ARMInstructionBlocks::kBlocks] = {};
     // Per decode cache entry, the word after a confirmed ARM entry as memory held it (allocated

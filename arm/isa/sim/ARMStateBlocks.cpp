@@ -600,6 +600,13 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
                                           : &H::lastBranch<false, false>);
     }
     m_armBlockQuietEnds[ARMInstructionBlocks::slotOf(address)] = quietEnd;
+    // Where every entry has its specialised handler (none takes the step state, none can enter
+    // an exception that records itself), a run with bookkeeping runs the chain too and records
+    // the entries it completed after it.
+    bool general = false;
+    for (unsigned i = 0; i + 1 < length; ++i)
+        general = general || (block.steps[i] & kAnnounce) != 0;
+    m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(address)] = quietEnd && !general;
     block.length = length;
     block.plain = 0;
     m_armBlockNextWords[ARMInstructionBlocks::slotOf(address)] = m_nextWords[(last >> 1) & mask];
@@ -664,12 +671,22 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         m_armBlockEnd = length;
         unsigned i = 0;
         bool leaves = false;
+        const unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
+        const bool chained = Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[blockSlot];
+        // The entries completed by the chain, recorded in their order.
+        const auto recordChain = [&](unsigned completed) __attribute__((always_inline)) {
+            if constexpr (Bookkeeping != 0) {
+                for (unsigned k = 0; k < completed; ++k)
+                    record(block->entries[k]);
+            }
+        };
         try {
-            if constexpr (Bookkeeping == 0) {
+            if (chained) [[likely]] {
                 // The whole block as one chain (it ends at the last entry or where an access
                 // ends the block); every entry that may throw has written its step state.
                 block->entries[0].handler(*this, block->entries[0]);
                 i = m_armBlockEnd;
+                recordChain(i);
             }
             // With bookkeeping, each entry from its step handler and then recorded.
             const ARMPredecodedInstruction::Handler *const stepHandlers =
@@ -701,16 +718,21 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             }
         } catch (const MemoryError &) {
             // The instruction ends at its data abort, uncounted, as its step ends.
-            if constexpr (Bookkeeping == 0)
+            if (chained) {
                 i = faultingARMBlockEntry(*block);
+                recordChain(i);
+            }
             announceARMBlockEntry(i);
             leaveARMBlockBuffer(*block, i);
             raiseException(ARM::DataAbortVector, false);
             return budget - left + i + 1;
         } catch (const ExceptionRaised &) {
-            // The instruction counted and traced itself as it entered its exception.
-            if constexpr (Bookkeeping == 0)
+            // The instruction counted and traced itself as it entered its exception (a chain
+            // with bookkeeping holds no entry that can).
+            if (chained) {
                 i = faultingARMBlockEntry(*block);
+                recordChain(i);
+            }
             m_cycleCount = base + i + 1;
             leaveARMBlockBuffer(*block, i);
             return budget - left + i + 1;
@@ -720,16 +742,13 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         ran = block;
         ranIndex = i - 1;
         left -= i;
-        if constexpr (Bookkeeping == 0) {
-            // A block that ran whole to a B or BL: none of its entries changed the state, mode
-            // or masks, raised a line or stopped the core (an access that could have ends the
-            // block before its end).
-            if (!leaves && m_armBlockQuietEnds[ARMInstructionBlocks::slotOf(address)])
-                [[likely]] {
-                if (left == 0) [[unlikely]]
-                    break;
-                continue;
-            }
+        // A chain that ran whole to a B or BL: none of its entries changed the state, mode or
+        // masks, raised a line or stopped the core (an access that could have ends the block
+        // before its end).
+        if (chained && !leaves && m_armBlockQuietEnds[blockSlot]) [[likely]] {
+            if (left == 0) [[unlikely]]
+                break;
+            continue;
         }
         if (leaves || left == 0 || !m_running) [[unlikely]]
             break;
@@ -741,11 +760,10 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             break;
     }
     if (ran) {
-        if constexpr (Bookkeeping == 0) {
-            if (ranIndex + 1 == ran->length
-                && m_armBlockQuietEnds[ARMInstructionBlocks::slotOf(ran->address)])
-                settleARMBlockEnd(*ran);
-        }
+        const unsigned ranSlot = ARMInstructionBlocks::slotOf(ran->address);
+        if (ranIndex + 1 == ran->length && m_armBlockQuietEnds[ranSlot]
+            && (Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[ranSlot]))
+            settleARMBlockEnd(*ran);
         leaveARMBlockBuffer(*ran, ranIndex);
     }
     return budget - left;
