@@ -338,6 +338,128 @@ unsigned ARMBaseSimulator::executePeekWord(unsigned address)
 }
 unsigned ARMBaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
 
+bool ARMBaseSimulator::continuesThroughARMBlock(unsigned first, unsigned last)
+{
+    return !target->mayStopAfterStepIn(first, last);
+}
+
+void ARMBaseSimulator::executeMCR(unsigned opc1, unsigned CRn, unsigned value, unsigned coproc,
+                                  unsigned opc2, unsigned CRm)
+{
+    ARMSimulator::executeMCR(opc1, CRn, value, coproc, opc2, CRm);
+    if (coproc == 15 && CRn == 1)
+        useViewForTranslation();
+}
+
+void ARMBaseSimulator::reset()
+{
+    ARMSimulator::reset();
+    useViewForTranslation(); // the unit is off after a reset
+}
+
+// ---- ARMBaseSimulator: the watched view of the plain memory ------------------------------------
+
+namespace {
+// The 64 KiB pages of a range (the two ends included, wrapping at 4 GiB).
+template <class Visit> void forEachViewPage(const SimulatorDataRange &range, Visit visit)
+{
+    if (range.size == 0)
+        return;
+    const std::uint64_t last = std::uint64_t(range.address) + range.size - 1;
+    for (std::uint64_t page = range.address >> ARMSimulatorRAM::kPageBits; page <= last >> ARMSimulatorRAM::kPageBits;
+         ++page)
+        visit(unsigned(page & ((1u << (32 - ARMSimulatorRAM::kPageBits)) - 1)));
+}
+} // namespace
+
+void ARMBaseSimulator::mapPlainMemory(bool writable)
+{
+    // Only the ARM-state run of a core without Thumb-2 runs confirmed entries with the target's
+    // test after each step.
+    if (!plainLookup || bigEndian || ARM::hasThumb2(m_architecture))
+        return;
+    auto mapped = std::make_unique<ARMSimulatorRAM>();
+    constexpr std::uint64_t kPage = ARMSimulatorRAM::kPageSize;
+    bool any = false;
+    // Every region holding a whole page holds that page's first address: probing the first
+    // address of each page not yet covered finds them all.
+    for (std::uint64_t at = 0; at < 0x100000000ull;) {
+        std::uint32_t start = 0, size = 0;
+        const std::uint8_t *bytes = nullptr;
+        if (!plainLookup(memory, std::uint32_t(at), &start, &size, &bytes) || !bytes || size == 0
+            || at - start >= size || std::uint64_t(start) + size > 0x100000000ull) {
+            at += kPage;
+            continue;
+        }
+        const std::uint64_t end = std::uint64_t(start) + size;
+        for (std::uint64_t page = at; page + kPage <= end; page += kPage) {
+            // The plug-in lets the target store into these bytes itself only when writable.
+            mapped->mapExternalPage(unsigned(page >> ARMSimulatorRAM::kPageBits),
+                                    const_cast<std::uint8_t *>(bytes + (page - start)));
+            any = true;
+        }
+        at = (end + kPage - 1) & ~(kPage - 1);
+    }
+    if (!any)
+        return;
+    m_view = std::move(mapped);
+    view = m_view.get();
+    m_viewWritable = writable;
+    const ARMSimulatorRAM::PageTable pages = m_view->pageTable();
+    m_readPages.assign(pages, pages + (std::size_t(1) << (32 - ARMSimulatorRAM::kPageBits)));
+    m_blockedReads.clear();
+    m_blockedWrites.clear();
+    useViewForTranslation();
+}
+
+void ARMBaseSimulator::useViewForTranslation()
+{
+    // With the unit on, a virtual address is not the view's: every access takes the layer.
+    ARMSimulatorRAM *const use = m_view && !(m_cp15[1][0] & 1) ? m_view.get() : nullptr;
+    watchCodeIn(use);
+    if (use)
+        enableViewPages();
+    else
+        enableDirectPages(nullptr, nullptr);
+}
+
+void ARMBaseSimulator::enableViewPages()
+{
+    if (!m_view || (m_cp15[1][0] & 1))
+        return;
+    enableDirectPages(m_allReadsIndirect ? nullptr : m_readPages.data(),
+                      m_viewWritable && !m_allWritesIndirect ? m_view->writeTable() : nullptr);
+}
+
+void ARMBaseSimulator::keepDataPagesIndirect(const std::vector<SimulatorDataRange> &reads, bool allReads,
+                                             const std::vector<SimulatorDataRange> &writes, bool allWrites)
+{
+    if (!m_view)
+        return;
+    const ARMSimulatorRAM::PageTable pages = m_view->pageTable();
+    for (const unsigned page : m_blockedReads)
+        m_readPages[page] = pages[page];
+    for (const unsigned page : m_blockedWrites)
+        m_view->blockDirectWrites(page, false);
+    m_blockedReads.clear();
+    m_blockedWrites.clear();
+    for (const SimulatorDataRange &r : reads)
+        forEachViewPage(r, [&](unsigned page) {
+            if (m_readPages[page]) {
+                m_readPages[page] = nullptr;
+                m_blockedReads.push_back(page);
+            }
+        });
+    for (const SimulatorDataRange &r : writes)
+        forEachViewPage(r, [&](unsigned page) {
+            m_view->blockDirectWrites(page, true);
+            m_blockedWrites.push_back(page);
+        });
+    m_allReadsIndirect = allReads;
+    m_allWritesIndirect = allWrites;
+    enableViewPages();
+}
+
 bool ARMBaseSimulator::executeFetchWord(unsigned address, std::uint32_t &word)
 {
     return fetchVirtualWord(address, &word);
@@ -356,6 +478,8 @@ unsigned ARMBaseSimulator::getCP15Register(unsigned reg, unsigned opcode2)
 void ARMBaseSimulator::setCP15Register(unsigned reg, unsigned opcode2, unsigned value)
 {
     m_cp15[reg & 15][opcode2 & 3] = value;
+    if ((reg & 15) == 1)
+        useViewForTranslation();
 }
 
 bool ARMBaseSimulator::fetchPhysicalShort(unsigned address, std::uint16_t *value)

@@ -22,6 +22,14 @@
 
 class ARMSimulatorTargetInterface;
 
+// A data breakpoint's range, for a core that reaches plain memory inline: accesses to the pages
+// it touches take the path that matches again.
+struct SimulatorDataRange
+{
+    std::uint32_t address;
+    std::uint32_t size;
+};
+
 class BaseSimulator
 {
 public:
@@ -157,6 +165,27 @@ public:
     // Steps as the target's run loop does: its breakpoint test after each instruction.
     unsigned runSteps(unsigned maxSteps) override;
     bool continueAfterStep() override;
+    // For the core's ARM-state blocks: continueAfterStep would answer m_running after each
+    // instruction whose next pc lies in [first, last] (no breakpoint matched, none to test there).
+    static constexpr bool kRunsARMBlocksWithItsTest = true;
+    bool continuesThroughARMBlock(unsigned first, unsigned last) override;
+    // CP15 c1 switches the memory-management unit, and with it the watched view below (so do a
+    // reset and the debugger's write of c1).
+    void reset() override;
+    void executeMCR(unsigned opc1, unsigned CRn, unsigned value, unsigned coproc, unsigned opc2,
+                    unsigned CRm) override;
+
+    // With a little-endian plug-in that exports its plain memory, on a core without Thumb-2:
+    // the 64 KiB pages wholly inside its plain regions become a watched view while the
+    // memory-management unit is off (CP15 c1 bit 0 clear: addresses are physical), so that the
+    // core runs confirmed decode-cache entries and ARM-state blocks from them and reads them
+    // inline (and, with writable, writes them inline where no code is watched). Every other
+    // access still reaches the plug-in, and with the unit on every access does.
+    void mapPlainMemory(bool writable);
+    // The data breakpoints' ranges: accesses to pages they touch take the plug-in's path again,
+    // where they are matched (everywhere: all of that kind do).
+    void keepDataPagesIndirect(const std::vector<SimulatorDataRange> &reads, bool allReads,
+                               const std::vector<SimulatorDataRange> &writes, bool allWrites);
     // A refused load or store (or one the memory-management unit does not translate) throws
     // MemoryError, which the core turns into a data abort with the fault status and address
     // in CP15 c5 and c6.
@@ -186,12 +215,23 @@ public:
 
 protected:
     void interruptPollRequested() override { requestInterruptPoll(); }
+    // The run goes on to the test after the step: an ARM-state block ends after the access
+    // (it looks at the poll's state after each access that leaves plain memory).
+    void dataBreakpointMatched() override { requestInterruptPoll(); }
 
 private:
     // The plug-in refused a physical execution access: an external abort at address.
     bool refused(unsigned address);
+    // The view in use where it is mapped and the memory-management unit is off; else none.
+    void useViewForTranslation();
+    void enableViewPages();
 
     bool inDebugAccess = false;
+    std::unique_ptr<ARMSimulatorRAM> m_view;
+    std::vector<std::uint8_t *> m_readPages; // the view's pages less those of read breakpoints
+    std::vector<unsigned> m_blockedReads, m_blockedWrites;
+    bool m_viewWritable = false;
+    bool m_allReadsIndirect = false, m_allWritesIndirect = false;
 };
 
 // The Cortex-M cores (ARMv6-M, ARMv7-M, ARMv7E-M). A refused load or store throws MemoryError,
@@ -256,11 +296,7 @@ public:
     void mapPlainMemory(bool writable);
     // The data breakpoints' ranges: accesses to pages they touch take the plug-in's path again,
     // where they are matched (everywhere: all of that kind do).
-    struct DataRange
-    {
-        std::uint32_t address;
-        std::uint32_t size;
-    };
+    using DataRange = SimulatorDataRange;
     void keepDataPagesIndirect(const std::vector<DataRange> &reads, bool allReads,
                                const std::vector<DataRange> &writes, bool allWrites);
 

@@ -199,6 +199,11 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
         auto *core = new ARMBaseSimulator(this, m_memory, currentRegisters, m_architecture, m_coreType, big);
         core->setInterruptForecast(reinterpret_cast<NextARMSimulatorInterruptFunction>(
             QTx::getDLLAddress(m_library, "NextARMSimulatorInterrupt")));
+        core->setPlainMemoryLookup(reinterpret_cast<PlainARMSimulatorMemoryFunction>(
+            QTx::getDLLAddress(m_library, "PlainARMSimulatorMemory")));
+        const auto directWrites = reinterpret_cast<DirectARMSimulatorMemoryWritesFunction>(
+            QTx::getDLLAddress(m_library, "DirectARMSimulatorMemoryWrites"));
+        core->mapPlainMemory(directWrites && directWrites(m_memory));
         m_simulator = core;
         m_core = core;
         break;
@@ -334,7 +339,8 @@ void ARMSimulatorTargetInterface::rebuildBreakpointLists()
     span(m_executionRanges, m_executionLow, m_executionHigh);
     span(m_dataBreakpoints, m_dataLow, m_dataHigh);
     markExecutionPages();
-    if (m_cortexCore) {
+    auto *const classicView = dynamic_cast<ARMBaseSimulator *>(m_simulator);
+    if (m_cortexCore || classicView) {
         // The core's inline accesses skip matching: the pages of each kind's ranges go back to
         // the path that matches.
         std::vector<CM3BaseSimulator::DataRange> reads, writes;
@@ -350,7 +356,10 @@ void ARMSimulatorTargetInterface::rebuildBreakpointLists()
                 writes.push_back({d.address, d.size});
             }
         }
-        m_cortexCore->keepDataPagesIndirect(reads, allReads, writes, allWrites);
+        if (m_cortexCore)
+            m_cortexCore->keepDataPagesIndirect(reads, allReads, writes, allWrites);
+        else
+            classicView->keepDataPagesIndirect(reads, allReads, writes, allWrites);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 namespace ARM {
@@ -134,6 +135,28 @@ public:
     std::uint32_t m_bkptMask;
 
 protected:
+    // For an owner whose fetches go through its reads while its code memory is, for now, also a
+    // watched view (enableWatchedFetch): view becomes the memory the core watches (null: none),
+    // and nothing confirmed against the one before is run from the decode cache. A run that
+    // is under way returns after its current step where the view changes.
+    void watchCodeIn(ARMSimulatorRAM *view)
+    {
+        if (view == m_watchedFetch)
+            return;
+        enableWatchedFetch(view);
+        forgetConfirmations();
+    }
+    // For an owner with a test of its own after each step (continueAfterStep): whether that
+    // test would answer m_running after each instruction whose next pc lies in [first, last]
+    // (at most one page). Where it says so, ARM-state blocks whose addresses lie in the span run
+    // whole, with the test made once after the run. By default no block runs.
+    virtual bool continuesThroughARMBlock(unsigned first, unsigned last)
+    {
+        (void)first;
+        (void)last;
+        return false;
+    }
+
     // step's body with the poll and the breakpoint match called on self: a final derived class
     // passes itself, so that those calls are direct.
     template <class Self> void stepAs(Self &self);
@@ -204,7 +227,9 @@ private:
     // first instruction's entry is known to be confirmed with nothing due. Returns the steps
     // made (0 where no block runs at the pc: the caller steps from the entry). Bookkeeping:
     // bit 0 the counts, bit 1 the trace ring, each instruction recorded as it runs.
-    template <int Bookkeeping> unsigned runARMBlocks(unsigned budget);
+    // OwnTest: the owner has a test of its own after each step; a block runs only where
+    // continuesThroughARMBlock says the test would go on through it.
+    template <int Bookkeeping, bool OwnTest> unsigned runARMBlocks(unsigned budget);
     // The block of the confirmed ARM entries from address for the mode bits state, or null
     // where the entry at address cannot start one.
     ARMInstructionBlock *makeARMBlock(std::uint32_t address, std::uint32_t state,
@@ -236,10 +261,33 @@ private:
                                  : m_armBlockNextWords[ARMInstructionBlocks::slotOf(block.address)];
         m_fetchOk[m_index] = true;
     }
+    // The step state that the chain's last B or BL of a block leaves unwritten (lastBranch):
+    // its address, opcode and condition.
+    void settleARMBlockEnd(const ARMInstructionBlock &block)
+    {
+        const ARMPredecodedInstruction &entry = block.entries[block.length - 1];
+        m_thisInstructionAddress = entry.address;
+        m_instruction = entry.opcode;
+        m_condition = entry.opcode >> 28;
+    }
+    // The entry of the running chain that threw: every entry that may throw has written its
+    // address first (announceARMBlockEntry).
+    [[gnu::always_inline]] unsigned faultingARMBlockEntry(const ARMInstructionBlock &block) const
+    {
+        return (m_thisInstructionAddress - block.address) >> 2;
+    }
     friend struct ARMStateBlockHandlers;
     const ARMInstructionBlock *m_armBlock = nullptr; // the ARM block under way
+    // Per block slot, the step handler of each entry of the ARM block there (the copies in the
+    // block hold the chaining ones); allocated with the first ARM block.
+    std::unique_ptr<ARMPredecodedInstruction::Handler[][ARMInstructionBlock::kMaxLength]>
+        m_armStepHandlers;
     std::uint32_t m_armBlockBase = 0;                // the instruction count at its start
     std::uint32_t m_armBlockEnd = 0; // its entries to run: brought forward by an access
+    // Per block slot, whether the chain of the ARM block there ends in a B or BL (lastBranch).
+    bool m_armBlockQuietEnds[ARMInstructionBlocks::kBlocks] = {};
+    // Per block slot, whether a run with bookkeeping runs the ARM block there as its chain.
+    bool m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::kBlocks] = {};
     // Per block slot, the word after an ARM block's last entry as memory held it.
     std::uint32_t m_armBlockNextWords[ARMInstructionBlocks::kBlocks] = {};
     // Per decode cache entry, the word after a confirmed ARM entry as memory held it (allocated
@@ -399,11 +447,17 @@ template <class Self> inline unsigned ARMSimulator::runCachedARMAs(Self &self, u
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
     std::uint32_t *const nextWords = m_nextWords.get();
-    // Whole blocks stand for the steps between two calls of continueAfterStep only where it is
-    // the default one, which always answers true.
+    // Whole blocks stand for the steps between two calls of continueAfterStep where it is the
+    // default one, which always answers true, or where the owner tells for each block that its
+    // own would go on through it (continuesThroughARMBlock): then it is called after the run.
     using DefaultContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
-    constexpr bool kBlocks =
+    constexpr bool kDefaultContinue =
         std::is_final_v<Self> && std::is_same_v<decltype(&Self::continueAfterStep), DefaultContinue>;
+    constexpr bool kOwnTest = !kDefaultContinue && std::is_final_v<Self>
+                              && requires { Self::kRunsARMBlocksWithItsTest; };
+    constexpr bool kBlocks = kDefaultContinue || kOwnTest;
+    // The memory watched for the run: where the owner changes it (watchCodeIn), the run ends.
+    const ARMSimulatorRAM *const watched = m_watchedFetch;
     if constexpr (kBlocks) {
         if (m_blockMemory != m_watchedFetch) [[unlikely]] {
             m_blocks.clear();
@@ -439,13 +493,17 @@ template <class Self> inline unsigned ARMSimulator::runCachedARMAs(Self &self, u
             if constexpr (kBlocks) {
                 unsigned ran = 0;
                 switch ((m_traceEnabled ? 2 : 0) | (m_countEnabled ? 1 : 0)) {
-                case 0: ran = runARMBlocks<0>(left); break;
-                case 1: ran = runARMBlocks<1>(left); break;
-                case 2: ran = runARMBlocks<2>(left); break;
-                default: ran = runARMBlocks<3>(left); break;
+                case 0: ran = runARMBlocks<0, kOwnTest>(left); break;
+                case 1: ran = runARMBlocks<1, kOwnTest>(left); break;
+                case 2: ran = runARMBlocks<2, kOwnTest>(left); break;
+                default: ran = runARMBlocks<3, kOwnTest>(left); break;
                 }
                 if (ran) [[likely]] {
                     done += ran;
+                    if constexpr (kOwnTest) {
+                        if (!self.continueAfterStep()) [[unlikely]]
+                            return done;
+                    }
                     continue;
                 }
                 // No block here: this instruction from its entry, then blocks again.
@@ -483,6 +541,13 @@ template <class Self> inline unsigned ARMSimulator::runCachedARMAs(Self &self, u
             continue;
         }
         stepWholeAs(self);
+        if (m_watchedFetch != watched) [[unlikely]] {
+            // The step changed the memory the core watches (the owner's address translation,
+            // say): the next run starts over with it.
+            ++done;
+            self.continueAfterStep();
+            return done;
+        }
         // What ran from memory can run from its entry next time.
         if (!(c & t) && entry.address == address && entry.kind == ARMPredecodedInstruction::ARMOpcode
             && entry.generation != std::uint32_t(*generation))

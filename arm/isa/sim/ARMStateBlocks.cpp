@@ -7,6 +7,13 @@
 // at what its access may have changed (the code generation, a device's interrupt poll, the
 // core stopped); an entry whose handler is the general one is given the step state first.
 // Every step leaves what the step of the same instruction from memory leaves.
+//
+// Each entry has two handlers: its step handler (kept beside the block), which runs the entry
+// alone, and the handler in the block's copy, which runs it and then calls the next entry's
+// handler in its tail, so that a block without bookkeeping runs as one chain of calls from its
+// first entry. The chain ends at the last entry, or where an entry's access ends the block
+// (m_armBlockEnd). Entries that run more than their operation (the step state written first,
+// a condition, a look after the access) are chained through a wrapper over their step handler.
 #include "arm/isa/sim/ARMPredecodeSupport.h"
 #include "arm/isa/sim/ARMSimulator.h"
 
@@ -21,7 +28,9 @@ using ARMPredecoding::Callback;
 enum ARMBlockStep : std::uint8_t {
     kAnnounce = 1,    // the step state is written first (general handler, or the last entry)
     kConditional = 2, // the condition (conditions[]) is tested on the status slot
+    kLast = 4,        // the block's last entry: the chain ends after it
     kChecks = 8,      // a general handler that may reach memory: the block may end after it
+    kEnds = 16,       // a conditional specialised load or store, which may end the block itself
 };
 
 // What an ARM entry does to the flow: Excluded entries start no block and end one before
@@ -91,6 +100,14 @@ struct ARMStateBlockHandlers {
     {
         return ARMRegisterSlots{fileSlots(s), ARMSimulator::kPSRMask};
     }
+    // The chain: the next entry of the block runs (a tail call where Chain is set).
+    template <bool Chain> [[gnu::always_inline]] static void next(Simulator &s, const Entry &e)
+    {
+        if constexpr (Chain) {
+            const Entry &n = (&e)[1];
+            n.handler(s, n);
+        }
+    }
 
     // The data-processing operation Op (the ARM opcode) on Rn and the second operand with its
     // shifter carry, as executeARMDataProcessingInstruction does it for an Rd other than r15.
@@ -139,31 +156,42 @@ struct ARMStateBlockHandlers {
             Ops::dataProcessingFlags(v, kind, n, operand, r, carry);
     }
     // Key: op << 1 | S.
-    template <unsigned Key> static void dataImmediate(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Chain> static void dataImmediate(Simulator &s, const Entry &e)
     {
-        ARMRegisterSlots v = view(s);
-        constexpr bool S = Key & 1;
-        unsigned carry = 0;
-        if constexpr (S)
-            carry = e.args[6] > 1 ? v.carryFlag() : e.args[6];
-        dataProcessing<(Key >> 1), S>(v, e, e.args[3], carry);
+        {
+            ARMRegisterSlots v = view(s);
+            constexpr bool S = Key & 1;
+            unsigned carry = 0;
+            if constexpr (S)
+                carry = e.args[6] > 1 ? v.carryFlag() : e.args[6];
+            dataProcessing<(Key >> 1), S>(v, e, e.args[3], carry);
+        }
+        next<Chain>(s, e);
     }
     // Key: op << 3 | S << 2 | shift type; the amount in args[4] (0 with its ARM meanings).
-    template <unsigned Key> static void dataShifted(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Chain> static void dataShifted(Simulator &s, const Entry &e)
     {
-        ARMRegisterSlots v = view(s);
-        unsigned carry = v.carryFlag();
-        const unsigned operand = Ops::immediateShift(v.reg(e.args[2]), Key & 3, e.args[4], carry);
-        dataProcessing<(Key >> 3), ((Key >> 2) & 1) != 0>(v, e, operand, carry);
+        {
+            ARMRegisterSlots v = view(s);
+            unsigned carry = v.carryFlag();
+            const unsigned operand =
+                Ops::immediateShift(v.reg(e.args[2]), Key & 3, e.args[4], carry);
+            dataProcessing<(Key >> 3), ((Key >> 2) & 1) != 0>(v, e, operand, carry);
+        }
+        next<Chain>(s, e);
     }
     // The same with the amount in Rs (its slot args[5]).
-    template <unsigned Key> static void dataRegisterShifted(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Chain>
+    static void dataRegisterShifted(Simulator &s, const Entry &e)
     {
-        ARMRegisterSlots v = view(s);
-        const unsigned amount = v.reg(e.args[5]) & 0xFF;
-        unsigned carry = v.carryFlag();
-        const unsigned operand = Ops::registerShift(v.reg(e.args[2]), Key & 3, amount, carry);
-        dataProcessing<(Key >> 3), ((Key >> 2) & 1) != 0>(v, e, operand, carry);
+        {
+            ARMRegisterSlots v = view(s);
+            const unsigned amount = v.reg(e.args[5]) & 0xFF;
+            unsigned carry = v.carryFlag();
+            const unsigned operand = Ops::registerShift(v.reg(e.args[2]), Key & 3, amount, carry);
+            dataProcessing<(Key >> 3), ((Key >> 2) & 1) != 0>(v, e, operand, carry);
+        }
+        next<Chain>(s, e);
     }
 
     // LDR, LDRB, STR, STRB; Key: P << 4 | U << 3 | B << 2 | W << 1 | L. Register: the offset is
@@ -171,7 +199,7 @@ struct ARMStateBlockHandlers {
     // inline where it is aligned (an unaligned word takes the callback, which rotates or
     // aligns it as the core does); the base's write-back and the loaded register change once
     // it has completed (Rd is never the written-back base here).
-    template <unsigned Key, bool Register>
+    template <unsigned Key, bool Register, bool Chain>
     [[gnu::noinline]] static void transferFull(Simulator &s, const Entry &e)
     {
         constexpr bool P = (Key >> 4) & 1, U = (Key >> 3) & 1, B = (Key >> 2) & 1,
@@ -190,10 +218,14 @@ struct ARMStateBlockHandlers {
         // then due at once) or stopped the core: the block then ends after this entry.
         if (*c.m_watchedFetch->codeGenerationPointer() != c.m_armBlock->generation
             || c.m_pollState != (fileSlots(s)[ARMRegisters::cpsr] & ARMSimulator::kPollStateBits)
-            || !c.m_running) [[unlikely]]
+            || !c.m_running) [[unlikely]] {
             c.m_armBlockEnd = index + 1;
+            return;
+        }
+        next<Chain>(s, e);
     }
-    template <unsigned Key, bool Register> static void transfer(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Register, bool Chain>
+    static void transfer(Simulator &s, const Entry &e)
     {
         constexpr bool P = (Key >> 4) & 1, U = (Key >> 3) & 1, B = (Key >> 2) & 1,
                        W = (Key >> 1) & 1, L = Key & 1;
@@ -210,7 +242,7 @@ struct ARMStateBlockHandlers {
                 if constexpr (!P || W)
                     r[e.args[1]] = moved;
                 r[e.args[0]] = value;
-                return;
+                return next<Chain>(s, e);
             }
         } else {
             std::uint8_t *page = core(s).template directWritePage<bytes, false>(address);
@@ -218,42 +250,104 @@ struct ARMStateBlockHandlers {
                 if constexpr (!P || W)
                     r[e.args[1]] = moved;
                 ARMSimulatorRAM::storeTo<bytes>(page, address, r[e.args[0]]);
-                return;
+                return next<Chain>(s, e);
             }
         }
-        transferFull<Key, Register>(s, e);
+        transferFull<Key, Register, Chain>(s, e);
     }
     // LDR and LDRB from the PC plus or minus an offset, without write-back: the address
     // (args[3]) is known when the block is made. Key as for transfer.
-    template <unsigned Key> static void literal(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Chain> static void literal(Simulator &s, const Entry &e)
     {
         constexpr unsigned bytes = (Key >> 2) & 1 ? 1 : 4;
         const unsigned address = e.args[3];
         if (const std::uint8_t *page = core(s).template directReadPage<bytes, false>(address))
             [[likely]] {
             fileSlots(s)[e.args[0]] = ARMSimulatorRAM::loadFrom<bytes>(page, address);
-            return;
+            return next<Chain>(s, e);
         }
-        transferFull<Key, false>(s, e);
+        transferFull<Key, false, Chain>(s, e);
     }
 
     // B and BL to args[3]; BL's return address args[5] into r14's slot args[4].
-    template <bool Link> static void branch(Simulator &s, const Entry &e)
+    template <bool Link, bool Chain> static void branch(Simulator &s, const Entry &e)
     {
         if constexpr (Link)
             fileSlots(s)[e.args[4]] = e.args[5];
         core(s).setReg(15, e.args[3]);
+        next<Chain>(s, e);
     }
     // MUL and MLA without flags: Rd args[0] = Rm args[2] * Rs args[5] (+ Ra args[1]).
-    template <bool Accumulate> static void multiply(Simulator &s, const Entry &e)
+    template <bool Accumulate, bool Chain> static void multiply(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         r[e.args[0]] = r[e.args[2]] * r[e.args[5]] + (Accumulate ? r[e.args[1]] : 0);
+        next<Chain>(s, e);
+    }
+
+    // The chain's wrapper of an entry whose steps (How) are more than its operation: the step
+    // state first, the condition, the look after a general handler's access; its step handler
+    // runs it. After the last entry, or where the look ends the block, the chain ends.
+    template <unsigned How> static void stepped(Simulator &s, const Entry &e)
+    {
+        ARMSimulator &c = core(s);
+        const ARMInstructionBlock &block = *c.m_armBlock;
+        const unsigned index = unsigned(&e - block.entries);
+        if constexpr ((How & kAnnounce) != 0)
+            c.announceARMBlockEntry(index);
+        if (!(How & kConditional)
+            || ((ARMSimulator::kConditionPasses[block.conditions[index]]
+                 >> (fileSlots(s)[ARMRegisters::cpsr] >> 28)) & 1))
+            c.m_armStepHandlers[ARMInstructionBlocks::slotOf(block.address)][index](s, e);
+        if constexpr ((How & kLast) != 0) {
+            return;
+        } else {
+            if constexpr ((How & kEnds) != 0) {
+                if (c.m_armBlockEnd == index + 1) [[unlikely]]
+                    return;
+            }
+            if constexpr ((How & kChecks) != 0) {
+                // A store into watched code, an access to a device (whose poll is then due at
+                // once), a stop: the block ends after the instruction.
+                if (*c.m_watchedFetch->codeGenerationPointer() != block.generation
+                    || c.m_pollState
+                           != (fileSlots(s)[ARMRegisters::cpsr] & ARMSimulator::kPollStateBits)
+                    || !c.m_running) [[unlikely]] {
+                    c.m_armBlockEnd = index + 1;
+                    return;
+                }
+            }
+            next<true>(s, e);
+        }
+    }
+
+    // The chain's form of a B or BL that ends its block: the branch with the step state it
+    // leaves in r15 and the buffer's next address. The rest of that state (the instruction's
+    // address, opcode and condition) is written once, for the last block of the run
+    // (settleARMBlockEnd); the instruction count by the runner after the block.
+    template <bool Link, bool Conditional> static void lastBranch(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        if constexpr (Conditional) {
+            if (!((ARMSimulator::kConditionPasses[e.opcode >> 28] >> (r[ARMRegisters::cpsr] >> 28))
+                  & 1)) {
+                r[ARMRegisters::r15] = e.address + 4;
+                core(s).m_nextAddress = e.address + 4;
+                return;
+            }
+        }
+        if constexpr (Link)
+            r[e.args[4]] = e.args[5];
+        // setReg(15) over the plain slots, which the core's blocks run on: the slot and the
+        // buffer's invalidation (a word-aligned target lies below the limit of direct writes).
+        r[ARMRegisters::r15] = e.args[3];
+        core(s).m_nextAddress = 0xFFFFFFFFu;
     }
 
     // Replaces the copy's handler by a specialised one where the entry has one in the block's
-    // context; false leaves it as it is (the general handler, which takes the step state).
-    static bool specialise(Entry &copy, const ARMBlockContext &context);
+    // context (and sets chained to its chaining form); false leaves it as it is (the general
+    // handler, which takes the step state).
+    static bool specialise(Entry &copy, const ARMBlockContext &context, Entry::Handler &chained);
 };
 
 namespace {
@@ -261,28 +355,55 @@ namespace {
 using H = ARMStateBlockHandlers;
 using ARMPredecoding::byOperation;
 
-constexpr auto kDataImmediate = byOperation<32>([](auto key) -> Entry::Handler {
-    return &H::dataImmediate<decltype(key)::value>;
+// Each table in its two forms: [0] the step handlers, [1] the chaining ones.
+template <bool Chain>
+constexpr auto kDataImmediateOf = byOperation<32>([](auto key) -> Entry::Handler {
+    return &H::dataImmediate<decltype(key)::value, Chain>;
 });
-constexpr auto kDataShifted = byOperation<128>([](auto key) -> Entry::Handler {
-    return &H::dataShifted<decltype(key)::value>;
+template <bool Chain>
+constexpr auto kDataShiftedOf = byOperation<128>([](auto key) -> Entry::Handler {
+    return &H::dataShifted<decltype(key)::value, Chain>;
 });
-constexpr auto kDataRegisterShifted = byOperation<128>([](auto key) -> Entry::Handler {
-    return &H::dataRegisterShifted<decltype(key)::value>;
+template <bool Chain>
+constexpr auto kDataRegisterShiftedOf = byOperation<128>([](auto key) -> Entry::Handler {
+    return &H::dataRegisterShifted<decltype(key)::value, Chain>;
 });
-constexpr auto kTransferImmediate = byOperation<32>([](auto key) -> Entry::Handler {
-    return &H::transfer<decltype(key)::value, false>;
+template <bool Chain>
+constexpr auto kTransferImmediateOf = byOperation<32>([](auto key) -> Entry::Handler {
+    return &H::transfer<decltype(key)::value, false, Chain>;
 });
-constexpr auto kTransferRegister = byOperation<32>([](auto key) -> Entry::Handler {
-    return &H::transfer<decltype(key)::value, true>;
+template <bool Chain>
+constexpr auto kTransferRegisterOf = byOperation<32>([](auto key) -> Entry::Handler {
+    return &H::transfer<decltype(key)::value, true, Chain>;
 });
-constexpr auto kLiteral = byOperation<32>([](auto key) -> Entry::Handler {
-    return &H::literal<decltype(key)::value>;
+template <bool Chain>
+constexpr auto kLiteralOf = byOperation<32>([](auto key) -> Entry::Handler {
+    return &H::literal<decltype(key)::value, Chain>;
 });
+// The chain's wrappers by their steps (ARMBlockStep bits).
+constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
+    return &H::stepped<decltype(key)::value>;
+});
+
+// Sets the copy's handler and chained to the step and chaining forms of table's row.
+#define DRAVO_ARM_BLOCK_TABLE(name)                                                                \
+    [[gnu::always_inline]] inline void name(Entry &copy, Entry::Handler &chained, unsigned row)    \
+    {                                                                                              \
+        copy.handler = name##Of<false>[row];                                                       \
+        chained = name##Of<true>[row];                                                             \
+    }
+DRAVO_ARM_BLOCK_TABLE(kDataImmediate)
+DRAVO_ARM_BLOCK_TABLE(kDataShifted)
+DRAVO_ARM_BLOCK_TABLE(kDataRegisterShifted)
+DRAVO_ARM_BLOCK_TABLE(kTransferImmediate)
+DRAVO_ARM_BLOCK_TABLE(kTransferRegister)
+DRAVO_ARM_BLOCK_TABLE(kLiteral)
+#undef DRAVO_ARM_BLOCK_TABLE
 
 } // namespace
 
-bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &context)
+bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &context,
+                                       Entry::Handler &chained)
 {
     if (copy.callback == Entry::kNoCallback)
         return false;
@@ -308,7 +429,7 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
             const unsigned operand = ARMSimBits::rotateRight(a[5] & 0xFF, 2 * (a[4] & 15));
             copy.args[3] = operand;
             copy.args[6] = (a[4] & 15) == 0 ? 2 : operand >> 31;
-            copy.handler = kDataImmediate[op << 1 | S];
+            kDataImmediate(copy, chained, op << 1 | S);
         } else {
             const std::uint8_t rm = read(a[6]);
             if (rm == kNone)
@@ -316,13 +437,13 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
             copy.args[2] = rm;
             if (callback == Callback::ARMDataProcessingImmediateShift) {
                 copy.args[4] = a[4] & 31;
-                copy.handler = kDataShifted[op << 3 | unsigned(S) << 2 | (a[5] & 3)];
+                kDataShifted(copy, chained, op << 3 | unsigned(S) << 2 | (a[5] & 3));
             } else {
                 const std::uint8_t rs = read(a[4]);
                 if (rs == kNone)
                     return false;
                 copy.args[5] = rs;
-                copy.handler = kDataRegisterShifted[op << 3 | unsigned(S) << 2 | (a[5] & 3)];
+                kDataRegisterShifted(copy, chained, op << 3 | unsigned(S) << 2 | (a[5] & 3));
             }
         }
         copy.args[0] = rd;
@@ -349,7 +470,7 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
             const unsigned base = copy.address + 8;
             copy.args[0] = rd;
             copy.args[3] = U ? base + (a[7] & 0xFFF) : base - (a[7] & 0xFFF);
-            copy.handler = kLiteral[key];
+            kLiteral(copy, chained, key);
             return true;
         }
         const std::uint8_t rn = read(Rn);
@@ -361,10 +482,10 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
                 return false;
             copy.args[2] = rm;
             copy.args[4] = a[7] & 31;
-            copy.handler = kTransferRegister[key];
+            kTransferRegister(copy, chained, key);
         } else {
             copy.args[3] = a[7] & 0xFFF;
-            copy.handler = kTransferImmediate[key];
+            kTransferImmediate(copy, chained, key);
         }
         copy.args[0] = rd;
         copy.args[1] = rn;
@@ -379,9 +500,11 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
                 return false;
             copy.args[4] = lr;
             copy.args[5] = copy.address + 4;
-            copy.handler = &H::branch<true>;
+            copy.handler = &H::branch<true, false>;
+            chained = &H::branch<true, true>;
         } else {
-            copy.handler = &H::branch<false>;
+            copy.handler = &H::branch<false, false>;
+            chained = &H::branch<false, true>;
         }
         return true;
     }
@@ -397,7 +520,8 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
         copy.args[1] = ra;
         copy.args[2] = rm;
         copy.args[5] = rs;
-        copy.handler = accumulate ? &H::multiply<true> : &H::multiply<false>;
+        copy.handler = accumulate ? &H::multiply<true, false> : &H::multiply<false, false>;
+        chained = accumulate ? &H::multiply<true, true> : &H::multiply<false, true>;
         return true;
     }
     default:
@@ -411,6 +535,11 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     const ARMPredecodedInstruction *const cache = decodeCache();
     const std::uint32_t mask = m_decodeMask;
     const ARMBlockContext context = ARMBlockContextFor(state & 0x1F, true, kPSRMask);
+    if (!m_armStepHandlers) [[unlikely]]
+        m_armStepHandlers = std::make_unique<Entry::Handler[][ARMInstructionBlock::kMaxLength]>(
+            ARMInstructionBlocks::kBlocks);
+    Entry::Handler *const stepHandlers = m_armStepHandlers[ARMInstructionBlocks::slotOf(address)];
+    Entry::Handler chained[ARMInstructionBlock::kMaxLength];
     ARMInstructionBlock &block = m_blocks.at(address);
     block.address = 0xFFFFFFFFu;
     unsigned length = 0;
@@ -430,14 +559,17 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
         Entry &copy = block.entries[length];
         copy = entry;
         std::uint8_t how = 0;
-        if (!ARMStateBlockHandlers::specialise(copy, context))
+        if (!ARMStateBlockHandlers::specialise(copy, context, chained[length]))
             how |= kAnnounce;
+        stepHandlers[length] = copy.handler;
         if (condition != 14)
             how |= kConditional;
         // A specialised load or store looks after its own access where it leaves the inline
         // path (transferFull); an access through a general handler is looked at after it.
         if (memory && (how & kAnnounce))
             how |= kChecks;
+        else if (memory && (how & kConditional))
+            how |= kEnds; // its step handler looks after its own access (transferFull)
         block.conditions[length] = std::uint8_t(condition);
         block.steps[length] = how;
         ++length;
@@ -449,7 +581,32 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     if (length == 0)
         return nullptr;
     // The last entry leaves the step state; the look after it is the block's end.
-    block.steps[length - 1] = std::uint8_t((block.steps[length - 1] & ~kChecks) | kAnnounce);
+    block.steps[length - 1] =
+        std::uint8_t((block.steps[length - 1] & ~kChecks) | kAnnounce | kLast);
+    // The chain: an entry's operation alone where it has no more steps, else its wrapper; a
+    // B or BL at the end in its own form, after which nothing is to be looked at.
+    for (unsigned i = 0; i < length; ++i)
+        block.entries[i].handler = block.steps[i] == 0 ? chained[i] : kStepped[block.steps[i]];
+    Entry &end = block.entries[length - 1];
+    const bool quietEnd = end.handler != nullptr && stepHandlers[length - 1] != nullptr
+                          && Callback(end.callback) == Callback::ARMBranchAndBranchWithLink
+                          && (stepHandlers[length - 1] == &H::branch<true, false>
+                              || stepHandlers[length - 1] == &H::branch<false, false>);
+    if (quietEnd) {
+        const bool link = stepHandlers[length - 1] == &H::branch<true, false>;
+        const bool conditional = (block.steps[length - 1] & kConditional) != 0;
+        end.handler = link ? (conditional ? &H::lastBranch<true, true> : &H::lastBranch<true, false>)
+                           : (conditional ? &H::lastBranch<false, true>
+                                          : &H::lastBranch<false, false>);
+    }
+    m_armBlockQuietEnds[ARMInstructionBlocks::slotOf(address)] = quietEnd;
+    // Where every entry has its specialised handler (none takes the step state, none can enter
+    // an exception that records itself), a run with bookkeeping runs the chain too and records
+    // the entries it completed after it.
+    bool general = false;
+    for (unsigned i = 0; i + 1 < length; ++i)
+        general = general || (block.steps[i] & kAnnounce) != 0;
+    m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(address)] = quietEnd && !general;
     block.length = length;
     block.plain = 0;
     m_armBlockNextWords[ARMInstructionBlocks::slotOf(address)] = m_nextWords[(last >> 1) & mask];
@@ -459,7 +616,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     return &block;
 }
 
-template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
+template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(unsigned budget)
 {
     unsigned *const slot = plainSlots();
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
@@ -501,6 +658,12 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
                 && !(m_fetchOk[m_index] && m_fetched[m_index] == block->entries[0].opcode)))
             [[unlikely]]
             break;
+        if constexpr (OwnTest) {
+            // The owner's test would go on after each of its instructions but the last (the pc
+            // after them lies in the block; the one after the last is the caller's to test).
+            if (!continuesThroughARMBlock(address, block->entries[length - 1].address)) [[unlikely]]
+                break;
+        }
         m_armBlock = block;
         const std::uint32_t base = m_cycleCount;
         m_armBlockBase = base;
@@ -508,12 +671,31 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
         m_armBlockEnd = length;
         unsigned i = 0;
         bool leaves = false;
+        const unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
+        const bool chained = Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[blockSlot];
+        // The entries completed by the chain, recorded in their order.
+        const auto recordChain = [&](unsigned completed) __attribute__((always_inline)) {
+            if constexpr (Bookkeeping != 0) {
+                for (unsigned k = 0; k < completed; ++k)
+                    record(block->entries[k]);
+            }
+        };
         try {
+            if (chained) [[likely]] {
+                // The whole block as one chain (it ends at the last entry or where an access
+                // ends the block); every entry that may throw has written its step state.
+                block->entries[0].handler(*this, block->entries[0]);
+                i = m_armBlockEnd;
+                recordChain(i);
+            }
+            // With bookkeeping, each entry from its step handler and then recorded.
+            const ARMPredecodedInstruction::Handler *const stepHandlers =
+                m_armStepHandlers[ARMInstructionBlocks::slotOf(block->address)];
             for (; i < m_armBlockEnd; ++i) {
                 const ARMPredecodedInstruction &entry = block->entries[i];
                 const std::uint8_t how = block->steps[i];
                 if (how == 0) [[likely]] {
-                    entry.handler(*this, entry);
+                    stepHandlers[i](*this, entry);
                     record(entry);
                     continue;
                 }
@@ -521,7 +703,7 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
                     announceARMBlockEntry(i);
                 if (!(how & kConditional)
                     || ((kConditionPasses[block->conditions[i]] >> (slot[ARMRegisters::cpsr] >> 28)) & 1))
-                    entry.handler(*this, entry);
+                    stepHandlers[i](*this, entry);
                 record(entry);
                 // A store into watched code, an access to a device (whose poll is then due at
                 // once), a stop: the block ends after the instruction.
@@ -536,12 +718,21 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
             }
         } catch (const MemoryError &) {
             // The instruction ends at its data abort, uncounted, as its step ends.
+            if (chained) {
+                i = faultingARMBlockEntry(*block);
+                recordChain(i);
+            }
             announceARMBlockEntry(i);
             leaveARMBlockBuffer(*block, i);
             raiseException(ARM::DataAbortVector, false);
             return budget - left + i + 1;
         } catch (const ExceptionRaised &) {
-            // The instruction counted and traced itself as it entered its exception.
+            // The instruction counted and traced itself as it entered its exception (a chain
+            // with bookkeeping holds no entry that can).
+            if (chained) {
+                i = faultingARMBlockEntry(*block);
+                recordChain(i);
+            }
             m_cycleCount = base + i + 1;
             leaveARMBlockBuffer(*block, i);
             return budget - left + i + 1;
@@ -551,6 +742,14 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
         ran = block;
         ranIndex = i - 1;
         left -= i;
+        // A chain that ran whole to a B or BL: none of its entries changed the state, mode or
+        // masks, raised a line or stopped the core (an access that could have ends the block
+        // before its end).
+        if (chained && !leaves && m_armBlockQuietEnds[blockSlot]) [[likely]] {
+            if (left == 0) [[unlikely]]
+                break;
+            continue;
+        }
         if (leaves || left == 0 || !m_running) [[unlikely]]
             break;
         // Nothing is to happen before the next block: the state, mode and masks as the poll
@@ -560,12 +759,21 @@ template <int Bookkeeping> unsigned ARMSimulator::runARMBlocks(unsigned budget)
             [[unlikely]]
             break;
     }
-    if (ran)
+    if (ran) {
+        const unsigned ranSlot = ARMInstructionBlocks::slotOf(ran->address);
+        if (ranIndex + 1 == ran->length && m_armBlockQuietEnds[ranSlot]
+            && (Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[ranSlot]))
+            settleARMBlockEnd(*ran);
         leaveARMBlockBuffer(*ran, ranIndex);
+    }
     return budget - left;
 }
 
-template unsigned ARMSimulator::runARMBlocks<0>(unsigned);
-template unsigned ARMSimulator::runARMBlocks<1>(unsigned);
-template unsigned ARMSimulator::runARMBlocks<2>(unsigned);
-template unsigned ARMSimulator::runARMBlocks<3>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<0, false>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<1, false>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<2, false>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<3, false>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<0, true>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<1, true>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<2, true>(unsigned);
+template unsigned ARMSimulator::runARMBlocks<3, true>(unsigned);

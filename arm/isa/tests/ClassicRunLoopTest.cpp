@@ -235,10 +235,11 @@ TEST(ClassicRunLoop, ARMStateRunsOnACoreWithoutThumb2MatchSingleSteps)
 // ARM-state blocks on a core without Thumb-2, each ending in a branch or a write of the PC:
 // every condition code, the flag-setting forms, immediate and register shifts by 0, 32 and
 // more, the PC as an operand and as the destination, loads into the PC, unaligned words and
-// write-back forms, the FIQ bank, a SWI and an undefined instruction, with plain memory
-// reached inline; then again with every access seen by an observer that aborts those to
-// 0x9000-0x90FF (each access then takes the memory interface, and the block ends at the
-// abort as the step does).
+// write-back forms, the FIQ bank, stores into the code ahead in the same block, a SWI and an
+// undefined instruction, with plain memory reached inline; then again with every access seen
+// by an observer that aborts those to 0x9000-0x90FF (each access then takes the memory
+// interface, and the block ends at the abort as the step does). With and without the trace
+// and counts (which run each entry on its own, not as the block's chain).
 TEST(ClassicRunLoop, ARMStateBlocksMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
@@ -250,6 +251,12 @@ TEST(ClassicRunLoop, ARMStateBlocksMatchSingleSteps)
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     compare({"timer, trace and counts", [] { return std::make_unique<Timer>(); }}, image, 300,
             arm926);
+    // Without bookkeeping a block runs as one chain of its entries' handlers.
+    compare({"timer, no bookkeeping", [] { return std::make_unique<Timer>(); }, false, false},
+            image, 300, arm926);
+    compare({"line raised between runs, no bookkeeping",
+             [] { return std::make_unique<RaisedLine>(); }, false, false},
+            image, 300, arm926);
     unsigned aborts = 0;
     arm926.prepare = [&aborts](Core &sim) {
         sim.m_dataAccess = [&aborts](std::uint32_t address, unsigned, std::uint32_t, bool) {
@@ -260,6 +267,9 @@ TEST(ClassicRunLoop, ARMStateBlocksMatchSingleSteps)
         };
     };
     compare({"aborting observer, trace and counts", [] { return std::make_unique<Timer>(); }},
+            image, 300, arm926);
+    compare({"aborting observer, no bookkeeping", [] { return std::make_unique<Timer>(); },
+             false, false},
             image, 300, arm926);
     compareWithEachLine("classicrun/armblocks.S", 300, arm926);
     EXPECT_GT(aborts, 1000u) << "the observer aborted accesses";

@@ -135,6 +135,16 @@ INSTANTIATE_TEST_SUITE_P(Programs, QemuComparison,
                                     + QString::fromLatin1(std::get<1>(info.param)).section('.', 0, 0).toStdString();
                          });
 
+// The memory-management unit switched on and off: the classic core runs from its watched view
+// of plain memory (blocks, inline accesses) only while the unit is off, where addresses are
+// physical.
+INSTANTIATE_TEST_SUITE_P(Translation, QemuComparison,
+                         ::testing::Combine(::testing::Values("ARM926EJS"), ::testing::Values("mmu.c")),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param)) + "_"
+                                    + QString::fromLatin1(std::get<1>(info.param)).section('.', 0, 0).toStdString();
+                         });
+
 namespace {
 
 // The stops of the watch program at two execution breakpoints and five data breakpoints, as

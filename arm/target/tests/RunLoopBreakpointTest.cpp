@@ -221,7 +221,90 @@ TEST(RunLoopBreakpointsInChains, GoStopsWhereSingleStepsStop)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cores, RunLoopBreakpoints, ::testing::Values("CortexM3", "ARM7TDMI"),
+// The classic cores without Thumb-2 run ARM-state blocks from their view of plain memory
+// where no breakpoint lies in them: go stops at execution breakpoints in the middle of blocks
+// and after the accesses that match data breakpoints where single steps stop, and at each stop
+// the registers, the program's data, the trace and the counts (with the bookkeeping on, as the
+// target has it, or off) are those of the single steps.
+class ClassicRunLoopBlocks : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(ClassicRunLoopBlocks, GoStopsWithTheStateOfSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore(GetParam());
+    QTemporaryDir dir;
+    const SimProgram recurse = buildSimProgram(dir, core, {"recurse.c"}, QStringLiteral("recurse"));
+    ASSERT_TRUE(recurse.ok) << recurse.error.toStdString();
+    const SimProgram watch = buildSimProgram(dir, core, {"blockwatch.c"}, QStringLiteral("watch"));
+    ASSERT_TRUE(watch.ok) << watch.error.toStdString();
+    const unsigned X = ARMTargetInterface::BreakExecution, W = ARMTargetInterface::BreakDataWrite,
+                   R = ARMTargetInterface::BreakDataRead;
+    const unsigned merge = recurse.symbol("merge"), buffer = watch.symbol("buffer");
+    const struct {
+        const char *name;
+        const SimProgram &program;
+        unsigned address, size, flags;
+        bool bookkeeping;
+    } cases[] = {{"inside merge", recurse, merge + 12, 4, X, false},
+                 {"inside merge, trace and counts", recurse, merge + 12, 4, X, true},
+                 {"a write of buffer[3]", watch, buffer + 12, 4, W, false},
+                 {"a read of buffer[5], trace and counts", watch, buffer + 20, 4, R, true}};
+    constexpr int kStops = 30;
+    struct Stop {
+        std::vector<unsigned> registers, data;
+        QList<std::uint32_t> trace;
+        std::map<std::uint32_t, std::uint32_t> counts;
+        bool operator==(const Stop &) const = default;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned from = c.program.symbol("_sbss"), to = c.program.symbol("_ebss");
+        const auto stops = [&](bool single) {
+            std::vector<Stop> found;
+            SimSession session(core);
+            session.connect();
+            session.download(c.program);
+            ARMSimulatorTargetInterface &t = *session.target;
+            t.setTraceEnabled(c.bookkeeping);
+            t.simulator()->m_countEnabled = c.bookkeeping;
+            t.addBreakpoint(c.address, c.size, 0, 0xFFFFFFFFu, 0, c.flags, false);
+            const auto seen = [&] {
+                Stop stop;
+                for (unsigned n = 0; n < ARMRegisters::numberOfRegisterSlots; ++n)
+                    stop.registers.push_back(session.registers().getRegister(ARMRegisters::Register(n)));
+                stop.registers.push_back(t.cycleCount());
+                for (unsigned a = from; a < to; a += 4)
+                    stop.data.push_back(session.word(a));
+                stop.trace = t.simulator()->m_trace.toList();
+                stop.counts = t.simulator()->m_counts.toMap();
+                found.push_back(stop);
+            };
+            if (!single) {
+                for (int i = 0; i < kStops && t.gowait(1000); ++i)
+                    seen();
+                return found;
+            }
+            while (int(found.size()) < kStops && t.cycleCount() < 2000000) {
+                t.matchedBreakpoints().clear();
+                t.step();
+                const unsigned pc = session.registers().getPC();
+                if (c.flags == X ? pc - c.address < c.size : !t.matchedBreakpoints().empty())
+                    seen();
+            }
+            return found;
+        };
+        const std::vector<Stop> ours = stops(false);
+        EXPECT_EQ(ours.size(), std::size_t(kStops));
+        EXPECT_TRUE(ours == stops(true));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, ClassicRunLoopBlocks, ::testing::Values("ARM7TDMI", "ARM926EJS", "ARM1136JS"),
+                         [](const auto &info) { return std::string(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Cores, RunLoopBreakpoints, ::testing::Values("CortexM3", "ARM7TDMI", "ARM926EJS"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

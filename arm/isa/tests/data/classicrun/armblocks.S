@@ -4,8 +4,8 @@
 @ flag-setting forms with rotated immediates and immediate or register shifts by 0, 32 and
 @ more, the PC as an operand and as the destination (jump tables, loads into the PC, pops),
 @ unaligned words, write-back forms, accesses a memory observer may abort (0x9000-0x90FF), the
-@ FIQ bank's registers, a SWI and an undefined instruction whose handlers change their banked
-@ r14. The IRQ handler counts in memory.
+@ FIQ bank's registers, stores into the code ahead, a SWI and an undefined instruction whose
+@ handlers change their banked r14. The IRQ handler counts in memory.
     .syntax unified
     .arch armv5te
     @ The flags after a flag-setting instruction, folded into r3.
@@ -248,6 +248,36 @@ loop:
     ldr r8, [r12, #8]
     str r8, [r12, #0x20]
     msr cpsr_c, r1
+
+    @ Now and then stores into the code ahead in the same straight run, each rewriting the
+    @ immediate of an add that the run then executes: a store multiple and a halfword (the
+    @ general handler's accesses) one time, a word (the specialised handler's) another, and a
+    @ conditional word a third.
+    mov r1, r0, lsr #4
+    and r1, r1, #7
+    ldr r4, =0xE2822000         @ add r2, r2, #0
+    orr r4, r4, r1
+    add r7, r4, #1
+    add r8, r4, #2
+    adr r3, 2f
+    tst r0, #15                 @ Z: the store multiple's and the halfword's turn
+    addeq r1, r3, #8
+    stmiaeq r1, {r7, r8}
+    strheq r4, [r3]
+    eor r1, r0, #4
+    tst r1, #15                 @ Z: an unconditional word's turn (else it goes to data)
+    addeq r1, r3, #0
+    addne r1, r12, #0x58
+    str r7, [r1, #12]
+    eor r1, r0, #8
+    tst r1, #15                 @ Z: a conditional word's turn
+    streq r8, [r3, #4]
+    add r2, r2, r0
+2:  add r2, r2, #0
+    add r2, r2, #0
+    add r2, r2, #0
+    add r2, r2, #0
+    str r2, [r12, #0x54]
 
     @ Now and then a SWI and an undefined instruction.
     tst r0, #15
