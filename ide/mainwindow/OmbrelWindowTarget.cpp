@@ -493,9 +493,11 @@ void DravoOmbrelWindow::updateUI()
 {
     // The simulator calls this every few hundred instructions: the event loop runs at most
     // once a millisecond, as often as the debug timer can fire, so that the window stays live
-    // without the event loop costing more than the simulation.
+    // without the event loop costing more than the simulation. The clock itself is read every
+    // 8th call (a few thousand instructions, microseconds apart); the others are a count.
     static QElapsedTimer last;
-    if (last.isValid() && last.nsecsElapsed() < 1000000)
+    static unsigned calls = 0;
+    if (last.isValid() && ((++calls & 7) != 0 || last.nsecsElapsed() < 1000000))
         return;
     last.start();
     qApp->processEvents();
