@@ -479,9 +479,10 @@ void ARMSimulatorTargetInterface::runUntilStopped()
         ~Leave() { --depth; }
     } leave{m_runLoopDepth};
     // The UI is updated before every 300th instruction (passes counted from 1: after the first
-    // 299, then after every 300); the instructions between run in the core's loop.
+    // 299, then after every 300); the instructions between run in the core's loop, and so do
+    // those of the calls the host says it would return from at once (at most 255 in a row).
     constexpr unsigned kUIEvery = 300;
-    for (unsigned chunk = kUIEvery - 1;; chunk = kUIEvery) {
+    for (unsigned chunk = kUIEvery - 1;;) {
         if (!runSteps(chunk))
             return;
         callbacks()->updateUI();
@@ -489,6 +490,7 @@ void ARMSimulatorTargetInterface::runUntilStopped()
         // Stop.
         if (!m_simulator || !isConnected() || !m_simulator->m_running)
             return;
+        chunk = kUIEvery * (1 + std::min(callbacks()->updateUICallsToSkip(), 255u));
     }
 }
 

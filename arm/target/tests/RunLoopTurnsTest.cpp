@@ -1,7 +1,8 @@
 // The UI's turns in the simulator target's run loop: go lets the host's updateUI run after the
-// first 299 instructions of each run and then after every 300, whichever core and however the
-// core runs them (single steps or blocks of confirmed entries); a Stop or a disconnect made in
-// a turn ends the run there, before another instruction.
+// first 299 instructions of each run and then after every 300 (but for the calls the host says
+// it would return from at once), whichever core and however the core runs them (single steps
+// or blocks of confirmed entries); a Stop or a disconnect made in a turn ends the run there,
+// before another instruction.
 #include "SimulatorTargetSupport.h"
 
 #include "tests/common/TestUtil.h"
@@ -39,11 +40,13 @@ std::vector<unsigned> turnsOfGo(SimSession &session, const std::function<void()>
     return turns;
 }
 
-std::vector<unsigned> expectedTurns()
+// The turns of a host that asks to skip `skip` calls after each: those of a host that skips
+// none, every (skip + 1)th of them.
+std::vector<unsigned> expectedTurns(unsigned skip = 0)
 {
     std::vector<unsigned> turns;
     for (unsigned k = 0; k < kTurns; ++k)
-        turns.push_back(299 + 300 * k);
+        turns.push_back(299 + 300 * (skip + 1) * k);
     return turns;
 }
 
@@ -100,6 +103,28 @@ TEST_P(RunLoopTurns, DisconnectInATurnEndsTheRunAndANewConnectionRuns)
     session.download(program);
     ASSERT_TRUE(session.runToFinished(program));
     EXPECT_EQ(turnsOfGo(session, [&] { t.stop(); }), expectedTurns());
+}
+
+// A host that says its next calls would return at once gets the others at the instructions
+// where they came with every call made; at most 255 calls are skipped in a row.
+TEST_P(RunLoopTurns, SkippedCallsLeaveTheOthersWhereTheyCame)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore(GetParam().name);
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"recurse.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    const struct {
+        unsigned skip, expected;
+    } cases[] = {{1, 1}, {7, 7}, {1000, 255}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.skip);
+        SimSession session(core, GetParam().memory ? QString::fromLatin1(GetParam().memory) : QString());
+        session.connect();
+        session.download(program);
+        session.host.skipCalls = c.skip;
+        EXPECT_EQ(turnsOfGo(session, [&] { session.target->stop(); }), expectedTurns(c.expected));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, RunLoopTurns,
