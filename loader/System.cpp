@@ -827,6 +827,14 @@ void System::updateUI()
     quietTurns = quietTurnsGranted = turnsToLeaveOut();
 }
 
+unsigned System::updateUICallsToSkip()
+{
+    // The run makes none of the quiet turns: they count as made (poll adds them up).
+    const unsigned turns = quietTurns;
+    quietTurns = 0;
+    return turns;
+}
+
 unsigned System::turnsToLeaveOut()
 {
     // At most 8 turns apart: the clock's look for input above, Ctrl-C, a lost connection and

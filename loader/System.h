@@ -60,6 +60,7 @@ public:
     QString buildConfiguration() const override { return configurationName; }
     void poll() override;
     void updateUI() override;
+    unsigned updateUICallsToSkip() override;
     bool execScript(const QString &source) override { return execute(source); }
     void quit() override;
     void startReturning(const std::function<void()> &operation) override;

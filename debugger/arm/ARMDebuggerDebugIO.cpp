@@ -175,8 +175,10 @@ unsigned ARMDebugger::pollsToLeaveOut()
 
 void ARMDebugger::pollMemoryDebugIO()
 {
-    if (m_pollsSinceRequest != ~0u)
-        m_pollsSinceRequest = unsigned(std::min<std::uint64_t>(std::uint64_t(m_pollsSinceRequest) + 1 + m_pollsLeftOut, ~0u - 1));
+    if (m_pollsSinceRequest != ~0u) {
+        const std::uint64_t polls = std::uint64_t(m_pollsSinceRequest) + 1 + m_pollsLeftOut;
+        m_pollsSinceRequest = unsigned(std::min<std::uint64_t>(polls, ~0u - 1));
+    }
     m_pollsLeftOut = 0;
     bool served = false;
     for (int n = 0; n < kRequestsPerPoll; ++n) {

@@ -71,9 +71,9 @@ struct Served {
 
 // Downloads the program into a simulator target of the case's core and runs it under the
 // debugger until it exits, the client polling the debugger as the IDE's timer does; files are
-// the host's in dir. With leftOut, the client leaves out as many of the polls from the UI
-// updates as the debugger allows after each one made, as the command-line loader's served run
-// does, and counts them there. Failures of the run fail the calling test.
+// the host's in dir. With leftOut, the client has the run skip as many of the UI updates (and
+// their polls) as the debugger allows after each poll made, as the command-line loader's served
+// run does, and counts them there. Failures of the run fail the calling test.
 void runUnderDebugger(const Case &c, const QTemporaryDir &dir, const QString &elf, Served &served,
                       unsigned *leftOut = nullptr)
 {
@@ -101,22 +101,19 @@ void runUnderDebugger(const Case &c, const QTemporaryDir &dir, const QString &el
     QDir::setCurrent(dir.path()); // the host resolves the program's file names here
     int stops = 0;
     long updates = 0;
-    unsigned quiet = 0, mostQuiet = 0;
+    unsigned mostQuiet = 0;
     sim.host.onUpdateUI = [&] {
         // About 60 million instructions: far more than the programs need.
         if (console.exitCode >= 0 || ++updates > 200000) {
             sim.target->stop();
             return;
         }
-        if (quiet != 0) {
-            --quiet;
-            ++*leftOut;
-            return;
-        }
         if (debugger.isStopped())
             ++stops;
         if (leftOut) {
-            quiet = debugger.pollsToLeaveOut();
+            const unsigned quiet = debugger.pollsToLeaveOut();
+            sim.host.skipCalls = quiet;
+            *leftOut += quiet;
             mostQuiet = std::max(mostQuiet, quiet);
         }
     };
