@@ -800,6 +800,12 @@ void System::pause()
     target->stop();
 }
 
+namespace {
+// Full turns of a running program at most 8 apart: the clock's look for input, Ctrl-C, a lost
+// connection and the debug I/O channel are all seen within a few thousand instructions.
+constexpr unsigned kMostQuietTurns = 7;
+} // namespace
+
 void System::updateUI()
 {
     // The common turn of a served run: a load and a store.
@@ -808,12 +814,15 @@ void System::updateUI()
         return;
     }
     if (!terminal) {
-        // A program started on the simulator without serving: Ctrl-C stops it.
+        // A program started on the simulator without serving: Ctrl-C stops it, seen within 8
+        // turns.
         if (TextTargetIOServerTerminal::takeInterrupt()) {
             interruptedRun = true;
             if (loader.hasTargetInterface())
                 loader.targetInterface()->stop();
+            return;
         }
+        quietTurns = quietTurnsGranted = kMostQuietTurns;
         return;
     }
     if (terminal->hasExited())
@@ -837,9 +846,6 @@ unsigned System::updateUICallsToSkip()
 
 unsigned System::turnsToLeaveOut()
 {
-    // At most 8 turns apart: the clock's look for input above, Ctrl-C, a lost connection and
-    // the channel are all seen within a few thousand instructions.
-    constexpr unsigned kMostLeftOut = 7;
     if (!terminal || terminal->hasExited() || loader.isStopped() || terminal->isWaitingForInput() || paused
         || returnToCaller || pauseDeadline >= 0 || !loader.hasTargetInterface())
         return 0;
@@ -847,7 +853,7 @@ unsigned System::turnsToLeaveOut()
     SymbolicDebuggerInterface *d = debugger_.get();
     if (!d || !target->isConnected() || target->isStopped())
         return 0;
-    return std::min(kMostLeftOut, d->pollsToLeaveOut());
+    return std::min(kMostQuietTurns, d->pollsToLeaveOut());
 }
 
 bool System::execute(const QString &source)
