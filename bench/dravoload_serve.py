@@ -16,8 +16,9 @@ the target runtime libraries (memory-poll transport).
    stores and byte loads, about 2 x 10^8 instructions) as users run it, whole process, in turn
    with its anchors (median of the runs): on the Cortex-M3 with SysTick running, dravoload -serve
    (counts and trace as the target has them) beside qemu-system-arm -M mps2-an385 and Unicorn,
-   and the in-process bench_sim_target_go figure on the same program (goals: 300 MIPS or more,
-   and at least 0.9x that figure); on the ARM926EJ-S from reset with the Versatile devices,
+   and the in-process bench_sim_target_go figures on the same program (goals: 300 MIPS or more,
+   and at least 0.9x that figure; KitGo/2 has the run skip the UI calls the loader's host skips
+   while the program's channel is idle, KitGo/1 makes them all); on the ARM926EJ-S from reset with the Versatile devices,
    simrun beside qemu-system-arm -M versatilepb and Unicorn (goal: 250 MIPS or more). qemu runs
    without -icount, the program ending through semihosting. MIPS are our instruction count
    (simrun's) over each wall time.

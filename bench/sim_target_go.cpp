@@ -84,7 +84,9 @@ class QuietHost final : public QuietTargetHost
 {
 public:
     void updateUI() override { ++updates; }
+    unsigned updateUICallsToSkip() override { return skip; }
     long updates = 0;
+    unsigned skip = 0; // the calls after each that the run leaves out
 };
 
 // A Cortex-M3 simulator target over the memory plug-in with the given map; false (and the
@@ -191,7 +193,8 @@ const Workload &kitWorkload()
 
 // The simulator target's go on the kit workload, as dravoload -serve runs it: flash at 0 and
 // RAM at 0x20000000 in the memory plug-in; Arg 1 keeps the trace and the counts as the target
-// has them after connect, Arg 0 turns both off.
+// has them after connect, Arg 0 turns both off; Arg 2 keeps them and has the run skip 7 of
+// every 8 UI calls, as the served loader's host does while the program's channel is idle.
 void KitGo(benchmark::State &state)
 {
     const Workload &w = kitWorkload();
@@ -202,6 +205,7 @@ void KitGo(benchmark::State &state)
     double seconds = 0, instructions = 0;
     for (auto _ : state) {
         QuietHost host;
+        host.skip = state.range(0) == 2 ? 7 : 0;
         ARMSimulatorTargetInterface target(&host);
         if (!connectCortexM3(target, QStringLiteral("ROM 0x00000000 0x40000;RAM 0x20000000 0x10000"), state))
             return;
@@ -224,7 +228,7 @@ void KitGo(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(KitGo)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(KitGo)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BareCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TargetGo)->Arg(0)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 

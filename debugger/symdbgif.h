@@ -136,6 +136,11 @@ public:
     virtual void stepover(bool byInstruction) = 0;
     virtual void stepout(Frame *callerFrame) = 0;
     virtual bool isStopped() = 0;
+    // For a run loop that polls isStopped by simulated instructions (the simulator's, a poll
+    // every few hundred instructions): how many of the coming polls may be left out, what the
+    // debugger serves there (the program's debug I/O channel) being able to wait that long.
+    // 0: every poll counts. Asked again after each poll made.
+    virtual unsigned pollsToLeaveOut() { return 0; }
     virtual void getGlobalVariables(Frame *frame, VariableListBuilder *builder) = 0;
     virtual void getLocalVariables(Frame *frame, VariableListBuilder *builder) = 0;
     virtual void getParameters(Frame *frame, VariableListBuilder *builder) = 0;

@@ -50,6 +50,8 @@ public:
     virtual QString buildConfiguration() const = 0;
     virtual void poll() = 0;
     virtual void updateUI() = 0;
+    // TargetInterfaceHelperFunctions::updateUICallsToSkip, asked right after updateUI.
+    virtual unsigned updateUICallsToSkip() { return 0; }
     virtual bool execScript(const QString &source) = 0;
     // Marks the run as ended (the script method quit).
     virtual void quit() = 0;
@@ -120,6 +122,7 @@ public:
     unsigned evaluateExpression(const QString &expression) override;
     bool getInstruction(unsigned address, bool flag, unsigned &instruction) override;
     void updateUI() override;
+    unsigned updateUICallsToSkip() override { return host ? host->updateUICallsToSkip() : 0; }
     bool executeJavaScript(const QString &text) override;
     QStringList executeJavaScriptWithResult(const QString &) override { return {}; }
 

@@ -37,6 +37,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -648,17 +649,24 @@ bool System::serveStop()
 
 void System::poll()
 {
+    // The turns left out since the last poll count as made.
+    runningPolls += 1 + (quietTurnsGranted - quietTurns);
+    quietTurns = quietTurnsGranted = 0;
     if (TextTargetIOServerTerminal::takeInterrupt())
         interrupt();
     if (terminal->hasExited())
         return;
     // A running simulator comes here every few hundred instructions: standard input is looked
-    // at once a millisecond at most then (the clock itself read at every 8th turn: a few
-    // thousand instructions, microseconds apart), and at every turn while the program waits
-    // for input or the session is stopped.
+    // at once a millisecond at most then (the clock itself read every 8th turn: a few thousand
+    // instructions, microseconds apart), and at every turn while the program waits for input
+    // or the session is stopped.
     const bool running = !loader.isStopped() && !terminal->isWaitingForInput();
-    if (!running || !lastInputPoll.isValid()
-        || ((++runningPolls & 7) == 0 && lastInputPoll.nsecsElapsed() >= 1000000)) {
+    bool look = !running || !lastInputPoll.isValid();
+    if (!look && runningPolls >= 8) {
+        runningPolls = 0;
+        look = lastInputPoll.nsecsElapsed() >= 1000000;
+    }
+    if (look) {
         lastInputPoll.start();
         inputOpen = terminal->poll();
     }
@@ -752,6 +760,8 @@ void System::startReturning(const std::function<void()> &operation)
 {
     const bool before = returnToCaller;
     returnToCaller = true;
+    // The run the operation starts hands the turn back at its first call of updateUI.
+    quietTurns = quietTurnsGranted = 0;
     try {
         operation();
     } catch (...) {
@@ -763,6 +773,7 @@ void System::startReturning(const std::function<void()> &operation)
 
 void System::pauseAfter(qint64 ms)
 {
+    quietTurns = quietTurnsGranted = 0;
     if (ms < 0) {
         pauseDeadline = -1;
         return;
@@ -789,15 +800,29 @@ void System::pause()
     target->stop();
 }
 
+namespace {
+// Full turns of a running program at most 8 apart: the clock's look for input, Ctrl-C, a lost
+// connection and the debug I/O channel are all seen within a few thousand instructions.
+constexpr unsigned kMostQuietTurns = 7;
+} // namespace
+
 void System::updateUI()
 {
+    // The common turn of a served run: a load and a store.
+    if (quietTurns != 0) [[likely]] {
+        --quietTurns;
+        return;
+    }
     if (!terminal) {
-        // A program started on the simulator without serving: Ctrl-C stops it.
+        // A program started on the simulator without serving: Ctrl-C stops it, seen within 8
+        // turns.
         if (TextTargetIOServerTerminal::takeInterrupt()) {
             interruptedRun = true;
             if (loader.hasTargetInterface())
                 loader.targetInterface()->stop();
+            return;
         }
+        quietTurns = quietTurnsGranted = kMostQuietTurns;
         return;
     }
     if (terminal->hasExited())
@@ -808,6 +833,27 @@ void System::updateUI()
         return;
     }
     poll();
+    quietTurns = quietTurnsGranted = turnsToLeaveOut();
+}
+
+unsigned System::updateUICallsToSkip()
+{
+    // The run makes none of the quiet turns: they count as made (poll adds them up).
+    const unsigned turns = quietTurns;
+    quietTurns = 0;
+    return turns;
+}
+
+unsigned System::turnsToLeaveOut()
+{
+    if (!terminal || terminal->hasExited() || loader.isStopped() || terminal->isWaitingForInput() || paused
+        || returnToCaller || pauseDeadline >= 0 || !loader.hasTargetInterface())
+        return 0;
+    TargetInterface *target = loader.targetInterface();
+    SymbolicDebuggerInterface *d = debugger_.get();
+    if (!d || !target->isConnected() || target->isStopped())
+        return 0;
+    return std::min(kMostQuietTurns, d->pollsToLeaveOut());
 }
 
 bool System::execute(const QString &source)

@@ -60,6 +60,7 @@ public:
     QString buildConfiguration() const override { return configurationName; }
     void poll() override;
     void updateUI() override;
+    unsigned updateUICallsToSkip() override;
     bool execScript(const QString &source) override { return execute(source); }
     void quit() override;
     void startReturning(const std::function<void()> &operation) override;
@@ -143,7 +144,14 @@ private:
     QStringList loadFileNames;
     std::unique_ptr<TextTargetIOServerTerminal> terminal;
     QElapsedTimer lastInputPoll;
-    unsigned runningPolls = 0; // polls of a running program, the clock read at every 8th
+    unsigned runningPolls = 0; // turns of a running program since the clock was last read
+    // The simulator's run calls updateUI every few hundred instructions. While the program runs
+    // and nothing waits for a look (input, a pause, the debug I/O channel), that many of the
+    // coming calls return at once: quietTurns left of quietTurnsGranted.
+    unsigned quietTurns = 0;
+    unsigned quietTurnsGranted = 0;
+    // After a poll of a running program: the calls that may return at once.
+    unsigned turnsToLeaveOut();
     bool inputOpen = true;
     DebuggerBreakpoint *startupBreakpoint = nullptr;
     bool startupBreakpointSeparate = false;

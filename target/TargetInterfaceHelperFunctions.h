@@ -40,6 +40,11 @@ public:
     // False when there is no instruction at the address.
     virtual bool getInstruction(unsigned address, bool flag, unsigned &instruction) = 0;
     virtual void updateUI() = 0;
+    // Asked by the simulator's run right after each updateUI: how many of the next calls would
+    // return at once, seeing and changing nothing. The run then makes no such call and runs
+    // their instructions in one stretch with the next ones, so every call that is made comes
+    // at the instruction where it came before. 0: every call counts.
+    virtual unsigned updateUICallsToSkip() { return 0; }
     // True when the script ran without an uncaught error.
     virtual bool executeJavaScript(const QString &source) = 0;
     // The script's result as a list; empty for no result.

@@ -432,8 +432,12 @@ bool ARMSimulatorTargetInterface::runStep()
 
 bool ARMSimulatorTargetInterface::runSteps(unsigned count)
 {
-    // The core calls continueAfterStep after each of its steps.
-    m_simulator->runSteps(count);
+    // The core calls continueAfterStep after each of its steps. The Cortex-M core's class is
+    // final: its run is a direct call.
+    if (m_cortexCore)
+        m_cortexCore->runSteps(count);
+    else
+        m_simulator->runSteps(count);
     return m_simulator->m_running;
 }
 
@@ -483,20 +487,19 @@ void ARMSimulatorTargetInterface::runUntilStopped()
         int &depth;
         ~Leave() { --depth; }
     } leave{m_runLoopDepth};
-    // The UI is updated before every 300th instruction; the instructions between run in the
-    // core's loop.
+    // The UI is updated before every 300th instruction (passes counted from 1: after the first
+    // 299, then after every 300); the instructions between run in the core's loop, and so do
+    // those of the calls the host says it would return from at once (at most 255 in a row).
     constexpr unsigned kUIEvery = 300;
-    for (unsigned pass = 1;;) {
-        if (pass % kUIEvery == 0) {
-            callbacks()->updateUI();
-            // The UI's events may have disconnected the target or pressed Stop.
-            if (!isConnected() || !m_simulator || !m_simulator->m_running)
-                return;
-        }
-        const unsigned chunk = kUIEvery - pass % kUIEvery;
+    for (unsigned chunk = kUIEvery - 1;;) {
         if (!runSteps(chunk))
             return;
-        pass += chunk;
+        callbacks()->updateUI();
+        // The UI's events may have disconnected the target (the core is gone then) or pressed
+        // Stop.
+        if (!m_simulator || !isConnected() || !m_simulator->m_running)
+            return;
+        chunk = kUIEvery * (1 + std::min(callbacks()->updateUICallsToSkip(), 255u));
     }
 }
 

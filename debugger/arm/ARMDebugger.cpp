@@ -3,6 +3,7 @@
 #include "debugger/arm/ARMDebugger.h"
 
 #include "arm/isa/ARMRegisters.h"
+#include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/ARMTargetInterface.h"
 #include "buildsystem/BuildSystem.h"
 #include "debugger/arm/ARMDwarfExpressionEvaluator.h"
@@ -45,6 +46,7 @@ void ARMDebugger::setTargetInterface(TargetInterface *target)
 {
     m_target = target;
     m_armTarget = dynamic_cast<ARMTargetInterface *>(target);
+    m_simulatorTarget = dynamic_cast<ARMSimulatorTargetInterface *>(target) != nullptr;
 }
 
 void ARMDebugger::syncSettingsWithProject(ProjectElement *element, const QString &configuration)

@@ -74,6 +74,10 @@ public:
     void attach() override;
     // One poll: true once, when the program has stopped for the user.
     bool isStopped() override;
+    // Several while the channel is idle or its requests stop the run themselves; none on a
+    // memory-poll channel that served a request in the last few polls (a burst may go on)
+    // and none for the DCC, whose word waiting is seen only by a poll. Only on the simulator.
+    unsigned pollsToLeaveOut() override;
     bool onStopped();
     void clear() override;
     void setStartupComplete(bool complete) override;
@@ -350,6 +354,8 @@ private:
     bool m_waitThumb = false;
     ARMBreakpoint *m_waitBreakpoint = nullptr; // owned by the target's set while it is there
     unsigned m_pollsSinceRequest = ~0u;        // memory polls since the last request (saturating)
+    unsigned m_pollsLeftOut = 0; // promised by pollsToLeaveOut since the last memory poll
+    bool m_simulatorTarget = false; // m_target is the simulator, whose run loop polls by instructions
     std::vector<ElfDwarfFile *> m_files; // newest first; one cache reference each
     std::vector<std::pair<ElfDwarfFile *, ElfDwarfObjectFileInterface *>> m_objectFileInterfaces;
     ExceptionList m_armExceptions;

@@ -9,6 +9,7 @@
 #include "target/debugio/TargetIOServer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -118,6 +119,7 @@ void ARMDebugger::enableDebugIO(bool enable)
     if (m_enabledFlagAddress)
         target->pokeWord(m_enabledFlagAddress, enable ? 1 : 0);
     m_pollsSinceRequest = ~0u;
+    m_pollsLeftOut = 0;
     if (!enable)
         plantDebugIOWaitBreakpoint(false);
 }
@@ -144,12 +146,40 @@ constexpr int kRequestsPerPoll = 32;
 // many polls without one end it (a poll comes every few hundred simulated instructions).
 constexpr unsigned kBurstPolls = 16;
 constexpr unsigned kIdlePolls = 1000;
+// The polls a simulator's run loop may leave out in a row while the channel has nothing to
+// serve soon: a request posted then waits at most this many polls more (a few thousand
+// simulated instructions, microseconds of host time) for its first look.
+constexpr unsigned kQuietPolls = 7;
 } // namespace
+
+unsigned ARMDebugger::pollsToLeaveOut()
+{
+    if (!m_simulatorTarget)
+        return 0;
+    switch (m_debugIOTransport) {
+    case DCCDebugIO:
+        return 0;
+    case MemoryPollDebugIO:
+        // In a burst the next request is looked for at every poll until the wait breakpoint
+        // (planted by the second request) stops the run at each one by itself.
+        if (startupComplete && !m_waitBreakpoint && m_pollsSinceRequest <= kBurstPolls)
+            return 0;
+        // Counted as made, so that the idle test keeps its span of instructions.
+        m_pollsLeftOut = kQuietPolls;
+        return kQuietPolls;
+    default:
+        // The program's requests stop the run (breakpoint instructions), or there are none.
+        return kQuietPolls;
+    }
+}
 
 void ARMDebugger::pollMemoryDebugIO()
 {
-    if (m_pollsSinceRequest != ~0u)
-        ++m_pollsSinceRequest;
+    if (m_pollsSinceRequest != ~0u) {
+        const std::uint64_t polls = std::uint64_t(m_pollsSinceRequest) + 1 + m_pollsLeftOut;
+        m_pollsSinceRequest = unsigned(std::min<std::uint64_t>(polls, ~0u - 1));
+    }
+    m_pollsLeftOut = 0;
     bool served = false;
     for (int n = 0; n < kRequestsPerPoll; ++n) {
         unsigned code = 0;

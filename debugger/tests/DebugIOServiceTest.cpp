@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace dravo::test;
 
@@ -63,12 +66,16 @@ QString buildProgram(const QTemporaryDir &dir, const Case &c, const char *source
 struct Served {
     RecordingConsole console;
     QStringList debuggerErrors;
+    unsigned instructions = 0; // run until the exit was served
 };
 
 // Downloads the program into a simulator target of the case's core and runs it under the
 // debugger until it exits, the client polling the debugger as the IDE's timer does; files are
-// the host's in dir. Failures of the run fail the calling test.
-void runUnderDebugger(const Case &c, const QTemporaryDir &dir, const QString &elf, Served &served)
+// the host's in dir. With leftOut, the client has the run skip as many of the UI updates (and
+// their polls) as the debugger allows after each poll made, as the command-line loader's served
+// run does, and counts them there. Failures of the run fail the calling test.
+void runUnderDebugger(const Case &c, const QTemporaryDir &dir, const QString &elf, Served &served,
+                      unsigned *leftOut = nullptr)
 {
     const QByteArray image = readFile(QFileInfo(elf).path() + "/" + QFileInfo(elf).completeBaseName() + ".bin");
     ASSERT_FALSE(image.isEmpty());
@@ -94,17 +101,27 @@ void runUnderDebugger(const Case &c, const QTemporaryDir &dir, const QString &el
     QDir::setCurrent(dir.path()); // the host resolves the program's file names here
     int stops = 0;
     long updates = 0;
+    unsigned mostQuiet = 0;
     sim.host.onUpdateUI = [&] {
         // About 60 million instructions: far more than the programs need.
-        if (console.exitCode >= 0 || ++updates > 200000)
+        if (console.exitCode >= 0 || ++updates > 200000) {
             sim.target->stop();
-        else if (debugger.isStopped())
+            return;
+        }
+        if (debugger.isStopped())
             ++stops;
+        if (leftOut) {
+            const unsigned quiet = debugger.pollsToLeaveOut();
+            sim.host.skipCalls = quiet;
+            *leftOut += quiet;
+            mostQuiet = std::max(mostQuiet, quiet);
+        }
     };
     bool stopped = debugger.start(QString(), false);
     for (int polls = 0; polls < 100000 && console.exitCode < 0 && !stopped; ++polls)
         stopped = debugger.isStopped();
     sim.host.onUpdateUI = nullptr;
+    served.instructions = sim.target->cycleCount();
     QDir::setCurrent(previous);
     served.debuggerErrors = helper.lines;
 
@@ -112,6 +129,8 @@ void runUnderDebugger(const Case &c, const QTemporaryDir &dir, const QString &el
     EXPECT_LE(updates, 200000) << "still running at 0x" << std::hex << sim.registers().getPC();
     EXPECT_EQ(stops, 0);
     EXPECT_EQ(console.errors, QString());
+    // A request posted while polls are left out waits a few thousand instructions at most.
+    EXPECT_LE(mostQuiet, 7u);
 }
 
 TEST_P(DebugIOService, ProgramPrintsReadsWritesAndExitsThroughTheDebugger)
@@ -129,6 +148,42 @@ TEST_P(DebugIOService, ProgramPrintsReadsWritesAndExitsThroughTheDebugger)
     EXPECT_EQ(served.console.output, "hello 42 world 2.50\nread 41\nline first line\nlength 11\ntime ok\n");
     EXPECT_EQ(served.debuggerErrors, QStringList());
     EXPECT_EQ(readFile(dir.filePath("out.txt")), "data\n");
+}
+
+// Leaving out the polls the debugger allows changes nothing the program gets or gives: the
+// same console text, input, file and exit code byte for byte as polling at every UI update.
+// Polls are left out on the transports whose requests stop the run or wait in memory, never
+// on the DCC, where a word waiting is seen only by a poll.
+TEST_P(DebugIOService, LeavingOutAllowedPollsServesTheSameBytes)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case c = GetParam();
+    QTemporaryDir dir;
+    const QString elf = buildProgram(dir, c, "main.c");
+    ASSERT_FALSE(elf.isEmpty());
+    Served runs[2];
+    QByteArray files[2];
+    unsigned leftOut = 0;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "every poll" : "polls left out");
+        writeFile(dir.filePath("in.txt"), "first line\nsecond\n");
+        QFile::remove(dir.filePath("out.txt"));
+        runs[i].console.input = {"41"};
+        runUnderDebugger(c, dir, elf, runs[i], i == 0 ? nullptr : &leftOut);
+        files[i] = readFile(dir.filePath("out.txt"));
+    }
+    EXPECT_EQ(runs[1].console.output, runs[0].console.output);
+    EXPECT_EQ(runs[0].console.output, "hello 42 world 2.50\nread 41\nline first line\nlength 11\ntime ok\n");
+    EXPECT_EQ(runs[1].console.exitCode, runs[0].console.exitCode);
+    EXPECT_EQ(runs[1].console.inputRequests, runs[0].console.inputRequests);
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(runs[1].debuggerErrors, QStringList());
+    // Each poll left out keeps a request waiting for one more UI update at most.
+    EXPECT_LE(runs[1].instructions, runs[0].instructions + 300 * (leftOut + 1));
+    if (c.expected == ARMDebugger::DCCDebugIO)
+        EXPECT_EQ(leftOut, 0u);
+    else
+        EXPECT_GT(leftOut, 0u);
 }
 
 // The same program built with newlib's semihosting runs under qemu-system-arm -semihosting:

@@ -1145,6 +1145,7 @@ public:
     unsigned evaluateExpression(const QString &text) override;
     bool getInstruction(unsigned address, bool flag, unsigned &instruction) override;
     void updateUI() override;
+    unsigned updateUICallsToSkip() override;
     bool executeJavaScript(const QString &text) override;
     QStringList executeJavaScriptWithResult(const QString &text) override;
 

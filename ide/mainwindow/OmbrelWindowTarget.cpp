@@ -489,16 +489,31 @@ bool DravoOmbrelWindow::getInstruction(unsigned address, bool flag, unsigned &in
     return debugger && debugger->getInstruction(address, flag, instruction);
 }
 
+namespace {
+// The simulator's calls of updateUI (those it skips counted as made) and the last time the
+// event loop ran from one.
+unsigned uiCalls = 0;
+QElapsedTimer uiEventsRun;
+} // namespace
+
 void DravoOmbrelWindow::updateUI()
 {
     // The simulator calls this every few hundred instructions: the event loop runs at most
     // once a millisecond, as often as the debug timer can fire, so that the window stays live
-    // without the event loop costing more than the simulation.
-    static QElapsedTimer last;
-    if (last.isValid() && last.nsecsElapsed() < 1000000)
+    // without the event loop costing more than the simulation. The clock itself is read every
+    // 8th call (a few thousand instructions, microseconds apart); the others return at once.
+    if (uiEventsRun.isValid() && ((++uiCalls & 7) != 0 || uiEventsRun.nsecsElapsed() < 1000000))
         return;
-    last.start();
+    uiEventsRun.start();
     qApp->processEvents();
+}
+
+unsigned DravoOmbrelWindow::updateUICallsToSkip()
+{
+    // The calls before the next one that reads the clock.
+    const unsigned skip = 7 - (uiCalls & 7);
+    uiCalls += skip;
+    return skip;
 }
 
 bool DravoOmbrelWindow::executeJavaScript(const QString &text)

@@ -80,8 +80,10 @@ public:
         if (onUpdateUI)
             onUpdateUI();
     }
+    unsigned updateUICallsToSkip() override { return skipCalls; }
     std::function<void()> onUpdateUI;
     int updates = 0;
+    unsigned skipCalls = 0; // the answer of updateUICallsToSkip
 };
 
 // A simulator target configured by an ARM project for a core.
