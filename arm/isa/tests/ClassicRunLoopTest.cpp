@@ -275,6 +275,24 @@ TEST(ClassicRunLoop, ARMStateBlocksMatchSingleSteps)
     EXPECT_GT(aborts, 1000u) << "the observer aborted accesses";
 }
 
+// A block whose last instruction stores over the block that runs after it, and a loop block
+// that stores over its own first instruction: the next run executes the code as just written,
+// with and without the bookkeeping (without it the block runs as its chain).
+TEST(ClassicRunLoop, ARMStoresOverTheNextBlockMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armtailstore.S", 300, arm926);
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armtailstore.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    compare({"timer, trace and counts", [] { return std::make_unique<Timer>(); }}, image, 300,
+            arm926);
+    compare({"timer, no bookkeeping", [] { return std::make_unique<Timer>(); }, false, false},
+            image, 300, arm926);
+}
+
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
 // on at the vector in ARM state, one instruction a step, with no half left pending.
 TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)
