@@ -370,14 +370,12 @@ template <class Visit> void forEachViewPage(const SimulatorDataRange &range, Vis
          ++page)
         visit(unsigned(page & ((1u << (32 - ARMSimulatorRAM::kPageBits)) - 1)));
 }
-} // namespace
 
-void ARMBaseSimulator::mapPlainMemory(bool writable)
+// The plug-in's plain memory as pages of a RAM of its own (null when it lends none): every
+// whole page of the regions it lends out.
+template <class Lookup, class Memory>
+std::unique_ptr<ARMSimulatorRAM> viewOfPlainMemory(Lookup plainLookup, Memory memory)
 {
-    // Only the ARM-state run of a core without Thumb-2 runs confirmed entries with the target's
-    // test after each step.
-    if (!plainLookup || bigEndian || ARM::hasThumb2(m_architecture))
-        return;
     auto mapped = std::make_unique<ARMSimulatorRAM>();
     constexpr std::uint64_t kPage = ARMSimulatorRAM::kPageSize;
     bool any = false;
@@ -400,7 +398,19 @@ void ARMBaseSimulator::mapPlainMemory(bool writable)
         }
         at = (end + kPage - 1) & ~(kPage - 1);
     }
-    if (!any)
+    return any ? std::move(mapped) : nullptr;
+}
+
+} // namespace
+
+void ARMBaseSimulator::mapPlainMemory(bool writable)
+{
+    // Only the ARM-state run of a core without Thumb-2 runs confirmed entries with the target's
+    // test after each step.
+    if (!plainLookup || bigEndian || ARM::hasThumb2(m_architecture))
+        return;
+    std::unique_ptr<ARMSimulatorRAM> mapped = viewOfPlainMemory(plainLookup, memory);
+    if (!mapped)
         return;
     m_view = std::move(mapped);
     view = m_view.get();
@@ -795,29 +805,8 @@ void CM3BaseSimulator::mapPlainMemory(bool writable)
 {
     if (!plainLookup || bigEndian)
         return;
-    auto mapped = std::make_unique<ARMSimulatorRAM>();
-    constexpr std::uint64_t kPage = ARMSimulatorRAM::kPageSize;
-    bool any = false;
-    // Every region holding a whole page holds that page's first address: probing the first
-    // address of each page not yet covered finds them all.
-    for (std::uint64_t at = 0; at < 0x100000000ull;) {
-        std::uint32_t start = 0, size = 0;
-        const std::uint8_t *bytes = nullptr;
-        if (!plainLookup(memory, std::uint32_t(at), &start, &size, &bytes) || !bytes || size == 0
-            || at - start >= size || std::uint64_t(start) + size > 0x100000000ull) {
-            at += kPage;
-            continue;
-        }
-        const std::uint64_t end = std::uint64_t(start) + size;
-        for (std::uint64_t page = at; page + kPage <= end; page += kPage) {
-            // The plug-in lets the target store into these bytes itself only when writable.
-            mapped->mapExternalPage(unsigned(page >> ARMSimulatorRAM::kPageBits),
-                                    const_cast<std::uint8_t *>(bytes + (page - start)));
-            any = true;
-        }
-        at = (end + kPage - 1) & ~(kPage - 1);
-    }
-    if (!any)
+    std::unique_ptr<ARMSimulatorRAM> mapped = viewOfPlainMemory(plainLookup, memory);
+    if (!mapped)
         return;
     m_view = std::move(mapped);
     view = m_view.get();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -52,18 +53,30 @@ std::vector<unsigned> expectedTurns(unsigned skip = 0)
 
 class RunLoopTurns : public ::testing::TestWithParam<Core>
 {
+protected:
+    const SimCore &core() const { return simCore(GetParam().name); }
+    // A session of the parameter's core and memory with the program downloaded.
+    std::unique_ptr<SimSession> started(const SimProgram &program) const
+    {
+        auto s = std::make_unique<SimSession>(
+            core(), GetParam().memory ? QString::fromLatin1(GetParam().memory) : QString());
+        s->connect();
+        s->download(program);
+        return s;
+    }
 };
+
+#define DRAVO_BUILD_RECURSE(program)                                                                   \
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");                                                           \
+    QTemporaryDir dir;                                                                                 \
+    const SimProgram program = buildSimProgram(dir, core(), {"recurse.c"});                            \
+    ASSERT_TRUE(program.ok) << program.error.toStdString()
 
 TEST_P(RunLoopTurns, StopInATurnEndsTheRunThereAndTheNextRunCountsAfresh)
 {
-    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    const SimCore &core = simCore(GetParam().name);
-    QTemporaryDir dir;
-    const SimProgram program = buildSimProgram(dir, core, {"recurse.c"});
-    ASSERT_TRUE(program.ok) << program.error.toStdString();
-    SimSession session(core, GetParam().memory ? QString::fromLatin1(GetParam().memory) : QString());
-    session.connect();
-    session.download(program);
+    DRAVO_BUILD_RECURSE(program);
+    const std::unique_ptr<SimSession> made = started(program);
+    SimSession &session = *made;
     ARMSimulatorTargetInterface &t = *session.target;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "first run" : "run after the stop");
@@ -83,14 +96,9 @@ TEST_P(RunLoopTurns, StopInATurnEndsTheRunThereAndTheNextRunCountsAfresh)
 
 TEST_P(RunLoopTurns, DisconnectInATurnEndsTheRunAndANewConnectionRuns)
 {
-    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    const SimCore &core = simCore(GetParam().name);
-    QTemporaryDir dir;
-    const SimProgram program = buildSimProgram(dir, core, {"recurse.c"});
-    ASSERT_TRUE(program.ok) << program.error.toStdString();
-    SimSession session(core, GetParam().memory ? QString::fromLatin1(GetParam().memory) : QString());
-    session.connect();
-    session.download(program);
+    DRAVO_BUILD_RECURSE(program);
+    const std::unique_ptr<SimSession> made = started(program);
+    SimSession &session = *made;
     ARMSimulatorTargetInterface &t = *session.target;
     const std::vector<unsigned> turns = turnsOfGo(session, [&] { t.disconnect(); });
     EXPECT_EQ(turns, expectedTurns());
@@ -109,21 +117,15 @@ TEST_P(RunLoopTurns, DisconnectInATurnEndsTheRunAndANewConnectionRuns)
 // where they came with every call made; at most 255 calls are skipped in a row.
 TEST_P(RunLoopTurns, SkippedCallsLeaveTheOthersWhereTheyCame)
 {
-    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    const SimCore &core = simCore(GetParam().name);
-    QTemporaryDir dir;
-    const SimProgram program = buildSimProgram(dir, core, {"recurse.c"});
-    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    DRAVO_BUILD_RECURSE(program);
     const struct {
         unsigned skip, expected;
     } cases[] = {{1, 1}, {7, 7}, {1000, 255}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.skip);
-        SimSession session(core, GetParam().memory ? QString::fromLatin1(GetParam().memory) : QString());
-        session.connect();
-        session.download(program);
-        session.host.skipCalls = c.skip;
-        EXPECT_EQ(turnsOfGo(session, [&] { session.target->stop(); }), expectedTurns(c.expected));
+        const std::unique_ptr<SimSession> session = started(program);
+        session->host.skipCalls = c.skip;
+        EXPECT_EQ(turnsOfGo(*session, [&] { session->target->stop(); }), expectedTurns(c.expected));
     }
 }
 
