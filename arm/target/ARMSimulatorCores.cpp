@@ -357,7 +357,7 @@ void ARMBaseSimulator::reset()
     useViewForTranslation(); // the unit is off after a reset
 }
 
-// ---- ARMBaseSimulator: the watched view of the plain memory ------------------------------------
+// ---- The watched view of the plain memory, and the classic core's use of it ------------------
 
 namespace {
 // The 64 KiB pages of a range (the two ends included, wrapping at 4 GiB).
@@ -371,10 +371,9 @@ template <class Visit> void forEachViewPage(const SimulatorDataRange &range, Vis
         visit(unsigned(page & ((1u << (32 - ARMSimulatorRAM::kPageBits)) - 1)));
 }
 
-// The plug-in's plain memory as pages of a RAM of its own (null when it lends none): every
-// whole page of the regions it lends out.
-template <class Lookup, class Memory>
-std::unique_ptr<ARMSimulatorRAM> viewOfPlainMemory(Lookup plainLookup, Memory memory)
+} // namespace
+
+bool PlainMemoryView::map(PlainARMSimulatorMemoryFunction lookup, ARMSimulatorMemoryInterface *memory, bool writable)
 {
     auto mapped = std::make_unique<ARMSimulatorRAM>();
     constexpr std::uint64_t kPage = ARMSimulatorRAM::kPageSize;
@@ -384,7 +383,7 @@ std::unique_ptr<ARMSimulatorRAM> viewOfPlainMemory(Lookup plainLookup, Memory me
     for (std::uint64_t at = 0; at < 0x100000000ull;) {
         std::uint32_t start = 0, size = 0;
         const std::uint8_t *bytes = nullptr;
-        if (!plainLookup(memory, std::uint32_t(at), &start, &size, &bytes) || !bytes || size == 0
+        if (!lookup(memory, std::uint32_t(at), &start, &size, &bytes) || !bytes || size == 0
             || at - start >= size || std::uint64_t(start) + size > 0x100000000ull) {
             at += kPage;
             continue;
@@ -398,54 +397,22 @@ std::unique_ptr<ARMSimulatorRAM> viewOfPlainMemory(Lookup plainLookup, Memory me
         }
         at = (end + kPage - 1) & ~(kPage - 1);
     }
-    return any ? std::move(mapped) : nullptr;
-}
-
-} // namespace
-
-void ARMBaseSimulator::mapPlainMemory(bool writable)
-{
-    // Only the ARM-state run of a core without Thumb-2 runs confirmed entries with the target's
-    // test after each step.
-    if (!plainLookup || bigEndian || ARM::hasThumb2(m_architecture))
-        return;
-    std::unique_ptr<ARMSimulatorRAM> mapped = viewOfPlainMemory(plainLookup, memory);
-    if (!mapped)
-        return;
+    if (!any)
+        return false;
     m_view = std::move(mapped);
-    view = m_view.get();
-    m_viewWritable = writable;
+    m_writable = writable;
     const ARMSimulatorRAM::PageTable pages = m_view->pageTable();
     m_readPages.assign(pages, pages + (std::size_t(1) << (32 - ARMSimulatorRAM::kPageBits)));
     m_blockedReads.clear();
     m_blockedWrites.clear();
-    useViewForTranslation();
+    return true;
 }
 
-void ARMBaseSimulator::useViewForTranslation()
-{
-    // With the unit on, a virtual address is not the view's: every access takes the layer.
-    ARMSimulatorRAM *const use = m_view && !(m_cp15[1][0] & 1) ? m_view.get() : nullptr;
-    watchCodeIn(use);
-    if (use)
-        enableViewPages();
-    else
-        enableDirectPages(nullptr, nullptr);
-}
-
-void ARMBaseSimulator::enableViewPages()
-{
-    if (!m_view || (m_cp15[1][0] & 1))
-        return;
-    enableDirectPages(m_allReadsIndirect ? nullptr : m_readPages.data(),
-                      m_viewWritable && !m_allWritesIndirect ? m_view->writeTable() : nullptr);
-}
-
-void ARMBaseSimulator::keepDataPagesIndirect(const std::vector<SimulatorDataRange> &reads, bool allReads,
-                                             const std::vector<SimulatorDataRange> &writes, bool allWrites)
+bool PlainMemoryView::keepDataPagesIndirect(const std::vector<SimulatorDataRange> &reads, bool allReads,
+                                            const std::vector<SimulatorDataRange> &writes, bool allWrites)
 {
     if (!m_view)
-        return;
+        return false;
     const ARMSimulatorRAM::PageTable pages = m_view->pageTable();
     for (const unsigned page : m_blockedReads)
         m_readPages[page] = pages[page];
@@ -467,7 +434,44 @@ void ARMBaseSimulator::keepDataPagesIndirect(const std::vector<SimulatorDataRang
         });
     m_allReadsIndirect = allReads;
     m_allWritesIndirect = allWrites;
-    enableViewPages();
+    return true;
+}
+
+void ARMBaseSimulator::mapPlainMemory(bool writable)
+{
+    // Only the ARM-state run of a core without Thumb-2 runs confirmed entries with the target's
+    // test after each step.
+    if (!plainLookup || bigEndian || ARM::hasThumb2(m_architecture))
+        return;
+    if (!m_plain.map(plainLookup, memory, writable))
+        return;
+    view = m_plain.ram();
+    useViewForTranslation();
+}
+
+void ARMBaseSimulator::useViewForTranslation()
+{
+    // With the unit on, a virtual address is not the view's: every access takes the layer.
+    ARMSimulatorRAM *const use = !(m_cp15[1][0] & 1) ? m_plain.ram() : nullptr;
+    watchCodeIn(use);
+    if (use)
+        enableViewPages();
+    else
+        enableDirectPages(nullptr, nullptr);
+}
+
+void ARMBaseSimulator::enableViewPages()
+{
+    if (!m_plain.ram() || (m_cp15[1][0] & 1))
+        return;
+    enableDirectPages(m_plain.readTable(), m_plain.writeTable());
+}
+
+void ARMBaseSimulator::keepDataPagesIndirect(const std::vector<SimulatorDataRange> &reads, bool allReads,
+                                             const std::vector<SimulatorDataRange> &writes, bool allWrites)
+{
+    if (m_plain.keepDataPagesIndirect(reads, allReads, writes, allWrites))
+        enableViewPages();
 }
 
 bool ARMBaseSimulator::executeFetchWord(unsigned address, std::uint32_t &word)
@@ -805,61 +809,21 @@ void CM3BaseSimulator::mapPlainMemory(bool writable)
 {
     if (!plainLookup || bigEndian)
         return;
-    std::unique_ptr<ARMSimulatorRAM> mapped = viewOfPlainMemory(plainLookup, memory);
-    if (!mapped)
+    if (!m_plain.map(plainLookup, memory, writable))
         return;
-    m_view = std::move(mapped);
-    view = m_view.get();
-    m_viewWritable = writable;
-    const ARMSimulatorRAM::PageTable pages = m_view->pageTable();
-    m_readPages.assign(pages, pages + (std::size_t(1) << (32 - ARMSimulatorRAM::kPageBits)));
-    m_blockedReads.clear();
-    m_blockedWrites.clear();
-    enableWatchedFetch(m_view.get());
+    view = m_plain.ram();
+    enableWatchedFetch(view);
     enableViewPages();
 }
 
 void CM3BaseSimulator::enableViewPages()
 {
-    enableDirectPages(m_allReadsIndirect ? nullptr : m_readPages.data(),
-                      m_viewWritable && !m_allWritesIndirect ? m_view->writeTable() : nullptr);
-}
-
-template <class Visit> void CM3BaseSimulator::forEachPage(const DataRange &range, Visit visit)
-{
-    if (range.size == 0)
-        return;
-    const std::uint64_t last = std::uint64_t(range.address) + range.size - 1;
-    for (std::uint64_t page = range.address >> ARMSimulatorRAM::kPageBits; page <= last >> ARMSimulatorRAM::kPageBits;
-         ++page)
-        visit(unsigned(page & ((1u << (32 - ARMSimulatorRAM::kPageBits)) - 1)));
+    enableDirectPages(m_plain.readTable(), m_plain.writeTable());
 }
 
 void CM3BaseSimulator::keepDataPagesIndirect(const std::vector<DataRange> &reads, bool allReads,
                                              const std::vector<DataRange> &writes, bool allWrites)
 {
-    if (!m_view)
-        return;
-    const ARMSimulatorRAM::PageTable pages = m_view->pageTable();
-    for (const unsigned page : m_blockedReads)
-        m_readPages[page] = pages[page];
-    for (const unsigned page : m_blockedWrites)
-        m_view->blockDirectWrites(page, false);
-    m_blockedReads.clear();
-    m_blockedWrites.clear();
-    for (const DataRange &r : reads)
-        forEachPage(r, [&](unsigned page) {
-            if (m_readPages[page]) {
-                m_readPages[page] = nullptr;
-                m_blockedReads.push_back(page);
-            }
-        });
-    for (const DataRange &r : writes)
-        forEachPage(r, [&](unsigned page) {
-            m_view->blockDirectWrites(page, true);
-            m_blockedWrites.push_back(page);
-        });
-    m_allReadsIndirect = allReads;
-    m_allWritesIndirect = allWrites;
-    enableViewPages();
+    if (m_plain.keepDataPagesIndirect(reads, allReads, writes, allWrites))
+        enableViewPages();
 }

@@ -30,6 +30,35 @@ struct SimulatorDataRange
     std::uint32_t size;
 };
 
+// The plug-in's plain memory as a watched RAM of its own, and the page tables through which a
+// core reaches it inline: the view's pages less those of read breakpoints (none while every
+// read must be matched), the view's write grains (none where the plug-in lends the bytes for
+// reading only or every write must be matched).
+class PlainMemoryView
+{
+public:
+    // Maps every whole page of the regions the plug-in lends out; false, and no view, where it
+    // lends none.
+    bool map(PlainARMSimulatorMemoryFunction lookup, ARMSimulatorMemoryInterface *memory, bool writable);
+    ARMSimulatorRAM *ram() const { return m_view.get(); }
+    // Keeps the pages of the ranges (of every read or write, where the flags say so) off the
+    // inline path; false without a view.
+    bool keepDataPagesIndirect(const std::vector<SimulatorDataRange> &reads, bool allReads,
+                               const std::vector<SimulatorDataRange> &writes, bool allWrites);
+    ARMSimulatorRAM::PageTable readTable() const { return m_allReadsIndirect ? nullptr : m_readPages.data(); }
+    ARMSimulatorRAM::WriteTable writeTable() const
+    {
+        return m_writable && !m_allWritesIndirect ? m_view->writeTable() : nullptr;
+    }
+
+private:
+    std::unique_ptr<ARMSimulatorRAM> m_view;
+    std::vector<std::uint8_t *> m_readPages; // the view's pages less those of read breakpoints
+    std::vector<unsigned> m_blockedReads, m_blockedWrites;
+    bool m_writable = false;
+    bool m_allReadsIndirect = false, m_allWritesIndirect = false;
+};
+
 class BaseSimulator
 {
 public:
@@ -227,11 +256,7 @@ private:
     void enableViewPages();
 
     bool inDebugAccess = false;
-    std::unique_ptr<ARMSimulatorRAM> m_view;
-    std::vector<std::uint8_t *> m_readPages; // the view's pages less those of read breakpoints
-    std::vector<unsigned> m_blockedReads, m_blockedWrites;
-    bool m_viewWritable = false;
-    bool m_allReadsIndirect = false, m_allWritesIndirect = false;
+    PlainMemoryView m_plain;
 };
 
 // The Cortex-M cores (ARMv6-M, ARMv7-M, ARMv7E-M). A refused load or store throws MemoryError,
@@ -325,13 +350,7 @@ private:
 
     std::uint8_t m_systemSpace[kSystemSpaceSize] = {};
 
-    // The pages of each range (the two ends included, wrapping at 4 GiB).
-    template <class Visit> static void forEachPage(const DataRange &range, Visit visit);
     void enableViewPages();
 
-    std::unique_ptr<ARMSimulatorRAM> m_view;
-    std::vector<std::uint8_t *> m_readPages; // the view's pages less those of read breakpoints
-    std::vector<unsigned> m_blockedReads, m_blockedWrites;
-    bool m_viewWritable = false;
-    bool m_allReadsIndirect = false, m_allWritesIndirect = false;
+    PlainMemoryView m_plain;
 };
