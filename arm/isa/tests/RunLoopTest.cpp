@@ -9,7 +9,7 @@
 
 #include "tests/common/TestUtil.h"
 
-#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,10 @@ void compareRuns(const Program &p, ARM::ARMInstructionSetArchitecture architectu
     if (p.classicThumb2) {
         std::vector<std::uint8_t> bytes;
         std::string failure;
-        ASSERT_TRUE(locktest::buildProgram(p.flags, QDir::tempPath(), bytes, entry, failure)) << failure;
+        // A folder of its own: the build's file names are fixed, and other runs build at once.
+        const QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(locktest::buildProgram(p.flags, dir.path(), bytes, entry, failure)) << failure;
         image = QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
     } else {
         image = locktest::buildFlatImage(p.flags, p.sources, error);
