@@ -360,14 +360,14 @@ public:
             v->setVisible(true);
             shown.list->append(v);
         }
-        present(key, std::move(shown), false);
+        present(key, std::move(shown));
     }
     void setProperties(const QString &key, const QString &title, std::unique_ptr<PropertyValueList> list) override
     {
         Shown shown;
         shown.title = title;
         shown.list = std::move(list);
-        present(key, std::move(shown), false);
+        present(key, std::move(shown));
     }
     void focusProperties(const QString &key) override
     {
@@ -392,11 +392,11 @@ private:
         std::vector<std::unique_ptr<PropertyClass>> classes;
         std::unique_ptr<PropertyValueList> list;
     };
-    void present(const QString &key, Shown shown, bool focus)
+    void present(const QString &key, Shown shown)
     {
         // The window moves to the new list before the old one is deleted.
         if (propertiesWindow)
-            propertiesWindow->setProperties(key, nullptr, shown.title, shown.list.get(), focus, nullptr);
+            propertiesWindow->setProperties(key, nullptr, shown.title, shown.list.get(), false, nullptr);
         m_shown[key] = std::move(shown);
     }
 

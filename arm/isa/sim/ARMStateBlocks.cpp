@@ -100,6 +100,19 @@ struct ARMStateBlockHandlers {
     {
         return ARMRegisterSlots{fileSlots(s), ARMSimulator::kPSRMask};
     }
+    // After an access: a store into watched code, an access to a device (whose poll is then
+    // due at once) or a stop ends the block after the entry at index (true).
+    [[gnu::always_inline]] static bool endsBlockAfter(Simulator &s, const ARMInstructionBlock &block,
+                                                      unsigned index)
+    {
+        ARMSimulator &c = core(s);
+        if (*c.m_watchedFetch->codeGenerationPointer() == block.generation
+            && c.m_pollState == (fileSlots(s)[ARMRegisters::cpsr] & ARMSimulator::kPollStateBits)
+            && c.m_running) [[likely]]
+            return false;
+        c.m_armBlockEnd = index + 1;
+        return true;
+    }
     // The chain: the next entry of the block runs (a tail call where Chain is set).
     template <bool Chain> [[gnu::always_inline]] static void next(Simulator &s, const Entry &e)
     {
@@ -214,14 +227,10 @@ struct ARMStateBlockHandlers {
                                          op & 15);
         else
             s.ARMLoadStoreImmediateOffset(P, U, B, W, L, Rn, Rd, op & 0xFFF);
-        // Only such an access can have written watched code, reached a device (whose poll is
-        // then due at once) or stopped the core: the block then ends after this entry.
-        if (*c.m_watchedFetch->codeGenerationPointer() != c.m_armBlock->generation
-            || c.m_pollState != (fileSlots(s)[ARMRegisters::cpsr] & ARMSimulator::kPollStateBits)
-            || !c.m_running) [[unlikely]] {
-            c.m_armBlockEnd = index + 1;
+        // Only such an access can have written watched code, reached a device or stopped the
+        // core.
+        if (endsBlockAfter(s, *c.m_armBlock, index)) [[unlikely]]
             return;
-        }
         next<Chain>(s, e);
     }
     template <unsigned Key, bool Register, bool Chain>
@@ -307,15 +316,8 @@ struct ARMStateBlockHandlers {
                     return;
             }
             if constexpr ((How & kChecks) != 0) {
-                // A store into watched code, an access to a device (whose poll is then due at
-                // once), a stop: the block ends after the instruction.
-                if (*c.m_watchedFetch->codeGenerationPointer() != block.generation
-                    || c.m_pollState
-                           != (fileSlots(s)[ARMRegisters::cpsr] & ARMSimulator::kPollStateBits)
-                    || !c.m_running) [[unlikely]] {
-                    c.m_armBlockEnd = index + 1;
+                if (endsBlockAfter(s, block, index)) [[unlikely]]
                     return;
-                }
             }
             next<true>(s, e);
         }
@@ -588,12 +590,9 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     for (unsigned i = 0; i < length; ++i)
         block.entries[i].handler = block.steps[i] == 0 ? chained[i] : kStepped[block.steps[i]];
     Entry &end = block.entries[length - 1];
-    const bool quietEnd = end.handler != nullptr && stepHandlers[length - 1] != nullptr
-                          && Callback(end.callback) == Callback::ARMBranchAndBranchWithLink
-                          && (stepHandlers[length - 1] == &H::branch<true, false>
-                              || stepHandlers[length - 1] == &H::branch<false, false>);
+    const bool link = stepHandlers[length - 1] == &H::branch<true, false>;
+    const bool quietEnd = link || stepHandlers[length - 1] == &H::branch<false, false>;
     if (quietEnd) {
-        const bool link = stepHandlers[length - 1] == &H::branch<true, false>;
         const bool conditional = (block.steps[length - 1] & kConditional) != 0;
         end.handler = link ? (conditional ? &H::lastBranch<true, true> : &H::lastBranch<true, false>)
                            : (conditional ? &H::lastBranch<false, true>
@@ -689,8 +688,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 recordChain(i);
             }
             // With bookkeeping, each entry from its step handler and then recorded.
-            const ARMPredecodedInstruction::Handler *const stepHandlers =
-                m_armStepHandlers[ARMInstructionBlocks::slotOf(block->address)];
+            const ARMPredecodedInstruction::Handler *const stepHandlers = m_armStepHandlers[blockSlot];
             for (; i < m_armBlockEnd; ++i) {
                 const ARMPredecodedInstruction &entry = block->entries[i];
                 const std::uint8_t how = block->steps[i];
