@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -446,7 +447,7 @@ bool SafeSaveFile::open()
                 return false;
             }
         } else {
-            m_fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            m_fd = ::open(temporary.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
             if (m_fd >= 0 && exists)
                 ::fchmod(m_fd, link.st_mode & 07777);
         }
@@ -465,19 +466,68 @@ bool SafeSaveFile::open()
 
 bool SafeSaveFile::write(const char *data, qint64 size)
 {
-    if (m_fd < 0 || size < 0 || !writeAll(m_fd, data, size_t(size))) {
+    if (m_fd < 0 || size < 0) {
         m_failed = true;
         return false;
     }
 #ifdef SYNC_FILE_RANGE_WRITE
-    // Start writing large blocks back now, so commit's fsync waits for the last one only
-    // instead of for the whole file. A hint: its failure changes nothing.
-    if (!m_inPlace && t_deferredSyncs == 0 && size >= (256 << 10)) {
-        const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
-        if (end >= size)
-            ::sync_file_range(m_fd, end - size, size, SYNC_FILE_RANGE_WRITE);
+    // Large blocks go out a megabyte at a time, each one's write-back started at once, so the
+    // disk works while the rest is copied and commit's fsync waits for the last piece only.
+    // The early write-back is a hint: its failure changes nothing.
+    if (!m_inPlace && m_sync && t_deferredSyncs == 0 && size >= (256 << 10)) {
+        constexpr qint64 piece = qint64(1) << 20;
+        off_t at = ::lseek(m_fd, 0, SEEK_CUR);
+        while (size > 0) {
+            const qint64 n = std::min(size, piece);
+            if (!writeAll(m_fd, data, size_t(n))) {
+                m_failed = true;
+                return false;
+            }
+            if (at >= 0) {
+                ::sync_file_range(m_fd, at, n, SYNC_FILE_RANGE_WRITE);
+                at += n;
+            }
+            data += n;
+            size -= n;
+        }
+        return true;
     }
 #endif
+    if (!writeAll(m_fd, data, size_t(size))) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool SafeSaveFile::canReadBack() const
+{
+    struct stat st;
+    return m_fd >= 0 && (::fcntl(m_fd, F_GETFL) & O_ACCMODE) == O_RDWR && ::fstat(m_fd, &st) == 0
+        && S_ISREG(st.st_mode);
+}
+
+bool SafeSaveFile::readBack(qint64 offset, char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(m_fd, data, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool SafeSaveFile::restart()
+{
+    if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
+        m_failed = true;
+        return false;
+    }
     return true;
 }
 
@@ -511,7 +561,7 @@ bool SafeSaveFile::commit()
     if (m_fd < 0)
         return false;
     bool ok = !m_failed;
-    if (ok && !m_inPlace && t_deferredSyncs == 0 && ::fsync(m_fd) != 0)
+    if (ok && !m_inPlace && m_sync && t_deferredSyncs == 0 && ::fsync(m_fd) != 0)
         ok = false;
     if (::close(m_fd) != 0)
         ok = false;

@@ -105,10 +105,22 @@ public:
     // replaced.
     void setTemporaryPath(const QString &path) { m_temporaryPath = path; }
     void setBackupPath(const QString &path) { m_backupPath = path; }
+    // Before commit: whether commit waits for the bytes to reach the disk before the file is
+    // replaced (the default). A file made from others, which can simply be made again, may
+    // leave that to the system, as compilers and linkers leave their outputs; it still
+    // replaces the old file only once wholly written.
+    void setSyncOnCommit(bool sync) { m_sync = sync; }
 
     bool open();
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // While open: whether what was written can be read back (a regular file opened for
+    // reading too; not a device written in place).
+    bool canReadBack() const;
+    // Reads back size bytes written at offset; false when they cannot all be read.
+    bool readBack(qint64 offset, char *data, qint64 size);
+    // Drops everything written so far: the next write starts the file again.
+    bool restart();
     // Ends the writing; false when anything failed (the file is then as it was, or, written in
     // place, as far as the writes went).
     bool commit();
@@ -130,6 +142,7 @@ private:
     int m_fd = -1;
     bool m_inPlace = false;
     bool m_failed = false;
+    bool m_sync = true;
 };
 
 // Path texts.

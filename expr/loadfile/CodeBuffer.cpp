@@ -47,6 +47,38 @@ void CodeBuffer::flush()
     m_out.resize(0); // keeps the capacity
 }
 
+void CodeBuffer::setSyncOnCommit(bool sync)
+{
+    if (m_file)
+        m_file->setSyncOnCommit(sync);
+}
+
+void CodeBuffer::putDirect(const char *bytes, size_t n)
+{
+    flush();
+    if (m_file)
+        m_file->write(bytes, qint64(n)); // a failure is kept and reported by commit
+}
+
+bool CodeBuffer::canRewrite() const
+{
+    return m_file && m_file->canReadBack();
+}
+
+void CodeBuffer::readBack(uint64_t offset, uint8_t *bytes, size_t n)
+{
+    flush();
+    if (!m_file || !m_file->readBack(qint64(offset), reinterpret_cast<char *>(bytes), qint64(n)))
+        throw HException(QStringLiteral("cannot write ") + m_fileName);
+}
+
+void CodeBuffer::restart()
+{
+    m_out.resize(0);
+    if (!m_file || !m_file->restart())
+        throw HException(QStringLiteral("cannot write ") + m_fileName);
+}
+
 void CodeBuffer::finish()
 {
     if (!m_file)
@@ -320,6 +352,12 @@ void TekHexBuffer::endRecord(uint32_t entry)
     finish();
 }
 
+BinaryBuffer::BinaryBuffer(const QString &fileName) : CodeBuffer(fileName)
+{
+    // Bytes below those written need the file read back; a device cannot be.
+    m_streaming = canRewrite();
+}
+
 BinaryBuffer::~BinaryBuffer() = default;
 
 uint8_t *BinaryBuffer::page(uint32_t address)
@@ -349,10 +387,79 @@ void BinaryBuffer::note(uint32_t first, uint32_t last)
     m_highest = std::max(m_highest, last);
 }
 
+void BinaryBuffer::fillTo(uint64_t address)
+{
+    static const QByteArray zeroPage(pageSize, '\0');
+    static const QByteArray fillPage(pageSize, '\xFF');
+    uint64_t at = m_streamEnd;
+    // The rest of the last written page, when the gap ends beyond it.
+    if (at % pageSize && at / pageSize != address / pageSize) {
+        const uint64_t n = pageSize - at % pageSize;
+        put(fillPage.constData(), qsizetype(n));
+        at += n;
+    }
+    // Whole pages with nothing written, then the start of the address's own page.
+    const uint64_t pageStart = address - address % pageSize;
+    if (at < pageStart) {
+        m_zeroPages.emplace_back(uint32_t(at / pageSize), uint32_t(pageStart / pageSize - 1));
+        for (; at < pageStart; at += pageSize) {
+            put(zeroPage.constData(), pageSize);
+            flushIfFull();
+        }
+    }
+    put(fillPage.constData(), qsizetype(address - at));
+    flushIfFull();
+}
+
+bool BinaryBuffer::stream(const uint8_t *bytes, size_t n)
+{
+    if (!m_streaming)
+        return false;
+    if (m_written && m_address < m_streamEnd) {
+        collectWritten();
+        return false;
+    }
+    if (!m_written)
+        m_streamEnd = m_address;
+    else if (m_address > m_streamEnd)
+        fillTo(m_address);
+    if (n >= 64 * 1024) {
+        putDirect(reinterpret_cast<const char *>(bytes), n);
+    } else {
+        put(reinterpret_cast<const char *>(bytes), qsizetype(n));
+        flushIfFull();
+    }
+    note(m_address, uint32_t(m_address + n - 1));
+    m_streamEnd = uint64_t(m_address) + n;
+    m_address += uint32_t(n); // wraps to 0 after the last byte
+    return true;
+}
+
+void BinaryBuffer::collectWritten()
+{
+    m_streaming = false;
+    const uint64_t start = m_lowest;
+    auto zero = m_zeroPages.begin();
+    for (uint64_t number = start / pageSize; number * pageSize < m_streamEnd; ++number) {
+        while (zero != m_zeroPages.end() && zero->second < number)
+            ++zero;
+        if (zero != m_zeroPages.end() && zero->first <= number)
+            continue;
+        const uint64_t from = std::max(number * pageSize, start);
+        const uint64_t to = std::min((number + 1) * pageSize, m_streamEnd);
+        readBack(from - start, page(uint32_t(from)) + from % pageSize, size_t(to - from));
+    }
+    m_zeroPages.clear();
+    restart();
+}
+
 void BinaryBuffer::addByte(unsigned byte)
 {
+    const uint8_t b = uint8_t(byte);
+    if (stream(&b, 1))
+        return;
     note(m_address, m_address);
-    page(m_address)[m_address % pageSize] = uint8_t(byte);
+    page(m_address)[m_address % pageSize] = b;
     ++m_address;
 }
 
@@ -363,9 +470,13 @@ void BinaryBuffer::addBytes(const uint8_t *bytes, size_t n)
     while (n) {
         const uint64_t toTop = uint64_t(0x100000000ull) - m_address;
         const uint32_t run = uint32_t(std::min<uint64_t>(n, toTop) - 1); // bytes after the first
-        note(m_address, m_address + run);
         uint64_t left = uint64_t(run) + 1;
         n -= size_t(left);
+        if (stream(bytes, size_t(left))) {
+            bytes += left;
+            continue;
+        }
+        note(m_address, m_address + run);
         while (left) {
             const uint32_t offset = m_address % pageSize;
             const uint32_t take = uint32_t(std::min<uint64_t>(pageSize - offset, left));
@@ -379,12 +490,12 @@ void BinaryBuffer::addBytes(const uint8_t *bytes, size_t n)
 
 void BinaryBuffer::endRecord(uint32_t)
 {
-    static const QByteArray zeroPage(4096, '\0');
-    if (m_written) {
+    static const QByteArray zeroPage(pageSize, '\0');
+    if (m_written && !m_streaming) {
         for (uint64_t a = m_lowest; a <= m_highest;) {
-            const uint32_t offset = uint32_t(a % 4096);
-            const uint32_t n = uint32_t(std::min<uint64_t>(4096 - offset, uint64_t(m_highest) - a + 1));
-            const auto it = m_pages.find(uint32_t(a / 4096));
+            const uint32_t offset = uint32_t(a % pageSize);
+            const uint32_t n = uint32_t(std::min<uint64_t>(pageSize - offset, uint64_t(m_highest) - a + 1));
+            const auto it = m_pages.find(uint32_t(a / pageSize));
             const char *src = it != m_pages.end() ? reinterpret_cast<const char *>(it->second.get())
                                                   : zeroPage.constData();
             put(src + offset, n);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace QTx {
 class SafeSaveFile;
@@ -36,6 +38,9 @@ public:
     // Writes what is pending and the format's end, then completes the file. Throws HException
     // "cannot write <fileName>" when the data cannot be stored.
     virtual void endRecord(uint32_t entry) = 0;
+    // Before endRecord: whether the file must reach the disk before it replaces the old one
+    // (the default); off for a file made from another, which can be made again.
+    void setSyncOnCommit(bool sync);
 
 protected:
     // Throws HException "cannot open <fileName>".
@@ -51,6 +56,15 @@ protected:
             flush();
     }
     void flush();
+    // Writes a large block straight to the file, after what is pending.
+    void putDirect(const char *bytes, size_t n);
+    // What was written so far can be read back and dropped (a regular file).
+    bool canRewrite() const;
+    // Reads back n bytes written at offset; throws HException "cannot write <fileName>" when
+    // they cannot be read.
+    void readBack(uint64_t offset, uint8_t *bytes, size_t n);
+    // Drops everything written so far; throws as readBack does.
+    void restart();
     // Flushes and commits the file.
     void finish();
 
@@ -146,12 +160,14 @@ private:
     void writeTekRecord(int type, uint32_t address, const uint8_t *bytes, int count);
 };
 
-// Collects bytes in 4 KiB pages and writes lowest..highest address at the end: gaps inside a
-// written page as 0xFF, whole unwritten pages as 0x00.
+// Writes lowest..highest address: gaps inside a written page as 0xFF, whole unwritten pages as
+// 0x00. Bytes that come in rising order go to the file as they come (a gap is filled when the
+// next byte after it comes); the first byte below those already written reads the file back
+// into 4 KiB pages, and from then on all bytes are collected in pages and written at the end.
 class BinaryBuffer : public CodeBuffer
 {
 public:
-    explicit BinaryBuffer(const QString &fileName) : CodeBuffer(fileName) {}
+    explicit BinaryBuffer(const QString &fileName);
     ~BinaryBuffer() override;
 
     void setAddress(uint32_t address) override { m_address = address; }
@@ -167,7 +183,18 @@ private:
     uint8_t *page(uint32_t address);
     // Widens the written range by [first, last].
     void note(uint32_t first, uint32_t last);
+    // Writes n bytes at m_address (none of them past 0xFFFFFFFF) to the file in order; false
+    // when they lie below the bytes written, which must then be collected in pages.
+    bool stream(const uint8_t *bytes, size_t n);
+    // Writes the file's filler from the end of the bytes written up to the address.
+    void fillTo(uint64_t address);
+    // Reads what the file holds into pages and empties it.
+    void collectWritten();
 
+    bool m_streaming = true;
+    uint64_t m_streamEnd = 0;   // the address after the last byte in the file
+    // Pages the file holds as whole unwritten pages, first and last of each run.
+    std::vector<std::pair<uint32_t, uint32_t>> m_zeroPages;
     uint8_t *m_lastPage = nullptr;
     uint32_t m_lastPageNumber = 0;
     uint32_t m_lowest = 0xFFFFFFFFu;

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -178,6 +180,93 @@ TEST_F(LoadFileWriters, BinaryFillsGapsByPage)
     EXPECT_EQ(bin.mid(0x1F00, 0x100), QByteArray(0x100, '\xFF'));
     EXPECT_EQ(write("bin", {}), QByteArray());
     EXPECT_EQ(write("bin", {{0xFFFFFFFE, {1, 2}}}), QByteArray("\x01\x02", 2));
+}
+
+// What a binary image holds, worked out the plain way: the last byte written at each address,
+// 0xFF for the rest of a page with a byte written, 0x00 for whole pages without one.
+QByteArray binaryImage(const std::vector<Block> &blocks)
+{
+    std::map<uint32_t, uint8_t> bytes;
+    for (const Block &b : blocks)
+        for (size_t i = 0; i < b.bytes.size(); ++i)
+            bytes[uint32_t(b.address + i)] = b.bytes[i];
+    if (bytes.empty())
+        return {};
+    QByteArray image;
+    for (uint64_t a = bytes.begin()->first; a <= bytes.rbegin()->first; ++a) {
+        const auto at = bytes.find(uint32_t(a));
+        const auto page = bytes.lower_bound(uint32_t(a & ~uint64_t(0xFFF)));
+        const bool pageWritten = page != bytes.end() && page->first <= (a | 0xFFF);
+        image.append(char(at != bytes.end() ? at->second : pageWritten ? 0xFF : 0x00));
+    }
+    return image;
+}
+
+// Bytes in rising order go straight to the file, gaps filled as they are passed; a byte below
+// or over those written sends the writer back to collecting pages. Either way the image is
+// the plain one, whatever the order, the gaps and the pieces the bytes come in.
+TEST_F(LoadFileWriters, BinaryImageInAnyOrder)
+{
+    struct Case { const char *name; std::vector<Block> blocks; };
+    const Case cases[] = {
+        {"rising, gaps in a page, to its end, over whole pages",
+         {{0x1000, counting(10)}, {0x1010, {1}}, {0x1FFF, {2}}, {0x2003, {3}}, {0x5800, counting(20)}}},
+        {"a gap ending at a page start", {{0x10, counting(4)}, {0x2000, counting(4)}}},
+        {"from a page start into the next", {{0x3000, counting(4096)}, {0x4000, {7}}, {0x4000 + 8, {9}}}},
+        {"back below the first byte", {{0x3000, counting(100)}, {0x8000, {5}}, {0x1000, counting(3)}}},
+        {"over bytes written, after a gap", {{0x100, counting(300)}, {0x3000, {1}}, {0x180, {0xEE, 0xEF}}}},
+        {"into a passed whole page", {{0x0, {1}}, {0x5000, {2}}, {0x2123, {3}}}},
+        {"up to the top of the address space, then below",
+         {{0xFFFFE000, counting(0x2000)}, {0xFFFFFFF0, {1}}, {0xFFFFC800, {2}}}},
+    };
+    const size_t chunkSizes[] = {1, 7, 4096, 1u << 20};
+    for (const Case &c : cases) {
+        const QByteArray expected = binaryImage(c.blocks);
+        for (size_t chunk : chunkSizes) {
+            const QString path = dir.filePath("image.bin");
+            auto buffer = CodeBuffer::make("bin", path);
+            for (const Block &b : c.blocks) {
+                buffer->setAddress(b.address);
+                for (size_t i = 0; i < b.bytes.size(); i += chunk) {
+                    const size_t n = std::min(chunk, b.bytes.size() - i);
+                    if (n == 1)
+                        buffer->addByte(b.bytes[i]);
+                    else
+                        buffer->addBytes(b.bytes.data() + i, n);
+                }
+            }
+            buffer->endRecord(0);
+            buffer.reset();
+            const QByteArray got = readFile(path);
+            ASSERT_EQ(got.size(), expected.size()) << c.name << ", pieces of " << chunk;
+            EXPECT_TRUE(got == expected) << c.name << ", pieces of " << chunk << ": first difference at "
+                                         << std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+        }
+    }
+}
+
+// A file made again from another may skip waiting for the disk; it is still whole when it
+// replaces the old one, and an abandoned one leaves the old file.
+TEST_F(LoadFileWriters, UnsyncedWritesStillReplaceWhole)
+{
+    const QString path = dir.filePath("made.bin");
+    dravo::test::writeFile(path, "old");
+    {
+        auto buffer = CodeBuffer::make("bin", path);
+        buffer->setSyncOnCommit(false);
+        buffer->setAddress(0x100);
+        buffer->addBytes(counting(5000).data(), 5000);
+    }
+    EXPECT_EQ(readFile(path), "old");
+    auto buffer = CodeBuffer::make("bin", path);
+    buffer->setSyncOnCommit(false);
+    buffer->setAddress(0x100);
+    const std::vector<uint8_t> bytes = counting(5000);
+    buffer->addBytes(bytes.data(), bytes.size());
+    buffer->endRecord(0);
+    EXPECT_EQ(readFile(path), QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())));
+    QDir folder(dir.path());
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"made.bin"}) << "no temporary is left";
 }
 
 TEST_F(LoadFileWriters, OurReadersReadWhatWeWrite)

@@ -11,6 +11,7 @@
 #include "expr/loadfile/LoadFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
 #include "foundation/HException.h"
+#include "foundation/QTxFiles.h"
 #include "programs/launcher/ProgramBody.h"
 #include "tests/tools/lftool/Usage.h"
 
@@ -52,10 +53,13 @@ int dump(const QStringList &args)
     int n = 0;
     for (const LoadFileSectionInterface *s : file->loadFileSections().sections()) {
         std::printf("%08X %08X\n", unsigned(s->address()), unsigned(s->length()));
-        QFile out(QStringLiteral("sec%1.bin").arg(n++));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || out.write(reinterpret_cast<const char *>(s->data(false)), s->length()) != qint64(s->length()))
-            throw HException(QStringLiteral("cannot write ") + out.fileName());
+        // A new file replaces the old one: truncating a file just written would make the
+        // file system write the old bytes out first.
+        const QString name = QStringLiteral("sec%1.bin").arg(n++);
+        QTx::SafeSaveFile out(name);
+        out.setSyncOnCommit(false);
+        if (!out.open() || !out.write(reinterpret_cast<const char *>(s->data(false)), s->length()) || !out.commit())
+            throw HException(QStringLiteral("cannot write ") + name);
     }
     if (file->hasEntryPoint())
         std::printf("entry %08X\n", unsigned(file->entryPoint()));
@@ -74,8 +78,11 @@ int write(const QStringList &args)
     auto buffer = CodeBuffer::make(args[0], args[1]);
     if (!buffer)
         throw HException(QStringLiteral("unknown writer type ") + args[0]);
+    // Made from IN.bin, so made again as easily: written as objcopy writes its outputs, whole
+    // before it replaces the old file, without waiting for the disk.
+    buffer->setSyncOnCommit(false);
     buffer->setAddress(address);
-    // A megabyte at a time: the writer's own copy is the only whole one of a large image.
+    // A megabyte at a time: bytes in order go on to the file as they come.
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 got = in.read(chunk.data(), chunk.size());
