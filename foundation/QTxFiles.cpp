@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -403,6 +404,32 @@ QString simplifyPath(const QString &path, bool absolute)
 QString correctPathCapitalisation(const QString &path)
 {
     return path;
+}
+
+ReadBuffer::ReadBuffer(size_t size) : m_size(size)
+{
+    constexpr size_t mapFrom = size_t(1) << 20;
+    if (size >= mapFrom) {
+        void *mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped != MAP_FAILED) {
+            m_data = static_cast<uint8_t *>(mapped);
+            m_mapped = true;
+#ifdef MADV_POPULATE_WRITE
+            // A hint: a kernel without it makes the pages as they are touched.
+            ::madvise(mapped, size, MADV_POPULATE_WRITE);
+#endif
+            return;
+        }
+    }
+    m_data = new uint8_t[size ? size : 1];
+}
+
+ReadBuffer::~ReadBuffer()
+{
+    if (m_mapped)
+        ::munmap(m_data, m_size);
+    else
+        delete[] m_data;
 }
 
 SafeSaveFile::SafeSaveFile(const QString &path) : m_path(path), m_target(path) {}

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace QTx {
@@ -143,6 +145,26 @@ private:
     bool m_inPlace = false;
     bool m_failed = false;
     bool m_sync = true;
+};
+
+// Memory for a whole file's bytes. A large block is mapped and all its pages made in one call
+// before the bytes are read into it, instead of one fault per 4 KiB page as the reading fills it.
+class ReadBuffer
+{
+public:
+    // Throws std::bad_alloc when there is no memory for it.
+    explicit ReadBuffer(size_t size);
+    ~ReadBuffer();
+    ReadBuffer(const ReadBuffer &) = delete;
+    ReadBuffer &operator=(const ReadBuffer &) = delete;
+
+    uint8_t *data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    uint8_t *m_data = nullptr;
+    size_t m_size = 0;
+    bool m_mapped = false;
 };
 
 // Path texts.

@@ -2,6 +2,7 @@
 
 #include "foundation/HException.h"
 #include "foundation/HexDigit.h"
+#include "foundation/QTxFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -457,10 +458,10 @@ BinaryLoadFile::BinaryLoadFile(const QString &fileName)
     if (size < 0 || size > qint64(0xFFFFFFFFu))
         throw HException(QStringLiteral("cannot read ") + fileName);
     m_size = uint32_t(size);
-    m_content.reset(new uint8_t[m_size ? m_size : 1]);
+    m_content = std::make_unique<QTx::ReadBuffer>(m_size);
     qint64 done = 0;
     while (done < size) {
-        const qint64 got = f.read(reinterpret_cast<char *>(m_content.get()) + done, size - done);
+        const qint64 got = f.read(reinterpret_cast<char *>(m_content->data()) + done, size - done);
         if (got <= 0)
             break;
         done += got;
@@ -468,6 +469,8 @@ BinaryLoadFile::BinaryLoadFile(const QString &fileName)
     if (done < size)
         throw HException(QStringLiteral("cannot read ") + fileName);
 }
+
+BinaryLoadFile::~BinaryLoadFile() = default;
 
 void BinaryLoadFile::setLoadAddress(uint32_t address)
 {
@@ -479,7 +482,7 @@ void BinaryLoadFile::setLoadAddress(uint32_t address)
 
 bool BinaryLoadFile::createLoadFileSections()
 {
-    m_sections.add(new StandardLoadFileSection("data", m_loadAddress, m_size, m_content.get()));
+    m_sections.add(new StandardLoadFileSection("data", m_loadAddress, m_size, m_content->data()));
     return true;
 }
 

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace QTx {
+class ReadBuffer;
+}
+
 // Decodes the two hex digits at pos (either case), advancing pos past each character it reads,
 // also past one that fails. Adds the byte to *sum modulo 256 when sum is given. Throws
 // HException "invalid ASCII encoded byte" for a non-hex character.
@@ -19,6 +23,7 @@ class BinaryLoadFile : public StandardLoadFile
 {
 public:
     explicit BinaryLoadFile(const QString &fileName);
+    ~BinaryLoadFile() override;
 
     bool hasLoadAddress() const override { return false; }
     // A different address drops the sections built so far; they are rebuilt on next use.
@@ -27,7 +32,7 @@ public:
     bool createLoadFileSections() override;
 
 private:
-    std::unique_ptr<uint8_t[]> m_content;
+    std::unique_ptr<QTx::ReadBuffer> m_content;
     uint32_t m_size = 0;
     uint32_t m_loadAddress = 0;
 };

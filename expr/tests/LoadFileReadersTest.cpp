@@ -241,6 +241,15 @@ TEST_F(LoadFileReaders, BinaryFilesTakeTheirAddressFromOutside)
     auto empty = read("bin", QByteArray());
     empty->setLoadAddress(0x100);
     EXPECT_EQ(describe(*empty), "100:0; ");
+
+    // Large files are read into mapped memory: every byte arrives, to the last odd one.
+    QByteArray large(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7) ^ (i >> 12));
+    auto big = read("bin", large);
+    const LoadFileSectionInterface *section = big->loadFileSections().sections()[0];
+    ASSERT_EQ(section->length(), uint32_t(large.size()));
+    EXPECT_TRUE(QByteArray(reinterpret_cast<const char *>(section->data(false)), large.size()) == large);
 }
 
 TEST_F(LoadFileReaders, InvalidatedTextSectionsAreReadAgain)
