@@ -291,7 +291,9 @@ bool ESCompiler::genfusedpair(ESVmOpcode op, ESNode *left, ESNode *right, int li
 ESString *ESCompiler::mktempnam()
 {
     static unsigned counter = 0;
-    return ESStringPool::intern(QStringLiteral("CG%1").arg(counter++));
+    // Not QString::arg: its scan for the place markers reads Qt's Unicode tables, pages a
+    // script would otherwise never touch.
+    return ESStringPool::intern(QLatin1String("CG") + QString::number(counter++));
 }
 
 bool ESCompiler::sideEffectFree(const ESNode *root)

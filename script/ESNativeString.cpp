@@ -94,6 +94,33 @@ ESValue computed(ESContext *context, const QString &text)
     return context->mktext(text);
 }
 
+// The text in upper or lower case. A text of ASCII characters alone is mapped here: Qt's
+// mapping reads its Unicode tables, whose pages a script working in ASCII need not touch. The
+// unchanged text comes back shared, as from QString::toUpper and toLower.
+QString changedCase(const QString &s, bool upper)
+{
+    const char16_t first = upper ? u'a' : u'A';
+    const char16_t last = upper ? u'z' : u'Z';
+    const char16_t *const begin = reinterpret_cast<const char16_t *>(s.constData());
+    const qsizetype n = s.size();
+    qsizetype change = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (begin[i] >= 0x80)
+            return upper ? s.toUpper() : s.toLower();
+        if (change < 0 && begin[i] >= first && begin[i] <= last)
+            change = i;
+    }
+    if (change < 0)
+        return s;
+    QString mapped(s.constData(), n);
+    char16_t *out = reinterpret_cast<char16_t *>(mapped.data());
+    for (qsizetype i = change; i < n; ++i) {
+        if (out[i] >= first && out[i] <= last)
+            out[i] = char16_t(out[i] ^ 0x20);
+    }
+    return mapped;
+}
+
 } // namespace
 
 void ESNativeString::call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args)
@@ -223,11 +250,11 @@ void ESNativeString::call(ESContext *context, ESObject *function, ESObject *this
     }
     case ToLowerCase:
     case ToLocaleLowerCase:
-        args[0] = computed(context, s.toLower());
+        args[0] = computed(context, changedCase(s, false));
         return;
     case ToUpperCase:
     case ToLocaleUpperCase:
-        args[0] = computed(context, s.toUpper());
+        args[0] = computed(context, changedCase(s, true));
         return;
     default:
         ESClass::call(context, function, thisObject, argc, args);

@@ -189,6 +189,13 @@ TEST(ESBuiltins, String)
         {"split on undefined", "var p = 'a b'.split(); p.length + ':' + p[0]", "1:a b"},
         {"split on a longer separator", "'x--y----z'.split('--').join('|')", "x|y|z"},
         {"case mapping", "'Ab\\u00c9'.toUpperCase() + 'Ab\\u00c9'.toLowerCase() + 'q'.toLocaleUpperCase()", "AB\u00c9ab\u00e9Q"},
+        // ASCII texts are mapped without Qt's tables: the letters' neighbours in the code stay.
+        {"ASCII case mapping", "var s = '@AZ[`az{09 x'; [s.toUpperCase(), s.toLowerCase(), s, ''.toUpperCase(), "
+                               "'N0 LETTERS'.toUpperCase(), 'no capitals'.toLowerCase()].join('|')",
+         "@AZ[`AZ{09 X|@az[`az{09 x|@AZ[`az{09 x||N0 LETTERS|no capitals"},
+        {"non-ASCII after ASCII letters", "['abc\\u00e9\\u0131'.toUpperCase(), 'ABC\\u00c9'.toLowerCase(), "
+                                          "'stra\\u00dfe'.toUpperCase()].join('|')",
+         "ABC\u00c9I|abc\u00e9|STRASSE"},
         {"methods on other objects", "var o = {toString: function () { return 'hello'; }}; o.s = String.prototype.slice; o.s(1, 3)", "el"},
         {"localeCompare gives a sign", "['a'.localeCompare('b') < 0, 'b'.localeCompare('a') > 0, 'a'.localeCompare('a')].join()",
          "true,true,0"},
