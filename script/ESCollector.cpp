@@ -327,10 +327,8 @@ void ESContext::releaseObject(ESObject *o)
     if (o->constructClosure != o->callClosure)
         delete o->constructClosure;
     delete o->callClosure;
-    ESObject *const nextObject = o->nextObject;
     o->~ESObject();
     new (o) ESObject();
-    o->nextObject = nextObject;
     o->nextFree = m_freeList;
     m_freeList = o;
     --m_liveObjects;

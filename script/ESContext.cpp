@@ -199,8 +199,6 @@ void ESContext::addChunk()
         ESObject *o = &chunk[std::size_t(i)];
         o->nextFree = m_freeList;
         m_freeList = o;
-        o->nextObject = m_objectList;
-        m_objectList = o;
     }
     indexChunk(chunk.get(), sizeof(ESObject) * ChunkSize, true);
     m_chunks.push_back(std::move(chunk));

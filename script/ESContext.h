@@ -412,7 +412,6 @@ private:
     void releaseObject(ESObject *o);
     void indexChunk(const void *begin, std::size_t bytes, bool objects);
 
-    ESObject *m_objectList = nullptr;
     ESObject *m_freeList = nullptr;
     int m_objectCount = 0;
     int m_chunkCount = 0;

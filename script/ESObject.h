@@ -100,7 +100,6 @@ public:
     ESClass *esClass = nullptr;
     ESPropertyTable properties;
     ESObject *nextFree = nullptr;
-    ESObject *nextObject = nullptr;
     // Arrays and plain objects keep the properties named by array indexes beside the table,
     // by number: a dense vector (index i at position i, Hole where none is; no attributes) and,
     // for indexes far beyond the vector or with attributes, a sparse map. The table of such an
