@@ -121,6 +121,11 @@ double toIntegerValue(double d)
 
 std::uint32_t toUint32Value(double d)
 {
+    // Below 2^53 the whole part is an exact 64-bit integer (the conversion truncates toward
+    // zero) and its low 32 bits are the remainder modulo 2^32. The library's fmod, for the
+    // rest, is slower, and its first call costs the lookup of its symbol.
+    if (std::fabs(d) < 9007199254740992.0)
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(d));
     if (std::isnan(d) || std::isinf(d) || d == 0)
         return 0;
     double i = d < 0 ? -std::floor(-d) : std::floor(d);
