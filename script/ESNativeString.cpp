@@ -94,6 +94,14 @@ ESValue computed(ESContext *context, const QString &text)
     return context->mktext(text);
 }
 
+// A one-character result: an ASCII character is the pool's string of it, made once.
+ESValue character(ESContext *context, char16_t c)
+{
+    if (c < 128)
+        return ESValue::fromString(ESStringPool::character(c));
+    return computed(context, QString(QChar(c)));
+}
+
 // The text in upper or lower case. A text of ASCII characters alone is mapped here: Qt's
 // mapping reads its Unicode tables, whose pages a script working in ASCII need not touch. The
 // unchanged text comes back shared, as from QString::toUpper and toLower.
@@ -130,6 +138,10 @@ void ESNativeString::call(ESContext *context, ESObject *function, ESObject *this
         args[0] = computed(context, context->toString(args[0]));
         return;
     case FromCharCode: {
+        if (argc == 1) {
+            args[0] = character(context, context->toUint16(args[0]));
+            return;
+        }
         QString text(argc, Qt::Uninitialized);
         for (int i = 0; i < argc; ++i)
             text[i] = QChar(context->toUint16(args[i]));
@@ -165,7 +177,7 @@ void ESNativeString::call(ESContext *context, ESObject *function, ESObject *this
         const double p = context->toInteger(args[0]);
         const bool inside = p >= 0 && p < double(len);
         if (function->builtinId == CharAt)
-            args[0] = computed(context, inside ? QString(s[qsizetype(p)]) : QString());
+            args[0] = inside ? character(context, s[qsizetype(p)].unicode()) : computed(context, QString());
         else
             args[0] = ESValue::fromNumber(inside ? double(s[qsizetype(p)].unicode()) : NaN);
         return;

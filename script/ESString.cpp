@@ -27,6 +27,7 @@ struct ESStringPoolState
     // Names of array indexes by value, filled as they are asked for (below NumberCacheSize), so
     // element access does not format and hash the decimal text each time.
     std::vector<ESString *> numbers;
+    ESString *characters[128] = {};
     static constexpr std::uint32_t NumberCacheSize = 1u << 22;
 
     ESString *number(std::uint32_t n)
@@ -83,6 +84,8 @@ ESString *ESStringPoolState::add(const QString &text)
 void ESStringPoolState::clearAll()
 {
     for (ESString *&s : g_numstr)
+        s = nullptr;
+    for (ESString *&s : characters)
         s = nullptr;
     for (ESString *s : vector)
         ESStringPool::destroyString(s);
@@ -149,6 +152,15 @@ ESString *ESStringPool::existingNumber(std::uint32_t n)
         return p.numbers[n];
     const auto it = p.map.constFind(QString::number(n));
     return it == p.map.constEnd() ? nullptr : it.value();
+}
+
+ESString *ESStringPool::character(char16_t c)
+{
+    Q_ASSERT(c < 128);
+    ESString *&s = pool().characters[c];
+    if (!s)
+        s = intern(QString(QChar(c)));
+    return s;
 }
 
 std::int32_t ESStringPool::size()

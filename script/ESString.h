@@ -47,6 +47,9 @@ public:
     // The interned name of an array index when some code has interned it, else null (then no
     // property table can hold it); interns nothing.
     static ESString *existingNumber(std::uint32_t n);
+    // The one-character string of an ASCII code unit (c < 128), interned on first use: the
+    // results of charAt and fromCharCode that scripts make by the thousand share these.
+    static ESString *character(char16_t c);
     // Number of strings handed out so far.
     static std::int32_t size();
     // Destroys every string; nothing may use the pool afterwards except intern.

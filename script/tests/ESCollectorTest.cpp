@@ -116,7 +116,8 @@ TEST_F(Collector, AppendsShareBuffersAndStringsHaveALimit)
 }
 
 // The results of string methods, joins and concatenations are texts of the context: calling
-// methods on them adds nothing to the process-wide pool.
+// methods on them adds nothing to the process-wide pool (but the 128 one-character strings of
+// ASCII).
 TEST_F(Collector, StringResultsStayOutOfThePool)
 {
     const std::int32_t before = ESStringPool::size();
@@ -129,6 +130,18 @@ TEST_F(Collector, StringResultsStayOutOfThePool)
     EXPECT_EQ(done.number, 368887); // as node computes it
     // Only the script's own names and literals.
     EXPECT_LT(ESStringPool::size() - before, 30);
+
+    // One-character results of ASCII characters are the pool's, one string each; the others
+    // are texts.
+    const std::int32_t beforeCharacters = ESStringPool::size();
+    const ESValue characters = run("var w = 'a\\u00e9\\u4e2d', u, n = 0;"
+                                   "for (var i = 0; i < 20000; i++) {"
+                                   "  u = String.fromCharCode(i % 128) + w.charAt(i % 3) + String.fromCharCode(128 + i % 5000);"
+                                   "  n += u.length;"
+                                   "}"
+                                   "n");
+    EXPECT_EQ(characters.number, 60000);
+    EXPECT_LE(ESStringPool::size() - beforeCharacters, 128 + 10);
 }
 
 TEST_F(Collector, CollectionsGrowApartWithTheDataTheyMark)
@@ -237,6 +250,13 @@ TEST_F(Collector, WhatOnlyClosuresStacksAndSharedTextsReachSurvivesEveryCollecti
         "  return s; }"
         "var r = '', o = {p: 'P'}; with (o) { for (var i = 0; i < 20; i++) r += f(p, i, 'z' + i); }"
         "r.length + ' ' + r.slice(-25)",
+        // one-character strings from charAt and fromCharCode, kept and used as keys
+        "var chars = [], keys = {}, text = 'h\\u00e9llo, w\\u00f6rld!';"
+        "for (var i = 0; i < 300; i++) { var ch = text.charAt(i % text.length);"
+        "  chars.push(ch, String.fromCharCode(32 + i % 100, 97), String.fromCharCode(i % 2 ? 955 : 65 + i % 26));"
+        "  keys[ch] = (keys[ch] || 0) + 1; }"
+        "var ks = []; for (var k in keys) ks.push(k + keys[k]);"
+        "chars.join('').length + ' ' + chars.slice(0, 12).join('') + ' ' + ks.sort().join('|') + ' ' + (chars[0] + chars[3] == 'h\\u00e9')",
     };
     c()->setCollectionInterval(1);
     for (const char *script : scripts) {
