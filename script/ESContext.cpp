@@ -412,9 +412,19 @@ void ESContext::putElement(ESObject *object, std::uint32_t index, const ESValue 
         countSlots(1, SparseElementBytes);
         return;
     }
+    // One allocation for the holes and the element, with room for the appends that follow: a
+    // doubling, or an eighth more than a store past the end needs (a doubling there, of a
+    // buffer just made for the holes, would mostly hold holes). The bytes counted are those the
+    // buffer grows by: its room beyond the elements is as much garbage as they are once the
+    // object is.
+    const std::size_t capacity = object->elements.capacity();
+    const std::size_t needed = std::size_t(index) + 1;
+    if (needed > capacity)
+        object->elements.reserve(std::max(needed + needed / 8, 2 * capacity));
+    m_slotsSinceCollection += index + 1 - size;
+    m_bytesSinceCollection += (object->elements.capacity() - capacity) * sizeof(ESValue);
     ESValue hole;
     hole.kind = ESValue::Hole;
-    countSlots(index + 1 - size, sizeof(ESValue));
     object->elements.resize(index, hole);
     object->elements.push_back(value);
 }
