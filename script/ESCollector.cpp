@@ -73,6 +73,21 @@ ESContext::RootedValues::~RootedValues()
     m_context->m_rootedValues.pop_back();
 }
 
+std::size_t ESContext::collectionBudget(std::size_t liveBytes)
+{
+    // From FullBudgetBytes of live data on, as many bytes allocated before the next collection
+    // as the live data holds, so that the work of collecting stays in proportion to the work of
+    // allocating (a few objects with many properties cost as much to mark as many objects) and
+    // the heap stays within about twice the live data. Below, the live data's share of
+    // FullBudgetBytes of it: collections of a small heap are cheap, and a small script's
+    // memory above the engine's own is then mostly what it keeps rather than as much again in
+    // garbage.
+    const std::size_t budget = liveBytes >= FullBudgetBytes
+                                   ? liveBytes
+                                   : std::size_t(std::uint64_t(liveBytes) * liveBytes / FullBudgetBytes);
+    return std::max(MinimumBytes, budget);
+}
+
 void ESContext::setCollectionInterval(std::size_t n)
 {
     m_interval = n;
@@ -307,11 +322,7 @@ void ESContext::collect()
     if (m_interval) {
         setCollectionInterval(m_interval);
     } else {
-        // As many bytes allocated before the next collection as the live data holds, so that
-        // the work of collecting stays in proportion to the work of allocating (a few objects
-        // with many properties cost as much to mark as many objects) and the heap stays within
-        // about twice the live data.
-        m_byteThreshold = std::max(MinimumBytes, liveBytes);
+        m_byteThreshold = collectionBudget(liveBytes);
     }
     m_objectsSinceCollection = 0;
     m_textsSinceCollection = 0;

@@ -121,8 +121,8 @@ public:
     // statements, the slots registered below, and every word of the thread's machine stack that
     // points into an object or a text (so that built-ins and hosts holding plain pointers in
     // locals need nothing more). It runs when the bytes allocated since the last one pass a
-    // budget (what the last one kept, at least a minimum), never while a NoCollection scope is
-    // open.
+    // budget (what the last one kept, less while that is small, at least a minimum), never
+    // while a NoCollection scope is open.
     void collect();
     // A slot outside the stack and the context's objects that holds a value (a host object's
     // member): it is a root until removed. The slot must stay valid until then.
@@ -160,10 +160,15 @@ public:
     int liveObjectCount() const { return m_liveObjects; }
     std::size_t liveTextCount() const { return m_liveTexts; }
     int collectionCount() const { return m_collections; }
-    // At least this many bytes are allocated between two collections, so that small scripts
-    // collect seldom and large ones in proportion to what they keep; small enough that the
-    // garbage a script leaves between collections stays small beside the engine's own memory.
-    static constexpr std::size_t MinimumCollectionBytes = std::size_t(64) << 10;
+    // At least this many bytes are allocated between two collections, so that a script that
+    // keeps little does not collect at every few allocations; small enough that the garbage a
+    // script leaves between collections stays small beside the engine's own memory.
+    static constexpr std::size_t MinimumCollectionBytes = std::size_t(16) << 10;
+    // From this much live data on, a collection's budget is the live data itself (see
+    // collectionBudget); below, it is smaller.
+    static constexpr std::size_t FullBudgetBytes = std::size_t(2) << 20;
+    // The bytes allocated before the next collection when the last one kept liveBytes.
+    static std::size_t collectionBudget(std::size_t liveBytes);
 
     // --- ordinary property operations ---------------------------------------------------------
     static ESValue getProperty(ESObject *object, ESString *name); // along the prototype chain
@@ -435,8 +440,9 @@ private:
     std::size_t m_liveTexts = 0;
     // Collections are paced by the heap bytes allocated since the last one (objects, their
     // slots, text cells and the text buffers made for them, each counted once when made) against
-    // a budget of what the last one kept: the work of marking stays in proportion to the work of
-    // allocating, and the garbage waiting for the next collection to the live data.
+    // a budget from what the last one kept (collectionBudget): the work of marking stays in
+    // proportion to the work of allocating, and the garbage waiting for the next collection to
+    // the live data.
     std::size_t m_bytesSinceCollection = 0;
     std::size_t m_byteThreshold = MinimumCollectionBytes;
     // Counts for a fixed collection interval (tests); unlimited by default.

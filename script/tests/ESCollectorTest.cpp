@@ -164,6 +164,35 @@ TEST_F(Collector, CollectionsGrowApartWithTheDataTheyMark)
     EXPECT_LE(collections[1] * 3, collections[0] + 1) << collections[0] << " and " << collections[1];
 }
 
+// A small heap is collected before its garbage outgrows what it keeps: lists of 2,000 nodes
+// built and dropped leave the chunks well below twice the largest list (as many bytes of garbage
+// as live data let them reach 4,200 objects), while what is kept through every collection (a
+// list that grows by a node a round, the nodes' texts) stays intact. A script that keeps nothing
+// still does not collect at every few allocations.
+TEST_F(Collector, ASmallHeapStaysCloseToWhatItKeeps)
+{
+    const int before = c()->collectionCount();
+    const ESValue done = run("function Node(v, next) { this.v = v; this.next = next; }"
+                             "var kept = null, total = 0;"
+                             "for (var r = 0; r < 100; r++) {"
+                             "  kept = {v: r, t: 'k' + r, next: kept};"
+                             "  var list = null;"
+                             "  for (var i = 0; i < 2000; i++) list = new Node(i, list);"
+                             "  for (var p = list; p; p = p.next) total += p.v;"
+                             "}"
+                             "var s = '', n = 0; for (p = kept; p; p = p.next) { s += p.t; n += p.v; }"
+                             "[total, n, s.length, s.slice(0, 8)].join(' ')");
+    EXPECT_EQ(c()->toString(done), QStringLiteral("199900000 4950 290 k99k98k9"));
+    const int collections = c()->collectionCount() - before;
+    EXPECT_GT(collections, 100);
+    EXPECT_LT(c()->chunkCount() * 64, 3400) << c()->chunkCount() << " chunks";
+
+    const int beforeEmpty = c()->collectionCount();
+    run("kept = list = p = null; var o; for (var i = 0; i < 100000; i++) o = {n: i};");
+    // 100,000 objects of a property, about 17 MB: a collection every 16 KB is about a thousand.
+    EXPECT_LT(c()->collectionCount() - beforeEmpty, 2000);
+}
+
 // Appending one character at a time: the collections are paced by the bytes allocated since
 // the last one (a character and a cell per append), not by the length of each new text, so
 // their number grows no faster than the appends.
@@ -180,9 +209,10 @@ TEST_F(Collector, AppendsCollectInProportionToWhatTheyAllocate)
         EXPECT_EQ(c()->toString(done), QStringLiteral("%1 x").arg(counts[k]));
         collections[k] = c()->collectionCount() - before;
     }
-    // Counting the whole new text made 18,507 collections of 400,000 appends.
+    // Counting the whole new text made 18,507 collections of 400,000 appends; counting what
+    // each allocates, about a thousand (a collection every 16 KB while the text is short).
     EXPECT_GT(collections[0], 0);
-    EXPECT_LT(collections[0], 1000);
+    EXPECT_LT(collections[0], 2000);
     EXPECT_LE(collections[1] * 2, collections[0] * 9) << collections[0] << " and " << collections[1];
 }
 
