@@ -44,6 +44,9 @@ ESContext *mkexec(ESObject *globalObject, ESContext *context)
         internWellKnownNames();
 
     ESContext &c = *context;
+    // What the set-up makes is the context's own and stays: no collection looks at it, and the
+    // first collection's budget starts after it.
+    const ESContext::NoCollection setUp(&c);
     c.objectClass = new ESNativeObject;
     c.booleanClass = new ESNativeBoolean;
     c.arrayClass = new ESNativeArray;
@@ -107,5 +110,9 @@ ESContext *mkexec(ESObject *globalObject, ESContext *context)
     c.functionPrototype->callClosure = c.mkclosure(nullptr);
     c.functionPrototype->value = ESValue::fromString(ESStringPool::intern(QStringLiteral("Function.prototype")));
     c.valinstant(c.functionPrototype, ReadOnly | DontEnum | DontDelete, g_lengthString, ESValue::fromNumber(0));
+    c.m_bytesSinceCollection = 0;
+    c.m_objectsSinceCollection = 0;
+    c.m_textsSinceCollection = 0;
+    c.m_slotsSinceCollection = 0;
     return context;
 }

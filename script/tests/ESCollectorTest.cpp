@@ -26,6 +26,16 @@ protected:
 
 } // namespace
 
+// The built-ins a new context makes are its own and all live: no collection runs for them (one
+// would cost a script that allocates little the collector's pages for nothing), and the first
+// collection's budget starts after them.
+TEST_F(Collector, TheSetUpIsNotCollected)
+{
+    EXPECT_EQ(c()->collectionCount(), 0);
+    run("var a = [], o = {n: 'x' + 1}; for (var i = 0; i < 20; i++) a.push({i: i});");
+    EXPECT_EQ(c()->collectionCount(), 0);
+}
+
 TEST_F(Collector, GarbageIsReclaimedWhileTheScriptRuns)
 {
     // Each round makes a list of 1000 objects and drops it; texts are built and dropped too.
