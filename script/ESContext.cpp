@@ -404,8 +404,12 @@ void ESContext::putElement(ESObject *object, std::uint32_t index, const ESValue 
         object->elements[index] = value;
         return;
     }
-    // Far beyond the end the object is sparse there: the element goes to the map.
-    if (index - size > std::max<std::size_t>(size, 1024)) {
+    // Far beyond the end the object is sparse there: the element goes to the map. An array
+    // may run through a thousand holes (one filled from its end stays dense); another object's
+    // index keys are more often names than positions (an object keyed by ids or by years), so
+    // a key beyond 64 holes goes to the map rather than making them.
+    const std::size_t holes = object->esClass == static_cast<ESClass *>(arrayClass) ? 1024 : 64;
+    if (index - size > std::max(size, holes)) {
         if (!object->sparse)
             object->sparse = std::make_unique<std::map<std::uint32_t, ESObject::Element>>();
         object->sparse->emplace(index, ESObject::Element{0, value});

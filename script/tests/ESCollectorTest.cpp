@@ -290,13 +290,17 @@ TEST_F(Collector, WhatOnlyClosuresStacksAndSharedTextsReachSurvivesEveryCollecti
         "  return s; }"
         "var r = '', o = {p: 'P'}; with (o) { for (var i = 0; i < 20; i++) r += f(p, i, 'z' + i); }"
         "r.length + ' ' + r.slice(-25)",
-        // stores past the end of arrays (holes, then appends into the room made for them)
+        // stores past the end of arrays (holes, then appends into the room made for them) and
+        // of a plain object (far keys in its map)
         "var out = [];"
         "for (var r = 1; r < 12; r++) { var b = []; b[r * 100] = 'e' + r;"
         "  for (var i = 1; i < 40; i++) b[r * 100 + i] = 'f' + i;"
         "  out.push(b.length, b[r * 100 + 39], b[r * 100 - 1] == undefined, typeof b[r * 50], b[r * 100]); }"
         "var s = []; s[5000] = 's'; s[3] = 't'; s[4] = [7, 8, 'u' + 9];"
         "out.push(s.length, s[5000], s[3], s.join('').length, s[4].join(''), [1, 2, 3].concat(['x' + 1]).join());"
+        "var q = {}; for (var j = 0; j < 30; j++) q[200 + j * 3] = 'q' + j; q[5] = 'low'; q[70] = 'mid';"
+        "var ks = []; for (var k in q) ks.push(k + '=' + q[k]);"
+        "out.push(ks.length, ks.slice(0, 4).join('/'), ks[31], q[203], q[204] == undefined);"
         "out.join(',')",
         // one-character strings from charAt and fromCharCode, kept and used as keys
         "var chars = [], keys = {}, text = 'h\\u00e9llo, w\\u00f6rld!';"
