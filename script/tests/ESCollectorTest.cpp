@@ -9,6 +9,14 @@
 
 using namespace estest;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ES_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ES_TEST_ASAN 1
+#endif
+#endif
+
 namespace {
 
 class Collector : public ::testing::Test
@@ -195,7 +203,14 @@ TEST_F(Collector, ASmallHeapStaysCloseToWhatItKeeps)
     EXPECT_EQ(c()->toString(done), QStringLiteral("199900000 4950 290 k99k98k9"));
     const int collections = c()->collectionCount() - before;
     EXPECT_GT(collections, 100);
-    EXPECT_LT(c()->chunkCount() * 64, 3400) << c()->chunkCount() << " chunks";
+#ifdef ES_TEST_ASAN
+    // The sanitizer's frames of returned calls are scanned as stack too, and may still hold a
+    // dropped list or two.
+    const int chunkBound = 3 * 3400;
+#else
+    const int chunkBound = 3400;
+#endif
+    EXPECT_LT(c()->chunkCount() * 64, chunkBound) << c()->chunkCount() << " chunks";
 
     const int beforeEmpty = c()->collectionCount();
     run("kept = list = p = null; var o; for (var i = 0; i < 100000; i++) o = {n: i};");
