@@ -53,12 +53,13 @@ int dump(const QStringList &args)
     int n = 0;
     for (const LoadFileSectionInterface *s : file->loadFileSections().sections()) {
         std::printf("%08X %08X\n", unsigned(s->address()), unsigned(s->length()));
-        // A new file replaces the old one: truncating a file just written would make the
-        // file system write the old bytes out first.
+        // The old file is removed first: truncating a file just written would make the file
+        // system write its old bytes out, and renaming over it write the new ones at once.
         const QString name = QStringLiteral("sec%1.bin").arg(n++);
-        QTx::SafeSaveFile out(name);
-        out.setSyncOnCommit(false);
-        if (!out.open() || !out.write(reinterpret_cast<const char *>(s->data(false)), s->length()) || !out.commit())
+        QFile::remove(name);
+        QFile out(name);
+        if (!out.open(QIODevice::WriteOnly)
+            || out.write(reinterpret_cast<const char *>(s->data(false)), s->length()) != qint64(s->length()))
             throw HException(QStringLiteral("cannot write ") + name);
     }
     if (file->hasEntryPoint())
