@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -408,28 +409,24 @@ QString correctPathCapitalisation(const QString &path)
 
 ReadBuffer::ReadBuffer(size_t size) : m_size(size)
 {
-    constexpr size_t mapFrom = size_t(1) << 20;
-    if (size >= mapFrom) {
-        void *mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped != MAP_FAILED) {
-            m_data = static_cast<uint8_t *>(mapped);
-            m_mapped = true;
+    // On a page boundary, so that reading copies from the page cache page by page, aligned;
+    // memory handed back and taken again keeps its pages.
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t rounded = (std::max<size_t>(size, 1) + page - 1) / page * page;
+    m_data = static_cast<uint8_t *>(std::aligned_alloc(page, rounded));
+    if (!m_data)
+        throw std::bad_alloc();
 #ifdef MADV_POPULATE_WRITE
-            // A hint: a kernel without it makes the pages as they are touched.
-            ::madvise(mapped, size, MADV_POPULATE_WRITE);
+    // New memory gets all its pages at once, not one fault per page as the reading fills it. A
+    // hint: a kernel without it makes the pages as they are touched.
+    if (size >= (size_t(1) << 20))
+        ::madvise(m_data, rounded, MADV_POPULATE_WRITE);
 #endif
-            return;
-        }
-    }
-    m_data = new uint8_t[size ? size : 1];
 }
 
 ReadBuffer::~ReadBuffer()
 {
-    if (m_mapped)
-        ::munmap(m_data, m_size);
-    else
-        delete[] m_data;
+    std::free(m_data);
 }
 
 SafeSaveFile::SafeSaveFile(const QString &path) : m_path(path), m_target(path) {}

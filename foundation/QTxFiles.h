@@ -147,8 +147,8 @@ private:
     bool m_sync = true;
 };
 
-// Memory for a whole file's bytes. A large block is mapped and all its pages made in one call
-// before the bytes are read into it, instead of one fault per 4 KiB page as the reading fills it.
+// Memory for a whole file's bytes, on a page boundary. A large block has all its pages made in
+// one call before the bytes are read into it, instead of one fault per page as reading fills it.
 class ReadBuffer
 {
 public:
@@ -164,7 +164,6 @@ public:
 private:
     uint8_t *m_data = nullptr;
     size_t m_size = 0;
-    bool m_mapped = false;
 };
 
 // Path texts.
