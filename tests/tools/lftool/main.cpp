@@ -53,8 +53,9 @@ int dump(const QStringList &args)
     int n = 0;
     for (const LoadFileSectionInterface *s : file->loadFileSections().sections()) {
         std::printf("%08X %08X\n", unsigned(s->address()), unsigned(s->length()));
-        // The old file is removed first: truncating a file just written would make the file
-        // system write its old bytes out, and renaming over it write the new ones at once.
+        // The old file is removed first: a file truncated and written again has its new bytes
+        // pushed to the disk when it is closed (ext4's guard for files replaced that way), and
+        // renaming over a file starts that at once.
         const QString name = QStringLiteral("sec%1.bin").arg(n++);
         QFile::remove(name);
         QFile out(name);
