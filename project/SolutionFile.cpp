@@ -310,7 +310,9 @@ ProjectElement *ProjectSystem::domToElement(const QString &directory, const XMLE
             element->setAttribute(attributeText(a.name), attributeText(a.value));
         element->clearChangeTimes();
     }
-    if (x->hasAttribute("template_name"))
+    // A project names the template it is made again from; on other elements a property of that
+    // name (a template may set any) is only a property.
+    if (kind == ProjectElement::Project && x->hasAttribute("template_name"))
         templateProjects.append(element.get());
     else if (x->hasAttribute("path"))
         dynamicFolders.append(element.get());

@@ -285,6 +285,18 @@ TEST_F(SolutionFiles, EveryLoadErrorSaysWhatWentWrong)
                                 "<import file_name=\"sub/lib.wzp\"/></solution>\n");
     system->loadSolution(path("twice.wzp"));
     EXPECT_EQ(dravo::test::childNames(root()).size(), 2);
+    // Only a project is made again from its template: a template may set any property, and a
+    // configuration's or folder's "template_name" is kept as it is.
+    write("property.wzp", header + "<solution Name=\"Prop\" version=\"2\"><project Name=\"P\">"
+                                   "<configuration Name=\"Common\" template_name=\"Nope\"/>"
+                                   "<folder Name=\"F\" template_name=\"Nope\"/></project></solution>\n");
+    system->loadSolution(path("property.wzp"));
+    const ProjectElement *project = root()->firstChild();
+    ASSERT_TRUE(project && project->firstChild());
+    int kept = 0;
+    for (const ProjectElement *e = project->firstChild(); e; e = e->nextSibling())
+        kept += e->attribute(QStringLiteral("template_name")) == QLatin1String("Nope");
+    EXPECT_EQ(kept, 2);
 }
 
 // Elements nest at most maxSolutionNesting levels, counted across imports; deeper nesting is
