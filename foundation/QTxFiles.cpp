@@ -494,33 +494,30 @@ bool SafeSaveFile::write(const char *data, qint64 size)
         m_failed = true;
         return false;
     }
-#ifdef SYNC_FILE_RANGE_WRITE
     // Large blocks go out a megabyte at a time, each one's write-back started at once, so the
     // disk works while the rest is copied and commit's fsync waits for the last piece only.
     // The early write-back is a hint: its failure changes nothing.
-    if (!m_inPlace && m_sync && t_deferredSyncs == 0 && size >= (256 << 10)) {
-        constexpr qint64 piece = qint64(1) << 20;
-        off_t at = ::lseek(m_fd, 0, SEEK_CUR);
-        while (size > 0) {
-            const qint64 n = std::min(size, piece);
-            if (!writeAll(m_fd, data, size_t(n))) {
-                m_failed = true;
-                return false;
-            }
-            if (at >= 0) {
-                ::sync_file_range(m_fd, at, n, SYNC_FILE_RANGE_WRITE);
-                at += n;
-            }
-            data += n;
-            size -= n;
-        }
-        return true;
-    }
+    off_t at = -1;
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (!m_inPlace && m_sync && t_deferredSyncs == 0 && size >= (256 << 10))
+        at = ::lseek(m_fd, 0, SEEK_CUR);
 #endif
-    if (!writeAll(m_fd, data, size_t(size))) {
-        m_failed = true;
-        return false;
-    }
+    const qint64 piece = at >= 0 ? qint64(1) << 20 : size;
+    do {
+        const qint64 n = std::min(size, piece);
+        if (!writeAll(m_fd, data, size_t(n))) {
+            m_failed = true;
+            return false;
+        }
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (at >= 0) {
+            ::sync_file_range(m_fd, at, n, SYNC_FILE_RANGE_WRITE);
+            at += n;
+        }
+#endif
+        data += n;
+        size -= n;
+    } while (size > 0);
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 namespace {
 const char hexDigits[] = "0123456789ABCDEF";
+// The bytes of a whole unwritten page of a binary image.
+const char zeroPage[4096] = {};
 }
 
 std::unique_ptr<CodeBuffer> CodeBuffer::make(const QString &type, const QString &fileName)
@@ -389,7 +391,6 @@ void BinaryBuffer::note(uint32_t first, uint32_t last)
 
 void BinaryBuffer::fillTo(uint64_t address)
 {
-    static const QByteArray zeroPage(pageSize, '\0');
     static const QByteArray fillPage(pageSize, '\xFF');
     uint64_t at = m_streamEnd;
     // The rest of the last written page, when the gap ends beyond it.
@@ -403,7 +404,7 @@ void BinaryBuffer::fillTo(uint64_t address)
     if (at < pageStart) {
         m_zeroPages.emplace_back(uint32_t(at / pageSize), uint32_t(pageStart / pageSize - 1));
         for (; at < pageStart; at += pageSize) {
-            put(zeroPage.constData(), pageSize);
+            put(zeroPage, pageSize);
             flushIfFull();
         }
     }
@@ -490,14 +491,14 @@ void BinaryBuffer::addBytes(const uint8_t *bytes, size_t n)
 
 void BinaryBuffer::endRecord(uint32_t)
 {
-    static const QByteArray zeroPage(pageSize, '\0');
+    static_assert(sizeof(zeroPage) == pageSize);
     if (m_written && !m_streaming) {
         for (uint64_t a = m_lowest; a <= m_highest;) {
             const uint32_t offset = uint32_t(a % pageSize);
             const uint32_t n = uint32_t(std::min<uint64_t>(pageSize - offset, uint64_t(m_highest) - a + 1));
             const auto it = m_pages.find(uint32_t(a / pageSize));
             const char *src = it != m_pages.end() ? reinterpret_cast<const char *>(it->second.get())
-                                                  : zeroPage.constData();
+                                                  : zeroPage;
             put(src + offset, n);
             flushIfFull();
             a += n;
