@@ -259,7 +259,7 @@ void ESContext::collect()
         ESObject *o = m_markStack.back();
         m_markStack.pop_back();
         liveBytes += sizeof(ESObject) + std::size_t(o->properties.size()) * sizeof(ESProperty)
-                     + o->elements.capacity() * sizeof(ESValue) + (o->sparse ? o->sparse->size() * SparseElementBytes : 0);
+                     + o->elements.capacity() * sizeof(ESValue) + (o->sparse ? o->sparse->bytes() : 0);
         markObject(o->prototype);
         markValue(o->value);
         if (o->callClosure)
@@ -271,8 +271,7 @@ void ESContext::collect()
         for (const ESValue &e : o->elements)
             markValue(e);
         if (o->sparse) {
-            for (const auto &entry : *o->sparse)
-                markValue(entry.second.value);
+            o->sparse->forEach([this](const ESObject::Element &e) { markValue(e.value); });
         }
         if (argumentsClass && o->esClass == argumentsClass)
             markObject(argumentsClass->sharedActivation(o));

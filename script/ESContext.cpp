@@ -110,6 +110,82 @@ void ESPropertyTable::squeeze()
     }
 }
 
+// --- sparse elements ---------------------------------------------------------------------------
+
+std::size_t ESSparseElements::insert(std::uint32_t index, std::int32_t attributes, const ESValue &value)
+{
+    const std::size_t before = bytes();
+    if (!m_slots)
+        rehash(8);
+    else if ((std::size_t(m_count) + 1) * 4 > (m_mask + 1) * 3)
+        rehash((m_mask + 1) * 2);
+    std::size_t at = home(index);
+    while (m_slots[at].value.kind != ESValue::Hole)
+        at = (at + 1) & m_mask;
+    m_slots[at] = Element{attributes, index, value};
+    ++m_count;
+    return bytes() - before;
+}
+
+void ESSparseElements::erase(std::uint32_t index)
+{
+    Element *e = find(index);
+    if (!e)
+        return;
+    // Shift back every later entry of the run that may sit in the freed slot: one whose home
+    // is not between the freed slot and its own place.
+    std::size_t freed = std::size_t(e - m_slots.get());
+    for (std::size_t at = (freed + 1) & m_mask; m_slots[at].value.kind != ESValue::Hole; at = (at + 1) & m_mask) {
+        if (((at - home(m_slots[at].index)) & m_mask) >= ((at - freed) & m_mask)) {
+            m_slots[freed] = m_slots[at];
+            freed = at;
+        }
+    }
+    m_slots[freed].value.kind = ESValue::Hole;
+    --m_count;
+}
+
+void ESSparseElements::eraseFrom(std::uint32_t first, std::int32_t keep)
+{
+    std::vector<std::uint32_t> doomed;
+    forEach([&](const Element &e) {
+        if (e.index >= first && !(e.attributes & keep))
+            doomed.push_back(e.index);
+    });
+    for (std::uint32_t index : doomed)
+        erase(index);
+}
+
+std::vector<const ESSparseElements::Element *> ESSparseElements::sorted() const
+{
+    std::vector<const Element *> elements;
+    elements.reserve(m_count);
+    forEach([&](const Element &e) { elements.push_back(&e); });
+    std::sort(elements.begin(), elements.end(), [](const Element *a, const Element *b) { return a->index < b->index; });
+    return elements;
+}
+
+void ESSparseElements::rehash(std::size_t capacity)
+{
+    std::unique_ptr<Element[]> old = std::move(m_slots);
+    const std::size_t oldSlots = old ? m_mask + 1 : 0;
+    m_slots = std::make_unique<Element[]>(capacity);
+    for (std::size_t at = 0; at < capacity; ++at)
+        m_slots[at].value.kind = ESValue::Hole;
+    m_mask = capacity - 1;
+    m_shift = 64;
+    for (std::size_t c = capacity; c > 1; c >>= 1)
+        --m_shift;
+    for (std::size_t i = 0; i < oldSlots; ++i) {
+        if (old[i].value.kind == ESValue::Hole)
+            continue;
+        std::size_t at = home(old[i].index);
+        while (m_slots[at].value.kind != ESValue::Hole)
+            at = (at + 1) & m_mask;
+        m_slots[at] = old[i];
+    }
+}
+
 // --- closures ----------------------------------------------------------------------------------
 
 ESClosure::ESClosure(ESCode *c, ESContext *context) : code(c)
@@ -411,9 +487,9 @@ void ESContext::putElement(ESObject *object, std::uint32_t index, const ESValue 
     const std::size_t holes = object->esClass == static_cast<ESClass *>(arrayClass) ? 1024 : 64;
     if (index - size > std::max(size, holes)) {
         if (!object->sparse)
-            object->sparse = std::make_unique<std::map<std::uint32_t, ESObject::Element>>();
-        object->sparse->emplace(index, ESObject::Element{0, value});
-        countSlots(1, SparseElementBytes);
+            object->sparse = std::make_unique<ESSparseElements>();
+        m_slotsSinceCollection += 1;
+        m_bytesSinceCollection += object->sparse->insert(index, 0, value);
         return;
     }
     // One allocation for the holes and the element, with room for the appends that follow: a
@@ -550,8 +626,9 @@ void ESContext::valinstant(ESObject *object, std::int32_t attributes, ESString *
             v->kind = ESValue::Hole;
             trimHoles(object);
             if (!object->sparse)
-                object->sparse = std::make_unique<std::map<std::uint32_t, ESObject::Element>>();
-            object->sparse->emplace(index, ESObject::Element{attributes, stored});
+                object->sparse = std::make_unique<ESSparseElements>();
+            m_slotsSinceCollection += 1;
+            m_bytesSinceCollection += object->sparse->insert(index, attributes, stored);
         } else if (ESObject::Element *e = object->sparseElement(index)) {
             e->attributes = attributes;
         }

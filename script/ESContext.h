@@ -401,8 +401,6 @@ private:
         return TextBufferHeader + std::size_t(capacity) * sizeof(QChar);
     }
     static constexpr std::size_t TextBufferHeader = 32;
-    // A node of an object's sparse element map.
-    static constexpr std::size_t SparseElementBytes = 64;
     // Property or element slots added to an object.
     void countSlots(std::size_t count, std::size_t bytesEach)
     {

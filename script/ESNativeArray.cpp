@@ -24,10 +24,8 @@ void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, co
             // Only the index properties that exist go, so a huge shrink costs nothing extra.
             if (object->elements.size() > newLength)
                 object->elements.resize(newLength);
-            if (object->sparse) {
-                for (auto it = object->sparse->lower_bound(newLength); it != object->sparse->end();)
-                    it = (it->second.attributes & DontDelete) ? std::next(it) : object->sparse->erase(it);
-            }
+            if (object->sparse)
+                object->sparse->eraseFrom(newLength, DontDelete);
             for (int slot = 0; !object->hasElements && slot < object->properties.size(); ++slot) {
                 ESString *n = object->properties[slot].name;
                 if (n && n->elementIndex != ESString::NotIndex && n->elementIndex >= newLength)

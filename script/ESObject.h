@@ -6,7 +6,6 @@
 #include <QHash>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -90,6 +89,75 @@ private:
     bool m_keepSlots = false;
 };
 
+// An object's elements that are not in its dense vector: those far beyond it and those with
+// attributes. An open-addressed table keyed by index (linear probing; a deletion shifts the rest
+// of its run back, so no tombstones pile up under put/delete loops), at most three quarters full.
+// Its order is the table's: callers that list elements sort what they take from it.
+class ESSparseElements
+{
+public:
+    struct Element
+    {
+        std::int32_t attributes = 0;
+        std::uint32_t index = 0;
+        ESValue value; // a Hole marks a free slot
+    };
+
+    ESSparseElements() = default;
+    ESSparseElements(const ESSparseElements &) = delete;
+    ESSparseElements &operator=(const ESSparseElements &) = delete;
+
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    // The heap bytes of the slots.
+    std::size_t bytes() const { return m_slots ? (m_mask + 1) * sizeof(Element) : 0; }
+
+    Element *find(std::uint32_t index) const
+    {
+        if (!m_count)
+            return nullptr;
+        for (std::size_t at = home(index);; at = (at + 1) & m_mask) {
+            Element &e = m_slots[at];
+            if (e.value.kind == ESValue::Hole)
+                return nullptr;
+            if (e.index == index)
+                return &e;
+        }
+    }
+    // Adds an element that is not there yet (the value is no Hole); returns the bytes the table
+    // grew by.
+    std::size_t insert(std::uint32_t index, std::int32_t attributes, const ESValue &value);
+    // Removes the element, if there.
+    void erase(std::uint32_t index);
+    // Removes the elements at or above first whose attributes have none of the keep bits.
+    void eraseFrom(std::uint32_t first, std::int32_t keep);
+
+    // Calls f(const Element &) for every element, in the table's order.
+    template<typename F>
+    void forEach(F &&f) const
+    {
+        if (!m_count)
+            return;
+        for (std::size_t at = 0; at <= m_mask; ++at) {
+            if (m_slots[at].value.kind != ESValue::Hole)
+                f(const_cast<const Element &>(m_slots[at]));
+        }
+    }
+    // The elements in increasing index order.
+    std::vector<const Element *> sorted() const;
+
+private:
+    std::size_t home(std::uint32_t index) const
+    {
+        return std::size_t((std::uint64_t(index) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+    void rehash(std::size_t capacity);
+    std::unique_ptr<Element[]> m_slots;
+    std::size_t m_mask = 0;  // slots - 1
+    std::uint32_t m_count = 0;
+    std::uint32_t m_shift = 64; // 64 - log2(slots)
+};
+
 class ESObject
 {
 public:
@@ -102,15 +170,11 @@ public:
     ESObject *nextFree = nullptr;
     // Arrays and plain objects keep the properties named by array indexes beside the table,
     // by number: a dense vector (index i at position i, Hole where none is; no attributes) and,
-    // for indexes far beyond the vector or with attributes, a sparse map. The table of such an
-    // object never holds an index name, so element access needs no name and interns none.
-    struct Element
-    {
-        std::int32_t attributes = 0;
-        ESValue value;
-    };
+    // for indexes far beyond the vector or with attributes, the sparse elements. The property table
+    // of such an object never holds an index name, so element access needs no name and interns none.
+    using Element = ESSparseElements::Element;
     std::vector<ESValue> elements;
-    std::unique_ptr<std::map<std::uint32_t, Element>> sparse;
+    std::unique_ptr<ESSparseElements> sparse;
     // Kept beside the flags below, so that they share one word (objects are many).
     std::int32_t builtinId = -1;
     bool hasElements = false;
@@ -137,10 +201,7 @@ public:
     // The sparse element at index i, or null.
     Element *sparseElement(std::uint32_t i) const
     {
-        if (!sparse)
-            return nullptr;
-        const auto it = sparse->find(i);
-        return it == sparse->end() ? nullptr : &it->second;
+        return sparse ? sparse->find(i) : nullptr;
     }
     // The own element's value (dense or sparse), or null.
     ESValue *ownElement(std::uint32_t i)

@@ -145,10 +145,10 @@ ESObject *ESContext::mkenumeration(ESObject *object)
                 addIndex(std::uint32_t(i));
         }
         if (o->sparse) {
-            for (const auto &[i, e] : *o->sparse) {
+            o->sparse->forEach([&](const ESObject::Element &e) {
                 if (!(e.attributes & DontEnum))
-                    addIndex(i);
-            }
+                    addIndex(e.index);
+            });
         }
         for (const ESProperty &p : o->properties) {
             if (!p.name || (p.attributes & DontEnum))

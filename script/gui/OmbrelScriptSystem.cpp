@@ -79,8 +79,8 @@ QStringList completionTexts(ESContext *context, const ESValue &value)
         if (elements[i].kind != ESValue::Hole)
             properties.emplace_back(ESStringPool::number(std::uint32_t(i)), elements[i]);
     if (value.object->sparse) {
-        for (const auto &[i, e] : *value.object->sparse)
-            properties.emplace_back(ESStringPool::number(i), e.value);
+        for (const ESObject::Element *e : value.object->sparse->sorted())
+            properties.emplace_back(ESStringPool::number(e->index), e->value);
     }
     for (const ESProperty &p : value.object->properties)
         if (p.name)

@@ -205,8 +205,8 @@ QString show(ESContext *context, const ESValue &v)
                 items << QString::number(i) + QLatin1Char(':') + show(context, o->elements[i]);
         }
         if (o->sparse) {
-            for (const auto &[i, e] : *o->sparse)
-                items << QString::number(i) + QLatin1Char(':') + show(context, e.value);
+            for (const ESObject::Element *e : o->sparse->sorted())
+                items << QString::number(e->index) + QLatin1Char(':') + show(context, e->value);
         }
         for (const ESProperty &p : o->properties) {
             if (p.name)

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 using namespace estest;
@@ -195,10 +196,76 @@ TEST(ESContextLifetime, CodeObjectsAreReleasedOnceWithTheirContext)
     EXPECT_EQ(ESCode::liveCount(), before);
 }
 
+// The sparse elements against a plain ordered map, under mixed puts and deletes (a deletion
+// shifts later entries of a probe run back, which is where a wrong slot loses an element or
+// finds a deleted one), for keys in a run from a base, in a narrow range and across the whole
+// index space.
+TEST(SparseElements, AgreeWithAnOrderedMap)
+{
+    struct Keys
+    {
+        const char *name;
+        std::uint32_t base, span;
+    };
+    const Keys cases[] = {
+        {"a run from a far base", 299900u, 400u},
+        {"a narrow range", 0u, 64u},
+        {"the whole index space", 0u, 0xFFFFFFFEu},
+        {"the top of the index space", 0xFFFFFFFEu - 300u, 301u},
+    };
+    for (const Keys &keys : cases) {
+        SCOPED_TRACE(keys.name);
+        ESSparseElements table;
+        std::map<std::uint32_t, double> expected;
+        std::uint64_t state = 0x2545F4914F6CDD1Dull;
+        auto next = [&] {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            return state;
+        };
+        for (int step = 0; step < 20000; ++step) {
+            const std::uint32_t index = keys.base + std::uint32_t(next() % (std::uint64_t(keys.span) + 1));
+            const bool put = next() % 3 != 0;
+            if (put && !expected.count(index)) {
+                table.insert(index, std::int32_t(step & DontDelete), ESValue::fromNumber(step));
+                expected[index] = step;
+            } else if (!put) {
+                table.erase(index);
+                expected.erase(index);
+            }
+            const std::uint32_t probe = keys.base + std::uint32_t(next() % (std::uint64_t(keys.span) + 1));
+            const ESSparseElements::Element *e = table.find(probe);
+            ASSERT_EQ(e != nullptr, expected.count(probe) == 1) << "index " << probe << " at step " << step;
+            if (e)
+                ASSERT_EQ(e->value.number, expected[probe]);
+        }
+        ASSERT_EQ(table.size(), expected.size());
+        std::vector<std::uint32_t> listed;
+        for (const ESSparseElements::Element *e : table.sorted())
+            listed.push_back(e->index);
+        std::vector<std::uint32_t> keysInOrder;
+        for (const auto &entry : expected)
+            keysInOrder.push_back(entry.first);
+        EXPECT_EQ(listed, keysInOrder);
+
+        // Truncating keeps what is below the cut and what carries a kept attribute.
+        const std::uint32_t cut = keys.base + keys.span / 2;
+        table.eraseFrom(cut, DontDelete);
+        for (const auto &[index, value] : expected) {
+            const bool kept = index < cut || (std::int32_t(value) & DontDelete);
+            const ESSparseElements::Element *e = table.find(index);
+            EXPECT_EQ(e != nullptr, kept) << "index " << index;
+            if (e)
+                EXPECT_EQ(e->value.number, value);
+        }
+    }
+}
+
 // Array elements live in the dense vector: filling, reading and sorting an array by number
 // keys interns no names, nor do number keys on plain objects; the named operations see the
 // same elements; an element that gets attributes, or lies far beyond the vector, goes to the
-// sparse map and is found there.
+// sparse elements and is found there.
 TEST_F(Objects, ElementsStayOutOfThePool)
 {
     const std::int32_t before = ESStringPool::size();
