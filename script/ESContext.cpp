@@ -21,6 +21,16 @@
 
 // --- property tables ---------------------------------------------------------------------------
 
+namespace {
+
+// A name's hash in a property table's index: its pool index, which no other name has.
+std::uint32_t nameHash(const ESString *name)
+{
+    return std::uint32_t(name->index);
+}
+
+} // namespace
+
 int ESPropertyTable::find(const ESString *name) const
 {
     if (!name)
@@ -29,12 +39,12 @@ int ESPropertyTable::find(const ESString *name) const
         if (name->lastTable == this && std::size_t(name->lastSlot) < m_entries.size()
             && m_entries[std::size_t(name->lastSlot)].name == name)
             return name->lastSlot;
-        auto it = m_index->constFind(name);
-        if (it == m_index->constEnd())
+        const int slot = m_index->find(nameHash(name), [&](std::int32_t s) { return m_entries[std::size_t(s)].name == name; });
+        if (slot < 0)
             return -1;
         name->lastTable = this;
-        name->lastSlot = it.value();
-        return it.value();
+        name->lastSlot = slot;
+        return slot;
     }
     const std::size_t n = m_entries.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -55,13 +65,13 @@ int ESPropertyTable::append(ESString *name, std::int32_t attributes, const ESVal
             makeIndex();
         return slot;
     }
-    // The index grows before the entry is added, outside Qt's noexcept insertion: when memory
-    // runs out, std::bad_alloc leaves the table as it was.
+    // The index grows before the entry is added: when memory runs out, std::bad_alloc leaves
+    // the table as it was.
     if (name)
-        ESMemory::makeRoomForOne(*m_index);
+        m_index->reserve(1);
     m_entries.push_back(ESProperty{name, attributes, value});
     if (name)
-        m_index->insert(name, slot);
+        m_index->insert(nameHash(name), slot);
     return slot;
 }
 
@@ -70,12 +80,11 @@ void ESPropertyTable::makeIndex()
     // The table stays without an index, and without the entry just appended, when there is no
     // memory for one.
     try {
-        ESMemory::checkBeforeGrowth();
-        auto index = std::make_unique<QHash<const ESString *, int>>();
-        index->reserve(int(m_entries.size()) * 2);
+        auto index = std::make_unique<ESPositionIndex>();
+        index->reserve(m_entries.size() * 2);
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i].name)
-                index->insert(m_entries[i].name, static_cast<int>(i));
+                index->insert(nameHash(m_entries[i].name), static_cast<int>(i));
         }
         m_index = std::move(index);
     } catch (...) {
@@ -90,7 +99,7 @@ void ESPropertyTable::blank(int slot)
     if (p.name) {
         ++m_blanked;
         if (m_index)
-            m_index->remove(p.name);
+            m_index->remove(nameHash(p.name), slot);
     }
     p = ESProperty{};
 }
@@ -100,13 +109,11 @@ void ESPropertyTable::squeeze()
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const ESProperty &p) { return !p.name; }),
                     m_entries.end());
     m_blanked = 0;
-    // The index keeps its keys (blanked names left it), so renumbering allocates nothing.
+    // The index keeps its slots, so filling it again allocates nothing.
     if (m_index) {
-        for (std::size_t i = 0; i < m_entries.size(); ++i) {
-            const auto it = m_index->find(m_entries[i].name);
-            if (it != m_index->end())
-                *it = static_cast<int>(i);
-        }
+        m_index->clear();
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_index->insert(nameHash(m_entries[i].name), static_cast<int>(i));
     }
 }
 
@@ -115,43 +122,34 @@ void ESPropertyTable::squeeze()
 std::size_t ESSparseElements::insert(std::uint32_t index, std::int32_t attributes, const ESValue &value)
 {
     const std::size_t before = bytes();
-    if (!m_slots)
-        rehash(8);
-    else if ((std::size_t(m_count) + 1) * 4 > (m_mask + 1) * 3)
-        rehash((m_mask + 1) * 2);
-    std::size_t at = home(index);
-    while (m_slots[at].value.kind != ESValue::Hole)
-        at = (at + 1) & m_mask;
-    m_slots[at] = Element{attributes, index, value};
-    ++m_count;
+    m_index.reserve(1);
+    m_elements.push_back(Element{attributes, index, value});
+    m_index.insert(index, std::int32_t(m_elements.size() - 1));
     return bytes() - before;
 }
 
 void ESSparseElements::erase(std::uint32_t index)
 {
-    Element *e = find(index);
+    const Element *e = find(index);
     if (!e)
         return;
-    // Shift back every later entry of the run that may sit in the freed slot: one whose home
-    // is not between the freed slot and its own place.
-    std::size_t freed = std::size_t(e - m_slots.get());
-    for (std::size_t at = (freed + 1) & m_mask; m_slots[at].value.kind != ESValue::Hole; at = (at + 1) & m_mask) {
-        if (((at - home(m_slots[at].index)) & m_mask) >= ((at - freed) & m_mask)) {
-            m_slots[freed] = m_slots[at];
-            freed = at;
-        }
+    const std::int32_t at = std::int32_t(e - m_elements.data());
+    const std::int32_t last = std::int32_t(m_elements.size() - 1);
+    m_index.remove(index, at);
+    if (at != last) {
+        m_elements[std::size_t(at)] = m_elements.back();
+        m_index.renumber(m_elements[std::size_t(at)].index, last, at);
     }
-    m_slots[freed].value.kind = ESValue::Hole;
-    --m_count;
+    m_elements.pop_back();
 }
 
 void ESSparseElements::eraseFrom(std::uint32_t first, std::int32_t keep)
 {
     std::vector<std::uint32_t> doomed;
-    forEach([&](const Element &e) {
+    for (const Element &e : m_elements) {
         if (e.index >= first && !(e.attributes & keep))
             doomed.push_back(e.index);
-    });
+    }
     for (std::uint32_t index : doomed)
         erase(index);
 }
@@ -159,31 +157,11 @@ void ESSparseElements::eraseFrom(std::uint32_t first, std::int32_t keep)
 std::vector<const ESSparseElements::Element *> ESSparseElements::sorted() const
 {
     std::vector<const Element *> elements;
-    elements.reserve(m_count);
-    forEach([&](const Element &e) { elements.push_back(&e); });
+    elements.reserve(m_elements.size());
+    for (const Element &e : m_elements)
+        elements.push_back(&e);
     std::sort(elements.begin(), elements.end(), [](const Element *a, const Element *b) { return a->index < b->index; });
     return elements;
-}
-
-void ESSparseElements::rehash(std::size_t capacity)
-{
-    std::unique_ptr<Element[]> old = std::move(m_slots);
-    const std::size_t oldSlots = old ? m_mask + 1 : 0;
-    m_slots = std::make_unique<Element[]>(capacity);
-    for (std::size_t at = 0; at < capacity; ++at)
-        m_slots[at].value.kind = ESValue::Hole;
-    m_mask = capacity - 1;
-    m_shift = 64;
-    for (std::size_t c = capacity; c > 1; c >>= 1)
-        --m_shift;
-    for (std::size_t i = 0; i < oldSlots; ++i) {
-        if (old[i].value.kind == ESValue::Hole)
-            continue;
-        std::size_t at = home(old[i].index);
-        while (m_slots[at].value.kind != ESValue::Hole)
-            at = (at + 1) & m_mask;
-        m_slots[at] = old[i];
-    }
 }
 
 // --- closures ----------------------------------------------------------------------------------

@@ -176,7 +176,7 @@ public:
     // The ordinary get of an array index along the prototype chain, without interning its name.
     static ESValue getElement(ESObject *object, std::uint32_t index);
     // The ordinary put of an index on an object with elements (object->hasElements): into the
-    // dense vector, or the sparse map when the index lies far beyond it or is there already
+    // dense vector, or the sparse elements when the index lies far beyond it or is there already
     // (where a ReadOnly element keeps its value).
     void putElement(ESObject *object, std::uint32_t index, const ESValue &value);
     bool hasProperty(ESObject *object, ESString *name) const;

@@ -1,13 +1,13 @@
-// The engine's answer to memory running out inside Qt's hash tables.
+// The engine's answer to memory running out inside Qt's containers.
 //
 // QHash allocates inside its noexcept insertion: a failed allocation there ends the process in
 // std::terminate, not in a std::bad_alloc the engine can report. The engine's own tables (the
-// string pool and the property index of large objects) therefore grow before they insert, by a
-// copy made outside noexcept code, whose failure is an ordinary std::bad_alloc that leaves the
-// table as it was. What an insertion still allocates (a bucket span's small storage) is covered
-// by a cushion: the first allocation that fails releases it and succeeds, and the next growth of
-// an engine table, once no cushion can be held again, throws std::bad_alloc, which eval reports
-// as "out of memory".
+// string pool, the property index of large objects, the sparse elements) are therefore its own
+// (ESPositionIndex): they grow before they insert, outside noexcept code, and a failure is an
+// ordinary std::bad_alloc that leaves the table as it was. What Qt still allocates where it
+// cannot throw (an activation's sharing table, say) is covered by a cushion: the first
+// allocation that fails releases it and succeeds, and the next growth of an engine table, once no
+// cushion can be held again, throws std::bad_alloc, which eval reports as "out of memory".
 #pragma once
 
 #include <QtGlobal>
@@ -31,20 +31,6 @@ inline void checkBeforeGrowth()
 {
     if (Q_UNLIKELY(g_cushionSpent.load(std::memory_order_relaxed)))
         recoverCushion();
-}
-
-// Makes room in a QHash for one more key, so that inserting one does not rehash inside Qt's
-// noexcept code. The bigger table is a copy: when it cannot be made, std::bad_alloc leaves the
-// table unchanged.
-template <class Hash>
-void makeRoomForOne(Hash &hash)
-{
-    checkBeforeGrowth();
-    if (hash.size() >= hash.capacity()) {
-        Hash bigger = hash;
-        bigger.reserve(hash.size() + 1);
-        hash.swap(bigger);
-    }
 }
 
 } // namespace ESMemory

@@ -1,9 +1,8 @@
 // Script objects, their property tables and the callable part of function objects.
 #pragma once
 
+#include "script/ESPositionIndex.h"
 #include "script/ESValue.h"
-
-#include <QHash>
 
 #include <cstdint>
 #include <memory>
@@ -84,15 +83,14 @@ private:
     // Adds the hash index once the table passed IndexThreshold entries.
     void makeIndex();
     std::vector<ESProperty> m_entries;
-    std::unique_ptr<QHash<const ESString *, int>> m_index;
+    std::unique_ptr<ESPositionIndex> m_index;
     std::uint32_t m_blanked = 0; // beside m_keepSlots: one word for both
     bool m_keepSlots = false;
 };
 
 // An object's elements that are not in its dense vector: those far beyond it and those with
-// attributes. An open-addressed table keyed by index (linear probing; a deletion shifts the rest
-// of its run back, so no tombstones pile up under put/delete loops), at most three quarters full.
-// Its order is the table's: callers that list elements sort what they take from it.
+// attributes. A vector in no particular order (a removal moves the last element into the gap)
+// with a hash index by element index. Callers that list elements sort what they take from it.
 class ESSparseElements
 {
 public:
@@ -100,62 +98,39 @@ public:
     {
         std::int32_t attributes = 0;
         std::uint32_t index = 0;
-        ESValue value; // a Hole marks a free slot
+        ESValue value;
     };
 
-    ESSparseElements() = default;
-    ESSparseElements(const ESSparseElements &) = delete;
-    ESSparseElements &operator=(const ESSparseElements &) = delete;
-
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
-    // The heap bytes of the slots.
-    std::size_t bytes() const { return m_slots ? (m_mask + 1) * sizeof(Element) : 0; }
+    std::size_t size() const { return m_elements.size(); }
+    bool empty() const { return m_elements.empty(); }
+    // The heap bytes of the elements and the index.
+    std::size_t bytes() const { return m_elements.capacity() * sizeof(Element) + m_index.bytes(); }
 
     Element *find(std::uint32_t index) const
     {
-        if (!m_count)
-            return nullptr;
-        for (std::size_t at = home(index);; at = (at + 1) & m_mask) {
-            Element &e = m_slots[at];
-            if (e.value.kind == ESValue::Hole)
-                return nullptr;
-            if (e.index == index)
-                return &e;
-        }
+        const std::int32_t at = m_index.find(index, [&](std::int32_t p) { return m_elements[std::size_t(p)].index == index; });
+        return at == ESPositionIndex::None ? nullptr : const_cast<Element *>(&m_elements[std::size_t(at)]);
     }
-    // Adds an element that is not there yet (the value is no Hole); returns the bytes the table
-    // grew by.
+    // Adds an element that is not there yet; returns the bytes the storage grew by.
     std::size_t insert(std::uint32_t index, std::int32_t attributes, const ESValue &value);
     // Removes the element, if there.
     void erase(std::uint32_t index);
     // Removes the elements at or above first whose attributes have none of the keep bits.
     void eraseFrom(std::uint32_t first, std::int32_t keep);
 
-    // Calls f(const Element &) for every element, in the table's order.
+    // Calls f(const Element &) for every element, in no particular order.
     template<typename F>
     void forEach(F &&f) const
     {
-        if (!m_count)
-            return;
-        for (std::size_t at = 0; at <= m_mask; ++at) {
-            if (m_slots[at].value.kind != ESValue::Hole)
-                f(const_cast<const Element &>(m_slots[at]));
-        }
+        for (const Element &e : m_elements)
+            f(e);
     }
     // The elements in increasing index order.
     std::vector<const Element *> sorted() const;
 
 private:
-    std::size_t home(std::uint32_t index) const
-    {
-        return std::size_t((std::uint64_t(index) * 0x9E3779B97F4A7C15ull) >> m_shift);
-    }
-    void rehash(std::size_t capacity);
-    std::unique_ptr<Element[]> m_slots;
-    std::size_t m_mask = 0;  // slots - 1
-    std::uint32_t m_count = 0;
-    std::uint32_t m_shift = 64; // 64 - log2(slots)
+    std::vector<Element> m_elements;
+    ESPositionIndex m_index;
 };
 
 class ESObject

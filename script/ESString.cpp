@@ -1,6 +1,7 @@
 #include "script/ESString.h"
 
 #include "script/ESMemory.h"
+#include "script/ESPositionIndex.h"
 
 #include <QHash>
 
@@ -22,7 +23,8 @@ ESString *g_indexString;
 
 struct ESStringPoolState
 {
-    QHash<QString, ESString *> map;
+    // Texts to positions in the vector.
+    ESPositionIndex index;
     std::vector<ESString *> vector;
     // Names of array indexes by value, filled as they are asked for (below NumberCacheSize), so
     // element access does not format and hash the decimal text each time.
@@ -49,6 +51,8 @@ struct ESStringPoolState
     }
     ~ESStringPoolState() { clearAll(); }
 
+    static std::uint32_t textHash(const QString &text) { return std::uint32_t(qHash(QStringView(text), 0)); }
+    ESString *find(const QString &text, std::uint32_t hash) const;
     ESString *add(const QString &text);
     void clearAll();
 };
@@ -65,19 +69,25 @@ ESStringPoolState &pool()
 
 } // namespace
 
+ESString *ESStringPoolState::find(const QString &text, std::uint32_t hash) const
+{
+    const std::int32_t at = index.find(hash, [&](std::int32_t p) { return vector[std::size_t(p)]->text == text; });
+    return at == ESPositionIndex::None ? nullptr : vector[std::size_t(at)];
+}
+
 ESString *ESStringPoolState::add(const QString &text)
 {
-    auto it = map.constFind(text);
-    if (it != map.constEnd())
-        return it.value();
-    // Everything that can fail comes before the string is counted: the map grows outside Qt's
-    // noexcept insertion (see ESMemory.h), the vector makes room, then the string is made.
-    ESMemory::makeRoomForOne(map);
+    const std::uint32_t hash = textHash(text);
+    if (ESString *s = find(text, hash))
+        return s;
+    // Everything that can fail comes before the string is counted: the index and the vector
+    // make room, then the string is made.
+    index.reserve(1);
     if (vector.size() == vector.capacity())
         vector.reserve(std::max<std::size_t>(64, vector.size() * 2));
     ESString *s = ESStringPool::makeString(static_cast<std::int32_t>(vector.size()), text);
     vector.push_back(s);
-    map.insert(text, s);
+    index.insert(hash, s->index);
     return s;
 }
 
@@ -90,7 +100,7 @@ void ESStringPoolState::clearAll()
     for (ESString *s : vector)
         ESStringPool::destroyString(s);
     vector.clear();
-    map.clear();
+    index.clear();
     numbers.clear();
 }
 
@@ -150,8 +160,8 @@ ESString *ESStringPool::existingNumber(std::uint32_t n)
         return g_numstr[n];
     if (n < p.numbers.size() && p.numbers[n])
         return p.numbers[n];
-    const auto it = p.map.constFind(QString::number(n));
-    return it == p.map.constEnd() ? nullptr : it.value();
+    const QString text = QString::number(n);
+    return p.find(text, ESStringPoolState::textHash(text));
 }
 
 ESString *ESStringPool::character(char16_t c)

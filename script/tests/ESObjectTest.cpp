@@ -93,6 +93,39 @@ TEST_F(Objects, DeletedSlotsAreReusedExceptInTheGlobalObject)
         EXPECT_EQ(g->findOwn(name), slot) << name->text.toStdString();
 }
 
+// A large object's name index against a plain map, under puts and deletes that squeeze the
+// table now and then: every name is found at a slot that holds it, and no deleted one is.
+TEST_F(Objects, LargeTablesFindWhatTheyHold)
+{
+    ESObject *o = plain();
+    std::map<int, double> expected;
+    std::uint32_t state = 12345;
+    auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) % 3000u; };
+    for (int step = 0; step < 30000; ++step) {
+        const int k = int(next());
+        if (next() % 4 != 0) {
+            c()->put(o, pn(k), ESValue::fromNumber(step));
+            expected[k] = step;
+        } else {
+            ASSERT_TRUE(c()->deleteProperty(o, pn(k)));
+            expected.erase(k);
+        }
+    }
+    int live = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const int slot = o->findOwn(pn(k));
+        const auto it = expected.find(k);
+        ASSERT_EQ(slot >= 0, it != expected.end()) << "p" << k;
+        if (slot < 0)
+            continue;
+        ++live;
+        EXPECT_EQ(o->properties[slot].name, pn(k));
+        EXPECT_EQ(o->properties[slot].value.number, it->second);
+    }
+    EXPECT_EQ(live, int(expected.size()));
+    EXPECT_LT(o->properties.size(), 3 * live); // squeezed, not grown without bound
+}
+
 TEST_F(Objects, AttributesAndDeletion)
 {
     ESObject *o = plain();

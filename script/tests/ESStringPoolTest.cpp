@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 TEST(ESStringPool, InternsOnceAndIndexesByPosition)
 {
@@ -26,6 +27,26 @@ TEST(ESStringPool, InternsOnceAndIndexesByPosition)
     ESString *fresh = ESStringPool::intern(QStringLiteral("pool-test-fresh-%1").arg(before));
     EXPECT_EQ(fresh->index, before);
     EXPECT_EQ(ESStringPool::size(), before + 1);
+}
+
+// Many texts, some differing only in their last character or in case: each is interned once,
+// and each later intern of an equal text (built anew) finds it.
+TEST(ESStringPool, ManyTextsEachInternedOnce)
+{
+    std::vector<ESString *> made;
+    const std::int32_t before = ESStringPool::size();
+    for (int i = 0; i < 40000; ++i)
+        made.push_back(ESStringPool::intern(QStringLiteral("many-%1%2").arg(i).arg(i % 2 ? QStringLiteral("x") : QStringLiteral("X"))));
+    EXPECT_EQ(ESStringPool::size() - before, 40000);
+    for (int i = 0; i < 40000; ++i) {
+        const QString text = QStringLiteral("many-%1%2").arg(i).arg(i % 2 ? QStringLiteral("x") : QStringLiteral("X"));
+        ASSERT_EQ(ESStringPool::intern(text), made[std::size_t(i)]) << text.toStdString();
+        ASSERT_EQ(made[std::size_t(i)]->text, text);
+    }
+    EXPECT_EQ(ESStringPool::size() - before, 40000);
+    EXPECT_EQ(ESStringPool::existingNumber(987654321u), nullptr);
+    ESString *big = ESStringPool::intern(QStringLiteral("987654321"));
+    EXPECT_EQ(ESStringPool::existingNumber(987654321u), big);
 }
 
 TEST(ESStringPool, NumberNamesShareThePrebuiltTable)
