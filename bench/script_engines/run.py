@@ -3,7 +3,8 @@
 
 Every engine must print the same text for a case; the times are the least CPU time of five
 runs in milliseconds, process start included (an empty script's time is shown as the first row),
-and beside each the peak resident memory of the process in MB. Then: the geometric mean of the
+and beside each the peak resident memory of the process in MB (address-space randomisation off,
+see FIXED_LAYOUT). Then: the geometric mean of the
 in-script times (each case's time less the empty script's) relative to duk, ours beside each
 anchor case by case (in-script time and memory above the empty script's, as ratios; memory
 below 0.1 MB counts as 0.1 MB), the growth of the
@@ -43,6 +44,13 @@ def engines(build):
     return found
 
 
+# Every engine runs with address-space randomisation off (setarch -R): where the heap, the stack
+# and the libraries land otherwise changes a process's peak resident memory by up to ~200 KB from
+# run to run, as much as many cases add above the empty script, so the ratios of those small
+# figures would be noise. Without it each engine's peak is the same in every run.
+FIXED_LAYOUT = ["setarch", os.uname().machine, "-R"] if shutil.which("setarch") else []
+
+
 def run(command, path):
     """The least CPU time (user + system, ms) of the runs, the largest peak resident memory (MB)
     and the printed text. CPU time rather than wall time, so that other work on the machine
@@ -53,7 +61,7 @@ def run(command, path):
         # forked from this process would count this process's memory from before its exec).
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
                 tempfile.NamedTemporaryFile("r") as memory:
-            child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", memory.name] + command + [path],
+            child = subprocess.Popen(FIXED_LAYOUT + ["/usr/bin/time", "-f", "%M", "-o", memory.name] + command + [path],
                                      stdout=out, stderr=err)
             _, status, usage = os.wait4(child.pid, 0)
             returncode = os.waitstatus_to_exitcode(status)
