@@ -122,6 +122,60 @@ bool ARMFuseWithBranch(Entry &first, Entry &branch)
     return false;
 }
 
+unsigned ARMFoldImmediateRuns(Entry *entries, unsigned count)
+{
+    // The operations that fold, by their handler: AND and BIC into one AND, ORR, EOR (of
+    // kBlockModified: op << 2, without S, not the MOV form of ORR).
+    enum Fold { None, And, Or, Xor };
+    const auto foldOf = [](const Entry &e, std::uint32_t &value) {
+        if (e.args[0] != e.args[1])
+            return None;
+        if (e.handler == kBlockModified[0 << 2]) {
+            value = e.args[3];
+            return And;
+        }
+        if (e.handler == kBlockModified[1 << 2]) {
+            value = ~e.args[3];
+            return And;
+        }
+        if (e.handler == kBlockModified[2 << 2]) {
+            value = e.args[3];
+            return Or;
+        }
+        if (e.handler == kBlockModified[4 << 2]) {
+            value = e.args[3];
+            return Xor;
+        }
+        return None;
+    };
+    unsigned emptied = 0;
+    for (unsigned i = 0; i + 1 < count;) {
+        std::uint32_t value;
+        const Fold fold = foldOf(entries[i], value);
+        unsigned j = i + 1;
+        if (fold != None) {
+            for (std::uint32_t next; j < count && foldOf(entries[j], next) == fold
+                                     && entries[j].args[0] == entries[i].args[0];
+                 ++j) {
+                if (fold == And)
+                    value &= next;
+                else if (fold == Or)
+                    value |= next;
+                else
+                    value ^= next;
+                entries[j].handler = &ARMBlockHandlers::done;
+            }
+        }
+        if (j > i + 1) {
+            entries[i].handler = kBlockModified[(fold == And ? 0u : fold == Or ? 2u : 4u) << 2];
+            entries[i].args[3] = value;
+            emptied += j - i - 1;
+        }
+        i = j;
+    }
+    return emptied;
+}
+
 bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsideIT)
 {
     if (e.callback == Entry::kNoCallback)

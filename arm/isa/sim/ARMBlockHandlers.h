@@ -26,6 +26,9 @@ struct ARMBlockHandlers {
         return ARMRegisterSlots{s.m_slots, e.args[4]};
     }
 
+    // An entry whose work an earlier entry of its block has done (ARMFoldImmediateRuns).
+    static void done(Simulator &, const Entry &) {}
+
     // Thumb-2 data processing (op hw1[8:5]) on the operand and its shifter carry. Variant: for
     // AND, EOR, ADD and SUB the test form (S to r15, nothing written); for ORR and ORN the MOV
     // and MVN form (Rn r15).

@@ -81,6 +81,13 @@ bool ARMSpecialiseForBlock(ARMPredecodedInstruction &entry, const ARMBlockContex
 // needs no run of its own: running it after changes nothing) and returns true; else changes
 // nothing and returns false.
 bool ARMFuseWithBranch(ARMPredecodedInstruction &first, ARMPredecodedInstruction &branch);
+// For entries of a block that run one after another with nothing looking at the registers
+// between them (Plain entries before a fast block's tail): where a run of Thumb-2 AND and BIC,
+// ORR, or EOR with a modified immediate, none setting flags, each writes the register it reads
+// (x = x op imm, the same slot), gives the first of the run the one operation that does what
+// the whole run does and the others a handler that does nothing. Returns the entries so
+// emptied.
+unsigned ARMFoldImmediateRuns(ARMPredecodedInstruction *entries, unsigned count);
 // Whether the entry is on a block's branch handler, with its target and condition (14 always).
 bool ARMBlockBranchTarget(const ARMPredecodedInstruction &entry, std::uint32_t &target,
                           unsigned &condition);

@@ -1062,6 +1062,9 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     // A register operation before the branch takes the branch too: one call for both.
     if (last > 0 && ARMFuseWithBranch(block.entries[last - 1], tail))
         block.lead = last - 1;
+    // The entries before the tail run with nothing between them: a run of logical operations
+    // with immediates on one register (a mask built from several immediates) runs as one.
+    ARMFoldImmediateRuns(block.entries, block.lead);
     block.fast = true;
 }
 

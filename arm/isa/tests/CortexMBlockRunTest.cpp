@@ -370,4 +370,28 @@ TEST(CortexMBlockRun, StoresOverTheNextBlockMatchSingleSteps)
         compare(c, image, expected);
 }
 
+// Runs of logical operations with immediates on one register, which a fast block runs as one
+// operation: every place where a run folds, and where it must not (another register, flags, a
+// read between, another operation, the branch), gives the registers, flags, trace and counts
+// that single steps give, with the deadlines and the budget's end falling inside the runs.
+TEST(CortexMBlockRun, LogicalRunsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/logicruns.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
+        {"no bookkeeping, SysTick every 1000, long runs", false, false, 999, 0, 4000},
+        {"counts, SysTick every 301, short runs", false, true, 300, 0, 13},
+        {"inline data, trace and counts, SysTick every 53", true, true, 52, 0, 700, true},
+    };
+    // 1000 passes of about 140 instructions.
+    const Expected expected{1000, {{15, 100}}};
+    for (const Case &c : cases)
+        compare(c, image, expected);
+}
+
 } // namespace
