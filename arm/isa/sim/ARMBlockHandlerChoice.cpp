@@ -90,7 +90,109 @@ constexpr FusedTable kFusedTables[] = {
 };
 #undef DRAVO_FUSED_ROW
 
+// Each handler that may run before a fast block's tail with its chained form (chained), at the
+// same index.
+template <const auto &Table, std::size_t... I>
+constexpr auto chainedTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::chained<Table[I]>...};
+}
+template <const auto &Table, std::size_t Space, std::size_t... I>
+constexpr auto chainedMemoryTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{
+        &ARMBlockHandlers::chained<Table[Space][I]>...};
+}
+#define DRAVO_CHAINED_TABLE(name)                                                                 \
+    constexpr auto name##Chained = chainedTable<name>(std::make_index_sequence<name.size()>())
+#define DRAVO_CHAINED_MEMORY_TABLE(name)                                                          \
+    constexpr auto name##Chained0 =                                                               \
+        chainedMemoryTable<name, 0>(std::make_index_sequence<name[0].size()>());                  \
+    constexpr auto name##Chained1 =                                                               \
+        chainedMemoryTable<name, 1>(std::make_index_sequence<name[1].size()>())
+DRAVO_CHAINED_TABLE(kBlockShifted);
+DRAVO_CHAINED_TABLE(kBlockModified);
+DRAVO_CHAINED_TABLE(kBlockImmediate8);
+DRAVO_CHAINED_TABLE(kBlockShiftByImmediate);
+DRAVO_CHAINED_TABLE(kBlockAddSubtract);
+DRAVO_CHAINED_TABLE(kBlockDataProcessingRegister);
+DRAVO_CHAINED_TABLE(kBlockSpecial);
+DRAVO_CHAINED_TABLE(kBlockExtend);
+DRAVO_CHAINED_TABLE(kBlockMultiply);
+DRAVO_CHAINED_TABLE(kBlockMultiplyLong);
+DRAVO_CHAINED_TABLE(kBlockMove16);
+DRAVO_CHAINED_TABLE(kBlockAddImmediate);
+DRAVO_CHAINED_TABLE(kBlockExtendAdd);
+DRAVO_CHAINED_TABLE(kBlockBitFieldExtract);
+DRAVO_CHAINED_MEMORY_TABLE(kBlockOffset);
+DRAVO_CHAINED_MEMORY_TABLE(kBlockPostIndexed);
+DRAVO_CHAINED_MEMORY_TABLE(kBlockPreIndexed);
+DRAVO_CHAINED_MEMORY_TABLE(kBlockRegisterOffset);
+DRAVO_CHAINED_MEMORY_TABLE(kBlockAbsolute);
+DRAVO_CHAINED_MEMORY_TABLE(kBlockMultiple);
+DRAVO_CHAINED_MEMORY_TABLE(kBlockPair);
+#undef DRAVO_CHAINED_TABLE
+#undef DRAVO_CHAINED_MEMORY_TABLE
+constexpr Entry::Handler kDone[] = {&ARMBlockHandlers::done};
+constexpr Entry::Handler kDoneChained[] = {&ARMBlockHandlers::chained<&ARMBlockHandlers::done>};
+#define DRAVO_CHAINED_ROW(name) FusedTable{name.data(), name##Chained.data(), name.size()}
+#define DRAVO_CHAINED_MEMORY_ROWS(name)                                                           \
+    FusedTable{name[0].data(), name##Chained0.data(), name[0].size()},                            \
+        FusedTable{name[1].data(), name##Chained1.data(), name[1].size()}
+constexpr FusedTable kChainedTables[] = {
+    DRAVO_CHAINED_ROW(kBlockShifted),
+    DRAVO_CHAINED_ROW(kBlockModified),
+    DRAVO_CHAINED_ROW(kBlockImmediate8),
+    DRAVO_CHAINED_ROW(kBlockShiftByImmediate),
+    DRAVO_CHAINED_ROW(kBlockAddSubtract),
+    DRAVO_CHAINED_ROW(kBlockDataProcessingRegister),
+    DRAVO_CHAINED_ROW(kBlockSpecial),
+    DRAVO_CHAINED_ROW(kBlockExtend),
+    DRAVO_CHAINED_ROW(kBlockMultiply),
+    DRAVO_CHAINED_ROW(kBlockMultiplyLong),
+    DRAVO_CHAINED_ROW(kBlockMove16),
+    DRAVO_CHAINED_ROW(kBlockAddImmediate),
+    DRAVO_CHAINED_ROW(kBlockExtendAdd),
+    DRAVO_CHAINED_ROW(kBlockBitFieldExtract),
+    DRAVO_CHAINED_MEMORY_ROWS(kBlockOffset),
+    DRAVO_CHAINED_MEMORY_ROWS(kBlockPostIndexed),
+    DRAVO_CHAINED_MEMORY_ROWS(kBlockPreIndexed),
+    DRAVO_CHAINED_MEMORY_ROWS(kBlockRegisterOffset),
+    DRAVO_CHAINED_MEMORY_ROWS(kBlockAbsolute),
+    DRAVO_CHAINED_MEMORY_ROWS(kBlockMultiple),
+    DRAVO_CHAINED_MEMORY_ROWS(kBlockPair),
+    FusedTable{kDone, kDoneChained, 1},
+};
+#undef DRAVO_CHAINED_ROW
+#undef DRAVO_CHAINED_MEMORY_ROWS
+
+// The chained form of a handler that may run before a fast block's tail, else null.
+Entry::Handler chainedFormOf(Entry::Handler handler)
+{
+    for (const FusedTable &table : kChainedTables)
+        for (std::size_t i = 0; i < table.size; ++i)
+            if (handler == table.handlers[i])
+                return table.fused[i];
+    return nullptr;
+}
+
 } // namespace
+
+bool ARMChainEntries(Entry *entries, unsigned count)
+{
+    if (count == 0)
+        return false;
+    for (unsigned i = 0; i + 1 < count; ++i) {
+        const Entry::Handler chained = chainedFormOf(entries[i].handler);
+        if (!chained) {
+            ARMBlockHandlers::setChain(entries[0], nullptr);
+            return false;
+        }
+        ARMBlockHandlers::setChain(entries[i], chained);
+    }
+    ARMBlockHandlers::setChain(entries[count - 1], entries[count - 1].handler);
+    return true;
+}
 
 bool ARMBlockBranchTarget(const Entry &e, std::uint32_t &target, unsigned &condition)
 {

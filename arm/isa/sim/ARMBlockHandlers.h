@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 // Handlers for entries of a block (ARMInstructionBlocks), where the mode cannot change and
@@ -28,6 +29,25 @@ struct ARMBlockHandlers {
 
     // An entry whose work an earlier entry of its block has done (ARMFoldImmediateRuns).
     static void done(Simulator &, const Entry &) {}
+
+    // The entries before a fast block's tail as a chain (ARMChainEntries): each entry's
+    // args[8..9], which no block handler reads, hold the handler that runs it and then the
+    // entries after it up to the last before the tail (whose own handler ends the chain), or
+    // null where the block runs its entries one by one. Each link jumps to the next from a
+    // place of its own, so that the jump's prediction has the handler just run to go by.
+    static Entry::Handler chainOf(const Entry &e)
+    {
+        Entry::Handler h;
+        std::memcpy(&h, &e.args[8], sizeof h);
+        return h;
+    }
+    static void setChain(Entry &e, Entry::Handler h) { std::memcpy(&e.args[8], &h, sizeof h); }
+    template <Entry::Handler H> [[gnu::flatten]] static void chained(Simulator &s, const Entry &e)
+    {
+        H(s, e);
+        const Entry &next = (&e)[1];
+        return chainOf(next)(s, next);
+    }
 
     // Thumb-2 data processing (op hw1[8:5]) on the operand and its shifter carry. Variant: for
     // AND, EOR, ADD and SUB the test form (S to r15, nothing written); for ORR and ORN the MOV

@@ -642,9 +642,20 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 for (;;) {
                     const ARMPredecodedInstruction *const tail = b->entries + b->lead;
                     const unsigned length = b->length;
+                    // The entries before the tail as a chain (markFast), where they are one.
+                    const ARMPredecodedInstruction::Handler chain =
+                        b->lead != 0 ? ARMBlockHandlers::chainOf(b->entries[0]) : nullptr;
                     for (;;) {
-                        for (entry = b->entries; entry != tail; ++entry)
-                            entry->handler(c, *entry);
+                        if (chain) {
+                            // Where one of them faults or ends the block, its access has told
+                            // which it is (beforeFullAccess: the count in the turn).
+                            entry = nullptr;
+                            chain(c, *b->entries);
+                            entry = tail;
+                        } else {
+                            for (entry = b->entries; entry != tail; ++entry)
+                                entry->handler(c, *entry);
+                        }
                         r[ARMRegisters::r15] = b->fallThrough;
                         tail->handler(c, *tail);
                         base += length;
@@ -684,6 +695,8 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 }
             } catch (const ARMBlockEndsAfterEntry &) {
                 // As runARMInstructionBlockChain ends a block after such an entry.
+                if (!entry)
+                    entry = b->entries + (c.m_cycleCount - c.m_blockBase);
                 if (turns != 0)
                     account();
                 left = remaining;
@@ -694,6 +707,8 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 return;
             } catch (...) {
                 // And as it leaves a block at a fault.
+                if (!entry)
+                    entry = b->entries + (c.m_cycleCount - c.m_blockBase);
                 if (turns != 0)
                     account();
                 left = remaining;

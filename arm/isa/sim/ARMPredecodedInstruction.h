@@ -88,6 +88,11 @@ bool ARMFuseWithBranch(ARMPredecodedInstruction &first, ARMPredecodedInstruction
 // the whole run does and the others a handler that does nothing. Returns the entries so
 // emptied.
 unsigned ARMFoldImmediateRuns(ARMPredecodedInstruction *entries, unsigned count);
+// For the count entries before a fast block's tail, all on a block's handler, that run one after
+// another: makes them a chain that the first one's chain handler runs whole
+// (ARMBlockHandlers::chainOf). Returns false, and leaves the first one without a chain, where
+// an entry's handler has no chained form.
+bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count);
 // Whether the entry is on a block's branch handler, with its target and condition (14 always).
 bool ARMBlockBranchTarget(const ARMPredecodedInstruction &entry, std::uint32_t &target,
                           unsigned &condition);
