@@ -103,13 +103,30 @@ constexpr auto chainedMemoryTable(std::index_sequence<I...>)
     return std::array<Entry::Handler, sizeof...(I)>{
         &ARMBlockHandlers::chained<Table[Space][I]>...};
 }
+// And with the form that links to the tail (chainedToTail).
+template <const auto &Table, std::size_t... I>
+constexpr auto toTailTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::chainedToTail<Table[I]>...};
+}
+template <const auto &Table, std::size_t Space, std::size_t... I>
+constexpr auto toTailMemoryTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{
+        &ARMBlockHandlers::chainedToTail<Table[Space][I]>...};
+}
 #define DRAVO_CHAINED_TABLE(name)                                                                 \
-    constexpr auto name##Chained = chainedTable<name>(std::make_index_sequence<name.size()>())
+    constexpr auto name##Chained = chainedTable<name>(std::make_index_sequence<name.size()>());   \
+    constexpr auto name##ToTail = toTailTable<name>(std::make_index_sequence<name.size()>())
 #define DRAVO_CHAINED_MEMORY_TABLE(name)                                                          \
     constexpr auto name##Chained0 =                                                               \
         chainedMemoryTable<name, 0>(std::make_index_sequence<name[0].size()>());                  \
     constexpr auto name##Chained1 =                                                               \
-        chainedMemoryTable<name, 1>(std::make_index_sequence<name[1].size()>())
+        chainedMemoryTable<name, 1>(std::make_index_sequence<name[1].size()>());                  \
+    constexpr auto name##ToTail0 =                                                                \
+        toTailMemoryTable<name, 0>(std::make_index_sequence<name[0].size()>());                   \
+    constexpr auto name##ToTail1 =                                                                \
+        toTailMemoryTable<name, 1>(std::make_index_sequence<name[1].size()>())
 DRAVO_CHAINED_TABLE(kBlockShifted);
 DRAVO_CHAINED_TABLE(kBlockModified);
 DRAVO_CHAINED_TABLE(kBlockImmediate8);
@@ -135,11 +152,21 @@ DRAVO_CHAINED_MEMORY_TABLE(kBlockPair);
 #undef DRAVO_CHAINED_MEMORY_TABLE
 constexpr Entry::Handler kDone[] = {&ARMBlockHandlers::done};
 constexpr Entry::Handler kDoneChained[] = {&ARMBlockHandlers::chained<&ARMBlockHandlers::done>};
-#define DRAVO_CHAINED_ROW(name) FusedTable{name.data(), name##Chained.data(), name.size()}
+constexpr Entry::Handler kDoneToTail[] = {
+    &ARMBlockHandlers::chainedToTail<&ARMBlockHandlers::done>};
+// A handler with its chained form and its form that links to the tail, at the same index.
+struct ChainedTable {
+    const Entry::Handler *handlers;
+    const Entry::Handler *chained;
+    const Entry::Handler *toTail;
+    std::size_t size;
+};
+#define DRAVO_CHAINED_ROW(name)                                                                   \
+    ChainedTable{name.data(), name##Chained.data(), name##ToTail.data(), name.size()}
 #define DRAVO_CHAINED_MEMORY_ROWS(name)                                                           \
-    FusedTable{name[0].data(), name##Chained0.data(), name[0].size()},                            \
-        FusedTable{name[1].data(), name##Chained1.data(), name[1].size()}
-constexpr FusedTable kChainedTables[] = {
+    ChainedTable{name[0].data(), name##Chained0.data(), name##ToTail0.data(), name[0].size()},    \
+        ChainedTable{name[1].data(), name##Chained1.data(), name##ToTail1.data(), name[1].size()}
+constexpr ChainedTable kChainedTables[] = {
     DRAVO_CHAINED_ROW(kBlockShifted),
     DRAVO_CHAINED_ROW(kBlockModified),
     DRAVO_CHAINED_ROW(kBlockImmediate8),
@@ -161,36 +188,37 @@ constexpr FusedTable kChainedTables[] = {
     DRAVO_CHAINED_MEMORY_ROWS(kBlockAbsolute),
     DRAVO_CHAINED_MEMORY_ROWS(kBlockMultiple),
     DRAVO_CHAINED_MEMORY_ROWS(kBlockPair),
-    FusedTable{kDone, kDoneChained, 1},
+    ChainedTable{kDone, kDoneChained, kDoneToTail, 1},
 };
 #undef DRAVO_CHAINED_ROW
 #undef DRAVO_CHAINED_MEMORY_ROWS
 
-// The chained form of a handler that may run before a fast block's tail, else null.
-Entry::Handler chainedFormOf(Entry::Handler handler)
+// The chained form of a handler that may run before a fast block's tail (toTail: the form that
+// links to the tail), else null.
+Entry::Handler chainedFormOf(Entry::Handler handler, bool toTail)
 {
-    for (const FusedTable &table : kChainedTables)
+    for (const ChainedTable &table : kChainedTables)
         for (std::size_t i = 0; i < table.size; ++i)
             if (handler == table.handlers[i])
-                return table.fused[i];
+                return toTail ? table.toTail[i] : table.chained[i];
     return nullptr;
 }
 
 } // namespace
 
-bool ARMChainEntries(Entry *entries, unsigned count)
+bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
 {
     if (count == 0)
         return false;
-    for (unsigned i = 0; i + 1 < count; ++i) {
-        const Entry::Handler chained = chainedFormOf(entries[i].handler);
+    for (unsigned i = 0; i < count; ++i) {
+        const Entry::Handler chained = chainedFormOf(entries[i].handler, i + 1 == count);
         if (!chained) {
             ARMBlockHandlers::setChain(entries[0], nullptr);
             return false;
         }
         ARMBlockHandlers::setChain(entries[i], chained);
     }
-    ARMBlockHandlers::setChain(entries[count - 1], entries[count - 1].handler);
+    entries[count - 1].args[7] = fallThrough;
     return true;
 }
 

@@ -30,11 +30,11 @@ struct ARMBlockHandlers {
     // An entry whose work an earlier entry of its block has done (ARMFoldImmediateRuns).
     static void done(Simulator &, const Entry &) {}
 
-    // The entries before a fast block's tail as a chain (ARMChainEntries): each entry's
-    // args[8..9], which no block handler reads, hold the handler that runs it and then the
-    // entries after it up to the last before the tail (whose own handler ends the chain), or
-    // null where the block runs its entries one by one. Each link jumps to the next from a
-    // place of its own, so that the jump's prediction has the handler just run to go by.
+    // A fast block's entries as a chain (ARMChainEntries): each entry's args[8..9], which no
+    // block handler reads, hold the handler that runs it and then the entries after it up to
+    // the tail, the tail's own handler ending the chain (the first entry's null where the block
+    // runs its entries one by one). Each link jumps to the next from a place of its own, so
+    // that the jump's prediction has the handler just run to go by.
     static Entry::Handler chainOf(const Entry &e)
     {
         Entry::Handler h;
@@ -47,6 +47,16 @@ struct ARMBlockHandlers {
         H(s, e);
         const Entry &next = (&e)[1];
         return chainOf(next)(s, next);
+    }
+    // The link before the tail: the pc after the block's last entry (args[7], which no block
+    // handler reads) is set before the tail runs, as the block's runner sets it.
+    template <Entry::Handler H>
+    [[gnu::flatten]] static void chainedToTail(Simulator &s, const Entry &e)
+    {
+        H(s, e);
+        fileSlots(s)[15] = e.args[7];
+        const Entry &tail = (&e)[1];
+        return tail.handler(s, tail);
     }
 
     // Thumb-2 data processing (op hw1[8:5]) on the operand and its shifter carry. Variant: for

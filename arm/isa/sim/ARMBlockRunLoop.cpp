@@ -642,7 +642,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 for (;;) {
                     const ARMPredecodedInstruction *const tail = b->entries + b->lead;
                     const unsigned length = b->length;
-                    // The entries before the tail as a chain (markFast), where they are one.
+                    // The entries up to the tail as a chain (markFast), where they are one.
                     const ARMPredecodedInstruction::Handler chain =
                         b->lead != 0 ? ARMBlockHandlers::chainOf(b->entries[0]) : nullptr;
                     for (;;) {
@@ -655,9 +655,9 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                         } else {
                             for (entry = b->entries; entry != tail; ++entry)
                                 entry->handler(c, *entry);
+                            r[ARMRegisters::r15] = b->fallThrough;
+                            tail->handler(c, *tail);
                         }
-                        r[ARMRegisters::r15] = b->fallThrough;
-                        tail->handler(c, *tail);
                         base += length;
                         remaining -= length;
                         ++turns;

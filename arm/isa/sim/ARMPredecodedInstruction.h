@@ -88,11 +88,12 @@ bool ARMFuseWithBranch(ARMPredecodedInstruction &first, ARMPredecodedInstruction
 // the whole run does and the others a handler that does nothing. Returns the entries so
 // emptied.
 unsigned ARMFoldImmediateRuns(ARMPredecodedInstruction *entries, unsigned count);
-// For the count entries before a fast block's tail, all on a block's handler, that run one after
-// another: makes them a chain that the first one's chain handler runs whole
-// (ARMBlockHandlers::chainOf). Returns false, and leaves the first one without a chain, where
-// an entry's handler has no chained form.
-bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count);
+// For the count entries before a fast block's tail (entries[count]), all on a block's handler,
+// that run one after another: makes them and the tail a chain that the first one's chain
+// handler runs whole (ARMBlockHandlers::chainOf), the pc set to fallThrough before the tail.
+// Returns false, and leaves the first one without a chain, where count is 0 or an entry's
+// handler has no chained form.
+bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count, std::uint32_t fallThrough);
 // Whether the entry is on a block's branch handler, with its target and condition (14 always).
 bool ARMBlockBranchTarget(const ARMPredecodedInstruction &entry, std::uint32_t &target,
                           unsigned &condition);

@@ -1065,8 +1065,8 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     // The entries before the tail run with nothing between them: a run of logical operations
     // with immediates on one register (a mask built from several immediates) runs as one.
     ARMFoldImmediateRuns(block.entries, block.lead);
-    // They run as a chain where each has a chained form (runConfirmed's runFast).
-    ARMChainEntries(block.entries, block.lead);
+    // They and the tail run as a chain where each has a chained form (runConfirmed's runFast).
+    ARMChainEntries(block.entries, block.lead, block.fallThrough);
     block.fast = true;
 }
 
