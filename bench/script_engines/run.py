@@ -126,7 +126,11 @@ def main():
         print(__doc__)
         return 2
     found = engines(sys.argv[1])
+    # The empty script is one line end: a file of no bytes never reaches our engine's lexer,
+    # compiler and interpreter (whose code pages then counted on every case's side, 124 KB), while
+    # the other engines compile and run it as any script.
     empty = tempfile.NamedTemporaryFile("w", suffix=".js", delete=False)
+    empty.write("\n")
     empty.close()
     print("%-14s" % "case" + "".join("%24s" % name for name, _ in found))
     times, memory, failures = {}, {}, 0
