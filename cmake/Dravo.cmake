@@ -239,6 +239,25 @@ function(dravo_display_test name source)
     PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" RESOURCE_LOCK xvfb-run)
 endfunction()
 
+# dravo_road_test(<name> <script> [TIMEOUT <seconds>] [ENVIRONMENT <var=value>...]): a road
+# test, the real IDE program started on a virtual display with a window manager and used by
+# menus, keys and the mouse (tests/road/road.py). The script runs as
+# `<script> <dravoombrel> <source dir> <work dir>`; its screenshots and the IDE's window dumps
+# stay in the work dir, road/<name> under the current binary dir. CTest name: road.<name>.
+function(dravo_road_test name script)
+  cmake_parse_arguments(A "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  get_filename_component(script ${script} ABSOLUTE)
+  add_test(NAME road.${name}
+    COMMAND ${PROJECT_SOURCE_DIR}/ui/toolkit/tests/display/with-window-manager.sh
+            python3 ${script} $<TARGET_FILE:dravoombrel> ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/road/${name})
+  set_tests_properties(road.${name} PROPERTIES
+    ENVIRONMENT "LC_ALL=C.UTF-8;PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/road;PYTHONDONTWRITEBYTECODE=1;${A_ENVIRONMENT}"
+    TIMEOUT ${A_TIMEOUT} LABELS road)
+endfunction()
+
 # Precompiled headers. Four headers are compiled once each: the standard and QtCore headers most
 # translation units include, with the QtGui/QtWidgets ones for the targets that link Qt Widgets,
 # and each of the two with GoogleTest for the tests. Every C++ target of the project that links

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -75,9 +77,47 @@ void dumpContents(QString &out, QWidget *within)
     }
 }
 
+// The items of an open menu, each with where its centre is on the screen for a click: its
+// text, key, whether it is enabled, and whether it opens a submenu or is checked.
+void dumpMenu(QString &out, QMenu *menu)
+{
+    out += QStringLiteral("popup %1\n").arg(oneLine(menu->title()));
+    for (QAction *item : menu->actions()) {
+        if (!item->isVisible())
+            continue;
+        if (item->isSeparator()) {
+            out += QStringLiteral("  separator\n");
+            continue;
+        }
+        const QPoint at = menu->mapToGlobal(menu->actionGeometry(item).center());
+        QStringList flags{item->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")};
+        if (item->menu())
+            flags << QStringLiteral("submenu");
+        if (item->isCheckable())
+            flags << (item->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+        out += QStringLiteral("  item %1 | %2 | %3 | %4 @%5,%6\n")
+                   .arg(oneLine(item->text()), item->shortcut().toString(), flags.join(QLatin1Char(' ')),
+                        item->objectName())
+                   .arg(at.x())
+                   .arg(at.y());
+    }
+}
+
 void dumpTopLevel(QString &out, QWidget *top)
 {
+    if (auto *menu = qobject_cast<QMenu *>(top)) {
+        dumpMenu(out, menu);
+        return;
+    }
     out += QStringLiteral("window %1 %2\n").arg(QString::fromLatin1(top->metaObject()->className()), oneLine(top->windowTitle()));
+    // The menu bar's titles with their places, for a click that opens each.
+    if (auto *main = qobject_cast<QMainWindow *>(top); main && main->menuWidget())
+        if (auto *bar = qobject_cast<QMenuBar *>(main->menuWidget()))
+            for (QAction *title : bar->actions())
+                if (title->isVisible() && title->menu()) {
+                    const QPoint at = bar->mapToGlobal(bar->actionGeometry(title).center());
+                    out += QStringLiteral("menubar %1 @%2,%3\n").arg(oneLine(title->text().trimmed())).arg(at.x()).arg(at.y());
+                }
     if (auto *main = qobject_cast<QMainWindow *>(top); main && main->statusBar())
         out += QStringLiteral("status %1\n").arg(oneLine(main->statusBar()->currentMessage()));
     if (auto *box = qobject_cast<QMessageBox *>(top))
@@ -151,6 +191,12 @@ QString windowDump()
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible())
             dumpTopLevel(out, top);
+    // Which window has the keyboard, and which widget in it.
+    if (QWidget *active = QApplication::activeWindow())
+        out += QStringLiteral("active %1 %2\n").arg(QString::fromLatin1(active->metaObject()->className()),
+                                                   oneLine(active->windowTitle()));
+    if (QWidget *focus = QApplication::focusWidget())
+        out += QStringLiteral("focus %1 %2\n").arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName());
     out += QStringLiteral("end\n");
     return out;
 }

@@ -1,0 +1,386 @@
+"""Road tests: the real IDE program started on the virtual display of with-window-manager.sh
+and used as a user uses it, by menus, keys and the mouse, with what it shows read from its
+window dump (DRAVOOMBREL_WINDOW_DUMP, ide/startup/WindowDump.cpp) and from screenshots.
+
+A road test script is run as
+
+    with-window-manager.sh python3 <script> <dravoombrel> <source dir> <work dir>
+
+(dravo_road_test() in cmake/Dravo.cmake registers one) and uses this module:
+
+    import road
+    r = road.Road()                       # reads the three arguments, empties the work dir
+    ide = r.start_ide(r.copy_example("hello-cm3"))
+    ide.menu("Build", "Build Project")    # by the mouse, as a user does
+    ide.wait_for("the build to end", lambda t: road.status(t) == "Build complete")
+    r.finish()                            # exit status 1 when any check failed
+
+Every wait is bounded; a check that fails is recorded with what the windows showed, and the
+script goes on where it can so one run reports every fault.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+TITLE_SUFFIX = " - DravoOmbrel for ARM"
+# The dump's places are in Qt's device-independent pixels; the display's are scaled.
+SCALE = float(os.environ.get("QT_SCALE_FACTOR") or 1)
+
+
+def plain(text):
+    """A menu or button text without its mnemonic marks ("&Build" -> "Build", "&&" -> "&")."""
+    return text.replace("&&", "\0").replace("&", "").replace("\0", "&").strip()
+
+
+# --- reading the dump -------------------------------------------------------------------------
+
+def status(text):
+    """The main window's status-bar message."""
+    for line in text.splitlines():
+        if line.startswith("status "):
+            return line[len("status "):]
+    return ""
+
+
+def windows(text):
+    """The visible top-level windows as (class, title) pairs."""
+    return [tuple((line[len("window "):].split(" ", 1) + [""])[:2])
+            for line in text.splitlines() if line.startswith("window ")]
+
+
+def has_window(text, class_name=None, title=None):
+    return any((class_name is None or c == class_name) and (title is None or title in t) for c, t in windows(text))
+
+
+def messages(text):
+    """The texts of the open message boxes, as (text, informative text)."""
+    return [tuple((line[len("message "):].split(" | ", 1) + [""])[:2])
+            for line in text.splitlines() if line.startswith("message ")]
+
+
+def section(text, dock_caption):
+    """The lines of the visible dock window with the caption."""
+    lines, inside = [], False
+    for line in text.splitlines():
+        if line.startswith("dock "):
+            inside = line.endswith(" " + dock_caption)
+            continue
+        if inside and not line.startswith("  "):
+            inside = False
+        if inside:
+            lines.append(line)
+    return lines
+
+
+def rows(text, dock_caption):
+    """The rows a dock window's lists show: (cells, (x, y)) with the cells split on ' | '."""
+    found = []
+    for line in section(text, dock_caption):
+        m = re.match(r"\s+row (.*) @(-?\d+),(-?\d+)$", line)
+        if m:
+            found.append(([c.strip() for c in m.group(1).split(" | ")], (int(m.group(2)), int(m.group(3)))))
+    return found
+
+
+def log_lines(text, dock_caption):
+    return [l.strip()[len("line "):] for l in section(text, dock_caption) if l.strip().startswith("line ")]
+
+
+def editors(text):
+    """The visible editors by file path: caret line, execution line, caret place, focus and the
+    lines their margin marks with a breakpoint."""
+    found = {}
+    for line in text.splitlines():
+        m = re.match(r"editor (.*) caret=(-?\d+) execution=(-?\d+) @(-?\d+),(-?\d+) focus=([01]) breakpoints=([\d,]*)$",
+                     line)
+        if m:
+            found[m.group(1)] = {"caret": int(m.group(2)), "execution": int(m.group(3)), "x": int(m.group(4)),
+                                 "y": int(m.group(5)), "focus": m.group(6) == "1",
+                                 "breakpoints": [int(n) for n in m.group(7).split(",") if n]}
+    return found
+
+
+def commands(text):
+    """The main window's commands that have a key: name -> (key, enabled)."""
+    found = {}
+    for line in text.splitlines():
+        m = re.match(r"command (\S+) (.+) (enabled|disabled)$", line)
+        if m:
+            found[m.group(1)] = (m.group(2), m.group(3) == "enabled")
+    return found
+
+
+def menubar(text):
+    """The menu bar's titles (plain) -> their place on the screen."""
+    found = {}
+    for line in text.splitlines():
+        m = re.match(r"menubar (.*) @(-?\d+),(-?\d+)$", line)
+        if m:
+            found[plain(m.group(1))] = (int(m.group(2)), int(m.group(3)))
+    return found
+
+
+def popups(text):
+    """The open menus, outermost first: a list of (title, items), each item a dict of text
+    (plain), key, enabled, submenu, checked (None when not checkable), name and place."""
+    menus = []
+    for line in text.splitlines():
+        if line.startswith("popup "):
+            menus.append((plain(line[len("popup "):]), []))
+            continue
+        m = re.match(r"  item (.*) \| (.*) \| (.*) \| (.*) @(-?\d+),(-?\d+)$", line)
+        if m and menus:
+            flags = m.group(3).split()
+            menus[-1][1].append({"text": plain(m.group(1)), "key": m.group(2), "enabled": "enabled" in flags,
+                                 "submenu": "submenu" in flags,
+                                 "checked": True if "checked" in flags else False if "unchecked" in flags else None,
+                                 "name": m.group(4), "at": (int(m.group(5)), int(m.group(6)))})
+    return menus
+
+
+def active(text):
+    for line in text.splitlines():
+        if line.startswith("active "):
+            return line[len("active "):]
+    return ""
+
+
+def focus(text):
+    for line in text.splitlines():
+        if line.startswith("focus "):
+            return line[len("focus "):]
+    return ""
+
+
+# --- the user's hands -------------------------------------------------------------------------
+
+def key(*keys, delay=60):
+    """Keys as xdotool names them ("ctrl+s", "F5", "Return"), to the focused window."""
+    subprocess.run(["xdotool", "key", "--delay", str(delay)] + list(keys), check=False)
+
+
+def type_text(text, delay=20):
+    subprocess.run(["xdotool", "type", "--delay", str(delay), text], check=False)
+
+
+def click(x, y, repeat=1, button=1):
+    x, y = round(x * SCALE), round(y * SCALE)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", str(repeat),
+                    "--delay", "80", str(button)], check=False)
+
+
+def move(x, y):
+    subprocess.run(["xdotool", "mousemove", "--sync", str(round(x * SCALE)), str(round(y * SCALE))], check=False)
+
+
+class Road:
+    """One road test run: its arguments, its failures and its screenshots."""
+
+    def __init__(self, tools=("xdotool", "import")):
+        if len(sys.argv) < 4:
+            print(f"usage: {sys.argv[0]} <dravoombrel> <source dir> <work dir>", file=sys.stderr)
+            sys.exit(2)
+        self.program, self.source, self.work = sys.argv[1:4]
+        self.name = os.path.basename(sys.argv[0])
+        self.failures = []
+        self.shots = 0
+        self.ides = []
+        for tool in tools:
+            if shutil.which(tool) is None:
+                print(f"{self.name}: {tool} is missing (scripts/install-deps)", file=sys.stderr)
+                sys.exit(1)
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(self.work)
+
+    def fail(self, message):
+        print("FAIL:", message, file=sys.stderr, flush=True)
+        self.failures.append(message)
+
+    def check(self, condition, message):
+        if not condition:
+            self.fail(message)
+        return bool(condition)
+
+    def finish(self):
+        for ide in self.ides:
+            ide.kill()
+        if self.failures:
+            print(f"{self.name}: {len(self.failures)} check(s) failed", file=sys.stderr)
+            sys.exit(1)
+        print(f"{self.name}: all checks passed")
+        sys.exit(0)
+
+    def screenshot(self, name):
+        self.shots += 1
+        path = os.path.join(self.work, f"{self.shots:02d}-{name}.png")
+        subprocess.run(["import", "-window", "root", path], check=False)
+        return path
+
+    def copy_example(self, name, to=None):
+        """A copy of examples/<name> in the work dir; the path of its solution file."""
+        target = os.path.join(self.work, to or name)
+        shutil.copytree(os.path.join(self.source, "examples", name), target)
+        solutions = [f for f in os.listdir(target) if f.endswith(".wzp")]
+        return os.path.join(target, solutions[0]) if solutions else target
+
+    def start_ide(self, solution=None, args=(), env=None, user=None, wait=True):
+        """The IDE on a fresh user folder (or the one named), optionally on a solution; waits for
+        its main window unless told not to."""
+        ide = Ide(self, solution, args, env, user)
+        self.ides.append(ide)
+        if wait and not ide.wait_main_window():
+            self.finish()
+        return ide
+
+
+class Ide:
+    """The running program and its window dump."""
+
+    def __init__(self, road, solution=None, args=(), env=None, user=None):
+        self.road = road
+        self.index = len(road.ides)
+        self.dump_file = os.path.join(road.work, f"windows-{self.index}.txt")
+        self.user = user or os.path.join(road.work, f"user-{self.index}")
+        self.solution = solution
+        command = [road.program, "-rootuserdir", self.user,
+                   "-set-setting", "Environment/Splash Screen=0",
+                   "-set-setting", "Environment/Internet/Check Updates=No"] + list(args)
+        if solution:
+            command.append(solution)
+        environment = dict(os.environ, DRAVOOMBREL_WINDOW_DUMP=self.dump_file)
+        environment.update(env or {})
+        self.stderr_path = os.path.join(road.work, f"ide-{self.index}.stderr")
+        self.stderr = open(self.stderr_path, "w")
+        self.process = subprocess.Popen(command, env=environment, cwd=road.work, stdout=self.stderr,
+                                        stderr=subprocess.STDOUT)
+        self.last = ""
+
+    # what it shows
+    def dump(self, seconds=10):
+        """The program's text picture of its windows, freshly written ("" when it gives none)."""
+        if os.path.exists(self.dump_file):
+            os.remove(self.dump_file)
+        open(self.dump_file + ".request", "w").close()
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if os.path.exists(self.dump_file):
+                with open(self.dump_file, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                if text.endswith("end\n"):
+                    self.last = text
+                    return text
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.03)
+        return ""
+
+    def wait_for(self, what, predicate, seconds=30, fail=True):
+        """The first true value predicate(dump) gives within the time; None (and a failure
+        recorded, unless fail=False) when none did."""
+        deadline = time.time() + seconds
+        text = ""
+        while time.time() < deadline:
+            text = self.dump()
+            if text:
+                found = predicate(text)
+                if found:
+                    return found
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.1)
+        if fail:
+            shown = "\n".join(l for l in text.splitlines() if not l.startswith(("command ", "  item ")))
+            ended = f" (the program ended with status {self.process.returncode})" if self.process.poll() is not None else ""
+            self.road.fail(f"timed out waiting for {what}{ended}; the windows showed:\n{shown}")
+        return None
+
+    def wait_main_window(self, seconds=60):
+        name = os.path.splitext(os.path.basename(self.solution))[0] if self.solution and self.solution.endswith(".wzp") else ""
+        found = self.wait_for("the main window" + (f" on {name}" if name else ""),
+                              lambda t: t if any(c == "ARMDravoOmbrelWindow" and (not name or t_.startswith(name))
+                                                 for c, t_ in windows(t)) else None, seconds)
+        if found:
+            self.activate()
+        return found
+
+    def activate(self, title=TITLE_SUFFIX):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], capture_output=True,
+                             text=True).stdout.split()
+        if out:
+            subprocess.run(["xdotool", "windowactivate", "--sync", out[0]], check=False)
+        time.sleep(0.3)
+
+    # menus
+    def open_menu(self, title):
+        """Clicks the menu bar's title; the open menu's items, or None."""
+        text = self.dump()
+        places = menubar(text)
+        if title not in places:
+            self.road.fail(f"the menu bar has no {title!r} menu: {sorted(places)}")
+            return None
+        click(*places[title])
+        found = self.wait_for(f"the {title} menu to open",
+                              lambda t: popups(t)[-1][1] if popups(t) and popups(t)[0][0] == title else None, 10)
+        return found
+
+    def menu(self, *path, expect_enabled=True):
+        """Chooses a menu command by the mouse: menu("File", "New", "New Project..."). Item texts
+        are compared without mnemonics and without a trailing '...'. True when it was clicked."""
+        def same(a, b):
+            return plain(a).rstrip(".") == plain(b).rstrip(".")
+        items = self.open_menu(path[0])
+        for depth, name in enumerate(path[1:], start=1):
+            if items is None:
+                return False
+            item = next((i for i in items if same(i["text"], name)), None)
+            if item is None:
+                self.road.fail(f"the menu {' > '.join(path[:depth])} has no item {name!r}: "
+                               f"{[i['text'] for i in items]}")
+                key("Escape", "Escape", "Escape")
+                return False
+            if expect_enabled and not item["enabled"]:
+                self.road.fail(f"{' > '.join(path[:depth + 1])} is disabled")
+                key("Escape", "Escape", "Escape")
+                return False
+            if item["submenu"]:
+                move(*item["at"])
+                click(*item["at"])
+                items = self.wait_for(f"the submenu {name}",
+                                      lambda t: popups(t)[-1][1] if len(popups(t)) > depth and
+                                      same(popups(t)[-1][0], name) else None, 10)
+            else:
+                click(*item["at"])
+                return True
+        return False
+
+    def close_menus(self):
+        for _ in range(4):
+            if not popups(self.dump()):
+                return
+            key("Escape")
+
+    # the end
+    def exit(self, seconds=30):
+        """Closes the main window (Alt+F4) and waits for the program's status (None: it did not end)."""
+        self.activate()
+        key("alt+F4")
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.road.screenshot("did-not-end")
+            return None
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.stderr.close()
+
+    def errors(self):
+        """What the program wrote to standard output and error so far."""
+        self.stderr.flush()
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
