@@ -59,35 +59,61 @@ HelpIndex::~HelpIndex() = default;
 
 void HelpIndex::clear()
 {
-    m_refs.clear();
+    m_currentSerial = noSerial;
+    m_leftSerials.clear();
     m_wordMap.clear();
     m_words.clear();
     m_lookup.clear();
     m_lookupValid = false;
 }
 
-void HelpIndex::addWord(const QString &word, HelpEntry *entry)
+void HelpIndex::addWord(const QString &word, HelpEntry *entry, qint32 count)
 {
-    HelpIndexWord *w = m_wordMap.value(word, nullptr);
-    if (!w) {
+    const QByteArray utf8 = word.toUtf8();
+    addWord(std::string_view(utf8.constData(), size_t(utf8.size())), &word, entry, count);
+}
+
+void HelpIndex::addAsciiWord(QByteArrayView word, HelpEntry *entry, qint32 count)
+{
+    addWord(std::string_view(word.data(), size_t(word.size())), nullptr, entry, count);
+}
+
+void HelpIndex::addWord(std::string_view utf8, const QString *text, HelpEntry *entry, qint32 count)
+{
+    HelpIndexWord *w = nullptr;
+    if (const auto it = m_wordMap.find(utf8); it != m_wordMap.end()) {
+        w = it->second;
+    } else {
         m_words.push_back(std::make_unique<HelpIndexWord>());
         w = m_words.back().get();
-        w->word = word;
-        m_wordMap.insert(word, w);
-        if (m_lookupValid && !m_lookup.contains(word))
-            m_lookup.insert(word, int(m_words.size()) - 1);
+        w->word = text ? *text : QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        m_wordMap.emplace(std::string(utf8), w);
+        if (m_lookupValid && !m_lookup.contains(w->word))
+            m_lookup.insert(w->word, int(m_words.size()) - 1);
     }
-    // Every reference of a word in the builder's map was made here, one per entry, so the
-    // reference of an entry is found by its serial number instead of a walk over the pages.
+    // A word has one page reference per entry. The builder adds a page's words in one run of
+    // calls for its entry, so a reference made in the entry's run is the word's last one; only an
+    // entry whose run was left before (another entry's words came in between) has to be looked
+    // for among all of them.
     const quint64 serial = entry ? entry->serial() : 0;
-    const auto key = std::make_pair(static_cast<const HelpIndexWord *>(w), serial);
-    if (const auto it = m_refs.constFind(key); it != m_refs.constEnd() && page(w->pages[*it]) == entry) {
-        ++w->pages[*it].count;
+    if (serial != m_currentSerial) {
+        if (m_currentSerial != noSerial)
+            m_leftSerials.insert(m_currentSerial);
+        m_currentSerial = serial;
+    }
+    if (!w->pages.isEmpty() && w->pages.last().serial == serial && page(w->pages.last()) == entry) {
+        w->pages.last().count += count;
         return;
     }
-    m_refs.insert(key, w->pages.size());
+    if (m_leftSerials.contains(serial))
+        for (HelpIndexPage &p : w->pages)
+            if (p.serial == serial && page(p) == entry) {
+                p.count += count;
+                return;
+            }
     HelpIndexPage p;
-    p.serial = entry ? entry->serial() : 0;
+    p.count = count;
+    p.serial = serial;
     p.entry = entry;
     p.generation = m_contents.generation();
     if (entry && entry->hasId())
@@ -114,8 +140,10 @@ void HelpIndex::discard()
         auto keep = m_words.begin();
         for (auto it = m_words.begin(); it != m_words.end(); ++it) {
             if (re.match((*it)->word).hasMatch()) {
-                if (m_wordMap.value((*it)->word) == it->get())
-                    m_wordMap.remove((*it)->word);
+                const QByteArray utf8 = (*it)->word.toUtf8();
+                if (const auto found = m_wordMap.find(std::string_view(utf8.constData(), size_t(utf8.size())));
+                    found != m_wordMap.end() && found->second == it->get())
+                    m_wordMap.erase(found);
                 it->reset();
             } else {
                 if (keep != it)
@@ -125,10 +153,6 @@ void HelpIndex::discard()
         }
         m_words.erase(keep, m_words.end());
     }
-    m_refs.clear();
-    for (auto it = m_wordMap.cbegin(); it != m_wordMap.cend(); ++it)
-        for (qsizetype i = 0; i < it.value()->pages.size(); ++i)
-            m_refs.insert(std::make_pair(static_cast<const HelpIndexWord *>(it.value()), it.value()->pages[i].serial), i);
     m_lookupValid = false;
 }
 

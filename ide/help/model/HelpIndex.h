@@ -5,6 +5,11 @@
 #include "foundation/Bookmark.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -94,7 +99,11 @@ public:
     void clear();
     // One occurrence of the word on the entry's page: the word's entry (made after the last one
     // when the index builder has not seen the word), then its page reference.
-    void addWord(const QString &word, HelpEntry *entry);
+    void addWord(const QString &word, HelpEntry *entry) { addWord(word, entry, 1); }
+    // `count` occurrences at once: the same index as that many calls of addWord.
+    void addWord(const QString &word, HelpEntry *entry, qint32 count);
+    // The same for a word of ASCII characters (the page words of the builder).
+    void addAsciiWord(QByteArrayView word, HelpEntry *entry, qint32 count);
     // Appends the words of a cache as they were read (not merged, not in the builder's map).
     void appendLoaded(std::vector<HelpIndexWord> &&words);
     // The patterns that `discard` removes words by; appended by definition files.
@@ -137,13 +146,23 @@ public:
 
 private:
     void rebuildLookup() const;
+    void addWord(std::string_view utf8, const QString *text, HelpEntry *entry, qint32 count);
 
     HelpContents &m_contents;
     std::vector<std::unique_ptr<HelpIndexWord>> m_words;
     // The builder's map (word to entry) and the query look-up (word to first entry).
-    QHash<QString, HelpIndexWord *> m_wordMap;
+    // The builder's words by their UTF-8 text (looked up without making a QString).
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, HelpIndexWord *, TextHash, std::equal_to<>> m_wordMap;
     // The builder's references by word and entry serial: the position in the word's pages.
-    QHash<std::pair<const HelpIndexWord *, quint64>, qsizetype> m_refs;
+    // The entry whose words addWord was given last, and the entries whose run of words was left.
+    static constexpr quint64 noSerial = ~quint64(0);
+    quint64 m_currentSerial = noSerial;
+    QSet<quint64> m_leftSerials;
     mutable QHash<QString, int> m_lookup;
     mutable bool m_lookupValid = false;
     QStringList m_discard;

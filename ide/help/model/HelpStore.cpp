@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 qint32 HelpStore::s_entryCounter = 0;
 
 namespace {
@@ -359,14 +363,58 @@ void HelpStore::processHtmlFile(const QString &url, HelpEntry *entry)
     }
 }
 
-static QRegularExpression minimal(const QString &pattern, bool caseInsensitive)
+namespace {
+
+bool startsWithAt(const QString &text, qsizetype at, QStringView what)
 {
-    QRegularExpression::PatternOptions o = QRegularExpression::InvertedGreedinessOption |
-                                           QRegularExpression::DotMatchesEverythingOption;
-    if (caseInsensitive)
-        o |= QRegularExpression::CaseInsensitiveOption;
-    return QRegularExpression(pattern, o);
+    return at + what.size() <= text.size() &&
+           QStringView(text).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
 }
+
+// An element "<tag ...>...</tag>" whose start tag begins with one of the names (tried in their
+// order, case ignored; the name may run on into a longer one, as "h1" in "<h10>"): its start tag
+// ends at the first '>' after the name, and it ends at the first "</name>" after that.
+struct Element
+{
+    qsizetype at = -1;      // the '<'
+    qsizetype tagEnd = 0;   // the start tag's '>'
+    qsizetype end = 0;      // just after the end tag
+    int name = -1;          // which of the names
+};
+
+Element findElement(const QString &text, qsizetype from, const QStringList &names, const QStringList &endTags)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('<'), from); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        for (int i = 0; i < names.size(); ++i) {
+            if (!startsWithAt(text, at + 1, names.at(i)))
+                continue;
+            const qsizetype tagEnd = text.indexOf(QLatin1Char('>'), at + 1 + names.at(i).size());
+            if (tagEnd < 0)
+                continue;
+            const qsizetype close = text.indexOf(endTags.at(i), tagEnd + 1, Qt::CaseInsensitive);
+            if (close < 0)
+                continue;
+            return {at, tagEnd, close + endTags.at(i).size(), i};
+        }
+    }
+    return {};
+}
+
+// The value of the first name="..." among a start tag's attributes (from the first "name=\""
+// to the first '"' after it); false when there is none.
+bool nameAttribute(QStringView attributes, QString &value)
+{
+    const qsizetype n = attributes.indexOf(QLatin1String("name=\""), 0, Qt::CaseInsensitive);
+    if (n < 0)
+        return false;
+    const qsizetype quote = attributes.indexOf(QLatin1Char('"'), n + 6);
+    if (quote < 0)
+        return false;
+    value = attributes.mid(n + 6, quote - n - 6).toString();
+    return true;
+}
+
+} // namespace
 
 QString HelpStore::getFile(const QString &url, HelpEntry *entry)
 {
@@ -377,10 +425,11 @@ QString HelpStore::getFile(const QString &url, HelpEntry *entry)
     HelpText::preprocess(text);
 
     if (entry->title().isEmpty()) {
-        static const QRegularExpression titleRe = minimal(QStringLiteral("<title.*>(.*)</title>"), true);
-        const QRegularExpressionMatch m = titleRe.match(text);
-        if (m.hasMatch()) {
-            QString t = m.captured(1);
+        static const QStringList titleTag{QStringLiteral("title")};
+        static const QStringList titleEnd{QStringLiteral("</title>")};
+        const Element title = findElement(text, 0, titleTag, titleEnd);
+        if (title.at >= 0) {
+            QString t = text.mid(title.tagEnd + 1, title.end - titleEnd.first().size() - title.tagEnd - 1);
             t.remove(QLatin1Char('\r'));
             t.remove(QLatin1Char('\n'));
             entry->setTitle(HelpText::normalizeTitle(HelpText::stripMarkUp(t)));
@@ -389,47 +438,42 @@ QString HelpStore::getFile(const QString &url, HelpEntry *entry)
         }
     }
 
-    QStringList tags = entry->ctags().split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    const QStringList tags = entry->ctags().split(QLatin1Char('|'), Qt::SkipEmptyParts);
     if (tags.isEmpty())
         return text;
-    QStringList lower;
-    for (const QString &t : std::as_const(tags))
-        lower.append(QRegularExpression::escape(t.toLower()));
-    const QString alternative = lower.join(QLatin1Char('|'));
-    const QRegularExpression elementRe = minimal(QStringLiteral("<(%1).*>.*</\\1>").arg(alternative), true);
-    const QRegularExpression startRe = minimal(QStringLiteral("<(%1)(.*)>").arg(alternative), true);
-    static const QRegularExpression nameRe = minimal(QStringLiteral("name=\"(.*)\""), true);
+    QStringList endTags;
+    for (const QString &t : tags)
+        endTags.append(QStringLiteral("</") + t + QLatin1Char('>'));
 
+    // Headings without an anchor get one, name="<their title>", inserted after the tag name.
+    // The insertions are collected and made once at the end; an inserted text holds no '<' or
+    // '>' (the title is escaped), so it never changes what the scan finds. Where the scan goes
+    // on is counted in the annotated text, as the page has always been read: the heading's
+    // length on from its start, less what was inserted into it.
+    QList<std::pair<qsizetype, QString>> insertions;
     QList<HelpEntry *> stack{entry};
     int depth = 0;
     HelpEntry *last = entry;
     HelpEntry *firstChildBefore = entry->childCount() ? entry->child(0) : nullptr;
-    bool changed = false;
     qsizetype from = 0;
     for (;;) {
-        const QRegularExpressionMatch m = elementRe.match(text, from);
-        if (!m.hasMatch())
+        const Element e = findElement(text, from, tags, endTags);
+        if (e.at < 0)
             break;
-        const qsizetype at = m.capturedStart();
-        const qsizetype length = m.capturedLength();
-        const QString whole = m.captured(0);
-        const QString tag = m.captured(1).toLower();
-        const QString attributes = startRe.match(whole).captured(2);
+        const int level = e.name;
+        const qsizetype nameEnd = e.at + 1 + tags.at(level).size();
+        const QString whole = text.mid(e.at, e.end - e.at);
         QString title = HelpText::normalizeTitle(HelpText::stripMarkUp(whole));
         title.remove(QLatin1Char('\r'));
         title.remove(QLatin1Char('\n'));
-        QString anchor = nameRe.match(attributes).captured(1);
-        if (!nameRe.match(attributes).hasMatch()) {
+        QString anchor;
+        qsizetype inserted = 0;
+        if (!nameAttribute(QStringView(text).mid(nameEnd, e.tagEnd - nameEnd), anchor)) {
             anchor = xmlEscapeEntities(title);
-            text.insert(at + 1 + tag.size(), QStringLiteral(" name=\"%1\"").arg(anchor));
-            changed = true;
+            const QString attribute = QStringLiteral(" name=\"%1\"").arg(anchor);
+            insertions.append({nameEnd, attribute});
+            inserted = attribute.size();
         }
-        int level = 0;
-        for (int i = 0; i < tags.size(); ++i)
-            if (tags.at(i).compare(tag, Qt::CaseInsensitive) == 0) {
-                level = i;
-                break;
-            }
         while (depth < level) {
             stack.append(last);
             ++depth;
@@ -441,14 +485,112 @@ QString HelpStore::getFile(const QString &url, HelpEntry *entry)
         HelpEntry *top = stack.last();
         last = top->appendItem(title, entry->url() + QLatin1Char('#') + anchor, QString(),
                                top == entry ? firstChildBefore : nullptr);
-        from = at + length;
+        from = std::max(nameEnd, e.end - inserted);
     }
-    if (changed)
+    if (!insertions.isEmpty()) {
+        QString annotated;
+        qsizetype extra = 0;
+        for (const auto &i : std::as_const(insertions))
+            extra += i.second.size();
+        annotated.reserve(text.size() + extra);
+        qsizetype copied = 0;
+        for (const auto &[at, attribute] : std::as_const(insertions)) {
+            annotated += QStringView(text).mid(copied, at - copied);
+            annotated += attribute;
+            copied = at;
+        }
+        annotated += QStringView(text).mid(copied);
+        text = std::move(annotated);
         m_annotated.insert(url, text);
+    }
     return text;
 }
 
+namespace {
+
+// One page's words with how often each occurs, in the order they first appear: the texts in one
+// buffer, found again through an open-addressed table of (hash, word number + 1).
+class PageWordCounter
+{
+public:
+    void add(QByteArrayView word)
+    {
+        if (2 * (m_words.size() + 1) > m_slots.size())
+            grow();
+        const quint32 hash = hashOf(word);
+        for (size_t slot = hash & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
+            Slot &s = m_slots[slot];
+            if (s.word == 0) {
+                s = {hash, quint32(m_words.size() + 1)};
+                m_words.push_back({m_text.size(), size_t(word.size()), 1});
+                m_text.append(word.data(), size_t(word.size()));
+                return;
+            }
+            if (s.hash == hash) {
+                Word &w = m_words[s.word - 1];
+                if (w.length == size_t(word.size()) && std::memcmp(m_text.data() + w.offset, word.data(), w.length) == 0) {
+                    ++w.count;
+                    return;
+                }
+            }
+        }
+    }
+
+    template<typename F>
+    void forEach(F &&f) const
+    {
+        for (const Word &w : m_words)
+            f(QByteArrayView(m_text.data() + w.offset, qsizetype(w.length)), w.count);
+    }
+
+private:
+    struct Slot
+    {
+        quint32 hash = 0;
+        quint32 word = 0; // word number + 1; 0: free
+    };
+    struct Word
+    {
+        size_t offset;
+        size_t length;
+        qint32 count;
+    };
+
+    static quint32 hashOf(QByteArrayView word)
+    {
+        // FNV-1a
+        quint32 h = 2166136261u;
+        for (char c : word)
+            h = (h ^ uchar(c)) * 16777619u;
+        return h;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> table(std::max<size_t>(64, m_slots.size() * 2));
+        for (const Slot &s : m_slots)
+            if (s.word) {
+                size_t slot = s.hash & (table.size() - 1);
+                while (table[slot].word)
+                    slot = (slot + 1) & (table.size() - 1);
+                table[slot] = s;
+            }
+        m_slots = std::move(table);
+    }
+
+    std::string m_text;
+    std::vector<Word> m_words;
+    std::vector<Slot> m_slots;
+};
+
+} // namespace
+
 void HelpStore::addWordList(const QByteArray &text, HelpEntry *entry)
 {
-    HelpText::forEachPageWord(text, [&](const QString &word) { m_index.addWord(word, entry); });
+    // A page repeats most of its words: they are counted here first and given to the index
+    // once each, in the order they first appear, which builds the same index as one call a
+    // word.
+    PageWordCounter words;
+    HelpText::forEachPageWordBytes(text, [&words](QByteArrayView word) { words.add(word); });
+    words.forEach([&](QByteArrayView word, qint32 count) { m_index.addAsciiWord(word, entry, count); });
 }

@@ -5,6 +5,10 @@
 
 #include <QRegularExpression>
 
+#include <array>
+#include <cstring>
+#include <string>
+
 namespace HelpText {
 
 namespace {
@@ -66,16 +70,32 @@ void preprocess(QString &text, const QString &productIn, const QString &platform
     }
 }
 
+namespace {
+
+// Which bytes are word characters: ASCII letters and digits and ! # $ % & - / @ \ _.
+constexpr std::array<bool, 256> wordChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[size_t(c)] = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[size_t(c)] = true;
+    for (int c = '0'; c <= '9'; ++c)
+        table[size_t(c)] = true;
+    for (char c : {'!', '#', '$', '%', '&', '-', '/', '@', '\\', '_'})
+        table[size_t(uchar(c))] = true;
+    return table;
+}();
+
+inline bool wordChar(char c)
+{
+    return wordChars[uchar(c)];
+}
+
+} // namespace
+
 bool isWordChar(char c)
 {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '-': case '/': case '@': case '\\': case '_':
-        return true;
-    default:
-        return false;
-    }
+    return wordChar(c);
 }
 
 QStringList getWordList(const QByteArray &text)
@@ -136,29 +156,45 @@ const Entity *entityAt(const QByteArray &text, qsizetype i)
 
 } // namespace
 
-void forEachPageWord(const QByteArray &text, const std::function<void(const QString &)> &sink)
+void forEachPageWordBytes(const QByteArray &text, const std::function<void(QByteArrayView)> &sink)
 {
     const qsizetype n = text.size();
+    const char *const data = text.constData();
     qsizetype i = 0;
     bool inTag = false;
-    QByteArray word;
+    std::string word;
     while (i < n) {
-        // Skip to a word character outside a tag.
+        // Skip to a word character outside a tag; inside one, straight to its '>'.
         while (i < n) {
-            const char c = text.at(i);
+            if (inTag) {
+                const void *close = std::memchr(data + i, '>', size_t(n - i));
+                if (!close)
+                    return;
+                i = static_cast<const char *>(close) - data + 1;
+                inTag = false;
+                continue;
+            }
+            const char c = data[i];
             if (c == '<')
                 inTag = true;
-            else if (c == '>')
-                inTag = false;
-            else if (!inTag && isWordChar(c))
+            else if (wordChar(c))
                 break;
             ++i;
         }
         if (i >= n)
             return;
-        word.clear();
+        // Most words are lower-case letters and digits only: those are handed over in place.
+        const qsizetype start = i;
+        while (i < n && wordChar(data[i]) && data[i] != '&' && !(data[i] >= 'A' && data[i] <= 'Z'))
+            ++i;
+        if (i >= n || !wordChar(data[i])) {
+            sink(QByteArrayView(data + start, i - start));
+            inTag = false;
+            continue;
+        }
+        word.assign(data + start, size_t(i - start));
         while (i < n) {
-            char c = text.at(i);
+            char c = data[i];
             qsizetype step = 1;
             if (c == '&') {
                 if (const Entity *e = entityAt(text, i)) {
@@ -166,21 +202,26 @@ void forEachPageWord(const QByteArray &text, const std::function<void(const QStr
                     step = qsizetype(qstrlen(e->text));
                 }
             }
-            if (c == 0 || !isWordChar(c)) {
+            if (c == 0 || !wordChar(c)) {
                 // An entity that ends the word is consumed; a plain character is looked at
                 // again by the skipping loop.
                 if (step > 1)
                     i += step;
                 break;
             }
-            word.append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+            word.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
             i += step;
         }
-        if (!word.isEmpty())
-            sink(QString::fromLatin1(word));
+        if (!word.empty())
+            sink(QByteArrayView(word.data(), qsizetype(word.size())));
         // The tag state starts again from the character at the resume position.
         inTag = false;
     }
+}
+
+void forEachPageWord(const QByteArray &text, const std::function<void(const QString &)> &sink)
+{
+    forEachPageWordBytes(text, [&sink](QByteArrayView word) { sink(QString::fromLatin1(word)); });
 }
 
 } // namespace HelpText

@@ -29,5 +29,7 @@ QString normalizeTitle(const QString &text);
 // The words of a page outside its tags, lower-cased, once per occurrence, with the seven entity
 // references &amp; &apos; &gt; &lt; &nbsp; &quot; &middot; read as their characters.
 void forEachPageWord(const QByteArray &text, const std::function<void(const QString &)> &word);
+// The same words as Latin-1 bytes; each view is valid only during the call.
+void forEachPageWordBytes(const QByteArray &text, const std::function<void(QByteArrayView)> &word);
 
 } // namespace HelpText

@@ -154,10 +154,17 @@ TEST(HelpSearch, ResultListAndWordIndex)
     index.addWord("printf", p);
     index.addWord("printf", q);
     index.addWord("print", q);
+    // A page that comes back after another keeps its one reference per word, counted on.
+    index.addWord("printf", p, 3);
     ASSERT_EQ(index.size(), 2);
     ASSERT_EQ(index.at(0).pages.size(), 2);
-    EXPECT_EQ(index.at(0).pages[0].count, 2);
+    EXPECT_EQ(index.at(0).pages[0].count, 5);
     EXPECT_EQ(index.at(0).pages[1].count, 1);
+    // A word of the page builder is the same word as the one given as text.
+    index.addAsciiWord("print", q, 2);
+    ASSERT_EQ(index.size(), 2);
+    ASSERT_EQ(index.at(1).pages.size(), 1);
+    EXPECT_EQ(index.at(1).pages[0].count, 3);
     EXPECT_EQ(index.findExact("print"), 1);
     EXPECT_EQ(index.findPrefix("PRI"), 0);
     EXPECT_EQ(index.findPrefix(""), -1);
