@@ -101,6 +101,7 @@ void System::listTargetsOption(const char *, const char *)
 {
     std::printf("\n%s\n\n", loader.listTargets().toLocal8Bit().constData());
     std::fflush(stdout);
+    listingShown = true;
 }
 
 void System::listFileTypesOption(const char *, const char *)
@@ -110,6 +111,7 @@ void System::listFileTypesOption(const char *, const char *)
         std::printf("  %-21s %s File\n", t.type, t.description);
     std::printf("\n");
     std::fflush(stdout);
+    listingShown = true;
 }
 
 void System::printUsage(const char *programName)
@@ -195,6 +197,31 @@ void takeStackPointerFromVectorTable(TargetInterface *target, bool atEntryPoint)
         arm->registers2()->setCurrentModeRegister(ARMRegisters::CurrentSP, arm->peekUint32(arm->vectorTableAddress()));
 }
 
+// A Cortex-M program never starts at its vector table: word 0 is the initial stack pointer,
+// no code. A file that starts where it is loaded and holds none of its own entry point (a flat
+// binary placed by -loadaddress, which also gives its start) starts there as a reset does: the
+// stack pointer from word 0, the handler that word 1 names (its Thumb bit kept: a clear one
+// takes the INVSTATE fault as after a reset). Returns the start that replaces the entry point,
+// or false where the entry point stands.
+bool resetFromVectorTableAt(TargetInterface *target, LoadFileInterface *file, unsigned entry, unsigned &start)
+{
+    auto *arm = dynamic_cast<ARMTargetInterface *>(target);
+    if (!arm || ARMRegisters::m_ARMnotCM3 || (entry & 1) || entry != file->getLoadAddress())
+        return false;
+    const unsigned sp = arm->peekUint32(entry);
+    start = arm->peekUint32(entry + 4);
+    if (sp == 0 || sp == 0xFFFFFFFFu || start == 0 || start == 0xFFFFFFFFu)
+        throw HException(QStringLiteral("no usable vector table at 0x%1: initial stack pointer 0x%2, "
+                                        "reset vector 0x%3")
+                             .arg(entry, 8, 16, QLatin1Char('0'))
+                             .arg(sp, 8, 16, QLatin1Char('0'))
+                             .arg(start, 8, 16, QLatin1Char('0')));
+    arm->registers2()->setCurrentModeRegister(ARMRegisters::CurrentSP, sp);
+    if (!(start & 1))
+        arm->enterWithThumbBitClear(start);
+    return true;
+}
+
 } // namespace
 
 int System::exec(int argc, char **argv)
@@ -230,6 +257,10 @@ int System::exec(int argc, char **argv)
         printUsage(programName);
         return exitStatus;
     }
+    // A listing asked for alone is the whole of the work: it ends with status 0.
+    if (targetName.isEmpty() && listingShown && loadFileNames.isEmpty() && !listPropertiesRequested
+        && solutionFile.isEmpty())
+        return exitStatus;
     if (targetName.isEmpty())
         throw HException("no target interface specified (use -target)");
     loader.setTarget(targetName);
@@ -269,12 +300,17 @@ int System::exec(int argc, char **argv)
         target->reset(false, false);
     } else {
         const bool hasEntry = mainLoadFile->hasEntryPoint();
-        const unsigned entry = hasEntry ? mainLoadFile->entryPoint() : 0;
+        unsigned entry = hasEntry ? mainLoadFile->entryPoint() : 0;
+        unsigned reset = 0;
+        const bool fromTable = hasEntry && resetFromVectorTableAt(target, mainLoadFile, entry, reset);
+        if (fromTable)
+            entry = reset;
         const QString startText = hasEntry ? QStringLiteral("0x%1").arg(entry, 0, 16) : QString();
         if (serve || debug) {
-            run(startText);
+            run(startText, !fromTable);
         } else {
-            takeStackPointerFromVectorTable(target, hasEntry);
+            if (!fromTable)
+                takeStackPointerFromVectorTable(target, hasEntry);
             // The simulator runs the program here, in this process: say so, and let Ctrl-C
             // stop it (a hardware target runs it on its own and the loader ends at once).
             const bool simulated = dynamic_cast<ARMSimulatorTargetInterface *>(target) != nullptr;
@@ -463,7 +499,7 @@ void System::quit()
         terminal->setExited();
 }
 
-void System::run(const QString &startText)
+void System::run(const QString &startText, bool stackFromVectorTable)
 {
     TextTargetIOServerTerminal::catchInterrupts();
     terminal = std::make_unique<TextTargetIOServerTerminal>(programArguments, debugger_.get());
@@ -523,7 +559,8 @@ void System::run(const QString &startText)
                 breakSymbol.clear();
         }
     }
-    takeStackPointerFromVectorTable(target, !startText.isEmpty());
+    if (stackFromVectorTable)
+        takeStackPointerFromVectorTable(target, !startText.isEmpty());
     // A classic core's semihosting call is a SWI: catch it to serve the program's exit.
     if (!debug && exceptionClass(d) == 0)
         d->setExceptionEnabled(QStringLiteral("SWI"), true);

@@ -67,7 +67,9 @@ public:
     void pauseAfter(qint64 ms) override;
     void breakRequested() override { paused = false; }
 
-    void run(const QString &startText);
+    // stackFromVectorTable: a Cortex-M start at an entry point takes its stack pointer from the
+    // vector table at the load offset (false: the caller has set it).
+    void run(const QString &startText, bool stackFromVectorTable = true);
     bool execute(const QString &source);
     void execScriptFile(const QString &path);
 
@@ -129,6 +131,7 @@ private:
     QStringList scriptLoadPath;
     QString scriptFile;
     bool listPropertiesRequested = false;
+    bool listingShown = false; // -listtargets or -listfiletypes printed its list
     QStringList propertySettings;
     QString fileType;
     bool quiet_ = false;

@@ -10,7 +10,8 @@ reaches scanf, the file is written, and the exit status is the program's (7). Th
 built with newlib's semihosting runs under `qemu-system-arm -semihosting` with the same input:
 its output and exit status must be equal. Then the download options on the Cortex-M3 program:
 the progress lines without -quiet (through a pipe and on a terminal made by `script -qc`),
--noverify, -nodownload, -verbose, typed input on a terminal, and the program's arguments.
+-noverify, -nodownload, -verbose, typed input on a terminal, and the program's arguments. The
+bundled example served from its ELF file, its flat binary and an objcopy hex file alike.
 A missing tool fails the check.
 """
 import os
@@ -188,6 +189,23 @@ def check_example(root):
                 b"read back from the host: 1234 written\n")
     if r.returncode != 0 or r.stdout != expected:
         fail("hello-serve: status %d %r %r" % (r.returncode, r.stdout, r.stderr))
+    # The same program as its ELF file, as the flat binary the link writes (placed at the vector
+    # table by -loadaddress: it starts as a reset does) and as the Intel hex file objcopy writes
+    # of the ELF file: the same output, arguments and status.
+    out = os.path.join(work, "THUMB Debug")
+    hexfile = os.path.join(out, "hello.hex")
+    made = run(["arm-none-eabi-objcopy", "-O", "ihex", os.path.join(out, "hello.elf"), hexfile], work)
+    if made.returncode != 0:
+        fail("objcopy -O ihex: %s" % made.stderr.decode())
+        return
+    with_args = expected.replace(b"\nprimes", b"\nargument 1: \"one two\"\nprimes")
+    for label, files in (("ELF", [os.path.join(out, "hello.elf")]),
+                         ("flat binary", ["-loadaddress", "0", os.path.join(out, "hello.bin")]),
+                         ("hex", [hexfile])):
+        r = run([DRAVOLOAD, "-quiet", "-target", "sim", "-solution", "hello-serve.wzp", "-project", "hello",
+                 "-config", "THUMB Debug", *files, "-serve", "one two"], work, stdin=b"")
+        if r.returncode != 0 or r.stdout != with_args:
+            fail("hello-serve %s: status %d %r %r" % (label, r.returncode, r.stdout, r.stderr))
 
 
 def main():
