@@ -9,7 +9,8 @@
 - the command lines that -n prints, run by hand, give objects cmp-equal to dravocc's own;
 - ERRORS: one row per option error, with the exact reporter line and the status;
 - failing steps end with status 1 and "There were %d build errors"; -E writes what
-  arm-none-eabi-gcc -E writes for the same macro, and only that on standard output.
+  arm-none-eabi-gcc -E writes for the same macro, and only that on standard output (or, with -o,
+  in the file named).
 """
 import collections
 import os
@@ -231,6 +232,19 @@ def check_failures(work):
     text = lambda t: [line for line in t.split("\n") if line and not line.startswith("#")]
     if code != 0 or text(out) != text(gcc.stdout) or "Preprocessing p.c" not in err or "Time variable" in err:
         fail(f"-E p.c: status {code}, stdout {out[-300:]!r}, stderr {err[-300:]!r}, gcc {gcc.stdout[-200:]!r}")
+    # -o names the file that takes the text, as with gcc -E -o: the same text as gcc writes
+    # there, nothing on standard output, and no other file left.
+    before = set(os.listdir(work))
+    code, out, err = run(["-E", "p.c", "-o", "p.i"], work)
+    gcc = subprocess.run(["arm-none-eabi-gcc", "-E", "p.c", "-o", "gcc.i"], cwd=work, capture_output=True, text=True)
+    made = set(os.listdir(work)) - before
+    if code != 0 or out or made != {"p.i", "gcc.i"}:
+        fail(f"-E -o p.i: status {code}, stdout {out[-300:]!r}, files made {made}, stderr {err[-300:]!r}")
+    elif text(open(os.path.join(work, "p.i")).read()) != text(open(os.path.join(work, "gcc.i")).read()):
+        fail(f"-E -o p.i: {open(os.path.join(work, 'p.i')).read()[-300:]!r} is not what gcc -E -o writes")
+    for name in ("p.i", "gcc.i"):
+        if os.path.exists(os.path.join(work, name)):
+            os.remove(os.path.join(work, name))
     # -n runs nothing and so makes nothing, not even the compiler's temporary file.
     for args in (["-I-", "-c", "a.c"], ["-I-", "-c", "s.s"], ["-I-", "-E", "p.c"]):
         before = set(os.listdir(work))

@@ -20,10 +20,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -381,13 +383,35 @@ int run(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
                 reporter.error() << "can't read " << output.toStdString() << std::endl;
                 return 1;
             }
+            // -o names the file that takes the text, as gcc -E -o does; else standard output.
+            std::unique_ptr<QSaveFile> named;
+            if (!args.outputName.isEmpty()) {
+                named = std::make_unique<QSaveFile>(QDir::current().absoluteFilePath(args.outputName));
+                if (!named->open(QIODevice::WriteOnly)) {
+                    reporter.error() << "can't create " << args.outputName.toLocal8Bit().constData() << ": "
+                                     << named->errorString().toLocal8Bit().constData() << std::endl;
+                    file.close();
+                    QTx::removeFile(file.fileName());
+                    return 1;
+                }
+            }
             std::fflush(stdout);
             char buffer[1024];
             qint64 n;
-            while ((n = file.read(buffer, sizeof buffer)) > 0)
-                std::fwrite(buffer, 1, size_t(n), stdout);
+            bool written = true;
+            while ((n = file.read(buffer, sizeof buffer)) > 0) {
+                if (named)
+                    written = written && named->write(buffer, n) == n;
+                else
+                    std::fwrite(buffer, 1, size_t(n), stdout);
+            }
             file.close();
             QTx::removeFile(file.fileName());
+            if (named && (!written || !named->commit())) {
+                reporter.error() << "can't write " << args.outputName.toLocal8Bit().constData() << ": "
+                                 << named->errorString().toLocal8Bit().constData() << std::endl;
+                return 1;
+            }
         }
     } else {
         result = rules.build(e, configuration, &builder, flags, true, false);
