@@ -99,6 +99,50 @@ void HeaderGenerator::makeIdentifier(QString &name)
         name.prepend(QLatin1Char('_'));
 }
 
+bool HeaderGenerator::isCKeyword(const QString &name)
+{
+    static const QSet<QString> keywords = [] {
+        QSet<QString> set;
+        for (const char *k : {"auto", "break", "case", "char", "const", "continue", "default", "do", "double",
+                              "else", "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long",
+                              "register", "restrict", "return", "short", "signed", "sizeof", "static", "struct",
+                              "switch", "typedef", "union", "unsigned", "void", "volatile", "while", "_Alignas",
+                              "_Alignof", "_Atomic", "_BitInt", "_Bool", "_Complex", "_Decimal128", "_Decimal32",
+                              "_Decimal64", "_Generic", "_Imaginary", "_Noreturn", "_Static_assert",
+                              "_Thread_local", "alignas", "alignof", "bool", "constexpr", "false", "nullptr",
+                              "static_assert", "thread_local", "true", "typeof", "typeof_unqual"})
+            set.insert(QString::fromLatin1(k));
+        return set;
+    }();
+    return keywords.contains(name);
+}
+
+QString HeaderGenerator::notAKeyword(const QString &name)
+{
+    if (!isCKeyword(name))
+        return name;
+    const QString written = name + QLatin1Char('_');
+    if (!m_renamed.contains(name)) {
+        m_renamed.insert(name);
+        m_warnings.append(QStringLiteral("warning: \"%1\" is a C keyword; written as %2").arg(name, written));
+    }
+    return written;
+}
+
+bool HeaderGenerator::define(QHash<QString, QString> &defined, const QString &name, const QString &original)
+{
+    const auto found = defined.constFind(name);
+    if (found == defined.cend()) {
+        defined.insert(name, original);
+        return true;
+    }
+    if (*found == original)
+        m_warnings.append(QStringLiteral("warning: ignoring multiply defined symbol ") + name);
+    else
+        m_errors.append(QStringLiteral("\"%1\" and \"%2\" are both written as %3").arg(*found, original, name));
+    return false;
+}
+
 QString HeaderGenerator::getRegisterName(const MemoryMapElement *reg, const MemoryMapElement *group)
 {
     QString name;
@@ -131,11 +175,11 @@ void HeaderGenerator::writeRegisters(QTextStream &out, const MemoryMapElement *e
         case MemoryMapElement::Register: {
             const MemoryMapElement *group = parentElement(e);
             const QString R = getRegisterName(e, group);
+            const QString original = (m_options.prependRegGroup && group ? text(group->name()) + QLatin1Char('_')
+                                                                         : QString())
+                                     + text(e->name());
             out << '\n';
-            if (m_definedRegisters.contains(R)) {
-                m_warnings.append(QStringLiteral("warning: ignoring multiply defined symbol ") + R);
-            } else {
-                m_definedRegisters.insert(R);
+            if (define(m_definedRegisters, R, original)) {
                 const char *type = "unsigned";
                 switch (e->size()) {
                 case 1: type = "unsigned char"; break;
@@ -143,12 +187,13 @@ void HeaderGenerator::writeRegisters(QTextStream &out, const MemoryMapElement *e
                 case 4: type = "unsigned long"; break;
                 default: break;
                 }
-                out << "#define " << P << R << m_options.regString << " (*(volatile " << type << " *)"
-                    << hex(e->address()) << ")\n";
+                const QString lvalue = notAKeyword(P + R + m_options.regString);
+                out << "#define " << lvalue << " (*(volatile " << type << " *)" << hex(e->address()) << ")\n";
                 QString A = text(e->attribute("aka"));
                 fixDefinition(A);
                 if (!A.isEmpty())
-                    out << "#define " << P << A << ' ' << P << R << '\n';
+                    out << "#define " << notAKeyword(P + A) << ' '
+                        << (m_options.regString.isEmpty() ? lvalue : P + R) << '\n';
                 if (regBaseOffs && group && group->hasAddress()) {
                     out << "#define " << P << R << m_options.regOffsetString << ' '
                         << hex(e->address() - group->address()) << '\n';
@@ -164,7 +209,7 @@ void HeaderGenerator::writeRegisters(QTextStream &out, const MemoryMapElement *e
         case MemoryMapElement::Vector: {
             QString V = text(e->name());
             fixDefinition(V);
-            out << "#define " << V << ' ' << text(e->addressAsString()) << '\n';
+            out << "#define " << notAKeyword(V) << ' ' << text(e->addressAsString()) << '\n';
             break;
         }
         default:
@@ -188,11 +233,11 @@ void HeaderGenerator::writeBitfields(QTextStream &out, const MemoryMapElement *r
         QString F = text(f->name());
         fixDefinition(F);
         const QString N = R + QLatin1Char('_') + F;
-        if (m_definedBitfields.contains(N)) {
-            m_warnings.append(QStringLiteral("warning: ignoring multiply defined symbol ") + N);
+        const QString original = (m_options.prependRegGroup && group ? text(group->name()) + QLatin1Char('_')
+                                                                     : QString())
+                                 + text(reg->name()) + QLatin1Char('_') + text(f->name());
+        if (!define(m_definedBitfields, N, original))
             continue;
-        }
-        m_definedBitfields.insert(N);
         QString FA;
         if (reg->hasAttribute("aka")) {
             QString A = text(reg->attribute("aka"));

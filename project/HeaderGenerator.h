@@ -4,6 +4,7 @@
 // and the IDE can make one the same way.
 #pragma once
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -59,13 +60,29 @@ public:
 
     // "warning: ignoring multiply defined symbol <name>" lines (without line ends), in order.
     const QStringList &warnings() const { return m_warnings; }
+    // What makes the header wrong, without line ends, in order: two different names of the map
+    // written as one (the second would be left out). The header must not be used when any.
+    const QStringList &errors() const { return m_errors; }
+
+    // Whether the name is a keyword of C (C23's included): a macro of that name would turn
+    // every use of the keyword into the register.
+    static bool isCKeyword(const QString &name);
 
 private:
+    // The name as written into the header: a C keyword gets "_" after it, reported once among
+    // the warnings.
+    QString notAKeyword(const QString &name);
+    // Records name, made from the map's text original; false where it stands already. The same
+    // text again is the warning of a name defined twice; another text is an error.
+    bool define(QHash<QString, QString> &defined, const QString &name, const QString &original);
+
     Options m_options;
     QRegularExpression m_exclude;
-    // Every register name and every register-and-field name already written.
-    QSet<QString> m_definedRegisters;
-    QSet<QString> m_definedBitfields;
+    // Every register name and every register-and-field name already written, with the text
+    // of the map each was made from.
+    QHash<QString, QString> m_definedRegisters;
+    QHash<QString, QString> m_definedBitfields;
+    QStringList m_errors;
     QStringList m_warnings;
     // The names reported as changed.
     QSet<QString> m_renamed;

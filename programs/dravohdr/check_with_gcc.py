@@ -7,7 +7,8 @@ then checks every register's address, base and offset, and every bit field's mas
 number, single-bit value and bit-band alias (0x42000000 + (address - 0x40000000) * 32 +
 bit * 4), with the values computed here from what xmllint --xpath reads from the map; the
 header and the assertions must compile together without a warning. Then every header of the
-golden cases, and one of a map whose names would be code as they stand, compiles too.
+golden cases, and one of a map whose names would be code as they stand and one of a map whose
+names are C keywords, compiles too, included by a file that uses the keywords.
 """
 import glob
 import os
@@ -144,22 +145,27 @@ with tempfile.TemporaryDirectory() as work:
 # they stand compile without a warning, included by a file that reads each register defined.
 with tempfile.TemporaryDirectory() as work:
     headers = sorted(glob.glob(os.path.join(source, "programs/dravohdr/tests/*/files/*.h")))
-    hostile = os.path.join(source, "programs/dravohdr/tests/hostile_names/input/map.xml")
-    written = os.path.join(work, "hostile-regs.h")
-    r = subprocess.run([dravohdr, hostile, written, "-regbaseoffs"], capture_output=True)
-    if r.returncode != 0:
-        failures.append("hostile_names: status %d: %r" % (r.returncode, r.stderr))
-    else:
-        headers.append(written)
+    for case in ("hostile_names", "c_keyword_names"):
+        written = os.path.join(work, case + "-regs.h")
+        r = subprocess.run([dravohdr, os.path.join(source, "programs/dravohdr/tests", case, "input/map.xml"), written,
+                            "-regbaseoffs"], capture_output=True)
+        if r.returncode != 0:
+            failures.append("%s: status %d: %r" % (case, r.returncode, r.stderr))
+        else:
+            headers.append(written)
     for header in headers:
         text = open(header, encoding="utf-8", errors="replace").read()
         registers = re.findall(r"^#define (\w+) \(\*\(volatile", text, re.M)
         use = os.path.join(work, "use.c")
         with open(use, "w") as f:
-            f.write('#include "%s"\nunsigned long read_all(void)\n{\n    unsigned long sum = 0;\n' % header)
+            f.write('#include "%s"\n#include <stdbool.h>\nunsigned long read_all(void)\n{\n'
+                    '    unsigned long sum = 0;\n' % header)
             for name in registers:
                 f.write("    sum += %s;\n" % name)
-            f.write("    return sum;\n}\n")
+            # The keywords still mean what C says after the header (none is a macro of it).
+            f.write("    bool odd = false;\n    for (int i = 0; i < 3; ++i)\n        if (i & 1)\n"
+                    "            odd = true;\n        else\n            continue;\n"
+                    "    while (sum > 100)\n        sum -= 1;\n    return odd ? sum : sum + 1;\n}\n")
         cc = subprocess.run([tools["arm-none-eabi-gcc"], "-std=c11", "-mcpu=cortex-m3", "-fsyntax-only", "-Wall",
                              "-Werror", use], capture_output=True, text=True)
         if cc.returncode != 0 or not registers:

@@ -117,6 +117,12 @@ int dravoProgramBody(int argc, char **argv)
     }
     for (const QString &warning : generator.warnings())
         std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
+    // A header without one of the map's registers would build code that reaches the other
+    // one: none is written, and the old one stays as it was.
+    for (const QString &error : generator.errors())
+        reporter.error() << error.toLocal8Bit().constData() << std::endl;
+    if (!generator.errors().isEmpty())
+        return 1;
 
     // The old header goes first (it may be read-only); the new one is written aside and
     // renamed into place, so a full disk leaves no half header for the next build to use.

@@ -26,5 +26,7 @@
 #define R_1 (*(volatile unsigned long *)0x40000004)
 #define R_1_OFFSET 0x4
 
+#define R_2 (*(volatile unsigned long *)0x40000008)
+#define R_2_OFFSET 0x8
 
 #endif
