@@ -3,6 +3,7 @@
 #include "arm/architecture/ARMArchitecture.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
+#include "project/PropertyInheritanceInformation.h"
 #include "properties/MacroPropertyClass.h"
 #include "properties/PropertyTable.h"
 
@@ -368,6 +369,23 @@ ARM::ARMInstructionSetArchitecture ARMBuildSystem::getArch(ProjectElement *eleme
     if (core)
         return ARM::getArchOfCoreType(core);
     return ARM::stringToArch(projectSystem->settingFor(element, arm_architecture, configuration));
+}
+
+QString ARMBuildSystem::coreArchitectureConflict(ProjectElement *element, const QString &configuration)
+{
+    const QString coreText = projectSystem->settingFor(element, arm_core_type, configuration);
+    const ARM::ARMCoreType core = ARM::stringToCoreType(coreText);
+    if (!core)
+        return QString();
+    PropertyInheritanceInfo levels;
+    const QString written = projectSystem->settingFor(element, arm_architecture, configuration, &levels);
+    // Only the default's level has no element; a value of "Common" read for another
+    // configuration leaves no level at all.
+    const bool isWritten = levels.isEmpty() || levels.first().element;
+    const ARM::ARMInstructionSetArchitecture ofCore = ARM::getArchOfCoreType(core);
+    if (!isWritten || written.isEmpty() || ARM::stringToArch(written) == ofCore)
+        return QString();
+    return QStringLiteral("the core %1 has architecture %2, not %3").arg(coreText, ARM::archToString(ofCore), written);
 }
 
 bool ARMBuildSystem::commandUpToDate(ProjectElement *element, const QString &configuration,

@@ -25,6 +25,11 @@ public:
     CommandLineGenerationVersion commandLineGenerationVersion() const { return m_version; }
     // The architecture of the core type when it names a core, else of arm_architecture.
     ARM::ARMInstructionSetArchitecture getArch(ProjectElement *element, const QString &configuration);
+    // A pair that no processor has: the core type names a core whose architecture differs from
+    // the architecture written in the project at some level, whatever its text (the default's
+    // text too: written, it is the user's word). "the core <core> has architecture <its>, not
+    // <written>"; empty where there is no such pair (no core, nothing written, the same one).
+    QString coreArchitectureConflict(ProjectElement *element, const QString &configuration);
     // getArch by name, and the version's text, for the project model.
     std::optional<QString> architectureName(ProjectElement *element, const QString &configuration) override;
     QString commandLineGenerationVersionName() const override;

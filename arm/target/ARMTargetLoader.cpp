@@ -55,21 +55,13 @@ void ARMTargetInterface::syncSettingsWithProject(ProjectElement *element, const 
     const auto yes = [&](const PropertyClass *property) { return value(property, true) == QLatin1String("Yes"); };
 
     // A core type names its architecture, as the build rules take it (the core's wins over the
-    // architecture's setting). An architecture set to another one than the core's is a pair
-    // that does not exist: recorded for the targets that must refuse it.
-    const QString architectureText = value(rules.arm_architecture, false);
-    const QString coreText = value(rules.arm_core_type, false);
-    m_architecture = ARM::stringToArch(architectureText);
-    m_coreType = ARM::stringToCoreType(coreText);
-    m_architectureConflict.clear();
-    if (m_coreType) {
-        const ARM::ARMInstructionSetArchitecture ofCore = ARM::getArchOfCoreType(m_coreType);
-        const bool defaulted = architectureText == rules.arm_architecture->defaultValue();
-        if (m_architecture != ofCore && !defaulted && !architectureText.isEmpty())
-            m_architectureConflict = QStringLiteral("the core %1 has architecture %2, not %3")
-                                         .arg(coreText, ARM::archToString(ofCore), architectureText);
-        m_architecture = ofCore;
-    }
+    // architecture's setting). An architecture written in the project other than the core's is
+    // a pair that does not exist: recorded for the targets that must refuse it.
+    m_architecture = ARM::stringToArch(value(rules.arm_architecture, false));
+    m_coreType = ARM::stringToCoreType(value(rules.arm_core_type, false));
+    m_architectureConflict = projectElement ? rules.coreArchitectureConflict(projectElement, configuration) : QString();
+    if (m_coreType)
+        m_architecture = ARM::getArchOfCoreType(m_coreType);
     // The load offset moves the program's vector table with it.
     m_loadOffset = unsigned(value(rules.debug_load_file_offset, false).toUInt(nullptr, 0));
     setEndian(value(rules.arm_endian, false) == QLatin1String("Little") ? Endian::Little : Endian::Big);

@@ -225,4 +225,31 @@ TEST(ARMRules, VersionArchitectureAndDefaults)
     EXPECT_EQ(r.linker_output_format->enumerates(), (QStringList{"None", "bin", "srec", "hex"}));
 }
 
+TEST(ARMRules, CoreAndWrittenArchitectureThatNoProcessorHas)
+{
+    // The architecture's default text is "v4T": written, it is as much the user's word as any.
+    struct Case {
+        const char *core, *architecture; // null: not written
+        const char *conflict;
+    };
+    const Case cases[] = {
+        {"Cortex-M3", nullptr, ""},
+        {"Cortex-M3", "v4T", "the core Cortex-M3 has architecture v7M, not v4T"},
+        {"Cortex-M3", "v5TE", "the core Cortex-M3 has architecture v7M, not v5TE"},
+        {"Cortex-M3", "v7M", ""},
+        {"ARM7TDMI", "v4T", ""},
+        {"ARM926EJ-S", "v7M", "the core ARM926EJ-S has architecture v5TE, not v7M"},
+        {"None", "v4T", ""},
+        {"Cortex-M4", "", ""},
+    };
+    for (const Case &c : cases) {
+        ARMWorld w;
+        w.set({{"arm_core_type", c.core}});
+        if (c.architecture)
+            w.set({{"arm_architecture", c.architecture}});
+        EXPECT_EQ(w.rules->coreArchitectureConflict(w.file, "Debug"), QString::fromLatin1(c.conflict))
+            << c.core << " " << (c.architecture ? c.architecture : "(not written)");
+    }
+}
+
 } // namespace

@@ -117,7 +117,10 @@ TEST(SimulatorTarget, ArchitectureChoosesTheCore)
     for (const Pair p : {Pair{"Cortex-M3", nullptr, true, ""}, Pair{"Cortex-M0", nullptr, true, ""},
                          Pair{"ARM926EJ-S", nullptr, false, ""}, Pair{"Cortex-M4", "v7EM", true, ""},
                          Pair{"Cortex-M3", "v5TE", false,
-                              "Unsupported ARM architecture: the core Cortex-M3 has architecture v7M, not v5TE"}}) {
+                              "Unsupported ARM architecture: the core Cortex-M3 has architecture v7M, not v5TE"},
+                         // The architecture's default text, written in the project.
+                         Pair{"Cortex-M3", "v4T", false,
+                              "Unsupported ARM architecture: the core Cortex-M3 has architecture v7M, not v4T"}}) {
         SCOPED_TRACE(p.core);
         SimSession session(simCore("ARM7TDMI"));
         session.project.set("arm_core_type", QLatin1String(p.core));
