@@ -154,8 +154,11 @@ void DravoBuildBuilder::copyLines(const QStringList &lines, std::FILE *stream, c
 
 void DravoBuildBuilder::doit()
 {
+    // In the shell form the IDE's exported builds write: a word with a blank or a character
+    // the shell reads is quoted, so the line can be pasted into a shell as it stands.
     if (echo)
-        show(command.join(QLatin1Char(' ')));
+        show(standardBuildSystem ? standardBuildSystem->exportCommand(directory, command)
+                                 : command.join(QLatin1Char(' ')));
     if (showOnly || command.isEmpty())
         return;
     QString failure;

@@ -15,6 +15,8 @@
   variant without target libraries is named and leaves no output; -show writes nothing; an
   edited stack size in the project file regenerates the script and relinks (the script and
   program are those of a fresh build with the new value); -clean removes the script;
+- the command lines -echo prints in a folder whose path has blanks, pasted into sh, make the
+  same objects and program;
 - leaving without the teardown changes nothing: the same output, status, files and command
   logs as with DRAVO_FULL_TEARDOWN set, for builds, no-op builds, failures and messages.
 """
@@ -436,6 +438,42 @@ def check_new_user():
     shutil.rmtree(fresh)
 
 
+def check_echo_in_shell():
+    """-echo in a folder whose path has blanks (the default user folder has them too): the echoed
+    command lines, pasted into sh as they stand, make the same objects and program again."""
+    base = tempfile.mkdtemp(prefix="dravobuild-echo-")
+    work = os.path.join(base, "my work", "a project")
+    write(os.path.join(work, "src files", "a b.c"), "int twice(int x) { return 2 * x; }\n")
+    write(os.path.join(work, "main.c"), "int twice(int);\nint main(void) { return twice(0); }\n")
+    shutil.copy(os.path.join(SOURCE, "examples", "hello-cm3", "startup.s"), work)
+    code, out, err = run(["-ombreldir", BUILD, "-type", "Executable", "-project", "p", "-config", "Common",
+                          "-file", "main.c", "-file", os.path.join("src files", "a b.c"), "-file", "startup.s",
+                          "-property", "arm_core_type=Cortex-M3", "-property",
+                          "linker_memory_map_file=" + os.path.join(BUILD, "targets", "lm3s6965evb_memory_map.xml"),
+                          "-echo"], work)
+    # The echoed lines are the indented ones that name a program (the progress lines name steps).
+    lines = [line.strip() for line in out.split("\n") if line.startswith("    ") and line.strip().startswith(("/", "rm "))]
+    products = [os.path.join("Common", f) for f in ("main.o", "a b.o", "startup.o", "p.elf")]
+    if code != 0 or len(lines) < 10 or not all(os.path.exists(os.path.join(work, f)) for f in products):
+        fail(f"-echo build: status {code}, {len(lines)} command lines\n{out[-1500:]}{err}")
+        shutil.rmtree(base)
+        return
+    built = {f: open(os.path.join(work, f), "rb").read() for f in products}
+    for f in products:
+        os.remove(os.path.join(work, f))
+    script = os.path.join(base, "echoed.sh")
+    write(script, "\n".join(lines) + "\n")
+    sh = subprocess.run(["sh", "-e", script], cwd=work, capture_output=True, text=True)
+    if sh.returncode != 0:
+        fail(f"the -echo lines in sh: status {sh.returncode}: {sh.stderr[-1500:]}\n" + "\n".join(lines))
+    else:
+        for f in products:
+            path = os.path.join(work, f)
+            if not os.path.exists(path) or open(path, "rb").read() != built[f]:
+                fail(f"the -echo lines in sh: {f} differs from the build's")
+    shutil.rmtree(base)
+
+
 def check_teardown():
     """Each run in two copies of one tree, with and without DRAVO_FULL_TEARDOWN: standard output
     and error (pipes, so fully buffered), the status and every file left must be the same."""
@@ -488,6 +526,7 @@ def check_teardown():
 
 
 check_teardown()
+check_echo_in_shell()
 check_new_user()
 check_messages()
 check_modes()
