@@ -184,6 +184,9 @@ void DravoBuildBuilder::doit()
     if (status != 0) {
         if (status == -1)
             show(QStringLiteral("can't execute command \"") + words.first() + QLatin1Char('"'));
+        else if (standardBuildSystem)
+            for (const QString &note : standardBuildSystem->failureNotes(words, err + out))
+                show(note);
         failBuild();
         ++errorCount;
     }

@@ -118,6 +118,10 @@ public:
     // words with every one the shell would split or interpret in double quotes.
     QString exportCommand(const QString &directory, const QStringList &args);
     static QString shellQuote(const QString &word);
+    // Lines for the user after a failed step, saying which setting its messages point at (a
+    // library the link lacks, a language standard the compile was given); none in the standard
+    // rules. command: the step's words; output: the lines it wrote.
+    virtual QStringList failureNotes(const QStringList &command, const QStringList &output) const;
     void chmod(const QString &directory, bool writable, const QString &file, QString &error);
     void rm(const QString &directory, const QString &file, QString &error);
     static QString getAbsPath(const QString &directory, const QString &path);

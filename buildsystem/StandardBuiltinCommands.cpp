@@ -37,6 +37,11 @@ QString StandardBuildSystem::shellQuote(const QString &word)
     return out + QLatin1Char('"');
 }
 
+QStringList StandardBuildSystem::failureNotes(const QStringList &, const QStringList &) const
+{
+    return {};
+}
+
 QString StandardBuildSystem::exportCommand(const QString &directory, const QStringList &args)
 {
     QString text;

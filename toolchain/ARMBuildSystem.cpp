@@ -8,6 +8,8 @@
 #include "properties/PropertyTable.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 using BuildPropertyTable::T;
 using BuildPropertyTable::make;
@@ -386,6 +388,62 @@ QString ARMBuildSystem::coreArchitectureConflict(ProjectElement *element, const 
     if (!isWritten || written.isEmpty() || ARM::stringToArch(written) == ofCore)
         return QString();
     return QStringLiteral("the core %1 has architecture %2, not %3").arg(coreText, ARM::archToString(ofCore), written);
+}
+
+QStringList ARMBuildSystem::failureNotes(const QStringList &command, const QStringList &output) const
+{
+    QStringList notes;
+    if (command.isEmpty())
+        return notes;
+    const QString program = QFileInfo(command.first()).fileName();
+    if (program == u"ld" || program == u"ld.gold") {
+        // The functions of the debug I/O library (hostchan_libc), which the C library leaves to it.
+        static const QSet<QString> io = [] {
+            QSet<QString> set;
+            for (const char *name :
+                 {"_close", "_exit", "_fstat", "_gettimeofday", "_isatty", "_lseek", "_open", "_read", "_unlink",
+                  "_write", "abort", "clearerr", "fclose", "feof", "ferror", "fflush", "fgetc", "fgetpos", "fgets",
+                  "fopen", "fprintf", "fputc", "fputs", "fread", "freopen", "fscanf", "fseek", "fsetpos", "ftell",
+                  "fwrite", "getc", "getch", "getchar", "getenv", "gets", "perror", "printf", "putc", "putchar",
+                  "puts", "remove", "rename", "rewind", "scanf", "setbuf", "setvbuf", "system", "time", "tmpfile",
+                  "tmpnam", "ungetc", "vfprintf", "vfscanf", "vprintf", "vscanf"})
+                set.insert(QString::fromLatin1(name));
+            return set;
+        }();
+        static const QRegularExpression undefined(QStringLiteral("undefined reference to [`'](\\w+)'"));
+        QStringList missing;
+        bool channel = false;
+        for (const QString &line : output) {
+            const QRegularExpressionMatch m = undefined.match(line);
+            if (!m.hasMatch())
+                continue;
+            const QString name = m.captured(1);
+            if (name == u"__do_debug_operation")
+                channel = true;
+            else if (io.contains(name) && !missing.contains(name))
+                missing.append(name);
+        }
+        if (!missing.isEmpty())
+            notes.append(QStringLiteral("note: %1 %2 in the debug I/O library: set link_IOLibraryName (\"I/O Library "
+                                        "Name\") to \"debug\" and linker_DebugIO_enabled (\"DebugIO Supported\") "
+                                        "to \"Yes\"")
+                             .arg(missing.mid(0, 4).join(QStringLiteral(", "))
+                                      + (missing.size() > 4 ? QStringLiteral(", ...") : QString()),
+                                  missing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+        if (channel)
+            notes.append(QStringLiteral("note: __do_debug_operation is the debug I/O channel: set "
+                                        "linker_DebugIO_enabled (\"DebugIO Supported\") to \"Yes\""));
+    } else if (program == u"cc1plus" && command.contains(QStringLiteral("-std=c++98"))) {
+        for (const QString &line : output) {
+            if (line.contains(QStringLiteral("error:"))) {
+                notes.append(QStringLiteral("note: C++ is compiled as C++98 (-std=c++98) while "
+                                            "c_enforce_ansi_checking (\"Enforce ANSI Checking\") is \"Yes\": set it "
+                                            "to \"No\" for the compiler's own standard"));
+                break;
+            }
+        }
+    }
+    return notes;
 }
 
 bool ARMBuildSystem::commandUpToDate(ProjectElement *element, const QString &configuration,

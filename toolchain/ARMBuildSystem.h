@@ -30,6 +30,10 @@ public:
     // text too: written, it is the user's word). "the core <core> has architecture <its>, not
     // <written>"; empty where there is no such pair (no core, nothing written, the same one).
     QString coreArchitectureConflict(ProjectElement *element, const QString &configuration);
+    // After a link that lacks the debug I/O library's functions (printf, fopen, _exit, ...) or
+    // the debug I/O channel (__do_debug_operation): the properties that link them. After a C++
+    // compile with errors under the ANSI check's -std=c++98: the property that sets it.
+    QStringList failureNotes(const QStringList &command, const QStringList &output) const override;
     // getArch by name, and the version's text, for the project model.
     std::optional<QString> architectureName(ProjectElement *element, const QString &configuration) override;
     QString commandLineGenerationVersionName() const override;

@@ -15,6 +15,8 @@
   variant without target libraries is named and leaves no output; -show writes nothing; an
   edited stack size in the project file regenerates the script and relinks (the script and
   program are those of a fresh build with the new value); -clean removes the script;
+- an executable made on the command line links printf and files with the I/O settings of the
+  IDE's new executables; a link or C++ compile that fails for want of a setting names it;
 - the command lines -echo prints in a folder whose path has blanks, pasted into sh, make the
   same objects and program;
 - leaving without the teardown changes nothing: the same output, status, files and command
@@ -438,6 +440,72 @@ def check_new_user():
     shutil.rmtree(fresh)
 
 
+def template_settings(name, saves):
+    """The values the installed project template name gives the properties saves."""
+    import xml.etree.ElementTree as ET
+    root = ET.parse(os.path.join(SOURCE, "project", "data", "project_templates.xml")).getroot()
+    for project in root.iter("project"):
+        if project.get("template_name") == name:
+            found = {p.get("name"): p.get("value") for p in project.iter("property")}
+            return {k: found[k] for k in saves}
+    raise KeyError(name)
+
+
+def check_command_line_defaults():
+    """A program that uses printf and files, in an executable made on the command line: it links
+    with the I/O settings of the IDE's new Cortex-M3 executables (the same link as with them
+    given), the ELF file defines what it calls (nm); without the I/O library the failed link
+    names the property. A modern C++ file that g++ compiles with its own standard fails only
+    under the ANSI check, whose property the failure names."""
+    work = tempfile.mkdtemp(prefix="dravobuild-defaults-")
+    write(os.path.join(work, "main.c"), '#include <stdio.h>\nint main(void)\n{\n    printf("%d\\n", 42);\n'
+          '    FILE *f = fopen("out.txt", "w");\n    if (f)\n        fclose(f);\n    return 0;\n}\n')
+    shutil.copy(os.path.join(SOURCE, "examples", "hello-cm3", "startup.s"), work)
+    create = ["-ombreldir", BUILD, "-type", "Executable", "-project", "p", "-config", "Common", "-file", "main.c",
+              "-file", "startup.s", "-property", "arm_core_type=Cortex-M3",
+              "-property", "linker_memory_map_file=" + os.path.join(BUILD, "targets", "lm3s6965evb_memory_map.xml")]
+    link = lambda out: [line.strip() for line in out.split("\n") if line.strip().startswith("/") and "/ld " in line]
+    code, out, err = run(create + ["-echo"], work)
+    elf = os.path.join(work, "Common", "p.elf")
+    if code != 0 or not os.path.exists(elf):
+        fail(f"printf and files on the command line: status {code}\n{out[-1500:]}{err}")
+    else:
+        nm = subprocess.run(["arm-none-eabi-nm", "--defined-only", elf], capture_output=True, text=True).stdout
+        defined = {line.split()[-1] for line in nm.split("\n") if line.strip()}
+        if not {"printf", "fopen", "fclose"} <= defined:
+            fail(f"the command-line executable lacks {sorted({'printf', 'fopen', 'fclose'} - defined)}")
+        settings = template_settings("Cortex-M3 Executable",
+                                     ("link_IOLibraryName", "linker_DebugIO_enabled", "arm_link_debugio_type"))
+        given = [w for k, v in settings.items() for w in ("-property", f"{k}={v}")]
+        shutil.rmtree(os.path.join(work, "Common"))
+        code2, out2, err2 = run(create + given + ["-echo"], work)
+        if code2 != 0 or link(out) != link(out2) or len(link(out)) != 1:
+            fail(f"the template's I/O settings give another link: {link(out)} against {link(out2)}\n{err2}")
+    shutil.rmtree(os.path.join(work, "Common"), ignore_errors=True)
+    for extra, wanted in ((["-property", "link_IOLibraryName=none"], "set link_IOLibraryName"),
+                          (["-property", "linker_DebugIO_enabled=No"], "set linker_DebugIO_enabled")):
+        code, out, err = run(create + extra, work)
+        if code != 1 or wanted not in out + err:
+            fail(f"{extra}: status {code}, no note {wanted!r}\n{out[-1500:]}{err}")
+        shutil.rmtree(os.path.join(work, "Common"), ignore_errors=True)
+
+    write(os.path.join(work, "m.cpp"), "struct Shape { virtual int area() const { return 0; } virtual ~Shape() {} };\n"
+          "struct Square : Shape { int side = 3; int area() const override { return side * side; } };\n"
+          "int sum()\n{\n    int values[] = {1, 2, 3};\n    int total = 0;\n    for (int v : values)\n"
+          "        total += v;\n    return total + Square().area();\n}\n")
+    gxx = subprocess.run(["arm-none-eabi-g++", "-mcpu=cortex-m3", "-mthumb", "-c", "m.cpp", "-o", "gxx.o"], cwd=work,
+                         capture_output=True, text=True)
+    lib = ["-ombreldir", BUILD, "-type", "Library", "-project", "q", "-config", "Common", "-file", "m.cpp",
+           "-property", "arm_core_type=Cortex-M3"]
+    code, out, err = run(lib, work)
+    code2, out2, err2 = run(lib + ["-property", "c_enforce_ansi_checking=No"], work)
+    if gxx.returncode != 0 or code != 1 or "set it to \"No\"" not in out + err or "c_enforce_ansi_checking" not in out + err:
+        fail(f"modern C++ under the ANSI check: g++ {gxx.returncode}, status {code}\n{out[-1500:]}{err}")
+    if code2 != 0:
+        fail(f"modern C++ without the ANSI check: status {code2}\n{out2[-1500:]}{err2}")
+    shutil.rmtree(work)
+
+
 def check_echo_in_shell():
     """-echo in a folder whose path has blanks (the default user folder has them too): the echoed
     command lines, pasted into sh as they stand, make the same objects and program again."""
@@ -527,6 +595,7 @@ def check_teardown():
 
 check_teardown()
 check_echo_in_shell()
+check_command_line_defaults()
 check_new_user()
 check_messages()
 check_modes()

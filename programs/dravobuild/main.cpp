@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -188,6 +189,16 @@ int run(DravoBuildArgParse &args)
                 cantFind("project type", args.typeName, "project types", types);
         }
         element = projects.createProject(solution, args.project, QDir::currentPath(), args.typeName);
+        if (args.templateName.isEmpty() && args.typeName == u"Executable") {
+            // The C library's input and output as the IDE's new executables have them (its
+            // project templates): the debug I/O library over the memory-poll channel. The
+            // -property settings, in the configuration built, come before these.
+            for (const auto &[name, value] : {std::pair{"link_IOLibraryName", "debug"},
+                                              std::pair{"linker_DebugIO_enabled", "Yes"},
+                                              std::pair{"arm_link_debugio_type", "Memory Poll"}})
+                projects.setProperty(element, QString::fromLatin1(name), QStringLiteral("Common"),
+                                     QString::fromLatin1(value), false);
+        }
         if (!args.templateName.isEmpty()) {
             writePackageStartingLists();
             ProjectTemplates templates;
