@@ -1,5 +1,6 @@
-// The auxiliary tool windows on large inputs: the line difference engine on two 100,000-line
-// files with 1 % of their lines changed and on a file of equal lines, beside GNU diff --minimal
+// The auxiliary tool windows on large inputs: the line difference engine on two files of
+// 100,000 and of 1,000,000 distinct lines with 1 % of their lines changed (ten times the lines
+// should take about ten times as long) and on a file of equal lines, beside GNU diff --minimal
 // on the same files; the hex editor opening, paging through and inserting at the front of a
 // 256 MiB file, beside `xxd file | tail -1`; the terminal taking 1 MiB that a pseudo-terminal
 // peer writes at full speed, beside a plain read loop on the same pair; the datasheet painting
@@ -29,6 +30,8 @@
 #include <poll.h>
 #include <termios.h>
 #include <pty.h>
+#include <map>
+#include <memory>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -40,10 +43,10 @@ struct LinePair
     QStringList left, right;
     QTemporaryDir dir;
     QString a, b;
-    LinePair(bool equalLines)
+    LinePair(bool equalLines, int count)
     {
         std::mt19937 random(117);
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < count; ++i)
             left << (equalLines ? QStringLiteral("    nop") : QStringLiteral("line %1 %2").arg(i).arg(random() % 1000));
         right = left;
         if (equalLines) {
@@ -51,9 +54,9 @@ struct LinePair
             right.prepend(QStringLiteral("head b"));
             left.append(QStringLiteral("tail a"));
             right.append(QStringLiteral("tail b"));
-            right.removeAt(50000);
+            right.removeAt(count / 2);
         } else {
-            for (int i = 0; i < 1000; ++i)
+            for (int i = 0; i < count / 100; ++i)
                 right[int(random() % right.size())] = QStringLiteral("changed %1").arg(i);
         }
         a = dir.filePath(QStringLiteral("a.txt"));
@@ -69,10 +72,19 @@ struct LinePair
     }
 };
 
+// The pair of the benchmark's size (its argument), made once for both programs.
+LinePair &linePair(bool equalLines, int count)
+{
+    static std::map<std::pair<bool, int>, std::unique_ptr<LinePair>> pairs;
+    auto &p = pairs[{equalLines, count}];
+    if (!p)
+        p = std::make_unique<LinePair>(equalLines, count);
+    return *p;
+}
+
 void runDiff(benchmark::State &state, bool equalLines)
 {
-    static LinePair pairs[2] = {LinePair(false), LinePair(true)};
-    LinePair &p = pairs[equalLines ? 1 : 0];
+    LinePair &p = linePair(equalLines, int(state.range(0)));
     Diff engine;
     qsizetype entries = 0;
     for (auto _ : state)
@@ -82,8 +94,7 @@ void runDiff(benchmark::State &state, bool equalLines)
 
 void runGnuDiff(benchmark::State &state, bool equalLines)
 {
-    static LinePair pairs[2] = {LinePair(false), LinePair(true)};
-    LinePair &p = pairs[equalLines ? 1 : 0];
+    LinePair &p = linePair(equalLines, int(state.range(0)));
     for (auto _ : state) {
         QProcess diff;
         diff.start(QStringLiteral("diff"), {QStringLiteral("--minimal"), p.a, p.b});
@@ -96,10 +107,10 @@ void BM_DiffOnePercentChanged(benchmark::State &state) { runDiff(state, false); 
 void BM_GnuDiffMinimalOnePercentChanged(benchmark::State &state) { runGnuDiff(state, false); }
 void BM_DiffEqualLines(benchmark::State &state) { runDiff(state, true); }
 void BM_GnuDiffMinimalEqualLines(benchmark::State &state) { runGnuDiff(state, true); }
-BENCHMARK(BM_DiffOnePercentChanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GnuDiffMinimalOnePercentChanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DiffEqualLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GnuDiffMinimalEqualLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffOnePercentChanged)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GnuDiffMinimalOnePercentChanged)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffEqualLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GnuDiffMinimalEqualLines)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 struct BigFile
 {

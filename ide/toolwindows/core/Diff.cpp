@@ -46,12 +46,49 @@ int32_t Diff::hashOf(const QString &text) const
     return hash == 0 ? 1 : hash;
 }
 
-int32_t Diff::readhash(DFile &file)
+int64_t Diff::classKeyOf(const QString &text) const
 {
-    QString text;
-    if (readline(file, text) < 0)
+    // Each code unit (and each blank that mode 1 keeps of a whitespace run) is mixed into
+    // the state by a multiply and a rotation; the length closes it.
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](uint32_t u) {
+        h = (h ^ u) * 0xFF51AFD7ED558CCDull;
+        h = (h << 29) | (h >> 35);
+    };
+    qsizetype length = 0;
+    if (whitespaceMode == 0) {
+        for (const QChar c : text)
+            mix(c.unicode());
+        length = text.size();
+    } else {
+        int spaces = 0;
+        for (const QChar c : text) {
+            if (isSquishSpace(c)) {
+                ++spaces;
+                continue;
+            }
+            if (spaces != 0 && whitespaceMode == 1) {
+                mix(' ');
+                ++length;
+            }
+            spaces = 0;
+            mix(c.unicode());
+            ++length;
+        }
+    }
+    h ^= uint64_t(length);
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    const int64_t key = int64_t(h);
+    // 0 marks the end of a list and the sentinel of the class table.
+    return key == 0 ? 1 : key;
+}
+
+int64_t Diff::readhash(DFile &file)
+{
+    if (file.position >= file.lines.size())
         return 0;
-    return hashOf(text);
+    return classKeyOf(file.lines.at(file.position++));
 }
 
 void Diff::prepare(int side)
@@ -123,7 +160,7 @@ void Diff::unsort(line *a, int n, std::vector<int32_t> &classes)
 {
     classes.assign(size_t(n) + 2, 0);
     for (int i = 1; i <= n; ++i)
-        classes[size_t(a[i].index)] = a[i].hash;
+        classes[size_t(a[i].index)] = int32_t(a[i].hash);
 }
 
 int Diff::newcand(int32_t x, int32_t y, int32_t predecessor)

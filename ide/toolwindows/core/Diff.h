@@ -1,6 +1,9 @@
 // The line difference engine: a longest common subsequence of two line lists by the
 // Hunt-McIlroy method (hashes, common prefix and suffix, equivalence classes, k-candidates),
 // every hash match verified against the text, the unmatched stretches reported as entries.
+// The classes are those of the verification (a 64-bit hash of the text as the verification
+// compares it), so each holds only equal lines and the candidates stay few however many
+// distinct lines the files have.
 #pragma once
 
 #include <QList>
@@ -31,7 +34,8 @@ public:
     struct line
     {
         int32_t index = 0;
-        int32_t hash = 0;
+        // The line's class key (never 0); after equiv its class number (0: no right line).
+        int64_t hash = 0;
     };
     struct DFile
     {
@@ -60,12 +64,16 @@ public:
 
     // The hash of one line under the current whitespace mode; never 0.
     int32_t hashOf(const QString &text) const;
+    // The class key of one line: a 64-bit hash of the text that the verification compares
+    // (squishspace's result where whitespace is treated), so lines the verification takes as
+    // equal share it; never 0.
+    int64_t classKeyOf(const QString &text) const;
     // The whitespace treatment of the verification step; returns the new length.
     int squishspace(QString &text) const;
 
 private:
     int readline(DFile &file, QString &text);
-    int32_t readhash(DFile &file);
+    int64_t readhash(DFile &file);
     void prepare(int side);
     void prune();
     static void sort(line *view, int count);

@@ -201,6 +201,31 @@ TEST(DiffEngine, EqualHashesAreVerifiedAgainstTheText)
     }
 }
 
+TEST(DiffEngineOracle, LinesWithEqualHashesNeverHideAMatch)
+{
+    // a and b fold to one 16-bit hash: had they shared a class, the chain would take a for b
+    // (later dropped by the verification) in place of the real match c, as in the second case.
+    Diff engine;
+    const QString a = QStringLiteral("AB");
+    const QString b = QString(QChar(0xC1)) + QLatin1Char('A');
+    ASSERT_EQ(engine.hashOf(a), engine.hashOf(b));
+    const QString c = QStringLiteral("c");
+    const struct
+    {
+        const char *name;
+        QStringList left, right;
+    } cases[] = {
+        {"match first", {a, c}, {c, b}},
+        {"match last", {c, a}, {b, c}},
+        {"runs", {c, a, c, a, c}, {b, c, b, c, b}},
+    };
+    for (const auto &k : cases) {
+        const QList<DiffEntry> entries = engine.diff(k.left, k.right);
+        EXPECT_EQ(unchangedLines(int(k.left.size()), entries), gnuUnchangedLines(k.left, k.right, {})) << k.name;
+        EXPECT_EQ(applyEntries(k.left, k.right, entries), k.right) << k.name;
+    }
+}
+
 TEST(DiffEngine, WhitespaceModes)
 {
     struct Case
