@@ -205,13 +205,16 @@ void CM3Simulator::executeException(unsigned number)
     if (stackingFault) {
         // The derived BusFault is taken instead of the exception being entered (which stays
         // pending where it is an interrupt) when it is enabled and preempts that exception;
-        // else it escalates to HardFault; where not even HardFault preempts it, the core
-        // locks up.
+        // else it escalates to HardFault. A derived fault on the entry to HardFault itself is
+        // that HardFault's (FORCED, the handler entered on the frame address, as the
+        // architecture's derived exceptions on entry have it and qemu-system-arm takes it): a
+        // lockup is for a fault at HardFault's priority in its handler or on its vector read.
+        // Where NMI is entered nothing preempts it: the core locks up.
         const int entering = groupPriority(exceptionPriority(number));
         if ((shcsr & (1u << 17)) && groupPriority(exceptionPriority(5)) < entering) {
             number = 5;
             catchBit = CatchBusFault;
-        } else if (entering > -1) {
+        } else if (entering > -1 || number == 3) {
             number = 3;
             catchBit = CatchHardFault;
             hfsr |= 1u << 30;

@@ -38,13 +38,17 @@ bool run(const QString &tool, const QStringList &args, QByteArray *out, QString 
 
 // The simulator's account in the gdb script's format: an ENTRY record at each listed handler
 // and the END line with the result buffer's words.
+// refused: the addresses [first, second) where no memory answers (none when equal), as below
+// the board's SRAM.
 QByteArray simulate(const QByteArray &image, const std::map<QByteArray, unsigned> &symbols,
                     const QList<const char *> &handlerNames, unsigned resultWords,
-                    long maxSteps = 2000000)
+                    long maxSteps = 2000000, std::pair<unsigned, unsigned> refused = {0, 0})
 {
     ARMSimulatorRAM ram;
     ram.load(0, image.constData(), std::size_t(image.size()));
     SimulatorOverRAM<CM3Simulator> sim(&ram, ARM::v7M, ARM::CortexM3);
+    sim.m_faultStart = refused.first;
+    sim.m_faultEnd = refused.second;
     sim.reset();
     sim.m_running = true;
     sim.m_traceEnabled = false;
@@ -145,6 +149,27 @@ void compareWithQemu(const QStringList &sources, const QString &script,
 }
 
 } // namespace
+
+// A fault escalated to HardFault whose frame cannot be stacked: the derived BusFault (STKERR)
+// is that HardFault's, whose handler runs on the frame address; no lockup.
+TEST(CortexMQemu, StackingFaultOnHardFaultEntry)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    QByteArray ours, theirs;
+    compareWithQemu({"cortexm/stacking.S"}, "cortexm/stacking.gdb", {"HardFault_Handler"}, 3, ours, theirs, 1000,
+                    {}, [&](const QByteArray &image, const std::map<QByteArray, unsigned> &symbols) {
+                        ours = simulate(image, symbols, {"HardFault_Handler"}, 3, 1000, {0x1FFFF000u, 0x20000000u});
+                    });
+    // gdb cannot read the frame: it is no memory.
+    QByteArray compared;
+    for (const QByteArray &line : ours.split('\n'))
+        if (!line.isEmpty() && !line.startsWith("frame"))
+            compared += line + "\n";
+    EXPECT_TRUE(theirs.contains("END 00011000 40000000 1fffffe0")) << theirs.constData();
+    EXPECT_EQ(compared.toStdString(), theirs.toStdString());
+}
 
 TEST(CortexMQemu, ExceptionEntriesAndResultMatchQemu)
 {

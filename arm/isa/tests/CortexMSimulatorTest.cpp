@@ -497,8 +497,9 @@ TEST(CortexMSimulator, StackPointersKeepBitsOneAndZeroClear)
 }
 
 // A fault while stacking is a derived fault (STKERR) taken without a second frame, escalated
-// where it cannot be taken; one that not even HardFault can take locks the core up, as
-// qemu-system-arm's -d int reports the same images ("BusFault with BFSR.STKERR", "Lockup").
+// where it cannot be taken; on the entry to HardFault itself it is that HardFault's, as
+// qemu-system-arm's -d int reports the same images ("BusFault with BFSR.STKERR", then the
+// pending exception 3 taken; CortexMQemu.StackingFaultOnHardFaultEntry compares them).
 TEST(CortexMSimulator, StackingFaultsAreDerivedAndLockUpWhereNothingCanTakeThem)
 {
     constexpr unsigned kStkErr = 1u << 12, kInvState = 1u << 17, kUndefInstr = 1u << 16;
@@ -514,8 +515,7 @@ TEST(CortexMSimulator, StackingFaultsAreDerivedAndLockUpWhereNothingCanTakeThem)
     } rows[] = {
         {"SVC, frame refused, BusFault disabled", 0xDF00, 0, true, 3, kStkErr, kForced, ""},
         {"SVC, frame refused, BusFault enabled", 0xDF00, 1u << 17, true, 5, kStkErr, 0, ""},
-        {"UDF, frame refused: HardFault entry faults", 0xDE00, 0, true, 0, kUndefInstr | kStkErr, 0,
-         "core locked up at 0x00000100: fault during HardFault entry"},
+        {"UDF, frame refused: HardFault entry faults", 0xDE00, 0, true, 3, kUndefInstr | kStkErr, kForced, ""},
         {"UDF, frame refused, UsageFault and BusFault enabled", 0xDE00, (1u << 17) | (1u << 18), true,
          5, kUndefInstr | kStkErr, 0, ""},
         {"UDF, frame stored", 0xDE00, 0, false, 3, kUndefInstr, kForced, ""},
@@ -548,15 +548,18 @@ TEST(CortexMSimulator, StackingFaultsAreDerivedAndLockUpWhereNothingCanTakeThem)
             }
         }
     }
-    // A locked-up core takes nothing more until its reset.
+    // A locked-up core (a fault inside HardFault: a UDF in its handler) takes nothing more
+    // until its reset.
     CortexM locked;
     locked.code({0xDE00});
-    locked.sim.m_faultStart = kStack - 0x100;
-    locked.sim.m_faultEnd = kStack;
+    locked.handler(3, {0xDE00});
+    locked.sim.step();
     locked.sim.step();
     ASSERT_FALSE(locked.sim.m_lockup.empty());
+    const unsigned lockedIn = locked.reg(R::cpsr) & 0x1FF;
     locked.sim.executeException(14);
-    EXPECT_EQ(locked.reg(R::cpsr) & 0x1FF, 0u);
+    EXPECT_EQ(locked.reg(R::cpsr) & 0x1FF, lockedIn);
+    EXPECT_NE(lockedIn, 14u);
     locked.sim.reset();
     EXPECT_TRUE(locked.sim.m_lockup.empty());
 

@@ -371,15 +371,18 @@ TEST(SimulatorTarget, LockupStopsTheRunWithItsReason)
     word(4, 0x101u);
     word(12, 0x201u);
     word(0x100, 0xBF00DE00u); // udf; nop
-    word(0x200, 0xE7FEE7FEu); // b .
+    word(0x200, 0xDE00DE00u); // udf; udf
     t.reset(true, false);
     EXPECT_EQ(session.registers().getRegister(ARMRegisters::r13), 0xFFFFFFFCu);
-    const QString reason = QStringLiteral("core locked up at 0x00000100: fault during HardFault entry");
+    // The frame of the escalated UsageFault cannot be stacked: that derived fault is the
+    // HardFault's, whose handler runs; its own UDF, at HardFault's priority, locks the core up.
+    const QString reason = QStringLiteral("core locked up at 0x00000200: fault during HardFault entry");
     EXPECT_EQ(errorOf([&] { t.gowait(10); }), reason);
     EXPECT_TRUE(t.isStopped());
     EXPECT_EQ(errorOf([&] { t.step(); }), reason);
     // A usable stack after the reset runs into the handler.
     word(0, 0x20000800u);
+    word(0x200, 0xE7FEE7FEu); // b .
     t.reset(true, false);
     EXPECT_EQ(errorOf([&] { EXPECT_FALSE(t.gowait(1)); }), QString());
     EXPECT_EQ(session.registers().getRegister(ARMRegisters::cpsr) & 0x1FF, 3u);
