@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/common/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,7 +63,92 @@ QString assembleBinary(const QTemporaryDir &dir, const char *source, const char 
     return bin;
 }
 
+// A classic program's console and end through semihosting: its own SWI first (its handler
+// runs), SYS_WRITE0 in ARM state, SYS_WRITEC and then the exit in Thumb state.
+const char *const kSemihosted = R"(
+        .arm
+        b reset
+        b .
+        b swi
+        b .
+        b .
+        nop
+        b .
+        b .
+reset:  ldr sp, =0x5000
+        mov r6, #0
+        swi #1
+        mov r0, #4
+        adr r1, hello
+        swi 0x123456
+        adr r0, thumb + 1
+        bx r0
+        .thumb
+        .thumb_func
+thumb:  movs r0, #3
+        adr r1, bang
+        swi 0xAB
+        movs r0, #0x18
+        ldr r1, =REASON
+        swi 0xAB
+        b .
+        .balign 4
+bang:   .byte 0x21, 0x0A
+        .arm
+        .balign 4
+swi:    add r6, r6, #1
+        movs pc, lr
+hello:  .asciz "hello from the classic core\n"
+)";
+
 } // namespace
+
+// The end of a classic program is its semihosting exit, served where qemu-system-arm
+// -semihosting serves it (the SWI vector is not entered): the same console text and exit
+// status, the program's own SWI still taken by its handler.
+TEST(SimrunTool, ServesAClassicProgramsSemihostingAsQemu)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-as");
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    for (const char *reason : {"0x20026", "0x20023"}) {
+        SCOPED_TRACE(reason);
+        QTemporaryDir dir;
+        QString error;
+        const QByteArray source = QByteArray(kSemihosted).replace("REASON", reason);
+        const QString bin = assembleBinary(dir, source.constData(), "arm926ej-s", error);
+        ASSERT_FALSE(bin.isEmpty()) << error.toStdString();
+        QProcess link;
+        link.start("arm-none-eabi-ld", {"-Ttext=0", dir.filePath("k.o"), "-o", dir.filePath("k.elf")});
+        ASSERT_TRUE(link.waitForFinished(30000) && link.exitCode() == 0) << link.readAllStandardError().constData();
+        QProcess qemu;
+        qemu.setProcessEnvironment([] {
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("QEMU_AUDIO_DRV", "none");
+            return e;
+        }());
+        qemu.start("qemu-system-arm", {"-M", "versatilepb", "-cpu", "arm926", "-nographic", "-monitor", "none",
+                                       "-serial", "none", "-chardev", "stdio,id=console", "-semihosting-config",
+                                       "enable=on,target=native,chardev=console", "-kernel", dir.filePath("k.elf")});
+        ASSERT_TRUE(qemu.waitForFinished(30000));
+        const QByteArray theirs = qemu.readAllStandardOutput();
+        ASSERT_TRUE(theirs.startsWith("hello")) << theirs.constData() << qemu.readAllStandardError().constData();
+        for (const char *core : {"ARM926EJ-S", "ARM7TDMI"}) {
+            SCOPED_TRACE(core);
+            for (const QStringList &extra : {QStringList{}, QStringList{"-trace"}}) {
+                const ToolRun r = simrun(QStringList{"-core", core} + extra + QStringList{bin});
+                EXPECT_EQ(r.exitCode, qemu.exitCode()) << r.err.constData();
+                const QByteArray text = extra.isEmpty() ? r.out.left(theirs.size()) : r.out;
+                if (extra.isEmpty()) {
+                    EXPECT_EQ(text, theirs);
+                    EXPECT_TRUE(r.out.contains("r6: 0x00000001\n")) << r.out.constData();
+                } else {
+                    // One exception entry: the program's own SWI; the calls enter nothing.
+                    EXPECT_EQ(r.out.count("exception vector"), 1) << r.out.constData();
+                }
+            }
+        }
+    }
+}
 
 TEST(SimrunTool, RunsToTheBreakpointAndPrintsTheRegisters)
 {
