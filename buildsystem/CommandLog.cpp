@@ -385,15 +385,38 @@ QByteArray recorded(const QString &outputPath)
     return readLog(pathFor(outputPath)).byName.value(nameOf(outputPath));
 }
 
-bool record(const QString &outputPath, const QByteArray &hash)
+namespace {
+
+bool recordIn(const QString &path, const QString &outputPath, const QByteArray &hash)
 {
     const QByteArray name = nameOf(outputPath);
     if (name.isEmpty() || name.contains('\n') || name.contains('\r') || hash.size() != kHashLength || !isHash(hash))
         return false;
-    const QString path = pathFor(outputPath);
     if (readLog(path).byName.value(name) == hash)
         return true;
     return append(path, name, hash);
+}
+
+QString formedPathFor(const QString &outputPath)
+{
+    return Path::absoluteDirectoryOf(outputPath) + QStringLiteral("/.dravo_formed");
+}
+
+} // namespace
+
+bool record(const QString &outputPath, const QByteArray &hash)
+{
+    return recordIn(pathFor(outputPath), outputPath, hash);
+}
+
+QByteArray recordedFormation(const QString &outputPath)
+{
+    return readLog(formedPathFor(outputPath)).byName.value(nameOf(outputPath));
+}
+
+bool recordFormation(const QString &outputPath, const QByteArray &key)
+{
+    return recordIn(formedPathFor(outputPath), outputPath, key);
 }
 
 void forget(const QString &outputPath)

@@ -35,6 +35,13 @@ bool record(const QString &outputPath, const QByteArray &hash);
 // Drops the output's record (a step that failed: its output is not what the commands make).
 void forget(const QString &outputPath);
 
+// Beside the log, "<directory>/.dravo_formed", in the same format: for each output the key of
+// what formed its recorded commands (StandardBuildSystem::formationKey) bound to their hash,
+// so that a build that finds the same key need not form the commands again to compare them.
+// Nothing else depends on it: a damaged or removed file only has the commands formed again.
+QByteArray recordedFormation(const QString &outputPath);
+bool recordFormation(const QString &outputPath, const QByteArray &key);
+
 // Writes the records appended since the last sync through to the disk and closes the files;
 // the build calls it when it ends, also when it is stopped or fails. False when a file could
 // not be synced.

@@ -173,8 +173,23 @@ public:
     // hash() is then not called); when not, unless quiet, the builder's message "Command line
     // of <output> has changed.". The property lists of commandUpToDate stay, to say which
     // setting changed; this check catches every change of the words.
+    //
+    // formed (a formationKey, or empty): where the log also holds, for the output, this key
+    // bound to the recorded hash, the commands are those recorded and are not formed; where
+    // hash() is asked and agrees, the binding is recorded for the next build.
     bool commandsUpToDate(const QString &output, const QString &outputPath,
-                          const std::function<QByteArray()> &hash, Builder *builder, bool quiet);
+                          const std::function<QByteArray()> &hash, Builder *builder, bool quiet,
+                          const QByteArray &formed = QByteArray());
+    // A fingerprint of everything that forms a compile step's commands: the rules' version,
+    // every property class's default, the environment settings, the tool options file, the system and global
+    // macros (the formation reads no variable of the process environment), the attributes of the element and of every element
+    // above it with all their configurations (the settings in their transaction view), and
+    // the step's action, names and dependency-file flag. Equal keys form equal commands.
+    // Empty where the settings read more than that: a value that names a file of options or of
+    // property groups, or a date or time macro.
+    QByteArray formationKey(ProjectElement *element, const QString &configuration, BuildAction action,
+                            const QString &output, const QString &outputPath, const QStringList &inputs,
+                            bool dependencyFile);
     // Around a step that runs: begin with the hash of its commands before it runs; end records
     // the hash for the output when the step succeeded and made the output (new, or with a new
     // time), and drops the output's record otherwise.
@@ -184,6 +199,7 @@ public:
         QByteArray hash;
         FileTime before;
         bool existed;
+        QByteArray formed; // the step's formation key, bound to the hash when recorded
     };
     CommandRecord beginCommandRecord(const QString &outputPath, const QByteArray &hash);
     void endCommandRecord(const CommandRecord &record);
@@ -340,6 +356,10 @@ private:
     const QString &commandLogFor(const QString &outputPath);
     QString m_logDirectory;
     QString m_logPath;
+    // The parts of formationKey kept for one build: the global one (empty: not yet made) and
+    // one per element level ("-" for a level whose settings read more than the key holds).
+    QByteArray m_formationGlobal;
+    QHash<const ProjectElement *, QByteArray> m_formationLevels;
     bool m_formingCommands = false;
     PropertyClassList m_compilerToolOptions;
     PropertyClassList m_linkerToolOptions;

@@ -5,13 +5,18 @@
 #include "buildsystem/Builder.h"
 #include "buildsystem/CommandLog.h"
 #include "buildsystem/DependencyFile.h"
+#include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
+#include "foundation/QTxHost.h"
 #include "foundation/TextUtils.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
+#include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValueGroups.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -68,6 +73,36 @@ private:
 
 } // namespace
 
+namespace {
+
+// The key bound to the commands it formed.
+QByteArray boundKey(const QByteArray &formed, const QByteArray &commands)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(formed);
+    h.addData(commands);
+    return h.result().toHex();
+}
+
+void addText(QCryptographicHash &h, const QString &text)
+{
+    h.addData(QByteArrayView(reinterpret_cast<const char *>(text.constData()), text.size() * 2));
+    h.addData(QByteArrayView("\0\0", 2));
+}
+
+// Whether a setting's value reads what no formation key holds: a file of options or property
+// groups (by the property's name), a date or time.
+bool readsMore(const QString &name, const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    if ((name.endsWith(QLatin1String("_from_file")) || name == u"property_groups_file_path") && value != u"None")
+        return true;
+    return value.contains(QLatin1String("$(Date")) || value.contains(QLatin1String("$(Time"));
+}
+
+} // namespace
+
 QList<QStringList> StandardBuildSystem::stepCommands(ProjectElement *element, const QString &configuration,
                                                      BuildAction action, const QString &output,
                                                      const QString &outputPath, const QStringList &inputs,
@@ -93,7 +128,7 @@ QList<QStringList> StandardBuildSystem::stepCommands(ProjectElement *element, co
 StandardBuildSystem::CommandRecord StandardBuildSystem::beginCommandRecord(const QString &outputPath,
                                                                            const QByteArray &hash)
 {
-    CommandRecord r{outputPath, hash, {}, false};
+    CommandRecord r{outputPath, hash, {}, false, {}};
     r.existed = FileTime::ofFile(outputPath, r.before);
     return r;
 }
@@ -104,10 +139,13 @@ void StandardBuildSystem::endCommandRecord(const CommandRecord &r)
     // step runner that writes the commands out instead of running them makes none.
     FileTime after;
     const bool made = FileTime::ofFile(r.outputPath, after) && (!r.existed || !(after == r.before));
-    if (m_failed || m_cancelled || !made)
+    if (m_failed || m_cancelled || !made) {
         CommandLog::forget(r.outputPath);
-    else
+    } else {
         CommandLog::record(r.outputPath, r.hash);
+        if (!r.formed.isEmpty())
+            CommandLog::recordFormation(r.outputPath, boundKey(r.formed, r.hash));
+    }
     forgetFileTimes(); // the log beside the output may be new
 }
 
@@ -129,8 +167,80 @@ const QString &StandardBuildSystem::commandLogFor(const QString &outputPath)
     return m_logPath;
 }
 
+
+QByteArray StandardBuildSystem::formationKey(ProjectElement *element, const QString &configuration,
+                                             BuildAction action, const QString &output, const QString &outputPath,
+                                             const QStringList &inputs, bool dependencyFile)
+{
+    if (m_formationGlobal.isEmpty()) {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        addText(h, commandLineGenerationVersionName());
+        for (const PropertyClass *p : propertyClasses()) {
+            addText(h, p->saveName());
+            addText(h, p->defaultValue());
+        }
+        // The rules read some environment settings (the tool chain's root) themselves.
+        if (environment)
+            for (const EnvironmentPropertyValue *setting : environment->settingsInOrder()) {
+                addText(h, setting->propertyClass()->saveName());
+                addText(h, setting->propertyValue());
+            }
+        QFile options(QTx::applicationDirectory() + QStringLiteral("/build_options.xml"));
+        if (options.open(QIODevice::ReadOnly))
+            h.addData(options.readAll());
+        bool more = false;
+        for (const MacroSystem::MacroMap &map : {macroTable().systemMacros(), macroTable().globalMacros()}) {
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                addText(h, it.key());
+                addText(h, it.value());
+                more = more || readsMore(QString(), it.value());
+            }
+        }
+        m_formationGlobal = more ? QByteArrayLiteral("-") : h.result().toHex();
+    }
+    if (m_formationGlobal == "-")
+        return QByteArray();
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(m_formationGlobal);
+    for (const ProjectElement *level = element; level; level = level->parent()) {
+        auto found = m_formationLevels.constFind(level);
+        if (found == m_formationLevels.cend()) {
+            QCryptographicHash l(QCryptographicHash::Sha1);
+            bool more = false;
+            const auto add = [&](const ProjectElement *e) {
+                for (const QString &name : e->visibleAttributes()) {
+                    const QString value = e->attribute(name);
+                    addText(l, name);
+                    addText(l, value);
+                    more = more || readsMore(name, value);
+                }
+            };
+            addText(l, QString::number(int(level->kind())));
+            add(level);
+            const auto &table = level->configurationTable();
+            for (auto it = table.cbegin(); it != table.cend(); ++it) {
+                addText(l, QStringLiteral("\x01") + it.key());
+                add(it.value());
+            }
+            found = m_formationLevels.insert(level, more ? QByteArrayLiteral("-") : l.result().toHex());
+        }
+        if (*found == "-")
+            return QByteArray();
+        h.addData(*found);
+    }
+    addText(h, configuration);
+    addText(h, QString::number(int(action)));
+    addText(h, output);
+    addText(h, outputPath);
+    for (const QString &input : inputs)
+        addText(h, input);
+    addText(h, dependencyFile ? QStringLiteral("1") : QStringLiteral("0"));
+    return h.result().toHex();
+}
+
 bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath,
-                                           const std::function<QByteArray()> &hash, Builder *builder, bool quiet)
+                                           const std::function<QByteArray()> &hash, Builder *builder, bool quiet,
+                                           const QByteArray &formed)
 {
     // An output without a record was made by other means (an exported build script, an
     // earlier release): its file times and the property lists decide alone. Without a log
@@ -138,8 +248,15 @@ bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString 
     if (!fileExists(commandLogFor(outputPath)))
         return true;
     const QByteArray recorded = CommandLog::recorded(outputPath);
-    if (recorded.isEmpty() || recorded == hash())
+    if (recorded.isEmpty())
         return true;
+    if (!formed.isEmpty() && CommandLog::recordedFormation(outputPath) == boundKey(formed, recorded))
+        return true;
+    if (recorded == hash()) {
+        if (!formed.isEmpty())
+            CommandLog::recordFormation(outputPath, boundKey(formed, recorded));
+        return true;
+    }
     if (!quiet && builder)
         builder->message(QStringLiteral("Command line of ") + output + QStringLiteral(" has changed."));
     return false;
@@ -158,6 +275,8 @@ bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &
     // cache, and the step loop finds it there.
     setCachingStepMacros(true);
     setCachingFileTimes(true);
+    m_formationGlobal.clear();
+    m_formationLevels.clear();
     if (element->isProject()) {
         const int count = countJobs(element, configuration, flags);
         if (builder)
@@ -167,6 +286,8 @@ bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &
     }
     const bool result = platformBuild1(element, configuration, builder, flags);
     m_dependencyNames.reset();
+    m_formationGlobal.clear();
+    m_formationLevels.clear();
     m_expectedSteps = 0;
     setCachingFileTimes(false);
     setCachingStepMacros(false);
@@ -275,6 +396,10 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             return CommandLog::hash(
                 stepCommands(element, configuration, action, out, outputPath, {compiled}, dependencyFile));
         };
+        // What forms the commands, as the check and the record after the step see it.
+        const auto formed = [&] {
+            return formationKey(element, configuration, action, out, outputPath, {compiled}, dependencyFile);
+        };
         if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, quiet || !builder) && !force) {
             QStringList dependencies = dependencyCache.value(outputPath);
             if (dependencies.isEmpty()) {
@@ -288,7 +413,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             if (upToDate(currentProjectDirectory, out, outputTime, dependencies, builder, quiet || !builder)
                 && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder,
                                    quiet || !builder)
-                && commandsUpToDate(out, outputPath, commandsHash, builder, quiet || !builder)) {
+                && commandsUpToDate(out, outputPath, commandsHash, builder, quiet || !builder, formed())) {
                 dependencyCache.insert(outputPath, dependencies);
                 if (!quiet && builder)
                     builder->success(upToDateMessage(out));
@@ -307,7 +432,8 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         }
         if (m_failed || m_cancelled)
             return true;
-        const CommandRecord record = beginCommandRecord(outputPath, commandsHash());
+        CommandRecord record = beginCommandRecord(outputPath, commandsHash());
+        record.formed = formed();
         createCommandFor(element, configuration, action, out, outputPath, {input}, builder, quiet, clean,
                          dependencyFile);
         // Whatever asked for the element's dependencies while the compiler ran read the old

@@ -433,7 +433,7 @@ def check_new_user():
     if code != 0 or fcode != 0 or "Linking hello.elf" not in out or not same("hello.ld") or not same("hello.bin"):
         fail(f"an edited stack size: status {code}, fresh {fcode}; relinked: {'Linking' in out}\n{out}{err}{ferr}")
     code, out, err = run(args + ["-clean"], work)
-    left = [f for f in tree(work) if f.startswith("THUMB Debug") and not f.endswith((".d", ".dravo_commands"))]
+    left = [f for f in tree(work) if f.startswith("THUMB Debug") and not f.endswith((".d", ".dravo_commands", ".dravo_formed"))]
     if code != 0 or left:
         fail(f"-clean: status {code}, left {left}")
     shutil.rmtree(work)

@@ -6,6 +6,7 @@
 
 #include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/CommandLog.h"
+#include "foundation/MacroSystem.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectElement.h"
 #include "properties/PropertyValue.h"
@@ -13,6 +14,9 @@
 #include "toolchain/ARMBuildSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +205,81 @@ TEST_F(CommandRecords, EveryPropertyThatChangesTheWordsMakesTheStepOutOfDate)
         ASSERT_FALSE(outOfDate(e.element)) << "every value put back";
     }
     EXPECT_GT(changedWords, 50) << "the sweep reaches the command words";
+}
+
+// Once a step's formation is recorded beside the log (its commands are then not formed to be
+// compared), a change at any level above the file, of a macro its settings name, or of a file
+// of options they read still takes the step out of date; put back, the step is up to date.
+TEST_F(CommandRecords, ARecordedFormationStillSeesEveryChange)
+{
+    DRAVO_REQUIRE_TOOL("touch");
+    ProjectElement *solution = project->parent();
+    ASSERT_NE(solution, nullptr);
+    writeFile(dir.filePath("p/options.txt"), "-DFROM_FILE=1\n");
+    struct Case {
+        const char *name;
+        std::function<void()> change, putBack;
+    };
+    const auto untimed = [](ProjectElement *at) {
+        for (ProjectElement *c : at->configurationTable())
+            c->clearChangeTimes();
+    };
+    const auto setting = [&](ProjectElement *at, const char *property, const char *value) {
+        auto saved = std::make_shared<QString>();
+        return Case{property,
+                    [=] {
+                        *saved = projects->specificSettingFor(at, BuildSystem::findPropertyClass(property), "Common");
+                        projects->setProperty(at, property, "Common", value, false);
+                        untimed(at);
+                    },
+                    [=] {
+                        if (saved->isNull())
+                            projects->removeProperty(at, property, "Common");
+                        else
+                            projects->setProperty(at, property, "Common", *saved, false);
+                        untimed(at);
+                    }};
+    };
+    const Case cases[] = {
+        setting(source, "gcc_optimization_level", "Level 2"),
+        setting(project, "c_preprocessor_definitions", "X=1"),
+        setting(solution, "c_user_include_directories", "inc"),
+        setting(project, "arm_core_type", "Cortex-M3"),
+        {"a global macro the settings name",
+         [&] {
+             macroTable().setGlobalMacro("Mine", "1");
+             projects->setProperty(project, "c_preprocessor_definitions", "Common", "M=$(Mine)", false);
+             untimed(project);
+             built(source);
+             ASSERT_FALSE(outOfDate(source));
+             macroTable().setGlobalMacro("Mine", "2");
+         },
+         [&] {
+             macroTable().setGlobalMacro("Mine", "1");
+         }},
+        {"the file of options the settings name",
+         [&] {
+             projects->setProperty(source, "c_additional_options_from_file", "Common", dir.filePath("p/options.txt"),
+                                   false);
+             untimed(source);
+             built(source);
+             ASSERT_FALSE(outOfDate(source));
+             writeFile(dir.filePath("p/options.txt"), "-DFROM_FILE=2\n");
+         },
+         [&] { writeFile(dir.filePath("p/options.txt"), "-DFROM_FILE=1\n"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        built(source);
+        ASSERT_FALSE(outOfDate(source)) << "as built: the formation is recorded";
+        ASSERT_FALSE(outOfDate(source)) << "up to date from the recorded formation";
+        ASSERT_TRUE(QFileInfo::exists(dir.filePath("p/Debug/.dravo_formed")));
+        c.change();
+        EXPECT_TRUE(outOfDate(source));
+        c.putBack();
+        EXPECT_FALSE(outOfDate(source)) << "put back";
+        EXPECT_FALSE(outOfDate(source)) << "put back, from the recorded formation";
+    }
 }
 
 // The properties the hand-kept lists missed: with the change made (and its change time
