@@ -1,64 +1,19 @@
-// The run of confirmed decode cache entries that the classic core, the Cortex-M core and the
-// program simulator share: whole blocks where one is made for the state and fits the budget,
-// else one instruction from its confirmed entry, until something needs the caller's full step.
-// What differs between the cores comes from a hooks class: what is due before an instruction,
-// where blocks run, how a block and a single entry run and what ends the run after them (the
-// end of a step, the owner's test).
+// The classic core's run of confirmed entries in Thumb state, the Cortex-M core's and the
+// program simulator's over the one loop of ARMBlockRunLoop.h (which the classic core's ARM-state
+// blocks run over too, ARMStateBlocks.cpp): whole blocks where one is made for the state and
+// fits the budget, else one instruction from its confirmed entry, until something needs the
+// caller's full step. What differs between the cores comes from a hooks class: what is due
+// before an instruction, where blocks run, how a block and a single entry run and what ends
+// the run after them (the end of a step, the owner's test).
 #include "arm/isa/sim/ARMBlockHandlers.h"
+#include "arm/isa/sim/ARMBlockRunLoop.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/ARMSimulator.h"
 #include "arm/isa/sim/CM3Simulator.h"
 
-namespace {
+using simdetail::runBlockLoop;
 
-// Hooks: slot, generation (the memory's code generation), blocks, cache and cacheMask (the
-// decode cache), and
-//   bool nothingDue(unsigned cpsr)   nothing is to happen before the next instruction;
-//   bool blockState(unsigned cpsr, unsigned &state)
-//                                    a block may run here, made for state;
-//   ARMInstructionBlock *make(unsigned address, unsigned state, std::uint64_t generation)
-//                                    the block made for it where one can be (else null);
-//   bool fits(const ARMInstructionBlock &, unsigned address)
-//                                    the block may run whole (the budget, the owner);
-//   bool runsFromEntries(unsigned cpsr)
-//                                    an instruction may run from its confirmed entry;
-//   bool runBlock(ARMInstructionBlock *), bool runEntry(const ARMPredecodedInstruction &)
-//                                    run it; false ends the run.
-// Returns true where runBlock or runEntry ended the run, false where it ended before an
-// instruction: something due, an entry that is not confirmed.
-template <bool Blocks, class Hooks> [[gnu::always_inline]] inline bool runBlockLoop(Hooks &hooks)
-{
-    unsigned *const slot = hooks.slot;
-    for (;;) {
-        const unsigned c = slot[ARMRegisters::cpsr];
-        const unsigned address = slot[ARMRegisters::r15] & ~1u;
-        if (!hooks.nothingDue(c)) [[unlikely]]
-            return false;
-        const std::uint64_t generation = *hooks.generation;
-        if constexpr (Blocks) {
-            // A block made in the memory's generation holds confirmed entries, whatever the
-            // decode cache holds now.
-            unsigned state;
-            if (hooks.blockState(c, state)) [[likely]] {
-                ARMInstructionBlock *block = hooks.blocks.find(address, state, generation);
-                if (!block) [[unlikely]]
-                    block = hooks.make(address, state, generation);
-                if (block && hooks.fits(*block, address)) [[likely]] {
-                    if (!hooks.runBlock(block)) [[unlikely]]
-                        return true;
-                    continue;
-                }
-            }
-        }
-        // One instruction from its entry, where the entry is confirmed.
-        const ARMPredecodedInstruction &entry = hooks.cache[(address >> 1) & hooks.cacheMask];
-        if (!hooks.runsFromEntries(c) || entry.address != address
-            || entry.generation != std::uint32_t(generation)) [[unlikely]]
-            return false;
-        if (!hooks.runEntry(entry)) [[unlikely]]
-            return true;
-    }
-}
+namespace {
 
 // The status bits of a classic or Thumb-2 state: blocks are made for the bits of stateMask
 // (the T bit, the IT bits, the mode bits where they select registers), in Thumb state outside

@@ -16,6 +16,7 @@
 // a condition, a look after the access) are chained through a wrapper over their step handler.
 #include "arm/isa/sim/ARMPredecodeSupport.h"
 #include "arm/isa/sim/ARMSimulator.h"
+#include "arm/isa/sim/ARMBlockRunLoop.h"
 
 #include <cstdint>
 
@@ -639,30 +640,27 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     // entry, confirmed in the same generation, so the buffer holds that block's first opcode.
     const ARMInstructionBlock *ran = nullptr;
     unsigned ranIndex = 0;
-    for (;;) {
-        const unsigned c = slot[ARMRegisters::cpsr];
-        const unsigned address = slot[ARMRegisters::r15] & ~1u;
-        const std::uint64_t made = *generation;
-        // Blocks are made for the mode, which selects the registers their entries reach.
-        ARMInstructionBlock *block = m_blocks.find(address, c & 0x1F, made);
-        if (!block) [[unlikely]] {
-            block = makeARMBlock(address, c & 0x1F, made);
-            if (!block)
-                break;
-        }
-        const unsigned length = block->length;
-        // The budget holds the whole block; the buffer hands out the first entry's opcode.
-        if (length > left
+    // Where a block's instruction ended the run in an exception: the steps made then.
+    bool raised = false;
+    unsigned raisedSteps = 0;
+
+    // The block may run whole: the budget holds it, the buffer hands out its first entry's
+    // opcode, and the owner's test would go on after each of its instructions but the last
+    // (the pc after them lies in the block; the one after the last is the caller's to test).
+    const auto blockFits = [&](const ARMInstructionBlock &block, unsigned address) __attribute__((always_inline)) {
+        if (block.length > left
             || (!ran && address == m_nextAddress
-                && !(m_fetchOk[m_index] && m_fetched[m_index] == block->entries[0].opcode)))
-            [[unlikely]]
-            break;
-        if constexpr (OwnTest) {
-            // The owner's test would go on after each of its instructions but the last (the pc
-            // after them lies in the block; the one after the last is the caller's to test).
-            if (!continuesThroughARMBlock(address, block->entries[length - 1].address)) [[unlikely]]
-                break;
-        }
+                && !(m_fetchOk[m_index] && m_fetched[m_index] == block.entries[0].opcode))) [[unlikely]]
+            return false;
+        if constexpr (OwnTest)
+            return continuesThroughARMBlock(address, block.entries[block.length - 1].address);
+        return true;
+    };
+    // One block, whole (its chain) or entry by entry with bookkeeping; false ends the run.
+    const auto runOneBlock = [&](ARMInstructionBlock *block) __attribute__((always_inline)) -> int {
+        const unsigned address = block->address;
+        const std::uint64_t made = block->generation;
+        const unsigned length = block->length;
         m_armBlock = block;
         const std::uint32_t base = m_cycleCount;
         m_armBlockBase = base;
@@ -723,7 +721,9 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             announceARMBlockEntry(i);
             leaveARMBlockBuffer(*block, i);
             raiseException(ARM::DataAbortVector, false);
-            return budget - left + i + 1;
+            raised = true;
+            raisedSteps = budget - left + i + 1;
+            return 0;
         } catch (const ExceptionRaised &) {
             // The instruction counted and traced itself as it entered its exception (a chain
             // with bookkeeping holds no entry that can).
@@ -733,30 +733,64 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             }
             m_cycleCount = base + i + 1;
             leaveARMBlockBuffer(*block, i);
-            return budget - left + i + 1;
+            raised = true;
+            raisedSteps = budget - left + i + 1;
+            return 0;
         }
         leaves = leaves || i < length;
         m_cycleCount = base + i;
         ran = block;
         ranIndex = i - 1;
         left -= i;
+        if (leaves || left == 0) [[unlikely]]
+            return 0;
         // A chain that ran whole to a B or BL: none of its entries changed the state, mode or
         // masks, raised a line or stopped the core (an access that could have ends the block
-        // before its end).
-        if (chained && !leaves && m_armBlockQuietEnds[blockSlot]) [[likely]] {
-            if (left == 0) [[unlikely]]
-                break;
-            continue;
+        // before its end). Else the loop's test before the next block looks at them.
+        if (chained && m_armBlockQuietEnds[blockSlot]) [[likely]]
+            return simdetail::kNothingDueAfter;
+        return m_running ? 1 : 0;
+    };
+
+    // The shared loop's hooks for ARM state: blocks made for the mode (which selects the
+    // registers their entries reach), whole blocks only (a single entry is the caller's).
+    struct Hooks {
+        enum { kKnowsNothingDueAfter = 1 };
+        ARMSimulator &core;
+        unsigned *slot;
+        const std::uint64_t *generation;
+        ARMInstructionBlocks &blocks;
+        ARMPredecodedInstruction *cache;
+        std::uint32_t cacheMask;
+        unsigned t;
+        decltype(blockFits) &fitsBlock;
+        decltype(runOneBlock) &runWholeBlock;
+        // The state, mode and masks as the poll left them, no line raised.
+        [[gnu::always_inline]] bool nothingDue(unsigned c) const
+        {
+            return !(c & t) && (c & kPollStateBits) == core.m_pollState
+                   && !(core.m_irqPending | core.m_fiqPending);
         }
-        if (leaves || left == 0 || !m_running) [[unlikely]]
-            break;
-        // Nothing is to happen before the next block: the state, mode and masks as the poll
-        // left them, no line raised.
-        const unsigned now = slot[ARMRegisters::cpsr];
-        if ((now & t) || (now & kPollStateBits) != m_pollState || (m_irqPending | m_fiqPending))
-            [[unlikely]]
-            break;
-    }
+        [[gnu::always_inline]] bool blockState(unsigned c, unsigned &state) const
+        {
+            state = c & 0x1F;
+            return true;
+        }
+        [[gnu::always_inline]] ARMInstructionBlock *make(unsigned address, unsigned state, std::uint64_t made)
+        {
+            return core.makeARMBlock(address, state, made);
+        }
+        [[gnu::always_inline]] bool fits(const ARMInstructionBlock &block, unsigned address) const
+        {
+            return fitsBlock(block, address);
+        }
+        [[gnu::always_inline]] bool runsFromEntries(unsigned) const { return false; }
+        [[gnu::always_inline]] int runBlock(ARMInstructionBlock *block) { return runWholeBlock(block); }
+        [[gnu::always_inline]] bool runEntry(const ARMPredecodedInstruction &) { return false; }
+    } hooks{*this, slot, generation, m_blocks, decodeCache(), m_decodeMask, t, blockFits, runOneBlock};
+    simdetail::runBlockLoop<true>(hooks);
+    if (raised)
+        return raisedSteps;
     if (ran) {
         const unsigned ranSlot = ARMInstructionBlocks::slotOf(ran->address);
         if (ranIndex + 1 == ran->length && m_armBlockQuietEnds[ranSlot]
