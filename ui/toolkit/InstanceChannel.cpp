@@ -2,16 +2,26 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QVariant>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -33,21 +43,126 @@ int left(const QElapsedTimer &clock, int timeout)
     return int(std::max<qint64>(1, timeout - clock.elapsed()));
 }
 
+// Holds an exclusive lock on a file beside the socket while a start decides whether the socket
+// is stale and replaces it, so that two starts never both remove and remake it.
+class SocketLock
+{
+public:
+    explicit SocketLock(const QString &socketPath)
+        : m_fd(::open((socketPath + QStringLiteral(".lock")).toLocal8Bit().constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~SocketLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    SocketLock(const SocketLock &) = delete;
+    SocketLock &operator=(const SocketLock &) = delete;
+
+private:
+    int m_fd;
+};
+
+// The display guard's state: the program's name, the handler it replaced and what the platform
+// said about the display before it gave up.
+const char *guardedProgram = nullptr;
+QtMessageHandler handlerBeforeGuard = nullptr;
+QByteArray platformComplaint;
+
+void displayGuardHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        // The platform's own complaints are kept for the one line said at the end.
+        if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) {
+            if (platformComplaint.isEmpty())
+                platformComplaint = message.trimmed().toLocal8Bit();
+            return;
+        }
+        if (handlerBeforeGuard)
+            handlerBeforeGuard(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    QByteArray reason;
+    if (!platform.isEmpty() && platform != "xcb") {
+        reason = "platform " + platform;
+        if (!platformComplaint.isEmpty())
+            reason += ": " + platformComplaint;
+    } else if (display.isEmpty()) {
+        reason = wayland.isEmpty() ? QByteArray("DISPLAY is not set") : "DISPLAY is not set, WAYLAND_DISPLAY is " + wayland;
+    } else {
+        reason = "the X display " + display + " does not answer";
+    }
+    std::fprintf(stderr, "%s: no display could be opened (%s)\n", guardedProgram ? guardedProgram : "error",
+                 reason.constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 } // namespace
 
-InstanceChannel::InstanceChannel(const QString &identity, QObject *parent) : QObject(parent)
+InstanceChannel::InstanceChannel(const QString &key, QObject *parent) : QObject(parent)
 {
     const QString dir = socketDirectory();
     if (!dir.isEmpty())
         m_path = dir + QStringLiteral("/instance-") +
-                 QString::fromLatin1(
-                     QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+                 QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
 }
 
 InstanceChannel::~InstanceChannel()
 {
     if (m_server)
         m_server->close();
+}
+
+QString InstanceChannel::key(const QString &identity, const QString &display, const QString &userFolder)
+{
+    QString folder;
+    if (!userFolder.isEmpty()) {
+        const QFileInfo info(userFolder);
+        folder = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    }
+    return identity + QLatin1Char('\n') + display + QLatin1Char('\n') + folder;
+}
+
+QString InstanceChannel::currentDisplay()
+{
+    QString platform = QGuiApplication::instance() ? QGuiApplication::platformName() : QString();
+    if (platform.isEmpty())
+        platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
+    return displayName(platform, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+QString InstanceChannel::displayName(const QString &platformName, const QString &x11Display,
+                                     const QString &waylandDisplay)
+{
+    const QString platform = platformName.isEmpty() ? QStringLiteral("xcb") : platformName;
+    if (platform == QLatin1String("xcb")) {
+        if (x11Display.isEmpty())
+            return QString();
+        // host:number.screen; the screens belong to one display, and "unix" is the local host.
+        QString display = x11Display;
+        const int colon = display.lastIndexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            QString host = display.left(colon);
+            if (host == QLatin1String("unix"))
+                host.clear();
+            display = host + QLatin1Char(':') + display.mid(colon + 1).section(QLatin1Char('.'), 0, 0);
+        }
+        return platform + QLatin1Char(' ') + display;
+    }
+    if (platform.startsWith(QLatin1String("wayland")))
+        return QStringLiteral("wayland ") + (waylandDisplay.isEmpty() ? QStringLiteral("wayland-0") : waylandDisplay);
+    return platform;
 }
 
 QString InstanceChannel::socketDirectory()
@@ -62,15 +177,33 @@ QString InstanceChannel::socketDirectory()
     return privateDirectory(dir) ? QString::fromLocal8Bit(dir) : QString();
 }
 
-bool InstanceChannel::isRunning() const
+InstanceChannel::Peer InstanceChannel::probe() const
 {
-    if (m_path.isEmpty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(m_path);
-    const bool up = socket.waitForConnected(1000);
-    socket.abort();
-    return up;
+    const QByteArray path = m_path.toLocal8Bit();
+    sockaddr_un address{};
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return Peer::None;
+    struct stat st{};
+    if (::lstat(path.constData(), &st) != 0)
+        return Peer::None;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Peer::Live; // nothing is known: never taken for an ended instance
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    int result;
+    do
+        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    while (result != 0 && errno == EINTR);
+    const int error = result == 0 ? 0 : errno;
+    ::close(fd);
+    // Only a refused connection proves that nobody listens: a full backlog (EAGAIN) is an
+    // instance behind on its work, which keeps its socket.
+    if (error == ECONNREFUSED)
+        return Peer::Ended;
+    if (error == ENOENT)
+        return Peer::None;
+    return Peer::Live;
 }
 
 bool InstanceChannel::sendMessage(const QString &text, int timeout) const
@@ -104,11 +237,14 @@ bool InstanceChannel::listen()
         return true;
     if (m_path.isEmpty())
         return false;
+    const SocketLock lock(m_path);
+    // The socket is bound at its own place (the access options would bind elsewhere and rename
+    // over whatever socket is there, a live instance's included); the directory already keeps
+    // everybody else out, and the socket is made the user's alone as well.
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setSocketOptions(QLocalServer::NoOptions);
     bool listening = m_server->listen(m_path);
-    // Nobody answers there: the socket is one an ended instance left behind.
-    if (!listening && !isRunning()) {
+    if (!listening && probe() == Peer::Ended) {
         QLocalServer::removeServer(m_path);
         listening = m_server->listen(m_path);
     }
@@ -117,8 +253,23 @@ bool InstanceChannel::listen()
         m_server = nullptr;
         return false;
     }
+    ::chmod(m_path.toLocal8Bit().constData(), 0600);
     connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::acceptConnection);
     return true;
+}
+
+int &InstanceChannel::guardDisplay(const char *program, int &argc)
+{
+    guardedProgram = program;
+    platformComplaint.clear();
+    handlerBeforeGuard = qInstallMessageHandler(displayGuardHandler);
+    return argc;
+}
+
+void InstanceChannel::endDisplayGuard()
+{
+    qInstallMessageHandler(handlerBeforeGuard);
+    handlerBeforeGuard = nullptr;
 }
 
 void InstanceChannel::acceptConnection()

@@ -1,4 +1,5 @@
-// The single-instance channel: its private directory, hand-over of texts, stale sockets.
+// The single-instance channel: its private directory, its key (identity, display, user folder),
+// hand-over of texts, stale sockets and the sockets of busy instances.
 #include "ui/toolkit/InstanceChannel.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -50,6 +54,129 @@ protected:
     QTemporaryDir runtime;
     QByteArray saved;
 };
+
+sockaddr_un socketAddress(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.toLocal8Bit().constData(), sizeof address.sun_path - 1);
+    return address;
+}
+
+TEST_F(Channel, KeyedByIdentityDisplayAndUserFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("user/.brevane_limited")));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("other")));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("user")), home.filePath(QStringLiteral("link"))));
+    const QString folder = home.filePath(QStringLiteral("user/.brevane_limited"));
+    const auto path = [](const QString &identity, const QString &display, const QString &folder) {
+        return InstanceChannel(InstanceChannel::key(identity, display, folder)).socketPath();
+    };
+    const QString base = path(QStringLiteral("A 2.2"), QStringLiteral("xcb :1"), folder);
+    ASSERT_FALSE(base.isEmpty());
+    struct Case
+    {
+        const char *what;
+        QString identity, display, folder;
+        bool same;
+    };
+    const QString a = QStringLiteral("A 2.2"), one = QStringLiteral("xcb :1");
+    const Case cases[] = {
+        {"the same folder with a trailing slash", a, one, folder + QLatin1Char('/'), true},
+        {"the same folder through ..", a, one, home.filePath(QStringLiteral("other/../user/.brevane_limited")), true},
+        {"the same folder through a symbolic link", a, one, home.filePath(QStringLiteral("link/.brevane_limited")),
+         true},
+        {"another display", a, QStringLiteral("xcb :2"), folder, false},
+        {"the offscreen platform", a, QStringLiteral("offscreen"), folder, false},
+        {"another user folder", a, one, home.filePath(QStringLiteral("other")), false},
+        {"a user folder not made yet", a, one, home.filePath(QStringLiteral("new")), false},
+        {"another release", QStringLiteral("A 2.3"), one, folder, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(path(c.identity, c.display, c.folder) == base, c.same) << c.what;
+    // A folder not made yet is written one way too.
+    EXPECT_EQ(path(a, one, home.filePath(QStringLiteral("new"))),
+              path(a, one, home.filePath(QStringLiteral("other/../new/"))));
+}
+
+TEST_F(Channel, NamesEachDisplayOneWay)
+{
+    struct Case
+    {
+        const char *platform, *x11, *wayland, *name;
+    };
+    const Case cases[] = {
+        {"xcb", ":1", "", "xcb :1"},
+        {"xcb", ":1.0", "", "xcb :1"},
+        {"xcb", "unix:1.2", "", "xcb :1"},
+        {"", ":0", "", "xcb :0"},
+        {"xcb", "localhost:10.0", "", "xcb localhost:10"},
+        {"xcb", "", "", ""},
+        {"wayland", ":1", "wayland-1", "wayland wayland-1"},
+        {"wayland-egl", "", "", "wayland wayland-0"},
+        {"offscreen", ":1", "", "offscreen"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(InstanceChannel::displayName(QString::fromLatin1(c.platform), QString::fromLatin1(c.x11),
+                                               QString::fromLatin1(c.wayland)),
+                  QString::fromLatin1(c.name))
+            << c.platform << " " << c.x11;
+}
+
+TEST_F(Channel, NeverTakesTheSocketOfABusyInstance)
+{
+    // A live instance behind on its work: it listens but accepts nothing, and its queue of
+    // waiting connections is full, so that a later start cannot connect at once.
+    InstanceChannel later(QStringLiteral("D 2.2"));
+    const QByteArray path = later.socketPath().toLocal8Bit();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = socketAddress(later.socketPath());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> waiting;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            EXPECT_EQ(errno, EAGAIN);
+            ::close(fd);
+            break;
+        }
+        waiting.push_back(fd);
+    }
+    struct stat before{};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+
+    EXPECT_EQ(later.probe(), InstanceChannel::Peer::Live);
+    EXPECT_TRUE(later.isRunning());
+    EXPECT_FALSE(later.listen());
+    EXPECT_FALSE(later.isListening());
+    EXPECT_FALSE(later.sendMessage(QStringLiteral("x.wzp"), 300));
+
+    // The busy instance keeps its socket: the same file, and its waiting connections.
+    struct stat after{};
+    ASSERT_EQ(::stat(path.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(S_ISSOCK(after.st_mode));
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    EXPECT_GE(accepted, 0);
+    ::close(accepted);
+    for (int fd : waiting)
+        ::close(fd);
+    ::close(listener);
+    ::unlink(path.constData());
+}
+
+TEST_F(Channel, OneOfTwoStartsAtOnceGetsTheSocket)
+{
+    InstanceChannel first(QStringLiteral("E 2.2"));
+    InstanceChannel second(QStringLiteral("E 2.2"));
+    EXPECT_EQ(first.probe(), InstanceChannel::Peer::None);
+    EXPECT_TRUE(first.listen());
+    EXPECT_FALSE(second.listen());
+    EXPECT_TRUE(second.isRunning());
+    EXPECT_TRUE(sendFromThread(second, QStringLiteral("y.wzp")));
+}
 
 TEST_F(Channel, SocketLivesInAPrivateDirectory)
 {
@@ -116,6 +243,7 @@ TEST_F(Channel, ReplacesTheSocketOfAnEndedInstance)
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     ::close(fd);
     ASSERT_TRUE(QFileInfo::exists(channel.socketPath()));
+    EXPECT_EQ(channel.probe(), InstanceChannel::Peer::Ended);
     EXPECT_FALSE(channel.isRunning());
     EXPECT_TRUE(channel.listen());
     InstanceChannel later(QStringLiteral("B 2.2"));
