@@ -321,13 +321,8 @@ int IdeStartup::handOff(OmbrelApplication *application)
         }
     }
 
-    if (application && !environment->permitMultipleOmbrelInstances->toBool()) {
-        if (application->isRunning()) {
-            application->sendMessage(file.isNull() ? QString() : file, 5000);
-            return startup::ExitOk;
-        }
-        application->initialize(false);
-    }
+    if (application && !environment->permitMultipleOmbrelInstances->toBool())
+        return application->handOver(file);
     return -1;
 }
 

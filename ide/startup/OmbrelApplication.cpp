@@ -5,12 +5,28 @@
 #include "ide/mainwindow/DeferredEvents.h"
 
 #include "foundation/Release.h"
+#include "foundation/UserData.h"
 
 #include <QKeyEvent>
+
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
 void discardMessageOutput(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// The display as the user names it (the DISPLAY value for X11).
+QString displayLabel(const QString &display)
+{
+    return display.startsWith(QLatin1String("xcb ")) ? display.mid(4) : display;
+}
+
+void say(const QString &line)
+{
+    std::fprintf(stderr, "dravoombrel: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 
 } // namespace
 
@@ -64,28 +80,53 @@ QString OmbrelApplication::identity()
            QLatin1Char(' ') + QString::fromLatin1(Get_SOFTWARE_RELEASE());
 }
 
-OmbrelApplication::OmbrelApplication(int &argc, char **argv)
-    : QApplication(argc, argv), m_channel(new InstanceChannel(identity(), this))
+QString OmbrelApplication::channelKey()
 {
+    return InstanceChannel::key(identity(), InstanceChannel::currentDisplay(), rootUserDataDir());
+}
+
+OmbrelApplication::OmbrelApplication(int &argc, char **argv)
+    : QApplication(InstanceChannel::guardDisplay("dravoombrel", argc), argv)
+{
+    InstanceChannel::endDisplayGuard();
     qInstallMessageHandler(discardMessageOutput);
-    connect(m_channel, &InstanceChannel::messageReceived, this, &OmbrelApplication::messageReceived);
 }
 
 OmbrelApplication::~OmbrelApplication() = default;
 
-bool OmbrelApplication::isRunning() const
+int OmbrelApplication::handOver(const QString &file, int timeout)
 {
-    return m_channel->isRunning();
-}
-
-bool OmbrelApplication::sendMessage(const QString &text, int timeout) const
-{
-    return m_channel->sendMessage(text, timeout);
-}
-
-bool OmbrelApplication::initialize(bool)
-{
-    return m_channel->listen();
+    if (!m_channel) {
+        m_channel = new InstanceChannel(channelKey(), this);
+        connect(m_channel, &InstanceChannel::messageReceived, this, &OmbrelApplication::messageReceived);
+    }
+    const QString running = QStringLiteral("the IDE already running on display %1 with user folder %2")
+                                .arg(displayLabel(InstanceChannel::currentDisplay()), rootUserDataDir());
+    // Twice: a start that finds nobody can lose the socket to another start made at the same
+    // moment, and then hands over to that one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_channel->isRunning()) {
+            if (m_channel->sendMessage(file, timeout)) {
+                say(file.isEmpty() ? QStringLiteral("brought %1 to the front").arg(running)
+                                   : QStringLiteral("handed %1 over to %2").arg(file, running));
+                return 0;
+            }
+            const QString seconds = QString::number(std::lround(timeout / 1000.0));
+            say(file.isEmpty() ? QStringLiteral("%1 did not answer within %2 s").arg(running, seconds)
+                               : QStringLiteral("%1 did not answer within %2 s: %3 was not opened")
+                                     .arg(running, seconds, file));
+            return 1;
+        }
+        if (m_channel->listen())
+            return -1;
+    }
+    say(m_channel->socketPath().isEmpty()
+            ? QStringLiteral("no private folder for the instance socket (XDG_RUNTIME_DIR or /tmp): this IDE runs "
+                             "on its own, later starts will not hand their files to it")
+            : QStringLiteral("the instance socket %1 cannot be made: this IDE runs on its own, later starts will "
+                             "not hand their files to it")
+                  .arg(m_channel->socketPath()));
+    return -1;
 }
 
 bool OmbrelApplication::notify(QObject *receiver, QEvent *event)

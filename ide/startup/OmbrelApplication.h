@@ -1,5 +1,5 @@
-// The IDE's application object: one running instance per user and release, to which a later
-// start hands its file (InstanceChannel), and the event filter that keeps user input away from
+// The IDE's application object: one running instance per release, display and user folder, to
+// which a later start hands its file (InstanceChannel), and the event filter that keeps user input away from
 // the windows while a long operation pumps events (only Escape and the cancel button get
 // through), maps F1 to help and runs the deferred actions and focus changes.
 #pragma once
@@ -37,14 +37,23 @@ class OmbrelApplication : public QApplication
 public:
     // "<owner> <branding> <release>": only starts with the same identity see each other.
     static QString identity();
+    // The channel's key: the identity, the display this start shows its windows on and the root
+    // user data directory (HOME's, DRAVOWORKS_ROOT_USER_DIR or -rootuserdir).
+    static QString channelKey();
 
+    // Without a display the start ends here: "dravoombrel: no display could be opened (...)" on
+    // standard error and status 1.
     OmbrelApplication(int &argc, char **argv);
     ~OmbrelApplication() override;
 
-    bool isRunning() const;
-    bool sendMessage(const QString &text, int timeout) const;
-    // Becomes the running instance: later starts' texts arrive as messageReceived.
-    bool initialize(bool activate);
+    // One IDE per display and user folder. Hands the file (empty: none, the running IDE only
+    // comes to the front) to the IDE already running for this start's key and returns 0, or
+    // returns 1 when that IDE does not take it within timeout ms; either way a line on standard
+    // error says what happened. Returns -1 when this start has become the running instance
+    // (later starts' texts arrive as messageReceived) or has to run on its own because no
+    // socket can be made (also said on standard error).
+    int handOver(const QString &file, int timeout = 5000);
+    // Made by the first handOver, once the command line has set the user folder.
     InstanceChannel *channel() const { return m_channel; }
 
     bool notify(QObject *receiver, QEvent *event) override;
@@ -55,5 +64,5 @@ signals:
     void messageReceived(const QString &text);
 
 private:
-    InstanceChannel *m_channel;
+    InstanceChannel *m_channel = nullptr;
 };

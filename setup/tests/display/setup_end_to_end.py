@@ -2,7 +2,8 @@
 """Setup as a user runs it, on a virtual X display with a window manager: keys and clicks by
 xdotool install the product from a staged medium into a temporary prefix, remove it again with
 the installed uninstall program, and cancel a run. The trees are compared with diff -r and cmp;
-the exit statuses are those of the completion page (0) and of Cancel (1).
+the exit statuses are those of the completion page (0) and of Cancel (1). A second Setup started
+meanwhile ends with 1 and says that Setup is already running.
 
 Usage: setup_end_to_end.py <Setup program>"""
 import os
@@ -101,14 +102,25 @@ def main():
         os.makedirs(os.path.join(system, "usr", "share", "applications"))
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"), DRAVO_SETUP_SYSTEM_ROOT=system)
 
+        # Without a display: one line and status 1, not an abort.
+        headless = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        alone = subprocess.run([os.path.join(medium, "Setup")], env=headless, timeout=60, capture_output=True, text=True)
+        if alone.returncode != 1 or "Setup: no display could be opened (DISPLAY is not set)" not in alone.stderr:
+            fail(f"Setup without a display ended with {alone.returncode} ({alone.stderr!r})")
+
         # Cancel on the welcome page, confirmed: status 1, nothing written.
         p = subprocess.Popen([os.path.join(medium, "Setup")], env=env)
         window()
         time.sleep(0.5)
-        # A second start hands over to the first and ends at once with 0.
-        second = subprocess.run([os.path.join(medium, "Setup")], env=env, timeout=60)
-        if second.returncode != 0:
-            fail(f"a second Setup ended with {second.returncode}")
+        # A second start brings the first to the front and ends at once with 1, saying why,
+        # without installing anything; the first runs on.
+        second = subprocess.run([os.path.join(medium, "Setup")], env=env, timeout=60, capture_output=True, text=True)
+        if second.returncode != 1:
+            fail(f"a second Setup ended with {second.returncode}, not 1")
+        if "Setup: DravoWorks for ARM 2.2 Setup is already running" not in second.stderr:
+            fail(f"a second Setup did not say that Setup is already running ({second.stderr!r})")
+        if p.poll() is not None:
+            fail("the first Setup ended when a second one started")
         key("alt+c")
         time.sleep(0.5)
         key("alt+y")
