@@ -185,6 +185,8 @@ void OmbrelWindow::openSolution(const QString &fileName)
     }
     setState(Idle);
     setDisplayEnabled(display);
+    if (display && isVisible())
+        repaint();
     setPerspective(QStringLiteral("Standard"));
     if (QWidget *front = currentWidget(false))
         front->setFocus();

@@ -113,6 +113,27 @@ def shows_solution(path, name, seconds=20):
     return False
 
 
+def window_picture(window, name, display=None):
+    """A picture of the window without its bottom 60 pixels (the status bar with its clock)."""
+    path = os.path.join(work, name + ".png")
+    shot = subprocess.run(["import", "-window", window, "png:-"], capture_output=True, env=on(display))
+    if shot.returncode != 0:
+        fail(f"no picture of the window {window}")
+        return None
+    subprocess.run(["convert", "png:-", "-gravity", "south", "-chop", "0x60", path], input=shot.stdout, check=False)
+    return path if os.path.exists(path) else None
+
+
+def pixels_differing(a, b):
+    """The number of pixels in which two pictures differ (ImageMagick's compare)."""
+    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+    try:
+        return int(float(result.stderr.split()[0]))
+    except (IndexError, ValueError):
+        fail(f"compare gave no pixel count: {result.stderr!r}")
+        return -1
+
+
 def start_display():
     """A second virtual display (Xvfb picks a free number); returns the process and its name."""
     read, write = os.pipe()
@@ -141,7 +162,7 @@ def start_display():
     return server, wm, display
 
 
-for tool in ("xdotool", "import", "Xvfb"):
+for tool in ("xdotool", "import", "convert", "compare", "Xvfb"):
     if shutil.which(tool) is None:
         print(f"check_program.py: {tool} is missing (scripts/install-deps)", file=sys.stderr)
         sys.exit(1)
@@ -260,6 +281,8 @@ else:
                     fail(f"the IDE on display {display} did not open its solution")
                 if not title(main).startswith("hello-cm3") or not shows_solution(first_dump, "hello-cm3", 1):
                     fail(f"a start on display {display} changed the first display's IDE ({title(main)!r})")
+                time.sleep(0.5)
+                before = window_picture(window, "before-hand-over", display)
                 later = subprocess.run([program] + options + [solution], env=on(display), timeout=30,
                                        capture_output=True, text=True)
                 if later.returncode != 0 or f"over to the IDE already running on display {display}" not in later.stderr:
@@ -267,6 +290,12 @@ else:
                          f"(status {later.returncode}, {later.stderr!r})")
                 if not wait_title(window, "hello-cm3", display) or not shows_solution(there_dump, "hello-cm3"):
                     fail(f"the IDE on display {display} did not open the handed-over solution")
+                # What the user sees changes too: the window is painted anew, not left showing the
+                # solution it had (the status bar's clock left out).
+                time.sleep(1)
+                after = window_picture(window, "after-hand-over", display)
+                if before and after and pixels_differing(before, after) == 0:
+                    fail(f"the IDE on display {display} still shows the window it had before the hand-over")
                 time.sleep(0.5)
                 screenshot("second-display", display)
                 close(there, window, f"the IDE on display {display}", display)
