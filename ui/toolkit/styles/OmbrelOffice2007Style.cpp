@@ -217,6 +217,8 @@ QRect OmbrelOffice2007Style::subControlRect(ComplexControl control, const QStyle
             return QRect(QPoint(1, 1), QPoint(w - a - 1, h - 2));
         case SC_ComboBoxArrow:
             return QRect(w - a, 0, a, h);
+        case SC_ComboBoxListBoxPopup:
+            return comboBoxPopupRect(widget);
         default:
             return QRect();
         }

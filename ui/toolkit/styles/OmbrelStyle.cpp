@@ -4,6 +4,7 @@
 #include "OmbrelLinearGradient.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
@@ -14,6 +15,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <qdrawutil.h>
+
+#include <algorithm>
 
 using G = OmbrelLinearGradient;
 
@@ -84,6 +87,25 @@ bool OmbrelStyle::isFlatComboBox(const QWidget *widget)
            || widget->objectName().startsWith(QLatin1Char('<'));
 }
 
+QRect OmbrelStyle::comboBoxPopupRect(const QWidget *widget)
+{
+    int width = widget->width();
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget); combo && combo->count() > 0) {
+        QAbstractItemView *view = combo->view();
+        const int widest = view->sizeHintForColumn(combo->modelColumn());
+        if (widest > 0) {
+            // The list's frame and the container's around it, and the scroll bar when the rows
+            // do not all fit.
+            const QStyle *style = view->style();
+            int needed = widest + 2 * (view->frameWidth() + style->pixelMetric(PM_DefaultFrameWidth, nullptr, view)) + 4;
+            if (combo->count() > combo->maxVisibleItems())
+                needed += style->pixelMetric(PM_ScrollBarExtent, nullptr, view);
+            width = std::max(width, needed);
+        }
+    }
+    return QRect(0, 0, width, widget->height());
+}
+
 int OmbrelStyle::ArrowWidth(const QWidget *widget) const
 {
     if (!widget)
@@ -114,6 +136,8 @@ QRect OmbrelStyle::subControlRect(ComplexControl control, const QStyleOptionComp
             QRect r(w - a, 0, a, h);
             return lt ? r.adjusted(0, 1, -1, -1) : r;
         }
+        case SC_ComboBoxListBoxPopup:
+            return comboBoxPopupRect(widget);
         default:
             return QRect();
         }

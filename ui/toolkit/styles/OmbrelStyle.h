@@ -62,6 +62,10 @@ public:
     int ArrowWidth(const QWidget *widget) const;
     // No parent, a tool-bar parent or a name beginning with "<".
     static bool isFlatComboBox(const QWidget *widget);
+    // Where a flat combo box's drop-down list goes, in the box's own coordinates: under the box
+    // (QComboBox moves it onto the screen), as wide as the box and at least as wide as its
+    // widest row with the list's frame and, when not every row fits, its scroll bar.
+    static QRect comboBoxPopupRect(const QWidget *widget);
 
     // The check-column width the menu items use in checkable menus at least.
     static constexpr int checkColumn = 22;

@@ -10,9 +10,11 @@
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
 #include "WidgetSupport.h"
+#include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -27,8 +29,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace dravo::test;
@@ -194,7 +198,65 @@ TEST(OmbrelOffice2007Style, FlatComboBoxAndFluentButtonRectangles)
     EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxFrame, &combo), QRect(0, 0, 100, 20));
     EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo), QRect(QPoint(1, 1), QPoint(85, 18)));
     EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo), QRect(86, 0, 14, 20));
-    EXPECT_TRUE(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo).isNull());
+    // The drop-down list goes under the box, as wide as the box (no rows wider here).
+    EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo), QRect(0, 0, 100, 20));
+}
+
+TEST(OmbrelStyles, FlatComboBoxListsAreAsWideAsTheirWidestRow)
+{
+    // The tool-bar box of the one style and the dialog's ":flat" box of the other, each with
+    // short rows (the list is as wide as the box) and with a row wider than the box (the list
+    // is wider: every row fits its viewport, the text's advance included).
+    OmbrelStyle plain;
+    OmbrelOffice2007Style office;
+    struct Case
+    {
+        const char *what;
+        QStyle *style;
+        bool inToolBar;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"tool bar, plain style", &plain, true, "build-configuration-combo:flat"},
+        {"tool bar, office style", &office, true, "active-perspective-combo::gradient"},
+        {"dialog, office style", &office, false, "project-manager-view-combo:flat"},
+    };
+    const QStringList shortRows = {QStringLiteral("A"), QStringLiteral("Debug")};
+    const QStringList longRows = {QStringLiteral("Debug"),
+                                  QStringLiteral("Properties of the configuration THUMB Flash Release with a long name")};
+    for (const Case &c : cases)
+        for (const QStringList &rows : {shortRows, longRows}) {
+            SCOPED_TRACE(std::string(c.what) + (rows == longRows ? ", long row" : ", short rows"));
+            QDialog dialog;
+            QToolBar bar(&dialog);
+            QComboBox combo(c.inToolBar ? static_cast<QWidget *>(&bar) : &dialog);
+            combo.setObjectName(QString::fromLatin1(c.name));
+            combo.setStyle(c.style);
+            combo.addItems(rows);
+            combo.setGeometry(0, 0, 100, 20);
+            dialog.resize(400, 200);
+            dialog.show();
+            {
+                // The offscreen platform says it can neither raise a pop-up nor grab the keyboard.
+                dravo::test::WarningCapture platform;
+                combo.showPopup();
+            }
+            QAbstractItemView *view = combo.view();
+            QWidget *list = view->window();
+            ASSERT_TRUE(list->isVisible());
+            EXPECT_GE(list->width(), combo.width());
+            int widest = 0;
+            for (int i = 0; i < combo.count(); ++i) {
+                EXPECT_GE(view->viewport()->width(), view->sizeHintForIndex(combo.model()->index(i, 0)).width()) << i;
+                widest = std::max(widest, view->fontMetrics().horizontalAdvance(combo.itemText(i)));
+            }
+            EXPECT_GT(view->viewport()->width(), widest);
+            if (rows == shortRows)
+                EXPECT_EQ(list->width(), combo.width());
+            else
+                EXPECT_GT(list->width(), combo.width());
+            combo.hidePopup();
+        }
 }
 
 TEST(OmbrelStyle, MenuItemSizes)
