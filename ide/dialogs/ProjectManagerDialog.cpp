@@ -23,10 +23,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSet>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -375,26 +379,50 @@ void ProjectManagerDialog::viewChanged()
         m_filter->blockSignals(b);
     }
     const int view = m_view->currentIndex();
-    auto show = [](const QList<QWidget *> &widgets, bool on) {
-        for (QWidget *w : widgets)
-            w->setVisible(on);
-    };
     if (view == Properties || view == Configurations)
         m_element = solution();
     if (view == Properties)
         m_leftLabel->setText(QStringLiteral("Pro&jects:"));
     fillLeft(view);
     m_settings->header()->setVisible(view == Properties);
-    show(m_filterControls, view == Properties);
-    show(m_groupingControls, view == Properties);
-    show(m_configurationControls, view == Properties || view == Macros);
-    m_earlier->setVisible(view == Dependencies);
-    m_later->setVisible(view == Dependencies);
-    m_newPublic->setVisible(view == Configurations);
-    m_newPrivate->setVisible(view == Configurations);
-    m_delete->setVisible(view == Configurations);
+    // The controls of the view go first, then those of the new one come: a shown control
+    // lays the dialog out at once, and with both sets in the header row its minimum width
+    // would grow the dialog past the screen (and it would keep that width).
+    const std::pair<QWidget *, bool> controls[] = {
+        {m_filterControls.value(0), view == Properties},          {m_filterControls.value(1), view == Properties},
+        {m_groupingControls.value(0), view == Properties},        {m_groupingControls.value(1), view == Properties},
+        {m_configurationControls.value(0), view == Properties || view == Macros},
+        {m_configurationControls.value(1), view == Properties || view == Macros},
+        {m_earlier, view == Dependencies},                        {m_later, view == Dependencies},
+        {m_newPublic, view == Configurations},                    {m_newPrivate, view == Configurations},
+        {m_delete, view == Configurations},
+    };
+    for (const auto &[widget, on] : controls)
+        if (widget && !on)
+            widget->setVisible(false);
+    for (const auto &[widget, on] : controls)
+        if (widget && on)
+            widget->setVisible(true);
+    keepOnScreen();
     leftCurrentChanged();
     rightCurrentChanged();
+}
+
+void ProjectManagerDialog::keepOnScreen()
+{
+    if (!isVisible() || !screen())
+        return;
+    const QRect room = screen()->availableGeometry();
+    QRect frame = frameGeometry();
+    const QSize decoration = frame.size() - size();
+    if (frame.width() > room.width() || frame.height() > room.height())
+        resize(std::max(minimumWidth(), std::min(width(), room.width() - decoration.width())),
+               std::max(minimumHeight(), std::min(height(), room.height() - decoration.height())));
+    frame = frameGeometry();
+    const QPoint corner(std::clamp(frame.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
+                        std::clamp(frame.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+    if (corner != frame.topLeft())
+        QWidget::move(corner);
 }
 
 void ProjectManagerDialog::leftCurrentChanged()

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
@@ -110,6 +112,43 @@ void dumpTopLevel(QString &out, QWidget *top)
         return;
     }
     out += QStringLiteral("window %1 %2\n").arg(QString::fromLatin1(top->metaObject()->className()), oneLine(top->windowTitle()));
+    // Where the window is with its frame, and the part of its screen windows may use.
+    const QRect frame = top->frameGeometry();
+    const QRect screen = top->screen() ? top->screen()->availableGeometry() : QRect();
+    out += QStringLiteral("frame %1 %2 %3 %4 screen %5 %6 %7 %8\n")
+               .arg(frame.x())
+               .arg(frame.y())
+               .arg(frame.width())
+               .arg(frame.height())
+               .arg(screen.x())
+               .arg(screen.y())
+               .arg(screen.width())
+               .arg(screen.height());
+    // The combo boxes with their text and place (for a click that opens the list).
+    for (auto *combo : top->findChildren<QComboBox *>())
+        if (combo->isVisible() && combo->window() == top) {
+            const QPoint at = combo->mapToGlobal(combo->rect().center());
+            out += QStringLiteral("combo %1 | %2 @%3,%4\n")
+                       .arg(combo->objectName(), oneLine(combo->currentText()))
+                       .arg(at.x())
+                       .arg(at.y());
+        }
+    // An open combo box list: the width its rows have, and each row with the width it needs
+    // and its place.
+    if (top->inherits("QComboBoxPrivateContainer"))
+        if (auto *list = top->findChild<QAbstractItemView *>()) {
+            out += QStringLiteral("list %1\n").arg(list->viewport()->width());
+            const QAbstractItemModel *model = list->model();
+            for (int r = 0; model && r < model->rowCount(list->rootIndex()) && r < maxRows; ++r) {
+                const QModelIndex index = model->index(r, 0, list->rootIndex());
+                const QPoint at = list->viewport()->mapToGlobal(list->visualRect(index).center());
+                out += QStringLiteral("  listrow %1 | %2 @%3,%4\n")
+                           .arg(oneLine(index.data(Qt::DisplayRole).toString()))
+                           .arg(list->sizeHintForIndex(index).width())
+                           .arg(at.x())
+                           .arg(at.y());
+            }
+        }
     // The menu bar's titles with their places, for a click that opens each.
     if (auto *main = qobject_cast<QMainWindow *>(top); main && main->menuWidget())
         if (auto *bar = qobject_cast<QMenuBar *>(main->menuWidget()))
@@ -127,8 +166,10 @@ void dumpTopLevel(QString &out, QWidget *top)
             if (label->isVisible() && !label->text().isEmpty())
                 out += QStringLiteral("label %1\n").arg(oneLine(label->text()));
         for (auto *button : top->findChildren<QAbstractButton *>())
-            if (button->isVisible())
-                out += QStringLiteral("button %1\n").arg(oneLine(button->text()));
+            if (button->isVisible()) {
+                const QPoint at = button->mapToGlobal(button->rect().center());
+                out += QStringLiteral("button %1 @%2,%3\n").arg(oneLine(button->text())).arg(at.x()).arg(at.y());
+            }
     }
     for (auto *dock : top->findChildren<OmbrelDockWindow *>()) {
         if (dock->window() != top)
