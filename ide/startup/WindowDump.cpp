@@ -162,6 +162,8 @@ void dumpTopLevel(QString &out, QWidget *top)
     if (auto *box = qobject_cast<QMessageBox *>(top))
         out += QStringLiteral("message %1 | %2\n").arg(oneLine(box->text()), oneLine(box->informativeText()));
     if (qobject_cast<QDialog *>(top)) {
+        // The lists of a dialog (a file chooser's folder, a manager's trees) as the docks'.
+        dumpContents(out, top);
         for (auto *label : top->findChildren<QLabel *>())
             if (label->isVisible() && !label->text().isEmpty())
                 out += QStringLiteral("label %1\n").arg(oneLine(label->text()));

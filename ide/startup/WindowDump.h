@@ -13,7 +13,7 @@ namespace startup {
 // The text of every visible top-level window: its title, the visible dock windows with the
 // rows of their lists (expanded branches only) and the lines of their text logs, the editors
 // with their caret and execution lines, the main window's commands that have a key (enabled or
-// not), the labels and buttons of dialogs and message boxes, the menu bar's titles and the
+// not), the labels, buttons and lists of dialogs and message boxes, the menu bar's titles and the
 // items of open menus, each window's frame and screen, its combo boxes and the rows of an open
 // combo box list with their places on the screen, and the active window and focus widget.
 QString windowDump();

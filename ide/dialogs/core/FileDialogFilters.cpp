@@ -43,7 +43,11 @@ QString FileDialogFilters::displayString(int index) const
     if (index < 1 || index > m_filters.size())
         return QString();
     const Filter &f = m_filters[index - 1];
-    return f.description + QStringLiteral(" (") + f.pattern + QLatin1Char(')');
+    // The chooser takes the wildcards of one filter separated by blanks: a ";" list would be one
+    // wildcard that matches no file.
+    QString patterns = f.pattern;
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return f.description + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
 }
 
 QString FileDialogFilters::filterText() const

@@ -33,7 +33,8 @@ public:
     int defaultFilterIndex() const { return m_defaultIndex; }
     void setDefaultFilterIndex(int index) { m_defaultIndex = index; }
 
-    // "Description (pattern)" of the filter with that 1-based number; empty out of range.
+    // "Description (patterns)" of the filter with that 1-based number, the wildcards separated
+    // by blanks as the chooser takes them ("C Files (*.c *.h)"); empty out of range.
     QString displayString(int index) const;
     // Every display string joined with ";;": the chooser's filter text.
     QString filterText() const;

@@ -41,7 +41,8 @@ TEST(FileDialogFilters, DefaultAndLookup)
     f.setDefaultFilter(QStringLiteral("*.h"));
     EXPECT_EQ(f.defaultFilterIndex(), 3);
     EXPECT_EQ(f.displayString(1), QStringLiteral("All Files (*)"));
-    EXPECT_EQ(f.filterText(), QStringLiteral("All Files (*);;C Files (*.c;*.h;*.cpp);;Headers (*.h);;"
+    // The chooser's text separates one filter's wildcards by blanks, whichever way they came.
+    EXPECT_EQ(f.filterText(), QStringLiteral("All Files (*);;C Files (*.c *.h *.cpp);;Headers (*.h);;"
                                              "Programs (*.elf *.exe)"));
 }
 

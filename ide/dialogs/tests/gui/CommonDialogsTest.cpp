@@ -34,10 +34,12 @@
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -88,8 +90,8 @@ TEST(FileDialog, RunsTheToolkitDialogWithTheRememberedState)
     // Cancelled: an empty answer and nothing changes.
     EXPECT_TRUE(files.getFileName(true, false, QString(), QString(), QStringLiteral("Open"), QString()).isEmpty());
     EXPECT_EQ(answer.directory, dir.path());
-    EXPECT_EQ(answer.nameFilters, (QStringList{QStringLiteral("All Files (*)"), QStringLiteral("C Files (*.c;*.h)")}));
-    EXPECT_EQ(answer.nameFilter, QStringLiteral("C Files (*.c;*.h)")); // the default
+    EXPECT_EQ(answer.nameFilters, (QStringList{QStringLiteral("All Files (*)"), QStringLiteral("C Files (*.c *.h)")}));
+    EXPECT_EQ(answer.nameFilter, QStringLiteral("C Files (*.c *.h)")); // the default
     EXPECT_EQ(answer.mode, QFileDialog::ExistingFile);
     EXPECT_EQ(answer.caption, QStringLiteral("Open"));
     EXPECT_EQ(files.initialDirectory(), dir.path());
@@ -108,7 +110,7 @@ TEST(FileDialog, RunsTheToolkitDialogWithTheRememberedState)
     answer.files = {prog + QStringLiteral("/a.c"), prog + QStringLiteral("/b.h")};
     EXPECT_EQ(files.getFileNames(true, false, QString(), QStringLiteral("x.h"), QString(), QString()).size(), 2);
     EXPECT_EQ(answer.directory, prog);
-    EXPECT_EQ(answer.nameFilter, QStringLiteral("C Files (*.c;*.h)"));
+    EXPECT_EQ(answer.nameFilter, QStringLiteral("C Files (*.c *.h)"));
     EXPECT_EQ(answer.mode, QFileDialog::ExistingFiles);
     EXPECT_EQ(files.defaultFilter(), QStringLiteral("*.c;*.h"));
     files.getFileNames(true, true, dir.path(), QString(), QString(), QString());
@@ -116,6 +118,56 @@ TEST(FileDialog, RunsTheToolkitDialogWithTheRememberedState)
     EXPECT_EQ(answer.directory, dir.path()); // an explicit directory wins
     // One file asked for, several answered: the first only.
     EXPECT_EQ(files.getFileNames(true, false, false, QString(), QString(), QString(), QString()).size(), 1);
+    FileDialog::setRunner(nullptr);
+}
+
+// A filter of several wildcards shows the files of each in the toolkit's dialog, and only
+// those: what the dialog's own list holds once it has read the folder.
+TEST(FileDialog, AFilterOfSeveralWildcardsShowsTheFilesOfEach)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"board.xml", "schema.xsd", "notes.txt", "main.c"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case
+    {
+        const char *pattern, *description;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"*.xml;*.xsd;*.xsl;*.xslt", "XML Files", {QStringLiteral("board.xml"), QStringLiteral("schema.xsd")}},
+        {"*.c", "C Source Files", {QStringLiteral("main.c")}},
+        {"*.txt *.c", "Mixed", {QStringLiteral("main.c"), QStringLiteral("notes.txt")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        QStringList shown;
+        FileDialog::setRunner([&](QFileDialog &d) {
+            d.show();
+            auto *list = d.findChild<QListView *>(QStringLiteral("listView"));
+            if (!list)
+                return QStringList();
+            // The folder is read in the background.
+            const auto names = [list] {
+                QStringList found;
+                for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+                    found << list->model()->index(r, 0, list->rootIndex()).data().toString();
+                found.sort();
+                return found;
+            };
+            QTest::qWaitFor([&] { return !names().isEmpty(); }, 5000);
+            QTest::qWait(200);
+            shown = names();
+            d.hide();
+            return QStringList();
+        });
+        QWidget parent;
+        FileDialog files(&parent, "files");
+        files.addFilter(QString::fromLatin1(c.pattern), QString::fromLatin1(c.description));
+        files.getFileName(true, false, dir.path(), QString(), QStringLiteral("Open"), QString());
+        EXPECT_EQ(shown, c.shown);
+    }
     FileDialog::setRunner(nullptr);
 }
 
