@@ -296,14 +296,43 @@ bool MemoryMap::load(const QString &fileName, const QString &macros, bool prepro
     m_svdElementsMade = 0;
     m_problems = 0;
     m_importFailures.clear();
+    m_loadFailure.clear();
     MemoryMapElement *r = load1(fileName);
     setRoot(r);
-    if (!r)
+    if (!r) {
+        describeFailure(fileName, true);
         return false;
+    }
     m_documentType = docType() ? QString::fromUtf8(docType()) : QString();
     m_fileName = fileName;
     m_path = QFileInfo(resolvePath(fileName)).absoluteFilePath();
-    return finishLoad();
+    if (!finishLoad()) {
+        describeFailure(fileName, false);
+        return false;
+    }
+    return true;
+}
+
+void MemoryMap::describeFailure(const QString &fileName, bool reading)
+{
+    const QString path = QFileInfo(resolvePath(fileName)).absoluteFilePath();
+    QString what = QString::fromLocal8Bit(errorText());
+    int line = errorLine();
+    // The lenient reading says little of a document that does not parse (a document cut short
+    // is "no root element"): the strict one names what is wrong and where.
+    bool located = line > 0;
+    if (reading && !what.startsWith(QLatin1String("couldn't"))) {
+        XMLDocument strict;
+        strict.setStrict(true);
+        if (!strict.load(QFile::encodeName(path).constData())) {
+            what = QString::fromLocal8Bit(strict.errorText());
+            line = strict.errorLine();
+            located = !what.startsWith(QLatin1String("couldn't"));
+        }
+    }
+    // The readers count lines from 0.
+    m_loadFailure = located ? QStringLiteral("%1:%2: %3").arg(path).arg(line + 1).arg(what)
+                            : QStringLiteral("%1: %2").arg(path, what);
 }
 
 QString MemoryMap::loadForGenerating(const QString &fileName, const QString &macros, const QString &program)
@@ -634,9 +663,8 @@ QHash<QString, CacheEntry> &openFiles()
 
 } // namespace
 
-std::shared_ptr<MemoryMap> MemoryMapOpenFiles::getMemoryMapFile(const QString &fileName,
-                                                                const QString &macros,
-                                                                bool preprocess)
+std::shared_ptr<MemoryMap> MemoryMapOpenFiles::getMemoryMapFile(const QString &fileName, const QString &macros,
+                                                                bool preprocess, QString *failure)
 {
     const QString key = Path(fileName).osPathQString();
     auto &files = openFiles();
@@ -647,8 +675,11 @@ std::shared_ptr<MemoryMap> MemoryMapOpenFiles::getMemoryMapFile(const QString &f
         files.erase(it);
     }
     auto map = std::make_shared<MemoryMap>();
-    if (!map->load(key, macros, preprocess))
+    if (!map->load(key, macros, preprocess)) {
+        if (failure)
+            *failure = map->loadFailure();
         return nullptr;
+    }
     files.insert(key, CacheEntry{map, macros});
     return map;
 }

@@ -158,6 +158,11 @@ public:
     // be read or parsed (errorText() says why; the map then has no root); failed imports do not
     // fail the load.
     bool load(const QString &fileName, const QString &macros, bool preprocess);
+    // Why the last load failed, for a person: "<file>:<line>: <what>", or "<file>: <what>" when
+    // no line is known. A file that does not parse is read once more strictly for the reason
+    // (the lenient reading says "no root element" of a document cut short); empty after a load
+    // that succeeded.
+    const QString &loadFailure() const { return m_loadFailure; }
     // load with preprocessing for a generator (dravohdr, dravommu) that writes nothing from a
     // map that did not load completely, since that would pass for the whole device. Returns
     // the lines to show on refusing the map ("load error <text> at <line>", or the failed
@@ -232,6 +237,8 @@ private:
     // Imports, then addresses; false (with the error text) when the result nests deeper than
     // maxDepth.
     bool finishLoad();
+    // Sets loadFailure() from the error of the last load; reading: the file did not parse.
+    void describeFailure(const QString &fileName, bool reading);
 
     bool m_preprocess = false;
     bool m_loadingReadOnly = false;
@@ -247,6 +254,7 @@ private:
     // The file each imported root was read from, for the staleness test.
     QHash<const MemoryMapElement *, QString> m_importedFiles;
     QString m_svdError;
+    QString m_loadFailure;
     // The elements SVD imports have made in this map, against svd::maxElements.
     uint64_t m_svdElementsMade = 0;
 };
@@ -258,9 +266,10 @@ class MemoryMapOpenFiles
 {
 public:
     // The cached map for the file when it is up to date and was loaded with the same macros,
-    // else a newly loaded one; null when the file cannot be loaded (no entry is kept then).
-    static std::shared_ptr<MemoryMap> getMemoryMapFile(const QString &fileName,
-                                                       const QString &macros, bool preprocess);
+    // else a newly loaded one; null when the file cannot be loaded (no entry is kept then, and
+    // failure, when given, receives MemoryMap::loadFailure()).
+    static std::shared_ptr<MemoryMap> getMemoryMapFile(const QString &fileName, const QString &macros,
+                                                       bool preprocess, QString *failure = nullptr);
     // An element under the ownership of the map that holds it.
     static std::shared_ptr<const MemoryMapElement> share(const std::shared_ptr<MemoryMap> &map,
                                                          const MemoryMapElement *element)

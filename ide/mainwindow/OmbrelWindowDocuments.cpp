@@ -479,10 +479,18 @@ Edit *OmbrelWindow::openDatasheetFile(const Path &path, const QString &mapName, 
     auto *view = new DatasheetView(this, "DatasheetView", Qt::Window);
     view->setAttribute(Qt::WA_DeleteOnClose);
     const QString canonical = QFileInfo(path.osPathQString()).canonicalFilePath();
+    QString failure;
     std::shared_ptr<MemoryMap> map =
-        canonical.isEmpty() ? nullptr : MemoryMapOpenFiles::getMemoryMapFile(canonical, mapName, preprocess);
+        canonical.isEmpty() ? nullptr : MemoryMapOpenFiles::getMemoryMapFile(canonical, mapName, preprocess, &failure);
     if (!map || !view->load(path, map.get())) {
         delete view;
+        // A map that cannot be read says why: the file, the line and what is wrong there.
+        if (failure.isEmpty())
+            failure = QStringLiteral("%1: cannot be read").arg(path.osPathQString());
+        OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, branding(),
+                                QStringLiteral("Cannot open the memory map ") +
+                                    QFileInfo(path.osPathQString()).fileName(),
+                                failure, B::Ok);
         return nullptr;
     }
     // The view reads the map while it lives; the map stays with the view.

@@ -7,7 +7,10 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <string>
 
 namespace {
 
@@ -108,6 +111,54 @@ TEST_F(MemoryMapCache, MapsAndElementsThatCallersKeepOutliveTheirEntry)
     ASSERT_TRUE(group->firstChildMemoryMapElement());
     EXPECT_STREQ(group->firstChildMemoryMapElement()->name(), "R");
     EXPECT_EQ(group->firstChildMemoryMapElement()->address(), 0x40000004u);
+}
+
+// A map that cannot be read says why, as "<file>:<line>: <what>": the line xmllint names for
+// the same file (for a document cut short, the line of the element left open, which xmllint
+// gives inside its message), with and without preprocessing; no entry is kept.
+TEST_F(MemoryMapCache, ADamagedMapSaysFileLineAndWhat)
+{
+    DRAVO_REQUIRE_TOOL("xmllint");
+    const struct
+    {
+        const char *name, *text;
+    } cases[] = {
+        {"unclosed_tag.xml", "<!DOCTYPE Board_Memory_Definition_File>\n<Root name=\"X\">\n"
+                             "  <MemorySegment name=\"FLASH\" start=\"0x0\" size=\"0x1000\">\n"
+                             "    <Register name=\"A\" start=\"0x0\"\n  </MemorySegment>\n</Root>\n"},
+        {"cut_short.xml", "<!DOCTYPE Board_Memory_Definition_File>\n<Root name=\"X\">\n"
+                          "  <MemorySegment name=\"FLASH\" start=\"0x0\" size=\"0x1000\">\n"},
+        {"mismatched.xml", "<Root name=\"X\">\n\n  <MemorySegment name=\"A\">\n  </Register>\n</Root>\n"},
+        {"stray_less_than.xml", "<Root name=\"X\">\n  <Register name=\"A\" < />\n</Root>\n"},
+    };
+    for (const auto &c : cases)
+        for (const bool preprocess : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (preprocess ? ", preprocessed" : ""));
+            const QString file = path(c.name);
+            dravo::test::writeFile(file, c.text);
+            const dravo::test::ToolResult lint =
+                dravo::test::runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
+            ASSERT_NE(lint.exitCode, 0);
+            // The first error: "<file>:<line>: parser error : <message>".
+            const QRegularExpressionMatch first =
+                QRegularExpression(QStringLiteral(":(\\d+): parser error : (.*)")).match(QString::fromUtf8(lint.err));
+            ASSERT_TRUE(first.hasMatch()) << lint.err.toStdString();
+            const QRegularExpressionMatch open =
+                QRegularExpression(QStringLiteral("Premature end of data in tag \\S+ line (\\d+)")).match(first.captured(2));
+            const QString line = open.hasMatch() ? open.captured(1) : first.captured(1);
+
+            QString failure;
+            EXPECT_EQ(MemoryMapOpenFiles::getMemoryMapFile(file, QString(), preprocess, &failure), nullptr);
+            EXPECT_TRUE(failure.startsWith(file + QLatin1Char(':') + line + QStringLiteral(": "))) << failure.toStdString();
+            EXPECT_GT(failure.size(), file.size() + line.size() + 3) << "no reason given";
+            EXPECT_FALSE(failure.contains(QStringLiteral("no root element"))) << failure.toStdString();
+            EXPECT_EQ(MemoryMapOpenFiles::count(), 0);
+        }
+
+    // A file that cannot be read: its name and the reason, no line.
+    QString failure;
+    EXPECT_EQ(MemoryMapOpenFiles::getMemoryMapFile(path("missing.xml"), QString(), false, &failure), nullptr);
+    EXPECT_TRUE(failure.startsWith(path("missing.xml") + QStringLiteral(": couldn't read"))) << failure.toStdString();
 }
 
 } // namespace
