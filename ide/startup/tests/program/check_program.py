@@ -2,8 +2,9 @@
 """The IDE program on a virtual X display with a window manager (run by with-window-manager.sh):
 it starts and shows its main window, a second start hands its solution to the first over the
 private instance socket, says so on standard error and ends with status 0 (the first then shows
-the solution), a start without a file only raises the first, a command-line error is shown and
-ends with status 1, and the window closes with status 0.
+the solution), a start without a file only raises the first, a start beside an IDE too busy to
+answer ends with status 1 saying so and leaves that IDE its socket, a command-line error is shown
+and ends with status 1, and the window closes with status 0.
 
 One IDE runs per display and user folder: on a second virtual display, and on the first with
 another -rootuserdir or another HOME, a start opens an IDE of its own and leaves the first IDE's
@@ -15,6 +16,7 @@ opened and ends with status 1. Screenshots of the states go into the work direct
 """
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -234,6 +236,28 @@ else:
         fail(f"a start without a file ended with status {third.returncode}")
     if first.poll() is not None:
         fail("the running IDE ended when a later start raised it")
+
+    # A running IDE too busy to answer (stopped here): a later start says so and ends with 1,
+    # leaving the IDE its socket; once it runs again, a start hands over to it as before.
+    socket_dir = os.path.join(os.environ["XDG_RUNTIME_DIR"], "dravoombrel")
+    sockets = {n: os.stat(os.path.join(socket_dir, n)).st_ino for n in os.listdir(socket_dir)
+               if stat.S_ISSOCK(os.stat(os.path.join(socket_dir, n)).st_mode)}
+    os.kill(first.pid, signal.SIGSTOP)
+    try:
+        busy = subprocess.run([program] + options + [other_solution], timeout=40, capture_output=True, text=True)
+    finally:
+        os.kill(first.pid, signal.SIGCONT)
+    if busy.returncode != 1 or "did not answer within 5 s" not in busy.stderr:
+        fail(f"a start beside a busy IDE ended with status {busy.returncode} ({busy.stderr!r})")
+    after = {n: os.stat(os.path.join(socket_dir, n)).st_ino for n in os.listdir(socket_dir)
+             if stat.S_ISSOCK(os.stat(os.path.join(socket_dir, n)).st_mode)}
+    if after != sockets:
+        fail(f"a start beside a busy IDE changed the instance sockets ({sockets} to {after})")
+    if len(windows("DravoOmbrel for ARM")) != 1:
+        fail("a start beside a busy IDE showed a window of its own")
+    again = subprocess.run([program] + options + [solution], timeout=30, capture_output=True, text=True)
+    if again.returncode != 0 or "handed" not in again.stderr:
+        fail(f"after the busy spell a start did not hand over ({again.returncode}, {again.stderr!r})")
 
     # Another user folder on the same display, given by -rootuserdir or by another HOME: an IDE
     # of its own opens the other solution, and the first keeps its own.
