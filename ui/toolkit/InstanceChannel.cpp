@@ -136,7 +136,8 @@ QString InstanceChannel::key(const QString &identity, const QString &display, co
 
 QString InstanceChannel::currentDisplay()
 {
-    QString platform = QGuiApplication::instance() ? QGuiApplication::platformName() : QString();
+    QString platform = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::platformName()
+                                                                                     : QString();
     if (platform.isEmpty())
         platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
     return displayName(platform, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"));
