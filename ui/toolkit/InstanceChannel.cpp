@@ -44,7 +44,8 @@ int left(const QElapsedTimer &clock, int timeout)
 }
 
 // Holds an exclusive lock on a file beside the socket while a start decides whether the socket
-// is stale and replaces it, so that two starts never both remove and remake it.
+// is stale and replaces it, so that two starts never both remove and remake it. Waits at most
+// 5 s for a start that holds it; without the lock nothing is removed.
 class SocketLock
 {
 public:
@@ -52,9 +53,15 @@ public:
         : m_fd(::open((socketPath + QStringLiteral(".lock")).toLocal8Bit().constData(),
                       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
     {
-        if (m_fd >= 0)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        QElapsedTimer clock;
+        clock.start();
+        while (m_fd >= 0 && !m_held && clock.elapsed() < 5000) {
+            m_held = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+            if (!m_held && errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            if (!m_held)
+                ::usleep(10000);
+        }
     }
     ~SocketLock()
     {
@@ -63,9 +70,11 @@ public:
     }
     SocketLock(const SocketLock &) = delete;
     SocketLock &operator=(const SocketLock &) = delete;
+    bool held() const { return m_held; }
 
 private:
     int m_fd;
+    bool m_held = false;
 };
 
 // The display guard's state: the program's name, the handler it replaced and what the platform
@@ -245,7 +254,7 @@ bool InstanceChannel::listen()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::NoOptions);
     bool listening = m_server->listen(m_path);
-    if (!listening && probe() == Peer::Ended) {
+    if (!listening && lock.held() && probe() == Peer::Ended) {
         QLocalServer::removeServer(m_path);
         listening = m_server->listen(m_path);
     }
