@@ -142,6 +142,12 @@ QRect OmbrelStyle::subControlRect(ComplexControl control, const QStyleOptionComp
             return QRect();
         }
     }
+    // Every other combo box's list is at least as wide as its widest row too.
+    if (control == CC_ComboBox && sub == SC_ComboBoxListBoxPopup && widget) {
+        QRect list = QProxyStyle::subControlRect(control, option, sub, widget);
+        list.setWidth(std::max(list.width(), comboBoxPopupRect(widget).width()));
+        return list;
+    }
     return QProxyStyle::subControlRect(control, option, sub, widget);
 }
 

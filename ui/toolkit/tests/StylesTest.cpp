@@ -202,9 +202,10 @@ TEST(OmbrelOffice2007Style, FlatComboBoxAndFluentButtonRectangles)
     EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo), QRect(0, 0, 100, 20));
 }
 
-TEST(OmbrelStyles, FlatComboBoxListsAreAsWideAsTheirWidestRow)
+TEST(OmbrelStyles, ComboBoxListsAreAsWideAsTheirWidestRow)
 {
-    // The tool-bar box of the one style and the dialog's ":flat" box of the other, each with
+    // The tool-bar box of the one style, the dialog's ":flat" box of the other and a box drawn
+    // by the underlying style, each with
     // short rows (the list is as wide as the box) and with a row wider than the box (the list
     // is wider: every row fits its viewport, the text's advance included).
     OmbrelStyle plain;
@@ -220,6 +221,7 @@ TEST(OmbrelStyles, FlatComboBoxListsAreAsWideAsTheirWidestRow)
         {"tool bar, plain style", &plain, true, "build-configuration-combo:flat"},
         {"tool bar, office style", &office, true, "active-perspective-combo::gradient"},
         {"dialog, office style", &office, false, "project-manager-view-combo:flat"},
+        {"dialog, not flat", &office, false, "chooser"},
     };
     const QStringList shortRows = {QStringLiteral("A"), QStringLiteral("Debug")};
     const QStringList longRows = {QStringLiteral("Debug"),
