@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSet>
-#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -406,23 +405,6 @@ void ProjectManagerDialog::viewChanged()
     keepOnScreen();
     leftCurrentChanged();
     rightCurrentChanged();
-}
-
-void ProjectManagerDialog::keepOnScreen()
-{
-    if (!isVisible() || !screen())
-        return;
-    const QRect room = screen()->availableGeometry();
-    QRect frame = frameGeometry();
-    const QSize decoration = frame.size() - size();
-    if (frame.width() > room.width() || frame.height() > room.height())
-        resize(std::max(minimumWidth(), std::min(width(), room.width() - decoration.width())),
-               std::max(minimumHeight(), std::min(height(), room.height() - decoration.height())));
-    frame = frameGeometry();
-    const QPoint corner(std::clamp(frame.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
-                        std::clamp(frame.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
-    if (corner != frame.topLeft())
-        QWidget::move(corner);
 }
 
 void ProjectManagerDialog::leftCurrentChanged()

@@ -88,8 +88,6 @@ public slots:
     void buildEarlier();
     void buildLater();
     void viewChanged();
-    // Moves the dialog onto its screen, and makes it smaller when it has grown past it.
-    void keepOnScreen();
     void headerClicked(int section);
     void doubleClicked(QTreeWidgetItem *row);
     void newPublicConfiguration();

@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -279,6 +282,45 @@ void OmbrelDialog::resizeEvent(QResizeEvent *event)
     const bool revealed = m_extension && !m_extension->titleWidget()->isConcealed();
     m_sizes[revealed ? 0 : 1] = event->size();
     QDialog::resizeEvent(event);
+    if (event->size().width() > event->oldSize().width() || event->size().height() > event->oldSize().height())
+        fitLater();
+}
+
+void OmbrelDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitLater();
+}
+
+void OmbrelDialog::fitLater()
+{
+    if (m_fitPending || !isVisible())
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPending = false;
+            keepOnScreen();
+        },
+        Qt::QueuedConnection);
+}
+
+void OmbrelDialog::keepOnScreen()
+{
+    if (!isVisible() || !isWindow() || !screen())
+        return;
+    const QRect room = screen()->availableGeometry();
+    QRect frame = frameGeometry();
+    const QSize decoration = frame.size() - size();
+    if (frame.width() > room.width() || frame.height() > room.height())
+        resize(std::max(minimumWidth(), std::min(width(), room.width() - decoration.width())),
+               std::max(minimumHeight(), std::min(height(), room.height() - decoration.height())));
+    frame = frameGeometry();
+    const QPoint corner(std::clamp(frame.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())),
+                        std::clamp(frame.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+    if (corner != frame.topLeft())
+        move(corner);
 }
 
 void OmbrelDialog::toggleExtension()

@@ -107,6 +107,10 @@ public:
     // The geometry setting, or null.
     EnvironmentPropertyValue *geometrySetting() const { return m_geometry.get(); }
 
+    // Moves the dialog onto its screen's free area and makes it smaller when it has grown past
+    // that (never below its minimum size). Done by itself after the dialog is shown or grows.
+    void keepOnScreen();
+
 public slots:
     // Both store the geometry in the setting first, when there is one.
     void accept() override;
@@ -119,6 +123,7 @@ protected:
     virtual void buttonClicked(int index);
 
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void storeGeometry();
 
 private:
@@ -139,4 +144,7 @@ private:
     int m_defaultIndex = -1;
     int m_escapeIndex = -1;
     QPushButton *m_buttons[3] = {nullptr, nullptr, nullptr};
+    bool m_fitPending = false;
+    // Asks for keepOnScreen once the events now waiting have been handled.
+    void fitLater();
 };

@@ -235,6 +235,64 @@ TEST_F(DialogTest, GeometryIsCentredOnTheParentOrRestored)
     }
 }
 
+// A shown dialog stays on its screen, its frame counted in: one placed partly off it moves onto
+// it, one that grows past it (a view whose controls widen it) gets smaller again, never below
+// its minimum, and a dialog that fits is left where it is.
+TEST_F(DialogTest, StaysOnItsScreenWhenShownOrGrown)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    enum Place { Kept, Left, Right, Top };
+    struct Case
+    {
+        const char *what;
+        QRect shown;      // where the dialog is shown (its inside)
+        QSize grown;      // then its size, when valid
+        int minimumWidth; // 0: none
+        Place x, y;       // where its frame ends up: kept, or at the screen's edge
+        int width, height; // the frame's size; 0: the screen's
+    };
+    const int w = room.width(), h = room.height();
+    const Case cases[] = {
+        {"fits", QRect(room.x() + 10, room.y() + 20, 200, 100), QSize(), 0, Kept, Kept, -1, -1},
+        {"off the left and top", QRect(room.x() - 300, room.y() - 50, 200, 100), QSize(), 0, Left, Top, -1, -1},
+        {"off the right", QRect(room.right() - 50, room.y() + 20, 200, 100), QSize(), 0, Right, Kept, -1, -1},
+        {"grown past the screen", QRect(room.x() + 100, room.y() + 20, 200, 100), QSize(w + 500, 100), 0, Left, Kept,
+         0, -1},
+        {"grown, but no smaller than its minimum", QRect(room.x() + 100, room.y() + 20, 200, 100),
+         QSize(w + 500, 100), w + 100, Left, Kept, -2, -1},
+        {"taller than the screen", QRect(room.x() + 10, room.y() + 10, 200, 100), QSize(200, h + 300), 0, Kept, Top,
+         -1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OmbrelDialog dialog;
+        if (c.minimumWidth)
+            dialog.setMinimumWidth(c.minimumWidth);
+        dialog.setGeometry(c.shown);
+        dialog.show();
+        // The frame's margins around the inside.
+        const QMargins margins(dialog.geometry().left() - dialog.frameGeometry().left(),
+                               dialog.geometry().top() - dialog.frameGeometry().top(),
+                               dialog.frameGeometry().right() - dialog.geometry().right(),
+                               dialog.frameGeometry().bottom() - dialog.geometry().bottom());
+        const QRect before = c.shown.marginsAdded(margins);
+        if (c.grown.isValid())
+            dialog.resize(c.grown);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QSize inside = c.grown.isValid() ? c.grown : c.shown.size();
+        // -1: its own size; -2: its minimum inside width with the frame; 0: the screen's.
+        const int width = c.width == 0 ? w
+                          : c.width == -2 ? c.minimumWidth + margins.left() + margins.right()
+                                          : inside.width() + margins.left() + margins.right();
+        const int height = c.height == 0 ? h : inside.height() + margins.top() + margins.bottom();
+        const int x = c.x == Left ? room.x() : c.x == Right ? room.right() + 1 - width : before.x();
+        const int y = c.y == Top ? room.y() : before.y();
+        EXPECT_EQ(dialog.frameGeometry(), QRect(x, y, width, height));
+        dialog.hide();
+    }
+}
+
 TEST_F(DialogTest, ExtensionKeepsASizePerState)
 {
     OmbrelDialog dialog;
