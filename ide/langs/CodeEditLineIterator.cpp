@@ -1,5 +1,7 @@
 #include "ide/langs/CodeEditLineIterator.h"
 
+#include "ide/editor/core/CodeEditFile.h"
+
 namespace {
 CodeEditLineIterator::OpenDocumentLookup &openDocumentLookup()
 {
@@ -19,11 +21,17 @@ CodeEditLineIterator::CodeEditLineIterator(const Path &file)
         m_buffer = lookup(file);
     if (m_buffer)
         return;
-    m_file.setFileName(file.osPathQString());
-    if (m_file.open(QIODevice::ReadOnly | QIODevice::Text))
-        m_stream = std::make_unique<QTextStream>(&m_file);
-    else
+    QFile source(file.osPathQString());
+    if (!source.open(QIODevice::ReadOnly) || source.size() > maximumFileSize) {
         m_done = true;
+        return;
+    }
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        m_done = true;
+        return;
+    }
+    m_text = CodeEditFile::decodeText(bytes);
 }
 
 CodeEditLineIterator::~CodeEditLineIterator() = default;
@@ -38,11 +46,19 @@ bool CodeEditLineIterator::getLine(QString &line)
             line = m_buffer->line(m_next++);
             return true;
         }
-    } else if (m_stream->readLineInto(&line)) {
+    } else if (m_position < m_text.size()) {
+        const QChar *s = m_text.constData();
+        const qsizetype n = m_text.size();
+        qsizetype end = m_position;
+        while (end < n && s[end] != QLatin1Char('\n') && s[end] != QLatin1Char('\r'))
+            ++end;
+        line = m_text.mid(m_position, end - m_position);
+        if (end < n && s[end] == QLatin1Char('\r') && end + 1 < n && s[end + 1] == QLatin1Char('\n'))
+            ++end;
+        m_position = end + 1;
         return true;
     }
     m_done = true;
-    m_stream.reset();
-    m_file.close();
+    m_text.clear();
     return false;
 }

@@ -1,6 +1,7 @@
 // A line source for one file, for the tools that read sources line by line (the declaration
 // parser, find in files): the open editor's text when the file is open in the IDE, unsaved
-// changes included, otherwise the file on disk.
+// changes included, otherwise the file on disk, decoded as the editor would decode it (UTF-8, else
+// the locale's encoding, else ISO-8859-1; lines end at LF, CR LF or a lone CR).
 #pragma once
 
 #include "foundation/Path.h"
@@ -35,14 +36,19 @@ public:
     CodeEditLineIterator(const CodeEditLineIterator &) = delete;
     CodeEditLineIterator &operator=(const CodeEditLineIterator &) = delete;
 
+    // Files larger than this are read as unreadable ones are.
+    static constexpr qint64 maximumFileSize = qint64(512) << 20;
+
     // Stores the next line, without its line end, and returns true; false at the end, at once
-    // for a file that cannot be read, and on every later call.
+    // for a file that cannot be read, and on every later call. A line end at the very end of
+    // the file starts no further line.
     bool getLine(QString &line);
 
 private:
     std::unique_ptr<CodeEditLineSource> m_buffer;
     int m_next = 0;
-    QFile m_file;
-    std::unique_ptr<QTextStream> m_stream;
+    // A file on disk: its text as the editor would decode it, and where the next line starts.
+    QString m_text;
+    qsizetype m_position = 0;
     bool m_done = false;
 };

@@ -95,8 +95,13 @@ bool codecExists(const QString &name)
     return QStringConverter::encodingForName(name.toLatin1().constData()).has_value() || hasNamedCodec(name);
 }
 
-Decoded decode(const QByteArray &bytes, const QString &codecNameIn, const QString &defaultCodec)
+namespace {
+
+// The whole text under the codec decode() chooses; null ok: no codec for the name.
+QString decodeWhole(const QByteArray &bytes, const QString &codecNameIn, const QString &defaultCodec,
+                    QString *codecName, bool *ok)
 {
+    *ok = false;
     Decoded d;
     d.codecName = codecNameIn;
     if (d.codecName == QLatin1String("Default")) {
@@ -104,9 +109,12 @@ Decoded decode(const QByteArray &bytes, const QString &codecNameIn, const QStrin
         // back unchanged: those files are not read as UTF-8 either.
         if (scanUtf8(bytes)) {
             QStringDecoder probe(QStringConverter::Utf8, keepBom);
-            const QString decoded = probe.decode(bytes);
-            if (!probe.hasError())
-                d.codecName = QStringLiteral("utf8");
+            QString decoded = probe.decode(bytes);
+            if (!probe.hasError()) {
+                *codecName = QStringLiteral("utf8");
+                *ok = true;
+                return decoded;
+            }
         }
         if (d.codecName == QLatin1String("Default") && !defaultCodec.isEmpty()
             && defaultCodec != QLatin1String("Default"))
@@ -122,8 +130,10 @@ Decoded decode(const QByteArray &bytes, const QString &codecNameIn, const QStrin
         }
     } else {
         QStringDecoder decoder(encodingOf(d.codecName), keepBom);
-        if (!decoder.isValid())
-            return d;
+        if (!decoder.isValid()) {
+            *codecName = d.codecName;
+            return QString();
+        }
         text = decoder.decode(bytes);
         if (decoder.hasError() && encodingOf(d.codecName) == QStringConverter::System) {
             // The locale's encoding would replace bytes it cannot read, and the next save would
@@ -132,6 +142,30 @@ Decoded decode(const QByteArray &bytes, const QString &codecNameIn, const QStrin
             text = QString::fromLatin1(bytes);
         }
     }
+    *codecName = d.codecName;
+    *ok = true;
+    return text;
+}
+
+} // namespace
+
+QString decodeText(const QByteArray &bytes, QString *codecName)
+{
+    QString name;
+    bool ok = false;
+    QString text = decodeWhole(bytes, QStringLiteral("Default"), QString(), &name, &ok);
+    if (codecName)
+        *codecName = name;
+    return text;
+}
+
+Decoded decode(const QByteArray &bytes, const QString &codecNameIn, const QString &defaultCodec)
+{
+    Decoded d;
+    bool ok = false;
+    const QString text = decodeWhole(bytes, codecNameIn, defaultCodec, &d.codecName, &ok);
+    if (!ok)
+        return d;
 
     int ending = NoneSeen;
     const qsizetype n = text.size();

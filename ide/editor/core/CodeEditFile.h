@@ -32,6 +32,12 @@ struct Decoded {
 // Lines split at CR LF, lone CR and LF; inconsistent breaks give LF, as does a text without one.
 Decoded decode(const QByteArray &bytes, const QString &codecName, const QString &defaultCodec);
 
+// The whole file's text, line breaks kept, under the codec the editor would choose for a file
+// it opens with "Default" (UTF-8 when the bytes are UTF-8, else the locale's encoding, else
+// ISO-8859-1); the codec's name is stored in codecName when given. Encoding the text back with
+// encode({text}, codecName, ...) gives the same bytes.
+QString decodeText(const QByteArray &bytes, QString *codecName = nullptr);
+
 // The lines encoded with the named codec (null, "Default" or unknown: the locale's), joined
 // by the line ending's break; no break after the last line.
 QByteArray encode(const QStringList &lines, const QString &codecName, int lineEnding);

@@ -1,5 +1,6 @@
 #include "ide/history/core/FindInFiles.h"
 
+#include "ide/editor/core/CodeEditFile.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/langs/CodeEditLineIterator.h"
 
@@ -57,13 +58,14 @@ bool readBytes(const QString &path, QByteArray &bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-// Reads a whole file as UTF-8 text; false for a file that cannot be read or is too large.
-bool readText(const QString &path, QString &text)
+// Reads a whole file as text decoded as the editor would decode it, with the name of the
+// encoding it was read in; false for a file that cannot be read or is too large.
+bool readText(const QString &path, QString &text, QString *codecName)
 {
     QByteArray bytes;
     if (!readBytes(path, bytes))
         return false;
-    text = QString::fromUtf8(bytes);
+    text = CodeEditFile::decodeText(bytes, codecName);
     return true;
 }
 
@@ -386,7 +388,7 @@ void FindInFilesSearch::searchFile(const QString &path)
             const Qt::CaseSensitivity cs =
                 m_parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
             if (!m_matcher->isLiteral() || mayHoldLiteral(bytes, m_parameters.findText, cs))
-                searchLines(path, QString::fromUtf8(bytes));
+                searchLines(path, CodeEditFile::decodeText(bytes));
         }
     }
     if (m_sink) {
@@ -585,7 +587,8 @@ bool FindInFilesSearch::replaceInFile(const QString &path, const LineMatcher &ma
         }
     }
     QString text;
-    if (!readText(path, text))
+    QString codecName;
+    if (!readText(path, text, &codecName))
         return false;
     // Line ends are kept as they are: only the text between them changes.
     QString result;
@@ -607,12 +610,19 @@ bool FindInFilesSearch::replaceInFile(const QString &path, const LineMatcher &ma
     }
     if (count == 0)
         return true;
+    // Written back in the encoding it was read in: the bytes outside the matches stay as they
+    // were. A replacement that encoding cannot hold leaves the file alone.
+    if (!CodeEditFile::canEncode(result, codecName)) {
+        outcome.errors << QStringLiteral("'%1': the replacement cannot be written in the file's encoding (%2)")
+                              .arg(path, codecName);
+        return false;
+    }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         outcome.errors << QStringLiteral("'%1': %2").arg(path, out.errorString());
         return false;
     }
-    out.write(result.toUtf8());
+    out.write(CodeEditFile::encode({result}, codecName, CodeEditFile::LF));
     if (!out.commit()) {
         outcome.errors << QStringLiteral("'%1': %2").arg(path, out.errorString());
         return false;

@@ -365,3 +365,69 @@ TEST_F(FindInFilesOracle, ReplaceAllEqualsPerlOnACopy)
 }
 
 } // namespace
+
+namespace {
+
+// Sources in ISO-8859-1 beside UTF-8 ones: found with the text as the editor shows it (grep
+// given the text's bytes in each file's encoding), and replaced so that every byte outside the
+// matches is kept (perl on the bytes of a copy).
+TEST(FindInFilesEncodings, Latin1SourcesAreFoundAndReplacedAsTheEditorReadsThem)
+{
+    QTemporaryDir work;
+    const QString mine = work.path() + QStringLiteral("/mine");
+    const QString theirs = work.path() + QStringLiteral("/theirs");
+    for (const QString &tree : {mine, theirs}) {
+        QDir().mkpath(tree);
+        // \xff\xfe and the lone \xe9 are bytes no UTF-8 text holds: the file stays ISO-8859-1.
+        writeFile(tree + QStringLiteral("/latin1.c"),
+                  "/* le caf\xe9 cr\xe8me, \xff\xfe */\nint cafe = 1; /* caf\xe9 */\r\nconst char *e = \"\xe9\";\n");
+        writeFile(tree + QStringLiteral("/utf8.c"), "/* le caf\xc3\xa9 cr\xc3\xa8me */\nint x;\n");
+    }
+
+    FindParameters p;
+    p.flags = FindParameters::MatchCase;
+    p.choice = FolderTree;
+    p.findText = QStringLiteral("caf\u00e9");
+    p.lookIn = mine;
+    p.fileTypes = QStringLiteral("*.c");
+    CollectingSink sink;
+    FindInFilesSearch search(nullptr, &sink);
+    ASSERT_TRUE(search.run(p));
+    std::set<std::pair<QString, int>> oracle;
+    for (const auto &[file, bytes] : {std::pair{"latin1.c", QByteArray("caf\xe9")}, std::pair{"utf8.c", QByteArray("caf\xc3\xa9")}}) {
+        // The pattern's bytes go in a file: an argument would be re-encoded for the locale.
+        const QString pattern = work.path() + QStringLiteral("/pattern");
+        writeFile(pattern, bytes + '\n');
+        const ToolResult r = runTool(tool("grep"), {QStringLiteral("-a"), QStringLiteral("-n"), QStringLiteral("-F"),
+                                                    QStringLiteral("-f"), pattern, mine + QLatin1Char('/') + QLatin1String(file)});
+        for (const QByteArray &row : r.out.split('\n'))
+            if (!row.isEmpty())
+                oracle.insert({QDir::cleanPath(mine + QLatin1Char('/') + QLatin1String(file)), row.split(':').value(0).toInt()});
+    }
+    EXPECT_EQ(oracle.size(), 3u);
+    EXPECT_EQ(linesOf(sink.hits), oracle) << describe(sink.hits, {}).toStdString();
+
+    p.replaceText = QStringLiteral("th\u00e9");
+    const FindInFilesSearch::ReplaceOutcome outcome = search.replaceAll(p);
+    EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(outcome.replacements, 3);
+    ASSERT_EQ(runTool(tool("perl"), {QStringLiteral("-pi"), QStringLiteral("-e"), QStringLiteral("s/caf\\xe9/th\\xe9/g"),
+                                     theirs + QStringLiteral("/latin1.c")}).exitCode, 0);
+    ASSERT_EQ(runTool(tool("perl"), {QStringLiteral("-pi"), QStringLiteral("-e"), QStringLiteral("s/caf\\xc3\\xa9/th\\xc3\\xa9/g"),
+                                     theirs + QStringLiteral("/utf8.c")}).exitCode, 0);
+    const ToolResult d = runTool(tool("diff"), {QStringLiteral("-r"), mine, theirs});
+    EXPECT_EQ(d.exitCode, 0) << d.out.left(3000).constData();
+
+    // A replacement the file's encoding cannot hold leaves the file as it was, with a message.
+    p.findText = QStringLiteral("cr\u00e8me");
+    p.replaceText = QStringLiteral("\u2615");
+    const FindInFilesSearch::ReplaceOutcome refused = search.replaceAll(p);
+    ASSERT_EQ(refused.errors.size(), 1);
+    EXPECT_TRUE(refused.errors.first().contains(QLatin1String("latin1.c"))) << refused.errors.first().toStdString();
+    ASSERT_EQ(runTool(tool("perl"), {QStringLiteral("-pi"), QStringLiteral("-e"), QStringLiteral("s/cr\\xc3\\xa8me/\\xe2\\x98\\x95/g"),
+                                     theirs + QStringLiteral("/utf8.c")}).exitCode, 0);
+    const ToolResult after = runTool(tool("diff"), {QStringLiteral("-r"), mine, theirs});
+    EXPECT_EQ(after.exitCode, 0) << after.out.left(3000).constData();
+}
+
+} // namespace
