@@ -8,6 +8,11 @@
   with the references resolved, is the source exactly.
 - The documentation pages of the generator's fixtures (a documentation source with an include,
   a documented header) are well-formed XML for xmllint and have no HTML errors for tidy.
+- A documentation source in ISO-8859-1 with a code block holding "<", ">" and "&" and a form
+  feed gives pages that xmllint reads, whose text (as Python's XML parser gives it back) has the
+  accented words and the code as written.
+- -docgen with a missing input says "Can't open <file>", ends with status 1 and leaves the
+  contents file of an earlier run as it was.
 """
 import glob
 import html.parser
@@ -16,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 
 class Text(html.parser.HTMLParser):
@@ -36,6 +42,44 @@ def text_of(page):
 
 def run(args, cwd=None):
     return subprocess.run(args, cwd=cwd, capture_output=True, text=True)
+
+
+def check_awkward_source(dravohtml, work):
+    failures = []
+    docs = os.path.join(work, "awkward")
+    os.mkdir(docs)
+    source = ("\\split awkward\n\\title Caf\u00e9 cr\u00e8me\n"
+              "Le caf\u00e9 na\u00eff.\n\f\n"
+              "\\code\nif (a<b && c>d) x = \"<p>\";\n\\endcode\n")
+    with open(os.path.join(docs, "awkward.dg"), "wb") as f:
+        f.write(source.encode("latin-1"))
+    result = run([dravohtml, "-docgen", "awkward.dg"], cwd=docs)
+    if result.returncode != 0:
+        failures.append(f"-docgen awkward.dg: exit {result.returncode}: {result.stdout}{result.stderr}")
+    page = os.path.join(docs, "awkward.htm")
+    if not os.path.exists(page):
+        return failures + ["-docgen awkward.dg wrote no awkward.htm"]
+    lint = run(["xmllint", "--noout", page])
+    if lint.returncode != 0:
+        failures.append(f"awkward.htm: xmllint: {lint.stderr.strip()}")
+    try:
+        text = "".join(ElementTree.parse(page).getroot().itertext()).replace("\u00a0", " ")
+    except ElementTree.ParseError as error:
+        return failures + [f"awkward.htm: {error}"]
+    for wanted in ("Le caf\u00e9 na\u00eff.", 'if (a<b && c>d) x = "<p>";', "Caf\u00e9 cr\u00e8me"):
+        if wanted not in text:
+            failures.append(f"awkward.htm: the text lacks {wanted!r}: {text!r}")
+
+    contents = os.path.join(docs, "gone.xml")
+    with open(contents, "w") as f:
+        f.write("<content url=\"gone.htm\">\n</content>")
+    result = run([dravohtml, "-docgen", "gone.dg"], cwd=docs)
+    if result.returncode != 1 or result.stdout != "Can't open gone.dg\n":
+        failures.append(f"-docgen gone.dg: exit {result.returncode}, {result.stdout!r}")
+    with open(contents) as f:
+        if f.read() != "<content url=\"gone.htm\">\n</content>":
+            failures.append("-docgen gone.dg changed the contents file of the earlier run")
+    return failures
 
 
 def main():
@@ -101,6 +145,8 @@ def main():
         lint = subprocess.run(["xmllint", "--noout", "-"], input=fragment, capture_output=True, text=True)
         if lint.returncode != 0:
             failures.append(f"guide.xml: xmllint: {lint.stderr.strip()}")
+
+        failures += check_awkward_source(dravohtml, work)
 
     for failure in failures:
         print(failure)

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -69,6 +70,12 @@ int convert(const QString &inputFile, const QString &outputFile)
 
 int generate(const QString &inputFile)
 {
+    // A source that cannot be read gives no pages: nothing already written is replaced.
+    {
+        QFile input(inputFile);
+        if (QFileInfo(inputFile).isDir() || !input.open(QIODevice::ReadOnly))
+            return cannotOpen(inputFile);
+    }
     // The pages go to the current directory, where the documented order of the arguments
     // (-docgen, then the input) puts them.
     const QString outputDirectory = QDir::currentPath();

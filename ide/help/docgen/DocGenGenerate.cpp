@@ -307,14 +307,10 @@ QString DocGen::documentationSource(SourceBrowserObject *object)
         }
         ++i;
         if (inCode) {
+            // The markup's code block shows "<", ">" and "&" as written; a backslash is doubled
+            // so that it starts no command.
             if (c == QLatin1Char('\\'))
                 markup += QStringLiteral("\\\\");
-            else if (c == QLatin1Char('&'))
-                markup += QStringLiteral("&amp;");
-            else if (c == QLatin1Char('<'))
-                markup += QStringLiteral("&lt;");
-            else if (c == QLatin1Char('>'))
-                markup += QStringLiteral("&gt;");
             else
                 markup += c;
             continue;

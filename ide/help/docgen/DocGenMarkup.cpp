@@ -280,6 +280,13 @@ QString DocGenMarkup::run(const QString &source)
             } else if (c == ' ' || c == 0xA0) {
                 if (!g.body.endsWith(QLatin1String("<tt>")))
                     g.body += QStringLiteral("&nbsp;");
+            } else if (c == '<') {
+                // Code is shown as written: "a<b" is text, not the start of an element.
+                g.body += QStringLiteral("&lt;");
+            } else if (c == '>') {
+                g.body += QStringLiteral("&gt;");
+            } else if (c == '&') {
+                g.body += QStringLiteral("&amp;");
             } else {
                 character(c);
             }

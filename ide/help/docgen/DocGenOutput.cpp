@@ -54,6 +54,11 @@ QByteArray encode(const QString &text, char16_t highest, bool xmlEntities)
             out += '&';
             continue;
         }
+        if (xmlEntities && ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)) {
+            // Characters XML does not allow, not even as references (a form feed, other
+            // control characters): a page holding one would not be read at all.
+            continue;
+        }
         if (c <= highest) {
             out += char(c);
             continue;

@@ -13,7 +13,8 @@ namespace DocGenOutput {
 // The text as ISO-8859-1 bytes: characters above `highest` (0xFF for Latin-1 pages, 0x7F for
 // pure ASCII) become numeric character references of their code points. With `xmlEntities`,
 // the HTML entity references the generator writes (&nbsp;, &mdash;, ...) become numeric ones
-// too, so that the pages are well-formed XML without a document type.
+// too and the characters XML does not allow at all (control characters such as a form feed)
+// are left out, so that the pages are well-formed XML without a document type.
 QByteArray encode(const QString &text, char16_t highest, bool xmlEntities);
 
 // The path a record is written to, or an empty text (and the reason) when its name is absolute
