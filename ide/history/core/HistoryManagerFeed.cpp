@@ -5,6 +5,8 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 
 namespace {
@@ -64,6 +66,21 @@ void HistoryManager::importRecord(Bookmark &record)
     store(record);
 }
 
+namespace {
+
+// The first child element of that name (direct children only); null when none.
+QDomElement firstChild(const QDomElement &element, const QString &name)
+{
+    return element.isNull() ? QDomElement() : element.firstChildElement(name);
+}
+
+QString textOfChild(const QDomElement &element, const QString &name)
+{
+    return firstChild(element, name).text();
+}
+
+} // namespace
+
 void HistoryManager::loadBookmarksFromFeed(const QDomDocument &document)
 {
     const QString noChannel = QStringLiteral("(No channel)");
@@ -99,27 +116,52 @@ void HistoryManager::loadBookmarksFromFeed(const QDomDocument &document)
             importRecord(record);
         }
     } else {
-        QString channel = textBelow(document.elementsByTagName(QStringLiteral("channel")).item(0).toElement(),
-                                    QStringLiteral("title"));
+        // RSS 2.0 keeps its items in the channel, RSS 1.0 beside it under the document element;
+        // only those are articles, and only an item's own children are read, so the work grows
+        // with the document, not with the square of its nesting.
+        const QDomElement rootElement = document.documentElement();
+        const QDomElement channelElement = firstChild(rootElement, QStringLiteral("channel"));
+        QString channel = textOfChild(channelElement, QStringLiteral("title"));
         if (channel.isEmpty())
             channel = noChannel;
-        const QDomNodeList items = document.elementsByTagName(QStringLiteral("item"));
-        for (int i = 0; i < items.count(); ++i) {
-            const QDomElement item = items.item(i).toElement();
+        QList<QDomElement> items;
+        for (const QDomElement &parent : {channelElement, rootElement}) {
+            for (QDomElement item = firstChild(parent, QStringLiteral("item")); !item.isNull();
+                 item = item.nextSiblingElement(QStringLiteral("item")))
+                items.append(item);
+        }
+        // Earlier copies with the same URL and title are replaced: found through one index
+        // instead of a walk of the whole store per article.
+        QHash<QPair<QString, QString>, QList<QUuid>> earlier;
+        for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
+            earlier[qMakePair(it->url(), it->title())].append(it.key());
+        for (const QDomElement &item : std::as_const(items)) {
             Bookmark record;
-            const QString title = textBelow(item, QStringLiteral("title")).simplified();
+            const QString title = textOfChild(item, QStringLiteral("title")).simplified();
             if (title.isEmpty())
                 continue;
             record.setField(Bookmark::Title, title);
             record.setField(Bookmark::Channel, channel);
-            record.setField(Bookmark::Url, textBelow(item, QStringLiteral("link")));
+            record.setField(Bookmark::Url, textOfChild(item, QStringLiteral("link")));
             record.setField(Bookmark::Content, withoutEmptyParagraphs(QStringLiteral("<p>")
-                                                                      + textBelow(item, QStringLiteral("description"))
+                                                                      + textOfChild(item, QStringLiteral("description"))
                                                                       + QStringLiteral("</p>")));
-            const QString category = textBelow(item, QStringLiteral("category"));
+            const QString category = textOfChild(item, QStringLiteral("category"));
             record.setField(Bookmark::Category, category.isEmpty() ? channel : category);
-            record.setField(Bookmark::Published, parseRssDate(textBelow(item, QStringLiteral("pubDate"))));
-            importRecord(record);
+            record.setField(Bookmark::Published, parseRssDate(textOfChild(item, QStringLiteral("pubDate"))));
+            const auto key = qMakePair(record.url(), record.title());
+            auto found = earlier.find(key);
+            if (found != earlier.end()) {
+                for (const QUuid &uuid : std::as_const(*found)) {
+                    m_records.remove(uuid);
+                    m_encoded.remove(uuid);
+                }
+                found->clear();
+            } else {
+                found = earlier.insert(key, {});
+            }
+            found->append(record.uuid());
+            store(record);
         }
     }
     save();

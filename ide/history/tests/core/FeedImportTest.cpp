@@ -247,4 +247,36 @@ TEST_F(FeedImportTest, DocumentedRules)
     EXPECT_EQ(atom.count(), 2);
 }
 
+// Only the channel's items (RSS 1.0: the document element's) are articles, and only an item's
+// own children give its fields: an item nested in another, or a title inside another child,
+// is no article and no title. A deep nest is read in one pass.
+TEST_F(FeedImportTest, ChannelItemsAndTheirOwnChildrenOnly)
+{
+    HistoryManager store(QString(), HistoryManager::UrlAndTitleModel);
+    QByteArray nest = "<rss><channel><title>Chan</title>"
+                      "<item><source><title>not mine</title><link>http://x/no</link></source>"
+                      "<title>Own</title><link>http://x/own</link></item>";
+    constexpr int depth = 3000;
+    for (int i = 0; i < depth; ++i)
+        nest += "<item><title>nested " + QByteArray::number(i) + "</title><link>http://x/" + QByteArray::number(i) + "</link>";
+    for (int i = 0; i < depth; ++i)
+        nest += "</item>";
+    nest += "</channel></rss>";
+    store.loadBookmarksFromFeed(parse(nest.constData()));
+    QStringList titles;
+    for (const Bookmark &b : store.history(Bookmark::NoField, 0))
+        titles << b.title() + QLatin1Char(' ') + b.url();
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Own http://x/own"), QStringLiteral("nested 0 http://x/0")}));
+
+    HistoryManager rdf(QString(), HistoryManager::UrlAndTitleModel);
+    rdf.loadBookmarksFromFeed(parse("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                                    "<channel><title>One</title></channel>"
+                                    "<item><title>First</title><link>http://x/1</link></item></rdf:RDF>"));
+    const QList<Bookmark> articles = rdf.history(Bookmark::NoField, 0);
+    ASSERT_EQ(articles.size(), 1);
+    EXPECT_EQ(articles.first().title(), QStringLiteral("First"));
+    EXPECT_EQ(articles.first().channel(), QStringLiteral("One"));
+}
+
 } // namespace
