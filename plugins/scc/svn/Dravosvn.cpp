@@ -4,6 +4,7 @@
 #include "ide/explorer/SourceCodeControlProvider.h"
 #include "plugins/scc/ProviderText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <list>
@@ -71,20 +72,14 @@ public:
         userName = scc::text(user);
         password = scc::text(pass);
         repositoryURL = scc::text(repository);
-        std::vector<std::string> args{executable, "list", "--non-interactive"};
-        if (!userName.empty()) {
-            args.push_back("--username");
-            args.push_back(userName);
-        }
-        if (!password.empty())
-            args.push_back("--password-from-stdin");
-        args.push_back(repositoryURL);
         Strings out;
-        return executeSVNCommand("", args, &out, password.empty() ? nullptr : &password);
+        return executeSVNCommand("", {executable, "list", "--non-interactive", "--", repositoryURL}, &out);
     }
 
     bool logout() override
     {
+        userName.clear();
+        password.clear();
         refresh();
         return true;
     }
@@ -405,15 +400,32 @@ private:
 
     // Runs the command; a non-zero result or any error line is a failure, which stores the
     // sub-command and the error lines and leaves `output` alone.
-    bool executeSVNCommand(const std::string &directory, const std::vector<std::string> &args, Strings *output,
-                           const std::string *input = nullptr)
+    //
+    // The login's user name and password go with every command (any of them may contact the
+    // repository): the name as an option, the password on the client's standard input, never
+    // as an argument (every local user can read the process list), and the client is told not
+    // to keep either in its credential cache, which may hold them in the clear.
+    bool executeSVNCommand(const std::string &directory, const std::vector<std::string> &commandArgs, Strings *output)
     {
         if (!host)
             return false;
+        std::vector<std::string> args(commandArgs.begin(), commandArgs.begin() + std::min<std::size_t>(2, commandArgs.size()));
+        if (!userName.empty() || !password.empty())
+            args.push_back("--no-auth-cache");
+        if (!userName.empty()) {
+            args.push_back("--username");
+            args.push_back(userName);
+        }
+        if (!password.empty())
+            args.push_back("--password-from-stdin");
+        if (commandArgs.size() > 2)
+            args.insert(args.end(), commandArgs.begin() + 2, commandArgs.end());
+        // The client reads the password up to the end of the first line.
+        const std::string input = password + "\n";
         HostLines argv, out, err;
         for (const std::string &a : args)
             argv.push_back(a.c_str());
-        const int result = host->runCommand(argv, directory.c_str(), out, err, input ? input->c_str() : nullptr);
+        const int result = host->runCommand(argv, directory.c_str(), out, err, password.empty() ? nullptr : input.c_str());
         if (result != 0 || !err.empty()) {
             lastErrorCommand = args.size() > 1 ? args[1] : std::string();
             lastError = scc::joinErrorLines(err);

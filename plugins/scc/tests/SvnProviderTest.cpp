@@ -3,6 +3,7 @@
 #include "plugins/scc/tests/ScmSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QXmlStreamReader>
@@ -275,10 +276,41 @@ TEST_F(SvnProvider, APasswordNeverAppearsAmongTheArguments)
     EXPECT_STREQ(provider->getLastErrorCommand(), "list");
     EXPECT_TRUE(provider->login("alice", "s3cret-word", serverUrl.constData())) << provider->getLastError();
     EXPECT_STREQ(provider->getRepositoryListEntry(), serverUrl.constData());
+
+    // Everything after the login reaches the server with the password too: check out a fresh
+    // working copy, read its status, check a change in, bring an older copy up to date, browse.
+    const QString served = root + "/served";
+    ASSERT_TRUE(provider->setRoots(served.toLocal8Bit().constData(), "")) << provider->getLastError();
+    EXPECT_EQ(readBytes(served + "/a.c"), "int a;\n");
+    EXPECT_TRUE(queryStatus(provider.get(), "a.c").controlled) << provider->getLastError();
+    writeText(served + "/a.c", "int a = 7;\n");
+    ASSERT_TRUE(provider->saved("a.c"));
+    ASSERT_TRUE(provider->checkin("a.c", "seven")) << provider->getLastError();
+    QString cat;
+    ASSERT_EQ(runTool({"svn", "cat", url + "/trunk/a.c"}, QString(), &cat), 0);
+    EXPECT_EQ(cat, "int a = 7;\n");
+    ASSERT_TRUE(provider->setRoots(wc.toLocal8Bit().constData())) << provider->getLastError();
+    ASSERT_EQ(runTool({"svn", "relocate", "--non-interactive", "--no-auth-cache", "--username", "alice",
+                       "--password-from-stdin", url + "/trunk", QString::fromUtf8(serverUrl)},
+                      wc, nullptr, "s3cret-word\n"),
+              0);
+    provider->refresh();
+    EXPECT_TRUE(queryStatus(provider.get(), "a.c").oldVersion) << provider->getLastError();
+    ASSERT_TRUE(provider->getFile("a.c", true)) << provider->getLastError();
+    EXPECT_EQ(readBytes(wc + "/a.c"), "int a = 7;\n");
+    EXPECT_EQ(provider->iterateRemoteDirectory("", true), 1) << provider->getLastError();
+
     for (const QString &a : host.everyArgument())
         EXPECT_FALSE(a.contains("s3cret") || a.contains("wrong")) << a.toStdString();
     ASSERT_FALSE(host.calls.empty());
-    EXPECT_TRUE(host.calls.back().hadInput);
+    for (const RecordingHost::Call &call : host.calls)
+        EXPECT_TRUE(call.hadInput) << call.arguments.join(' ').toStdString();
+    // Nor is it kept in the client's credential cache under HOME.
+    QDirIterator cache(tmp.path() + "/.subversion", QDir::Files, QDirIterator::Subdirectories);
+    while (cache.hasNext()) {
+        const QString file = cache.next();
+        EXPECT_FALSE(readBytes(file).contains("s3cret")) << file.toStdString();
+    }
     server.kill();
     server.waitForFinished(-1);
 }
