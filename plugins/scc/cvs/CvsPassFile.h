@@ -93,6 +93,26 @@ inline std::vector<std::string> otherLines(const std::string &file, const std::s
     return kept;
 }
 
+// The line of the file for `canonical`, when there is one (the last, as the client reads it).
+inline bool entryLine(const std::string &file, const std::string &canonical, std::string &entry)
+{
+    bool found = false;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string rootField;
+        if (line.rfind("/1 ", 0) == 0)
+            rootField = line.substr(3, line.find(' ', 3) - 3);
+        else
+            rootField = line.substr(0, line.find(' '));
+        if (rootField == canonical) {
+            entry = line;
+            found = true;
+        }
+    }
+    return found;
+}
+
 // Writes the lines to a private temporary file beside the password file and renames it over it.
 inline bool writeLines(const std::string &file, const std::vector<std::string> &lines, std::string &error)
 {
@@ -133,6 +153,19 @@ inline bool store(const std::string &file, const std::string &root, const std::s
         return true;
     std::vector<std::string> lines = otherLines(file, canonical);
     lines.push_back("/1 " + canonical + " " + scramble(password));
+    return writeLines(file, lines, error);
+}
+
+// Puts back what the file held for a pserver root before a store: the earlier line, or none.
+inline bool restore(const std::string &file, const std::string &root, const std::string &user, bool hadEntry,
+                    const std::string &earlier, std::string &error)
+{
+    const std::string canonical = canonicalRoot(root, user);
+    if (canonical.empty())
+        return true;
+    std::vector<std::string> lines = otherLines(file, canonical);
+    if (hadEntry)
+        lines.push_back(earlier);
     return writeLines(file, lines, error);
 }
 

@@ -88,9 +88,12 @@ public:
     const char *getRepositoryListEntry() override { return root.c_str(); }
 
     // With a login required, the password goes into the client's password file in the client's
-    // own scrambled form, as its login command would store it. No command runs: the client's
-    // login takes no password argument and asks on the terminal, and an argument would show the
-    // password in the process list.
+    // own scrambled form, as its login command would store it: the client's login takes no
+    // password argument and asks on the terminal, and an argument would show the password in
+    // the process list. The new entry is then tried with one harmless client run ("version",
+    // which asks the server for its version); when the server refuses it (or cannot be
+    // reached), the entry the file held before is put back, so a mistyped password never
+    // locks the user's own client out.
     bool login(const char *user, const char *pass, const char *repository) override
     {
         batchCommand.clear();
@@ -99,13 +102,23 @@ public:
         root = scc::text(repository);
         if (!loginRequired)
             return true;
-        std::string error;
-        if (!cvspass::store(cvspass::passFilePath(), root, userName, password, error)) {
+        const std::string file = cvspass::passFilePath();
+        std::string earlier, error;
+        const bool hadEntry = cvspass::entryLine(file, cvspass::canonicalRoot(root, userName), earlier);
+        if (!cvspass::store(file, root, userName, password, error)) {
             lastErrorCommand = "login";
             lastError = error;
             return false;
         }
-        return true;
+        Strings out;
+        if (executeCVSCommand("version", {}, {}, "", {}, out) == 0)
+            return true;
+        const std::string refusal = lastError;
+        cvspass::restore(file, root, userName, hadEntry, earlier, error);
+        password.clear();
+        lastErrorCommand = "login";
+        lastError = refusal.empty() ? std::string("the server did not accept the login") : refusal;
+        return false;
     }
 
     bool logout() override

@@ -205,10 +205,22 @@ TEST_F(CvsProvider, LoginStoresTheScrambledPasswordThatARealServerAccepts)
         QString out;
         return runTool({"cvs", "-d", pserver, "rls"}, QString(), &out) == 0 && out.contains("mod");
     };
-    ASSERT_TRUE(provider->login("alice", "wrong", pserver.toLocal8Bit().constData()));
+    // A wrong password is refused by the login itself (the server is asked once) and leaves no
+    // entry behind.
+    writeText(root + "/cvspass", "/1 :pserver:bob@elsewhere:2401/r Aother\n");
+    EXPECT_FALSE(provider->login("alice", "wrong", pserver.toLocal8Bit().constData()));
+    EXPECT_STREQ(provider->getLastErrorCommand(), "login");
+    EXPECT_NE(std::string(provider->getLastError()), "");
+    EXPECT_EQ(readBytes(root + "/cvspass"), "/1 :pserver:bob@elsewhere:2401/r Aother\n");
     EXPECT_FALSE(listing()) << "the server refuses a wrong password";
-    ASSERT_TRUE(provider->login("alice", "open~Sesame 9", pserver.toLocal8Bit().constData()));
+    ASSERT_TRUE(provider->login("alice", "open~Sesame 9", pserver.toLocal8Bit().constData())) << provider->getLastError();
     EXPECT_TRUE(listing()) << readBytes(root + "/cvspass").toStdString();
+    // A later mistyped login puts the working entry back: the user's own client still gets in.
+    const QByteArray working = readBytes(root + "/cvspass");
+    EXPECT_FALSE(provider->login("alice", "open~sesame 9", pserver.toLocal8Bit().constData()));
+    EXPECT_EQ(readBytes(root + "/cvspass"), working);
+    EXPECT_TRUE(listing()) << "the mistyped login locked the user's own client out";
+    ASSERT_TRUE(provider->login("alice", "open~Sesame 9", pserver.toLocal8Bit().constData())) << provider->getLastError();
     EXPECT_EQ(provider->iterateRemoteDirectory(".", true), 2);
     for (const QString &a : host.everyArgument())
         EXPECT_FALSE(a.contains("Sesame") || a.contains("wrong")) << a.toStdString();
