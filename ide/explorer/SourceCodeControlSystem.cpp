@@ -9,7 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 SourceCodeControlSystem *sourceCodeControlSystem = nullptr;
 SourceCodeControlSystemProviderInterface *sccsif = nullptr;
@@ -26,6 +32,85 @@ QString attribute(const XMLElement *e, const char *name)
     const char *v = e->attribute(name);
     return v ? QString::fromUtf8(v) : QString();
 }
+
+SourceCodeControlSystem::CommandWaiter &commandWaiter()
+{
+    static SourceCodeControlSystem::CommandWaiter waiter;
+    return waiter;
+}
+
+// One client run, shared by the calling thread and the thread that runs the client.
+struct ClientRun
+{
+    QString program;
+    QStringList arguments;
+    QString directory;
+    QByteArray input;
+    bool hasInput = false;
+    int timeout = 0;
+    QString command;
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancelled{false};
+    QByteArray out;
+    QByteArray err;
+    QString failure;
+    int result = -1;
+
+    // The client's thread: runs it to its end, or stops it when it is cancelled, stalls or
+    // says too much.
+    void execute()
+    {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        if (!directory.isEmpty())
+            process.setWorkingDirectory(directory);
+        process.start(QIODevice::ReadWrite);
+        if (!process.waitForStarted(30000)) {
+            done.store(true);
+            return;
+        }
+        if (hasInput)
+            process.write(input);
+        process.closeWriteChannel();
+        QElapsedTimer quiet;
+        quiet.start();
+        bool stopped = false;
+        while (!process.waitForFinished(50)) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+            const QByteArray moreOut = process.readAllStandardOutput();
+            const QByteArray moreErr = process.readAllStandardError();
+            if (!moreOut.isEmpty() || !moreErr.isEmpty())
+                quiet.restart();
+            out += moreOut;
+            err += moreErr;
+            if (cancelled.load())
+                failure = QStringLiteral("'%1' was cancelled").arg(command);
+            else if (quiet.elapsed() > timeout)
+                failure = QStringLiteral("'%1' gave no answer for %2 seconds and was stopped "
+                                         "(Environment/Source Code Control/Command Time-out)")
+                              .arg(command)
+                              .arg(timeout / 1000.0);
+            else if (out.size() + err.size() > SourceCodeControlSystem::maximumOutput)
+                failure = QStringLiteral("'%1' gave more than %2 MB of output and was stopped")
+                              .arg(command)
+                              .arg(SourceCodeControlSystem::maximumOutput >> 20);
+            if (!failure.isEmpty()) {
+                process.kill();
+                process.waitForFinished(10000);
+                stopped = true;
+                break;
+            }
+        }
+        out += process.readAllStandardOutput();
+        err += process.readAllStandardError();
+        if (!stopped && process.exitStatus() == QProcess::NormalExit)
+            result = static_cast<signed char>(process.exitCode() & 0xff);
+        done.store(true);
+    }
+};
 
 } // namespace
 
@@ -88,6 +173,21 @@ void SourceCodeControlSystem::createEnvironmentEntries(const QString &listPath)
     }
     if (environment && environment->sourceCodeControlProvider)
         environment->sourceCodeControlProvider->propertyClass()->setEnumerates(names);
+    if (!m_timeout) {
+        // The host's own setting: how long a client may stay silent before it is stopped.
+        auto cls = std::make_unique<PropertyClass>(
+            QStringLiteral("Environment/Source Code Control/Command Time-out"), PropertyClass::IntegerRange, 5, 3600,
+            QStringLiteral("Source Control"), QStringLiteral("Configuration Options"), QStringLiteral("Command Time-out"),
+            QStringLiteral("The time, in seconds, that a source-control client may run without any output before it is "
+                           "stopped with an error."),
+            defaultTimeoutSeconds);
+        cls->setSuffix(QStringLiteral("seconds"));
+        auto value = std::make_unique<EnvironmentPropertyValue>(cls.get(), EnvironmentPropertyValue::ProductScope);
+        EnvironmentSettings::registerProperty(QStringLiteral("Source Control"), value.get());
+        m_timeout = value.get();
+        m_classes.push_back(std::move(cls));
+        m_values.push_back(std::move(value));
+    }
     m_provider = nullptr;
 }
 
@@ -110,7 +210,14 @@ void SourceCodeControlSystem::enable(const QString &name)
     if (macroSystem)
         dll = macroSystem->replaceMacros({}, dll, false, true);
     const QString dir = m_libraryDirectory.isEmpty() ? QTx::rootDirectory() + QStringLiteral("/bin") : m_libraryDirectory;
-    const QString libraryPath = dir + QLatin1Char('/') + dll;
+    QString libraryPath = dir + QLatin1Char('/') + dll;
+    if (!QFileInfo::exists(libraryPath)) {
+        // The build tree keeps the plug-ins in plugins/ beside bin/, not where an installation
+        // puts them.
+        const QString built = QTx::rootDirectory() + QStringLiteral("/plugins/") + QFileInfo(dll).fileName();
+        if (QFileInfo::exists(built))
+            libraryPath = built;
+    }
     m_library = QTx::loadDLL(QFile::encodeName(libraryPath).constData());
     if (!m_library) {
         if (const char *error = QTx::getloadDLLerror())
@@ -157,42 +264,72 @@ void SourceCodeControlSystem::environmentSettingChanged(const QString &key)
     }
 }
 
+void SourceCodeControlSystem::setCommandWaiter(CommandWaiter waiter)
+{
+    commandWaiter() = std::move(waiter);
+}
+
+int SourceCodeControlSystem::commandTimeout() const
+{
+    if (m_timeoutOverride > 0)
+        return m_timeoutOverride;
+    const int seconds = m_timeout ? m_timeout->toInt() : 0;
+    return (seconds > 0 ? seconds : defaultTimeoutSeconds) * 1000;
+}
+
 int SourceCodeControlSystem::runCommand(StringList arguments, const char *directory, StringList &output,
                                         StringList &errors, const char *input)
 {
+    if (m_running) {
+        // A second command from the waiter's event loop would free the first one's lines.
+        static const char busy[] = "another source-control command is still running";
+        errors.push_back(busy);
+        return -1;
+    }
     // The lines handed out by the previous command end here.
     m_stdout.clear();
     m_stderr.clear();
     if (arguments.empty() || !arguments.front())
         return -1;
 
-    QStringList args;
+    auto run = std::make_shared<ClientRun>();
+    run->program = QString::fromLocal8Bit(arguments.front());
     for (std::size_t i = 1; i < arguments.size(); ++i)
-        args.append(QString::fromLocal8Bit(arguments[i] ? arguments[i] : ""));
-    QProcess process;
-    process.setProgram(QString::fromLocal8Bit(arguments.front()));
-    process.setArguments(args);
+        run->arguments.append(QString::fromLocal8Bit(arguments[i] ? arguments[i] : ""));
     if (directory && *directory) {
         const QString dir = QString::fromLocal8Bit(directory);
         if (QFileInfo(dir).isDir())
-            process.setWorkingDirectory(dir);
+            run->directory = dir;
     }
-    process.start(QIODevice::ReadWrite);
-    if (!process.waitForStarted(-1))
-        return -1;
     if (input) {
-        QByteArray text(input);
-        if (text.size() > kMaxInput)
-            text.truncate(kMaxInput);
-        process.write(text);
+        run->hasInput = true;
+        run->input = QByteArray(input);
+        if (run->input.size() > kMaxInput)
+            run->input.truncate(kMaxInput);
     }
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    m_stdout = process.readAllStandardOutput();
-    m_stderr = process.readAllStandardError();
+    run->timeout = commandTimeout();
+    run->command = QFileInfo(run->program).fileName();
+    if (!run->arguments.isEmpty())
+        run->command += QLatin1Char(' ') + run->arguments.constFirst();
+
+    m_running = true;
+    std::unique_ptr<QThread> thread(QThread::create([run] { run->execute(); }));
+    thread->start();
+    const CommandWaiter &waiter = commandWaiter();
+    const bool guiThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (waiter && guiThread)
+        waiter(run->command, [run] { return run->done.load(); }, [run] { run->cancelled.store(true); });
+    thread->wait();
+    m_running = false;
+
+    m_stdout = std::move(run->out);
+    m_stderr = std::move(run->err);
+    if (!run->failure.isEmpty()) {
+        if (!m_stderr.isEmpty() && !m_stderr.endsWith('\n'))
+            m_stderr.append('\n');
+        m_stderr.append(run->failure.toLocal8Bit());
+    }
     splitSourceControlOutput(m_stdout, output);
     splitSourceControlOutput(m_stderr, errors);
-    if (process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return static_cast<signed char>(process.exitCode() & 0xff);
+    return run->result;
 }

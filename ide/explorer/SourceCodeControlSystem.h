@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,11 +49,32 @@ public:
     // Passes a changed setting of the bound provider on; other keys are ignored.
     void environmentSettingChanged(const QString &key);
 
+    // Runs the client on a thread of its own. Meanwhile the calling thread waits through the
+    // installed waiter (the IDE's shows the command with a Cancel button and keeps the windows
+    // painted) or, without one, blocks. A client that gives no output for the time-out (the
+    // setting "Environment/Source Code Control/Command Time-out", in seconds) is stopped, as is
+    // a cancelled one, with an error line saying so and the result -1. While a command runs,
+    // another one (from the waiter's event loop) is refused with -1.
     int runCommand(StringList arguments, const char *directory, StringList &output, StringList &errors,
                    const char *input = nullptr) override;
 
+    // What the calling thread does while a client runs: returns once finished() is true, and
+    // calls cancel() (then keeps waiting for finished()) when the user asks to stop. The text
+    // names the command ("svn update").
+    using CommandWaiter = std::function<void(const QString &command, const std::function<bool()> &finished,
+                                             const std::function<void()> &cancel)>;
+    static void setCommandWaiter(CommandWaiter waiter);
+
+    // The time-out of a client without output, in milliseconds: the setting's value unless set
+    // here (tests; 0 returns to the setting).
+    void setCommandTimeout(int milliseconds) { m_timeoutOverride = milliseconds; }
+    int commandTimeout() const;
+    static constexpr int defaultTimeoutSeconds = 60;
+    // The most output a client may give; beyond it the client is stopped as failed.
+    static constexpr qsizetype maximumOutput = qsizetype(256) << 20;
+
     // The directory of plug-in libraries; rootDirectory()/bin unless set (tests point it at the
-    // build tree).
+    // build tree). A library missing there is looked for under the build tree's plugins/.
     void setLibraryDirectory(const QString &dir) { m_libraryDirectory = dir; }
 
 private:
@@ -65,6 +87,9 @@ private:
     QByteArray m_stdout;
     QByteArray m_stderr;
     QString m_libraryDirectory;
+    EnvironmentPropertyValue *m_timeout = nullptr;
+    int m_timeoutOverride = 0;
+    bool m_running = false;
 };
 
 // Splits captured bytes into lines in place (LF, CR LF and a lone CR end a line; empty lines

@@ -30,6 +30,7 @@
 #include "ide/dialogs/ProxyAction.h"
 #include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/SourceControlProgress.h"
 #include "ide/forth/FSConsole.h"
 #include "ide/navigation/gui/OutlineWindow.h"
 #include "ide/help/HelpContentsWindow.h"
@@ -298,6 +299,7 @@ int IdeStartup::configure(int argc, char **argv)
     // is bound once the windows exist.
     sourceCodeControlSystem = new SourceCodeControlSystem();
     sourceCodeControlSystem->createEnvironmentEntries();
+    installSourceControlProgress();
     return -1;
 }
 

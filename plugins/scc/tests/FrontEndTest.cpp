@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,49 @@ TEST(SourceControlHost, RunsCommandsAsTheShellDoes)
     out.clear();
     EXPECT_EQ(host.runCommand({"pwd"}, "/no/such/dir", out, err), 0);
     EXPECT_EQ(hostLines(out), QStringList({QDir::currentPath()}));
+}
+
+// A client that stops answering is stopped after the time-out with an error line saying so; one
+// that keeps talking runs on past it (the time-out counts silence, not the whole run); Cancel
+// from the waiter stops a client at once; the waiter sees the command's name.
+TEST(SourceControlHost, StalledClientsEndWithAnErrorAndCancelStopsOne)
+{
+    SourceCodeControlSystem host;
+    host.setCommandTimeout(600);
+    SourceCodeControlSystemProviderInterfaceHelpers::StringList out, err;
+    EXPECT_EQ(host.runCommand({"sh", "-c", "echo started; exec sleep 60"}, nullptr, out, err), -1);
+    EXPECT_EQ(hostLines(out), QStringList({"started"}));
+    ASSERT_EQ(err.size(), 1u);
+    EXPECT_TRUE(QString::fromLocal8Bit(err.front()).startsWith("'sh -c' gave no answer for 0.6 seconds and was stopped"))
+        << err.front();
+
+    out.clear();
+    err.clear();
+    EXPECT_EQ(host.runCommand({"sh", "-c", "for i in 1 2 3 4 5 6; do echo $i; sleep 0.3; done"}, nullptr, out, err), 0);
+    EXPECT_EQ(hostLines(out), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_TRUE(err.empty());
+
+    host.setCommandTimeout(60000);
+    QString seen;
+    int nested = 0;
+    SourceCodeControlSystem::setCommandWaiter([&](const QString &command, const std::function<bool()> &finished,
+                                                  const std::function<void()> &cancel) {
+        seen = command;
+        // A command asked for while one runs is refused, not run under it.
+        SourceCodeControlSystemProviderInterfaceHelpers::StringList o, e;
+        nested = host.runCommand({"true"}, nullptr, o, e);
+        cancel();
+        while (!finished())
+            QThread::msleep(10);
+    });
+    out.clear();
+    err.clear();
+    EXPECT_EQ(host.runCommand({"sleep", "60"}, nullptr, out, err), -1);
+    SourceCodeControlSystem::setCommandWaiter(nullptr);
+    EXPECT_EQ(seen, "sleep 60");
+    EXPECT_EQ(nested, -1);
+    ASSERT_EQ(err.size(), 1u);
+    EXPECT_STREQ(err.front(), "'sleep 60' was cancelled");
 }
 
 class ProviderList : public ::testing::Test
