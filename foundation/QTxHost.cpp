@@ -4,6 +4,7 @@
 #include "foundation/Path.h"
 #include "foundation/QTxProcess.h"
 #include "foundation/Release.h"
+#include "foundation/UserData.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -301,10 +302,35 @@ bool QTx::setCredentialKey(const QByteArray &key)
 
 QString QTx::credentialKeyFile()
 {
+    const QString folder = rootUserDataDir();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1String("/credential.key");
+}
+
+QString QTx::installationCredentialKeyFile()
+{
     if (g_rootDirectory.isEmpty())
         return QString();
     return g_rootDirectory + QLatin1String("/etc/credential.key");
 }
+
+namespace {
+
+// The key of a key file (16 hexadecimal digits); empty when the file holds none.
+QByteArray readKeyFile(QFile &file)
+{
+    const QByteArray text = file.read(64).trimmed();
+    if (text.size() != 2 * kKeyLength)
+        return QByteArray();
+    for (const char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return QByteArray();
+    }
+    return QByteArray::fromHex(text);
+}
+
+} // namespace
 
 bool QTx::loadCredentialKey(const QString &keyFile)
 {
@@ -312,21 +338,32 @@ bool QTx::loadCredentialKey(const QString &keyFile)
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        const QByteArray text = file.read(64).trimmed();
-        if (text.size() != 2 * kKeyLength)
+        const QByteArray key = readKeyFile(file);
+        if (key.isEmpty())
             return false;
-        for (const char c : text) {
-            if (!std::isxdigit(static_cast<unsigned char>(c)))
-                return false;
-        }
-        g_credentialKey = QByteArray::fromHex(text);
+        // Readable by its owner only, whatever made it.
+        const QFileDevice::Permissions open = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (file.permissions() & open)
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        g_credentialKey = key;
         return true;
     }
 
-    // A fresh installation: make its key. It is written completely into a private temporary
-    // file first and then linked into place, so a crash never leaves a torn key, and a key
-    // that another program placed meanwhile is kept (link fails on an existing name).
-    const QByteArray key = randomKey();
+    // A first use: the key of an earlier installation-wide key file when this user can read
+    // one (so that the passwords of existing session files still decipher), else a fresh
+    // random key. It is written completely into a private temporary file first and then
+    // linked into place, so a crash never leaves a torn key, and a key that another program
+    // placed meanwhile is kept (link fails on an existing name).
+    QByteArray key;
+    const QString earlier = installationCredentialKeyFile();
+    if (!earlier.isEmpty() && earlier != keyFile) {
+        QFile old(earlier);
+        if (old.open(QIODevice::ReadOnly))
+            key = readKeyFile(old);
+    }
+    if (key.isEmpty())
+        key = randomKey();
     QDir().mkpath(QFileInfo(keyFile).absolutePath());
     QTemporaryFile temp(keyFile + QStringLiteral(".XXXXXX"));
     if (!temp.open()) // created with mode 0600

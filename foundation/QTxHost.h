@@ -104,9 +104,10 @@ bool sendMail(const QString &recipient, const QString &subject, const QString &b
 // ---- Credential text ---------------------------------------------------------------------
 //
 // The source-control password is kept in session files enciphered with DES-ECB under an
-// 8-byte key that belongs to the installation. The key is read from the installation's key
-// file (credentialKeyFile()); a fresh installation gets a random key written there on first
-// use. Tests and programs with their own configuration set the key with setCredentialKey.
+// 8-byte key that belongs to the user: the key file in the user's settings folder
+// (credentialKeyFile()), readable by the user only. A first use gets a random key written
+// there, or the key of an earlier installation-wide key file when the user can read one. Tests
+// and programs with their own configuration set the key with setCredentialKey.
 
 // Enciphers the text's Latin-1 bytes padded with zero bytes to the next whole 8-byte block
 // (always at least one zero byte) and returns 2 x L upper-case hexadecimal digits.
@@ -117,12 +118,16 @@ QString decipherString(const QString &hex);
 
 // Uses the given 8-byte key from now on; false (key unchanged) when it is not 8 bytes long.
 bool setCredentialKey(const QByteArray &key);
-// The installation's key file: <root directory>/etc/credential.key, or the empty text when the
-// root directory is not known.
+// The user's key file: <user settings folder>/credential.key (the folder of settings.xml,
+// rootUserDataDir()), or the empty text when that folder is not known.
 QString credentialKeyFile();
-// Reads the key (16 hexadecimal digits) from the file; when the file does not exist, makes a
-// random key and writes it there (owner read/write only). False when the file holds no valid
-// key or cannot be written; the current key is then unchanged.
+// Where earlier releases kept one key for the whole installation: <root directory>/etc/
+// credential.key (empty when the root directory is not known). Only read, on a first use.
+QString installationCredentialKeyFile();
+// Reads the key (16 hexadecimal digits) from the file, making it readable by its owner only;
+// when the file does not exist, writes the earlier installation key or a random key there
+// (owner read/write only). False when the file holds no valid key or cannot be written; the
+// current key is then unchanged.
 bool loadCredentialKey(const QString &keyFile);
 
 } // namespace QTx

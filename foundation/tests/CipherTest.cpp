@@ -1,5 +1,6 @@
 #include "foundation/Cipher.h"
 #include "foundation/QTxHost.h"
+#include "foundation/UserData.h"
 
 #include "tests/common/TestUtil.h"
 
@@ -117,4 +118,47 @@ TEST(CipherCredential, FreshInstallationGetsAPrivateRandomKeyThatIsKept)
     ASSERT_TRUE(QTx::setCredentialKey(kTestKey));
     EXPECT_FALSE(QTx::loadCredentialKey(first));
     EXPECT_EQ(QTx::encipherString(QStringLiteral("pw")), opensslEncipher(kTestKey, QStringLiteral("pw")));
+}
+
+// The key belongs to the user: it lives in the user's settings folder, owner-only, and the same
+// key comes back in the next run, so a password enciphered in one run deciphers in the next,
+// even when the installation is read-only for the user. A key file of an earlier
+// installation-wide layout is taken over on the first use (openssl checks the cipher text).
+TEST(CipherCredential, TheKeyIsTheUsersAndOutlivesTheRun)
+{
+    DRAVO_REQUIRE_TOOL("openssl");
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString user = tmp.filePath(QStringLiteral("home/settings"));
+    setRootUserDataDir(user);
+    writeFile(tmp.filePath(QStringLiteral("kit/bin/ide")), "");
+    QTx::setApplicationPath(QFile::encodeName(tmp.filePath(QStringLiteral("kit/bin/ide"))).constData(), 1);
+    EXPECT_EQ(QTx::credentialKeyFile(), user + QStringLiteral("/credential.key"));
+
+    // No earlier key: a fresh one, private, the same in the next run.
+    ASSERT_TRUE(QTx::loadCredentialKey(QTx::credentialKeyFile()));
+    EXPECT_EQ(runTool(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), QTx::credentialKeyFile()}).out.trimmed(),
+              "600");
+    const QByteArray key = QByteArray::fromHex(readFile(QTx::credentialKeyFile()).trimmed());
+    const QString enciphered = QTx::encipherString(QStringLiteral("s3cret"));
+    EXPECT_EQ(enciphered, opensslEncipher(key, QStringLiteral("s3cret")));
+    ASSERT_TRUE(QTx::setCredentialKey(kTestKey));
+    ASSERT_TRUE(QTx::loadCredentialKey(QTx::credentialKeyFile()));
+    EXPECT_EQ(QTx::decipherString(enciphered), QStringLiteral("s3cret"));
+
+    // A key file someone made readable to others is made private again.
+    QFile(QTx::credentialKeyFile()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(QTx::loadCredentialKey(QTx::credentialKeyFile()));
+    EXPECT_EQ(runTool(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), QTx::credentialKeyFile()}).out.trimmed(),
+              "600");
+
+    // Another user with an installation key of an earlier release takes that key over.
+    const QString other = tmp.filePath(QStringLiteral("other/settings"));
+    setRootUserDataDir(other);
+    writeFile(tmp.filePath(QStringLiteral("kit/etc/credential.key")), "0123456789ABCDEF\n");
+    ASSERT_TRUE(QTx::loadCredentialKey(QTx::credentialKeyFile()));
+    EXPECT_EQ(readFile(other + QStringLiteral("/credential.key")).trimmed(), "0123456789ABCDEF");
+    EXPECT_EQ(QTx::encipherString(QStringLiteral("pw")), opensslEncipher(QByteArray::fromHex("0123456789ABCDEF"), QStringLiteral("pw")));
+    setRootUserDataDir(QString());
+    ASSERT_TRUE(QTx::setCredentialKey(kTestKey));
 }

@@ -74,7 +74,7 @@ TEST(QTxHostLocations, ApplicationAndRootDirectoriesResolveLinks)
     QTx::setApplicationPath(QFile::encodeName(tmp.filePath(QStringLiteral("link/bin/ide"))).constData(), 1);
     EXPECT_EQ(QTx::applicationDirectory(), realpath(tmp.filePath(QStringLiteral("link/bin"))));
     EXPECT_EQ(QTx::rootDirectory(), realpath(tmp.filePath(QStringLiteral("opt/kit"))));
-    EXPECT_EQ(QTx::credentialKeyFile(), QTx::rootDirectory() + QStringLiteral("/etc/credential.key"));
+    EXPECT_EQ(QTx::installationCredentialKeyFile(), QTx::rootDirectory() + QStringLiteral("/etc/credential.key"));
 
     // A relative program path is taken against the current directory.
     const QString saved = QDir::currentPath();
