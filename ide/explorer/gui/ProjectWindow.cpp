@@ -1283,3 +1283,63 @@ void ProjectWindow::packageSolution() { commands()->packageSolution(this, select
 void ProjectWindow::setDynamicFolder() { commands()->setDynamicFolder(this, selectedItem()); }
 void ProjectWindow::removeDynamicFolder() { commands()->removeDynamicFolder(this, selectedItem()); }
 void ProjectWindow::reloadDynamicFolder() { commands()->reloadDynamicFolder(this, selectedItem()); }
+
+void ProjectWindow::openSourceCodeControlSystem()
+{
+    sourceControl()->openSourceCodeControlSystem();
+}
+
+void ProjectWindow::closeSourceCodeControlSystem()
+{
+    sourceControl()->closeSourceCodeControlSystem();
+}
+
+void ProjectWindow::refreshSourceCodeControlStatus()
+{
+    sourceControl()->refreshSourceCodeControlStatus();
+}
+
+namespace {
+
+// The setting that skips the operation's confirming list.
+EnvironmentPropertyValue *inhibitSetting(int operation)
+{
+    if (!environment)
+        return nullptr;
+    switch (operation) {
+    case SccAdd: return environment->sourceCodeControlInhibitAddDialog;
+    case SccCheckOut: return environment->sourceCodeControlInhibitCheckoutDialog;
+    case SccCheckIn: return environment->sourceCodeControlInhibitCheckinDialog;
+    case SccUndoCheckOut: return environment->sourceCodeControlInhibitUndoCheckoutDialog;
+    case SccGetLatest: return environment->sourceCodeControlInhibitGetLatestDialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ProjectWindow::getLatest() { sourceControl()->executeSourceCodeControlAction(SccGetLatest, false, inhibitSetting(SccGetLatest)); }
+void ProjectWindow::checkOut() { sourceControl()->executeSourceCodeControlAction(SccCheckOut, false, inhibitSetting(SccCheckOut)); }
+void ProjectWindow::checkInTo() { sourceControl()->executeSourceCodeControlAction(SccCheckIn, false, inhibitSetting(SccCheckIn)); }
+void ProjectWindow::undoCheckOut() { sourceControl()->executeSourceCodeControlAction(SccUndoCheckOut, false, inhibitSetting(SccUndoCheckOut)); }
+void ProjectWindow::addToSourceControl() { sourceControl()->executeSourceCodeControlAction(SccAdd, false, inhibitSetting(SccAdd)); }
+void ProjectWindow::getLatestRecursive() { sourceControl()->executeSourceCodeControlAction(SccGetLatest, true, inhibitSetting(SccGetLatest)); }
+void ProjectWindow::checkOutRecursive() { sourceControl()->executeSourceCodeControlAction(SccCheckOut, true, inhibitSetting(SccCheckOut)); }
+void ProjectWindow::checkInToRecursive() { sourceControl()->executeSourceCodeControlAction(SccCheckIn, true, inhibitSetting(SccCheckIn)); }
+void ProjectWindow::undoCheckOutRecursive() { sourceControl()->executeSourceCodeControlAction(SccUndoCheckOut, true, inhibitSetting(SccUndoCheckOut)); }
+void ProjectWindow::addToSourceControlRecursive() { sourceControl()->executeSourceCodeControlAction(SccAdd, true, inhibitSetting(SccAdd)); }
+
+void ProjectWindow::showDifferences()
+{
+    sourceControl()->showDifferences();
+}
+
+void ProjectWindow::merge()
+{
+    sourceControl()->merge();
+}
+
+void ProjectWindow::showSourceCodeControlExplorer()
+{
+    sourceControl()->showSourceCodeControlExplorer();
+}

@@ -212,6 +212,23 @@ public slots:
     void collapseToFolders();
     void nextProperty();
     void previousProperty();
+    // The Tools > Source Control commands of the main window's table, on the current node.
+    void openSourceCodeControlSystem();
+    void closeSourceCodeControlSystem();
+    void refreshSourceCodeControlStatus();
+    void getLatest();
+    void checkOut();
+    void checkInTo();
+    void undoCheckOut();
+    void addToSourceControl();
+    void getLatestRecursive();
+    void checkOutRecursive();
+    void checkInToRecursive();
+    void undoCheckOutRecursive();
+    void addToSourceControlRecursive();
+    void showDifferences();
+    void merge();
+    void showSourceCodeControlExplorer();
 
 signals:
     void message(const QString &text);
