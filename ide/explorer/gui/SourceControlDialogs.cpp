@@ -53,6 +53,9 @@ SourceCodeControlMultiDialog::SourceCodeControlMultiDialog(QWidget *parent, int 
         layout->addWidget(m_dontShow);
     }
     createButtonBar(Ok | Default | AcceptOnClick, Cancel | Escape | RejectOnClick);
+    // The comment is what the user types next; Return still confirms.
+    if (m_comment)
+        m_comment->setFocus();
 }
 
 bool SourceCodeControlMultiDialog::getDontShowThisAgain() const

@@ -72,6 +72,12 @@ public:
         userName = scc::text(user);
         password = scc::text(pass);
         repositoryURL = scc::text(repository);
+        if (repositoryURL.empty()) {
+            // The client would list the current directory instead.
+            lastErrorCommand = "login";
+            lastError = "no repository URL was given";
+            return false;
+        }
         Strings out;
         return executeSVNCommand("", {executable, "list", "--non-interactive", "--", repositoryURL}, &out);
     }
