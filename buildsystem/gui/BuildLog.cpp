@@ -228,13 +228,8 @@ BuildLogItem *BuildLog::placeItem(BuildLogItem *item, bool followEnd, bool mayWa
     } else {
         bool follow = false;
         if (followEnd) {
-            QTreeWidgetItem *last = m_listView->topLevelItemCount()
-                                        ? m_listView->topLevelItem(m_listView->topLevelItemCount() - 1)
-                                        : nullptr;
-            while (last && m_listView->itemBelow(last))
-                last = m_listView->itemBelow(last);
             const QList<QTreeWidgetItem *> selected = m_listView->selectedItems();
-            follow = selected.isEmpty() || selected.first() == last;
+            follow = selected.isEmpty() || selected.first() == lastShownRow(m_listView->topLevelItemCount());
         }
         const int count = m_listView->topLevelItemCount();
         if (m_lastTaskItem && count && m_listView->topLevelItem(count - 1) == m_lastTaskItem)
@@ -260,9 +255,30 @@ void BuildLog::placeWaitingRows()
     m_currentGroup->addChildren(rows);
 }
 
+QTreeWidgetItem *BuildLog::lastShownRow(int topLevelEnd) const
+{
+    // Read from the tree itself: asking the view for the row below or above a row lays the
+    // whole list out first, once per new row.
+    QTreeWidgetItem *last = nullptr;
+    for (int i = topLevelEnd - 1; i >= 0 && !last; --i)
+        if (!m_listView->topLevelItem(i)->isHidden())
+            last = m_listView->topLevelItem(i);
+    while (last && last->isExpanded()) {
+        QTreeWidgetItem *child = nullptr;
+        for (int i = last->childCount() - 1; i >= 0 && !child; --i)
+            if (!last->child(i)->isHidden())
+                child = last->child(i);
+        if (!child)
+            break;
+        last = child;
+    }
+    return last;
+}
+
 void BuildLog::completeAbove(BuildLogItem *item)
 {
-    BuildLogItem *above = BuildLogItem::fromItem(item->itemAbove());
+    QTreeWidgetItem *row = item->parent() ? item->itemAbove() : lastShownRow(m_listView->indexOfTopLevelItem(item));
+    BuildLogItem *above = BuildLogItem::fromItem(row);
     if (!above || above->m_completed)
         return;
     above->markCompleted();

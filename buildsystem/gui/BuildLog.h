@@ -165,6 +165,9 @@ private:
     // Puts a row made outside the list after the last row of the open group. In a batch a
     // whole row (mayWait) that follows the group's last row waits, and they join it together.
     BuildLogItem *placeItem(BuildLogItem *item, bool followEnd, bool mayWait = false);
+    // The last row the list shows among the top-level rows before topLevelEnd, descending into
+    // open rows; null when none shows.
+    QTreeWidgetItem *lastShownRow(int topLevelEnd) const;
     // The waiting rows join their group (before anything else looks at the list).
     void placeWaitingRows();
     void applyFlags(BuildLogItem *item, int flags);

@@ -17,6 +17,7 @@
 #include "ui/toolkit/widgets/SearchBox.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -68,9 +69,20 @@ public:
     {
         m_window->updateAppearance();
         m_window->updateResults();
+        m_sinceEvents.invalidate();
+        // The results arrive as a batch: a row that changes marks the list for one repaint
+        // instead of finding its own place among every row above it.
+        if (!m_batch) {
+            m_window->m_log->beginBatch();
+            m_batch = true;
+        }
     }
     void searchEnded() override
     {
+        if (m_batch) {
+            m_window->m_log->endBatch();
+            m_batch = false;
+        }
         m_window->updateAppearance();
         m_window->updateResults();
     }
@@ -104,12 +116,23 @@ public:
     void endChannel() override { m_window->m_log->endGroup(QString()); }
     void betweenFiles() override
     {
+        // Every pass of the event loop lays the results list out and paints it, which costs in
+        // proportion to the rows already shown: once per file that would make a search grow
+        // with the square of its results. A few times a second keeps the counts moving and
+        // Stop answered.
+        if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < eventInterval)
+            return;
         m_window->updateResults();
         services().processEvents();
+        m_sinceEvents.restart();
     }
+
+    static constexpr int eventInterval = 100; // milliseconds
 
 private:
     FindWindow *m_window;
+    QElapsedTimer m_sinceEvents;
+    bool m_batch = false;
     BuildLogItem *m_group = nullptr;
     bool m_any = false;
 };
@@ -388,19 +411,20 @@ void FindWindow::findAll(const FindParameters &parameters)
     updateTitle();
     recordRecentSearch(parameters);
 
-    const bool allSources = parameters.choice == findinfiles::AllSources;
-    if (allSources)
-        m_log->taskListView()->beginUpdate();
+    // The results and the closing row are one batch: the list is laid out and painted between
+    // files and at the end, not for every row (a row placed outside a batch finds its place by
+    // measuring every row above it).
+    m_log->beginBatch();
     m_search->setScope(findInFilesScope ? findInFilesScope : m_noScope.get());
     m_search->run(parameters);
-    if (allSources)
-        m_log->taskListView()->endUpdate();
 
     if (m_log->taskListView()->topLevelItemCount() > 0) {
         m_log->beginGroup(QStringLiteral("Find complete"), 1 | BuildLogInterface::Bold);
         m_log->endGroup(QString());
+        m_log->endBatch();
         m_log->top();
     } else {
+        m_log->endBatch();
         m_log->taskListView()->setEmptyMessage(QStringLiteral("No results"));
     }
 }

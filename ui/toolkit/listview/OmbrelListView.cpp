@@ -156,10 +156,27 @@ QFont OmbrelListView::itemFont(int column, bool bold, bool underline, bool monos
     return f;
 }
 
+int OmbrelListView::itemFontHeight(bool bold, bool underline, bool monospace) const
+{
+    int &height = m_fontHeights[(bold ? 1 : 0) | (underline ? 2 : 0) | (monospace ? 4 : 0)];
+    if (height < 0)
+        height = QFontMetrics(itemFont(0, bold, underline, monospace)).height();
+    return height;
+}
+
 void OmbrelListView::beginUpdate()
 {
     if (m_updateDepth++ == 0)
         setSortingEnabled(false);
+}
+
+void OmbrelListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (m_updateDepth > 0) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    QTreeWidget::dataChanged(topLeft, bottomRight, roles);
 }
 
 void OmbrelListView::endUpdate()
@@ -275,6 +292,8 @@ void OmbrelListView::paintEvent(QPaintEvent *event)
 
 bool OmbrelListView::event(QEvent *event)
 {
+    if (event->type() == QEvent::FontChange)
+        m_fontHeights.fill(-1);
     // The plain one-pixel box is drawn in the Mid colour, without fill.
     if (event->type() == QEvent::Paint && frameShape() == QFrame::Box && frameShadow() == QFrame::Plain) {
         QPainter painter(this);

@@ -5,6 +5,8 @@
 // in-place editors of adorned rows.
 #pragma once
 
+#include <array>
+
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <QPixmap>
@@ -71,6 +73,9 @@ public:
     // The font in which an item draws a cell: bold and underline reach column 0 only, unless
     // monospace, which takes the monospace face of the same point size for every column.
     QFont itemFont(int column, bool bold, bool underline, bool monospace) const;
+    // The line height of column 0's font in that style, kept until the list's font changes
+    // (rows of a long list ask once each).
+    int itemFontHeight(bool bold, bool underline, bool monospace) const;
 
     // Batch updates: sorting is off while the depth is above 0 and comes back, with the last
     // sort given to setSorting, when the depth returns to exactly 0.
@@ -126,6 +131,11 @@ protected slots:
     void updateAdornments(QTreeWidgetItem *item);
 
 protected:
+    // Inside a batch a changed row marks the whole layout for one pass later instead of
+    // finding its own place, which walks every row above it (a batch of n rows would cost n
+    // squared).
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -139,6 +149,7 @@ private:
     void sortOn(int column, Qt::SortOrder order);
 
     int m_updateDepth = 0;
+    mutable std::array<int, 8> m_fontHeights{-1, -1, -1, -1, -1, -1, -1, -1};
     int m_sortColumn = 0;
     bool m_sortAscending = true;
     int m_branchStyle = 1;

@@ -491,11 +491,11 @@ void OmbrelListViewItem::setupHeight()
     default:
         break;
     }
-    const QFontMetrics fm(view->itemFont(0, m_bold, m_underline, m_monospace));
     const QPixmap pm = pixmap(0);
     const int ph = pixmapHeight(pm);
     int h;
     if (m_wordWrap) {
+        const QFontMetrics fm(view->itemFont(0, m_bold, m_underline, m_monospace));
         const int indent = pm.isNull() ? view->itemMargin() + 4 : std::max(pixmapWidth(pm), 16) + 7;
         const int avail = view->columnWidth(0) - indent - 10;
         h = std::max(fm.height(), ph);
@@ -510,7 +510,7 @@ void OmbrelListViewItem::setupHeight()
             }
         }
     } else {
-        h = std::max(ph, fm.height());
+        h = std::max(ph, view->itemFontHeight(m_bold, m_underline, m_monospace));
     }
     int total = h + 2 * view->itemMargin();
     if (m_rendition == Caption)

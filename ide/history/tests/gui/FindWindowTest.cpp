@@ -290,7 +290,9 @@ TEST_F(FindWindowTest, SearchFillsTheLogTheSummaryAndTheRecentList)
     EXPECT_TRUE(window->resultsSection()->isConcealed());
     ASSERT_EQ(windowServices.shown.size(), 1);
     EXPECT_FALSE(windowServices.shown.first().second);
-    EXPECT_EQ(windowServices.pauses, 3); // once per file
+    // The event loop runs after the first file and then a few times a second, not once per file.
+    EXPECT_GE(windowServices.pauses, 1);
+    EXPECT_LE(windowServices.pauses, 3);
 
     // The second result's record: line 2, column 5, highlight at 0 (the indentation went).
     const auto &diagnostics = window->buildLog()->diagnostics();
@@ -358,14 +360,15 @@ TEST_F(FindWindowTest, StopDuringAFolderSearch)
         // A recent search or new request while running is ignored; Stop ends after this file.
         EXPECT_EQ(window->findButton()->text(), QStringLiteral("Stop"));
         window->findAll(folderSearch(QStringLiteral("other")));
-        if (++pauses == 2)
+        if (++pauses == 1)
             window->findButton()->click();
     };
     FindParameters p = folderSearch(QStringLiteral("count"));
     p.lookIn = tree.filePath(QStringLiteral("many"));
     window->findAll(p);
-    EXPECT_EQ(pauses, 2);
-    EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- 2 matches in 2 files"));
+    // The first pause comes after the first file, and Stop ends the search there.
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- 1 match in 1 file"));
     EXPECT_EQ(window->findButton()->text(), QStringLiteral("Find"));
     EXPECT_EQ(window->recentList()->topLevelItemCount(), 1);
 }
