@@ -124,7 +124,7 @@ def menubar(text):
 
 
 def popups(text):
-    """The open menus, outermost first: a list of (title, items), each item a dict of text
+    """The open menus (in no set order: find one by its title): a list of (title, items), each item a dict of text
     (plain), key, enabled, submenu, checked (None when not checkable), name and place."""
     menus = []
     for line in text.splitlines():
@@ -323,7 +323,7 @@ class Ide:
             return None
         click(*places[title])
         found = self.wait_for(f"the {title} menu to open",
-                              lambda t: popups(t)[-1][1] if popups(t) and popups(t)[0][0] == title else None, 10)
+                              lambda t: next((entries for name, entries in popups(t) if name == title), None), 10)
         return found
 
     def menu(self, *path, expect_enabled=True):
@@ -346,11 +346,13 @@ class Ide:
                 key("Escape", "Escape", "Escape")
                 return False
             if item["submenu"]:
+                # Hovering opens a submenu; a click on the same spot would wait for a motion
+                # that never comes. The dump lists open menus in no set order: the submenu is
+                # found by its title.
                 move(*item["at"])
-                click(*item["at"])
                 items = self.wait_for(f"the submenu {name}",
-                                      lambda t: popups(t)[-1][1] if len(popups(t)) > depth and
-                                      same(popups(t)[-1][0], name) else None, 10)
+                                      lambda t: next((entries for title, entries in popups(t) if same(title, name)),
+                                                     None), 10)
             else:
                 click(*item["at"])
                 return True
