@@ -17,12 +17,18 @@ CodeEditAssemblyParser::CodeEditAssemblyParser() : m_ownRegisterNames(std::make_
 
 CodeEditAssemblyParser::CodeEditAssemblyParser(const QStringList *names) : registerNames(names) {}
 
-// Token by token:
-//   "#" first on a line outside a comment or string   Preprocessor Control to the end
+// The GNU ARM assembler's syntax, token by token:
+//   "#" first on a line outside a comment or string   Preprocessor Control to the end (a
+//                                                      directive of the C preprocessor in .S
+//                                                      files, a line comment in .s files)
 //   "/*" ... "*/"                                      Comment, over lines
-//   '"' or "'" ... the same quote                      Literal; a final backslash continues it
-//   ";" or "//"                                        Comment to the end
-//   letter or "." then letters, digits, _ . $ @        Keyword after exactly one white-space
+//   "@" or "//"                                        Comment to the end
+//   '"' ... '"'                                        Literal; a final backslash continues it
+//   "'" and one character (or an escape), "'"          Literal (the character constant; the
+//                                                      closing apostrophe is optional)
+//   ";"                                                Operator: it ends the statement, and the
+//                                                      next word is the next instruction
+//   letter, "." or "_" then letters, digits, _ . $     Keyword after exactly one white-space
 //                                                      run, else Register or Text
 //   digit, or "$" and a hex digit, then alphanumerics  Literal
 //   punctuation                                        Operator
@@ -43,6 +49,8 @@ void CodeEditAssemblyParser::parse(const ushort *line, ushort *out, int &)
         return;
     }
     int whiteRuns = 0;
+    // Right after a ";" the white space before the next instruction is not counted.
+    bool afterSeparator = false;
     while (*p || m_state == 1 || m_state == 34 || m_state == 39) {
         const ushort c = *p;
         if (m_state == 1 || (c == '/' && p[1] == '*')) {
@@ -65,7 +73,7 @@ void CodeEditAssemblyParser::parse(const ushort *line, ushort *out, int &)
                 break;
             continue;
         }
-        if (m_state == 34 || m_state == 39 || c == '"' || c == '\'') {
+        if (m_state == 34 || m_state == 39 || c == '"') {
             w.switchTo(1);
             if (m_state != 34 && m_state != 39) {
                 m_state = c;
@@ -75,15 +83,33 @@ void CodeEditAssemblyParser::parse(const ushort *line, ushort *out, int &)
                 break;
             continue;
         }
-        if (c == ';' || (c == '/' && p[1] == '/')) {
+        if (c == '\'') {
+            w.switchTo(1);
+            w.put(*p++);
+            if (*p == '\\' && p[1])
+                w.put(*p++);
+            if (*p)
+                w.put(*p++);
+            if (*p == '\'')
+                w.put(*p++);
+            continue;
+        }
+        if (c == '@' || (c == '/' && p[1] == '/')) {
             w.switchTo(2);
             while (*p)
                 w.put(*p++);
             break;
         }
-        if (isAlpha(c) || c == '.') {
+        if (c == ';') {
+            w.switchTo(7);
+            w.put(*p++);
+            whiteRuns = 1;
+            afterSeparator = true;
+            continue;
+        }
+        if (isAlpha(c) || c == '.' || c == '_') {
             const ushort *s = p;
-            while (isAlnum(*p) || *p == '_' || *p == '.' || *p == '$' || *p == '@')
+            while (isAlnum(*p) || *p == '_' || *p == '.' || *p == '$')
                 ++p;
             int code = 0;
             if (whiteRuns == 1) {
@@ -96,8 +122,10 @@ void CodeEditAssemblyParser::parse(const ushort *line, ushort *out, int &)
             w.switchTo(code);
             while (s < p)
                 w.put(*s++);
+            afterSeparator = false;
             continue;
         }
+        afterSeparator = afterSeparator && isSpace(c);
         if (isDigit(c) || (c == '$' && isXDigit(p[1]))) {
             w.switchTo(1);
             w.put(*p++);
@@ -113,7 +141,9 @@ void CodeEditAssemblyParser::parse(const ushort *line, ushort *out, int &)
         if (isSpace(c)) {
             while (isSpace(*p))
                 w.put(*p++);
-            ++whiteRuns;
+            if (!afterSeparator)
+                ++whiteRuns;
+            afterSeparator = false;
             continue;
         }
         w.switchTo(0);

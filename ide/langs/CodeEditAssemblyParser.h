@@ -1,5 +1,6 @@
-// Assembly language: positional colouring. The word after the first white space of a line is
-// the instruction or directive; listed register names are picked out elsewhere; comments,
+// Assembly language in the GNU ARM assembler's syntax: positional colouring. The word after the
+// first white space of a line (or after a ";", which separates statements) is the instruction
+// or directive; listed register names are picked out elsewhere; comments ("@", "//", "/* */"),
 // strings and numbers get their own styles.
 #pragma once
 
@@ -9,8 +10,8 @@
 
 #include <memory>
 
-// States at the start of a line: 0 text, 1 in a block comment, 34 and 39 in a string continued
-// by a final backslash.
+// States at the start of a line: 0 text, 1 in a block comment, 34 in a string continued by a
+// final backslash (39, a single-quoted one, is still read as such).
 class CodeEditAssemblyParser : public CodeEditParser
 {
 public:

@@ -16,6 +16,7 @@
 #include "ide/langs/CodeEditXMLParser.h"
 #include "tests/common/TestUtil.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -61,7 +62,15 @@ TEST(AssemblyParser, Table)
         {{0, QStringLiteral(" .equ A, 4/2"), QStringLiteral(R"x(T" " K".equ " T"A" O", " L"4" O"/" L"2")x"), 0, 0}, true},
         {{0, QStringLiteral(" ldr r0, =$FF"), QStringLiteral(R"x(T" " K"ldr " R"r0" O", =" L"$FF")x"), 0, 0}, false},
         {{0, QStringLiteral("#include \"x.h\" /*"), QStringLiteral(R"x(P"#include "x.h" /*")x"), 0, 0}, false},
-        {{0, QStringLiteral(" add r0, r0, #1 ; done"), QStringLiteral(R"x(T" " K"add " R"r0" O", " R"r0" O", #" L"1 " C"; done")x"), 0, 0}, false},
+        // GNU syntax: ";" separates statements, "@" and "//" start comments.
+        {{0, QStringLiteral(" add r0, r0, #1 ; sub r1, r1, #1"),
+          QStringLiteral(R"x(T" " K"add " R"r0" O", " R"r0" O", #" L"1 " O"; " K"sub " R"r1" O", " R"r1" O", #" L"1")x"), 0, 0}, true},
+        {{0, QStringLiteral(" mov r0, r1;mov r2, r3 @ ; mov r4, r5"),
+          QStringLiteral(R"x(T" " K"mov " R"r0" O", " R"r1" O";" K"mov " R"r2" O", " R"r3 " C"@ ; mov r4, r5")x"), 0, 0}, true},
+        {{0, QStringLiteral("x:\tbl foo@plt"), QStringLiteral(R"x(T"x" O":	" K"bl " T"foo" C"@plt")x"), 0, 0}, false},
+        {{0, QStringLiteral(" mov r0, #'@' @ the at sign"), QStringLiteral(R"x(T" " K"mov " R"r0" O", #" L"'@' " C"@ the at sign")x"), 0, 0}, true},
+        {{0, QStringLiteral(" mov r1, #'; @ a semicolon"), QStringLiteral(R"x(T" " K"mov " R"r1" O", #" L"'; " C"@ a semicolon")x"), 0, 0}, true},
+        {{0, QStringLiteral("_start: b _start"), QStringLiteral(R"x(T"_start" O": " K"b " T"_start")x"), 0, 0}, true},
         {{0, QStringLiteral(" b x // done"), QStringLiteral(R"x(T" " K"b " T"x " C"// done")x"), 0, 0}, false},
         {{0, QStringLiteral("\tb x /* open"), QStringLiteral(R"x(T"	" K"b " T"x " C"/* open")x"), 1, 0}, false},
         {{1, QStringLiteral("# still comment"), QStringLiteral(R"x(C"# still comment")x"), 1, 0}, false},
@@ -85,6 +94,92 @@ TEST(AssemblyParser, Table)
     const dravo::test::ToolResult r = dravo::test::runTool(QStringLiteral("arm-none-eabi-as"),
                                                            {QStringLiteral("-o"), QStringLiteral("/dev/null"), file});
     EXPECT_EQ(r.exitCode, 0) << "arm-none-eabi-as (scripts/install-deps): " << r.err.toStdString();
+}
+
+// What the GNU ARM assembler reads as a comment, against the colouring: every line of the
+// fixtures assembles the same with the characters we colour Comment (or Preprocessor Control)
+// blanked, and differently (or not at all) with any run of the characters we colour as code
+// replaced. In .s files the assembler itself reads the text, in .S files the C preprocessor first
+// (arm-none-eabi-gcc -x assembler-with-cpp).
+QString assembled(const QString &dir, bool preprocessed, const QString &line)
+{
+    const QString source = dir + (preprocessed ? QStringLiteral("/v.S") : QStringLiteral("/v.s"));
+    const QString object = dir + QStringLiteral("/v.o");
+    QFile::remove(object);
+    dravo::test::writeFile(source, (QStringLiteral(".syntax unified\n.arm\n") + line + QStringLiteral("\n")).toLatin1());
+    const dravo::test::ToolResult r = preprocessed
+        ? dravo::test::runTool(QStringLiteral("arm-none-eabi-gcc"),
+                               {QStringLiteral("-c"), QStringLiteral("-x"), QStringLiteral("assembler-with-cpp"), source,
+                                QStringLiteral("-o"), object})
+        : dravo::test::runTool(QStringLiteral("arm-none-eabi-as"), {source, QStringLiteral("-o"), object});
+    if (r.exitCode != 0)
+        return QStringLiteral("error");
+    // The sections' bytes and the symbol table.
+    const dravo::test::ToolResult d = dravo::test::runTool(QStringLiteral("arm-none-eabi-objdump"),
+                                                           {QStringLiteral("-s"), QStringLiteral("-t"), object});
+    EXPECT_EQ(d.exitCode, 0) << "arm-none-eabi-objdump (scripts/install-deps)";
+    return QString::fromLatin1(d.out);
+}
+
+TEST(AssemblyParser, CommentsAreWhatTheGnuAssemblerSkips)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_NE(assembled(dir.path(), false, QStringLiteral(" nop")), QStringLiteral("error"))
+        << "arm-none-eabi-as (scripts/install-deps)";
+    const QStringList both = {
+        QStringLiteral(" mov r0, r1 @ mov r2, r3"),
+        QStringLiteral(" add r0, r0, #1 ; sub r1, r1, #2"),
+        QStringLiteral(" mov r0, r1;mov r2, r3 @ ; mov r4, r5"),
+        QStringLiteral(" mov r4, r5 // mov r6, r7"),
+        QStringLiteral(" /* mov r0, r0 */ mov r1, r2 /* sub r3, r3, #1 */"),
+        QStringLiteral("\t.word 0x12345678, 10 @ .word 5"),
+        QStringLiteral(" .ascii \"a@b;c//d\" @ the text"),
+        QStringLiteral(" mov r0, #'@' @ the at sign"),
+        QStringLiteral(" mov r1, #'; @ a semicolon"),
+        QStringLiteral("lbl: b lbl @ loop"),
+        QStringLiteral(" .byte 1, 2 ; .byte 3 ; .byte 4 // .byte 5"),
+        QStringLiteral(" ldr r0, [r1, #4] @ ldr r0, [r1, #8]"),
+    };
+    struct Corpus
+    {
+        bool preprocessed;
+        QStringList lines;
+    };
+    const Corpus corpora[] = {{false, both + QStringList{QStringLiteral("# a line comment of the assembler")}}, {true, both}};
+    for (const Corpus &corpus : corpora) {
+        for (const QString &line : corpus.lines) {
+            CodeEditAssemblyParser parser;
+            const Coloured c = colour(parser, 0, line);
+            std::vector<int> style(line.size(), 0);
+            for (const CodeEditRun &r : c.rawRuns)
+                std::fill(style.begin() + r.start, style.begin() + r.start + r.length, r.style);
+            auto skipped = [&](qsizetype i) { return style[i] == 2 || style[i] == 6; };
+            const QString what = QStringLiteral("%1: %2").arg(corpus.preprocessed ? QStringLiteral(".S") : QStringLiteral(".s"), line);
+            const QString reference = assembled(dir.path(), corpus.preprocessed, line);
+            ASSERT_NE(reference, QStringLiteral("error")) << what.toStdString();
+            QString blanked = line;
+            for (qsizetype i = 0; i < line.size(); ++i)
+                if (skipped(i))
+                    blanked[i] = QLatin1Char(' ');
+            EXPECT_EQ(assembled(dir.path(), corpus.preprocessed, blanked), reference)
+                << "what we colour as comment is read by the assembler: " << what.toStdString();
+            for (qsizetype i = 0; i < line.size();) {
+                if (skipped(i) || line.at(i).isSpace()) {
+                    ++i;
+                    continue;
+                }
+                qsizetype end = i;
+                while (end < line.size() && !skipped(end) && !line.at(end).isSpace())
+                    ++end;
+                const QString replaced = line.left(i) + QStringLiteral("zzqq") + line.mid(end);
+                EXPECT_NE(assembled(dir.path(), corpus.preprocessed, replaced), reference)
+                    << "the assembler skips '" << line.mid(i, end - i).toStdString() << "', coloured as code: "
+                    << what.toStdString();
+                i = end;
+            }
+        }
+    }
 }
 
 TEST(ForthParser, Table)
