@@ -37,6 +37,16 @@ void CodeEditStandardParser::buildLookup() const
     m_lookupValid = true;
 }
 
+namespace {
+
+bool isEncodingPrefix(const QString &word)
+{
+    return word == QLatin1String("L") || word == QLatin1String("u") || word == QLatin1String("U")
+        || word == QLatin1String("u8");
+}
+
+} // namespace
+
 int CodeEditStandardParser::wordStyle(const QString &word) const
 {
     if (!m_lookupValid)
@@ -59,7 +69,7 @@ void CodeEditStandardParser::parse(const ushort *line, ushort *out, int &nesting
     // "(" that follows turns it into Function.
     ushort *lastText = nullptr;
 
-    enum class Go { Rules, Block, Literal, Doc };
+    enum class Go { Rules, Block, Literal, Doc, LineComment };
     Go go = Go::Rules;
     if (m_state == 3 || m_state == 4) {
         go = Go::Doc;
@@ -69,6 +79,9 @@ void CodeEditStandardParser::parse(const ushort *line, ushort *out, int &nesting
     } else if (m_state == 34 || m_state == 39) {
         w.switchTo(1);
         go = Go::Literal;
+    } else if (m_state == 47 && m_cTokens) {
+        w.switchTo(2);
+        go = Go::LineComment;
     } else {
         m_state = 0;
     }
@@ -125,6 +138,23 @@ void CodeEditStandardParser::parse(const ushort *line, ushort *out, int &nesting
             }
             go = Go::Rules;
             continue;
+        case Go::LineComment: {
+            const ushort *start = p;
+            while (*p) {
+                if (CodeEditSpelling::startsWord(*p))
+                    CodeEditSpelling::copyWord(p, w, spell);
+                else
+                    w.put(*p++);
+            }
+            // A backslash that ends the line (blanks after it allowed, as the compiler does)
+            // splices the next line into the comment.
+            const ushort *last = p;
+            while (last > start && (last[-1] == ' ' || last[-1] == '\t'))
+                --last;
+            m_state = m_cTokens && last > start && last[-1] == '\\' ? 47 : 0;
+            w.finish();
+            return;
+        }
         case Go::Rules:
             break;
         }
@@ -164,25 +194,43 @@ void CodeEditStandardParser::parse(const ushort *line, ushort *out, int &nesting
         }
         if (c == '/' && p[1] == '/') {
             w.switchTo(2);
-            while (*p) {
-                if (CodeEditSpelling::startsWord(*p))
-                    CodeEditSpelling::copyWord(p, w, spell);
-                else
-                    w.put(*p++);
-            }
-            w.finish();
-            return;
+            go = Go::LineComment;
+            continue;
         }
         if (isAlpha(c) || c == '_') {
             const ushort *s = p;
             while (isAlnum(*p) || *p == '_')
                 ++p;
             const QString word = QString::fromRawData(reinterpret_cast<const QChar *>(s), p - s);
+            if (m_cTokens && (*p == '"' || *p == '\'') && isEncodingPrefix(word)) {
+                w.switchTo(1);
+                while (s < p)
+                    w.put(*s++);
+                m_state = *p;
+                w.put(*p++);
+                go = Go::Literal;
+                continue;
+            }
             const int code = m_keywordCase ? m_lookup.value(word, 0) : m_lookup.value(word.toLower(), 0);
             w.writeSwitch(code);
             lastText = w.o - 1;
             while (s < p)
                 w.put(*s++);
+            continue;
+        }
+        if (m_cTokens && (isDigit(c) || (c == '.' && isDigit(p[1])))) {
+            // A preprocessing number: a digit or a point and a digit, then digits, letters,
+            // '_', '.', and a sign right after e, E, p or P.
+            w.switchTo(1);
+            w.put(*p++);
+            for (;;) {
+                if ((*p == '+' || *p == '-') && (p[-1] == 'e' || p[-1] == 'E' || p[-1] == 'p' || p[-1] == 'P'))
+                    w.put(*p++);
+                else if (isAlnum(*p) || *p == '_' || *p == '.')
+                    w.put(*p++);
+                else
+                    break;
+            }
             continue;
         }
         if (isDigit(c)) {

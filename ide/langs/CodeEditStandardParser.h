@@ -12,7 +12,7 @@
 
 // States at the start of a line: 0 code, 1 in a block comment, 3 in documentation text,
 // 4 in a documentation code block, 34 in a string and 39 in a character literal continued by
-// a final backslash.
+// a final backslash; with C's tokens, 47 in a line comment continued by a final backslash.
 class CodeEditStandardParser : public CodeEditParser
 {
 public:
@@ -32,6 +32,11 @@ public:
 
 protected:
     bool m_keywordCase;
+    // C's tokens (the C and C++ parsers): an encoding prefix (L, u, U, u8) is part of its
+    // string or character literal, a number is a preprocessing number (1.5e-3f, 0x1p-2 and .5
+    // are each one literal), and a line comment that ends in a backslash goes on in the next
+    // line.
+    bool m_cTokens = false;
 
 private:
     void buildLookup() const;

@@ -39,7 +39,20 @@ TEST(StandardParser, CRulesTable)
         {39, QStringLiteral(R"x(\'' {)x"), QStringLiteral(R"x(L"\''" T" " O"{")x"), 0, 1},
         {1, QStringLiteral("/* still */ int"), QStringLiteral(R"x(C"/* still */" T" " K"int")x"), 0, 0},
         {1, QStringLiteral("no end { yet"), QStringLiteral(R"x(C"no end { yet")x"), 1, 0},
-        {0, QStringLiteral("x = 1.5e+3;"), QStringLiteral(R"x(T"x " O"=" T" " L"1" O"." L"5e" O"+" L"3" O";")x"), 0, 0},
+        // Preprocessing numbers, encoding prefixes and spliced line comments, as clang lexes them.
+        {0, QStringLiteral("x = 1.5e+3;"), QStringLiteral(R"x(T"x " O"=" T" " L"1.5e+3" O";")x"), 0, 0},
+        {0, QStringLiteral("1.5e-3f-.5+0x1p-2"), QStringLiteral(R"x(L"1.5e-3f" O"-" L".5" O"+" L"0x1p-2")x"), 0, 0},
+        {0, QStringLiteral("a.b-1 x1e-2"), QStringLiteral(R"x(T"a" O"." T"b" O"-" L"1" T" x1e" O"-" L"2")x"), 0, 0},
+        {0, QStringLiteral(R"x(L"w" u8"x" u'c' U"\)x"), QStringLiteral(R"x(L"L"w"" T" " L"u8"x"" T" " L"u'c'" T" " L"U"\")x"), 34, 0},
+        {0, QStringLiteral("u8x = Lx; L (x)"), QStringLiteral(R"x(T"u8x " O"=" T" Lx" O";" T" " F"L " O"(" T"x" O")")x"), 0, 0},
+        {0, QStringLiteral("_Static_assert(_Alignof(int) == 4, \"\") __attribute__((packed))"),
+         QStringLiteral(R"x(K"_Static_assert" O"(" K"_Alignof" O"(" K"int" O")" T" " O"==" T" " L"4" O"," T" " L"""")x"
+                        R"x( O")" T" " K"__attribute__" O"((" T"packed" O"))")x"), 0, 0},
+        {0, QStringLiteral("x; // goes on \\"), QStringLiteral(R"x(T"x" O";" T" " C"// goes on \")x"), 47, 0},
+        {47, QStringLiteral("still { the comment \\  "), QStringLiteral(R"x(C"still { the comment \  ")x"), 47, 0},
+        {47, QStringLiteral("last line"), QStringLiteral(R"x(C"last line")x"), 0, 0},
+        {47, QString(), QString(), 0, 0},
+        {0, QStringLiteral("// a \\ inside"), QStringLiteral(R"x(C"// a \ inside")x"), 0, 0},
         {0, QStringLiteral("0x1Fu 10UL"), QStringLiteral(R"x(L"0x1Fu" T" " L"10UL")x"), 0, 0},
         // After a keyword and a space, the switch written for the space becomes Function.
         {0, QStringLiteral("if (a) {"), QStringLiteral(R"x(K"if" F" " O"(" T"a" O")" T" " O"{")x"), 0, 1},
@@ -82,7 +95,7 @@ TEST(StandardParser, WordListsOfTheLanguages)
         CodeEditParser &parser;
         int words;
     };
-    const Case cases[] = {{"C", c, 85}, {"XC", xc, 57}, {"Java", java, 50}, {"JavaScript", js, 56},
+    const Case cases[] = {{"C", c, 136}, {"XC", xc, 57}, {"Java", java, 50}, {"JavaScript", js, 56},
                           {"batch", bat, 34}, {"STAPL", stapl, 70}};
     for (const Case &k : cases) {
         EXPECT_EQ(k.parser.keywords().size(), k.words) << k.name;
@@ -94,7 +107,7 @@ TEST(StandardParser, WordListsOfTheLanguages)
     }
     // A second C parser takes the same list; the words are not appended again.
     CodeEditCParser second;
-    EXPECT_EQ(keywordList.size(), 85);
+    EXPECT_EQ(keywordList.size(), 136);
     EXPECT_EQ(second.keywords(), c.keywords());
 
     checkTable(xc, {{0, QStringLiteral("chanend null goto NULL par"), QStringLiteral(R"x(K"chanend" T" " K"null" T" goto NULL " K"par")x"), 0, 0}});
@@ -335,24 +348,13 @@ TEST(StandardParser, CTokenBoundariesAgreeWithClang)
                         EXPECT_TRUE(s[col] == 0 || s[col] == 9) << where(t);
                     EXPECT_TRUE(end >= text.size() || s[end] != s[col] || !isWordStart(text.at(end))) << where(t);
                 } else if (t.kind == QLatin1String("numeric_constant")) {
-                    EXPECT_EQ(s[col], 1) << where(t);
-                    // One Literal run unless the number holds a point or a signed exponent,
-                    // where ours splits; the run ends with the token in any case.
-                    const bool splits = t.text.contains(QLatin1Char('.')) || t.text.contains(QLatin1Char('+'))
-                        || t.text.contains(QLatin1Char('-'));
-                    for (int i = col; i < end; ++i) {
-                        if (!splits)
-                            ASSERT_EQ(s[i], 1) << where(t);
-                        else
-                            ASSERT_TRUE(s[i] == 1 || s[i] == 7) << where(t);
-                    }
+                    // A preprocessing number is one Literal run, exponent signs included.
+                    for (int i = col; i < end; ++i)
+                        ASSERT_EQ(s[i], 1) << where(t);
                     EXPECT_TRUE(end >= text.size() || !text.at(end).isLetterOrNumber()) << where(t);
                 } else if (t.kind.endsWith(QLatin1String("string_literal")) || t.kind.endsWith(QLatin1String("char_constant"))) {
-                    // An encoding prefix (L, u8 ...) is an identifier to us; the literal starts at the quote.
-                    int q = col;
-                    while (q < end && text.at(q) != QLatin1Char('"') && text.at(q) != QLatin1Char('\''))
-                        ++q;
-                    for (int i = q; i < end; ++i)
+                    // An encoding prefix (L, u8 ...) is part of the literal.
+                    for (int i = col; i < end; ++i)
                         ASSERT_EQ(s[i], 1) << where(t);
                     EXPECT_TRUE(end >= text.size() || s[end] != 1 || text.at(end) == QLatin1Char('"')
                                 || text.at(end) == QLatin1Char('\''))
@@ -374,6 +376,84 @@ TEST(StandardParser, CTokenBoundariesAgreeWithClang)
         EXPECT_TRUE(listed.contains(w)) << "coloured Keyword, an identifier to clang: " << w.toStdString();
     for (const QString &w : std::as_const(listed))
         EXPECT_TRUE(found.contains(w)) << "listed difference no longer seen: " << w.toStdString();
+}
+
+// --- libclang's token kinds over a fixture ----------------------------------------------------
+
+// The colouring classes of libclang's token kinds, as letters: K keyword, L literal, C comment,
+// I identifier, P punctuation.
+char classOfStyle(int style)
+{
+    switch (style) {
+    case 1:
+        return 'L';
+    case 2:
+    case 11:
+        return 'C';
+    case 3:
+        return 'K';
+    case 0:
+    case 9:
+        return 'I';
+    case 7:
+        return 'P';
+    default:
+        return '?';
+    }
+}
+
+TEST(StandardParser, CTokenClassesAgreeWithLibclang)
+{
+    const QString fixture = dravo::test::dataPath(QStringLiteral("c_tokens.c"));
+    QFile f(fixture);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
+    CodeEditCParser parser;
+    std::vector<std::vector<int>> styles(lines.size());
+    int state = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Coloured col = colour(parser, state, lines.at(i));
+        state = col.state;
+        styles[i].assign(lines.at(i).size() + 1, -1);
+        for (const CodeEditRun &r : col.rawRuns)
+            std::fill(styles[i].begin() + r.start, styles[i].begin() + r.start + r.length, r.style);
+    }
+    const dravo::test::ToolResult r = dravo::test::runTool(
+        QStringLiteral("c-index-test"),
+        {QStringLiteral("-test-annotate-tokens=%1:1:1:%2:1").arg(fixture).arg(lines.size() + 1), fixture,
+         QStringLiteral("-target"), QStringLiteral("arm-none-eabi")});
+    ASSERT_EQ(r.exitCode, 0) << "c-index-test (libclang, scripts/install-deps): " << r.err.toStdString();
+    // Kind: "text" [line:column - line:column], columns from 1, the end excluded.
+    static const QRegularExpression token(
+        QStringLiteral(R"x(^(Keyword|Literal|Comment|Identifier|Punctuation): "(?:.|\n)*?" \[(\d+):(\d+) - (\d+):(\d+)\])x"),
+        QRegularExpression::MultilineOption);
+    const QString out = QString::fromLatin1(r.out);
+    int tokens = 0;
+    QSet<QString> kinds;
+    for (auto it = token.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const char expected = m.captured(1).at(0).toLatin1();
+        kinds.insert(m.captured(1));
+        int line = m.captured(2).toInt() - 1, column = m.captured(3).toInt() - 1;
+        const int endLine = m.captured(4).toInt() - 1, endColumn = m.captured(5).toInt() - 1;
+        ASSERT_LT(endLine, lines.size());
+        ++tokens;
+        QString ours;
+        while (line < endLine || (line == endLine && column < endColumn)) {
+            if (column >= lines.at(line).size()) {
+                ++line;
+                column = 0;
+                continue;
+            }
+            ours += QLatin1Char(classOfStyle(styles[line][column]));
+            ++column;
+        }
+        const QString all(ours.size(), QLatin1Char(expected));
+        EXPECT_EQ(ours, all) << "line " << m.captured(2).toInt() << " column " << m.captured(3).toInt() << ": libclang's "
+                             << m.captured(0).toStdString();
+    }
+    EXPECT_GT(tokens, 150);
+    EXPECT_EQ(kinds.size(), 5) << "every kind of token in the fixture";
 }
 
 // --- acorn's JavaScript keywords -------------------------------------------------------------
