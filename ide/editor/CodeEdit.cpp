@@ -1173,7 +1173,7 @@ bool CodeEdit::event(QEvent *e)
 
 void CodeEdit::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!event->commitString().isEmpty() && okToModify()) {
+    if (isTypeable(event->commitString()) && okToModify()) {
         beginUpdate(0, IconMacro);
         insertText(caret(), event->commitString(), true);
         endUpdate();
@@ -1214,15 +1214,30 @@ CodeEdit::KeyUse CodeEdit::keyUse(const QKeyEvent *event) const
         return KeyDigit;
     const QString text = event->text();
     const bool shift = mods & Qt::ShiftModifier, control = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
-    const ushort ascii = text.isEmpty() || text.at(0).unicode() > 127 ? 0 : text.at(0).unicode();
-    if (!text.isEmpty() && (ascii == 0 || ascii > 31))
+    // Alt without Control belongs to the menu bar (Alt+F opens File) and the window's
+    // shortcuts; Control without Alt to the shortcuts. Neither ever types, whatever text the
+    // platform gives the event, so that the key reaches them (the shortcut override is not
+    // taken) and nothing the user did not mean lands in the file. Shift+Ctrl+Space is the
+    // editor's own: it types the middle dot.
+    if (text == QStringLiteral(" ") && shift && control && !alt)
         return KeyTypes;
-    if (text == QStringLiteral(" ") && shift && control)
-        return KeyTypes;
-    if (text.isEmpty() || (control && !alt) || (alt && !control) || (event->key() >= 0x01000000 && event->key() <= 0x01FFFFFF))
+    if (text.isEmpty() || alt != control || (event->key() >= 0x01000000 && event->key() <= 0x01FFFFFF))
         return KeyIgnored;
-    // Characters typed with Control and Alt together, as some keyboards make them.
+    // A control character (Ctrl+Space gives U+0000) is never text; Tab is bound above.
+    if (!isTypeable(text))
+        return KeyIgnored;
+    // Plain keys, and characters typed with Control and Alt together, as some keyboards make
+    // them.
     return KeyTypes;
+}
+
+bool CodeEdit::isTypeable(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return !text.isEmpty();
 }
 
 void CodeEdit::customEvent(QEvent *event)

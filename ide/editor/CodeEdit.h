@@ -626,6 +626,8 @@ private:
     // count, type its text, or leave it to the window.
     enum KeyUse { KeyBound, KeyDigit, KeyTypes, KeyIgnored };
     KeyUse keyUse(const QKeyEvent *event) const;
+    // Whether a text may be typed: not empty and without control characters.
+    static bool isTypeable(const QString &text);
     QByteArray boundSlot(int code) const;
     // The runs of a line for measuring: its expanded text and, per run, the font variant.
     struct FontRun {

@@ -7,7 +7,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -156,6 +159,88 @@ TEST_F(Typing, EditorKeysComeBeforeWindowShortcuts)
     press("ctrl+q");
     EXPECT_TRUE(QTest::qWaitFor([&] { return quitShortcut == 1; }, 5000));
     EXPECT_EQ(edit->text(), QString());
+}
+
+// Keys that are the window's or carry no text never land in the file, as the X server sends
+// them: Alt with a letter opens the menu bar's menu (and types nothing), Ctrl+Space and the
+// other Control keys that make control characters type nothing, Ctrl with a digit reaches the
+// window's shortcut.
+TEST_F(Typing, AltLettersOpenMenusAndControlCharactersAreNeverTyped)
+{
+    auto *bar = new QMenuBar(window);
+    window->layout()->setMenuBar(bar);
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Save"));
+    int digitShortcut = 0, spaceShortcut = 0;
+    auto *digit = new QAction(window);
+    digit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    QObject::connect(digit, &QAction::triggered, window, [&] { ++digitShortcut; });
+    window->addAction(digit);
+    auto *space = new QAction(window);
+    space->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
+    QObject::connect(space, &QAction::triggered, window, [&] { ++spaceShortcut; });
+    window->addAction(space);
+    QApplication::processEvents();
+    edit->setFocus();
+    auto press = [](const char *keys) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+        ASSERT_TRUE(xdotool.waitForFinished(10000));
+        ASSERT_EQ(xdotool.exitCode(), 0) << "xdotool is missing or failed";
+    };
+    press("a");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() == QStringLiteral("a"); }, 5000));
+
+    press("alt+f");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 5000)) << "Alt+F opened no File menu";
+    press("Escape");
+    QTest::qWaitFor([&] { return !file->isVisible(); }, 2000);
+    press("Escape");
+    QApplication::processEvents();
+    edit->setFocus();
+    press("ctrl+space");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spaceShortcut == 1; }, 5000));
+    press("ctrl+1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return digitShortcut == 1; }, 5000));
+    // Keys with control characters and no binding or shortcut: Ctrl+@ (NUL), Ctrl+\, Ctrl+],
+    // Alt with a letter of no menu.
+    for (const char *keys : {"ctrl+at", "ctrl+backslash", "ctrl+bracketright", "ctrl+shift+6", "alt+q", "alt+x"})
+        press(keys);
+    press("b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text().endsWith(QLatin1Char('b')); }, 5000));
+    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+
+    // The same keys as events with the texts some platforms give them.
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    const Case cases[] = {
+        {"Ctrl+Space as NUL", Qt::Key_Space, Qt::ControlModifier, QString(QChar(0))},
+        {"Ctrl+Space as a blank", Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" ")},
+        {"Alt+F", Qt::Key_F, Qt::AltModifier, QStringLiteral("f")},
+        {"Alt+Shift+E", Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("E")},
+        {"Ctrl+1", Qt::Key_1, Qt::ControlModifier, QStringLiteral("1")},
+        {"Ctrl+Alt with a control character", Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("\x03")},
+        {"an escape character", Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\x1b")},
+        {"DEL", Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\x7f")},
+        {"a C1 control", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x85))},
+    };
+    for (const Case &c : cases) {
+        QKeyEvent override(QEvent::ShortcutOverride, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(edit, &override);
+        EXPECT_FALSE(override.isAccepted()) << c.name << ": the editor kept the key from the window";
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(edit, &event);
+        EXPECT_EQ(edit->text(), QStringLiteral("ab")) << c.name;
+    }
+    // An input method's text is typed without its control characters... or not at all.
+    QInputMethodEvent method;
+    method.setCommitString(QStringLiteral("\x01"));
+    QApplication::sendEvent(edit, &method);
+    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
 }
 
 TEST_F(Typing, ReadOnlyFilesAndCommandAvailability)
