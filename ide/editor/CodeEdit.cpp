@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -408,38 +409,48 @@ std::vector<CodeEdit::FontRun> CodeEdit::fontRuns(QCodeLine *line, QString &expa
     return out;
 }
 
+int CodeEdit::cellX(int column) const
+{
+    return qRound((column - leftColumn()) * m_cellWidth);
+}
+
 int CodeEdit::screenPositionToPointX(const CodeEditScreenPosition &position, int *cellWidth)
 {
+    // Layout, painting, hit-testing and the caret share one metric: the font's fractional
+    // advance. A fixed-pitch line is a grid of cells of the blank's advance, and every glyph is
+    // painted in its cell; pixel places are rounded from the fractional ones only at the end.
     if (m_fixedPitch) {
+        const int x = cellX(position.column);
         if (cellWidth)
-            *cellWidth = m_charWidth;
-        return (position.column - leftColumn()) * m_charWidth;
+            *cellWidth = cellX(position.column + 1) - x;
+        return x;
     }
     // Proportional: measure the expanded line run by run with each run's font.
     QCodeLine *line = m_buffer.line(position.line);
-    int x = 0;
+    qreal x = 0;
     int remaining = position.column;
     QFont last = m_fonts[0];
+    const qreal left = leftColumn() * m_cellWidth;
     if (line) {
         QString expanded;
         for (const FontRun &run : fontRuns(line, expanded)) {
             last = m_fonts[run.font];
-            const QFontMetrics metrics(last);
+            const QFontMetricsF metrics(last);
             const QString piece = expanded.mid(run.start, run.length);
             if (remaining < run.length) {
                 x += metrics.horizontalAdvance(piece.left(remaining));
                 if (cellWidth)
-                    *cellWidth = metrics.horizontalAdvance(piece.at(remaining));
-                return x - leftColumn() * m_charWidth;
+                    *cellWidth = qRound(x + metrics.horizontalAdvance(piece.at(remaining)) - left) - qRound(x - left);
+                return qRound(x - left);
             }
             x += metrics.horizontalAdvance(piece);
             remaining -= run.length;
         }
     }
-    x += remaining * QFontMetrics(last).horizontalAdvance(QLatin1Char(' '));
+    x += remaining * QFontMetricsF(last).horizontalAdvance(QLatin1Char(' '));
     if (cellWidth)
         *cellWidth = 0;
-    return x - leftColumn() * m_charWidth;
+    return qRound(x - left);
 }
 
 int CodeEdit::screenPositionToPointY(const CodeEditScreenPosition &position) const
@@ -451,7 +462,7 @@ CodeBufferPosition CodeEdit::pointToBufferPosition(const QPoint &point) const
 {
     const int y = point.y() < 0 ? point.y() - 16 : point.y();
     const int line = y / m_lineHeight + topLine();
-    const int column = (point.x() - marginWidth() - 1) / m_charWidth + leftColumn();
+    const int column = int((point.x() - marginWidth() - 1) / m_cellWidth) + leftColumn();
     return bufferPositionOf({line, column});
 }
 
@@ -460,29 +471,33 @@ CodeBufferPosition CodeEdit::pointToCursorPosition(const QPoint &point)
     const int y = point.y() < 0 ? point.y() - 16 : point.y();
     const int line = y / m_lineHeight + topLine();
     if (m_fixedPitch) {
-        const int column = (point.x() + m_charWidth / 2 - marginWidth() - 1) / m_charWidth + leftColumn();
+        const int column = int((point.x() + m_cellWidth / 2 - marginWidth() - 1) / m_cellWidth) + leftColumn();
         return bufferPositionOf({line, std::max(0, column)});
     }
-    int x = marginWidth() - leftColumn() * m_charWidth;
+    qreal x = marginWidth() - leftColumn() * m_cellWidth;
     int column = 0;
     QFont last = m_fonts[0];
     if (QCodeLine *codeLine = m_buffer.line(line)) {
         QString expanded;
         for (const FontRun &run : fontRuns(codeLine, expanded)) {
             last = m_fonts[run.font];
-            const QFontMetrics metrics(last);
+            const QFontMetricsF metrics(last);
+            // Measured as the painter lays the run out: the advance of the text up to a
+            // character, not the sum of single advances.
+            const QString piece = expanded.mid(run.start, run.length);
             for (int i = 0; i < run.length; ++i) {
-                const int w = metrics.horizontalAdvance(expanded.at(run.start + i));
-                if (x + w > point.x())
-                    return bufferPositionOf({line, column + (point.x() >= x + w / 2 ? 1 : 0)});
-                x += w;
+                const qreal from = x + metrics.horizontalAdvance(piece.left(i));
+                const qreal to = x + metrics.horizontalAdvance(piece.left(i + 1));
+                if (to > point.x())
+                    return bufferPositionOf({line, column + (point.x() >= (from + to) / 2 ? 1 : 0)});
                 ++column;
             }
+            x += metrics.horizontalAdvance(piece);
         }
     }
-    const int blank = std::max(1, QFontMetrics(last).horizontalAdvance(QLatin1Char(' ')));
+    const qreal blank = std::max<qreal>(1, QFontMetricsF(last).horizontalAdvance(QLatin1Char(' ')));
     if (point.x() > x)
-        column += (point.x() - x) / blank;
+        column += int((point.x() - x) / blank);
     return bufferPositionOf({line, column});
 }
 
@@ -496,7 +511,7 @@ int CodeEdit::caretPointX() const
 void CodeEdit::updateWindowSize()
 {
     const int lines = (height() - m_hbar->height()) / std::max(1, m_lineHeight);
-    const int columns = (width() - m_vbar->width() - marginWidth()) / std::max(1, m_charWidth);
+    const int columns = int((width() - m_vbar->width() - marginWidth()) / m_cellWidth);
     setWindowSize(lines, columns);
     setUpScrollBars();
 }
@@ -686,7 +701,8 @@ void CodeEdit::setFonts()
         m_ascent = std::max(m_ascent, m.ascent());
     }
     m_fixedPitch = QFontInfo(m_mainFont).fixedPitch();
-    m_charWidth = std::max(1, QFontMetrics(m_mainFont).horizontalAdvance(QLatin1Char(' ')));
+    m_cellWidth = std::max<qreal>(1, QFontMetricsF(m_mainFont).horizontalAdvance(QLatin1Char(' ')));
+    m_charWidth = std::max(1, qRound(m_cellWidth));
 }
 
 void CodeEdit::setFont(const QFont &font)
@@ -782,7 +798,7 @@ void CodeEdit::drawContents(QPainter *p, const QRect &area)
         p->fillRect(QRect(from, below, width() - from, height() - below), textAreaBackground());
     }
     for (int column : std::as_const(m_settings.columnGuides)) {
-        const int x = margin + (column - leftColumn()) * m_charWidth;
+        const int x = margin + cellX(column);
         p->fillRect(QRect(x, 0, 1, height()), pal.color(QPalette::Midlight));
     }
     flipBrace(p);
@@ -971,26 +987,39 @@ void CodeEdit::drawLine(QPainter *p, int L, QCodeLine *line)
         }
     }
 
-    // Text, run by run.
-    int x = margin - leftColumn() * m_charWidth;
+    // Text, run by run, at the places the layout gives (fractional, rounded at the pixels).
+    qreal x = margin - leftColumn() * m_cellWidth;
     for (const CodeEditRun &run : runs) {
         const CodeEditTextStyle style = textStyle(CodeEditParser::SyntaxElement(run.style));
         const int flags = style.fontFlags | ((run.attributes & CodeEditParser::Bold) ? 1 : 0);
         const QFont &font = m_fonts[flags & 7];
         const QString piece = expanded.mid(run.start, run.length);
         p->setFont(font);
-        const int w = m_fixedPitch ? run.length * m_charWidth : QFontMetrics(font).horizontalAdvance(piece);
-        if (x + w >= margin && x < width()) {
+        const QFontMetricsF metrics(font);
+        const qreal advance = metrics.horizontalAdvance(piece);
+        const qreal w = m_fixedPitch ? run.length * m_cellWidth : advance;
+        const int left = qRound(x), right = qRound(x + w);
+        if (right >= margin && left < width()) {
             if (style.background.isValid())
-                p->fillRect(QRect(x, top, w, m_lineHeight), style.background);
+                p->fillRect(QRect(left, top, right - left, m_lineHeight), style.background);
             if (run.attributes & CodeEditParser::WavyUnderline) {
                 static const int waves[] = {-1, -2, -3, -2};
                 p->setPen(Qt::red);
-                for (int i = 0; i < w; ++i)
-                    p->drawPoint(x + i, top + m_lineHeight + waves[i % 4]);
+                for (int i = 0; i < right - left; ++i)
+                    p->drawPoint(left + i, top + m_lineHeight + waves[i % 4]);
             }
             p->setPen(style.color.isValid() ? style.color : QColor(Qt::black));
-            p->drawText(x, top + m_ascent, piece);
+            if (!m_fixedPitch || qAbs(advance - w) < 0.01) {
+                p->drawText(QPointF(x, top + m_ascent), piece);
+            } else {
+                // A run whose glyphs do not advance by the cell (a bold face, a character of a
+                // fallback font): each glyph in its own cell, so that none covers the next.
+                for (int i = 0; i < piece.size(); ++i) {
+                    const int n = piece.at(i).isHighSurrogate() && i + 1 < piece.size() ? 2 : 1;
+                    p->drawText(QPointF(x + i * m_cellWidth, top + m_ascent), piece.mid(i, n));
+                    i += n - 1;
+                }
+            }
         }
         x += w;
     }
@@ -1057,14 +1086,14 @@ void CodeEdit::render(int page)
                     expanded[k] = marked.at(k);
         }
         const ushort *stream = drawingStream(expanded, line);
-        int x = 0;
+        qreal x = 0;
         for (const CodeEditRun &run : CodeEditStream::runs(stream)) {
             const CodeEditTextStyle style = textStyle(CodeEditParser::SyntaxElement(run.style));
             p->setFont(m_printFonts[style.fontFlags & 7]);
             p->setPen(style.color.isValid() ? style.color : QColor(Qt::black));
             const QString piece = expanded.mid(run.start, run.length);
-            p->drawText(x, i * m_printLineHeight + m_printAscent, piece);
-            x += p->fontMetrics().horizontalAdvance(piece);
+            p->drawText(QPointF(x, i * m_printLineHeight + m_printAscent), piece);
+            x += QFontMetricsF(p->font(), p->device()).horizontalAdvance(piece);
         }
     }
 }

@@ -264,6 +264,9 @@ public:
     CodeBufferPosition pointToCursorPosition(const QPoint &point);
     int lineHeight() const { return m_lineHeight; }
     int charWidth() const { return m_charWidth; }
+    // The exact cell width and the pixel x of a column's cell, from the text's left edge.
+    qreal cellWidth() const { return m_cellWidth; }
+    int cellX(int column) const;
     int ascent() const { return m_ascent; }
     bool fixedPitch() const { return m_fixedPitch; }
     QScrollBar *verticalScrollBar() const { return m_vbar; }
@@ -690,6 +693,9 @@ private:
 
     int m_lineHeight = 1;
     int m_ascent = 0;
+    // The blank's advance in the main font, fractional: the width of a cell of a fixed-pitch
+    // line. m_charWidth is it rounded, for the callers that count in whole pixels.
+    qreal m_cellWidth = 1;
     int m_charWidth = 1;
     bool m_fixedPitch = true;
     QFont m_mainFont;

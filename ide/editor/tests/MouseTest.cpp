@@ -32,7 +32,7 @@ public:
 
 QPoint cell(CodeEdit *e, int line, int column)
 {
-    return QPoint(e->marginWidth() + column * e->charWidth() + 1, (line - e->topLine()) * e->lineHeight() + e->lineHeight() / 2);
+    return QPoint(e->marginWidth() + e->cellX(column) + 1, (line - e->topLine()) * e->lineHeight() + e->lineHeight() / 2);
 }
 
 TEST(Mouse, ClicksAndShiftClicks)
@@ -255,7 +255,7 @@ TEST(Mate, CellsArePaintedInTheMateColours)
     ASSERT_TRUE(e->mate().shown);
     const QImage image = shown.grab();
     const int y0 = e->lineHeight() / 2;
-    const int x0 = e->marginWidth() + 4 * e->charWidth() + 1;
+    const int x0 = e->marginWidth() + e->cellX(4) + 1;
     // The brace cells take the misaligned colour RGB(214, 36, 48) where no glyph covers them.
     bool found = false;
     for (int dx = 0; dx < e->charWidth() && !found; ++dx)
@@ -263,7 +263,7 @@ TEST(Mate, CellsArePaintedInTheMateColours)
             found = pixelAt(image, x0 + dx, y0 + dy) == QColor(214, 36, 48);
     EXPECT_TRUE(found);
     // The connector runs down from below the first brace.
-    const int xMid = e->marginWidth() + 4 * e->charWidth() + e->charWidth() / 2;
+    const int xMid = e->marginWidth() + e->cellX(4) + (e->cellX(5) - e->cellX(4)) / 2;
     EXPECT_EQ(pixelAt(image, xMid, e->lineHeight() + e->lineHeight() / 2), QColor(214, 36, 48));
     e->setParser(nullptr);
 }

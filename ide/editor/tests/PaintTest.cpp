@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -237,7 +239,7 @@ TEST(Paint, CaretIsTheExclusiveOrShapeAtItsCell)
     e->setCaret({1, 2}, false);
     e->setCaretVisible(true, e->caret());
     const QImage img = s.grab();
-    const int x = e->marginWidth() + 2 * e->charWidth();
+    const int x = e->marginWidth() + e->cellX(2);
     const int y = e->lineHeight() + e->lineHeight() / 2;
     // The insert caret is a 2-pixel bar: text ^ base over a white base is black... or the XOR
     // of whatever the pixel was. Right of the text it covers the base colour.
@@ -253,6 +255,78 @@ TEST(Paint, CaretIsTheExclusiveOrShapeAtItsCell)
     EXPECT_EQ(e->caretStyle(), 6);
 }
 
+// Layout, painting, hit-testing and the caret on one metric: with a font whose advance is not a
+// whole number of pixels, every glyph of a line of several runs (the long text run of a puts
+// string, then a literal, then text again) is painted inside its own cell, the cells being
+// where the font's fractional advance puts them; the caret and a click agree with the cells.
+TEST(Paint, EachGlyphIsPaintedInItsOwnCell)
+{
+    MarkupParser parser;
+    // Text and Literal runs only: no character changes the style of another.
+    const QString line = QStringLiteral("puts(\"Hello from the simulated Cortex-M3\\n\");  x = 42 + W7 - MW;");
+    ShownEditor s(line, QSize(700, 120));
+    CodeEdit *e = s.edit;
+    e->setParser(&parser);
+    // A fixed-pitch font whose advance is fractional (the default Courier at 9 points is 7.2
+    // pixels on a 96 dpi screen).
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleStrategy(QFont::NoAntialias);
+    qreal cw = 0;
+    for (qreal size = 7; size <= 14; size += 0.5) {
+        font.setPointSizeF(size);
+        cw = QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+        if (std::abs(cw - std::round(cw)) > 0.15)
+            break;
+    }
+    ASSERT_GT(std::abs(cw - std::round(cw)), 0.15) << "no size of " << font.family().toStdString()
+                                                   << " with a fractional advance";
+    e->setFont(font);
+    ASSERT_TRUE(QFontInfo(e->font()).fixedPitch());
+    const int m = e->marginWidth(), lh = e->lineHeight();
+    auto cellLeft = [&](int column) { return m + int(std::round(column * cw)); };
+    const QImage whole = s.grab();
+    const QColor base = QColor(whole.pixel(whole.width() - 40, lh * 2 + lh / 2));
+    for (int c = 0; c < line.size(); ++c) {
+        if (line.at(c) == QLatin1Char(' '))
+            continue;
+        QString without = line;
+        without[c] = QLatin1Char(' ');
+        e->setText(without);
+        const QImage image = s.grab();
+        // The pixel columns whose ink the glyph alone changes lie in its cell (one pixel of
+        // slack on each side for a glyph that overhangs its advance); the runs' colours may
+        // change, their ink does not.
+        int first = -1, last = -1;
+        for (int x = m; x < whole.width() - 20; ++x) {
+            bool differs = false;
+            for (int y = 0; y < lh && !differs; ++y)
+                differs = (QColor(whole.pixel(x, y)) != base) != (QColor(image.pixel(x, y)) != base);
+            if (differs) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        const std::string what = "'" + QString(line.at(c)).toStdString() + "' at column " + std::to_string(c);
+        ASSERT_GE(first, 0) << what << " is not painted";
+        EXPECT_GE(first, cellLeft(c) - 1) << what << " starts left of its cell";
+        EXPECT_LE(last, cellLeft(c + 1)) << what << " reaches into the next cell";
+    }
+    e->setText(line);
+    // The caret stands at the left edge of its cell, and a click in a cell's left half puts it
+    // before the character, in the right half after it (hits count from one pixel right of
+    // the margin).
+    for (const int c : {0, 7, 30, 41, 44, 60}) {
+        e->setCaret({0, c}, false);
+        EXPECT_EQ(e->caretRect(e->caret()).left(), cellLeft(c)) << "caret at column " << c;
+        const int y = lh / 2;
+        EXPECT_EQ(e->pointToCursorPosition(QPoint(int(std::round(m + 1 + c * cw + cw / 4)), y)).column, c) << c;
+        EXPECT_EQ(e->pointToCursorPosition(QPoint(int(std::round(m + 1 + (c + 1) * cw - cw / 4)), y)).column, c + 1) << c;
+        EXPECT_EQ(e->pointToBufferPosition(QPoint(int(std::round(m + 1 + c * cw + cw / 2)), y)).column, c) << c;
+    }
+    e->setParser(nullptr);
+}
+
 TEST(Geometry, ConversionsAndPoints)
 {
     ShownEditor s(QStringLiteral("\ta\nabcdef"));
@@ -263,17 +337,20 @@ TEST(Geometry, ConversionsAndPoints)
         EXPECT_EQ(e->bufferPositionOf({0, c}).column, 1) << c;
     EXPECT_EQ(e->screenPositionOf({0, 5}).column, 12);
     EXPECT_EQ(e->screenPositionOf({0, -1}), CodeEditScreenPosition(-1, -1));
-    const int cw = e->charWidth(), lh = e->lineHeight(), m = e->marginWidth();
-    EXPECT_EQ(e->screenPositionToPointX({1, 3}), 3 * cw);
+    // The cells are the font's fractional advance wide, rounded to pixels at the end.
+    const qreal cw = QFontMetricsF(e->font()).horizontalAdvance(QLatin1Char(' '));
+    const int lh = e->lineHeight(), m = e->marginWidth();
+    EXPECT_EQ(e->screenPositionToPointX({1, 3}), qRound(3 * cw));
     EXPECT_EQ(e->screenPositionToPointY({1, 3}), lh);
     // A click 3 pixels above the top edge lands on the line above the top line.
     e->setTopLine(1);
     EXPECT_EQ(e->pointToBufferPosition(QPoint(m + 1, -3)).line, (-3 - 16) / lh + 1);
     e->setTopLine(0);
     // The right half of a cell puts the caret after the character.
-    EXPECT_EQ(e->pointToCursorPosition(QPoint(m + 1 + 2 * cw + cw / 2 + 1, lh + 2)), CodeBufferPosition(1, 3));
-    EXPECT_EQ(e->pointToCursorPosition(QPoint(m + 1 + 2 * cw + 1, lh + 2)), CodeBufferPosition(1, 2));
-    EXPECT_EQ(e->pointToBufferPosition(QPoint(m + 1 + 2 * cw + cw / 2 + 1, lh + 2)), CodeBufferPosition(1, 2));
+    auto at = [&](qreal x) { return QPoint(int(std::ceil(x)), lh + 2); };
+    EXPECT_EQ(e->pointToCursorPosition(at(m + 1 + 2 * cw + cw / 2 + 0.5)), CodeBufferPosition(1, 3));
+    EXPECT_EQ(e->pointToCursorPosition(at(m + 1 + 2 * cw + 0.5)), CodeBufferPosition(1, 2));
+    EXPECT_EQ(e->pointToBufferPosition(at(m + 1 + 2 * cw + cw / 2 + 0.5)), CodeBufferPosition(1, 2));
     // Window size follows the widget.
     EXPECT_EQ(e->linesInWindow(), (300 - e->horizontalScrollBar()->height()) / lh);
     EXPECT_EQ(e->editorWidth(), 400 + 1 - m - e->verticalScrollBar()->width());
