@@ -4,6 +4,8 @@
 #include "ide/forth/ScriptConsoleServices.h"
 #include "script/ESClass.h"
 #include "script/ESErrors.h"
+#include "script/ESObject.h"
+#include "script/ESString.h"
 #include "script/gui/OmbrelScriptSystem.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -30,7 +32,7 @@ bool MyESContext2::carryOnExecuting()
 
 // ---- The ECMAScript console ----------------------------------------------------------------------
 
-JavaScriptConsole::JavaScriptConsole(QWidget *parent, const char *, unsigned) : ConsoleWidget(parent, nullptr)
+JavaScriptConsole::JavaScriptConsole(QWidget *parent, const char *, unsigned) : ConsoleWidget(parent, this)
 {
     setFrameShape(QFrame::NoFrame);
     connect(this, &ConsoleWidget::inputReady, this, &JavaScriptConsole::process);
@@ -56,13 +58,60 @@ void JavaScriptConsole::deleteContext()
     m_classes.clear();
 }
 
+void JavaScriptConsole::makeContext()
+{
+    if (m_context)
+        return;
+    m_context = std::make_unique<MyESContext2>();
+    mkexec(nullptr, m_context.get());
+    scriptConsoleServices()->installScriptObjects(m_context.get(), m_classes);
+}
+
+QStringList JavaScriptConsole::match(const QString &prefix)
+{
+    // A dotted word ("Math.fl") walks the named objects from the global object; the last part
+    // is completed from the properties of the object reached and of its prototypes. The
+    // candidates are whole words, as the console replaces the word.
+    if (m_processing)
+        return {};
+    makeContext();
+    const qsizetype dot = prefix.lastIndexOf(QLatin1Char('.'));
+    const QString path = dot < 0 ? QString() : prefix.left(dot + 1);
+    const QString last = prefix.mid(dot + 1);
+    ESObject *object = m_context->global;
+    if (dot >= 0) {
+        for (const QString &part : prefix.left(dot).split(QLatin1Char('.'))) {
+            ESObject *next = nullptr;
+            for (ESObject *o = object; o && !next; o = o->prototype) {
+                for (const ESProperty &p : o->properties) {
+                    if (p.name && p.name->text == part && p.value.isObject()) {
+                        next = p.value.object;
+                        break;
+                    }
+                }
+            }
+            object = next;
+            if (!object)
+                return {};
+        }
+    }
+    QStringList names;
+    // The prototype chain is short; a depth bound keeps a cyclic one from hanging the console.
+    int depth = 0;
+    for (ESObject *o = object; o && depth < 64; o = o->prototype, ++depth) {
+        for (const ESProperty &p : o->properties) {
+            if (p.name && p.name->text.startsWith(last) && p.name->elementIndex == ESString::NotIndex)
+                names.append(path + p.name->text);
+        }
+    }
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
 void JavaScriptConsole::evaluate(const QString &line)
 {
-    if (!m_context) {
-        m_context = std::make_unique<MyESContext2>();
-        mkexec(nullptr, m_context.get());
-        scriptConsoleServices()->installScriptObjects(m_context.get(), m_classes);
-    }
+    makeContext();
     MyESContext2 *context = m_context.get();
     context->running = true;
     try {

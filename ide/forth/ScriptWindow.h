@@ -26,7 +26,7 @@ public:
     bool running = false;
 };
 
-class JavaScriptConsole : public ConsoleWidget
+class JavaScriptConsole : public ConsoleWidget, public AutocompleteInterface
 {
     Q_OBJECT
 
@@ -38,6 +38,9 @@ public:
     bool running() const { return m_context && m_context->running; }
     // The context menu as it would be shown (the caller owns it).
     OmbrelPopupMenu *buildContextMenu();
+    // AutocompleteInterface: the names of the script context that begin with the word (case
+    // kept), sorted, each once; the context is made when there is none yet.
+    QStringList match(const QString &prefix) override;
 
 public Q_SLOTS:
     // Drops the script context: the next line runs in a new one. While a line runs the context
@@ -52,6 +55,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void makeContext();
     void evaluate(const QString &line);
 
     // The host classes outlive the context that uses them (members go in reverse order).

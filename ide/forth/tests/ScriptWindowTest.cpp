@@ -14,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStackedWidget>
@@ -51,6 +55,53 @@ QString enter(JavaScriptConsole &console, const QString &line)
     for (int i = before; i < console.lines() - 1; ++i)
         answer << console.text(i);
     return answer.join(QLatin1Char('\n'));
+}
+
+// Tab in a console beside another input completes the word and keeps the keyboard in the
+// console: the keys typed next still go to the console, none to its neighbour.
+TEST(Consoles, TabCompletesAndKeepsTheFocusBesideOtherInputs)
+{
+    TestServices services;
+    struct Case {
+        const char *name;
+        std::function<ConsoleWidget *(QWidget *)> make;
+        QString typed;
+        QString completed;
+    };
+    const Case cases[] = {
+        {"JavaScript", [](QWidget *parent) { return new JavaScriptConsole(parent); }, QStringLiteral("Math.fl"),
+         QStringLiteral("Math.floor ")},
+        {"JavaScript, a global", [](QWidget *parent) { return new JavaScriptConsole(parent); }, QStringLiteral("1 + parseI"),
+         QStringLiteral("1 + parseInt ")},
+        {"Forth", [](QWidget *parent) { return new FSConsole(parent); }, QStringLiteral("1 DEBUGG"),
+         QStringLiteral("1 DEBUGGING? ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        ConsoleWidget *console = c.make(&window);
+        auto *after = new QLineEdit(&window);
+        layout->addWidget(before);
+        layout->addWidget(console);
+        layout->addWidget(after);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        console->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(console->hasFocus());
+        QTest::keyClicks(console, c.typed);
+        QTest::keyClick(console, Qt::Key_Tab);
+        EXPECT_EQ(console->inputString(), c.completed);
+        EXPECT_TRUE(console->hasFocus()) << "Tab moved the focus out of the console";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(console->hasFocus()) << "Shift+Tab moved the focus out of the console";
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        EXPECT_EQ(console->inputString(), c.completed + QStringLiteral("x"));
+        EXPECT_TRUE(before->text().isEmpty() && after->text().isEmpty());
+    }
 }
 
 TEST(JavaScriptConsole, AnswersShowTheValueTheErrorMessageOrNothing)

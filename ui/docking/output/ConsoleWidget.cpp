@@ -142,6 +142,23 @@ void ConsoleWidget::clear()
 
 // ---- Keys ------------------------------------------------------------------------------------
 
+bool ConsoleWidget::event(QEvent *event)
+{
+    // Tab and Backtab are the console's (completion), never a focus move: QWidget would hand
+    // them to focusNextPrevChild before keyPressEvent sees them, and the keys typed next would
+    // land in another window.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            keyPressEvent(key);
+            key->accept();
+            return true;
+        }
+    }
+    return TextLogWidget::event(event);
+}
+
 void ConsoleWidget::keyPressEvent(QKeyEvent *event)
 {
     TextLogWidget::keyPressEvent(event);

@@ -68,6 +68,7 @@ protected Q_SLOTS:
     void completionSelected(const QString &text);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void enter();
