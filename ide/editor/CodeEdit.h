@@ -158,6 +158,8 @@ public:
     // "Text Editor/Copy On Mouse Select" and "Paste On Mouse Middle Button" (program-wide).
     static void setCopyOnMouseSelect(bool on) { s_copyOnMouseSelect = on; }
     static void setPasteOnMiddleButton(bool on) { s_pasteOnMiddleButton = on; }
+    static bool copyOnMouseSelect() { return s_copyOnMouseSelect; }
+    static bool pasteOnMiddleButton() { return s_pasteOnMiddleButton; }
     // Runs the drag of the selected text out of the editor and answers the action the drop
     // took; tests replace it (the default runs QDrag).
     using DragStarter = std::function<Qt::DropAction(CodeEdit *source, QMimeData *data)>;
@@ -176,6 +178,8 @@ public:
         s_popupDiagnostics = enabled;
         s_boldPopupDiagnostics = bold;
     }
+    static bool popupDiagnostics() { return s_popupDiagnostics; }
+    static bool boldPopupDiagnostics() { return s_boldPopupDiagnostics; }
 
     // --- Breakpoints on the caret line ---
     bool canToggleBreakpointEnable() const;

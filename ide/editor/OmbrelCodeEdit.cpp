@@ -13,6 +13,7 @@
 #include "properties/PropertyClass.h"
 #include "properties/gui/ColorText.h"
 #include "properties/gui/PropertyValueGui.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
@@ -303,6 +304,27 @@ int OmbrelCodeEdit::decodeCaretStyle(const QString &text)
     return CodeEditSettingsText::decodeCaretStyle(text);
 }
 
+void OmbrelCodeEdit::expandTemplate()
+{
+    QString word;
+    int start = 0, end = 0;
+    getTemplateParameters(word, start, end);
+    const int column = caret().column;
+    const QString key = word.isEmpty() ? QString() : word.left(std::max(0, column - start));
+    if (!key.isEmpty() && guiBuilder) {
+        for (const CodeEditTemplate &t : guiBuilder->codeTemplates()) {
+            if (t.key == key) {
+                if (okToModify())
+                    expandSuggestion(CodeEditSuggestion(QPixmap(), int(key.size()), t));
+                return;
+            }
+        }
+    }
+    beep();
+    emit message(key.isEmpty() ? QStringLiteral("No template name before the caret")
+                               : QStringLiteral("No template '%1'").arg(key));
+}
+
 void OmbrelCodeEdit::getSettings()
 {
     EnvironmentSettings *env = environment;
@@ -348,6 +370,15 @@ void OmbrelCodeEdit::getSettings()
     setTopMargin(number(get(&EnvironmentSettings::textEditorMarginsTop), 5));
     setBottomMargin(number(get(&EnvironmentSettings::textEditorMarginsBottom), 5));
     setAllowDragDropEditing(flag(get(&EnvironmentSettings::textEditorDragDropEditing), true));
+    // The process-wide ones: every editor reads the same settings, so whichever reads last is
+    // right for all.
+    CodeEdit::setBackupDepth(qBound(0, number(get(&EnvironmentSettings::textEditorBackupFileDepth), 1), 9));
+    CodeEdit::setDefaultCodec(text(get(&EnvironmentSettings::textEditorDefaultCodec), "Default"));
+    CodeEditCore::setCutBlankLines(flag(get(&EnvironmentSettings::textEditorCutBlankLines), false));
+    CodeEdit::setCopyOnMouseSelect(flag(get(&EnvironmentSettings::textEditorCopyOnMouseSelect), false));
+    CodeEdit::setPasteOnMiddleButton(flag(get(&EnvironmentSettings::textEditorPasteOnMouseMiddleButton), false));
+    CodeEdit::setPopupDiagnostics(flag(get(&EnvironmentSettings::textEditorEnablePopupDiagnostics), true),
+                                  flag(get(&EnvironmentSettings::textEditorBoldPopupDiagnostics), false));
     if (env) {
         if (!unset(env->textEditorCutAction))
             setCutAction(CutCopyAction(qBound(0, env->textEditorCutAction->toInt(), 2)));

@@ -161,6 +161,9 @@ public:
 
 public slots:
     void findSuggestions() override;
+    // Edit > Expand Template: the word left of the caret is a template's key; its expansion
+    // replaces the word (one undo step). Without such a template the status bar says so.
+    void expandTemplate();
     void goToDefinition();
     void findPrevFunction() override;
     void findNextFunction() override;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
@@ -353,6 +354,31 @@ TEST(IdeEditor, EachEditorSettingChangesALiveEditor)
     };
     QFont big = e.font();
     big.setPointSize(15);
+    // The numbered backups three saves of a new file leave.
+    QTemporaryDir files;
+    auto backupsOfThreeSaves = [&] {
+        const QString file = files.filePath(QStringLiteral("main.c"));
+        for (int n = 1; n <= 9; ++n)
+            QFile::remove(QStringLiteral("%1.~%2~").arg(file).arg(n));
+        QFile::remove(file);
+        for (int save = 0; save < 3; ++save) {
+            CodeEdit::createBackupFiles(Path(file));
+            dravo::test::writeFile(file, QByteArray::number(save));
+        }
+        int backups = 0;
+        while (QFileInfo::exists(QStringLiteral("%1.~%2~").arg(file).arg(backups + 1)))
+            ++backups;
+        return backups;
+    };
+    // A file that is not UTF-8 read with the "Default" encoding: the default text file
+    // encoding decides (two letters of KOI8-R, two accented ones of Latin-1).
+    const QString koi8 = files.filePath(QStringLiteral("koi8.txt"));
+    dravo::test::writeFile(koi8, QByteArray("\xc1\xc2"));
+    auto readNotUtf8 = [&] {
+        CodeEdit reader;
+        EXPECT_TRUE(reader.load(Path(koi8), QStringLiteral("Default")));
+        return reader.text();
+    };
     CodeEditColorScheme red = CodeEdit::colorSchemes().value(0);
     red.background = QColor(200, 30, 30);
     const QList<Row> rows = {
@@ -390,6 +416,14 @@ TEST(IdeEditor, EachEditorSettingChangesALiveEditor)
         {"C guides", indent("C and C++", "Column Guides"), QStringLiteral("8,16;24"),
          [&] { QStringList l; for (int c : e.settings().columnGuides) l << QString::number(c); return l.join(QLatin1Char(' ')); }, QString(), QStringLiteral("8 16 24")},
         {"Java tab size (not this file's)", indent("Java", "Tab Size"), QStringLiteral("6"), [&] { return e.settings().tabSize; }, 3, 3},
+        {"backup depth", s.textEditorBackupFileDepth, QStringLiteral("2"), backupsOfThreeSaves, backupsOfThreeSaves(), 2},
+        {"default encoding", s.textEditorDefaultCodec, QStringLiteral("KOI8-R"), readNotUtf8,
+         QStringLiteral("\u00c1\u00c2"), QStringLiteral("\u0430\u0431")},
+        {"cut blank lines", s.textEditorCutBlankLines, QStringLiteral("Yes"), [&] { return CodeEditCore::cutBlankLines(); }, false, true},
+        {"copy on select", s.textEditorCopyOnMouseSelect, QStringLiteral("Yes"), [&] { return CodeEdit::copyOnMouseSelect(); }, false, true},
+        {"paste on middle", s.textEditorPasteOnMouseMiddleButton, QStringLiteral("Yes"), [&] { return CodeEdit::pasteOnMiddleButton(); }, false, true},
+        {"popup diagnostics", s.textEditorEnablePopupDiagnostics, QStringLiteral("No"), [&] { return CodeEdit::popupDiagnostics(); }, true, false},
+        {"bold diagnostics", s.textEditorBoldPopupDiagnostics, QStringLiteral("Yes"), [&] { return CodeEdit::boldPopupDiagnostics(); }, false, true},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
