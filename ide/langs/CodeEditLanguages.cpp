@@ -11,6 +11,8 @@
 #include "ide/langs/CodeEditXMLParser.h"
 #include "ide/langs/CodeSyntaxXMLChecker.h"
 #include "ide/editor/core/CodeEditRegistry.h"
+#include "ide/langs/MySpell.h"
+#include "foundation/QTxHost.h"
 
 #include <vector>
 
@@ -99,4 +101,17 @@ void registerCodeEditLanguages(const QString &assemblerExtension, bool withTarge
         registeredCheckers().push_back(entry.makeChecker());
         CodeEditRegistry::registerSyntaxChecker(entry.extensions, entry.description, registeredCheckers().back().get());
     }
+    installCodeEditSpellChecker(QTx::rootDirectory());
+}
+
+bool installCodeEditSpellChecker(const QString &installationRoot)
+{
+    // Loaded once for the run; whether comments are checked is the setting's, read as the
+    // parsers colour each line.
+    static std::unique_ptr<MySpell> spell;
+    if (!spell)
+        spell = MySpell::createDefault(installationRoot);
+    if (spell && !mySpell)
+        mySpell = spell.get();
+    return mySpell != nullptr;
 }

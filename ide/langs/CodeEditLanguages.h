@@ -40,4 +40,10 @@ QList<CodeEditSyntaxCheckerEntry> codeEditSyntaxCheckers();
 // codeEditTargetLanguages when withTarget) and the syntax checkers, in the tables' order. The
 // objects live until the process ends; calling it again registers fresh objects, which replace
 // the earlier ones under every key.
+// It also installs the spell checker of comments (installCodeEditSpellChecker).
 void registerCodeEditLanguages(const QString &assemblerExtension = QStringLiteral("arm"), bool withTarget = false);
+
+// Makes the Hunspell checker of the installation (or the distribution's US English dictionary,
+// MySpell::createDefault) the one the parsers ask, once for the run, unless one is installed
+// already. False when there is no dictionary: comments are then never marked.
+bool installCodeEditSpellChecker(const QString &installationRoot);
