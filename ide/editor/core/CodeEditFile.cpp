@@ -244,7 +244,13 @@ bool canEncode(const QString &text, const QString &codecName)
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    auto fail = [&](const QString &reason) {
+    // What failed, from the system's error number where Qt has no better words for it (a write
+    // cut short by a file-size limit reads "Unknown error" in Qt and "File too large" here).
+    errno = 0;
+    auto fail = [&](QString reason) {
+        const int number = errno;
+        if (number != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+            reason = QString::fromLocal8Bit(strerror(number));
         if (error)
             *error = QStringLiteral("'%1': %2").arg(QDir::toNativeSeparators(path), reason);
         return false;

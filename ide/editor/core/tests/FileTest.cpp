@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,12 +216,15 @@ TEST(FileSave, AFailedWriteLeavesTheOldFileWhole)
         setrlimit(RLIMIT_FSIZE, &limit);
         QString error;
         const bool ok = CodeEditFile::writeFile(path, QByteArray(100000, 'x'), &error);
-        _exit(ok ? 1 : (error.startsWith(QLatin1Char('\'') + path + QLatin1Char('\'')) ? 0 : 2));
+        // The message says what failed, in the C library's words for the error number.
+        const QString tooLarge = QString::fromLocal8Bit(strerror(EFBIG));
+        _exit(ok ? 1 : !error.startsWith(QLatin1Char('\'') + path + QLatin1Char('\'')) ? 2 : error.endsWith(tooLarge) ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the failed write was reported as success; 2: the message names no file";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the failed write was reported as success; 2: the message names no file; "
+                                      "3: the message does not say the file is too large";
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"main.c"});
 }
@@ -230,6 +235,7 @@ TEST(FileSave, AWriteToAFullDeviceFails)
     QString error;
     EXPECT_FALSE(CodeEditFile::writeFile(QStringLiteral("/dev/full"), QByteArray(70000, 'x'), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("'/dev/full': "))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QString::fromLocal8Bit(strerror(ENOSPC)))) << error.toStdString();
     // The device is written in place, never replaced by a regular file.
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
 }
