@@ -73,7 +73,13 @@ void dumpContents(QString &out, QWidget *within)
     for (auto *log : within->findChildren<TextLogWidget *>()) {
         if (!log->isVisible())
             continue;
-        out += QStringLiteral("  log %1 %2 lines\n").arg(QString::fromLatin1(log->metaObject()->className())).arg(log->lines());
+        // Where its middle is on the screen, for a click that gives it the keyboard.
+        const QPoint at = log->mapToGlobal(log->rect().center());
+        out += QStringLiteral("  log %1 %2 lines @%3,%4\n")
+                   .arg(QString::fromLatin1(log->metaObject()->className()))
+                   .arg(log->lines())
+                   .arg(at.x())
+                   .arg(at.y());
         for (int i = std::max(0, log->lines() - maxLogLines); i < log->lines(); ++i)
             out += QStringLiteral("    line %1\n").arg(oneLine(log->text(i)));
     }
