@@ -35,9 +35,11 @@ struct Sample
 const Sample samples[] = {
     {"c", "c", "#include <stdio.h>\n/*! \\brief Adds \\b{two} numbers.\n    \\code sum(1, 2) \\endcode */\n"
                "static int sum(int a, int b) { // teh sum\n    return a + b * 0x1F + 1.5; /* recieve */\n}\n"
-               "const char *s = \"text\\n\";\n"},
+               "const char *s = \"text\\n\";\n"
+               "_Static_assert(sizeof(L\"w\") > 1.5e-3f, u8\"wide\"); // spliced \\\n"
+               "   on this line too\n"},
     {"js", "javascript", "function f(x) {\n    var s = 'a' + x; // comment\n    return typeof s === \"string\";\n}\n"},
-    {"s", "assembly", "#include \"regs.h\"\n_start:\n\tldr r0, [pc, #4]   ; load\n\t.word 0x1F\n\tmov sp, r0 /* stack */\n"},
+    {"s", "assembly", "#include \"regs.h\"\n_start:\n\tldr r0, [pc, #4]   @ load\n\t.word 0x1F\n\tmov sp, r0 /* stack */ ; mov r1, #'@' // two\n"},
     {"xml", "xml", "<?xml version=\"1.0\"?>\n<!-- a comment -->\n<project name=\"demo\" kind='x'>\n  <file path=\"a.c\"/> &amp;\n</project>\n"},
     {"fs", "forth", ": square ( n -- n*n ) dup * ;\nVARIABLE counter\n: hi .\" hello\" cr ; \\ greeting\n10 0 ?DO I . LOOP\n"},
     {"vhd", "vhdl", "entity counter is\n  port (clk : in bit); -- clock\nend entity;\nq <= '1' when clk'event;\n"},
