@@ -111,8 +111,13 @@ ExpressionPtr ExpressionParser::parseText(const QString &text, int *consumed)
     m_budget = 0;
     lexer->reset(text);
     ExpressionPtr root = expression(-4);
-    if (consumed)
+    if (consumed) {
         *consumed = lexer->position;
+    } else if (lexer->currentToken != Tok::End) {
+        // Text that cannot continue the expression is an error, as in gdb, never dropped.
+        const QString rest = lexer->currentText + lexer->input.mid(lexer->position);
+        throw ParserException(QStringLiteral("A syntax error in expression, near `%1'.").arg(rest.trimmed()));
+    }
     return root;
 }
 
@@ -272,17 +277,30 @@ ExpressionPtr ExpressionParser::unary()
         lexer->gettok();
         break;
     case Tok::Char: {
-        // A character constant is an int of the character's code; the usual escapes.
+        // A character constant is an int of the character's code: the usual escapes, and
+        // C's octal (up to three digits) and hex escapes, whose value is a char's, signed as
+        // gdb takes it ('\377' is -1).
         const QString t = lexer->currentText.mid(1, lexer->currentText.size() - 2);
         long long code = t.isEmpty() ? 0 : t.at(0).unicode();
-        if (t.size() == 2 && t.at(0) == QLatin1Char('\\')) {
-            static const char escapes[] = "n\nt\tr\ra\ab\bf\fv\v\\\\''\"\"";
-            code = t.at(1).unicode();
-            for (const char *e = escapes; e[0] && e[1]; e += 2)
-                if (t.at(1) == QLatin1Char(e[0]))
-                    code = (unsigned char)e[1];
-            if (t.at(1) == QLatin1Char('0'))
-                code = 0;
+        if (t.size() >= 2 && t.at(0) == QLatin1Char('\\')) {
+            const QChar e = t.at(1);
+            if (e >= QLatin1Char('0') && e <= QLatin1Char('7')) {
+                code = t.mid(1).toInt(nullptr, 8);
+                code = (long long)(signed char)(unsigned char)(code & 0xff);
+            } else if (e == QLatin1Char('x') && t.size() > 2) {
+                bool ok = false;
+                const QString digits = t.mid(2);
+                code = digits.size() > 8 ? -1 : (long long)digits.toUInt(&ok, 16);
+                if (!ok || code > 0xff)
+                    fail("hex escape sequence out of range");
+                code = (long long)(signed char)(unsigned char)code;
+            } else {
+                static const char escapes[] = "n\nt\tr\ra\ab\bf\fv\v\\\\''\"\"e\033";
+                code = e.unicode();
+                for (const char *x = escapes; x[0] && x[1]; x += 2)
+                    if (e == QLatin1Char(x[0]))
+                        code = (unsigned char)x[1];
+            }
         }
         result = std::make_unique<IntegerConstantExpression>(ExpressionType(code, 4u));
         lexer->gettok();

@@ -342,11 +342,13 @@ uint64_t Lexer::uintTok() const
     uint64_t value = 0;
     for (; i < t.size(); ++i) {
         const int v = hexDigitValue(char32_t(t[i].unicode()));
-        const unsigned digit = v < 0 ? base : unsigned(v);
+        if (v < 0)
+            break; // the suffix (u, l, ul, ll...): the token's pattern lets nothing else through
+        const unsigned digit = unsigned(v);
         if (digit >= base) {
             if (base == 8 && digit < 10)
                 throw ParserException(QStringLiteral("invalid digit in octal constant"));
-            break; // the token's pattern lets nothing else through
+            break;
         }
         if (value > (~uint64_t(0) - digit) / base)
             throw ParserException(QStringLiteral("numeric constant too large"));
@@ -357,7 +359,11 @@ uint64_t Lexer::uintTok() const
 
 double Lexer::doubleTok() const
 {
-    return fromStringToDouble(currentText.toLatin1().constData());
+    // strtod stops at the suffix; an f suffix makes the constant a float, as in C.
+    const double value = fromStringToDouble(currentText.toLatin1().constData());
+    if (currentText.endsWith(QLatin1Char('f')) || currentText.endsWith(QLatin1Char('F')))
+        return double(float(value));
+    return value;
 }
 
 const char *Lexer::strTok()
@@ -372,11 +378,13 @@ CStyleLexer::CStyleLexer()
     // matches wins. Entries after the ninth are plain text.
     addToken("[\\s]+", Tok::Space, 10);
     addToken("\"[^\"]*\"", Tok::String, 10);
-    addToken("0x[0-9A-Fa-f]*", Tok::Hex, 10);
-    addToken("0b[0-1]*", Tok::Binary, 10);
-    addToken("\\d+\\.\\d+(?:[eE][+-]?\\d+)?|\\d+[eE][+-]?\\d+", Tok::Float, 10);
-    addToken("'(?:\\\\.|[^'\\\\])'", Tok::Char, 10);
-    addToken("\\d+", Tok::Decimal, 10);
+    // Integer and floating literals take C's suffixes (10u, 0x9565ul, 2.5e2f); character
+    // constants C's escapes, the octal and hex ones included ('\\101', '\\x41').
+    addToken("0x[0-9A-Fa-f]*(?:[uU](?:ll|LL|l|L)?|(?:ll|LL|l|L)[uU]?)?", Tok::Hex, 10);
+    addToken("0b[0-1]*(?:[uU](?:ll|LL|l|L)?|(?:ll|LL|l|L)[uU]?)?", Tok::Binary, 10);
+    addToken("(?:\\d+\\.\\d+(?:[eE][+-]?\\d+)?|\\d+[eE][+-]?\\d+)[fFlL]?", Tok::Float, 10);
+    addToken("'(?:\\\\(?:[0-7]{1,3}|x[0-9A-Fa-f]+|.)|[^'\\\\])'", Tok::Char, 10);
+    addToken("\\d+(?:[uU](?:ll|LL|l|L)?|(?:ll|LL|l|L)[uU]?)?", Tok::Decimal, 10);
     addToken("[A-Za-z_$][A-Za-z_0-9$]*", Tok::Identifier, 10);
     addToken("@[A-Za-z_0-9]*", Tok::Register, 10);
     addToken(";", Tok::Semicolon, 10);

@@ -22,8 +22,8 @@ public:
     static void install();
 
     // The value of the text; ok is false (and the result 0 / false) when the text does not
-    // evaluate or gives a value of the wrong kind. Text after a complete expression is
-    // ignored. getBoolean accepts only a boolean value (a comparison, !, && or || of booleans).
+    // evaluate or gives a value of the wrong kind. Text left after a complete expression is an
+    // error. getBoolean accepts only a boolean value (a comparison, !, && or || of booleans).
     unsigned long long getUInteger(const char *text, bool &ok);
     long long getInteger(const char *text, bool &ok);
     bool getBoolean(const char *text, bool &ok);

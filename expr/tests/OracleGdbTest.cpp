@@ -398,4 +398,37 @@ TEST(OracleGdb, IntegerConstantsAtTheirLimits)
     }
 }
 
+// C's literal forms against gdb's print/d: octal and hex character escapes, suffixes after
+// integer and exponent literals, and the expression going on after a suffix; text that cannot
+// continue an expression is an error for both, never dropped.
+TEST(OracleGdb, LiteralSuffixesEscapesAndTrailingText)
+{
+    if (findTool(QStringLiteral("gdb")).isEmpty())
+        DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    const std::vector<std::string> texts = {
+        "'\\7'", "'\\101'", "'\\x41'", "'\\xff'", "'\\200'", "'\\377'", "'\\0'", "'\\n'", "'\\\\'", "'z'",
+        "2.5e2f == 2", "0x9565ul >= 0x100", "1.5f == 2", "0x100000000lu + (~(03 + 024))", "10u + 5",
+        "7LL * 3", "0x10UL - 1", "1.5e1f == 15", "2.5e2f > 249", "017u | 0b1", "'\\x41' + 1",
+    };
+    const std::vector<std::string> expected = gdbValues(texts, QStringLiteral("/d"));
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(ours(texts[i]), expected[i]) << texts[i];
+
+    // gdb refuses each of these ("A syntax error in expression, near `2'.", "Junk after end of
+    // expression."), and so do we, saying where the text stops making sense.
+    const std::vector<std::string> refused = {"1 2", "1 +", "0x10 zz", "2.5e2f )", "12 34", "'\\101' 5"};
+    for (const std::string &text : refused) {
+        SCOPED_TRACE(text);
+        const ToolResult r = runTool(gdbProgram(), {QStringLiteral("-nx"), QStringLiteral("-batch"),
+                                                    QStringLiteral("-ex"), QStringLiteral("print/d %1").arg(QString::fromStdString(text))});
+        EXPECT_FALSE(r.out.contains("$1 =")) << r.out.toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+        const std::string got = ours(text);
+        EXPECT_EQ(got.rfind("error: ", 0), 0u) << got;
+        if (text != "1 +") {
+            EXPECT_NE(got.find("A syntax error in expression, near `"), std::string::npos) << got;
+        }
+    }
+}
+
 } // namespace

@@ -24,7 +24,9 @@ TEST(SimpleExpressionParser, UnsignedValues)
         {"(4*1024)-1", 4095, true},
         {"-1", 0xFFFFFFFFFFFFFFFFULL, true},
         {"2.5", 0x4004000000000000ULL, true}, // a double's bit pattern
-        {"12 34", 12, true},
+        {"12 34", 0, false}, // text left after the expression is an error, never dropped
+        {"0x9565ul", 0x9565, true},
+        {"0x9565ul >= 0x100", 0, false}, // a boolean
         {"12 #", 0, false},
         {"abc", 0, false},
         {"a::b", 0, false},
