@@ -39,24 +39,25 @@ SourceFileInfo *SourceAddressMap::fileInfo(const Path &path)
     return f;
 }
 
-AddressInfo *SourceAddressMap::add(const Path &path, int line, unsigned long address)
+AddressInfo *SourceAddressMap::add(const Path &path, int line, unsigned long address, bool statement)
 {
     if (path.isEmpty())
         return nullptr;
-    return add(fileInfo(path), line, address);
+    return add(fileInfo(path), line, address, statement);
 }
 
-AddressInfo *SourceAddressMap::add(SourceFileInfo *file, int line, unsigned long address)
+AddressInfo *SourceAddressMap::add(SourceFileInfo *file, int line, unsigned long address, bool statement)
 {
-    auto *row = new (allocate(sizeof(AddressInfo))) AddressInfo{address & 0xFFFFFFFFul, line, file, m_added++};
+    auto *row = new (allocate(sizeof(AddressInfo)))
+        AddressInfo{address & 0xFFFFFFFFul, line, file, m_added++, statement};
     m_rows.push_back(row);
     m_settled = false;
     return row;
 }
 
 // Rows in address order, each address once: the first row added for an address names the
-// file; among that file's rows for the address the greatest line wins (what inserting one row
-// at a time with that rule gives). Each file's rows are then in line order, and among rows of
+// file; among that file's rows for the address a statement row wins, then the greatest line
+// (what inserting one row at a time with that rule gives). Each file's rows are then in line order, and among rows of
 // one line the one added last comes first.
 void SourceAddressMap::settle()
 {
@@ -87,7 +88,8 @@ void SourceAddressMap::settle()
         size_t j = i;
         AddressInfo *best = m_rows[i];
         for (; j < m_rows.size() && m_rows[j]->address == m_rows[i]->address; ++j)
-            if (m_rows[j]->file == best->file && m_rows[j]->line > best->line)
+            if (m_rows[j]->file == best->file
+                && (m_rows[j]->statement != best->statement ? m_rows[j]->statement : m_rows[j]->line > best->line))
                 best = m_rows[j];
         kept.push_back(best);
         i = j;

@@ -16,6 +16,7 @@ struct AddressInfo {
     int line;
     SourceFileInfo *file;
     unsigned order; // sequence number of the add, which decides among rows of one line
+    bool statement; // the row begins a statement (is_stmt)
 };
 
 struct SourceFileInfo {
@@ -35,7 +36,8 @@ struct AddressInfoLineLess {
 };
 
 // At most one row per address: the first file to claim an address keeps it, and within that
-// file the greatest line wins. Rows are collected as they are added and put in order once,
+// file a statement row wins over rows that begin no statement (gdb's rule: a line keeps the
+// address of its is_stmt row), then the greatest line. Rows are collected as they are added and put in order once,
 // before the first query (or at done()), so loading a program costs one sort instead of an
 // insertion into a sorted vector per row; the result is the same as inserting them one by one.
 class SourceAddressMap : public Pool
@@ -46,9 +48,9 @@ public:
 
     // Adds one row; null (nothing added) for an empty path. The row returned is the new one;
     // which row an address keeps is settled when the map is next put in order.
-    AddressInfo *add(const Path &path, int line, unsigned long address);
+    AddressInfo *add(const Path &path, int line, unsigned long address, bool statement = true);
     // The same with a file record from fileInfo(), for readers that add many rows per file.
-    AddressInfo *add(SourceFileInfo *file, int line, unsigned long address);
+    AddressInfo *add(SourceFileInfo *file, int line, unsigned long address, bool statement = true);
     // The file record for a path, made when there is none yet.
     SourceFileInfo *fileInfo(const Path &path);
 

@@ -156,6 +156,9 @@ public:
                                     ExpressionType &value) = 0;
     virtual void setExpression(const ExpressionContext &context, const QString &expression,
                                const ExpressionType &value) = 0;
+    // Why the last evaluateExpression that failed gave no value, in gdb's words (`No symbol
+    // "x" in current context.`, a syntax error, "<optimized out>"); empty when it is not known.
+    virtual QString evaluationError() const { return QString(); }
     virtual QStringList getMemorySpaces() = 0;
     virtual unsigned getMemoryRange(const QString &space, unsigned address) = 0;
     virtual void dumpMemory(const QString &space, unsigned start, unsigned length, unsigned width, bool byWidth,

@@ -49,17 +49,22 @@ bool evaluateInFrame(SymbolicDebuggerInterface *debugger, Frame *frame, const QS
 }
 
 // Renders the expression into view; a debugger that renders no variable view still gives the
-// plain value, added as one row. False when the expression has no value.
-bool evaluateIntoView(SymbolicDebuggerInterface *debugger, const ExpressionContext &where, const QString &expression,
+// plain value, added as one row. An expression without a value throws the debugger's reason
+// (gdb's `No symbol "x" in current context.`), which the method reports on the console.
+void evaluateIntoView(SymbolicDebuggerInterface *debugger, const ExpressionContext &where, const QString &expression,
                       VariableListBuilder &view)
 {
     if (debugger->evaluateExpression(where, expression, expression, &view))
-        return true;
+        return;
+    const QString reason = debugger->evaluationError();
     ExpressionType value;
-    if (!evaluateInFrame(debugger, where.frame, expression, value) && !debugger->evaluateExpression(where, expression, value))
-        return false;
+    if (!evaluateInFrame(debugger, where.frame, expression, value) && !debugger->evaluateExpression(where, expression, value)) {
+        if (expression.trimmed().isEmpty())
+            throw HException("Argument required (expression to compute).");
+        const QString why = reason.isEmpty() ? debugger->evaluationError() : reason;
+        throw HException(why.isEmpty() ? QStringLiteral("Cannot evaluate \"%1\".").arg(expression) : why);
+    }
     view.addPrimitive(QString(), expression, value, QString(), nullptr);
-    return true;
 }
 
 } // namespace
@@ -353,8 +358,7 @@ ESValue Loader::debugEvaluate(const DebugCall &c)
     // Numbers, booleans and strings as such, structures as objects, arrays as arrays.
     JavaScriptVariableView view;
     view.init(c.context);
-    if (!evaluateIntoView(c.debugger, here(), c.text(0), view))
-        return ESValue();
+    evaluateIntoView(c.debugger, here(), c.text(0), view);
     return view.getESValue();
 }
 
@@ -378,8 +382,7 @@ ESValue Loader::debugPrint(const DebugCall &c)
     }
     TextVariableView view(unsigned(radix), unsigned(printArrayElements), false, false, true, strings,
                           floatFormat.constData(), true, false, false);
-    if (!evaluateIntoView(c.debugger, here(), c.text(0), view))
-        return ESValue();
+    evaluateIntoView(c.debugger, here(), c.text(0), view);
     show({view.text});
     return ESValue();
 }

@@ -121,6 +121,11 @@ public:
     bool mapAddress(unsigned address, ElfDwarfFile **file, QString &function, QString &type, Path &source,
                     int &line, unsigned &start, unsigned &end);
     bool mapSourceLine(const QString &executable, const Path &source, int line, std::vector<unsigned long> &addresses);
+    // The addresses a line breakpoint goes to: the line's rows that begin a statement; a line
+    // with none (no code, or only code moved among other lines') moves on to the next line that
+    // has one, as gdb does, and line tells which. False when no later line has code.
+    bool mapBreakpointLine(const QString &executable, const Path &source, int &line,
+                           std::vector<unsigned long> &addresses);
     bool getAddress(const QString &executable, const Path &source, int line, unsigned &address);
     unsigned getLineAddress(const QString &executable, const Path &file, int line) override;
     bool locate2(unsigned address, bool &thumb, QString &executable, Path &source, QString &function, int &line);
@@ -254,6 +259,7 @@ public:
     bool evaluateExpression(const ExpressionContext &context, const QString &name, const QString &expression,
                             VariableListBuilder *builder) override;
     bool evaluateExpression(const ExpressionContext &context, const QString &expression, ExpressionType &value) override;
+    QString evaluationError() const override { return m_evaluationError; }
     // Stores the value in the object the expression names in the context's frame (memory or
     // register, converted to the object's type); an expression naming no object (3, a + 1)
     // changes nothing. A parse error or an object that cannot be written (a constant) throws.
@@ -313,6 +319,7 @@ private:
     std::shared_ptr<MyARMInstructionSetDisassembler> m_disassembler;
     std::unique_ptr<ARMSymbolEvaluator> m_evaluator;
     std::unique_ptr<ARMDwarfExpressionEvaluator> m_dwarfEvaluator;
+    QString m_evaluationError; // of the last evaluation that failed
     // The address range of the line that holds address, with the rows that follow it for the
     // same line; false without line information.
     bool stepLineRange(unsigned address, unsigned &low, unsigned &high, Path &file, int &line);

@@ -147,20 +147,26 @@ DebuggerBreakpoint *ARMDebugger::createBreakpoint(bool useSymbolType, breakType 
 DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const Path &file, int line, int count,
                                                bool hardware, bool temporary, const QString &action, const QString &)
 {
+    // Rows that begin no statement (is_stmt clear: code of the line moved among other lines')
+    // take no breakpoint; a line without a statement row moves on to the next line that has
+    // one (gdb's rule).
     std::vector<unsigned long> rows;
-    if (!mapSourceLine(executable, file, line, rows))
+    if (!mapBreakpointLine(executable, file, line, rows))
         throw DebuggerBreakpointFailure("No code for breakpoint");
     // One location per function holding the line, at its lowest address (gdb's rule): a line's
     // other rows (a loop's test, the code after a call) would stop it again inside the line.
     std::sort(rows.begin(), rows.end());
-    // Rows that begin no statement (is_stmt clear: code of the line moved among other lines')
-    // take no breakpoint where the line has a statement row (gdb's rule).
-    auto statement = [this](unsigned long address) {
-        ElfDwarfFile *elf = getElfDwarfFile(unsigned(address));
-        return !elf || !elf->dwarfFile || elf->dwarfFile->isStatement(unsigned(address));
-    };
-    if (std::any_of(rows.begin(), rows.end(), statement))
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](unsigned long a) { return !statement(a); }), rows.end());
+    // At a function's entry (its opening line, or a line before it moved there) the breakpoint
+    // goes past the prologue, as a function breakpoint does (gdb's rule).
+    {
+        for (unsigned long &address : rows) {
+            ElfDwarfFile *elf = getElfDwarfFile(unsigned(address));
+            unsigned start = 0, end = 0;
+            if (elf && elf->dwarfFile && elf->dwarfFile->getFunctionRange(unsigned(address), start, end)
+                && start + elf->dwarfFile->loadOffset == unsigned(address))
+                address = elf->dwarfFile->functionBreakAddress(unsigned(address));
+        }
+    }
     std::vector<unsigned long> addresses;
     std::vector<std::pair<unsigned, unsigned>> functions;
     for (unsigned long address : rows) {

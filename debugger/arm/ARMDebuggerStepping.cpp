@@ -242,9 +242,25 @@ bool ARMDebugger::continueStep(unsigned pc)
     // A row that begins no statement (is_stmt clear) is no place to stop either.
     ElfDwarfFile *holder = getElfDwarfFile(pc);
     const bool statement = !holder || !holder->dwarfFile || holder->dwarfFile->isStatement(pc);
-    // A function's first line is its prologue; the middle of a line is a return into a
-    // caller; another row of the stepped line is the same line: in each the step goes on
-    // to the start of a new line.
+    // A step into a function that has line information stops where its breakpoint would, past
+    // the prologue (gdb's rule): at once where there is none to pass, as in a function whose
+    // whole body is one line (newlib's strcpy).
+    if (entry && holder && holder->dwarfFile) {
+        const unsigned stop = holder->dwarfFile->functionBreakAddress(pc);
+        if (stop == pc)
+            return false;
+        if (stop > pc && stop - pc < MaximumStepRange) {
+            m_stepRangeLow = pc;
+            m_stepRangeHigh = stop - 1;
+            m_stepFile = Path();
+            m_stepLine = 0;
+            m_stepStackPointer = sp;
+            go();
+            return true;
+        }
+    }
+    // The middle of a line is a return into a caller; another row of the stepped line is the
+    // same line: in each the step goes on to the start of a new line.
     if (!statement && !entry && low == pc && !sameLine) {
         // The stepped line stays the one the step began on.
         m_stepRangeLow = low;

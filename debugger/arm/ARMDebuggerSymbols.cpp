@@ -174,6 +174,58 @@ bool ARMDebugger::mapSourceLine(const QString &executable, const Path &source, i
             return true;
         addresses.clear();
     }
+    // A bare or relative name ("demo.c", "Demo/demo.c") names the program's files whose path
+    // ends in it, as gdb takes it.
+    const QString name = source.osPathQString();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+        return false;
+    const QString tail = QLatin1Char('/') + name;
+    for (ElfDwarfFile *file : m_files) {
+        if ((!executable.isEmpty() && elfDwarfFiles.getPath(file) != wanted) || !file->dwarfFile)
+            continue;
+        SourceAddressMap &map = file->dwarfFile->sourceAddressMap;
+        for (SourceFileInfo *f : map.files()) {
+            const QString path = f->path.osPathQString();
+            if (path == name || path.endsWith(tail))
+                map.getAddresses(f->path, line, addresses);
+        }
+        if (!addresses.empty())
+            return true;
+    }
+    return false;
+}
+
+bool ARMDebugger::mapBreakpointLine(const QString &executable, const Path &source, int &line,
+                                    std::vector<unsigned long> &addresses)
+{
+    auto statement = [this](unsigned long address) {
+        ElfDwarfFile *elf = getElfDwarfFile(unsigned(address));
+        return !elf || !elf->dwarfFile || elf->dwarfFile->isStatement(unsigned(address));
+    };
+    // The last line that has rows, so that the search ends.
+    int last = 0;
+    const QString name = source.osPathQString();
+    const QString tail = QLatin1Char('/') + name;
+    for (ElfDwarfFile *file : m_files) {
+        if (!file->dwarfFile)
+            continue;
+        for (SourceFileInfo *f : file->dwarfFile->sourceAddressMap.files()) {
+            const QString path = f->path.osPathQString();
+            if (!f->rows.empty() && (f->path == source || path == name || path.endsWith(tail)))
+                last = std::max(last, f->rows.back()->line);
+        }
+    }
+    for (int at = line; at <= last; ++at) {
+        std::vector<unsigned long> rows;
+        if (!mapSourceLine(executable, source, at, rows))
+            continue;
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](unsigned long a) { return !statement(a); }), rows.end());
+        if (rows.empty())
+            continue;
+        addresses = rows;
+        line = at;
+        return true;
+    }
     return false;
 }
 

@@ -137,19 +137,24 @@ ARMDwarfExpressionEvaluator *ARMDebugger::prepareEvaluator(Frame *frameIn)
 namespace {
 
 // The expression's value through one of the evaluators; false when it does not parse, fails or
-// has no value.
+// has no value, with the reason in error.
 template <class Evaluator>
-bool evaluateWith(Evaluator &evaluator, const QString &expression, ExpressionType &value)
+bool evaluateWith(Evaluator &evaluator, const QString &expression, ExpressionType &value, QString &error)
 {
     try {
         value = evaluator.parseAndEvaluate(expression);
         value.evaluate();
-        return value.getType() != ExpressionType::None;
-    } catch (const ParserException &) {
-        return false;
-    } catch (const HException &) {
-        return false;
+        if (value.getType() != ExpressionType::None)
+            return true;
+        error = QStringLiteral("Expression has no value.");
+    } catch (const ParserException &e) {
+        error = e.getCause();
+    } catch (const HException &e) {
+        error = e.message();
     }
+    if (error.isEmpty())
+        error = QStringLiteral("Cannot evaluate the expression.");
+    return false;
 }
 
 } // namespace
@@ -158,24 +163,32 @@ bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QSt
                                      ExpressionType &value)
 {
     // In the frame's DWARF scope first, as the views evaluate it (types, casts, a function as
-    // its address); without debug information for the text, by the ELF symbols alone.
-    if (evaluateWith(*prepareEvaluator(context.frame), expression, value))
+    // its address); without debug information for the text, by the ELF symbols alone. The
+    // reason told is the first one's: the symbols alone know less.
+    QString first, second;
+    if (evaluateWith(*prepareEvaluator(context.frame), expression, value, first))
         return true;
     m_evaluator->frame = context.frame;
     m_evaluator->executable = context.executable;
-    return evaluateWith(*m_evaluator, expression, value);
+    if (evaluateWith(*m_evaluator, expression, value, second))
+        return true;
+    m_evaluationError = first;
+    return false;
 }
 
 bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QString &name, const QString &expression,
                                      VariableListBuilder *builder)
 {
     try {
-        return prepareEvaluator(context.frame)->formatExpression(name, expression, builder);
-    } catch (const ParserException &) {
-        return false;
-    } catch (const HException &) {
-        return false;
+        if (prepareEvaluator(context.frame)->formatExpression(name, expression, builder))
+            return true;
+        m_evaluationError = QStringLiteral("Cannot evaluate the expression.");
+    } catch (const ParserException &e) {
+        m_evaluationError = e.getCause();
+    } catch (const HException &e) {
+        m_evaluationError = e.message();
     }
+    return false;
 }
 
 void ARMDebugger::setExpression(const ExpressionContext &context, const QString &expression,
@@ -199,7 +212,11 @@ void ARMDebugger::setExpression(const ExpressionContext &context, const QString 
 
 bool ARMDebugger::evaluateInFrame(Frame *frame, const QString &expression, ExpressionType &value)
 {
-    return evaluateWith(*prepareEvaluator(frame), expression, value);
+    QString error;
+    if (evaluateWith(*prepareEvaluator(frame), expression, value, error))
+        return true;
+    m_evaluationError = error;
+    return false;
 }
 
 void ARMDebugger::getParameters(Frame *frame, VariableListBuilder *builder)

@@ -49,12 +49,15 @@ MarkerType *ARMSymbolEvaluator::getScopedIdentifier(const QStringList &names)
 
 MarkerType *ARMSymbolEvaluator::getIdentifier(const char *name)
 {
+    // $sp, $pc, $r0...: a register by its name, as gdb writes it.
+    if (name[0] == '$' && name[1] && ARMRegisters::getRegisterIdentifier(name + 1) < ARMRegisters::numberOfRegisterSlots)
+        return getRegister(name + 1);
     ElfDwarfFile *file = m_debugger->getElfDwarfFile(executable);
     const ElfSymbol *symbol = file && file->elfFile ? file->elfFile->findSymbol(name) : nullptr;
     if (!symbol && file && file->elfFile && std::strstr(name, "::"))
         symbol = file->elfFile->findQualifiedFunction(QString::fromUtf8(name));
     if (!symbol)
-        throw ParserException(QStringLiteral("Unknown identifier ") + QString::fromUtf8(name));
+        throw ParserException(QStringLiteral("No symbol \"%1\" in current context.").arg(QString::fromUtf8(name)));
     // A function stands for its code: its value is its address, not the instructions there.
     if ((symbol->entry->st_info & 0x0f) == 2) // STT_FUNC
         return keep(new SymbolMarker(this, constantMarker, symbol->value(), 4));

@@ -390,6 +390,7 @@ private:
         SourceFileInfo *file;
         int line;
         uint32_t address;
+        bool statement;
     };
     std::vector<ZeroRow> m_zeroRows;
     std::vector<std::pair<uint32_t, uint32_t>> m_sequenceRanges; // [start, end) of the others

@@ -12,9 +12,10 @@ using namespace dwexpr;
 
 namespace {
 
+// gdb's words for a name that is neither a symbol in scope nor a register.
 [[noreturn]] void notFound(const QString &name)
 {
-    throw ParserException(name + QStringLiteral(" symbol not found"));
+    throw ParserException(QStringLiteral("No symbol \"%1\" in current context.").arg(name));
 }
 
 ExpressionType unsignedValue(uint64_t x, unsigned size)
@@ -47,6 +48,9 @@ MemoryBlockInterface *blockOf(DebugExpressionParser *p)
 MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
 {
     const QString text = QString::fromLatin1(name);
+    // $sp, $pc, $r0...: a register by its name, as gdb writes it.
+    if (name[0] == '$' && name[1] && getRegNumber(name + 1) >= 0)
+        return getRegister(name + 1);
     if (!m_dwarf)
         notFound(text);
     // An entry found by one step is taken unless it was optimised away; then the search goes
@@ -97,6 +101,14 @@ MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
             return getMarker(global);
     if (m_elf) {
         if (ElfSymbol *symbol = m_elf->findSymbol(name)) {
+            // Defined where there is no debug information (an assembler file, a library built
+            // without -g) but declared in a unit that has it: the declaration's type at the
+            // symbol's address, as gdb reads it.
+            if (DwarfDebuggingInformationEntry *declaration = externDeclaration(name)) {
+                DwarfDebuggingInformationEntry *type = targetOf(declaration);
+                return keep(new VarInfo(this, memoryMarker, symbol->value(), type, 0, getTypeSize(type), 0, 0,
+                                        littleEndian(), addressSize));
+            }
             const unsigned type = symbol->entry->st_info & 0x0f;
             if (type == 1) // STT_OBJECT
                 return keep(new VarInfo(this, memoryMarker, symbol->value(), unsignedIntType, 0,
@@ -107,7 +119,26 @@ MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
     }
     if (MarkerType *constant = enumerator(name))
         return constant;
+    // A register name that names no symbol is the register.
+    if (getRegNumber(name) >= 0)
+        return getRegister(name);
     notFound(text);
+}
+
+DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::externDeclaration(const char *name)
+{
+    // A unit's own declarations of file scope, each unit at its top level.
+    for (DwarfCompilationUnit *unit : m_dwarf->units) {
+        DwarfDebuggingInformationEntry *cu = unit->getfirst();
+        for (DwarfDebuggingInformationEntry *e = cu ? cu->child : nullptr; e; e = e->next) {
+            DwarfAttributeValue v;
+            const char *n = e->tag == TAG_variable ? e->getName() : nullptr;
+            if (n && std::strcmp(n, name) == 0 && has(e, AT_type) && e->getAttribute(AT_declaration, v, false)
+                && v.value != 0 && !e->getAttribute(AT_location, v, false))
+                return e;
+        }
+    }
+    return nullptr;
 }
 
 MarkerType *DwarfExpressionEvaluator::enumerator(const char *name)

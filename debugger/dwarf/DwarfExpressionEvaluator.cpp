@@ -767,7 +767,7 @@ VarInfo *DwarfExpressionEvaluator::getMarker(DwarfDebuggingInformationEntry *ent
     if (entry->getAttribute(AT_location, v, false)) {
         VarInfo *marker = getVarInfo(entry, v);
         if (!marker)
-            throw ParserException("no location for symbol");
+            throw ParserException("<optimized out>"); // no location at this address, as gdb says
         return keep(marker);
     }
     if (entry->tag == TAG_variable || entry->tag == TAG_formal_parameter)

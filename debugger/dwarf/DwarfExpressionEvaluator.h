@@ -127,6 +127,9 @@ public:
     // The value of a variable the compiler kept as a DW_AT_const_value of up to 8 bytes; null
     // without one.
     VarInfo *getConstantValue(DwarfDebuggingInformationEntry *entry);
+    // The file-scope extern declaration of the name (with a type, without a location) in any
+    // unit, for a symbol whose definition has no debug information; null when there is none.
+    DwarfDebuggingInformationEntry *externDeclaration(const char *name);
     VarInfo *getPiecedVarInfo(DwarfDebuggingInformationEntry *entry, const std::vector<DwarfOp::Piece> &pieces);
     VarInfo *getMarker(DwarfDebuggingInformationEntry *entry);
     VarInfo *getAddress(VarInfo *v, unsigned int delta);
@@ -157,6 +160,9 @@ public:
                                VarInfo *v);
     void formatArrayType(const QString &name, const QString &expression, DwarfDebuggingInformationEntry *type,
                          VarInfo *v);
+    // A C++ reference: the object it refers to, a plain value as gdb prints it ("@0x2000108c: 0").
+    void formatRefType(const QString &name, const QString &expression, DwarfDebuggingInformationEntry *referent,
+                       VarInfo *v);
     void formatPtrType(const QString &name, const QString &expression, DwarfDebuggingInformationEntry *pointee,
                        VarInfo *v);
     void formatStructType(int tag, const QString &name, const QString &expression,

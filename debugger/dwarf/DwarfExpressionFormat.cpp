@@ -10,6 +10,7 @@
 #include "foundation/HException.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace dwexpr;
@@ -139,11 +140,22 @@ void DwarfExpressionEvaluator::formatType(const QString &name, const QString &ex
     case TAG_enumeration_type:
         formatEnumerationType(name, expression, type, v);
         return;
-    case TAG_pointer_type:
-    case TAG_reference_type:
-    case TAG_rvalue_reference_type: {
+    case TAG_pointer_type: {
         DwarfDebuggingInformationEntry *pointee = targetOf(type);
         formatPtrType(name, expression, pointee ? pointee : voidType, v);
+        return;
+    }
+    case TAG_reference_type:
+    case TAG_rvalue_reference_type: {
+        // A reference to a value, a structure or a pointer reads what it refers to; one to
+        // an array or a function shows its address, as a pointer does.
+        DwarfDebuggingInformationEntry *referent = targetOf(type);
+        DwarfDebuggingInformationEntry *plain = referent ? removeQualifiers(referent) : nullptr;
+        if (plain && (isAggregate(plain->tag) || plain->tag == TAG_base_type || plain->tag == TAG_enumeration_type
+                      || plain->tag == TAG_pointer_type))
+            formatRefType(name, expression, referent, v);
+        else
+            formatPtrType(name, expression, targetOf(type) ? targetOf(type) : voidType, v);
         return;
     }
     case TAG_subroutine_type: {
@@ -374,6 +386,86 @@ void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, co
     block->incrementMemoryPointer(size);
 }
 
+namespace {
+
+// Keeps the first plain value a walk gives, and its marker.
+struct FirstValue : VariableListBuilder {
+    bool seen = false;
+    ExpressionType value;
+    std::unique_ptr<MarkerType> marker;
+    void addPrimitive(const QString &, const QString &, const ExpressionType &v, const QString &, MarkerType *m) override
+    {
+        std::unique_ptr<MarkerType> owned(m);
+        if (seen)
+            return;
+        seen = true;
+        value = v;
+        marker = std::move(owned);
+    }
+    void *beginObject(const QString &, const QString &, const ExpressionType &, const QString &, MarkerType *m,
+                      unsigned) override
+    {
+        delete m;
+        return nullptr;
+    }
+    void endObject(void *) override {}
+    void *beginArray(const QString &, const QString &, const ExpressionType &, const QString &, MarkerType *m,
+                     unsigned) override
+    {
+        delete m;
+        return nullptr;
+    }
+    void endArray(void *) override {}
+};
+
+} // namespace
+
+void DwarfExpressionEvaluator::formatRefType(const QString &name, const QString &expression,
+                                             DwarfDebuggingInformationEntry *referent, VarInfo *v)
+{
+    MemoryBlockInterface *block = currentBlock();
+    VarInfo *marker = markerAtPointer(v, nullptr, addressSize);
+    const unsigned pointer = unsigned(block->getInt(int(addressSize)));
+    const QString at = QStringLiteral("@0x%1").arg(pointer, 8, 16, QLatin1Char('0'));
+    const QString typeText = getTypeName(referent) + QLatin1Char('&');
+    BlockGuard guard(this);
+    std::vector<DwarfDebuggingInformationEntry *> outer;
+    outer.swap(m_open);
+    struct Restore {
+        std::vector<DwarfDebuggingInformationEntry *> &open, &outer;
+        ~Restore() { open.swap(outer); }
+    } restore{m_open, outer};
+    VarInfo object(this, memoryMarker, pointer, referent, 0, getTypeSize(referent), 0, 0, littleEndian(), addressSize);
+    const int depth = blockDepth();
+    try {
+        fillMemoryBuffer(&object, false);
+    } catch (const ParserException &) {
+    } catch (const HException &) {
+    }
+    if (blockDepth() <= depth) {
+        // The object cannot be read: gdb's form with what is known.
+        m_view->addPrimitive(name, expression, ExpressionType(at + QStringLiteral(": <error>"), 0), typeText, marker);
+        return;
+    }
+    DwarfDebuggingInformationEntry *structure = removeQualifiers(referent);
+    if (structure && isAggregate(structure->tag)) {
+        delete marker;
+        formatStructType(structure->tag, name, expression, structure, &object, QStringLiteral("."), nullptr);
+        return;
+    }
+    delete marker;
+    FirstValue first;
+    VariableListBuilder *view = m_view;
+    m_view = &first;
+    formatType(name, expression, referent, &object);
+    m_view = view;
+    if (!first.seen)
+        return;
+    const QString text = first.value.toStr(10, false, false, nullptr);
+    m_view->addPrimitive(name, expression, ExpressionType(at + QStringLiteral(": ") + text, 0), typeText,
+                         first.marker.release());
+}
+
 void DwarfExpressionEvaluator::formatPtrType(const QString &name, const QString &expression,
                                              DwarfDebuggingInformationEntry *pointee, VarInfo *v)
 {
@@ -532,22 +624,33 @@ void DwarfExpressionEvaluator::build(buildType which, VariableListBuilder *build
         }
     }
     for (DwarfDebuggingInformationEntry *e : entries) {
-        // A variable with no location here (none at all, one kept only as a constant, or a
-        // location list without an entry for this address) is not listed.
-        DwarfAttributeValue location;
-        if (!e->getAttribute(AT_location, location, false))
+        // Every parameter and local is listed, as gdb lists them: one kept only as a constant
+        // with its value, one with no location here (none at all, or a location list without
+        // an entry for this address) as "<optimized out>".
+        const QString name = QString::fromLatin1(nameOf(e));
+        if (name.isEmpty())
             continue;
+        DwarfAttributeValue location;
+        const bool located = e->getAttribute(AT_location, location, false);
         // One variable that cannot be read (its location fails, its memory faults) leaves the
         // others listed.
         try {
-            std::unique_ptr<VarInfo> marker(getVarInfo(e, location));
-            if (!marker)
+            std::unique_ptr<VarInfo> marker(located ? getVarInfo(e, location) : nullptr);
+            if (!located && which != Globals) {
+                if (VarInfo *constant = getConstantValue(e))
+                    marker.reset(constant);
+            }
+            if (marker) {
+                formatVariable(name, name, marker.get(), builder);
                 continue;
-            const QString name = QString::fromLatin1(nameOf(e));
-            formatVariable(name, name, marker.get(), builder);
+            }
         } catch (const ParserException &) {
+            continue;
         } catch (const HException &) {
+            continue;
         }
+        if (which != Globals)
+            builder->addPrimitive(name, name, ExpressionType(QStringLiteral("<optimized out>"), 15), QString(), nullptr);
     }
 }
 

@@ -445,9 +445,9 @@ bool DwarfFile::readLineProgram(DwarfCompilationUnit *unit, bool arangesFromSect
         }
         SourceFileInfo *f = byIndex[row.file];
         if (f && row.atZero)
-            m_zeroRows.push_back({f, row.line, row.address});
+            m_zeroRows.push_back({f, row.line, row.address, row.statement});
         else if (f)
-            sourceAddressMap.add(f, row.line, (unsigned long)(row.address) + loadOffset);
+            sourceAddressMap.add(f, row.line, (unsigned long)(row.address) + loadOffset, row.statement);
     }
     // Addresses whose rows all have is_stmt clear (rows of one address are adjacent).
     for (size_t i = 0; i < rows.size();) {
@@ -486,7 +486,7 @@ void DwarfFile::addZeroRows()
                                   std::make_pair(row.address, 0xFFFFFFFFu));
         if (p != m_sequenceRanges.begin() && reach[size_t(p - m_sequenceRanges.begin()) - 1] > row.address)
             continue;
-        sourceAddressMap.add(row.file, row.line, (unsigned long)(row.address) + loadOffset);
+        sourceAddressMap.add(row.file, row.line, (unsigned long)(row.address) + loadOffset, row.statement);
     }
     m_zeroRows.clear();
     m_sequenceRanges.clear();

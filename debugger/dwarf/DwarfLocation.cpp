@@ -767,8 +767,8 @@ bool DwarfLocator::callPosition(DwarfDebuggingInformationEntry *e, Path &path, i
     return line > 0;
 }
 
-// Blocks with a low and high address hold the address when low <= address <= high (the high
-// bound counts as inside) within the current scope's bounds; blocks with range lists when one
+// Blocks with a low and high address hold the address when low <= address < high (DWARF's
+// high bound is the first address past the block) within the current scope's bounds; blocks with range lists when one
 // of their ranges holds it. The search goes on inside the block that holds the address (a
 // block inside a block of ranges too), and through blocks that have no addresses at all.
 // Inlined instances hold the address inside one of their ranges; the search goes on inside
@@ -796,7 +796,7 @@ void DwarfLocator::locate(unsigned int address, DwarfDebuggingInformationEntry *
         if (b->getPcRange(low, high)) {
             // Within the enclosing scope's bounds, where it has a single range.
             const bool bounded = !scope->getPcRange(scopeLow, scopeHigh) || (high <= scopeHigh && low >= scopeLow);
-            holds = low <= address && address <= high && bounded;
+            holds = low <= address && address < high && bounded;
         } else {
             std::vector<std::pair<unsigned, unsigned>> ranges;
             placed = dwarfRanges(b, ranges) && !ranges.empty();

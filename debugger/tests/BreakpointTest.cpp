@@ -134,7 +134,7 @@ TEST_F(BreakpointTest, TypeWordsOfRequests)
          QStringLiteral("add %1 4 110 hw").arg(counter, 0, 16)},
         {"counter > 3", "Write", "Stop", false, false, false, "error Unsupported breakpoint operation"},
         {"!counter", "Write", "Stop", false, false, false, "error Unsupported breakpoint operation"},
-        {"nosuchname", "Write", "Stop", false, false, false, "error Unknown identifier nosuchname"},
+        {"nosuchname", "Write", "Stop", false, false, false, "error No symbol \"nosuchname\" in current context."},
         {"", "Write", "Stop", false, false, false, "error Invalid expression"},
     };
     for (const Case &c : cases) {
@@ -200,8 +200,10 @@ TEST_F(BreakpointTest, LineWithSeveralAddressesIsOneRequest)
     }
     EXPECT_TRUE(target.allBreakpoints().empty());
 
+    // Past the last line with code there is no code to move on to (a line before it moves on
+    // to the next line that has code, as gdb's break does).
     try {
-        debugger.setBreakpoint(QString(), source, 1, 0, false, false, "Stop", QString());
+        debugger.setBreakpoint(QString(), source, 100000, 0, false, false, "Stop", QString());
         ADD_FAILURE() << "no failure";
     } catch (const DebuggerBreakpointFailure &f) {
         EXPECT_EQ(f.message(), "No code for breakpoint");

@@ -493,7 +493,8 @@ TEST(DwarfLocator, FindsTheInnermostBlockAndTheVisibleNames)
     const Case cases[] = {
         {0x1a0, t.inner, "k i j"},
         {0x120, t.outer, "i j"},
-        {0x1c0, t.inner, "k i j"}, // a block's high bound counts as inside
+        {0x1c0, t.outer, "i j"}, // a block's high bound is the first address past it (DWARF's)
+        {0x1bf, t.inner, "k i j"},
         {0x17f, t.outer, "i j"},
     };
     for (const Case &c : cases) {

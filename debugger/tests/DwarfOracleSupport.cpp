@@ -252,7 +252,7 @@ std::map<unsigned, std::vector<LineRow>> oracleLineTables(const QString &file,
                 path = directory.isEmpty() ? name : directory + '/' + name;
             }
             tables[table].push_back({unsigned(m.captured(1).toULongLong(nullptr, 16)), m.captured(2).toInt(), path,
-                                     !m.captured(4).isEmpty()});
+                                     !m.captured(4).isEmpty(), line.contains(QLatin1String(" is_stmt"))});
         }
     }
     return tables;
@@ -317,19 +317,23 @@ std::vector<MapRow> expectedMap(const QString &file)
             compDirs[u.table] = u.compDir;
     const auto tables = oracleLineTables(file, compDirs);
 
+    // The first file to claim an address keeps it; within it a statement row wins over one
+    // that begins no statement, then the greatest line.
     struct Claim {
         QString path;
         int line;
+        bool statement;
     };
     std::map<unsigned, Claim> map;
-    auto claim = [&map](unsigned address, int line, const QString &path) {
+    auto claim = [&map](unsigned address, int line, const QString &path, bool statement) {
         if (path.isEmpty())
             return;
         auto it = map.find(address);
         if (it == map.end())
-            map[address] = {path, line};
-        else if (it->second.path == path && it->second.line < line)
-            it->second.line = line;
+            map[address] = {path, line, statement};
+        else if (it->second.path == path
+                 && (statement != it->second.statement ? statement : it->second.line < line))
+            it->second = {path, line, statement};
     };
     // Address 0 is code only where a function symbol of a section says so; otherwise a
     // sequence or an arange that starts there is what --gc-sections discarded. Sequences at 0
@@ -367,9 +371,9 @@ std::vector<MapRow> expectedMap(const QString &file)
                 for (const auto &[low, high] : ranges[u.offset])
                     inRange = inRange || ((low != 0 || zeroIsCode) && row.address >= low && row.address < high);
                 if (inRange)
-                    claim(row.address, row.line, row.path);
+                    claim(row.address, row.line, row.path, row.statement);
             } else {
-                claim(row.address, row.line, row.path);
+                claim(row.address, row.line, row.path, row.statement);
             }
         }
     }
@@ -378,7 +382,7 @@ std::vector<MapRow> expectedMap(const QString &file)
         for (const auto &[low, high] : covered)
             inOther = inOther || (row.address >= low && row.address < high);
         if (!inOther)
-            claim(row.address, row.line, row.path);
+            claim(row.address, row.line, row.path, row.statement);
     }
     std::vector<MapRow> rows;
     for (const auto &[address, c] : map)

@@ -27,6 +27,7 @@ struct LineRow {
     int line;
     QString path;
     bool endSequence;
+    bool statement = true; // is_stmt
 };
 // The line tables by their .debug_line offset, paths joined from the table's directories and
 // file names (and the unit's compilation directory for directory 0 before version 5).

@@ -135,9 +135,9 @@ TEST_F(ExprEvaluator, EveryErrorTextComesFromItsOwnCase)
         const char *message;
     };
     const std::vector<Case> cases = {
-        {"nosuch + 1", "nosuch symbol not found"},
-        {"nosuch::thing", "nosuch::thing symbol not found"},
-        {"point::z", "point::z symbol not found"},
+        {"nosuch + 1", "No symbol \"nosuch\" in current context."},
+        {"nosuch::thing", "No symbol \"nosuch::thing\" in current context."},
+        {"point::z", "No symbol \"point::z\" in current context."},
         {"@r99", "unknown register"},
         {"addressof(\"nosuch.c\", 10)", "filename not found"},
         {"addressof(\"exprtree.c\", 100000)", "linenumber not found"},
@@ -184,7 +184,7 @@ TEST_F(ExprEvaluator, EveryErrorTextComesFromItsOwnCase)
         ev.getMarker(variable);
         ADD_FAILURE() << "a marker without a location";
     } catch (const ParserException &e) {
-        EXPECT_EQ(e.getCause().toStdString(), "no location for symbol");
+        EXPECT_EQ(e.getCause().toStdString(), "<optimized out>");
     }
 }
 

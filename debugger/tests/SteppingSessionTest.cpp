@@ -361,10 +361,9 @@ QString listOf(ARMDebugger &debugger, int frame, int which)
 }
 
 // A list of ours against gdb's (info locals, info args, the prints of the globals). A variable
-// gdb shows as optimised out has no location here: it is not in our list (its name is there
-// only as often as gdb lists the name with a value, for a variable of an inner block that hides
-// it). Every other row of gdb's is in ours, in order, with the same value, except one ours
-// leaves out, seen as "unlisted <scope> <name>"; ours has nothing more.
+// gdb shows as optimised out is in ours as "<optimized out>" too. Every row of gdb's is in
+// ours, in order, with the same value, except one ours leaves out, seen as "unlisted <scope>
+// <name>"; ours has nothing more.
 void compareList(const QString &what, const QString &scope, const QString &ours, const QString &gdb,
                  std::set<QString> &seen)
 {
@@ -372,21 +371,10 @@ void compareList(const QString &what, const QString &scope, const QString &ours,
     const auto mine = pairsOf(ours.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringLiteral("="));
     const auto their = pairsOf(gdb.split(QLatin1Char('|'), Qt::SkipEmptyParts), QStringLiteral(" = "));
     const std::string trace = ("ours: " + ours + "\ngdb: " + gdb).toStdString();
-    const auto optimisedOut = [](const std::pair<QString, QString> &row) {
-        return row.second == QLatin1String("<optimized out>");
-    };
     size_t next = 0;
     for (const auto &row : their) {
         const QString &name = row.first;
         const auto named = [&](const std::pair<QString, QString> &r) { return r.first == name; };
-        if (optimisedOut(row)) {
-            const auto withValue = std::count_if(their.begin(), their.end(), [&](const auto &r) {
-                return named(r) && !optimisedOut(r);
-            });
-            EXPECT_LE(std::count_if(mine.begin(), mine.end(), named), withValue)
-                << name.toStdString() << " is optimised out for gdb and in our list\n" << trace;
-            continue;
-        }
         if (next >= mine.size() || !named(mine[next])) {
             seen.insert(QStringLiteral("unlisted %1 %2").arg(scope, name));
             continue;

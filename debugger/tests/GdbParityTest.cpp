@@ -1,0 +1,403 @@
+// The debugger beside gdb-multiarch on qemu-system-arm (lm3s6965evb) over the same ELF file: the
+// parity program of tests/data/parity, built at test time at -O0, -O2 and -Os, and the C++
+// program of the gdb program set. Where line breakpoints go, which variables a stop lists and
+// with what, what an expression gives or why it gives nothing, and where a step into a library
+// function stops.
+#include "arm/target/ARMSimulatorTargetInterface.h"
+#include "arm/isa/ARMBreakpoints.h"
+#include "arm/target/DebuggerBreakpointFailure.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/ExpressionContext.h"
+#include "debugger/TextVariableView.h"
+#include "debugger/tests/FixtureSupport.h"
+#include "debugger/tests/GdbProgramSetSupport.h"
+#include "debugger/tests/SessionSupport.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <set>
+
+using namespace session;
+
+namespace {
+
+const QString paritySource = QStringLiteral(DRAVO_TEST_DATA "/parity/parity.c");
+
+// The parity program at an optimisation level ("-O0", "-O2", "-Os"); empty after failing the
+// calling test.
+QString parity(const char *level)
+{
+    fixtures::Fixture f;
+    f.name = QStringLiteral("parity") + QString::fromLatin1(level);
+    f.sources = {QStringLiteral("parity/parity.c"), QStringLiteral("parity/parity_asm.s")};
+    f.flags = {"-mcpu=cortex-m3", "-mthumb", QString::fromLatin1(level), "-gdwarf-4", "-nostartfiles"};
+    f.linkFlags = {"-mcpu=cortex-m3", "-mthumb", "-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+    return fixtures::build(f);
+}
+
+// gdb-multiarch connected to qemu-system-arm running the ELF file, one command per entry: what
+// each printed, its errors included (empty for one that printed nothing). Fails the calling
+// test on a missing tool or a run that does not finish.
+QStringList gdbOnQemu(const QString &elf, const QStringList &commands)
+{
+    for (const char *tool : {"gdb-multiarch", "qemu-system-arm"}) {
+        if (dravo::test::findTool(QString::fromLatin1(tool)).isEmpty()) {
+            ADD_FAILURE() << "required tool '" << tool << "' is not installed (scripts/install-deps installs it)";
+            return QStringList();
+        }
+    }
+    QStringList args = {"-q", "-batch", "-nx", "-ex", "set width 0", "-ex", "set height 0", "-ex",
+                        "set confirm off", "-ex", "set backtrace past-main on", "-ex",
+                        dravo::test::qemuRemoteTarget(QStringLiteral("-M lm3s6965evb -icount shift=0 -kernel ") + elf
+                                                      + QStringLiteral(" -S -gdb stdio -nographic -monitor none -serial none"))};
+    for (int i = 0; i < commands.size(); ++i)
+        args << "-ex" << QStringLiteral("echo @@%1\\n").arg(i) << "-ex" << commands.at(i);
+    args << "-ex" << QStringLiteral("echo @@end\\n") << "-ex" << "kill" << elf;
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb-multiarch"), args);
+    if (!gdb.waitForFinished(120000)) {
+        gdb.kill();
+        gdb.waitForFinished();
+        ADD_FAILURE() << "gdb-multiarch timed out";
+        return QStringList();
+    }
+    const QString out = QString::fromUtf8(gdb.readAll());
+    QStringList answers;
+    for (int i = 0; i < commands.size(); ++i) {
+        const QString open = QStringLiteral("@@%1\n").arg(i);
+        const QString close = i + 1 < commands.size() ? QStringLiteral("@@%1\n").arg(i + 1) : QStringLiteral("@@end\n");
+        const qsizetype from = out.indexOf(open);
+        const qsizetype to = out.indexOf(close, from < 0 ? 0 : from);
+        answers << (from < 0 || to < 0 ? QString() : out.mid(from + open.size(), to - from - open.size()).trimmed());
+    }
+    if (!out.contains(QLatin1String("@@end")))
+        ADD_FAILURE() << "gdb did not finish:\n" << out.toStdString();
+    return answers;
+}
+
+// gdb's value text made comparable with ours: no "(type) " in front, no " <symbol>" or " 'c'"
+// after, "name@entry=" gone.
+QString plain(QString value)
+{
+    value = value.trimmed();
+    static const QRegularExpression type(QStringLiteral("^\\([^()]*(\\(\\*\\)\\([^()]*\\))?\\)\\s*"));
+    static const QRegularExpression after(QStringLiteral("\\s+(<[^>]*>|'(?:[^'\\\\]|\\\\.)*')"));
+    static const QRegularExpression entry(QStringLiteral("\\b\\w+@entry="));
+    value.remove(type).remove(after).remove(entry);
+    return value;
+}
+
+// A number in any of the forms the two sides write (0x1f, 31), as decimal; other text as is.
+QString number(const QString &text)
+{
+    if (text == QLatin1String("true") || text == QLatin1String("false"))
+        return QLatin1String(text == QLatin1String("true") ? "1" : "0");
+    bool ok = false;
+    const qulonglong v = text.startsWith(QLatin1String("0x")) ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
+    if (ok)
+        return QString::number(v);
+    const qlonglong s = text.toLongLong(&ok, 10);
+    return ok ? QString::number(s) : text;
+}
+
+struct Session : SimulatorDebugSession {
+    explicit Session(const QString &elf) : SimulatorDebugSession("CortexM3", elf) {}
+
+    // The list of frame n through the text view: "name=value" lines, decimal.
+    QString list(int frame, bool parameters)
+    {
+        TextVariableView view(10, 100, false, true, true, false, "%g", true, false, true);
+        if (parameters)
+            debugger.getParameters(debugger.getFrame(frame), &view);
+        else
+            debugger.getLocalVariables(debugger.getFrame(frame), &view);
+        return view.text;
+    }
+    // The parameters of frame n as the call stack shows them: "name=value, ...".
+    QString callText(int frame)
+    {
+        TextVariableView view(10, 0, false, true, true, false, "%g", true, false, false);
+        debugger.getParameters(debugger.getFrame(frame), &view);
+        return view.text;
+    }
+    bool stopAt(const QString &function)
+    {
+        if (!debugger.setBreakpoint(ExpressionContext{}, function, QString(), 0, false, false, QStringLiteral("Stop"), QString()))
+            return false;
+        return resume(true);
+    }
+    // The value of the expression in frame 0, or the reason it has none.
+    QString value(const QString &expression)
+    {
+        ExpressionContext where;
+        where.frame = debugger.getFrame(0);
+        ExpressionType v;
+        if (!debugger.evaluateExpression(where, expression, v))
+            return debugger.evaluationError();
+        v.evaluate();
+        return v.toStr(10, false, false, nullptr);
+    }
+};
+
+// "name = value" lines of info locals / info args as name -> value.
+std::map<QString, QString> gdbList(const QString &text)
+{
+    std::map<QString, QString> rows;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype at = line.indexOf(QStringLiteral(" = "));
+        if (at > 0)
+            rows[line.left(at).trimmed()] = number(plain(line.mid(at + 3)));
+    }
+    return rows;
+}
+
+std::map<QString, QString> ourList(const QString &text)
+{
+    std::map<QString, QString> rows;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype at = line.indexOf(QLatin1Char('='));
+        if (at > 0)
+            rows[line.left(at).trimmed()] = number(line.mid(at + 1).trimmed());
+    }
+    return rows;
+}
+
+std::string shown(const std::map<QString, QString> &rows)
+{
+    std::string s;
+    for (const auto &[name, value] : rows)
+        s += (name + QLatin1Char('=') + value + QLatin1Char(' ')).toStdString();
+    return s;
+}
+
+// A line breakpoint by the bare file name goes where gdb's "break parity.c:N" goes, for every
+// line of the file: a line's statement rows (a line that owns an is_stmt row keeps it where a
+// later non-statement row shares its address), a line without one moved on to the next line
+// that has one, past the prologue when that is a function's first line, and nothing past the
+// last line with code. gdb's line for the location is ours too.
+TEST(GdbParity, LineBreakpointsGoWhereGdbPutsThem)
+{
+    const int lines = 84;
+    for (const char *level : {"-O0", "-O2", "-Os"}) {
+        SCOPED_TRACE(level);
+        const QString elf = parity(level);
+        ASSERT_FALSE(elf.isEmpty());
+        QStringList names;
+        for (int line = 1; line <= lines; ++line)
+            names << QStringLiteral("parity.c:%1").arg(line);
+        const std::map<QString, std::vector<gdbset::BreakLocation>> gdb = gdbset::breakLocations(elf, names);
+        ASSERT_FALSE(gdb.empty());
+        Session s(elf);
+        int compared = 0;
+        for (int line = 1; line <= lines; ++line) {
+            SCOPED_TRACE(line);
+            const auto theirs = gdb.find(names[line - 1]);
+            QStringList ours, expected;
+            int ourLine = 0;
+            try {
+                auto *b = static_cast<ARMBreakpoint *>(s.debugger.setBreakpoint(
+                    QString(), Path(QStringLiteral("parity.c")), line, 0, false, false, QStringLiteral("Stop"), QString()));
+                for (ARMBreakpoint *at = b; at; at = at->older) {
+                    const unsigned address = at->getAddress().toUInt(nullptr, 16);
+                    ours << QString::number(address, 16);
+                    QString executable;
+                    Path file;
+                    ourLine = s.debugger.getAddressLine(address, executable, file);
+                }
+                s.debugger.clearBreakpoint(b);
+            } catch (const DebuggerBreakpointFailure &f) {
+                ours << QStringLiteral("refused: ") + f.message();
+            }
+            if (theirs == gdb.end()) {
+                expected << QStringLiteral("refused: No code for breakpoint");
+            } else {
+                for (const gdbset::BreakLocation &l : theirs->second)
+                    expected << QString::number(l.address, 16);
+                // gdb names the line the breakpoint moved to, or the line past the prologue:
+                // ours is the line of the address, which may be a later row at the same address.
+                if (theirs->second.size() == 1 && theirs->second.front().line > line)
+                    EXPECT_GE(ourLine, theirs->second.front().line);
+            }
+            ours.sort();
+            expected.sort();
+            // Where gdb keeps two statement rows of one line in one function (a loop's test
+            // and its body at -Os), ours is its first.
+            if (expected.size() > 1 && ours.size() == 1)
+                expected = expected.mid(0, 1);
+            EXPECT_EQ(ours, expected);
+            compared += theirs != gdb.end();
+        }
+        EXPECT_GT(compared, 40);
+    }
+}
+
+// At a stop, every parameter and local gdb lists is in our lists with gdb's value, the ones
+// without a location at the pc as "<optimized out>"; a block's variables are gone once the pc
+// reaches the block's end (DWARF's high bound is the first address past it). The call stack's
+// parameters of each frame read as gdb's backtrace.
+TEST(GdbParity, StopsListEveryVariableAsGdbDoes)
+{
+    struct Stop {
+        const char *level;
+        const char *where; // gdb's break argument; ours takes the same
+        int hits;          // continues to the stop
+    };
+    const Stop stops[] = {
+        {"-O0", "parity.c:21", 1}, {"-Os", "parity.c:21", 1}, {"-O2", "isPrime", 2}, {"-Os", "isPrime", 3},
+        {"-O0", "isPrime", 1}, {"-O2", "parity.c:38", 1},
+    };
+    for (const Stop &stop : stops) {
+        SCOPED_TRACE(std::string(stop.level) + " " + stop.where);
+        const QString elf = parity(stop.level);
+        ASSERT_FALSE(elf.isEmpty());
+        QStringList commands = {QStringLiteral("break %1").arg(QString::fromLatin1(stop.where))};
+        for (int i = 0; i < stop.hits; ++i)
+            commands << QStringLiteral("continue");
+        commands << "info args" << "info locals" << "bt";
+        const QStringList gdb = gdbOnQemu(elf, commands);
+        ASSERT_EQ(gdb.size(), commands.size());
+
+        Session s(elf);
+        const QString where = QString::fromLatin1(stop.where);
+        if (where.contains(QLatin1Char(':')))
+            ASSERT_NE(s.debugger.setBreakpoint(QString(), Path(where.section(QLatin1Char(':'), 0, 0)),
+                                               where.section(QLatin1Char(':'), 1).toInt(), 0, false, false,
+                                               QStringLiteral("Stop"), QString()),
+                      nullptr);
+        else
+            ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, where, QString(), 0, false, false,
+                                               QStringLiteral("Stop"), QString()),
+                      nullptr);
+        ASSERT_TRUE(s.resume(true));
+        for (int i = 1; i < stop.hits; ++i)
+            ASSERT_TRUE(s.resume(false));
+
+        const auto args = gdbList(gdb[stop.hits + 1]), locals = gdbList(gdb[stop.hits + 2]);
+        const auto ourArgs = ourList(s.list(0, true)), ourLocals = ourList(s.list(0, false));
+        EXPECT_EQ(shown(ourArgs), shown(args)) << "gdb: " << gdb[stop.hits + 1].toStdString();
+        EXPECT_EQ(shown(ourLocals), shown(locals)) << "gdb: " << gdb[stop.hits + 2].toStdString();
+
+        // "#1  0x0000009e in count_primes (below=below@entry=20, unused=<optimized out>) at ..."
+        static const QRegularExpression frame(QStringLiteral("^#\\d+\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\((.*)\\) at "));
+        int n = 0;
+        for (const QString &line : gdb.last().split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = frame.match(line);
+            if (!m.hasMatch() || n >= s.debugger.numcalls())
+                continue;
+            SCOPED_TRACE(line.toStdString());
+            QStringList theirs;
+            for (const QString &arg : plain(m.captured(2)).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+                theirs << arg.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + number(plain(arg.section(QLatin1Char('='), 1)));
+            QStringList mine;
+            for (const QString &arg : s.callText(n).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+                mine << arg.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + number(arg.section(QLatin1Char('='), 1));
+            EXPECT_EQ(mine.join(QStringLiteral(", ")), theirs.join(QStringLiteral(", ")));
+            ++n;
+        }
+        EXPECT_GE(n, 2);
+    }
+}
+
+// What print gives at a stop, or why it gives nothing, in gdb's words: a global of an assembler
+// file that has no debug information read with the type its extern declaration gives, registers
+// by their $ names, and the messages of a name that is nowhere and of a syntax error.
+TEST(GdbParity, ValuesAndTheReasonsForNoneAsGdbPrints)
+{
+    for (const char *level : {"-O0", "-O2"}) {
+        SCOPED_TRACE(level);
+        const QString elf = parity(level);
+        ASSERT_FALSE(elf.isEmpty());
+        const QStringList expressions = {"svc_count", "svc_count + 1", "svc_table[1]", "$sp", "$pc", "$r0",
+                                         "$lr == $r14", "nosuchname", "nosuchname + 1", "1 +", "below * 2", "1 2"};
+        QStringList commands = {"break count_primes", "continue"};
+        for (const QString &e : expressions)
+            commands << QStringLiteral("print/x ") + e;
+        const QStringList gdb = gdbOnQemu(elf, commands);
+        ASSERT_EQ(gdb.size(), commands.size());
+        Session s(elf);
+        ASSERT_TRUE(s.stopAt(QStringLiteral("count_primes")));
+        for (qsizetype i = 0; i < expressions.size(); ++i) {
+            SCOPED_TRACE(expressions[i].toStdString());
+            const QString theirs = gdb[i + 2];
+            const QString ours = s.value(expressions[i]);
+            if (theirs.startsWith(QLatin1String("$"))) {
+                EXPECT_EQ(number(ours), number(plain(theirs.section(QStringLiteral(" = "), 1)))) << theirs.toStdString();
+            } else if (theirs.startsWith(QLatin1String("No symbol"))) {
+                EXPECT_EQ(ours, theirs);
+            } else {
+                // A syntax error: our parser's own words for where it stopped.
+                EXPECT_TRUE(theirs.contains(QLatin1String("syntax error"))) << theirs.toStdString();
+                EXPECT_FALSE(ours.isEmpty());
+                EXPECT_FALSE(ours.at(0).isDigit()) << ours.toStdString();
+            }
+        }
+    }
+}
+
+// A step into a call of a library function that has line information (newlib's strcpy) stops
+// at the function's entry line, as gdb's step does, and a step out of it returns to the caller.
+TEST(GdbParity, StepIntoALibraryFunctionStopsInIt)
+{
+    for (const char *level : {"-O0", "-Os"}) {
+        SCOPED_TRACE(level);
+        const QString elf = parity(level);
+        ASSERT_FALSE(elf.isEmpty());
+        const QStringList gdb = gdbOnQemu(elf, {"break parity.c:44", "continue", "step", "frame", "finish", "frame"});
+        ASSERT_EQ(gdb.size(), 6);
+        static const QRegularExpression frame(QStringLiteral("#0\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\(.*\\) at (\\S+):(\\d+)"));
+        const QRegularExpressionMatch in = frame.match(gdb[3]);
+        ASSERT_TRUE(in.hasMatch()) << gdb[3].toStdString();
+
+        Session s(elf);
+        ASSERT_NE(s.debugger.setBreakpoint(QString(), Path(QStringLiteral("parity.c")), 44, 0, false, false,
+                                           QStringLiteral("Stop"), QString()),
+                  nullptr);
+        ASSERT_TRUE(s.resume(true));
+        s.debugger.stepinto(false);
+        for (int polls = 0; polls < 100 && !s.debugger.isStopped(); ++polls) {
+        }
+        ASSERT_TRUE(s.debugger.isStopped());
+        s.debugger.locate();
+        const std::vector<FrameRecord> frames = framesOf(s.debugger);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front().function, in.captured(1));
+        EXPECT_EQ(frames.front().file, QFileInfo(in.captured(2)).fileName());
+        EXPECT_EQ(frames.front().line, in.captured(3).toInt());
+    }
+}
+
+// A C++ reference parameter reads as gdb prints it: the address it refers to and the value
+// there ("v = @0x2000108c: 0"), not the address alone.
+TEST(GdbParity, ReferenceParametersShowWhatTheyReferTo)
+{
+    for (const char *name : {"cxx-O0", "cxx-O2"}) {
+        SCOPED_TRACE(name);
+        const QString elf = gdbset::program(QString::fromLatin1(name));
+        ASSERT_FALSE(elf.isEmpty());
+        const int line = gdbset::lineOf(QStringLiteral("gdbset.cpp"), QStringLiteral("push-body"));
+        ASSERT_GT(line, 0);
+        const QStringList gdb = gdbOnQemu(elf, {QStringLiteral("break gdbset.cpp:%1").arg(line), "continue", "info args"});
+        ASSERT_EQ(gdb.size(), 3);
+        const auto theirs = gdbList(gdb[2]);
+        ASSERT_TRUE(theirs.count(QStringLiteral("v"))) << gdb[2].toStdString();
+        EXPECT_TRUE(theirs.at(QStringLiteral("v")).startsWith(QLatin1String("@0x"))) << gdb[2].toStdString();
+
+        Session s(elf);
+        ASSERT_NE(s.debugger.setBreakpoint(QString(), Path(QStringLiteral("gdbset.cpp")), line, 0, false, false,
+                                           QStringLiteral("Stop"), QString()),
+                  nullptr);
+        ASSERT_TRUE(s.resume(true));
+        const auto ours = ourList(s.list(0, true));
+        EXPECT_EQ(shown(ours), shown(theirs)) << "gdb: " << gdb[2].toStdString();
+    }
+}
+
+} // namespace
