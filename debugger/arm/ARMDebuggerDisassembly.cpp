@@ -46,26 +46,6 @@ bool isCode(const ElfFile *elf, const ElfSymbol *symbol)
     return kind == ARMElfSymbol::ARMCode || kind == ARMElfSymbol::ThumbCode;
 }
 
-// Where the mapping symbols start data ($d: true) and code ($a, $t: false), in the section
-// (or in every section when none is given).
-std::map<unsigned, bool> dataMappings(const ElfFile &elf, const ElfSection *section)
-{
-    std::map<unsigned, bool> mapping;
-    for (const ElfSymbol *s : elf.otherSymbols) {
-        const QString &n = s->name;
-        if (n.size() < 2 || n.at(0) != QLatin1Char('$') || (n.size() > 2 && n.at(2) != QLatin1Char('.')))
-            continue;
-        const QChar kind = n.at(1);
-        if (kind != QLatin1Char('a') && kind != QLatin1Char('t') && kind != QLatin1Char('d'))
-            continue;
-        const ElfSection *own = s->entry->st_shndx ? elf.getSection(int(s->entry->st_shndx)) : nullptr;
-        if (!own || (section && own != section) || !(own->header->sh_flags & Elf::SHF_EXECINSTR))
-            continue;
-        mapping[s->entry->st_value & ~1u] = kind == QLatin1Char('d');
-    }
-    return mapping;
-}
-
 } // namespace
 
 struct ARMDebugger::DisassemblyInfo {
@@ -368,7 +348,7 @@ void ARMDebugger::disassemble(ElfDwarfFile *file, ElfSection *section, unsigned 
     // Mapping symbols mark ARM and Thumb code also inside a symbol (a linker's veneer).
     const std::map<unsigned, bool> mapping = elf ? ElfDump::codeMappings(*elf, section) : std::map<unsigned, bool>();
     // Literal pools and other data inside code ($d) are listed as data, as objdump lists them.
-    const std::map<unsigned, bool> data = elf ? dataMappings(*elf, section) : std::map<unsigned, bool>();
+    const std::map<unsigned, bool> data = elf ? ElfDump::dataMappings(*elf, section) : std::map<unsigned, bool>();
     bool inData = false;
     if (auto d = data.upper_bound(start); d != data.begin())
         inData = std::prev(d)->second;

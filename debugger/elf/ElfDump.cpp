@@ -146,6 +146,24 @@ std::map<unsigned, bool> codeMappings(const ElfFile &elf, const ElfSection *sect
     return mapping;
 }
 
+std::map<unsigned, bool> dataMappings(const ElfFile &elf, const ElfSection *section)
+{
+    std::map<unsigned, bool> mapping;
+    for (const ElfSymbol *s : elf.otherSymbols) {
+        const QString &n = s->name;
+        if (n.size() < 2 || n.at(0) != QLatin1Char('$') || (n.size() > 2 && n.at(2) != QLatin1Char('.')))
+            continue;
+        const QChar kind = n.at(1);
+        if (kind != QLatin1Char('a') && kind != QLatin1Char('t') && kind != QLatin1Char('d'))
+            continue;
+        const ElfSection *own = s->entry->st_shndx ? elf.getSection(int(s->entry->st_shndx)) : nullptr;
+        if (!own || (section && own != section) || !(own->header->sh_flags & Elf::SHF_EXECINSTR))
+            continue;
+        mapping[s->entry->st_value & ~1u] = kind == QLatin1Char('d');
+    }
+    return mapping;
+}
+
 void disassemble(const ElfFile &elf, FILE *out, ARM::ARMInstructionSetArchitecture architecture, bool ual)
 {
     if (ual)
@@ -165,6 +183,10 @@ void disassemble(const ElfFile &elf, FILE *out, ARM::ARMInstructionSetArchitectu
         const unsigned size = section->fileSize();
         const unsigned char *bytes = section->data;
         const std::map<unsigned, bool> mapping = codeMappings(elf, section);
+        // Data inside code ($d: a literal pool, a vector table) is listed as data, as objdump
+        // lists it: words while aligned, the rest as bytes.
+        const std::map<unsigned, bool> data = dataMappings(elf, section);
+        bool inData = false;
         bool arm = true;
         char text[ARMInstructionSetDisassembler::kLineSize];
         unsigned offset = 0;
@@ -190,7 +212,25 @@ void disassemble(const ElfFile &elf, FILE *out, ARM::ARMInstructionSetArchitectu
                 }
                 std::fprintf(out, "%s:\n", latin1(s->name).constData());
             }
+            if (const auto d = data.find(address); d != data.end())
+                inData = d->second;
             const unsigned left = size - offset;
+            if (inData) {
+                // Up to the next mapping symbol or the section's end.
+                const auto after = data.upper_bound(address);
+                const unsigned stop = after == data.end() || after->first - start > size ? size : after->first - start;
+                if ((address & 3) == 0 && stop - offset >= 4) {
+                    std::fprintf(out, "\t.word 0x%08x\n", Endian::unpackUINT32(bytes, int(offset), elf.endian()));
+                    offset += 4;
+                } else if ((address & 1) == 0 && stop - offset >= 2) {
+                    std::fprintf(out, "\t.short 0x%04x\n", unsigned(Endian::unpackUINT16(bytes, int(offset), elf.endian())));
+                    offset += 2;
+                } else {
+                    std::fprintf(out, "\t.byte 0x%02x\n", bytes[offset]);
+                    offset += 1;
+                }
+                continue;
+            }
             bool more = false;
             text[0] = 0;
             if (arm && left >= 4) {

@@ -25,6 +25,11 @@ ElfSymbol *findSymbol(const ElfFile &elf, const ElfSection *section, unsigned ad
 // (linker veneers, code labels of assembler sources).
 std::map<unsigned, bool> codeMappings(const ElfFile &elf, const ElfSection *section);
 
+// The mapping symbols ($a, $t, $d) of the section (null: of every executable section): where
+// data inside code (a literal pool, a vector table) begins (true) and where code begins again
+// (false).
+std::map<unsigned, bool> dataMappings(const ElfFile &elf, const ElfSection *section);
+
 // The relocation type in decimal, a blank, and the ARM name for the types that have one.
 std::string getRelInfo(unsigned type);
 

@@ -511,6 +511,73 @@ void expectObjdumpsInstructions(const QString &file)
     }
 }
 
+// Data inside code (the mapping symbol $d: literal pools, the Cortex-M vector table) is listed
+// as data, as objdump lists it: each function has objdump's count of instructions, its pool
+// words are objdump's ".word" values, and a data object in code (the vector table) has words
+// only.
+TEST_P(DumpFixtureTest, DataInCodeIsListedAsObjdumpsWords)
+{
+    const QString file = build(GetParam());
+    ASSERT_FALSE(file.isEmpty());
+    const fixtures::Run r = dump({"-disassemble", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    std::map<QString, QStringList> instructions, words;
+    QString current;
+    for (const QString &line : lines(r.out)) {
+        if (!line.startsWith('\t') && line.endsWith(':')) {
+            current = line.chopped(1);
+            instructions[current];
+            words[current];
+        } else if (current.isEmpty() || line.isEmpty()) {
+            continue;
+        } else if (line.startsWith("\t.word ")) {
+            words[current] << line.mid(7).trimmed();
+        } else if (!line.startsWith("\t.")) {
+            instructions[current] << line.trimmed();
+        }
+    }
+    std::map<QString, QString> types;
+    for (const fixtures::SymbolRow &row : readelfSymbols(file))
+        types[row.name] = row.type;
+    static const QRegularExpression head(R"(^[0-9a-f]{8} <(.+)>:$)");
+    static const QRegularExpression row(R"(^\s+[0-9a-f]+:\s+((?:[0-9a-f]{4,8} ?)+)\s+(\S.*)$)");
+    QString function;
+    std::map<QString, int> theirCount;
+    std::map<QString, QStringList> theirWords;
+    for (const QString &line : lines(output("arm-none-eabi-objdump", {"-d", "-z", file}))) {
+        QRegularExpressionMatch m = head.match(line);
+        if (m.hasMatch()) {
+            function = m.captured(1);
+            continue;
+        }
+        m = row.match(line);
+        if (!m.hasMatch() || function.isEmpty())
+            continue;
+        if (m.captured(2).startsWith(".word"))
+            theirWords[function] << m.captured(2).section(QLatin1Char('\t'), 1).section(QLatin1Char(' '), 0, 0).trimmed();
+        else if (!m.captured(2).startsWith('.'))
+            ++theirCount[function];
+    }
+    int pools = 0, functions = 0;
+    for (const auto &[name, count] : theirCount) {
+        if (types[name] != "FUNC" || !instructions.count(name))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        ++functions;
+        EXPECT_EQ(instructions[name].size(), count) << instructions[name].join(" | ").toStdString();
+        QStringList normal;
+        for (const QString &w : theirWords[name])
+            normal << QStringLiteral("0x%1").arg(w.mid(2).toUInt(nullptr, 16), 8, 16, QLatin1Char('0'));
+        EXPECT_EQ(words[name], normal);
+        pools += int(normal.size());
+    }
+    EXPECT_GT(functions, 0);
+    if (instructions.count("vectors")) {
+        EXPECT_TRUE(instructions["vectors"].isEmpty()) << instructions["vectors"].join(" | ").toStdString();
+        EXPECT_FALSE(words["vectors"].isEmpty());
+    }
+}
+
 TEST_P(DumpFixtureTest, DisassemblyHasObjdumpsInstructions)
 {
     const QString file = build(GetParam());
