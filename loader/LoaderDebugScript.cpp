@@ -200,7 +200,18 @@ ESValue Loader::setBreak(const DebugCall &c, bool line)
         const Path file(QFileInfo(c.text(0)).absoluteFilePath());
         bp = d->setBreakpoint(QString(), file, c.i32(1), count, hardware, temporary, QString(), QString());
     } else {
-        bp = d->setBreakpoint(here(), c.text(0), QString(), count, hardware, false, QString(), QString());
+        // As the command line's -break plants it first: a function (a C++ template instance's
+        // or an inlined function's name too) past its prologue, every inlined instance of it;
+        // failing that, the expression in the current frame's scope.
+        try {
+            bp = d->setBreakpoint(ExpressionContext{}, c.text(0), QString(), count, hardware, false, QString(), QString());
+        } catch (const HException &) {
+            bp = nullptr;
+        } catch (const ParserException &) {
+            bp = nullptr;
+        }
+        if (!bp)
+            bp = d->setBreakpoint(here(), c.text(0), QString(), count, hardware, false, QString(), QString());
     }
     if (!bp || temporary)
         return ESValue::fromNumber(0);

@@ -487,6 +487,12 @@ ElfSymbol *ElfFile::findQualifiedFunction(const QString &name) const
         QString demangled = squeeze(s->name.startsWith(QLatin1String("_Z"))
                                         ? gcclib::demangle(s->name.toLatin1().constData(), false)
                                         : s->name);
+        // An optimiser's copy ("push(int const&) [clone .isra.0]") is the function, as gdb
+        // takes it.
+        for (qsizetype at; (at = demangled.indexOf(QLatin1String("[clone"))) >= 0;) {
+            const qsizetype end = demangled.indexOf(QLatin1Char(']'), at);
+            demangled.remove(at, end < 0 ? demangled.size() - at : end + 1 - at);
+        }
         if (!withParameters) {
             // The name without its parameter list (and a const qualifier after it); the
             // parameters start at the '(' that closes the name, after any template arguments.
