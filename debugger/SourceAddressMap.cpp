@@ -20,6 +20,7 @@ void SourceAddressMap::clear()
         f->~SourceFileInfo();
     m_files.clear();
     m_rows.clear();
+    m_all.clear();
     m_fileByText.clear();
     m_settled = true;
     m_added = 0;
@@ -50,14 +51,14 @@ AddressInfo *SourceAddressMap::add(SourceFileInfo *file, int line, unsigned long
 {
     auto *row = new (allocate(sizeof(AddressInfo)))
         AddressInfo{address & 0xFFFFFFFFul, line, file, m_added++, statement};
-    m_rows.push_back(row);
+    m_all.push_back(row);
     m_settled = false;
     return row;
 }
 
 // Rows in address order, each address once: the first row added for an address names the
-// file; among that file's rows for the address a statement row wins, then the greatest line
-// (what inserting one row at a time with that rule gives). Each file's rows are then in line order, and among rows of
+// file; among that file's rows for the address the last statement row added wins, or the last
+// row where none is a statement (gdb's rule; what inserting one row at a time with it gives). Each file's rows are then in line order, and among rows of
 // one line the one added last comes first.
 void SourceAddressMap::settle()
 {
@@ -71,27 +72,43 @@ void SourceAddressMap::settle()
         uint32_t order;
         AddressInfo *row;
     };
-    if (!std::is_sorted(m_rows.begin(), m_rows.end(), AddressInfoAddressLess())) {
+    if (!std::is_sorted(m_all.begin(), m_all.end(), [](const AddressInfo *x, const AddressInfo *y) {
+            return x->address != y->address ? x->address < y->address : x->order < y->order;
+        })) {
         std::vector<Key> keys;
-        keys.reserve(m_rows.size());
-        for (AddressInfo *r : m_rows)
+        keys.reserve(m_all.size());
+        for (AddressInfo *r : m_all)
             keys.push_back({uint32_t(r->address), r->order, r});
         std::sort(keys.begin(), keys.end(), [](const Key &x, const Key &y) {
             return x.address != y.address ? x.address < y.address : x.order < y.order;
         });
         for (size_t i = 0; i < keys.size(); ++i)
-            m_rows[i] = keys[i].row;
+            m_all[i] = keys[i].row;
     }
-    std::vector<AddressInfo *> kept;
-    kept.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size();) {
+    // The address's row, and the rows its lines own: a line keeps each statement row of its
+    // own at an address another line's row took (gdb plants a line's breakpoint at every
+    // statement row of the line), never a row that begins no statement.
+    std::vector<AddressInfo *> kept, owned;
+    kept.reserve(m_all.size());
+    owned.reserve(m_all.size());
+    for (size_t i = 0; i < m_all.size();) {
         size_t j = i;
-        AddressInfo *best = m_rows[i];
-        for (; j < m_rows.size() && m_rows[j]->address == m_rows[i]->address; ++j)
-            if (m_rows[j]->file == best->file
-                && (m_rows[j]->statement != best->statement ? m_rows[j]->statement : m_rows[j]->line > best->line))
-                best = m_rows[j];
+        AddressInfo *best = m_all[i];
+        for (; j < m_all.size() && m_all[j]->address == m_all[i]->address; ++j)
+            if (m_all[j]->file == best->file && (m_all[j]->statement || !best->statement))
+                best = m_all[j];
         kept.push_back(best);
+        const size_t first = owned.size();
+        owned.push_back(best);
+        for (size_t k = i; k < j; ++k) {
+            AddressInfo *r = m_all[k];
+            if (!r->statement || r->file != best->file)
+                continue;
+            const bool listed = std::any_of(owned.begin() + std::ptrdiff_t(first), owned.end(),
+                                            [r](const AddressInfo *o) { return o->line == r->line; });
+            if (!listed)
+                owned.push_back(r);
+        }
         i = j;
     }
     m_rows.swap(kept);
@@ -107,13 +124,13 @@ void SourceAddressMap::settle()
         AddressInfo *row;
     };
     std::vector<size_t> start(m_fileByText.size() + 1, 0);
-    for (const AddressInfo *r : m_rows)
+    for (const AddressInfo *r : owned)
         ++start[r->file->index + 1];
     for (size_t i = 1; i < start.size(); ++i)
         start[i] += start[i - 1];
-    std::vector<LineKey> keys(m_rows.size());
+    std::vector<LineKey> keys(owned.size());
     std::vector<size_t> fill(start.begin(), start.end() - 1);
-    for (AddressInfo *r : m_rows)
+    for (AddressInfo *r : owned)
         keys[fill[r->file->index]++] = {r->line, r->order, r};
     for (SourceFileInfo *f : m_files) {
         auto first = keys.begin() + std::ptrdiff_t(start[f->index]);

@@ -21,7 +21,9 @@ struct AddressInfo {
 
 struct SourceFileInfo {
     Path path;
-    std::vector<AddressInfo *> rows; // by line
+    // By line: the rows that won their address and the statement rows the file's lines own at
+    // an address another line's row won.
+    std::vector<AddressInfo *> rows;
     unsigned index = 0;              // position among the map's files when it was made
 };
 
@@ -36,8 +38,8 @@ struct AddressInfoLineLess {
 };
 
 // At most one row per address: the first file to claim an address keeps it, and within that
-// file a statement row wins over rows that begin no statement (gdb's rule: a line keeps the
-// address of its is_stmt row), then the greatest line. Rows are collected as they are added and put in order once,
+// file the last statement row of the address wins over the rows before it and over rows that
+// begin no statement (gdb's rule: a line keeps the address of its is_stmt row). Rows are collected as they are added and put in order once,
 // before the first query (or at done()), so loading a program costs one sort instead of an
 // insertion into a sorted vector per row; the result is the same as inserting them one by one.
 class SourceAddressMap : public Pool
@@ -72,7 +74,8 @@ private:
     void settle();
 
     std::vector<SourceFileInfo *> m_files;
-    std::vector<AddressInfo *> m_rows;
+    std::vector<AddressInfo *> m_rows; // one an address, after settle()
+    std::vector<AddressInfo *> m_all;  // every row added, in address order after settle()
     QHash<QString, SourceFileInfo *> m_fileByText;
     unsigned m_added = 0;
     bool m_settled = true;

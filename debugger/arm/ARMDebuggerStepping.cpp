@@ -262,7 +262,12 @@ bool ARMDebugger::continueStep(unsigned pc)
     // The middle of a line is a return into a caller; another row of the stepped line is the
     // same line: in each the step goes on to the start of a new line.
     if (!statement && !entry && low == pc && !sameLine) {
-        // The stepped line stays the one the step began on.
+        // The stepped line stays the one the step began on; returned into a caller (its frame
+        // is further out), the step is in the caller's line from there on, as gdb takes it.
+        if (sp > m_stepStackPointer) {
+            m_stepFile = file;
+            m_stepLine = line;
+        }
         m_stepRangeLow = low;
         m_stepRangeHigh = high;
         m_stepStackPointer = sp;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QRegularExpression>
 
 #include <set>
@@ -67,18 +69,35 @@ TEST_P(DwarfLineFixtureTest, MapEqualsTheLineTablesOneRowPerAddress)
     }
     EXPECT_EQ(rows.size(), expected.size());
 
-    // getAddresses is the inverse: every row is found under its file and line, and nothing else.
+    // getAddresses is the inverse: every row is found under its file and line, and besides
+    // them only the line's own statement rows at addresses another line's row took (a line's
+    // breakpoint goes to each), each once.
     std::map<std::pair<QString, int>, std::set<unsigned long>> byLine;
     for (const AddressInfo *r : rows)
         byLine[{r->file->path.osPathQString(), r->line}].insert(r->address);
+    std::map<unsigned, std::vector<oracle::LineRow>> tableRows;
+    for (const auto &[offset, table] : oracle::oracleLineTables(file, {}))
+        for (const oracle::LineRow &r : table)
+            if (!r.endSequence)
+                tableRows[r.address].push_back(r);
     for (const auto &[key, addresses] : byLine) {
         std::vector<unsigned long> found;
         ASSERT_TRUE(l.dwarf->sourceAddressMap.getAddresses(Path(key.first), key.second, found));
-        EXPECT_EQ(std::set<unsigned long>(found.begin(), found.end()), addresses);
-        EXPECT_EQ(found.size(), addresses.size());
+        const std::set<unsigned long> distinct(found.begin(), found.end());
+        EXPECT_EQ(distinct.size(), found.size());
+        for (unsigned long a : addresses)
+            EXPECT_TRUE(distinct.count(a)) << key.first.toStdString() << ":" << key.second;
+        for (unsigned long a : distinct) {
+            if (addresses.count(a))
+                continue;
+            const auto &at = tableRows[unsigned(a)];
+            EXPECT_TRUE(std::any_of(at.begin(), at.end(), [&](const oracle::LineRow &r) {
+                return r.statement && r.line == key.second && Path(r.path).fileName() == Path(key.first).fileName();
+            })) << key.first.toStdString() << ":" << key.second << " at 0x" << std::hex << a;
+        }
         unsigned long lowest = 0;
         ASSERT_TRUE(l.dwarf->sourceAddressMap.getAddress(Path(key.first), key.second, lowest));
-        EXPECT_EQ(lowest, *addresses.begin());
+        EXPECT_EQ(lowest, *distinct.begin());
     }
 }
 
@@ -101,8 +120,8 @@ TEST_P(DwarfLineFixtureTest, EveryInstructionAddressMapsAsAddr2lineSays)
     ASSERT_GE(answers.size(), qsizetype(addresses.size()));
     const std::vector<AddressInfo *> &rows = l.dwarf->sourceAddressMap.rows();
     // Every (file, line) the line tables give an address. Where an address has several rows
-    // the map keeps the greatest line of the first file and addr2line the last row: both must
-    // then be among the address's rows; where it has one, they must be that row.
+    // the map keeps the last statement row of the first file and addr2line the last row: both
+    // must then be among the address's rows; where it has one, they must be that row.
     std::map<unsigned, std::set<std::pair<QString, int>>> candidates;
     for (const auto &[offset, table] : oracle::oracleLineTables(file, {}))
         for (const oracle::LineRow &r : table)

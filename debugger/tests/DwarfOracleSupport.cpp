@@ -317,8 +317,8 @@ std::vector<MapRow> expectedMap(const QString &file)
             compDirs[u.table] = u.compDir;
     const auto tables = oracleLineTables(file, compDirs);
 
-    // The first file to claim an address keeps it; within it a statement row wins over one
-    // that begins no statement, then the greatest line.
+    // The first file to claim an address keeps it; within it the last statement row, or the
+    // last row where none is a statement, as gdb reads the table.
     struct Claim {
         QString path;
         int line;
@@ -331,8 +331,7 @@ std::vector<MapRow> expectedMap(const QString &file)
         auto it = map.find(address);
         if (it == map.end())
             map[address] = {path, line, statement};
-        else if (it->second.path == path
-                 && (statement != it->second.statement ? statement : it->second.line < line))
+        else if (it->second.path == path && (statement || !it->second.statement))
             it->second = {path, line, statement};
     };
     // Address 0 is code only where a function symbol of a section says so; otherwise a

@@ -378,7 +378,8 @@ TEST(GdbParity, StepIntoALibraryFunctionStopsInIt)
 // there ("v = @0x2000108c: 0"), not the address alone.
 TEST(GdbParity, ReferenceParametersShowWhatTheyReferTo)
 {
-    for (const char *name : {"cxx-O0", "cxx-O2"}) {
+    // Unoptimised: at -O2 the parameter is optimised out where the line's breakpoint stops.
+    for (const char *name : {"cxx-O0"}) {
         SCOPED_TRACE(name);
         const QString elf = gdbset::program(QString::fromLatin1(name));
         ASSERT_FALSE(elf.isEmpty());
@@ -397,6 +398,44 @@ TEST(GdbParity, ReferenceParametersShowWhatTheyReferTo)
         ASSERT_TRUE(s.resume(true));
         const auto ours = ourList(s.list(0, true));
         EXPECT_EQ(shown(ours), shown(theirs)) << "gdb: " << gdb[2].toStdString();
+    }
+}
+
+// Steps over from an inlined function's breakpoint at -Os and -O2, out of it into the code it
+// was inlined into: at every stop the frames (the inlined frame gone once its code is left) and
+// the line are gdb's ("break grid_sum", then "next").
+TEST(GdbParity, SteppingOutOfAnInlinedFunctionEndsItsFrame)
+{
+    for (const char *level : {"-Os", "-O2"}) {
+        SCOPED_TRACE(level);
+        fixtures::Fixture f;
+        f.name = QStringLiteral("gdbset-cxx") + QString::fromLatin1(level);
+        f.sources = {QStringLiteral("gdbset/gdbset.cpp")};
+        f.compiler = QStringLiteral("arm-none-eabi-g++");
+        f.flags = {"-mcpu=cortex-m3", "-mthumb", QString::fromLatin1(level), "-gdwarf-4", "-nostartfiles",
+                   "-fno-exceptions", "-fno-rtti"};
+        f.linkFlags = {"-mcpu=cortex-m3", "-mthumb", "-nostartfiles", "-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+        const QString elf = fixtures::build(f);
+        ASSERT_FALSE(elf.isEmpty());
+        const QStringList steps = {"next", "next", "next", "next", "next", "next", "next", "next"};
+        const std::vector<StopRecord> gdb = recordWithGdb(elf, cortexM3Board(), {"break grid_sum"}, 1, steps);
+        ASSERT_EQ(gdb.size(), size_t(steps.size() + 1));
+        Session s(elf);
+        ASSERT_TRUE(s.stopAt(QStringLiteral("grid_sum")));
+        std::set<QString> seen;
+        for (size_t n = 0; n < gdb.size(); ++n) {
+            SCOPED_TRACE(n);
+            if (n > 0) {
+                s.debugger.stepover(false);
+                for (int polls = 0; polls < 100 && !s.debugger.isStopped(); ++polls) {
+                }
+                ASSERT_TRUE(s.debugger.isStopped());
+                s.debugger.locate();
+            }
+            compareFrames(gdb[n], framesOf(s.debugger), seen);
+            if (gdb[n].frames.empty() || gdb[n].frames.front().function == QLatin1String("fixture_done"))
+                break;
+        }
     }
 }
 

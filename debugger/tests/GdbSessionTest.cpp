@@ -72,9 +72,7 @@ TEST(GdbSession, FunctionBreakpointStopsPastThePrologueAndStepsInItsFrame)
         EXPECT_EQ(where(s.top()), where(gdb[0].frames.front()));
         EXPECT_EQ(s.value("a"), gdb[0].values[0]);
         EXPECT_EQ(s.value("b"), gdb[0].values[1]);
-        // At -O2 the map keeps the greatest line of an address where gdb takes its statement
-        // row (0x52: 39 against 38), so only the first step is compared there.
-        const size_t compared = QByteArray(name).endsWith("-O2") ? 2 : gdb.size();
+        const size_t compared = gdb.size();
         for (size_t n = 1; n < compared; ++n) {
             SCOPED_TRACE(n);
             s.debugger.stepover(false);
@@ -244,16 +242,15 @@ TEST(GdbSession, InlinedFunctionBreaksWhereGdbBreaks)
     ASSERT_TRUE(s.resume(true));
     EXPECT_EQ(s.top().pc, m.captured(1).toUInt(nullptr, 16));
     // The stop is in the inlined function's own frame, inside main's at the call's line, as
-    // gdb shows it. The stop's own line is not compared: the rows at 0xee say lines 67, 40,
-    // 42 and 43, and the map keeps the greatest (67) where gdb takes the last statement row.
+    // gdb shows it; its line is the last statement row at 0xee (67, 40, 42 and 43 there: 43).
     const std::vector<StopRecord> gdb = recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break grid_sum")}, 1);
     ASSERT_EQ(gdb.size(), 1u);
     QStringList ours, theirs;
     for (const FrameRecord &f : framesOf(s.debugger))
-        ours << (ours.isEmpty() ? f.function : QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line));
+        ours << QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line);
     for (const FrameRecord &f : gdb[0].frames)
         if (f.function != QLatin1String("?"))
-            theirs << (theirs.isEmpty() ? f.function : QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line));
+            theirs << QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line);
     EXPECT_EQ(ours, theirs);
 }
 
@@ -338,9 +335,7 @@ TEST(GdbSession, InlinedFunctionIsAFrameWithItsLocalsAndSteps)
     ASSERT_FALSE(elf.isEmpty());
     const int body = gdbset::lineOf("gdbset.cpp", "grid-body");
     ASSERT_GT(body, 0);
-    // One next only: the second reaches 0x102, whose rows say lines 45 and 43; the map keeps
-    // the greatest line of an address where gdb takes the last row (the known -O2 difference
-    // of the step tests above), so the step goes on there.
+    // One next, then finish.
     const QStringList steps = {"info args", "info locals", "next", "finish"};
     const std::vector<StopRecord> gdb =
         recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break gdbset.cpp:%1").arg(body)}, 1, steps);

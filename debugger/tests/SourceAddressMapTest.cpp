@@ -1,5 +1,6 @@
-// The source-address map's rules: one row per address (first file keeps it, greatest line of
-// that file wins), statement ranges of getSource, the line-to-address inverse and the dump.
+// The source-address map's rules: one row per address (first file keeps it, the last statement
+// row of that file wins, as gdb reads the table), statement ranges of getSource, the
+// line-to-address inverse and the dump.
 #include "debugger/dwarf/Dwarf.h"
 #include "debugger/SourceAddressMap.h"
 
@@ -16,21 +17,26 @@ TEST(SourceAddressMapTest, OneRowPerAddress)
 {
     struct Case {
         const char *name;
-        std::vector<std::tuple<Path, int, unsigned long>> adds;
+        std::vector<std::tuple<Path, int, unsigned long, bool>> adds; // path, line, address, is_stmt
         Path path;
         int line;
     };
     const Case cases[] = {
-        {"greater line later", {{a, 10, 0x100}, {a, 12, 0x100}}, a, 12},
-        {"greater line first", {{a, 12, 0x100}, {a, 10, 0x100}}, a, 12},
-        {"second file ignored", {{a, 10, 0x100}, {b, 20, 0x100}, {a, 11, 0x100}}, a, 11},
-        {"first file keeps it", {{b, 5, 0x100}, {a, 50, 0x100}}, b, 5},
+        {"the later row wins", {{a, 10, 0x100, true}, {a, 12, 0x100, true}}, a, 12},
+        {"the later row wins over a greater line", {{a, 12, 0x100, true}, {a, 10, 0x100, true}}, a, 10},
+        {"second file ignored", {{a, 10, 0x100, true}, {b, 20, 0x100, true}, {a, 11, 0x100, true}}, a, 11},
+        {"first file keeps it", {{b, 5, 0x100, true}, {a, 50, 0x100, true}}, b, 5},
+        // A line that owns a statement row keeps it: a later row that begins no statement
+        // (the next line's code moved up) does not take the address.
+        {"a statement row keeps the address", {{a, 45, 0x100, true}, {a, 46, 0x100, false}}, a, 45},
+        {"a statement row after others wins", {{a, 4, 0x100, false}, {a, 3, 0x100, true}}, a, 3},
+        {"no statement row: the later one", {{a, 5, 0x100, false}, {a, 7, 0x100, false}}, a, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SourceAddressMap map;
-        for (const auto &[p, l, address] : c.adds)
-            map.add(p, l, address);
+        for (const auto &[p, l, address, statement] : c.adds)
+            map.add(p, l, address, statement);
         ASSERT_EQ(map.rows().size(), 1u);
         EXPECT_EQ(map.rows()[0]->file->path, c.path);
         EXPECT_EQ(map.rows()[0]->line, c.line);
