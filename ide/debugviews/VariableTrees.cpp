@@ -29,13 +29,15 @@ void GlobalsTree::update(Frame *frame)
 
 ParserException WatchTree::failureOf(const ExpressionContext &ctx, const QString &expression) const
 {
-    // A debugger that answers false instead of throwing: the value form tells the cause.
+    // A debugger that answers false instead of throwing: its reason, or what the value form
+    // throws, tells the cause.
     ParserException failure;
     failure.getCause() = QStringLiteral("cannot evaluate '%1'").arg(expression);
     if (SymbolicDebuggerInterface *d = debugger()) {
         try {
             ExpressionType value;
-            d->evaluateExpression(ctx, expression, value);
+            if (!d->evaluateExpression(ctx, expression, value) && !d->evaluationError().isEmpty())
+                failure.getCause() = d->evaluationError(); // gdb's words: No symbol "x" in current context.
         } catch (const ParserException &e) {
             if (!e.getCause().isEmpty())
                 failure = e;

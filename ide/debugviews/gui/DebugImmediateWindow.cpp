@@ -50,9 +50,12 @@ void DebugImmediateWindow::inputReady(const QString &line)
             // A debugger that answers false for a line it cannot evaluate: its value form
             // tells why.
             QString cause = QStringLiteral("cannot evaluate '%1'").arg(line.trimmed());
+            if (!d->evaluationError().isEmpty())
+                cause = d->evaluationError(); // gdb's words: No symbol "x" in current context.
             try {
                 ExpressionType value;
-                d->evaluateExpression(ctx, line, value);
+                if (!d->evaluateExpression(ctx, line, value) && !d->evaluationError().isEmpty())
+                    cause = d->evaluationError();
             } catch (const ParserException &e) {
                 if (!e.getCause().isEmpty())
                     cause = e.getCause();

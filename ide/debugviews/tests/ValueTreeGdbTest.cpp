@@ -9,6 +9,7 @@
 #include "ide/debugviews/CallStackRows.h"
 #include "ide/debugviews/VariableTrees.h"
 #include "ide/debugviews/tests/support/ViewsSupport.h"
+#include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -369,6 +370,41 @@ TEST(ValueTreeGdb, DataCommandsChangeTheObjectNotThePointer)
     // The rows show the new value after the refresh the command asks for.
     tree.update(s.host.selectedFrame());
     EXPECT_EQ(tree.findDisplayed(QStringLiteral("values"))->state, VariableNode::Unchanged);
+}
+
+} // namespace
+
+namespace {
+
+// A watch that cannot be evaluated shows why, in gdb's words ("No symbol \"nosuchname\" in
+// current context.", as gdb's print says over the same program), not a bare "cannot evaluate";
+// registers by gdb's $ names have gdb's values.
+TEST(ValueTreeGdb, WatchRowsSayWhyAnExpressionHasNoValue)
+{
+    views::StoppedSession s(QStringLiteral("c"), QStringLiteral("inspect-body"));
+    ASSERT_TRUE(s.stopped);
+    const dravo::test::ToolResult gdb = dravo::test::runTool(
+        QStringLiteral("gdb-multiarch"), {"-nx", "-batch", "-ex", "print nosuchname", views::program(QStringLiteral("c"))});
+    const QString message = QString::fromUtf8(gdb.err).trimmed();
+    ASSERT_EQ(message, QStringLiteral("No symbol \"nosuchname\" in current context."));
+    WatchTree tree;
+    tree.addWatch(QStringLiteral("nosuchname"));
+    tree.addWatch(QStringLiteral("$sp"));
+    tree.update(s.host.selectedFrame());
+    VariableNode *missing = nullptr, *sp = nullptr;
+    for (const auto &r : tree.roots()) {
+        if (r->expression == QLatin1String("nosuchname"))
+            missing = r.get();
+        if (r->expression == QLatin1String("$sp"))
+            sp = r.get();
+    }
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->valueText, message);
+    ASSERT_NE(sp, nullptr);
+    const auto theirs = views::askGdb(QStringLiteral("c"), QStringLiteral("inspect-body"), {{QStringLiteral("print /x $sp")}});
+    ASSERT_EQ(theirs.size(), 1u);
+    ASSERT_EQ(theirs[0].values.size(), 1);
+    EXPECT_EQ(sp->value.getUInteger() & 0xFFFFFFFFu, theirs[0].values[0].mid(2).toUInt(nullptr, 16)) << sp->valueText.toStdString();
 }
 
 } // namespace
