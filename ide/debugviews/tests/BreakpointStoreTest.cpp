@@ -347,13 +347,15 @@ TEST(BreakpointStoreOnTarget, RefusedRowsAndExceptionsAndDebugStop)
     const QString source = QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/cm3.c");
     DebugRun d(elf);
     BreakpointStore store(&d.host);
-    // Line 1 is a comment: the debugger refuses and says why.
-    BreakpointListItem *none = addLine(store, source, 1);
+    // Past the file's last line with code (a line before code moves on to it, as gdb's break
+    // does): the debugger refuses and says why.
+    const int nowhere = 100000;
+    BreakpointListItem *none = addLine(store, source, nowhere);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->state, BreakpointInvalid);
     EXPECT_EQ(none->reason, "No code for breakpoint");
     QString info;
-    EXPECT_TRUE(store.getInfo(Path(source), 1, info));
+    EXPECT_TRUE(store.getInfo(Path(source), nowhere, info));
     EXPECT_EQ(info, "No code for breakpoint");
     // Moving it onto code and enabling again retries.
     none->line = lineIn(source, "leaf-body");
@@ -514,7 +516,7 @@ TEST(BreakpointStoreOnTarget, PropertiesShowTheDebuggersBreakpoint)
     ASSERT_NE(row->breakpoint, nullptr);
     EXPECT_EQ(shown(*breakpointProperties(row, &store)).at(2), "count=5");
 
-    BreakpointListItem *refused = addLine(store, source, 1);
+    BreakpointListItem *refused = addLine(store, source, 100000); // past the last line with code
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(shown(*breakpointProperties(refused, &store)).last(), "currentreason=No code for breakpoint (read-only)");
 }
