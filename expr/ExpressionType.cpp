@@ -487,6 +487,11 @@ ExpressionType MarkerType::pointerMoved(long long)
     return ExpressionType();
 }
 
+unsigned long long MarkerType::pointerAddress()
+{
+    return getValue().getUInteger();
+}
+
 ExpressionType ExpressionType::arithmetic(Arith op, ExpressionType &right)
 {
     // Pointer arithmetic: a pointer plus or minus an integer moves by whole objects, and the
@@ -505,8 +510,7 @@ ExpressionType ExpressionType::arithmetic(Arith op, ExpressionType &right)
         if (leftStride && rightStride && op == Arith::Sub) {
             if (leftStride != rightStride)
                 fail("pointers to different types cannot be subtracted");
-            ExpressionType a = l->getValue(), b = r->getValue();
-            const long long bytes = static_cast<long long>(a.getUInteger() - b.getUInteger());
+            const long long bytes = static_cast<long long>(l->pointerAddress() - r->pointerAddress());
             return ExpressionType(bytes / static_cast<long long>(leftStride), 4u);
         }
         if (leftStride && !rightStride) {

@@ -25,6 +25,9 @@ public:
     // The pointer moved by `bytes`, as a marker of the same pointer type (only called when
     // pointerStride() is not 0).
     virtual ExpressionType pointerMoved(long long bytes);
+    // The address a pointer marker holds (an array's own address, for an array that takes part
+    // as a pointer to its first element); only called when pointerStride() is not 0.
+    virtual unsigned long long pointerAddress();
     virtual ~MarkerType() = default;
 };
 

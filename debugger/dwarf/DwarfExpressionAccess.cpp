@@ -361,6 +361,15 @@ ExpressionType DwarfExpressionEvaluator::getDereference(MarkerType *object, unsi
     return ExpressionType(v);
 }
 
+ExpressionType DwarfExpressionEvaluator::elementPointer(DwarfDebuggingInformationEntry *type, uint64_t address)
+{
+    DwarfDebuggingInformationEntry *pointer = mkDwarfDebuggingInformationEntry(TAG_pointer_type);
+    pointer->addAttribute(typeReferenceTo(type));
+    const uint64_t mask = addressSize >= 8 ? ~0ull : (1ull << (8 * addressSize)) - 1;
+    return ExpressionType(
+        keep(new VarInfo(this, constantMarker, address & mask, pointer, 0, addressSize, 0, 0, littleEndian(), addressSize)));
+}
+
 ExpressionType DwarfExpressionEvaluator::getAddressof(MarkerType *object)
 {
     VarInfo *v = boundObject(object, false);

@@ -50,9 +50,31 @@ QString VarInfo::registerNumberToName(unsigned number)
     return evaluator->getRegName(number);
 }
 
+namespace {
+
+// The element type of a one-dimensional array (C's decay of an array to a pointer to its first
+// element); null for anything else.
+DwarfDebuggingInformationEntry *decayedElement(DwarfExpressionEvaluator *evaluator, DwarfDebuggingInformationEntry *t)
+{
+    if (!t || t->tag != TAG_array_type)
+        return nullptr;
+    int dimensions = 0;
+    for (DwarfDebuggingInformationEntry *c = t->child; c; c = c->next)
+        dimensions += c->tag == 0x21; // DW_TAG_subrange_type
+    DwarfAttributeValue v;
+    DwarfDebuggingInformationEntry *element = t->getAttribute(AT_type, v, false) ? v.getR(evaluator->dwarfFile()) : nullptr;
+    return dimensions == 1 && element && evaluator->getTypeSize(element) ? element : nullptr;
+}
+
+} // namespace
+
 unsigned VarInfo::pointerStride()
 {
     DwarfDebuggingInformationEntry *t = evaluator->removeQualifiers(type);
+    // An array in memory takes part as a pointer to its first element (arr + 1, as in C).
+    if (kind == memoryMarker)
+        if (DwarfDebuggingInformationEntry *element = decayedElement(evaluator, t))
+            return evaluator->getTypeSize(element);
     if (!t || t->tag != TAG_pointer_type)
         return 0;
     DwarfAttributeValue v;
@@ -62,8 +84,18 @@ unsigned VarInfo::pointerStride()
     return size ? size : 1;
 }
 
+unsigned long long VarInfo::pointerAddress()
+{
+    if (kind == memoryMarker && decayedElement(evaluator, evaluator->removeQualifiers(type)))
+        return address();
+    return getValue().getUInteger();
+}
+
 ExpressionType VarInfo::pointerMoved(long long bytes)
 {
+    if (kind == memoryMarker)
+        if (DwarfDebuggingInformationEntry *element = decayedElement(evaluator, evaluator->removeQualifiers(type)))
+            return evaluator->elementPointer(element, uint64_t(address()) + uint64_t(bytes));
     ExpressionType current = getValue();
     const uint64_t moved = (current.getUInteger() + uint64_t(bytes)) & (addressSize >= 8 ? ~0ull : (1ull << (8 * addressSize)) - 1);
     return ExpressionType(evaluator->keepMarker(

@@ -39,6 +39,7 @@ public:
     QString registerNumberToName(unsigned number) override;
     unsigned pointerStride() override;
     ExpressionType pointerMoved(long long bytes) override;
+    unsigned long long pointerAddress() override;
 
     DwarfDebuggingInformationEntry *type = nullptr;
     DwarfExpressionEvaluator *evaluator = nullptr;
@@ -190,6 +191,8 @@ public:
     MarkerType *enumerator(const char *name);
     // Keeps a marker made outside the evaluator (pointer arithmetic) with those it made.
     VarInfo *keepMarker(VarInfo *v) { return keep(v); }
+    // A pointer to an object of the type at the address (an array's element after its decay).
+    ExpressionType elementPointer(DwarfDebuggingInformationEntry *type, uint64_t address);
 
     // The built-in types.
     DwarfDebuggingInformationEntry *charType, *unsignedCharType, *shortType, *unsignedShortType, *intType,

@@ -9,6 +9,8 @@
 #include "expr/ParserException.h"
 #include "foundation/HException.h"
 
+#include <QRegularExpression>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -297,11 +299,41 @@ void DwarfExpressionEvaluator::formatArrayType(const QString &name, const QStrin
     block->incrementMemoryPointer(wholeSize);
 }
 
-void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, const QString &expression,
+namespace {
+
+// The expression a member's expression is built on: in parentheses unless it is a postfix
+// expression already (a name, a member, an element), so that the member of *p is (*p).x, as C
+// reads it, not *(p.x).
+QString memberBase(const QString &expression)
+{
+    static const QRegularExpression postfix(
+        QStringLiteral("^[A-Za-z_$][\\w$:]*(?:\\[[^\\[\\]]*\\]|\\.[A-Za-z_]\\w*|->[A-Za-z_]\\w*)*$"));
+    if (expression.isEmpty() || postfix.match(expression).hasMatch())
+        return expression;
+    if (expression.startsWith(QLatin1Char('(')) && expression.endsWith(QLatin1Char(')'))) {
+        int depth = 0;
+        qsizetype i = 0;
+        for (; i < expression.size(); ++i) {
+            depth += expression.at(i) == QLatin1Char('(') ? 1 : expression.at(i) == QLatin1Char(')') ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        if (i == expression.size() - 1)
+            return expression; // one parenthesised whole
+    }
+    return QLatin1Char('(') + expression + QLatin1Char(')');
+}
+
+} // namespace
+
+void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, const QString &expressionIn,
                                                 DwarfDebuggingInformationEntry *type, VarInfo *v,
                                                 const QString &separator, VarInfo *parentMarker)
 {
     (void)tag;
+    // The members' expressions are built on it; the structure's own row keeps the text given.
+    const QString &expression = expressionIn;
+    const QString memberOf = memberBase(expressionIn);
     MemoryBlockInterface *block = currentBlock();
     const unsigned start = block->getMemoryPointer();
     const QString typeText = getTypeName(type);
@@ -360,7 +392,7 @@ void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, co
             VarInfo *field = markerAtPointer(v, memberType, storage);
             field->bitOffset = bitOffset;
             field->bitSize = bitSize;
-            m_view->addPrimitive(memberName, expression + separator + memberName,
+            m_view->addPrimitive(memberName, memberOf + separator + memberName,
                                  bitFieldValue(memberType, value, storage, bitSize), getTypeName(memberType), field);
             continue;
         }
@@ -372,10 +404,10 @@ void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, co
             const QString baseName = QString::fromLatin1(nameOf(baseType));
             DepthGuard depth(m_depth);
             if (!depth.tooDeep())
-                formatStructType(baseType->tag, baseName, expression + separator + baseName, baseType, v,
+                formatStructType(baseType->tag, baseName, memberOf + separator + baseName, baseType, v,
                                  QStringLiteral("::"), nullptr);
         } else if (!memberName.isEmpty()) {
-            formatType(memberName, expression + separator + memberName, memberType, v);
+            formatType(memberName, memberOf + separator + memberName, memberType, v);
         } else {
             formatType(QString(), expression, memberType, v);
         }

@@ -308,15 +308,19 @@ TEST(GdbParity, StopsListEveryVariableAsGdbDoes)
 
 // What print gives at a stop, or why it gives nothing, in gdb's words: a global of an assembler
 // file that has no debug information read with the type its extern declaration gives, registers
-// by their $ names, and the messages of a name that is nowhere and of a syntax error.
+// by their $ names, an array in arithmetic as a pointer to its first element (arr + 1), and the
+// messages of a name that is nowhere and of a syntax error.
 TEST(GdbParity, ValuesAndTheReasonsForNoneAsGdbPrints)
 {
     for (const char *level : {"-O0", "-O2"}) {
         SCOPED_TRACE(level);
         const QString elf = parity(level);
         ASSERT_FALSE(elf.isEmpty());
-        const QStringList expressions = {"svc_count", "svc_count + 1", "svc_table[1]", "$sp", "$pc", "$r0",
-                                         "$lr == $r14", "nosuchname", "nosuchname + 1", "1 +", "below * 2", "1 2"};
+        QStringList expressions = {"svc_count", "svc_count + 1", "svc_table[1]", "$sp", "$pc", "$r0",
+                                   "$lr == $r14", "nosuchname", "nosuchname + 1", "1 +", "below * 2", "1 2",
+                                   "svc_table + 3", "*(svc_table + 2)", "&svc_table[3] - svc_table"};
+        if (QByteArray(level) == "-O0") // at -O2 gdb has copy as no object in memory
+            expressions << "copy + 1" << "&copy[4] - copy" << "*(copy + 1)";
         QStringList commands = {"break count_primes", "continue"};
         for (const QString &e : expressions)
             commands << QStringLiteral("print/x ") + e;

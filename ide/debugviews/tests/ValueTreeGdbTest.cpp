@@ -9,6 +9,7 @@
 #include "ide/debugviews/CallStackRows.h"
 #include "ide/debugviews/VariableTrees.h"
 #include "ide/debugviews/tests/support/ViewsSupport.h"
+#include "expr/NumberText.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -405,6 +406,42 @@ TEST(ValueTreeGdb, WatchRowsSayWhyAnExpressionHasNoValue)
     ASSERT_EQ(theirs.size(), 1u);
     ASSERT_EQ(theirs[0].values.size(), 1);
     EXPECT_EQ(sp->value.getUInteger() & 0xFFFFFFFFu, theirs[0].values[0].mid(2).toUInt(nullptr, 16)) << sp->valueText.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The members of a watched *s are C's members of the object, (*s).weight, not *(s.weight): the
+// Set To One command reaches the member, as gdb's "print (*s).weight = 1" does.
+TEST(ValueTreeGdb, MembersOfADereferencedPointerAreTheObjectsMembers)
+{
+    views::StoppedSession s(QStringLiteral("c"), QStringLiteral("inspect-body"));
+    ASSERT_TRUE(s.stopped);
+    WatchTree tree;
+    tree.addWatch(QStringLiteral("*s"));
+    tree.update(s.host.selectedFrame());
+    VariableNode *object = tree.findDisplayed(QStringLiteral("*s"));
+    ASSERT_NE(object, nullptr);
+    tree.expand(object, nullptr);
+    VariableNode *weight = nullptr;
+    for (const auto &c : object->children)
+        if (c->name == QLatin1String("weight"))
+            weight = c.get();
+    ASSERT_NE(weight, nullptr);
+    EXPECT_EQ(weight->expression, QStringLiteral("(*s).weight"));
+    tree.dataCommand(weight, DataCommand::SetToOne);
+    SymbolicDebuggerInterface *d = &s.sim->debugger;
+    ExpressionContext ctx;
+    ctx.frame = s.host.selectedFrame();
+    ExpressionType after;
+    ASSERT_TRUE(d->evaluateExpression(ctx, QStringLiteral("s->weight"), after));
+    after.evaluate();
+    const auto theirs = views::askGdb(QStringLiteral("c"), QStringLiteral("inspect-body"),
+                                      {{QStringLiteral("print (*s).weight = 1"), QStringLiteral("print s->weight")}});
+    ASSERT_EQ(theirs.size(), 1u);
+    ASSERT_EQ(theirs[0].values.size(), 2);
+    EXPECT_EQ(QString::fromLatin1(toStringFromDouble(after.getFloating(), "%g")), theirs[0].values[1]);
 }
 
 } // namespace
