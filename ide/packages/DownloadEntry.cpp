@@ -44,9 +44,11 @@ QString DownloadEntry::userAgent()
     return id + QStringLiteral(" (") + os + QLatin1Char(')');
 }
 
-QNetworkRequest DownloadEntry::makeRequest(const QUrl &url, qint64 offset)
+QNetworkRequest DownloadEntry::makeRequest(const QUrl &url, qint64 offset, int transferTimeout)
 {
     QNetworkRequest request(url);
+    if (transferTimeout > 0)
+        request.setTransferTimeout(transferTimeout);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     request.setRawHeader("Keep-Alive", "300");
     request.setRawHeader("Connection", "Keep-Alive");
@@ -72,7 +74,7 @@ void DownloadEntry::fetch()
     m_dataReceived = false;
     m_headerChecked = false;
     m_badStatus = false;
-    m_reply = m_manager->get(makeRequest(m_info.url, m_offset));
+    m_reply = m_manager->get(makeRequest(m_info.url, m_offset, m_transferTimeout));
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadEntry::readData);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadEntry::readFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
@@ -127,12 +129,23 @@ void DownloadEntry::readData()
             // twice.
             m_badStatus = true;
         }
+        const qint64 announced = m_badStatus ? -1 : expectedSize(m_reply, status);
+        if (m_maxBytes >= 0 && announced > m_maxBytes) {
+            refuse(QStringLiteral("the server offers %1 bytes, more than the %2 bytes expected").arg(announced).arg(m_maxBytes));
+            return;
+        }
     }
     if (m_badStatus) {
         m_reply->readAll();
         return;
     }
+    if (!m_refusal.isEmpty())
+        return;
     const QByteArray bytes = m_reply->readAll();
+    if (m_maxBytes >= 0 && m_part.size() + bytes.size() > m_maxBytes) {
+        refuse(QStringLiteral("the server sends more than the %1 bytes expected").arg(m_maxBytes));
+        return;
+    }
     if (m_part.write(bytes) != bytes.size()) {
         m_info.error = QStringLiteral("cannot write ") + m_part.fileName();
         m_cancelled = true;
@@ -141,6 +154,14 @@ void DownloadEntry::readData()
     }
     if (!bytes.isEmpty())
         m_dataReceived = true;
+}
+
+void DownloadEntry::refuse(const QString &why)
+{
+    trace(QStringLiteral("readData: refused (%1)").arg(why));
+    m_refusal = why;
+    if (m_reply)
+        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 qint64 DownloadEntry::expectedSize(QNetworkReply *reply, int status) const
@@ -177,24 +198,50 @@ void DownloadEntry::readFinished()
                                                                   : QStringLiteral("HTTP status %1").arg(status);
     // A connection that ends early can look like the end of the answer: the file is whole only
     // when it has the size the server named.
+    const qint64 expected = (status == 200 || status == 206) ? expectedSize(reply, status) : -1;
     if (!error && !m_cancelled) {
         m_part.flush();
-        const qint64 expected = expectedSize(reply, status);
         if (expected >= 0 && m_part.size() != expected) {
             error = true;
             errorText = QStringLiteral("incomplete download: %1 of %2 bytes").arg(m_part.size()).arg(expected);
         }
     }
+    bool timedOut = false;
+    if (!m_refusal.isEmpty()) {
+        error = true;
+        errorText = m_refusal;
+    } else if (error && !m_cancelled && reply->error() == QNetworkReply::OperationCanceledError) {
+        timedOut = true;
+        // Nobody aborted it here: the request went without data for the transfer time-out.
+        errorText = QStringLiteral("no data from the server for %1 seconds").arg(m_transferTimeout / 1000.0);
+    }
     reply->deleteLater();
     m_reply = nullptr;
     trace(QStringLiteral("readFinished: (error = %1)").arg(error ? 1 : 0));
-    if (error && m_dataReceived && !m_cancelled) {
-        ++m_retries;
+    if (error && m_dataReceived && !m_cancelled && m_refusal.isEmpty()) {
         m_part.flush();
-        m_offset = m_part.size();
-        trace(QStringLiteral("retrying download: %1 (from %2)").arg(m_info.url.toString()).arg(m_offset));
-        QTimer::singleShot(0, this, &DownloadEntry::fetch);
-        return;
+        // A retry that brought no byte beyond the furthest point reached before counts
+        // against the bound; a server that cuts every answer short at the same place, or
+        // ignores the range and breaks off again, ends the download with its error.
+        if (m_part.size() > m_furthest) {
+            m_furthest = m_part.size();
+            m_retriesWithoutProgress = 0;
+        } else {
+            ++m_retriesWithoutProgress;
+        }
+        if (m_retriesWithoutProgress < maxRetriesWithoutProgress) {
+            ++m_retries;
+            m_offset = m_part.size();
+            trace(QStringLiteral("retrying download: %1 (from %2)").arg(m_info.url.toString()).arg(m_offset));
+            // A retry without progress waits a little, so that a failing server is not hammered.
+            QTimer::singleShot(m_retriesWithoutProgress == 0 ? 0 : 250 * m_retriesWithoutProgress, this, &DownloadEntry::fetch);
+            return;
+        }
+        trace(QStringLiteral("readFinished: giving up after %1 retries without progress").arg(m_retriesWithoutProgress));
+        if (expected >= 0 && m_part.size() < expected) {
+            const QString incomplete = QStringLiteral("incomplete download: %1 of %2 bytes").arg(m_part.size()).arg(expected);
+            errorText = timedOut ? incomplete + QStringLiteral(" (") + errorText + QLatin1Char(')') : incomplete;
+        }
     }
     m_info.finished = true;
     m_part.close();

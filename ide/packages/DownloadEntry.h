@@ -44,6 +44,18 @@ public:
     bool isRunning() const { return m_part.isOpen(); }
     int retries() const { return m_retries; }
 
+    // A transfer that breaks is continued; one that breaks this many times in a row without
+    // bringing more of the file than before ends with its error.
+    static constexpr int maxRetriesWithoutProgress = 3;
+    // Milliseconds a request may go without receiving anything before it is given up (a
+    // stalled server); 0 for no limit. Applies to requests sent from now on.
+    void setTransferTimeout(int milliseconds) { m_transferTimeout = milliseconds; }
+    int transferTimeout() const { return m_transferTimeout; }
+    // The most bytes the file may have; a server that announces or sends more ends the download
+    // with an error. -1 for no bound.
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
+
     // The status line: remaining minutes while running; size, em dash and host at the end;
     // "Cancelled - host" after cancel().
     const QString &status() const { return m_status; }
@@ -54,7 +66,7 @@ public:
     void setTrace(std::function<void(const QString &)> trace) { m_trace = std::move(trace); }
 
     // The request the IDE sends: its identification headers and, for offset > 0, a range.
-    static QNetworkRequest makeRequest(const QUrl &url, qint64 offset);
+    static QNetworkRequest makeRequest(const QUrl &url, qint64 offset, int transferTimeout = 0);
     static QString userAgent();
 
 signals:
@@ -65,6 +77,8 @@ private:
     void fetch();
     void readData();
     void readFinished();
+    // Ends the download with the reason as its error, without a retry.
+    void refuse(const QString &why);
     // The size the finished file must have by the answer's headers, or -1 when they do not say.
     qint64 expectedSize(QNetworkReply *reply, int status) const;
 
@@ -77,6 +91,11 @@ private:
     bool m_badStatus = false;
     qint64 m_offset = 0;
     int m_retries = 0;
+    int m_retriesWithoutProgress = 0;
+    qint64 m_furthest = 0; // the most bytes of the file the part file ever held
+    int m_transferTimeout = 0;
+    qint64 m_maxBytes = -1;
+    QString m_refusal; // why the download was ended here rather than by the network
     QFile m_part;
     QPointer<QNetworkReply> m_reply;
     QElapsedTimer m_timer;

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QPointer>
+#include <QTimer>
 
 DownloadQueue::DownloadQueue(QObject *parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
 {
@@ -51,7 +53,8 @@ QString DownloadQueue::destinationFor(const QUrl &url, const QString &directory,
     }
 }
 
-DownloadInfo *DownloadQueue::download(const QUrl &url, const QString &directory, void *userData, unsigned flags)
+DownloadInfo *DownloadQueue::download(const QUrl &url, const QString &directory, void *userData, unsigned flags,
+                                      qint64 maxBytes)
 {
     // Two downloads never share a part file: a destination in use gets a numbered name.
     QStringList busy;
@@ -64,6 +67,8 @@ DownloadInfo *DownloadQueue::download(const QUrl &url, const QString &directory,
     item.entry = std::make_unique<DownloadEntry>(m_manager, url, path, (flags & DownloadOverwrite) != 0);
     item.entry->info().userData = userData;
     item.entry->setTrace(m_trace);
+    item.entry->setTransferTimeout(m_transferTimeout);
+    item.entry->setMaxBytes(maxBytes >= 0 ? maxBytes : m_maxBytes);
     item.flags = flags;
     item.queued = m_active >= maxActive;
     DownloadEntry *entry = item.entry.get();
@@ -96,10 +101,39 @@ void DownloadQueue::entryFinished(DownloadEntry *)
                 // This one cannot start; the slot goes to the next waiting download.
                 it->entry->info().finished = true;
                 it->entry->info().error = e.message();
+                // Its requester still hears that it ended.
+                QPointer<DownloadEntry> failed = it->entry.get();
+                QTimer::singleShot(0, this, [this, failed] {
+                    if (!failed)
+                        return;
+                    emit progress(failed->info());
+                    emit finished(failed->info());
+                });
             }
         }
     }
     --m_active;
+}
+
+void DownloadQueue::cancel(const DownloadInfo *info)
+{
+    for (Item &item : m_entries) {
+        if (&item.entry->info() != info)
+            continue;
+        if (item.queued) {
+            // It never started: it ends here, holding no slot.
+            item.queued = false;
+            DownloadInfo &record = item.entry->info();
+            record.finished = true;
+            record.error = QStringLiteral("Cancelled");
+            rebuildHistory();
+            emit progress(record);
+            emit finished(record);
+        } else if (item.entry->isRunning()) {
+            item.entry->cancel();
+        }
+        return;
+    }
 }
 
 void DownloadQueue::rebuildHistory()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,8 +38,23 @@ public:
     void setProxy(const QString &server, quint16 port);
 
     // Starts (or queues) a download of url into directory and returns its record, valid while
-    // the entry exists. Throws HException when the part file cannot be opened.
-    DownloadInfo *download(const QUrl &url, const QString &directory, void *userData, unsigned flags);
+    // the entry exists. Throws HException when the part file cannot be opened. maxBytes bounds
+    // the file's size (the size a package list announces); -1 takes the queue's bound.
+    DownloadInfo *download(const QUrl &url, const QString &directory, void *userData, unsigned flags,
+                           qint64 maxBytes = -1);
+    // Stops the download of that record, running or queued: it ends as failed ("Cancelled").
+    // Ended downloads and unknown records are left alone.
+    void cancel(const DownloadInfo *info);
+
+    // What every download started from now on is given: the transfer time-out in milliseconds
+    // (a request that receives nothing for that long is given up; 0 for none) and the bound on
+    // a file's size when the requester names none (-1 for none).
+    void setTransferTimeout(int milliseconds) { m_transferTimeout = milliseconds; }
+    int transferTimeout() const { return m_transferTimeout; }
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
+    static constexpr int defaultTransferTimeout = 60000;
+    static constexpr qint64 defaultMaxBytes = qint64(1) << 30;
 
     // The destination file for url in directory under the naming rules; paths in
     // busy are treated as existing.
@@ -94,4 +110,6 @@ private:
     int m_maxHistory = 50;
     QStringList m_history;
     std::function<void(const QString &)> m_trace;
+    int m_transferTimeout = defaultTransferTimeout;
+    qint64 m_maxBytes = defaultMaxBytes;
 };

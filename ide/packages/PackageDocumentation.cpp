@@ -2,6 +2,7 @@
 // and pages, and supported targets, built when a description is read. Plain-text attributes
 // and history texts are HTML-escaped; documentation sections are HTML by their format.
 #include "ide/packages/PackageSystem.h"
+#include "ide/packages/PackageXml.h"
 
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
@@ -82,11 +83,15 @@ struct Walk {
     PackageSystemPackageInfo *package;
     bool installed;
 
-    void run(QDomNode node, QString group)
+    // The walk descends one level per call: a tree deeper than the package readers accept
+    // (PackageXml::maxDepth) is not descended into further.
+    void run(QDomNode node, QString group, int depth = 0)
     {
+        if (depth > PackageXml::maxDepth)
+            return;
         for (; !node.isNull(); node = node.nextSibling()) {
             if (!node.isElement()) {
-                run(node.firstChild(), group);
+                run(node.firstChild(), group, depth + 1);
                 continue;
             }
             const QDomElement e = node.toElement();
@@ -106,7 +111,7 @@ struct Walk {
                                                   : QStringLiteral("dynamic://packages/preinstall/") + package->name,
                                         esc(title));
                 announce(package, installed, location, title, g);
-                run(e.firstChild(), group);
+                run(e.firstChild(), group, depth + 1);
             } else if (tag == QLatin1String("files")) {
                 if (installed) {
                     QString pattern = e.attribute(QStringLiteral("wildcard"));
@@ -135,10 +140,10 @@ struct Walk {
                         announce(package, installed, full, title, g);
                     }
                 }
-                run(e.firstChild(), group);
+                run(e.firstChild(), group, depth + 1);
             } else if (tag == QLatin1String("group")) {
                 group = e.attribute(QStringLiteral("title"));
-                run(e.firstChild(), group);
+                run(e.firstChild(), group, depth + 1);
             } else if (tag == QLatin1String("documentation")) {
                 PackageSystem::getPackageDocumentation(e.firstChild(), sections);
             } else if (tag == QLatin1String("history")) {
@@ -150,13 +155,15 @@ struct Walk {
                 supportedTargets(e.firstChild(), html);
                 sections[QStringLiteral("Supported Targets")] = html + kSectionEnd;
             } else {
-                run(e.firstChild(), group);
+                run(e.firstChild(), group, depth + 1);
             }
         }
     }
 
-    void supportedTargets(QDomNode node, QString &html)
+    void supportedTargets(QDomNode node, QString &html, int depth = 0)
     {
+        if (depth > PackageXml::maxDepth)
+            return;
         bool seen = false;
         for (; !node.isNull(); node = node.nextSibling()) {
             if (node.isElement()) {
@@ -175,7 +182,7 @@ struct Walk {
                             + QStringLiteral("</h4></td></tr>");
                 }
             }
-            supportedTargets(node.firstChild(), html);
+            supportedTargets(node.firstChild(), html, depth + 1);
         }
         if (seen)
             html += QStringLiteral(".</p></td></tr>");

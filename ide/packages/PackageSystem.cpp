@@ -9,8 +9,10 @@
 #include "foundation/Release.h"
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageFiles.h"
+#include "ide/packages/PackageXml.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -45,6 +47,12 @@ bool readMember(FILE *file, const ArchiveChunk2 &member, QByteArray &bytes)
 QString fileNameOf(const QString &memberName)
 {
     return memberName.section(QLatin1Char('/'), -1);
+}
+
+bool usableDirectory(const QString &directory)
+{
+    const QString d = QDir::cleanPath(directory);
+    return !directory.trimmed().isEmpty() && d != QLatin1String("/") && d != QLatin1String(".");
 }
 
 qint64 modificationTime(const QString &path)
@@ -152,8 +160,20 @@ void PackageSystem::setupPackageMacros(const QString &directory)
 
 void PackageSystem::setPackageDirectory(const QString &directory)
 {
-    m_packageDirectory = QDir::cleanPath(macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), directory, true, true)
-                                                     : directory);
+    const QString expanded = macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), directory, true, true) : directory;
+    // Packages are installed into, and removed from, this directory: never the whole disk.
+    if (!usableDirectory(expanded)) {
+        m_packageDirectory = QString();
+        packages.clear();
+        ui()->error(branding(), QStringLiteral("Package installation failure"),
+                    QStringLiteral("The package directory '%1' cannot be used: it is empty or the file-system root. "
+                                   "Set Environment/Package/Destination Directory to a directory of its own.")
+                        .arg(directory),
+                    false);
+        emit packageListChanged();
+        return;
+    }
+    m_packageDirectory = QDir::cleanPath(expanded);
     try {
         setupPackageMacros(directory);
     } catch (const HException &e) {
@@ -182,7 +202,8 @@ void PackageSystem::refreshPackageList()
     if (m_checkPackages && m_downloads) {
         const DownloadInfo *info = m_downloads->download(QUrl(m_source + QStringLiteral("/available_packages.xml")),
                                                          m_packageDirectory + QStringLiteral("/packages"), nullptr,
-                                                         DownloadQueue::DownloadHidden | DownloadQueue::DownloadOverwrite);
+                                                         DownloadQueue::DownloadHidden | DownloadQueue::DownloadOverwrite,
+                                                         maxIndexBytes);
         m_downloads->whenFinished(info, this, &PackageSystem::downloadFinished);
         return;
     }
@@ -196,10 +217,14 @@ void PackageSystem::downloadFinished(const DownloadInfo &)
 
 void PackageSystem::loadPackages(const QString &path, bool installed)
 {
-    QFile file(path);
     QDomDocument doc;
-    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+    QString error;
+    if (!PackageXml::parseFile(path, doc, &error)) {
+        // A missing list means no packages; a damaged one is named in the log.
+        if (QFileInfo::exists(path))
+            qWarning().noquote() << error;
         return;
+    }
     if (installed) {
         const QString dir = QFileInfo(path).absolutePath();
         QList<QDomElement> elements;
@@ -207,10 +232,13 @@ void PackageSystem::loadPackages(const QString &path, bool installed)
         for (QDomElement inc = doc.documentElement().firstChildElement(QStringLiteral("include")); !inc.isNull();
              inc = inc.nextSiblingElement(QStringLiteral("include"))) {
             const QString described = PackageFiles::pathInside(dir, inc.attribute(QStringLiteral("filename")));
-            QFile f(described);
             QDomDocument description;
-            if (described.isEmpty() || !f.open(QIODevice::ReadOnly) || !description.setContent(&f))
+            if (described.isEmpty())
                 continue;
+            if (!PackageXml::parseFile(described, description, &error)) {
+                qWarning().noquote() << error;
+                continue;
+            }
             keep.append(description);
             const QDomNodeList list = description.elementsByTagName(QStringLiteral("package"));
             for (int i = 0; i < list.size(); ++i)
@@ -241,7 +269,7 @@ bool PackageSystem::addRemoveIncludeToFromXMLFile(const QString &base, bool add,
         content = in.readAll();
     }
     QDomDocument doc;
-    if (!doc.setContent(content))
+    if (!PackageXml::parse(content, doc))
         return fail(QStringLiteral("Package installation error"), QStringLiteral("Failed to load xml file ") + listPath);
     QDomElement root = doc.documentElement();
     if (root.tagName() != tag)
@@ -315,34 +343,150 @@ bool rewritePaths(QByteArray &bytes)
 
 } // namespace
 
-void PackageSystem::installPackage(QString file, QString name, bool notify)
+namespace {
+
+// A package file opened for installing: the expanded copy of a compressed file (removed with
+// the object) and its archive with every member checked. Nothing is written anywhere.
+struct OpenedPackage {
+    QTemporaryFile expanded{QDir::tempPath() + QStringLiteral("/kemXXXXXX")};
+    Archive2 archive;
+    ~OpenedPackage() { archive.close(); }
+
+    // False with the problem ("what is wrong", without the file's name) when the file is no
+    // whole package: unreadable, empty, compressed data that do not expand, not an archive, a
+    // member table or member data cut short, or a member whose name is not a path inside the
+    // installation directory.
+    bool open(const QString &file, QString &problem)
+    {
+        const QFileInfo info(file);
+        if (!info.isFile()) {
+            problem = QStringLiteral("the file does not exist");
+            return false;
+        }
+        QFile probe(file);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            problem = QStringLiteral("the file cannot be read");
+            return false;
+        }
+        if (probe.size() == 0) {
+            problem = QStringLiteral("the file is empty");
+            return false;
+        }
+        probe.close();
+        QString path = file;
+        if (QTx::isCompressedFile(Path(file))) {
+            if (!expanded.open()) {
+                problem = QStringLiteral("no temporary file for expanding it");
+                return false;
+            }
+            expanded.close();
+            if (!QTx::decompressFile(Path(file), Path(expanded.fileName()))) {
+                problem = QStringLiteral("its compressed data are damaged or cut short");
+                return false;
+            }
+            path = expanded.fileName();
+        }
+        FILE *stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+        if (!stream) {
+            problem = QStringLiteral("the file cannot be read");
+            return false;
+        }
+        // Every name is taken here and checked below, so that a climbing member refuses the
+        // whole package instead of ending the table where it stands.
+        const int result = archive.open(stream, path, Archive2::Names::Any);
+        if (!archive.file)
+            std::fclose(stream);
+        if (result == 1) {
+            problem = QStringLiteral("it is not a package archive");
+            return false;
+        }
+        if (result != 0 || archive.members.size() != archive.count) {
+            problem = QStringLiteral("the package archive is damaged or cut short (%1 of its members are readable)")
+                          .arg(archive.members.size());
+            return false;
+        }
+        std::fseek(archive.file, 0, SEEK_END);
+        const long size = std::ftell(archive.file);
+        for (const ArchiveChunk2 &member : std::as_const(archive.members)) {
+            const QString name = QString::fromLocal8Bit(member.name);
+            if (PackageFiles::pathInside(QStringLiteral("/base"), name).isEmpty()) {
+                problem = QStringLiteral("its member '%1' lies outside the installation directory").arg(name);
+                return false;
+            }
+            if (member.size < 0 || member.offset < 0 || qint64(member.offset) + member.size > size) {
+                problem = QStringLiteral("the package archive is cut short: the member '%1' ends after the end of the file").arg(name);
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The first existing directory on the way from installDir to the destination, followed through
+// links, must still lie inside installDir (followed too): a link inside the directory never
+// leads a member out of it. The destination itself may not be a link.
+bool staysInside(const QString &installDir, const QString &destination)
+{
+    const QString root = QFileInfo(installDir).canonicalFilePath();
+    if (QFileInfo(destination).isSymLink())
+        return false;
+    QString dir = QFileInfo(destination).path();
+    while (!QFileInfo::exists(dir) && dir.size() > installDir.size())
+        dir = QFileInfo(dir).path();
+    if (!QFileInfo::exists(dir))
+        return true; // nothing of the way exists yet, not even the directory
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    return !root.isEmpty() && PackageFiles::isInside(root, canonical);
+}
+
+} // namespace
+
+bool PackageSystem::checkPackageFile(const QString &file, QString *problem)
+{
+    OpenedPackage opened;
+    QString why;
+    if (!opened.open(file, why)) {
+        if (problem)
+            *problem = QStringLiteral("'%1': %2").arg(file, why);
+        return false;
+    }
+    for (const ArchiveChunk2 &member : std::as_const(opened.archive.members)) {
+        if (!QString::fromLocal8Bit(member.name).endsWith(QLatin1String("_package.xml")))
+            continue;
+        QByteArray bytes;
+        QDomDocument doc;
+        if (readMember(opened.archive.file, member, bytes) && PackageXml::parse(bytes, doc)
+            && !doc.elementsByTagName(QStringLiteral("package")).at(0).toElement().isNull())
+            return true;
+    }
+    if (problem)
+        *problem = QStringLiteral("'%1': it holds no package description").arg(file);
+    return false;
+}
+
+bool PackageSystem::installPackage(QString file, QString name, bool notify)
 {
     const QString given = file;
     const QString extension = file.section(QLatin1Char('.'), -1);
-    // The expanded copy of a compressed package, made with mkstemp and removed on every way out.
-    QTemporaryFile expanded(QDir::tempPath() + QStringLiteral("/kemXXXXXX"));
-    if (QTx::isCompressedFile(Path(file))) {
-        if (!expanded.open())
-            return;
-        expanded.close();
-        if (!QTx::decompressFile(Path(file), Path(expanded.fileName())))
-            return;
-        file = expanded.fileName();
-    }
-    Archive2 archive;
-    FILE *stream = std::fopen(QFile::encodeName(file).constData(), "rb");
-    archive.open(stream, file, Archive2::Names::Inside);
-    struct Closer {
-        Archive2 &a;
-        ~Closer() { a.close(); }
-    } closer{archive};
-    if (!archive.file && stream)
-        std::fclose(stream);
+    auto refuse = [&](const QString &what) {
+        ui()->error(branding(), kInstallError,
+                    QStringLiteral("Cannot install the package file '%1': %2.\n\nYour package has not been installed.").arg(given, what),
+                    false);
+        return false;
+    };
+    if (!usableDirectory(m_packageDirectory))
+        return refuse(QStringLiteral("the package directory '%1' is empty or the file-system root").arg(m_packageDirectory));
+    OpenedPackage opened;
+    QString problem;
+    if (!opened.open(file, problem))
+        return refuse(problem);
+    Archive2 &archive = opened.archive;
 
     QDomDocument description;
     QDomElement package;
     QString descriptionPath;
     QString installDir;
+    QString macroName;
     bool solution = false;
     PackageSystemVersionRange range;
     for (const ArchiveChunk2 &member : std::as_const(archive.members)) {
@@ -353,7 +497,7 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
         if (!readMember(archive.file, member, bytes))
             continue;
         QDomDocument doc;
-        if (!doc.setContent(bytes))
+        if (!PackageXml::parse(bytes, doc))
             continue;
         QDomElement e = doc.elementsByTagName(QStringLiteral("package")).at(0).toElement();
         if (e.isNull())
@@ -374,16 +518,14 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
                 if (installDir.isEmpty()) {
                     ui()->error(branding(), QStringLiteral("Installation cancelled"),
                                 QStringLiteral("Package installation cancelled."), false);
-                    return;
+                    return false;
                 }
             }
-            const QString macroName = e.attribute(QStringLiteral("installation_directory_global_macro_name"));
-            if (!macroName.isEmpty() && macroSystem) {
-                macroSystem->setGlobalMacro(macroName, installDir);
-                ui()->globalMacrosChanged(macroSystem->globalMacros());
-            }
+            // Defined once the package has passed every check below.
+            macroName = e.attribute(QStringLiteral("installation_directory_global_macro_name"));
         } else {
             installDir = m_packageDirectory;
+            macroName.clear();
         }
         QString filetype = e.attribute(QStringLiteral("filetype"));
         if (filetype.isEmpty()) {
@@ -401,7 +543,7 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
                                               "<p>We recommend that you terminate the installation as it is unlikely that the package will function correctly.</p>"
                                               "<p>Click <b>Cancel</b> to cancel the installation or <b>OK</b> to continue.</p>"),
                                true) != PackageSystemUserInterface::Ok)
-                return;
+                return false;
             if (parts.size() > 1) {
                 range.setVersionRange(parts.at(1));
                 const PackageSystemVersion running(Get_RELEASE_MAJOR_NUMBER(), Get_RELEASE_MINOR_NUMBER(),
@@ -413,7 +555,7 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
                                        + QStringLiteral(" is required.</p><p>We recommend that you terminate the installation as it is unlikely that the package will function correctly.</p>"
                                                         "<p>Click <b>Cancel</b> to cancel the installation or <b>OK</b> to continue.</p>"),
                                    true) != PackageSystemUserInterface::Ok)
-                    return;
+                    return false;
             }
         }
         description = doc;
@@ -421,7 +563,23 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
     }
     // Without a description the installation directory is unknown: nothing is installed.
     if (package.isNull())
-        return;
+        return refuse(QStringLiteral("it holds no package description (a member named *_package.xml)"));
+    if (!usableDirectory(installDir))
+        return refuse(QStringLiteral("its installation directory '%1' is empty or the file-system root").arg(installDir));
+    // Every destination is checked before the first is written: a package is installed whole
+    // or not at all.
+    for (const ArchiveChunk2 &member : std::as_const(archive.members)) {
+        const QString memberName = QString::fromLocal8Bit(member.name);
+        if (memberName.endsWith(QLatin1String("_package.xml")))
+            continue;
+        const QString destination = PackageFiles::pathInside(installDir, memberName);
+        if (destination.isEmpty() || !staysInside(installDir, destination))
+            return refuse(QStringLiteral("its member '%1' lies outside the installation directory").arg(memberName));
+    }
+    if (!macroName.isEmpty() && macroSystem) {
+        macroSystem->setGlobalMacro(macroName, installDir);
+        ui()->globalMacrosChanged(macroSystem->globalMacros());
+    }
 
     enum { AskEach, AllYes, AllNo } answer = AskEach;
     std::map<QString, uint32_t> checksums;
@@ -435,7 +593,7 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
             if (ui()->error(branding(), kInstallError,
                             QStringLiteral("The package member '%1' lies outside the installation directory; it is not installed.").arg(memberName),
                             true) != PackageSystemUserInterface::Ok)
-                return;
+                return false;
             emit progress(count, index);
             continue;
         }
@@ -461,7 +619,7 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
                 default:
                     ui()->error(branding(), QStringLiteral("Package installation cancelled"),
                                 QStringLiteral("The package installation was cancelled."), false);
-                    return;
+                    return false;
                 }
             }
             if (write || record) {
@@ -470,7 +628,7 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
                     if (ui()->error(branding(), kInstallError,
                                     QStringLiteral("Cannot read ") + memberName + QStringLiteral(" from the package."), true)
                         != PackageSystemUserInterface::Ok)
-                        return;
+                        return false;
                 } else {
                     const bool rewrite = Get_TARGET_PROCESSOR() == 8
                                          && (memberName.endsWith(QLatin1String(".htm")) || memberName.endsWith(QLatin1String(".wzp"))
@@ -482,7 +640,7 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
                         && ui()->error(branding(), kInstallError,
                                        QStringLiteral("Cannot create ") + destination + QStringLiteral(" for writing."), true)
                                != PackageSystemUserInterface::Ok)
-                        return;
+                        return false;
                     checksums[memberName] = calc_crc32(bytes.constData(), int32_t(bytes.size()));
                 }
             }
@@ -517,7 +675,7 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
             && !addRemoveIncludeToFromXMLFile(m_packageDirectory, true, QLatin1String(list->sub), QLatin1String(list->file),
                                               QLatin1String(list->root), registered, true, list->named ? name : QString())) {
             ui()->error(branding(), QStringLiteral("Package installation failed"), QString::fromLatin1(list->failure), false);
-            return;
+            return false;
         }
         emit progress(count, index);
     }
@@ -541,10 +699,11 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
         ui()->error(branding(), QStringLiteral("Package installation problem"),
                     QStringLiteral("Cannot write package XML file '%1'").arg(target), false);
-        return;
+        return false;
     }
     if (notify)
         ui()->note(QStringLiteral("Installed package '%1'").arg(QFileInfo(given).completeBaseName()));
+    return true;
 }
 
 void PackageSystem::spotlightFind(const QString &text, const std::function<void(const Bookmark &)> &visited) const

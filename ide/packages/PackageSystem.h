@@ -82,8 +82,15 @@ public:
                                        const QString &packageName);
 
     // Installs a package file (.wzq) or packaged solution (.wzr). Problems are shown through
-    // the user interface; nothing is reported back.
-    void installPackage(QString file, QString name, bool notify);
+    // the user interface. A file that is no whole package (empty, damaged, cut short, foreign,
+    // a member outside the installation directory, no description) is refused with a message
+    // naming the file and what is wrong, before anything is written or registered; so is an
+    // empty or root package or installation directory. True when the package was installed
+    // and registered.
+    bool installPackage(QString file, QString name, bool notify);
+    // Whether the file is a whole package with a description, as installPackage would take it;
+    // otherwise the problem: "'file': what is wrong". Writes nothing.
+    static bool checkPackageFile(const QString &file, QString *problem = nullptr);
     // The interactive install command: the user picks package files, each is installed, and
     // missing dependencies are named.
     void installPackage();
@@ -126,6 +133,8 @@ public:
     const QString &packageSource() const { return m_source; }
     void setCheckPackages(bool on) { m_checkPackages = on; }
     static QString defaultPackageSource();
+    // The most bytes the downloaded list of available packages may have.
+    static constexpr qint64 maxIndexBytes = qint64(64) << 20;
 
 public slots:
     // Empties the list, reads the installed list and then the available one (downloaded

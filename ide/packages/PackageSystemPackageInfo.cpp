@@ -356,6 +356,9 @@ PackageSystemPackageInfo *PackageSystemPackageInfoList::add(const QList<QDomElem
         } else {
             p->latestVersion.setVersion(attr(e, "version"));
             p->sha256 = attr(e, "sha256");
+            bool sized = false;
+            const qint64 size = attr(e, "file_size").toLongLong(&sized);
+            p->fileSize = sized && size >= 0 ? size : -1;
             // An installed package keeps the documentation of its installed description.
             documentation = documentation && p->installedVersion.isUndefined();
         }

@@ -44,6 +44,9 @@ public:
     QMap<QString, uint32_t> installedFiles;
     // The SHA-256 of the package file (lower-case hex) when the available list gives one.
     QString sha256;
+    // The size in bytes of the package file when the available list gives one (attribute
+    // file_size), else -1; a download of the file is refused beyond it.
+    qint64 fileSize = -1;
 
     // Texts with their defaults and derived title and description.
     void setPackageInfo(const QDomElement &package);

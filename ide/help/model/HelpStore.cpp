@@ -260,12 +260,25 @@ void HelpStore::loadDefinitionContents(const QDomElement &contents, const QStrin
 
 void HelpStore::loadQuickLinks(const QDomNode &start)
 {
-    for (QDomNode n = start; !n.isNull(); n = n.nextSibling()) {
+    // Document order over start, its following siblings and everything below them, walked
+    // without recursion: a help file may nest as deep as it likes.
+    const QDomNode top = start.parentNode();
+    QDomNode n = start;
+    while (!n.isNull()) {
         const QDomElement e = n.toElement();
         if (!e.isNull() && !e.attribute(QStringLiteral("quicklink")).isEmpty())
             m_quickLinks.append(QuickLink{e.attribute(QStringLiteral("quicklink")), e.attribute(QStringLiteral("url"))});
-        if (n.hasChildNodes())
-            loadQuickLinks(n.firstChild());
+        if (n.hasChildNodes()) {
+            n = n.firstChild();
+            continue;
+        }
+        while (!n.isNull() && n.nextSibling().isNull()) {
+            n = n.parentNode();
+            if (n == top)
+                return;
+        }
+        if (!n.isNull())
+            n = n.nextSibling();
     }
 }
 

@@ -360,8 +360,10 @@ void PackageManagerDialog::run()
             if (!(item->runFlags & Item::RunDownload))
                 continue;
             try {
-                queue->download(QUrl(source + QLatin1Char('/') + item->package->fileName), downloadsDirectory(), item,
-                                DownloadQueue::DownloadOverwrite);
+                // The size the package list announces bounds the download.
+                m_requested.append(queue->download(QUrl(source + QLatin1Char('/') + item->package->fileName),
+                                                   downloadsDirectory(), item, DownloadQueue::DownloadOverwrite,
+                                                   item->package->fileSize));
             } catch (const std::exception &error) {
                 item->error = QStringLiteral("Cannot download package (%1)").arg(QString::fromLocal8Bit(error.what()));
                 ++downloadsDone;
@@ -376,8 +378,23 @@ void PackageManagerDialog::run()
                 break;
         }
         disconnect(progressConnection);
+        m_requested.clear();
         if (cancelled)
             return;
+    }
+
+    // Every file to install is checked before anything is removed: an update or reinstall
+    // whose file is damaged, foreign or differs from the digest of the package list keeps
+    // the installed version.
+    for (Item *item : items) {
+        if (!(item->runFlags & Item::RunInstall) || !item->error.isEmpty())
+            continue;
+        const QString file = downloadsDirectory() + QLatin1Char('/') + item->package->fileName;
+        QString problem;
+        if (PackageSystem::verifyPackageFile(file, *item->package) == PackageSystem::Verification::Mismatch)
+            item->error = QStringLiteral("The package file does not match the digest of the package list");
+        else if (!PackageSystem::checkPackageFile(file, &problem))
+            item->error = QStringLiteral("Cannot install package (%1)").arg(problem);
     }
 
     if (removeCount > 0) {
@@ -407,12 +424,8 @@ void PackageManagerDialog::run()
                 continue;
             progressPage->setHeader(QStringLiteral("Installing ") + item->package->title);
             const QString file = downloadsDirectory() + QLatin1Char('/') + item->package->fileName;
-            // A package file that differs from the digest its list publishes is not installed.
-            if (PackageSystem::verifyPackageFile(file, *item->package) == PackageSystem::Verification::Mismatch) {
-                item->error = QStringLiteral("The package file does not match the digest of the package list");
-            } else if (packageSystem) {
-                packageSystem->installPackage(file, item->package->name, true);
-            }
+            if (packageSystem && !packageSystem->installPackage(file, item->package->name, true))
+                item->error = QStringLiteral("The package was not installed");
             progressBase += 100;
             bar->setProgress(progressBase);
             QApplication::processEvents();
@@ -465,5 +478,10 @@ void PackageManagerDialog::reject()
             return;
     }
     cancelled = true;
+    // The run's transfers end with the wizard.
+    const QList<const DownloadInfo *> requested = m_requested;
+    m_requested.clear();
+    for (const DownloadInfo *info : requested)
+        downloads()->cancel(info);
     OmbrelWizard::reject();
 }

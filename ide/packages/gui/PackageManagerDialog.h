@@ -99,6 +99,8 @@ private:
     // rebuild of the list that arrived meanwhile, done when the run ends.
     QSet<const void *> m_runItems;
     bool m_running = false;
+    // The downloads the run requested and still waits for.
+    QList<const DownloadInfo *> m_requested;
     bool m_refreshPending = false;
 };
 

@@ -1,0 +1,23 @@
+// Reading the XML files of the package code (package lists, descriptions, include lists) into
+// a DOM with a bound on the nesting: a file nested deeper than maxDepth elements is refused
+// before any DOM is built, so that no walk over a description can run out of stack.
+#pragma once
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QString>
+
+namespace PackageXml {
+
+// The nesting the foundation's XML readers allow.
+inline constexpr int maxDepth = 256;
+
+// Parses the bytes into doc. On failure doc is empty and *error (when given) is
+// "line L: what is wrong", for too deep a nesting "line L: elements nested deeper than 256
+// levels".
+bool parse(const QByteArray &bytes, QDomDocument &doc, QString *error = nullptr);
+// The same for a file; the error then starts with the path: "path: line L: ...", or
+// "path: cannot be read".
+bool parseFile(const QString &path, QDomDocument &doc, QString *error = nullptr);
+
+} // namespace PackageXml
