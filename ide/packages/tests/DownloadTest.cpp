@@ -163,6 +163,93 @@ TEST_F(Download, ThroughTinyproxyInAbsoluteForm)
     EXPECT_TRUE(proxy.log().contains("GET " + url + " HTTP/1.1")) << proxy.log().toStdString();
 }
 
+// The misbehaving server of tests/data, on a free loopback port; it ends by itself.
+class BadServer
+{
+public:
+    explicit BadServer(const QString &root) : log(root + "/requests.log")
+    {
+        process.start("python3", {DRAVO_TEST_DATA "/misbehaving_server.py", root, log, "120"});
+        if (process.waitForStarted(10000) && process.waitForReadyRead(10000))
+            port = quint16(process.readLine().trimmed().toUInt());
+    }
+    ~BadServer()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    // The requests it received for the path.
+    int requests(const QString &path) const
+    {
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        int n = 0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            n += line.startsWith("GET " + path.toUtf8() + ' ') ? 1 : 0;
+        return n;
+    }
+    QString url(const QString &path) const { return QString("http://127.0.0.1:%1%2").arg(port).arg(path); }
+
+    QProcess process;
+    QString log;
+    quint16 port = 0;
+};
+
+// Every way a server can hold a download ends it, with an error that says what happened, after
+// a bounded number of requests, and leaves no part file.
+TEST_F(Download, BadServersEndTheDownloadWithAnError)
+{
+    QByteArray small(1000, 'x');
+    QFile f(root + "/small.bin");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(small);
+    f.close();
+    BadServer server(root);
+    ASSERT_NE(server.port, 0) << "the misbehaving server did not start";
+    const int most = 1 + DownloadEntry::maxRetriesWithoutProgress;
+    const struct {
+        const char *path;
+        int timeout;
+        qint64 maxBytes;
+        QStringList errors; // each must appear in the error
+        int requests;       // at most
+    } cases[] = {
+        // Cut short every time, the range ignored: the same 500 bytes again and again.
+        {"/cut/small.bin", 0, -1, {"incomplete download: 500 of 1000 bytes"}, most},
+        // Headers and 10 bytes, then silence.
+        {"/stall/small.bin", 700, -1, {"incomplete download: 10 of 1000 bytes", "no data from the server for 0.7 seconds"}, most},
+        // A 10 GiB answer where 64 KiB are expected, announced or not.
+        {"/huge", 0, 65536, {"the server offers 10737418240 bytes, more than the 65536 bytes expected"}, 1},
+        {"/endless", 0, 65536, {"the server sends more than the 65536 bytes expected"}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString dest = out + "/bad.bin";
+        auto *entry = new DownloadEntry(&manager, QUrl(server.url(c.path)), dest, true);
+        entry->setTransferTimeout(c.timeout);
+        entry->setMaxBytes(c.maxBytes);
+        QEventLoop loop;
+        DownloadInfo info;
+        bool done = false;
+        QObject::connect(entry, &DownloadEntry::finished, &loop, [&](const DownloadInfo &i) {
+            info = i;
+            done = true;
+            loop.quit();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        entry->download();
+        loop.exec();
+        delete entry;
+        ASSERT_TRUE(done) << "the download did not end";
+        for (const QString &e : c.errors)
+            EXPECT_TRUE(info.error.contains(e)) << info.error.toStdString();
+        EXPECT_LE(server.requests(c.path), c.requests);
+        EXPECT_FALSE(QFileInfo::exists(dest + ".part"));
+        EXPECT_FALSE(QFileInfo::exists(dest));
+    }
+}
+
 // The request head as a loopback listener receives it.
 QByteArray recordRequest(const std::function<void(quint16)> &send)
 {

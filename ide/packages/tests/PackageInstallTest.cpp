@@ -1,15 +1,20 @@
 #include "ide/packages/PackageFiles.h"
 #include "ide/packages/PackageSystem.h"
+#include "ide/packages/PackageXml.h"
 
 #include "foundation/Archive2.h"
 #include "foundation/Compress.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 
+#include "tests/common/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -123,6 +129,148 @@ protected:
 
 const char *kDescription = "<package name='foo' version='1.2' title='Foo' dravoombrel_versions='8:2.0-'>"
                            "<history><version name='1.2'><description>first</description></version></history></package>";
+
+// Every file under root, relative, with its size: what an install left behind.
+QStringList snapshot(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        files.append(QDir(root).relativeFilePath(it.filePath()) + " " + QString::number(it.fileInfo().size()));
+    }
+    files.sort();
+    return files;
+}
+
+// A file that is not a whole package is refused before anything is written or registered, with
+// one message that names the file and what is wrong with it.
+TEST_F(PackageInstall, DamagedForeignAndClimbingPackagesInstallNothing)
+{
+    const QByteArray good = "<package name='bad' version='1'/>";
+    const QString elsewhere = dir.path() + "/elsewhere";
+    QDir().mkpath(elsewhere);
+    QDir().mkpath(pkgDir + "/linked");
+    ASSERT_TRUE(QFile::link(elsewhere, pkgDir + "/linked/out"));
+    auto cut = [&](const QString &file, double part) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.resize(qint64(f.size() * part)));
+        return file;
+    };
+    auto raw = [&](const QByteArray &bytes) {
+        writeFile(dir.path() + "/raw.wzq", bytes);
+        return dir.path() + "/raw.wzq";
+    };
+    const QList<Member> withClimber = {{"bad_package.xml", good}, {"ok.txt", "fine"}, {"../escaped.txt", "x"}};
+    const struct {
+        const char *what;
+        std::function<QString()> make;
+        QString problem;
+    } cases[] = {
+        {"empty", [&] { return raw(""); }, "the file is empty"},
+        {"foreign", [&] { return raw("\x89PNG\r\n\x1a\n not a package at all"); }, "it is not a package archive"},
+        {"compressed, cut short",
+         [&] { return cut(makePackage("c.wzq", {{"bad_package.xml", good}, {"a.txt", QByteArray(4000, 'a')}}), 0.5); },
+         "its compressed data are damaged or cut short"},
+        {"archive data cut short",
+         [&] { return cut(makePackage("r.wzq", {{"bad_package.xml", good}, {"a.txt", "aaaa"}, {"b.txt", QByteArray(3000, 'b')}}, false), 0.7); },
+         "cut short"},
+        {"table cut short",
+         [&] { return cut(makePackage("t.wzq", {{"bad_package.xml", good}, {"a.txt", "a"}, {"b.txt", "b"}}, false), 0.6); },
+         "the package archive is damaged or cut short (0 of its members are readable)"},
+        {"climbing member", [&] { return makePackage("l.wzq", withClimber); },
+         "its member '../escaped.txt' lies outside the installation directory"},
+        {"absolute member", [&] { return makePackage("a.wzq", {{"bad_package.xml", good}, {"ok.txt", "fine"}, {elsewhere + "/abs.txt", "x"}}); },
+         "its member '" + elsewhere + "/abs.txt' lies outside the installation directory"},
+        {"member through a link", [&] { return makePackage("k.wzq", {{"bad_package.xml", good}, {"ok.txt", "fine"}, {"linked/out/x.txt", "x"}}); },
+         "its member 'linked/out/x.txt' lies outside the installation directory"},
+        {"no description", [&] { return makePackage("n.wzq", {{"ok.txt", "fine"}}); }, "it holds no package description"},
+    };
+    QSignalSpy installed(&system, &PackageSystem::packageInstalled);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = c.make();
+        const QStringList before = snapshot(pkgDir);
+        ui.errors.clear();
+        ui.notes.clear();
+        EXPECT_FALSE(system.installPackage(file, "bad", true));
+        ASSERT_EQ(ui.errors.size(), 1) << ui.errors.join("\n").toStdString();
+        EXPECT_TRUE(ui.errors.first().startsWith("Package installation error: Cannot install the package file '" + file + "': "))
+            << ui.errors.first().toStdString();
+        EXPECT_TRUE(ui.errors.first().contains(c.problem)) << ui.errors.first().toStdString();
+        EXPECT_TRUE(ui.notes.isEmpty());
+        EXPECT_EQ(snapshot(pkgDir), before);
+        EXPECT_TRUE(snapshot(elsewhere).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/escaped.txt"));
+        EXPECT_EQ(system.packages.packageByName("bad"), nullptr);
+        EXPECT_EQ(installed.size(), 0);
+    }
+    // The same package without its climbing member installs.
+    EXPECT_TRUE(system.installPackage(makePackage("g.wzq", {{"bad_package.xml", good}, {"ok.txt", "fine"}}), "bad", true));
+    EXPECT_TRUE(QFileInfo::exists(pkgDir + "/ok.txt"));
+}
+
+// Packages go into a directory of their own, never into the whole disk.
+TEST_F(PackageInstall, EmptyOrRootPackageDirectoryIsRefused)
+{
+    const QString package = makePackage("r.wzq", {{"r_package.xml", "<package name='r' version='1'/>"}, {"r.txt", "x"}});
+    for (const QString &directory : {QString(), QString("/"), QString("//"), QString("  ")}) {
+        SCOPED_TRACE(directory.toStdString());
+        ui.errors.clear();
+        system.setPackageDirectory(directory);
+        ASSERT_EQ(ui.errors.size(), 1);
+        EXPECT_TRUE(ui.errors.first().startsWith("Package installation failure: The package directory '" + directory + "' cannot be used"))
+            << ui.errors.first().toStdString();
+        EXPECT_TRUE(system.packageDirectory().isEmpty());
+        ui.errors.clear();
+        EXPECT_FALSE(system.installPackage(package, "r", true));
+        ASSERT_EQ(ui.errors.size(), 1);
+        EXPECT_TRUE(ui.errors.first().contains("is empty or the file-system root")) << ui.errors.first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists("/r.txt"));
+    }
+    // An installation directory of "/" named by the package is refused the same way.
+    system.setPackageDirectory(pkgDir);
+    ui.errors.clear();
+    EXPECT_FALSE(system.installPackage(makePackage("s.wzq", {{"s_package.xml", "<package name='s' version='1' installation_directory='/'/>"}, {"s.txt", "x"}}), "s", true));
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors.first().contains("its installation directory '/' is empty or the file-system root")) << ui.errors.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists("/s.txt"));
+}
+
+// A package list nested thousands of levels deep is refused whole; the lists beside it load.
+TEST_F(PackageInstall, DeeplyNestedPackageListsAreRefused)
+{
+    const int depth = 20000;
+    QByteArray deep = "<packages><package name='deep' version='1'>";
+    for (int i = 0; i < depth; ++i)
+        deep += "<group title='g'>";
+    for (int i = 0; i < depth; ++i)
+        deep += "</group>";
+    deep += "</package></packages>";
+    writeFile(pkgDir + "/packages/available_packages.xml", deep);
+    {
+        dravo::test::WarningCapture warnings;
+        system.refreshPackageList();
+        EXPECT_EQ(warnings.messages(),
+                  QStringList{pkgDir + "/packages/available_packages.xml: line 1: elements nested deeper than 256 levels"});
+    }
+    EXPECT_EQ(system.packages.packageByName("deep"), nullptr);
+    QDomDocument doc;
+    QString error;
+    EXPECT_FALSE(PackageXml::parse(deep, doc, &error));
+    EXPECT_EQ(error, "line 1: elements nested deeper than 256 levels");
+    // 256 levels are read.
+    QByteArray fits = "<packages><package name='fits' version='1'>";
+    for (int i = 0; i < 254; ++i)
+        fits += "<group title='g'>";
+    for (int i = 0; i < 254; ++i)
+        fits += "</group>";
+    fits += "</package></packages>";
+    writeFile(pkgDir + "/packages/available_packages.xml", fits);
+    system.refreshPackageList();
+    EXPECT_NE(system.packages.packageByName("fits"), nullptr);
+}
 
 TEST_F(PackageInstall, ExtractsRecordsCrcsAndRemovesCompletely)
 {
