@@ -79,6 +79,7 @@ DownloadInfo *DownloadQueue::download(const QUrl &url, const QString &directory,
     });
     const bool queued = item.queued;
     m_entries.insert(m_entries.begin(), std::move(item));
+    emit entriesChanged();
     if (!queued) {
         entry->download();
         ++m_active;
@@ -165,6 +166,7 @@ void DownloadQueue::restoreHistory(const QStringList &lines)
     }
     for (auto &item : restored)
         m_entries.push_back(std::move(item));
+    emit entriesChanged();
     m_history.clear();
     for (const Item &item : m_entries)
         if (!(item.flags & DownloadHidden) && m_history.size() < m_maxHistory)
@@ -179,6 +181,6 @@ void DownloadQueue::clearHistory()
         if (item.queued || item.entry->isRunning())
             kept.push_back(std::move(item));
     m_entries = std::move(kept);
-    m_history.clear();
-    emit historyChanged(m_history);
+    emit entriesChanged();
+    rebuildHistory();
 }

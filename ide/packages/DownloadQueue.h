@@ -81,6 +81,7 @@ public:
     int numberOfEntries() const { return int(m_entries.size()); }
     DownloadEntry *entry(int index) const { return m_entries.at(size_t(index)).entry.get(); }
     bool isQueued(int index) const { return m_entries.at(size_t(index)).queued; }
+    unsigned flags(int index) const { return m_entries.at(size_t(index)).flags; }
 
     // "url,path," per visible entry from the top, at most maxHistory lines.
     QStringList history() const { return m_history; }
@@ -94,6 +95,8 @@ signals:
     void progress(const DownloadInfo &downloadInfo);
     void finished(const DownloadInfo &downloadInfo);
     void historyChanged(const QStringList &history);
+    // Entries were added or removed (a download requested, the history restored or cleared).
+    void entriesChanged();
 
 private:
     struct Item {

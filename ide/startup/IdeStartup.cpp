@@ -44,6 +44,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
 #include "ide/packages/PackageSystem.h"
+#include "ide/packages/gui/PackageServices.h"
 #include "ide/packages/gui/UpdateIcons.h"
 #include "ide/packages/startpage/Dashboard.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
@@ -578,6 +579,7 @@ void IdeStartup::build()
     status(QStringLiteral("Loading GUI Configuration..."));
     m_window->loadGUIConfiguration();
     addWindowMenus();
+    installPackageServices(m_window, [this](BuildLog *log, const QString &caption) { m_window->addBuildLog(log, caption, nullptr); });
     status(QStringLiteral("Making Connections..."));
     m_window->makeConnections();
 

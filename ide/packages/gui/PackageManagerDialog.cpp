@@ -362,7 +362,8 @@ void PackageManagerDialog::run()
             try {
                 // The size the package list announces bounds the download.
                 m_requested.append(queue->download(QUrl(source + QLatin1Char('/') + item->package->fileName),
-                                                   downloadsDirectory(), item, DownloadQueue::DownloadOverwrite,
+                                                   downloadsDirectory(), item,
+                                                   DownloadQueue::DownloadOverwrite | DownloadQueue::DownloadCancellable,
                                                    item->package->fileSize));
             } catch (const std::exception &error) {
                 item->error = QStringLiteral("Cannot download package (%1)").arg(QString::fromLocal8Bit(error.what()));

@@ -11,6 +11,7 @@ one line per request ("METHOD path range") to the log file and ends by itself af
   /stall/<file>   the headers and 10 bytes, then nothing until the client gives up (at most 30 s)
   /huge           Content-Length 10 GiB, zeros sent until the client closes (at most 30 s)
   /endless        no length, zeros sent until the client closes (at most 30 s)
+  /.../stall-*    (any file whose name starts with "stall-") as /stall/
   /<file>         the file as it is, with ranges (a well-behaved server)
 """
 import http.server
@@ -64,8 +65,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
-        if path.startswith("/stall/"):
-            data = self.file_bytes(path[len("/stall/"):])
+        if path.startswith("/stall/") or os.path.basename(path).startswith("stall-"):
+            data = self.file_bytes(path[len("/stall/"):] if path.startswith("/stall/") else path.lstrip("/"))
             if data is None:
                 return self.send_error(404)
             self.send_response(200)
