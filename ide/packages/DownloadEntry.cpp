@@ -78,21 +78,30 @@ void DownloadEntry::fetch()
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadEntry::readData);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadEntry::readFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
-        if (total > 0 && m_info.bytesTotal == -1)
-            m_info.bytesTotal = total + m_offset;
-        m_info.bytesDone = done + m_offset;
-        if (m_info.bytesDone > 0 && m_info.bytesTotal > 0)
-            m_status = remainingText(m_timer.elapsed(), m_info.bytesDone, m_info.bytesTotal);
-        emit progress(m_info);
+        trace(QStringLiteral("readProgress: done = %1, total=%2 offset=%3").arg(done).arg(total).arg(m_offset));
+        report(done + m_offset, total > 0 ? total + m_offset : -1);
     });
+}
+
+void DownloadEntry::report(qint64 done, qint64 total)
+{
+    if (total > 0 && m_info.bytesTotal == -1)
+        m_info.bytesTotal = total;
+    if (done == m_info.bytesDone)
+        return;
+    m_info.bytesDone = done;
+    if (m_info.bytesDone > 0 && m_info.bytesTotal > 0)
+        m_status = remainingText(m_timer.elapsed(), m_info.bytesDone, m_info.bytesTotal);
+    emit progress(m_info);
 }
 
 void DownloadEntry::cancel()
 {
     m_cancelled = true;
+    // Set first: the abort may end the download before it returns.
+    m_status = QStringLiteral("Cancelled - ") + m_info.url.host();
     if (m_reply)
         m_reply->abort();
-    m_status = QStringLiteral("Cancelled - ") + m_info.url.host();
 }
 
 QString DownloadEntry::remainingText(qint64 elapsedMs, qint64 done, qint64 total)
@@ -152,8 +161,13 @@ void DownloadEntry::readData()
         m_reply->abort();
         return;
     }
-    if (!bytes.isEmpty())
+    if (!bytes.isEmpty()) {
         m_dataReceived = true;
+        // The reply's own progress reports are spaced out in time and may not come for data
+        // that arrive soon after the request: what was written is reported here too.
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        report(m_part.size(), expectedSize(m_reply, status));
+    }
 }
 
 void DownloadEntry::refuse(const QString &why)

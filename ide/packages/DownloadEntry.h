@@ -77,6 +77,8 @@ private:
     void fetch();
     void readData();
     void readFinished();
+    // Records done of total bytes of the file (total -1 when unknown) and announces them.
+    void report(qint64 done, qint64 total);
     // Ends the download with the reason as its error, without a retry.
     void refuse(const QString &why);
     // The size the finished file must have by the answer's headers, or -1 when they do not say.

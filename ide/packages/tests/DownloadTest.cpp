@@ -217,8 +217,8 @@ TEST_F(Download, BadServersEndTheDownloadWithAnError)
     } cases[] = {
         // Cut short every time, the range ignored: the same 500 bytes again and again.
         {"/cut/small.bin", 0, -1, {"incomplete download: 500 of 1000 bytes"}, most},
-        // Headers and 10 bytes, then silence.
-        {"/stall/small.bin", 700, -1, {"incomplete download: 10 of 1000 bytes", "no data from the server for 0.7 seconds"}, most},
+        // Headers and half the file, then silence.
+        {"/stall/small.bin", 700, -1, {"incomplete download: 500 of 1000 bytes", "no data from the server for 0.7 seconds"}, most},
         // A 10 GiB answer where 64 KiB are expected, announced or not.
         {"/huge", 0, 65536, {"the server offers 10737418240 bytes, more than the 65536 bytes expected"}, 1},
         {"/endless", 0, 65536, {"the server sends more than the 65536 bytes expected"}, 1},

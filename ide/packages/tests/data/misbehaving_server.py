@@ -8,7 +8,8 @@ one line per request ("METHOD path range") to the log file and ends by itself af
 (default 120 s). Paths:
   /cut/<file>     the file's length announced, half of it sent, then the connection closed; a
                   Range header is ignored (every answer is 200 from the start)
-  /stall/<file>   the headers and 10 bytes, then nothing until the client gives up (at most 30 s)
+  /stall/<file>   the headers and half the file (at most 16 KiB), then nothing until the client
+                  gives up (at most 30 s)
   /huge           Content-Length 10 GiB, zeros sent until the client closes (at most 30 s)
   /endless        no length, zeros sent until the client closes (at most 30 s)
   /.../stall-*    (any file whose name starts with "stall-") as /stall/
@@ -72,7 +73,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
-            self.wfile.write(data[:10])
+            self.wfile.write(data[: min(len(data) // 2, 16384)])
             self.wfile.flush()
             # Nothing more: the client's time-out has to end it.
             self.connection.settimeout(30)

@@ -8,7 +8,7 @@ transfer from a server that stalls; the Downloads window (View > Tool Windows) s
 downloads and, after a restart, its history. What lands on disk is read from the package
 directory; what the windows show from the window dump and screenshots.
 
-    check_packages_road.py <dravoombrel> <source dir> <work dir> <dravopack>
+    check_packages_road.py <dravoombrel> <source dir> <work dir>    (DRAVOPACK names dravopack)
 """
 import atexit
 import hashlib
@@ -21,9 +21,11 @@ import time
 
 import road
 
-dravopack = sys.argv[4]
-sys.argv = sys.argv[:4]
 r = road.Road(tools=("xdotool", "import", "tinyproxy", "python3"))
+dravopack = os.environ.get("DRAVOPACK", "")
+if not os.access(dravopack, os.X_OK):
+    print(f"check_packages_road.py: DRAVOPACK does not name the dravopack program: {dravopack!r}", file=sys.stderr)
+    sys.exit(1)
 work = r.work
 www = os.path.join(work, "www", "packages")
 os.makedirs(www)
@@ -113,7 +115,7 @@ slow = make_package("stall-demo", "1.0", "slow\n", 1600000000)
 publish([("demo", "1.0", v1, v1)])
 
 server = subprocess.Popen([sys.executable, os.path.join(r.source, "ide", "packages", "tests", "data", "misbehaving_server.py"),
-                           os.path.join(work, "www"), server_log, "280"], stdout=subprocess.PIPE, text=True)
+                           os.path.join(work, "www"), server_log, "900"], stdout=subprocess.PIPE, text=True)
 atexit.register(server.kill)
 port = int(server.stdout.readline().strip())
 source_url = f"http://127.0.0.1:{port}/packages"
@@ -227,7 +229,10 @@ def run_wizard(ide, name):
 
 def open_downloads(ide):
     """View > Tool Windows > Downloads; a click into a submenu that has just opened is sometimes
-    lost, so the user tries again."""
+    lost, so the user tries again. A window left open in the last run is open again."""
+    text = ide.dump()
+    if "dock DownloadsWindow Downloads" in text:
+        return text
     for attempt in range(3):
         choose(ide, "View", "Tool Windows", "Downloads")
         found = ide.wait_for("the Downloads window", lambda t: t if "dock DownloadsWindow Downloads" in t else None,
@@ -337,6 +342,8 @@ r.check(read(readme) == "changed by the user\n", f"the user's file was overwritt
 # --- 6. Cancel stops the wizard's transfer from a stalling server -----------------------------
 publish([("demo", "3.0", v3, v3), ("stall-demo", "1.0", slow, slow)])
 r.check(ide.exit() == 0, "the IDE did not end cleanly")
+# With network debugging on, the transfers are traced in the Network Log pane.
+settings.extend(["-set-setting", "Environment/Internet/Enable Debugging=Yes"])
 ide = start()
 open_downloads(ide)
 text = package_manager(ide, "Stall-Demo Package")
@@ -357,6 +364,8 @@ if text:
                                            and c[1].startswith("Cancelled - ")), None), 10)
     r.screenshot("cancelled-download")
     r.check(stopped, "Cancel left the wizard's transfer running")
+    r.check(ide.wait_for("the Network Log", lambda t: f"download: {source_url}/stall-demo.wzq" in t, 10),
+            "the Network Log pane does not show the transfer")
 r.check(not os.path.exists(os.path.join(pkgdir, "downloads", "stall-demo.wzq.part")), "the cancelled transfer left its part file")
 r.check(ide.exit() == 0, "the IDE did not end cleanly")
 
