@@ -243,6 +243,37 @@ def open_downloads(ide):
     return None
 
 
+# --- 0. a package list nested 40,000 levels deep, and the root as package directory -----------
+os.makedirs(os.path.join(pkgdir, "packages"))
+with open(os.path.join(pkgdir, "packages", "available_packages.xml"), "w") as f:
+    f.write('<packages><package name="deep">' + "<group>" * 40000 + "</group>" * 40000 + "</package></packages>")
+local = [a.replace("Check Packages=Yes", "Check Packages=No") for a in settings]
+ide = r.start_ide(args=local, user=os.path.join(work, "user-deep"), env=env)
+time.sleep(5)
+r.check(ide.process.poll() is None and ide.wait_for("the main window after the deep list", lambda t: road.has_window(t, "ARMDravoOmbrelWindow"), 10),
+        "the IDE did not survive a deeply nested available_packages.xml")
+r.check(ide.exit() == 0, "the IDE did not end cleanly after the deep list")
+os.remove(os.path.join(pkgdir, "packages", "available_packages.xml"))
+
+root_dir = [a.replace(f"Destination Directory={pkgdir}", "Destination Directory=/") for a in local]
+ide = r.start_ide(args=root_dir, user=os.path.join(work, "user-root"), env=env, wait=False)
+# The refusal comes while the IDE starts, before its window dump answers: the box is found on
+# the screen, pictured and answered with Return.
+deadline = time.time() + 60
+while time.time() < deadline and ide.process.poll() is None:
+    shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "DravoOmbrel for ARM"],
+                           capture_output=True, text=True).stdout.split()
+    if shown:
+        time.sleep(1)
+        r.screenshot("root-package-directory")
+        subprocess.run(["xdotool", "windowactivate", "--sync", shown[-1]], check=False)
+        road.key("Return")
+        break
+    time.sleep(0.3)
+ide.wait_main_window()
+r.check(not os.path.exists("/targets/project_templates.xml"), "the IDE set up a package directory in the file-system root")
+r.check(ide.exit() == 0, "the IDE did not end cleanly after the refused directory")
+
 # --- 1. install from the package source through the proxy -------------------------------------
 ide = start()
 r.check(ide.wait_for("the package list to be fetched through the proxy",
@@ -338,6 +369,22 @@ if install_file(ide, v2):
         road.key("alt+n")
     ide.wait_for("the question to close", lambda t: not road.has_window(t, title="Install Package"), 15)
 r.check(read(readme) == "changed by the user\n", f"the user's file was overwritten: {read(readme)!r}")
+
+# A package file cut short is refused with a message that names it; nothing is installed.
+cut = os.path.join(work, "made", "cut.wzq")
+with open(v3, "rb") as f:
+    data = f.read()
+with open(cut, "wb") as f:
+    f.write(data[: len(data) // 2])
+before = sorted(os.listdir(os.path.join(pkgdir, "packages")))
+if install_file(ide, cut):
+    refused = ide.wait_for("the refusal of the damaged file",
+                           lambda t: t if any(f"Cannot install the package file '{cut}'" in l for l in t.splitlines()) else None, 20)
+    r.screenshot("damaged-package")
+    if refused:
+        road.key("Return")
+r.check(read(readme) == "changed by the user\n" and sorted(os.listdir(os.path.join(pkgdir, "packages"))) == before,
+        "a damaged package file changed the package directory")
 
 # --- 6. Cancel stops the wizard's transfer from a stalling server -----------------------------
 publish([("demo", "3.0", v3, v3), ("stall-demo", "1.0", slow, slow)])
