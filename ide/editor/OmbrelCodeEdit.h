@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class BuildLog;
 class CodeCompletionThread;
@@ -133,6 +134,12 @@ public:
     const QString &typedPrefix() const { return m_prefix; }
     const QList<CodeEditSuggestion> &suggestions() const { return m_suggestions; }
     const QList<CodeEditSignature> &signatures() const { return m_signatures; }
+    // Whether a completion waits for the typing to pause (its unit is too slow to reparse at
+    // each key).
+    bool completionWaitsForPause() const;
+    // The longest clang run (ms) after which typing still starts a completion at each key
+    // (-1: every run is too long); none restores the default.
+    static void setPerKeyRunBudgetForTesting(std::optional<qint64> milliseconds);
     const QList<CodeEditDiagnostic> &diagnostics() const { return m_diagnostics; }
     // The process's "Code Completion" log, once a diagnostic has been collated; else null.
     static BuildLog *completionLog();
@@ -238,6 +245,8 @@ protected:
 private:
     // Waits for the worker, then releases the unit, the index and the results.
     void releaseClang();
+    // Starts the completion run at the caret (the worker is not running).
+    void startCompletionRun();
     void createNavigationMenus();
     static void runMenu(QMenu *menu, const QPoint &globalPosition);
     // The compiler options the project gives the editor's file, as clang gets them.
@@ -255,6 +264,9 @@ private:
     // The caret and the text's change count when completion was last asked for.
     CodeBufferPosition m_requestCaret{-1, -1};
     int m_requestChange = -1;
+    // Single shot: the completion of a unit too slow to reparse at each key, started once the
+    // typing pauses (made at the first such request).
+    QTimer *m_completionPause = nullptr;
     QList<CodeEditSuggestion> m_suggestions;
     QList<CodeEditSignature> m_signatures;
     QList<CodeEditDiagnostic> m_diagnostics;

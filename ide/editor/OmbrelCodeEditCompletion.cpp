@@ -24,6 +24,13 @@ namespace {
 
 BuildLog *s_completionLog = nullptr;
 
+// A unit whose last clang run took longer than this (ms) cannot be reparsed between two keys
+// of a typist: typing does not start a run on it at each key, only once it pauses.
+constexpr qint64 defaultPerKeyRunBudget = 100;
+qint64 s_perKeyRunBudget = defaultPerKeyRunBudget;
+// The pause (ms) in the typing after which that completion starts.
+constexpr int typingPause = 500;
+
 bool completionEnabled()
 {
     // Without the setting (no environment, or not declared) completion is on.
@@ -31,6 +38,16 @@ bool completionEnabled()
 }
 
 } // namespace
+
+bool OmbrelCodeEdit::completionWaitsForPause() const
+{
+    return m_completionPause && m_completionPause->isActive();
+}
+
+void OmbrelCodeEdit::setPerKeyRunBudgetForTesting(std::optional<qint64> milliseconds)
+{
+    s_perKeyRunBudget = milliseconds.value_or(defaultPerKeyRunBudget);
+}
 
 BuildLog *OmbrelCodeEdit::completionLog()
 {
@@ -76,6 +93,8 @@ void OmbrelCodeEdit::waitForIndexThread()
 
 void OmbrelCodeEdit::releaseClang()
 {
+    if (m_completionPause)
+        m_completionPause->stop();
     waitForIndexThread();
     Clang &clang = theClang();
     if (m_unit)
@@ -105,11 +124,38 @@ void OmbrelCodeEdit::findSuggestions()
     if (!m_thread)
         m_thread = std::make_unique<CodeCompletionThread>(m_index, m_unit, m_results);
     const CompletionPlace place = completionPlace(m_buffer.text(caret().line), caret().column);
+    if (m_thread->lastClangMilliseconds() > s_perKeyRunBudget && m_thread->wouldCallClang(place.place, caret().line)) {
+        // Each key would start a whole reparse that outlasts the gap to the next key: the run
+        // waits for a pause, which every further request pushes back.
+        if (!m_completionPause) {
+            m_completionPause = new QTimer(this);
+            m_completionPause->setSingleShot(true);
+            connect(m_completionPause, &QTimer::timeout, this, [this] {
+                if (!completionEnabled() || !m_index || (m_thread && m_thread->isRunning()))
+                    return;
+                startCompletionRun();
+            });
+        }
+        m_completionPause->start(typingPause);
+        return;
+    }
+    if (m_completionPause)
+        m_completionPause->stop();
+    startCompletionRun();
+}
+
+void OmbrelCodeEdit::startCompletionRun()
+{
+    if (!m_thread)
+        m_thread = std::make_unique<CodeCompletionThread>(m_index, m_unit, m_results);
+    const CompletionPlace place = completionPlace(m_buffer.text(caret().line), caret().column);
     m_prefix = place.prefix;
     const QString file = canonicalFileName();
     m_requestCaret = caret();
     m_requestChange = m_buffer.changeCount();
-    m_thread->startCompletion(this, file, completionArguments(file), getAllText(), place.place, caret().line);
+    // A run that keeps its results at an unchanged place reads no text: none is taken.
+    const QStringList text = m_thread->wouldCallClang(place.place, caret().line) ? getAllText() : QStringList();
+    m_thread->startCompletion(this, file, completionArguments(file), text, place.place, caret().line);
 }
 
 void OmbrelCodeEdit::indexFile()

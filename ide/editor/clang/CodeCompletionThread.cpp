@@ -3,6 +3,11 @@
 #include "ide/editor/clang/Clang.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -54,10 +59,16 @@ QStringList CodeCompletionThread::formArguments(const QStringList *recordedComma
 
 QByteArray CodeCompletionThread::snapshot(const QStringList &lines)
 {
-    QByteArray text;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 1;
+    QByteArray text(size, Qt::Uninitialized);
+    char *out = text.data();
     for (const QString &line : lines) {
-        text += line.toLatin1();
-        text += '\n';
+        // Latin-1 as QString::toLatin1 makes it: a character beyond U+00FF becomes '?'.
+        for (const QChar c : line)
+            *out++ = c.unicode() > 0xFF ? '?' : char(c.unicode());
+        *out++ = '\n';
     }
     return text;
 }
@@ -82,7 +93,12 @@ void CodeCompletionThread::setup(QObject *receiver, const QString &fileName, con
     m_argumentVector.clear();
     for (const QByteArray &a : std::as_const(m_argumentBytes))
         m_argumentVector.push_back(a.constData());
-    m_text = snapshot(lines);
+    m_lines = lines;
+}
+
+bool CodeCompletionThread::wouldCallClang(int column, int line) const
+{
+    return !m_unit || !m_results || column != m_lastColumn || line != m_lastLine;
 }
 
 void CodeCompletionThread::startCompletion(QObject *receiver, const QString &fileName, const QStringList &arguments,
@@ -119,6 +135,7 @@ void CodeCompletionThread::run()
         s_runHook();
     Clang &clang = theClang();
     auto release = [this] {
+        m_lines = QStringList();
         m_text = QByteArray();
         m_argumentVector.clear();
         m_argumentBytes.clear();
@@ -127,6 +144,19 @@ void CodeCompletionThread::run()
         release();
         return;
     }
+    const bool callsClang = !m_unit || m_reparse || (m_complete && !m_results);
+    if (!callsClang) {
+        // The results at this place stay; the text is not needed.
+        release();
+        m_newResults = true;
+        if (m_complete && m_receiver)
+            QCoreApplication::postEvent(m_receiver, new CodeCompletionReadyEvent);
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    m_text = snapshot(m_lines);
+    m_lines = QStringList();
     CXUnsavedFile unsaved{m_fileName.constData(), m_text.constData(), static_cast<unsigned long>(m_text.size())};
     if (m_unit && m_reparse) {
         if (clang.reparseTranslationUnit(m_unit, 1, &unsaved, clang.defaultReparseOptions(m_unit) | 1u) != 0) {
@@ -148,7 +178,13 @@ void CodeCompletionThread::run()
         if (m_results)
             clang.sortCodeCompletionResults(m_results->Results, m_results->NumResults);
     }
+    m_lastClangMilliseconds = clock.elapsed();
     release();
+#ifdef __GLIBC__
+    // A reparse frees the old unit's memory (tens of MB on a large file) into the worker's own
+    // heap, which the C library keeps; it is handed back so the editor's size stays flat.
+    malloc_trim(0);
+#endif
     m_newResults = true;
     if (m_complete && m_receiver)
         QCoreApplication::postEvent(m_receiver, new CodeCompletionReadyEvent);

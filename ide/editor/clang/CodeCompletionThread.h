@@ -1,7 +1,9 @@
 // The editor's code-completion worker: parses a snapshot of the editor's text with clang (once,
 // then reparses), computes the completions at a place, and posts a ready event to the editor.
 // No lock is used: the GUI thread prepares a run only while the worker is not running, and
-// reads the unit and the results only once it has ended.
+// reads the unit, the results and the run's figures only once it has ended. The snapshot is the
+// editor's list of lines (shared, not copied); the worker turns it into clang's buffer, so that
+// the GUI thread never spends time on the size of the text.
 #pragma once
 
 #include <clang-c/Index.h>
@@ -53,11 +55,16 @@ public:
     const QStringList &arguments() const { return m_arguments; }
     // The argument vector as clang gets it: options as written, every other word the file.
     QList<QByteArray> argumentVector() const { return m_argumentBytes; }
-    const QByteArray &textBuffer() const { return m_text; }
     bool completing() const { return m_complete; }
     bool reparsing() const { return m_reparse; }
     int lastColumn() const { return m_lastColumn; }
     int lastLine() const { return m_lastLine; }
+    // Whether the next completion run at that place calls clang (a parse, a reparse or a
+    // completion), rather than keeping the results it has.
+    bool wouldCallClang(int column, int line) const;
+    // The wall time, in milliseconds, that clang took in the last run that called it; -1
+    // before the first such run.
+    qint64 lastClangMilliseconds() const { return m_lastClangMilliseconds; }
 
     // Called on the worker at the start of every run (tests hold the worker there).
     using RunHook = std::function<void()>;
@@ -73,6 +80,7 @@ private:
     QStringList m_arguments;
     QList<QByteArray> m_argumentBytes;
     std::vector<const char *> m_argumentVector;
+    QStringList m_lines;
     QByteArray m_text;
     QByteArray m_fileName;
     // The editor waits for the worker before it is destroyed, so the receiver outlives every run.
@@ -82,4 +90,5 @@ private:
     int m_column = -1, m_line = -1;
     int m_lastColumn = -1, m_lastLine = -1;
     bool m_newResults = false;
+    qint64 m_lastClangMilliseconds = -1;
 };

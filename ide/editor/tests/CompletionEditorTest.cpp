@@ -17,8 +17,11 @@
 #include <QScreen>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -35,6 +38,7 @@ struct Environment {
     ~Environment()
     {
         CodeCompletionThread::setRunHook({});
+        OmbrelCodeEdit::setPerKeyRunBudgetForTesting(-1);
         environment = nullptr;
     }
     QTemporaryDir root;
@@ -246,6 +250,69 @@ TEST(CompletionEditor, AParseRequestWithoutAnEditStartsNothing)
     e.edit.indexFile();
     e.finish();
     EXPECT_FALSE(e.edit.completionThread()->hasNewResults());
+}
+
+// A unit whose clang runs outlast the gap between two keys is not reparsed at each key: the
+// request waits for a pause in the typing, and a request at the place of the kept results (no
+// clang call) still runs at once. A unit that is quick again completes at each key.
+TEST(CompletionEditor, ASlowUnitCompletesOnceTheTypingPauses)
+{
+    Environment env;
+    Editor e;
+    std::atomic<int> runs{0};
+    CodeCompletionThread::setRunHook([&] { ++runs; });
+    e.edit.setCaret(CodeBufferPosition(5, 7), false);
+    e.edit.findSuggestions();
+    e.finish();
+    CodeCompletionThread *thread = e.edit.completionThread();
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(runs, 1);
+    ASSERT_GE(thread->lastClangMilliseconds(), 0);
+    // Every run is too slow from now on.
+    OmbrelCodeEdit::setPerKeyRunBudgetForTesting(-1);
+
+    // The same place (the identifier typed on): the kept results are filtered again at once.
+    e.edit.setCaret(CodeBufferPosition(5, 6), false);
+    e.edit.findSuggestions();
+    EXPECT_FALSE(e.edit.completionWaitsForPause());
+    e.finish();
+    EXPECT_EQ(runs, 2);
+
+    // A new place would reparse: nothing starts until the pause.
+    e.edit.setCaret(CodeBufferPosition(3, 9), false);
+    e.edit.findSuggestions();
+    EXPECT_TRUE(e.edit.completionWaitsForPause());
+    e.finish();
+    EXPECT_EQ(runs, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.edit.completionWaitsForPause(); }, 5000));
+    e.finish();
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(thread->lastColumn(), 9);
+    EXPECT_EQ(thread->lastLine(), 3);
+
+    // Switching completion off drops the waiting request.
+    e.edit.setCaret(CodeBufferPosition(4, 1), false);
+    e.edit.findSuggestions();
+    ASSERT_TRUE(e.edit.completionWaitsForPause());
+    env.settings.textEditorCodeCompletion->setValue(false);
+    e.edit.findSuggestions();
+    EXPECT_FALSE(e.edit.completionWaitsForPause());
+    env.settings.textEditorCodeCompletion->setValue(true);
+    // A new index, but the file's runs are known to be slow: the parse waits for the pause too.
+    e.edit.findSuggestions();
+    EXPECT_TRUE(e.edit.completionWaitsForPause());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.edit.completionWaitsForPause(); }, 5000));
+    e.finish();
+    EXPECT_NE(e.edit.translationUnit(), nullptr);
+    EXPECT_EQ(runs, 4);
+
+    // Quick runs again: each request at a new place starts its run.
+    OmbrelCodeEdit::setPerKeyRunBudgetForTesting(std::nullopt);
+    e.edit.setCaret(CodeBufferPosition(3, 9), false);
+    e.edit.findSuggestions();
+    EXPECT_FALSE(e.edit.completionWaitsForPause());
+    e.finish();
+    EXPECT_EQ(runs, 5);
 }
 
 } // namespace

@@ -68,6 +68,13 @@ TEST(CompletionSnapshot, EveryLineEndsWithALineFeedInLatin1)
     EXPECT_EQ(CodeCompletionThread::snapshot({"a", "bc"}).size(), 5);
     EXPECT_EQ(CodeCompletionThread::snapshot({}), QByteArray());
     EXPECT_EQ(CodeCompletionThread::snapshot({QString::fromUtf8("caf\u00e9")}), QByteArray("caf\xe9\n"));
+    // Beyond Latin-1 (a BMP character, a surrogate pair, an empty line): as QString::toLatin1
+    // converts each line.
+    const QStringList wide{QString::fromUtf8("\u20ac 1"), QString(), QString::fromUtf8("a\U0001F600b"), QStringLiteral("\t")};
+    QByteArray expected;
+    for (const QString &l : wide)
+        expected += l.toLatin1() + '\n';
+    EXPECT_EQ(CodeCompletionThread::snapshot(wide), expected);
 }
 
 TEST(CompletionPlace, IdentifierBeforeTheCaretAndThePlaceBeforeIt)
