@@ -266,7 +266,7 @@ public:
                 runs.flush(counts);
         }
     };
-    // Thumb entries are counted at their address + 1.
+    // Thumb entries are counted at their address + 1, ARM entries at their address.
     void flush(ARMExecutionCounts &counts)
     {
         ARMExecutionCounts::Window window;
@@ -289,8 +289,10 @@ private:
     {
         if (block.runs == 0)
             return;
+        // ARM entries are counted at their address, Thumb entries at their address + 1.
         for (unsigned i = 0; i < block.length; ++i)
-            window.add(counts, block.entries[i].address + 1, block.runs);
+            window.add(counts, block.entries[i].address + (block.entries[i].kind != ARMPredecodedInstruction::ARMOpcode),
+                       block.runs);
         block.runs = 0;
     }
 

@@ -447,6 +447,9 @@ template <class Self> inline unsigned ARMSimulator::runCachedARMAs(Self &self, u
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
     std::uint32_t *const nextWords = m_nextWords.get();
+    // Whole ARM-state block runs counted by runARMBlocks reach the counts as the run ends,
+    // however it ends.
+    const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
     // Whole blocks stand for the steps between two calls of continueAfterStep where it is the
     // default one, which always answers true, or where the owner tells for each block that its
     // own would go on through it (continuesThroughARMBlock): then it is called after the run.

@@ -538,6 +538,9 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     const ARMPredecodedInstruction *const cache = decodeCache();
     const std::uint32_t mask = m_decodeMask;
     const ARMBlockContext context = ARMBlockContextFor(state & 0x1F, true, kPSRMask);
+    // Runs counted for the block this one replaces (or any other) reach the counts first.
+    if (m_blockRuns.pending())
+        m_blockRuns.flush(m_counts);
     if (!m_armStepHandlers) [[unlikely]]
         m_armStepHandlers = std::make_unique<Entry::Handler[][ARMInstructionBlock::kMaxLength]>(
             ARMInstructionBlocks::kBlocks);
@@ -609,6 +612,10 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(address)] = quietEnd && !general;
     block.length = length;
     block.plain = 0;
+    // The trace's values of its entries, for a run recorded at once.
+    std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(address)];
+    for (unsigned i = 0; i < length; ++i)
+        keys[i] = block.entries[i].address;
     m_armBlockNextWords[ARMInstructionBlocks::slotOf(address)] = m_nextWords[(last >> 1) & mask];
     block.address = address;
     block.state = state;
@@ -670,11 +677,21 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         bool leaves = false;
         const unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
         const bool chained = Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[blockSlot];
-        // The entries completed by the chain, recorded in their order.
+        // The entries completed by the chain, recorded in their order: the trace at once from
+        // the block's keys; the counts as one more run of the whole block (added to its
+        // entries' counts when runCachedARMAs ends or a block is made), else entry by entry.
         const auto recordChain = [&](unsigned completed) __attribute__((always_inline)) {
-            if constexpr (Bookkeeping != 0) {
-                for (unsigned k = 0; k < completed; ++k)
-                    record(block->entries[k]);
+            if constexpr ((Bookkeeping & 2) != 0) {
+                if (completed != 0)
+                    m_trace.recordRun(m_blockKeys[blockSlot], completed, traceDepth);
+            }
+            if constexpr ((Bookkeeping & 1) != 0) {
+                if (completed == length) [[likely]] {
+                    m_blockRuns.ran(*block);
+                } else {
+                    for (unsigned k = 0; k < completed; ++k)
+                        window.add(m_counts, block->entries[k].address);
+                }
             }
         };
         try {
