@@ -18,8 +18,10 @@ the target runtime libraries (memory-poll transport).
    (counts and trace as the target has them) beside qemu-system-arm -M mps2-an385 and Unicorn,
    and the in-process bench_sim_target_go figures on the same program (goals: 300 MIPS or more,
    and at least 0.9x that figure; KitGo/2 has the run skip the UI calls the loader's host skips
-   while the program's channel is idle, KitGo/1 makes them all); on the ARM926EJ-S from reset with the Versatile devices,
-   simrun beside qemu-system-arm -M versatilepb and Unicorn (goal: 250 MIPS or more). qemu runs
+   while the program's channel is idle, KitGo/1 makes them all); on the ARM926EJ-S from reset, dravoload -serve
+   (bench/data/kit/kit_arm926.wzp: the kit in ARM state, the target library in Thumb state; counts and trace as
+   the target has them; goal 300 MIPS or more) and simrun with the Versatile devices beside qemu-system-arm
+   -M versatilepb and Unicorn (goal: 250 MIPS or more). qemu runs
    without -icount, the program ending through semihosting. MIPS are our instruction count
    (simrun's) over each wall time.
 """
@@ -74,9 +76,11 @@ def kit_programs(root):
     """The kit workload's builds: dravoload's project, and ELF/flat images for the others."""
     work = os.path.join(root, "kit")
     os.makedirs(work)
-    for f in ("kit.c", "m3_startup.s", "m3.ld", "kit.wzp"):
+    for f in ("kit.c", "m3_startup.s", "m3.ld", "kit.wzp", "arm926_startup.s", "arm.ld", "kit_arm926.wzp"):
         shutil.copy(os.path.join(KIT, f), work)
     subprocess.run([os.path.join(BUILD, "bin", "dravobuild"), "-config", "THUMB Release", "kit.wzp"], cwd=work,
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([os.path.join(BUILD, "bin", "dravobuild"), "-config", "ARM Release", "kit_arm926.wzp"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     cores = {"m3": ["-mcpu=cortex-m3", "-mthumb", "-T", os.path.join(KIT, "m3.ld"), os.path.join(KIT, "m3_startup.s")],
              "arm926": ["-mcpu=arm926ej-s", "-marm", "-T", os.path.join(KIT, "arm.ld"), os.path.join(KIT, "arm_startup.s")]}
@@ -137,6 +141,7 @@ def kit(root, runs=5):
              qemu_env),
             ("Unicorn", unicorn + ["m3", p["m3", "bkpt"] + ".bin"], None)]),
         ("ARM926EJ-S from reset, Versatile devices", "arm926", "ARM926EJ-S", [
+            ("dravoload -serve (trace, counts)", served_kit(p["work"], "kit_arm926.wzp", "ARM Release"), None),
             ("simrun", [simrun, "-core", "ARM926EJ-S", "-max", "4000000000", p["arm926", "bkpt"] + ".bin"], None),
             ("qemu-system-arm -M versatilepb", qemu[:1] + ["-M", "versatilepb"] + qemu[1:] + [p["arm926", "semihosted"]],
              qemu_env),
@@ -163,9 +168,9 @@ def kit(root, runs=5):
                       % ("bench_sim_target_go " + bench, mips, served_mips / mips), flush=True)
 
 
-def served_kit(work):
-    return ["sh", "-c", "cd '%s' && exec '%s' -quiet -target sim -solution kit.wzp -project kit "
-            "-config 'THUMB Release' -serve" % (work, os.path.join(BUILD, "bin", "dravoload"))]
+def served_kit(work, solution="kit.wzp", config="THUMB Release"):
+    return ["sh", "-c", "cd '%s' && exec '%s' -quiet -target sim -solution %s -project kit "
+            "-config '%s' -serve" % (work, os.path.join(BUILD, "bin", "dravoload"), solution, config)]
 
 
 def quoted(args):
