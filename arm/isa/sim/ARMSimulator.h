@@ -312,6 +312,9 @@ private:
     std::uint32_t m_blockKeys[ARMInstructionBlocks::kBlocks][ARMInstructionBlock::kMaxLength];
     void keepBlockKeys(const ARMInstructionBlock &block)
     {
+        // ARM-state runs are logged in the trace by reference to the keys: they reach the ring
+        // before the keys change.
+        m_trace.settle();
         std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(block.address)];
         for (unsigned i = 0; i < block.length; ++i)
             keys[i] = block.entries[i].address + 1;

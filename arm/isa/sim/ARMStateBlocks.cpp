@@ -612,7 +612,9 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(address)] = quietEnd && !general;
     block.length = length;
     block.plain = 0;
-    // The trace's values of its entries, for a run recorded at once.
+    // The trace's values of its entries, for a run recorded at once (by reference: the runs
+    // logged with the values this slot held reach the ring first).
+    m_trace.settle();
     std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(address)];
     for (unsigned i = 0; i < length; ++i)
         keys[i] = block.entries[i].address;
@@ -678,12 +680,13 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         const unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
         const bool chained = Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[blockSlot];
         // The entries completed by the chain, recorded in their order: the trace at once from
-        // the block's keys; the counts as one more run of the whole block (added to its
+        // the block's keys (logged by reference until the ring is next read or written, or the
+        // keys are written again); the counts as one more run of the whole block (added to its
         // entries' counts when runCachedARMAs ends or a block is made), else entry by entry.
         const auto recordChain = [&](unsigned completed) __attribute__((always_inline)) {
             if constexpr ((Bookkeeping & 2) != 0) {
                 if (completed != 0)
-                    m_trace.recordRun(m_blockKeys[blockSlot], completed, traceDepth);
+                    m_trace.recordRunLater(m_blockKeys[blockSlot], completed, traceDepth);
             }
             if constexpr ((Bookkeeping & 1) != 0) {
                 if (completed == length) [[likely]] {
