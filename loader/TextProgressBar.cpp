@@ -45,13 +45,15 @@ void TextProgressBar::progress(int doneNow, int totalNow, const char *newTitle, 
     // operation to summarise.
     if (total == doneNow && !title.isEmpty()) {
         clearLine();
-        const qint64 ms = timer.isValid() ? elapsedMilliseconds() : 0;
+        // The whole operation, from its title to its completion, to the nanosecond: a short
+        // one is not rounded down to nothing and then rated as if it took a millisecond.
+        const double ms = timer.isValid() ? elapsedMilliseconds() : 0.0;
         if (ms > 1000)
-            std::printf("%s completed in %0.1f seconds", title.toLocal8Bit().constData(), double(ms) / 1000.0);
+            std::printf("%s completed in %0.1f seconds", title.toLocal8Bit().constData(), ms / 1000.0);
         else
-            std::printf("%s completed in %0.1f milliseconds", title.toLocal8Bit().constData(), double(ms));
+            std::printf("%s completed in %0.1f milliseconds", title.toLocal8Bit().constData(), ms);
         if (!units.isEmpty()) {
-            const double seconds = double(ms == 0 ? 1 : ms) / 1000.0;
+            const double seconds = (ms <= 0.0 ? 1.0 : ms) / 1000.0;
             std::printf(" (%0.1f %s/sec)", double(doneNow) / seconds, units.toLocal8Bit().constData());
         }
         std::fputc('\n', stdout);

@@ -17,8 +17,9 @@ public:
     // Draws "\r<title> [***...] nnn% " (nothing when no operation is active).
     void displayLine();
 
-    // The elapsed time of the running operation in milliseconds; tests replace it.
-    virtual qint64 elapsedMilliseconds() const { return timer.elapsed(); }
+    // The elapsed time of the running operation in milliseconds, to the nanosecond; tests
+    // replace it.
+    virtual double elapsedMilliseconds() const { return double(timer.nsecsElapsed()) / 1e6; }
 
 public slots:
     // A done count or total of -1 and a null title or unit keep the current value; a new title

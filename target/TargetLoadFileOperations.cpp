@@ -148,6 +148,13 @@ void TargetInterface::downloadSections(TargetMemoryInterface *memory, AddressRan
     std::uint64_t done = 0;
     if (total != 0)
         hostCallbacks->progress(0, int(total), "Programming", "bytes", true);
+    // The completion ends the timed operation: what the interface still holds queued is sent
+    // first, so the time and rate are the whole download's.
+    const auto advance = [&](std::uint64_t to) {
+        if (to == total)
+            memory->flush();
+        progressTo(hostCallbacks, to);
+    };
     for (const LoadFileSectionInterface *section : sections) {
         const unsigned length = section->length();
         const unsigned address = section->address();
@@ -155,7 +162,7 @@ void TargetInterface::downloadSections(TargetMemoryInterface *memory, AddressRan
         const char *sectionName = section->name();
         if (excluded(sectionName)) {
             hostCallbacks->message(QStringLiteral("Not loading section %1").arg(QString::fromUtf8(sectionName)));
-            progressTo(hostCallbacks, done);
+            advance(done);
             continue;
         }
         sectionReport("Programming %1 of addresses %2 %3 %4", "Programming %1 of %2 addresses %3 %4 %5",
@@ -181,7 +188,7 @@ void TargetInterface::downloadSections(TargetMemoryInterface *memory, AddressRan
                         memory->memsetBytes(unsigned(lo), n, 0);
                     }
                     done += n;
-                    progressTo(hostCallbacks, done);
+                    advance(done);
                     lo += n;
                 }
             }
@@ -202,13 +209,13 @@ void TargetInterface::downloadSections(TargetMemoryInterface *memory, AddressRan
                 memory->memsetBytes(at, n, 0);
             }
             done += n;
-            progressTo(hostCallbacks, done);
+            advance(done);
             at += n;
             remaining -= n;
         }
     }
     if (done != total)
-        progressTo(hostCallbacks, total);
+        advance(total);
 }
 
 void TargetInterface::downloadLoadFile(LoadFileInterface *loadFile, const char *fileName, bool patched,

@@ -2,6 +2,7 @@
 // parts it shares with every probe family.
 #include "arm/target/ARMHardwareTargetInterface.h"
 
+#include "arm/target/ARMDIDebugInterface.h"
 #include "arm/target/ARMDebugInterface.h"
 #include "arm/target/MyARMETMDecoder.h"
 #include "buildsystem/BuildSystem.h"
@@ -342,6 +343,13 @@ ARMDebugInterface &ARMHardwareTargetInterface::connectedInterface() const
     return *debugInterface;
 }
 
+namespace {
+// nSRST held low, then the wait after its release, when the target resets a core itself.
+constexpr unsigned kResetAndStopDelayMs = 10;
+constexpr const char *kNeedsResetScript =
+    "this target needs a reset script to stop the core after reset (target_reset_script)";
+} // namespace
+
 void ARMHardwareTargetInterface::reset(bool stop, bool forLoader)
 {
     connectedInterface();
@@ -349,9 +357,27 @@ void ARMHardwareTargetInterface::reset(bool stop, bool forLoader)
     registers()->reset();
     pushRegisterSet();
     bool scriptOk = false;
+    // An ARM7/ARM9 core runs on after its reset: without a script that stops it, reset it
+    // and stop it here, and never report a core that runs as stopped.
+    auto *embeddedIce = dynamic_cast<ARMDIDebugInterface *>(debugInterface);
+    const bool hasScript = (forLoader && !loaderResetScript().isEmpty()) || !resetScript().isEmpty();
     try {
         debugInterface->reset();
-        scriptOk = executeResetScript(forLoader);
+        if (embeddedIce && !hasScript) {
+            try {
+                embeddedIce->resetAndStop(kResetAndStopDelayMs);
+            } catch (const HException &e) {
+                // The core did not halt (a failing wire says so itself).
+                if (e.message() != QLatin1String("Cannot halt target after reset"))
+                    throw;
+                throw HException(QStringLiteral("%1: %2").arg(e.message(), QLatin1String(kNeedsResetScript)));
+            }
+            scriptOk = true;
+        } else {
+            scriptOk = executeResetScript(forLoader);
+        }
+        if (scriptOk && embeddedIce && !(embeddedIce->getDebugRegister(ARMDIDebugInterface::DebugStatus) & 1))
+            throw HException(QLatin1String(kNeedsResetScript));
         if (scriptOk)
             debugInterface->reset2();
     } catch (...) {

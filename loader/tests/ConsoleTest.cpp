@@ -212,8 +212,8 @@ class FixedClockBar : public TextProgressBar
 {
 public:
     using TextProgressBar::TextProgressBar;
-    qint64 elapsedMilliseconds() const override { return ms; }
-    qint64 ms = 0;
+    double elapsedMilliseconds() const override { return ms; }
+    double ms = 0;
 };
 
 TEST(ProgressBar, HalfwayLineThenSummary)

@@ -1,0 +1,180 @@
+// A test-only preload library: the emulated libusb of tests/emulated with one emulated probe
+// and target attached, for the real programs (dravoload, dravoombrel) started with
+//   LD_PRELOAD=<build>/tests/emulated/libdravo_emulated_rig.so DRAVO_EMULATED_RIG=<rig>[:knob,...]
+// The library defines libusb 0.1's functions; the loader resolves the programs' calls to them
+// ahead of the system's library. Nothing else of it is visible outside (see rig.map), so the
+// program's own copies of the project's code are not disturbed. It is never installed.
+//
+// Rigs:
+//   ft2232-arm7    generic FT2232 (0x0403:0x6010) over JTAG to an ARM7TDMI
+//   ft2232-arm9    generic FT2232 over JTAG to an ARM9TDMI
+//   pro-arm7       DravoConnect Pro (remote protocol firmware) to an ARM7TDMI
+//   ft2232-cm3     generic FT2232 over SWD or JTAG to a Cortex-M3 (SWJ-DP)
+// Knobs:
+//   unplugged      no device on the bus
+//   mute=N         after N bulk reads every read times out
+//   stuck          a system-speed access never completes (ARM7/ARM9)
+//   idcode=V       the core's TAP answers IDCODE V (ARM7/ARM9)
+// The core runs a branch-to-self at 0 until a debugger stops it. An unknown rig or knob is
+// reported on stderr and leaves the bus empty.
+#include "arm/target/tests/UsbAdapterRig.h"
+#include "tests/emulated/AdiDap.h"
+#include "tests/emulated/EmbeddedIceTarget.h"
+#include "tests/emulated/JtagTap.h"
+#include "tests/emulated/MpsseEngine.h"
+#include "tests/emulated/fakeusb/FakeUsb.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Knobs {
+    bool unplugged = false, stuck = false;
+    long mute = -1;
+    bool hasIdcode = false;
+    std::uint32_t idcode = 0;
+};
+
+// A device function whose bulk reads time out once the count of reads passes a limit.
+class Muting : public UsbFunction
+{
+public:
+    Muting(UsbFunction *inner, long after) : m_inner(inner), m_after(after) {}
+    int bulkOut(int ep, const unsigned char *b, int n) override { return m_inner->bulkOut(ep, b, n); }
+    int bulkIn(int ep, unsigned char *b, int max, int timeout) override
+    {
+        if (m_reads++ >= m_after)
+            return -110;
+        return m_inner->bulkIn(ep, b, max, timeout);
+    }
+    int control(int t, int r, int v, int i, char *b, int n) override { return m_inner->control(t, r, v, i, b, n); }
+    void reset() override { m_inner->reset(); }
+
+private:
+    UsbFunction *m_inner;
+    long m_after, m_reads = 0;
+};
+
+UsbFunction *wrap(UsbFunction *f, const Knobs &k) { return k.mute >= 0 ? new Muting(f, k.mute) : f; }
+
+void startLooping(EmbeddedIceTarget &core, ARMSimulatorRAM &ram, const Knobs &k)
+{
+    const u32 loop = 0xEAFFFFFE; // b .
+    ram.load(0, &loop, 4);
+    core.m_instructionsPerClock = 20;
+    core.m_stuckSystemSpeed = k.stuck;
+    if (k.hasIdcode)
+        core.m_idcode = k.idcode;
+    core.registers().setRegister(ARMRegisters::cpsr, 0xD3);
+    core.registers().setRegister(ARMRegisters::r15, 0);
+    core.resume();
+}
+
+FakeUsbDevice ft2232Device(UsbFunction *f)
+{
+    FakeUsbDevice d;
+    d.vendorId = 0x0403;
+    d.productId = 0x6010;
+    d.bcdDevice = 0x0700;
+    d.serial = "EMU2232";
+    d.product = "Dual RS232-HS";
+    d.interfaces = {{{0x81, 512}, {0x02, 512}}, {{0x83, 512}, {0x04, 512}}};
+    d.function = f;
+    return d;
+}
+
+void attachFt2232Classic(EmbeddedIceTarget::Kind kind, const Knobs &k)
+{
+    // Owned for the life of the process: the programs may call libusb until their very end.
+    auto *ram = new ARMSimulatorRAM;
+    auto *core = new EmbeddedIceTarget(kind, ram);
+    auto *chain = new JtagChain({core});
+    auto *chip = new MpsseEngine(chain, 512);
+    startLooping(*core, *ram, k);
+    FakeUsb::attach(ft2232Device(wrap(chip, k)));
+}
+
+void attachFt2232CortexM(const Knobs &k)
+{
+    auto *ram = new ARMSimulatorRAM;
+    ram->write(0x0, 0x20001000, 4);
+    ram->write(0x4, 0x101, 4);
+    const u16 loop[] = {0x2000, 0x3001, 0x3001, 0xE7FC}; // movs r0,#0; adds; adds; b .-4
+    ram->load(0x100, loop, sizeof loop);
+    auto *system = new CortexMSystem(ram);
+    auto *swj = new SwjDpTarget(system);
+    auto *chip = new MpsseEngine(swj, 512);
+    system->resetAndRun();
+    FakeUsb::attach(ft2232Device(wrap(chip, k)));
+}
+
+void attachPro(const Knobs &k)
+{
+    auto *adapter = new usbrig::Adapter(ARMUSBDravoConnectTargetInterface::Pro, "EMUPRO");
+    usbrig::g_tckChain = &adapter->chain;
+    startLooping(adapter->core, adapter->ram, k);
+    if (k.mute >= 0)
+        adapter->device->function = wrap(adapter->device->function, k);
+}
+
+bool parseKnob(const std::string &knob, Knobs &k)
+{
+    const size_t eq = knob.find('=');
+    const std::string name = knob.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : knob.substr(eq + 1);
+    char *end = nullptr;
+    if (name == "unplugged" && value.empty())
+        k.unplugged = true;
+    else if (name == "stuck" && value.empty())
+        k.stuck = true;
+    else if (name == "mute" && !value.empty()) {
+        k.mute = std::strtol(value.c_str(), &end, 0);
+        return *end == 0 && k.mute >= 0;
+    } else if (name == "idcode" && !value.empty()) {
+        k.idcode = std::uint32_t(std::strtoul(value.c_str(), &end, 0));
+        k.hasIdcode = true;
+        return *end == 0;
+    } else
+        return false;
+    return true;
+}
+
+__attribute__((constructor)) void attachRig()
+{
+    const char *spec = std::getenv("DRAVO_EMULATED_RIG");
+    if (!spec || !*spec)
+        return;
+    std::string text(spec);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == ':' || text[i] == ',') {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    Knobs k;
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (!parseKnob(parts[i], k)) {
+            std::fprintf(stderr, "emulated rig: unknown knob '%s'\n", parts[i].c_str());
+            return;
+        }
+    if (k.unplugged)
+        return;
+    const std::string &rig = parts[0];
+    if (rig == "ft2232-arm7")
+        attachFt2232Classic(EmbeddedIceTarget::ARM7, k);
+    else if (rig == "ft2232-arm9")
+        attachFt2232Classic(EmbeddedIceTarget::ARM9, k);
+    else if (rig == "ft2232-cm3")
+        attachFt2232CortexM(k);
+    else if (rig == "pro-arm7")
+        attachPro(k);
+    else
+        std::fprintf(stderr, "emulated rig: unknown rig '%s'\n", rig.c_str());
+}
+
+} // namespace

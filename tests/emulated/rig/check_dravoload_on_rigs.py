@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""The real dravoload over the emulated probes, attached from outside by the preload rig.
+
+    check_dravoload_on_rigs.py DRAVOLOAD RIG_LIBRARY SOURCE_DIR
+
+data/counter.c and data/crt0.s are built by arm-none-eabi-gcc for an ARM7TDMI at 0x1000 and
+debugged on an ARM7TDMI board whose project has no reset script, over the generic FT2232
+(JTAG) and the DravoConnect Pro. Checked against the program's own line table (addr2line):
+-break main stops in main (the core is reset and stopped, not left running while reported
+stopped); the "Programming completed in T milliseconds (R bytes/sec)" summary is consistent
+(R = bytes / T, the bytes arm-none-eabi-size counts), with a time that is not zero; an
+unplugged probe, muted reads and an IDCODE of 0 or all ones each end with a clear error, a
+non-zero status and no hang. A missing tool fails the check.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+DRAVOLOAD, RIG, SOURCE = sys.argv[1:4]
+DATA = os.path.join(SOURCE, "tests", "emulated", "rig", "data")
+TARGETS = {"ft2232-arm7": "generic_ft2232", "pro-arm7": "usb"}
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message)
+
+
+def dravoload(work, rig, args):
+    env = dict(os.environ, LD_PRELOAD=RIG, DRAVO_EMULATED_RIG=rig)
+    target = TARGETS[rig.split(":")[0]]
+    r = subprocess.run([DRAVOLOAD, "-target", target, "-solution", "arm7.wzp", "-project", "board",
+                        "-config", "Debug"] + args, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    out = r.stdout.decode().replace("\r", "\n")
+    return r.returncode, out, r.stderr.decode()
+
+
+def main():
+    for tool in ("arm-none-eabi-gcc", "arm-none-eabi-addr2line", "arm-none-eabi-size"):
+        if shutil.which(tool) is None:
+            fail("required tool '%s' is not installed (scripts/install-deps installs it)" % tool)
+            return 1
+    work = tempfile.mkdtemp(prefix="dravoload-rigs-")
+    try:
+        elf = os.path.join(work, "counter.elf")
+        subprocess.run(["arm-none-eabi-gcc", "-mcpu=arm7tdmi", "-marm", "-O0", "-g", "-nostdlib",
+                        "-Wl,-Ttext=0x1000", "-Wl,-e,_start", os.path.join(DATA, "crt0.s"),
+                        os.path.join(DATA, "counter.c"), "-o", elf], check=True)
+        shutil.copy(os.path.join(DATA, "arm7.wzp"), work)
+        size = subprocess.run(["arm-none-eabi-size", "-A", elf], stdout=subprocess.PIPE, check=True).stdout.decode()
+        loaded = sum(int(m.group(2)) for m in re.finditer(r"^(\.text|\.data|\.rodata)\S*\s+(\d+)", size, re.M))
+        with open(os.path.join(work, "where.js"), "w") as f:
+            f.write('Debug.wait(3000);\n'
+                    'Debug.echo("stopped " + Debug.stopped());\n'
+                    'if (Debug.stopped()) Debug.echo("pc " + TargetInterface.getRegister("pc"));\n'
+                    'Debug.quit();\n')
+
+        for rig in ("ft2232-arm7", "pro-arm7"):
+            status, out, err = dravoload(work, rig, ["-debug", "-break", "main", "-script", "where.js"])
+            pc = re.search(r"^pc (\d+)$", out, re.M)
+            if status != 0 or "stopped true" not in out or not pc:
+                fail("%s: -break main without a reset script: status %d, not stopped: %s%s" % (rig, status, out, err))
+            else:
+                line = subprocess.run(["arm-none-eabi-addr2line", "-f", "-e", elf, "0x%x" % int(pc.group(1))],
+                                      stdout=subprocess.PIPE, check=True).stdout.decode().split()
+                if not line or line[0] != "main":
+                    fail("%s: stopped at 0x%x, in %s, not in main" % (rig, int(pc.group(1)), line))
+                else:
+                    print("%s: stopped in main at 0x%x (%s)" % (rig, int(pc.group(1)), line[1]))
+            summary = re.search(r"^Programming completed in ([\d.]+) milliseconds \(([\d.]+) bytes/sec\)", out, re.M)
+            if not summary:
+                fail("%s: no programming summary: %s" % (rig, out))
+                continue
+            ms, rate = float(summary.group(1)), float(summary.group(2))
+            # The time is printed to 0.1 ms: the rate must fit a time within that rounding.
+            fits = (ms - 0.05) * rate / 1000 <= loaded * 1.0001 and loaded <= (ms + 0.05) * rate / 1000 * 1.0001
+            if ms <= 0 or not fits:
+                fail("%s: %d bytes programmed in %s ms at %s bytes/sec" % (rig, loaded, ms, rate))
+            else:
+                print("%s: %d bytes programmed in %s ms at %s bytes/sec" % (rig, loaded, ms, rate))
+
+        # Probes that fail: a clear error, a failure status, no hang (the run is bounded).
+        broken = [
+            ("ft2232-arm7:unplugged", "No USB devices"),
+            ("pro-arm7:unplugged", "No USB DravoConnects are attached"),
+            ("ft2232-arm7:mute=20", "failed"),
+            ("pro-arm7:mute=5", "failed"),
+            ("ft2232-arm7:idcode=0", "Cannot identify target"),
+            ("ft2232-arm7:idcode=0xffffffff", "Cannot identify target"),
+        ]
+        for rig, text in broken:
+            status, out, err = dravoload(work, rig, ["-debug", "-break", "main", "-script", "where.js"])
+            if status == 0 or text not in err or "reset script" in err:
+                fail("%s: status %d, expected an error with '%s': %s%s" % (rig, status, text, out, err))
+            else:
+                print("%s: %s" % (rig, err.strip()))
+    finally:
+        shutil.rmtree(work)
+    if failures:
+        return 1
+    print("all checks passed")
+    return 0
+
+
+sys.exit(main())
