@@ -6,17 +6,45 @@
 #include <QElapsedTimer>
 
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace {
 
 constexpr unsigned kIntest = 12;
 
-// Closes the target's debug access however the frame is left.
+// EmbeddedICE: the debug status register and its DBGACK and nMREQ bits.
+constexpr int kDebugStatus = 1;
+constexpr u32 kSystemSpeedDone = 0x1 | 0x8;
+
+// One memory access of the agent's: the target's debug access bracket, and the agent's error
+// (a system-speed access that did not finish) as the access's failure, with the agent's text.
 struct Access {
     ARMHardwareTargetInterface *target;
-    explicit Access(ARMHardwareTargetInterface *t) : target(t) { target->beginDebugAccess(); }
-    ~Access() { target->endDebugAccess(0); }
+    _armd_t *agent;
+    Access(ARMHardwareTargetInterface *t, _armd_t *a) : target(t), agent(a)
+    {
+        agent->errorText = nullptr;
+        target->beginDebugAccess();
+    }
+    ~Access() noexcept(false)
+    {
+        // With fast memory accesses the agent does not wait for each system-speed access: the
+        // last one must have finished by the end of the operation (one status read).
+        if (!agent->errorText && std::uncaught_exceptions() == 0 && (agent->params.flags & ARMD_FLAG_FAST_MEMORY)) {
+            const u32 status = agent->getICEBreakerRegister(agent, kDebugStatus);
+            if ((status & kSystemSpeedDone) != kSystemSpeedDone)
+                agent->errorText = ARMD_TEXT_SYSTEM_SPEED_TIMEOUT;
+            agent->scan(agent, 1);
+            agent->shiftInIR(agent, u8(kIntest));
+        }
+        target->endDebugAccess(0);
+        if (agent->errorText && std::uncaught_exceptions() == 0) {
+            const QString text = QString::fromLocal8Bit(agent->errorText);
+            agent->errorText = nullptr;
+            throw HException(text);
+        }
+    }
 };
 
 unsigned mcr(unsigned crn, unsigned crm, unsigned op1, unsigned op2, bool read)
@@ -175,19 +203,19 @@ void BrevaneARMDIDebugInterface::exitDebugState2(DebugStateHint hint)
 
 void BrevaneARMDIDebugInterface::pokeBytesDirect(unsigned address, unsigned n, const unsigned char *data)
 {
-    Access access(target);
+    Access access(target, armd);
     armd->pokeBytes(armd, address, int(n), data);
 }
 
 void BrevaneARMDIDebugInterface::peekBytesDirect(unsigned address, unsigned n, unsigned char *data)
 {
-    Access access(target);
+    Access access(target, armd);
     armd->peekBytes(armd, address, int(n), data);
 }
 
 void BrevaneARMDIDebugInterface::downloadBytesDirect(unsigned address, unsigned n, const unsigned char *data)
 {
-    Access access(target);
+    Access access(target, armd);
     if (address & 3) {
         const unsigned head = std::min(4 - (address & 3), n);
         armd->pokeBytes(armd, address, int(head), data);
@@ -204,7 +232,7 @@ void BrevaneARMDIDebugInterface::downloadBytesDirect(unsigned address, unsigned 
 
 void BrevaneARMDIDebugInterface::uploadBytesDirect(unsigned address, unsigned n, unsigned char *data)
 {
-    Access access(target);
+    Access access(target, armd);
     if (address & 3) {
         const unsigned head = std::min(4 - (address & 3), n);
         armd->peekBytes(armd, address, int(head), data);
@@ -221,7 +249,7 @@ void BrevaneARMDIDebugInterface::uploadBytesDirect(unsigned address, unsigned n,
 
 bool BrevaneARMDIDebugInterface::verifyBytesDirect(unsigned address, unsigned n, const unsigned char *data)
 {
-    Access access(target);
+    Access access(target, armd);
     unsigned char piece[4];
     if (address & 3) {
         const unsigned head = std::min(4 - (address & 3), n);
@@ -245,25 +273,25 @@ bool BrevaneARMDIDebugInterface::verifyBytesDirect(unsigned address, unsigned n,
 
 void BrevaneARMDIDebugInterface::pokeMultUint16Direct(unsigned address, unsigned n, const unsigned short *values)
 {
-    Access access(target);
+    Access access(target, armd);
     armd->pokeHalfWords(armd, address, int(n), values);
 }
 
 void BrevaneARMDIDebugInterface::peekMultUint16Direct(unsigned address, unsigned n, unsigned short *values)
 {
-    Access access(target);
+    Access access(target, armd);
     armd->peekHalfWords(armd, address, int(n), values);
 }
 
 void BrevaneARMDIDebugInterface::pokeMultUint32Direct(unsigned address, unsigned n, const unsigned int *values)
 {
-    Access access(target);
+    Access access(target, armd);
     armd->pokeWords(armd, address, int(n), values);
 }
 
 void BrevaneARMDIDebugInterface::peekMultUint32Direct(unsigned address, unsigned n, unsigned int *values)
 {
-    Access access(target);
+    Access access(target, armd);
     armd->peekWords(armd, address, int(n), values);
 }
 
@@ -529,7 +557,7 @@ bool BrevaneARMDIDebugInterface::peekCP15(unsigned crn, unsigned crm, unsigned o
 
 void BrevaneARMDIDebugInterface::pokeInstruction2(unsigned address, unsigned instruction, bool arm)
 {
-    Access access(target);
+    Access access(target, armd);
     unsigned long control = 0;
     switch (target->coreType()) {
     case ARM::ARM920T: case ARM::ARM946E_S: case ARM::ARM926EJ_S: case ARM::ARM1136J_S: case ARM::ARM1136JF_S:

@@ -9,8 +9,9 @@ debugged on an ARM7TDMI board whose project has no reset script, over the generi
 -break main stops in main (the core is reset and stopped, not left running while reported
 stopped); the "Programming completed in T milliseconds (R bytes/sec)" summary is consistent
 (R = bytes / T, the bytes arm-none-eabi-size counts), with a time that is not zero; an
-unplugged probe, muted reads and an IDCODE of 0 or all ones each end with a clear error, a
-non-zero status and no hang. A missing tool fails the check.
+unplugged probe, muted reads, an IDCODE of 0 or all ones and (over the FT2232) a bus whose
+system-speed accesses never finish each end with a clear error, a non-zero status and no
+hang; the stuck bus never prints "Programming completed". A missing tool fails the check.
 """
 import os
 import re
@@ -83,6 +84,16 @@ def main():
                 fail("%s: %d bytes programmed in %s ms at %s bytes/sec" % (rig, loaded, ms, rate))
             else:
                 print("%s: %d bytes programmed in %s ms at %s bytes/sec" % (rig, loaded, ms, rate))
+
+        # A core whose system-speed accesses never finish: the download fails with the agent's
+        # text, with and without fast memory accesses (where the agent does not wait for each).
+        for fast in ("Yes", "No"):
+            status, out, err = dravoload(work, "ft2232-arm7:stuck", ["-noverify", "-setprop",
+                                                                     "Fast Memory Accesses=" + fast, "counter.elf"])
+            if status == 0 or "Programming completed" in out or "system-speed memory access" not in err:
+                fail("stuck bus, fast memory accesses %s: status %d: %s%s" % (fast, status, out, err))
+            else:
+                print("stuck bus, fast memory accesses %s: %s" % (fast, err.strip()))
 
         # Probes that fail: a clear error, a failure status, no hang (the run is bounded).
         broken = [
