@@ -2,9 +2,13 @@
 // copy and paste, rename and the lookups.
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 
+#include "arm/target/ARMTargetKinds.h"
 #include "foundation/HException.h"
 #include "ide/targetviews/core/TargetList.h"
 
+#include <QDomDocument>
+#include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -197,3 +201,22 @@ TEST_F(TargetListTest, LookupsByNameAndTarget)
 }
 
 } // namespace
+
+// The default targets file the IDE ships (the build tree's copy) holds one target of every
+// kind the programs make, the kinds dravoload -listtargets lists, and nothing else.
+TEST(DefaultTargetsFile, HoldsEveryTargetKindOfTheOneList)
+{
+    QFile file(QStringLiteral(DRAVO_BINARY_DIR "/targets/targets.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the build tree has no default targets file";
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(&file));
+    QStringList inFile;
+    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        inFile << e.tagName();
+    QStringList kinds;
+    for (const TargetInterfaceInfo &kind : kARMTargetKinds)
+        kinds << QString::fromLatin1(kind.classname);
+    EXPECT_EQ(QSet<QString>(inFile.begin(), inFile.end()), QSet<QString>(kinds.begin(), kinds.end()))
+        << inFile.join(u' ').toStdString();
+    EXPECT_EQ(inFile.size(), kinds.size()) << "one target of each kind";
+}
