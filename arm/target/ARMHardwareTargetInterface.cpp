@@ -49,6 +49,20 @@ ARMHardwareTargetInterface::DebugInterfaceType ARMHardwareTargetInterface::debug
     return ARM7TDI;
 }
 
+ARMHardwareTargetInterface::DebugInterfaceType ARMHardwareTargetInterface::debugInterfaceTypeForCore(
+    const QString &core, const QString &architecture)
+{
+    // A Cortex-M core has no EmbeddedICE: its debug interface is the ADIv5 debug port whatever
+    // else the project says. The other cores keep the type the project names.
+    if (core.startsWith(QLatin1String("Cortex-M")))
+        return ADIv5;
+    if ((core.isEmpty() || core == QLatin1String("None"))
+        && (architecture == QLatin1String("v6M") || architecture == QLatin1String("v7M")
+            || architecture == QLatin1String("v7EM")))
+        return ADIv5;
+    return ARM7TDI;
+}
+
 ARMHardwareTargetInterface::ARMHardwareTargetInterface(const char *name, const char *description,
                                                        const char *shortName,
                                                        TargetInterfaceHelperFunctions *callbacks)
@@ -431,6 +445,19 @@ void ARMHardwareTargetInterface::syncSettingsWithProject(ProjectElement *element
     const QString type = projectValue(*this, "arm_target_debug_interface_type");
     if (!type.isEmpty())
         m_debugInterfaceType = debugInterfaceTypeFromString(type);
+    // The default (ARM7TDI) names no choice: a project that keeps it on a Cortex-M core debugs
+    // through the core's debug port.
+    if (m_debugInterfaceType == ARM7TDI && (type.isEmpty() || type == QLatin1String("ARM7TDI"))) {
+        const QString core = projectValue(*this, "arm_core_type");
+        const QString architecture = projectValue(*this, "arm_architecture");
+        const DebugInterfaceType fitting = debugInterfaceTypeForCore(core, architecture);
+        if (fitting != ARM7TDI) {
+            m_debugInterfaceType = fitting;
+            callbacks()->message(QStringLiteral("Using the %1 debug interface of the %2")
+                                     .arg(QLatin1String(kDebugInterfaceTypeNames[fitting]),
+                                          core.isEmpty() || core == QLatin1String("None") ? architecture : core));
+        }
+    }
     const QString tif = projectValue(*this, "arm_target_interface_type");
     if (tif == QLatin1String("Default")) {
         if (m_debugInterfaceType != ADIv5)
