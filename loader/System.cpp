@@ -564,8 +564,14 @@ void System::run(const QString &startText, bool stackFromVectorTable)
     // A classic core's semihosting call is a SWI: catch it to serve the program's exit.
     if (!debug && exceptionClass(d) == 0)
         d->setExceptionEnabled(QStringLiteral("SWI"), true);
+    else if (!debug && exceptionClass(d) < 0)
+        catchSWIByBreakpoint(d, target);
     try {
         if (!debug) {
+            // A probe applies breakpoints only to a program being debugged: the one that serves
+            // the semihosting calls needs that.
+            if (swiBreakpoint)
+                target->debugBegin();
             d->start(startText, false);
         } else {
             bool stopAtEntry = false;
@@ -608,7 +614,11 @@ namespace {
 
 // The semihosting call the target stopped at (bkpt 0xab; a SWI 0x123456 or 0xab caught at its
 // vector on a classic core): true with the operation in r0 and its argument in r1.
-bool semihostingCall(SymbolicDebuggerInterface *d, TargetInterface *target, unsigned &operation, unsigned &argument)
+// The SWI vector of a classic core.
+constexpr unsigned kSWIVector = 8;
+
+bool semihostingCall(SymbolicDebuggerInterface *d, TargetInterface *target, bool swiByBreakpoint,
+                     unsigned &operation, unsigned &argument)
 {
     auto *arm = dynamic_cast<ARMTargetInterface *>(target);
     if (!arm)
@@ -617,7 +627,7 @@ bool semihostingCall(SymbolicDebuggerInterface *d, TargetInterface *target, unsi
     const unsigned pc = r->getPC();
     bool call = false;
     try {
-        if (d->lastMatchedException() == QLatin1String("SWI")) {
+        if (d->lastMatchedException() == QLatin1String("SWI") || (swiByBreakpoint && pc == kSWIVector)) {
             const unsigned lr = r->getCurrentModeRegister(ARMRegisters::CurrentLR);
             const bool thumb = (r->getCurrentModeRegister(ARMRegisters::CurrentSPSR) >> 5) & 1;
             call = thumb ? arm->peekUint16(lr - 2) == 0xDFAB : (arm->peekUint32(lr - 4) & 0x0FFFFFFF) == 0x0F123456;
@@ -645,6 +655,34 @@ bool semihostingCall(SymbolicDebuggerInterface *d, TargetInterface *target, unsi
 
 } // namespace
 
+void System::catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInterface *target)
+{
+    // A classic core on a probe without vector catch (ARM7): a hardware breakpoint on the SWI
+    // vector catches the semihosting call instead.
+    auto *arm = dynamic_cast<ARMTargetInterface *>(target);
+    if (!arm || dynamic_cast<ARMSimulatorTargetInterface *>(target) || !ARM::isARMnotCM(arm->architecture()))
+        return;
+    auto *debugger = dynamic_cast<ARMDebugger *>(d);
+    if (!debugger)
+        return;
+    try {
+        swiBreakpoint = debugger->createBreakpoint(false, ARMDebugger::Execute, kSWIVector, 1, 0, 0xFFFFFFFF, false, 0,
+                                                   true, QString());
+    } catch (const HException &e) {
+        swiBreakpoint = nullptr;
+        terminal->showOutputWithPrompt(
+            {QStringLiteral("semihosting exit cannot be caught on this core (%1)").arg(e.message())});
+    }
+    if (!swiBreakpoint)
+        terminal->showOutputWithPrompt({QStringLiteral("semihosting exit cannot be caught on this core")});
+}
+
+bool System::swiBreakpointStop(TargetInterface *target)
+{
+    auto *arm = dynamic_cast<ARMTargetInterface *>(target);
+    return arm && arm->registers2()->getPC() == kSWIVector;
+}
+
 int System::exceptionClass(SymbolicDebuggerInterface *d)
 {
     // The debugger names only the target's own class; its number is the one the target has.
@@ -659,7 +697,7 @@ bool System::serveStop()
     SymbolicDebuggerInterface *d = debugger_.get();
     TargetInterface *target = loader.targetInterface();
     unsigned operation = 0, argument = 0;
-    if (semihostingCall(d, target, operation, argument)) {
+    if (semihostingCall(d, target, swiBreakpoint != nullptr, operation, argument)) {
         if (operation == 0x18 || operation == 0x20) {
             terminal->exitOccurred(int(argument));
             return true;
@@ -673,7 +711,7 @@ bool System::serveStop()
     if (debug)
         return false;
     // A SWI of the program's own: let its handler run.
-    if (d->lastMatchedException() == QLatin1String("SWI")) {
+    if (d->lastMatchedException() == QLatin1String("SWI") || (swiBreakpoint && swiBreakpointStop(target))) {
         d->go();
         return true;
     }

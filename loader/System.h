@@ -89,6 +89,11 @@ private:
     QString projectSetting(const char *name, bool expand);
     // The number of the target's exception class; -1 without one.
     static int exceptionClass(SymbolicDebuggerInterface *d);
+    // Sets swiBreakpoint where a classic core on a probe has no vector catch; says so when
+    // the breakpoint cannot be set.
+    void catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInterface *target);
+    // The target stopped on the SWI vector.
+    static bool swiBreakpointStop(TargetInterface *target);
     // A stop the run serves itself: a semihosting exit, the program's own SWI, or (without
     // -debug) any stop, which ends the run. False for a stop the session reports.
     bool serveStop();
@@ -157,6 +162,9 @@ private:
     unsigned turnsToLeaveOut();
     bool inputOpen = true;
     DebuggerBreakpoint *startupBreakpoint = nullptr;
+    // The breakpoint on the SWI vector that serves a semihosting call where the core has no
+    // vector catch (ARM7).
+    DebuggerBreakpoint *swiBreakpoint = nullptr;
     bool startupBreakpointSeparate = false;
     QString targetName;
     QString solutionFile;

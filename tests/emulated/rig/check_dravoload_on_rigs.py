@@ -8,7 +8,8 @@ debugged on an ARM7TDMI board whose project has no reset script, over the generi
 (JTAG) and the DravoConnect Pro, and data/cm3.s with it for a Cortex-M3 over the FT2232 whose
 project keeps the default debug interface type (ARM7TDI names no choice). Checked against the program's own line table (addr2line):
 -break main stops in main (the core is reset and stopped, not left running while reported
-stopped); the "Programming completed in T milliseconds (R bytes/sec)" summary is consistent
+stopped); -serve ends at the program's semihosting exit though the ARM7TDMI has no vector
+catch; the "Programming completed in T milliseconds (R bytes/sec)" summary is consistent
 (R = bytes / T, the bytes arm-none-eabi-size counts), with a time that is not zero; an
 unplugged probe, muted reads, an IDCODE of 0 or all ones and (over the FT2232) a bus whose
 system-speed accesses never finish each end with a clear error, a non-zero status and no
@@ -95,6 +96,19 @@ def main():
                 fail("%s: %d bytes programmed in %s ms at %s bytes/sec" % (rig, loaded, ms, rate))
             else:
                 print("%s: %d bytes programmed in %s ms at %s bytes/sec" % (rig, loaded, ms, rate))
+
+        # -serve ends at the program's semihosting exit (a SWI) on an ARM7TDMI, which has no
+        # vector catch, with the exit's status.
+        for rig in ("ft2232-arm7", "pro-arm7"):
+            try:
+                status, out, err = dravoload(work, rig, ["-quiet", "-serve", "counter.elf"])
+            except subprocess.TimeoutExpired:
+                fail("%s: -serve did not end at the program's semihosting exit" % rig)
+                continue
+            if status != 0 or err.strip():
+                fail("%s: -serve: status %d: %s%s" % (rig, status, out, err))
+            else:
+                print("%s: -serve ended at the semihosting exit, status 0" % rig)
 
         # A core whose system-speed accesses never finish: the download fails with the agent's
         # text, with and without fast memory accesses (where the agent does not wait for each).
