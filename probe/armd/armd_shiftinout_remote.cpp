@@ -189,8 +189,9 @@ void guardOn(_armd_t *a)
     a->ADIv5_setAPnotDP(a, 1);
 }
 
-// True when the block overran. Over JTAG-DP the write-back of CTRL/STAT clears STICKYORUN.
-bool overran(_armd_t *a)
+// True when the block overran; stickyError (when given) tells whether an access of the block
+// took a bus error. Over JTAG-DP the write-back of CTRL/STAT clears STICKYORUN and STICKYERR.
+bool overran(_armd_t *a, bool *stickyError = nullptr)
 {
     const u32 saved = a->state & (kPassBits | ARMD_STATE_FAST_ADIV5);
     a->state &= ~saved;
@@ -199,8 +200,10 @@ bool overran(_armd_t *a)
     a->ADIv5_getRegister(a, DP_CTRL_STAT, 1, &w);
     a->ADIv5_setRegister(a, DP_CTRL_STAT, w & ~u32(CTRL_ORUNDETECT));
     const bool overrun = w & CTRL_STICKYORUN;
-    if (overrun && swd(a))
-        a->ADIv5_setRegister(a, DP_ABORT, ABORT_ORUNERRCLR);
+    if (stickyError)
+        *stickyError = w & CTRL_STICKYERR;
+    if (swd(a) && (overrun || (stickyError && *stickyError)))
+        a->ADIv5_setRegister(a, DP_ABORT, stickyError && *stickyError ? ABORT_ALL_CLEAR : ABORT_ORUNERRCLR);
     a->ADIv5_setAPnotDP(a, 1);
     a->state |= saved;
     return overrun;
@@ -225,7 +228,12 @@ int fastPoke(_armd_t *a, u32 address, int count, const T *data, PokeEntry<T> byD
         StateBits fastBits(a, ARMD_STATE_FAST_ADIV5);
         result = byDefault(a, address, count, data);
     }
-    if (overran(a))
+    // The block's sticky error is its failure (the unacknowledged accesses could not say so).
+    bool stickyError = false;
+    const bool overrun = overran(a, &stickyError);
+    if (stickyError)
+        return -1;
+    if (overrun)
         result = byDefault(a, address, count, data);
     return result;
 }
@@ -246,7 +254,11 @@ int fastPeek(_armd_t *a, u32 address, int count, T *data, PeekEntry<T> byDefault
             done += piece;
         }
     }
-    if (overran(a))
+    bool stickyError = false;
+    const bool overrun = overran(a, &stickyError);
+    if (stickyError)
+        return -1;
+    if (overrun)
         return byDefault(a, address, count, data);
     return count;
 }

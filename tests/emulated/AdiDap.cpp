@@ -814,11 +814,21 @@ void SwjDpTarget::swdClock(int bit)
         m_out = int((ackBits >> (m_count - 1)) & 1);
         return;
     }
-    if (m_ack != AdiDap::Ok || !m_read) {
-        if (m_ack != AdiDap::Ok || m_count <= 5) {
+    if (m_ack != AdiDap::Ok) {
+        // With ORUNDETECT a WAIT or FAULT is followed by the data phase all the same (the host
+        // sends or reads its 33 bits, which nothing takes): the response then lasts as long as
+        // an OK one.
+        m_out = 1;
+        const bool dataPhase = m_dap.ctrlStat() & CTRL_ORUNDETECT;
+        if (m_count >= (dataPhase ? 38u : 5u)) {
+            m_phase = Idle;
+            m_ones = 0;
+        }
+        return;
+    }
+    if (!m_read) {
+        if (m_count <= 5) {
             m_out = 1;
-            if (m_ack != AdiDap::Ok && m_count == 5)
-                m_phase = Idle;
             return;
         }
         // Write data: host bits at counts 6 to 37, parity at 38.

@@ -12,7 +12,8 @@ stopped); -serve ends at the program's semihosting exit though the ARM7TDMI has 
 catch; the "Programming completed in T milliseconds (R bytes/sec)" summary is consistent
 (R = bytes / T, the bytes arm-none-eabi-size counts), with a time that is not zero; an
 unplugged probe, muted reads, an IDCODE of 0 or all ones and (over the FT2232) a bus whose
-system-speed accesses never finish each end with a clear error, a non-zero status and no
+system-speed accesses never finish and a Cortex-M3 bus that answers a download with bus errors
+("Memory write operation failed", over SWD and JTAG) each end with a clear error, a non-zero status and no
 hang; the stuck bus never prints "Programming completed". A missing tool fails the check.
 """
 import os
@@ -34,11 +35,11 @@ def fail(message):
     print("FAIL: " + message)
 
 
-def dravoload(work, rig, args):
+def dravoload(work, rig, args, project="board"):
     env = dict(os.environ, LD_PRELOAD=RIG, DRAVO_EMULATED_RIG=rig)
     target = TARGETS[rig.split(":")[0]]
     solution = SOLUTIONS.get(rig.split(":")[0], "arm7.wzp")
-    r = subprocess.run([DRAVOLOAD, "-target", target, "-solution", solution, "-project", "board",
+    r = subprocess.run([DRAVOLOAD, "-target", target, "-solution", solution, "-project", project,
                         "-config", "Debug"] + args, cwd=work, env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     out = r.stdout.decode().replace("\r", "\n")
@@ -62,6 +63,10 @@ def main():
                         "-Wl,-Ttext=0x100", "-Wl,--section-start=.vectors=0", "-Wl,-e,_start",
                         os.path.join(DATA, "cm3.s"), os.path.join(DATA, "counter.c"), "-o", elfM3], check=True)
         shutil.copy(os.path.join(DATA, "cm3.wzp"), work)
+        subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-O0", "-g", "-nostdlib",
+                        "-Wl,-Ttext=0x100", "-Wl,--section-start=.vectors=0", "-Wl,--section-start=.periph=0x40000000",
+                        "-Wl,-e,_start", os.path.join(DATA, "cm3.s"), os.path.join(DATA, "periph.c"),
+                        "-o", os.path.join(work, "periph-m3.elf")], check=True)
         programs = {"ft2232-arm7": elf, "pro-arm7": elf, "ft2232-cm3": elfM3}
         size = subprocess.run(["arm-none-eabi-size", "-A", elf], stdout=subprocess.PIPE, check=True).stdout.decode()
         loaded = sum(int(m.group(2)) for m in re.finditer(r"^(\.text|\.data|\.rodata)\S*\s+(\d+)", size, re.M))
@@ -119,6 +124,17 @@ def main():
                 fail("stuck bus, fast memory accesses %s: status %d: %s%s" % (fast, status, out, err))
             else:
                 print("stuck bus, fast memory accesses %s: %s" % (fast, err.strip()))
+
+        # A Cortex-M3 download into addresses that answer with bus errors fails as a failed write
+        # (not a time-out, not a completion), over SWD and JTAG, with and without fast accesses.
+        for port in ("SWD", "JTAG"):
+            for fast in ("Yes", "No"):
+                status, out, err = dravoload(work, "ft2232-cm3", ["-noverify", "-setprop", "Fast Memory Accesses=" + fast,
+                                                                  "periph-m3.elf"], project="periph-" + port)
+                if status == 0 or "Programming completed" in out or "Memory write operation failed" not in err:
+                    fail("bus error over %s, fast memory accesses %s: status %d: %s%s" % (port, fast, status, out, err))
+                else:
+                    print("bus error over %s, fast memory accesses %s: %s" % (port, fast, err.strip()))
 
         # Probes that fail: a clear error, a failure status, no hang (the run is bounded).
         broken = [
