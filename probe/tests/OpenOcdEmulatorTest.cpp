@@ -96,6 +96,34 @@ TEST(OpenOcdEmulator, CortexM3OverJTAG)
     EXPECT_NE(text.find(pc), std::string::npos) << pc << "\n" << text;
 }
 
+// OpenOCD's reset halt by AIRCR.VECTRESET (with DEMCR.VC_CORERESET): the core restarts
+// from its vector table and stops at the reset handler's first instruction.
+TEST(OpenOcdEmulator, CortexM3ResetHaltByVectReset)
+{
+    ARMSimulatorRAM ram;
+    ram.write(0x0, 0x20001000, 4);
+    ram.write(0x4, 0x101, 4);
+    const std::uint16_t code[] = {0x2000, 0x3001, 0xE7FD};
+    ram.load(0x100, code, sizeof code);
+    CortexMSystem system(&ram);
+    system.resetAndRun();
+    SwjDpTarget swj(&system);
+    RemoteBitbangServer server(&swj, 80, 200u << 20);
+    ASSERT_TRUE(server.error().empty()) << server.error();
+    const QString out = runOpenOcd(
+        server.port(),
+        {"jtag newtap cm3 cpu -irlen 4 -expected-id 0x4ba00477",
+         "dap create cm3.dap -chain-position cm3.cpu",
+         "target create cm3.cpu cortex_m -dap cm3.dap", "init", "halt", "cortex_m reset_config vectreset",
+         "reset halt", "reg pc", "reg sp", "echo \"state [cm3.cpu curstate]\"", "shutdown"});
+    server.stop();
+    const std::string text = out.toStdString();
+    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+    EXPECT_NE(text.find("pc (/32): 0x00000100"), std::string::npos) << text;
+    EXPECT_NE(text.find("sp (/32): 0x20001000"), std::string::npos) << text;
+    EXPECT_TRUE(system.halted());
+}
+
 } // namespace
 
 namespace {

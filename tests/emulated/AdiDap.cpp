@@ -317,7 +317,10 @@ void CortexMSystem::writeWord(std::uint32_t address, std::uint32_t value, bool &
     case DEMCR: m_demcr = value; return;
     case DFSR: m_dfsr &= ~value; return;
     case AIRCR:
-        if ((value >> 16) == 0x05FA && (value & 0x4)) {
+        // SYSRESETREQ (bit 2) resets the system, VECTRESET (bit 0) the core alone: with this
+        // model's system both restart the core from the vector table, and a core reset is
+        // caught by DEMCR.VC_CORERESET either way. Neither resets the debug logic.
+        if ((value >> 16) == 0x05FA && (value & 0x5)) {
             const bool catchReset = m_demcr & 0x1;
             m_sim.reset();
             m_sim.m_running = true;
