@@ -6,11 +6,14 @@
 #include "tests/emulated/RemoteBitbang.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -167,5 +170,58 @@ void classicCore(EmbeddedIceTarget::Kind kind, const char *openocdTarget)
 
 TEST(OpenOcdEmulator, ARM7TDMIOverJTAG) { classicCore(EmbeddedIceTarget::ARM7, "arm7tdmi"); }
 TEST(OpenOcdEmulator, ARM9TDMIOverJTAG) { classicCore(EmbeddedIceTarget::ARM9, "arm9tdmi"); }
+
+} // namespace
+
+namespace {
+
+// OpenOCD's run control on the emulated ARM7TDMI: a step executes one instruction, a resume
+// from a hardware breakpoint runs on and stops there again a loop later, banked registers read
+// without faults of the debug-state core.
+TEST(OpenOcdEmulator, ARM7TDMIStepResumeAndBankedRegisters)
+{
+    ARMSimulatorRAM ram;
+    // 0x8000 mov r0,#1; 0x8004 add r0,r0,#1; 0x8008 b 0x8004
+    const std::uint32_t program[] = {0xE3A00001, 0xE2800001, 0xEAFFFFFD};
+    ram.load(0x8000, program, sizeof program);
+    EmbeddedIceTarget target(EmbeddedIceTarget::ARM7, &ram);
+    target.registers().setRegister(ARMRegisters::cpsr, 0xD3);
+    target.registers().setRegister(ARMRegisters::r15, 0x8000);
+    target.resume();
+    JtagChain chain({&target});
+    RemoteBitbangServer server(&chain, 80, 400u << 20);
+    ASSERT_TRUE(server.error().empty()) << server.error();
+    const QString out = runOpenOcd(
+        server.port(),
+        {"jtag newtap arm cpu -irlen 4 -expected-id 0x3f0f0f0f", "target create arm.cpu arm7tdmi -chain-position arm.cpu",
+         "init", "halt", "reg pc 0x8000", "reg r0 0", "step", "reg pc", "reg r0", "step", "reg pc", "reg r0",
+         "bp 0x8008 4 hw", "resume", "wait_halt 2000", "reg pc", "reg r0", "resume", "wait_halt 2000", "reg pc",
+         "reg r0", "rbp 0x8008", "reg sp_irq", "reg r8_fiq", "reg spsr_fiq", "echo \"state [arm.cpu curstate]\"", "shutdown"});
+    server.stop();
+    const std::string text = out.toStdString();
+    // The PC and r0 after each stop, as OpenOCD shows them.
+    std::vector<std::string> pcs, r0s;
+    const QRegularExpression shown(QStringLiteral("^(pc|r0) \\(/32\\): (0x[0-9a-f]{8})$"),
+                                   QRegularExpression::MultilineOption);
+    for (auto it = shown.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        (m.captured(1) == QLatin1String("pc") ? pcs : r0s).push_back(m.captured(2).toStdString());
+    }
+    // Two steps (mov, add), then a resume from the breakpoint runs the loop once to stop there
+    // again, and again.
+    const std::vector<std::string> wantPc = {"0x00008004", "0x00008008", "0x00008008", "0x00008008"};
+    const std::vector<std::string> wantR0 = {"0x00000001", "0x00000002", "0x00000003", "0x00000004"};
+    // (The first of each is the setting.)
+    ASSERT_GE(pcs.size(), wantPc.size() + 1) << text;
+    ASSERT_GE(r0s.size(), wantR0.size() + 1) << text;
+    EXPECT_EQ(std::vector<std::string>(pcs.begin() + 1, pcs.begin() + 5), wantPc) << text;
+    EXPECT_EQ(std::vector<std::string>(r0s.begin() + 1, r0s.begin() + 5), wantR0) << text;
+    // The banked registers read through the other modes.
+    for (const char *banked : {"sp_irq (/32): 0x", "r8_fiq (/32): 0x", "spsr_fiq (/32): 0x"})
+        EXPECT_NE(text.find(banked), std::string::npos) << banked << "\n" << text;
+    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+    for (const std::string &f : target.m_faults)
+        ADD_FAILURE() << f;
+}
 
 } // namespace

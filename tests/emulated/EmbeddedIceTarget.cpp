@@ -464,8 +464,11 @@ void EmbeddedIceTarget::execute(const Fetched &f)
                        : regs.getRegister(ARMRegisters::cpsr));
         return;
     }
-    if ((i & 0x0FB0FFF0u) == 0x0120F000u) { // MSR CPSR/SPSR_fields, rm
-        const std::uint32_t value = reg(i & 0xF, f.address);
+    // MSR CPSR/SPSR_fields, rm, or #imm (an 8-bit value rotated right by twice bits 11:8).
+    const bool msrImmediate = (i & 0x0FB0F000u) == 0x0320F000u;
+    if ((i & 0x0FB0FFF0u) == 0x0120F000u || msrImmediate) {
+        const unsigned rotate = 2 * ((i >> 8) & 0xF);
+        const std::uint32_t value = msrImmediate ? std::rotr(i & 0xFFu, int(rotate)) : reg(i & 0xF, f.address);
         const std::uint32_t mask = psrFields(i);
         if (i & (1u << 22)) {
             const auto mode = ARMRegisters::OperatingMode(regs.getCurrentMode());
@@ -612,42 +615,46 @@ void EmbeddedIceTarget::runSystemSpeed(std::uint32_t i, std::uint32_t address)
 bool EmbeddedIceTarget::breakpointAt(std::uint32_t address) const
 {
     // Watchpoint units at registers 8-13 and 16-21: address value and mask, data value and
-    // mask, control value and mask (a mask bit of 1 ignores the bit). A unit breaks on the
-    // execution of a fetched instruction when its control value has ENABLE (bit 8) set, the
-    // address and the instruction on the data bus (a Thumb halfword on both bus halves) match,
-    // and the compared control bits say a read (nRW, bit 0, clear) of an opcode (nOPC, bit 3,
-    // clear).
+    // mask, control value and mask (a mask bit of 1 ignores the bit). A unit compares the
+    // fetch of an instruction: its address, the instruction on the data bus (a Thumb halfword
+    // on both bus halves) and the control bits nRW (bit 0, clear for a read), nOPC (bit 3,
+    // clear for an opcode) and RANGE (bit 7), whose input on unit 0 is unit 1's comparison
+    // (unit 1's is tied low). A unit whose control value has ENABLE (bit 8) breaks when it
+    // matches; unit 1 matches for unit 0's RANGE whether it is enabled or not, so unit 0 can
+    // break on every address but one (a step off the current instruction).
     const bool thumb = const_cast<EmbeddedIceTarget *>(this)->m_sim.registers().getRegister(ARMRegisters::cpsr) & 0x20;
     std::uint32_t data = 0;
-    bool dataKnown = false;
-    for (int base : {8, 16}) {
+    bool dataKnown = false, dataReadable = true;
+    const auto compares = [&](int base, bool range) {
         const std::uint32_t value = m_ice[base], mask = m_ice[base + 1];
         const std::uint32_t control = m_ice[base + 4], controlMask = m_ice[base + 5];
-        if (!(control & 0x100) || ((address ^ value) & ~mask) != 0)
-            continue;
-        if ((control & 0x9 & ~controlMask) != 0)
-            continue;
+        if (((address ^ value) & ~mask) != 0)
+            return false;
+        const std::uint32_t fetchBits = range ? 0x80u : 0u;
+        if (((control ^ fetchBits) & 0x89 & ~controlMask) != 0)
+            return false;
         const std::uint32_t dataMask = m_ice[base + 3];
-        if (dataMask != 0xFFFFFFFF) {
-            if (!dataKnown) {
-                try {
-                    if (thumb) {
-                        const std::uint32_t h = m_ram->read(address & ~1u, 2);
-                        data = h | h << 16;
-                    } else {
-                        data = m_ram->read(address & ~3u, 4);
-                    }
-                } catch (...) {
-                    continue;
+        if (dataMask == 0xFFFFFFFF)
+            return true;
+        if (!dataKnown) {
+            dataKnown = true;
+            try {
+                if (thumb) {
+                    const std::uint32_t h = m_ram->read(address & ~1u, 2);
+                    data = h | h << 16;
+                } else {
+                    data = m_ram->read(address & ~3u, 4);
                 }
-                dataKnown = true;
+            } catch (...) {
+                dataReadable = false;
             }
-            if (((data ^ m_ice[base + 2]) & ~dataMask) != 0)
-                continue;
         }
+        return dataReadable && ((data ^ m_ice[base + 2]) & ~dataMask) == 0;
+    };
+    const bool unit1 = compares(16, false);
+    if ((m_ice[16 + 4] & 0x100) && unit1)
         return true;
-    }
-    return false;
+    return (m_ice[8 + 4] & 0x100) && compares(8, unit1);
 }
 
 void EmbeddedIceTarget::run(unsigned instructions)
