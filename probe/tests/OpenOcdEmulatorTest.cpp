@@ -127,6 +127,51 @@ TEST(OpenOcdEmulator, CortexM3ResetHaltByVectReset)
     EXPECT_TRUE(system.halted());
 }
 
+// OpenOCD's run control on the emulated Cortex-M3: step, resume from a hardware breakpoint,
+// a write watchpoint (DWT), core registers.
+TEST(OpenOcdEmulator, CortexM3StepBreakpointAndWatchpoint)
+{
+    ARMSimulatorRAM ram;
+    ram.write(0x0, 0x20001000, 4);
+    ram.write(0x4, 0x101, 4);
+    // 0x100 movs r0,#0; 0x102 adds r0,#1; 0x104 str r0,[r1]; 0x106 b 0x102
+    const std::uint16_t code[] = {0x2000, 0x3001, 0x6008, 0xE7FC};
+    ram.load(0x100, code, sizeof code);
+    CortexMSystem system(&ram);
+    system.resetAndRun();
+    SwjDpTarget swj(&system);
+    RemoteBitbangServer server(&swj, 80, 200u << 20);
+    ASSERT_TRUE(server.error().empty()) << server.error();
+    const QString out = runOpenOcd(
+        server.port(),
+        {"jtag newtap cm3 cpu -irlen 4 -expected-id 0x4ba00477", "dap create cm3.dap -chain-position cm3.cpu",
+         "target create cm3.cpu cortex_m -dap cm3.dap", "init", "halt", "reg pc 0x100", "reg r1 0x20000",
+         "reg r0 0", "step", "reg pc", "reg r0", "step", "reg pc", "reg r0", "bp 0x102 2 hw", "resume",
+         "wait_halt 2000", "reg pc", "reg r0", "resume", "wait_halt 2000", "reg pc", "reg r0", "rbp 0x102",
+         "wp 0x20000 4 w", "resume", "wait_halt 2000", "reg r0", "mdw 0x20000", "rwp 0x20000",
+         "echo \"state [cm3.cpu curstate]\"", "shutdown"});
+    server.stop();
+    const std::string text = out.toStdString();
+    std::vector<std::string> pcs, r0s;
+    const QRegularExpression shown(QStringLiteral("^(pc|r0) \\(/32\\): (0x[0-9a-f]{8})$"),
+                                   QRegularExpression::MultilineOption);
+    for (auto it = shown.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        (m.captured(1) == QLatin1String("pc") ? pcs : r0s).push_back(m.captured(2).toStdString());
+    }
+    // (The first of each is the setting.) Two steps, two stops at the breakpoint a loop apart,
+    // then the watchpoint stops after the store of the next value.
+    const std::vector<std::string> wantPc = {"0x00000102", "0x00000104", "0x00000102", "0x00000102"};
+    const std::vector<std::string> wantR0 = {"0x00000000", "0x00000001", "0x00000001", "0x00000002",
+                                             "0x00000003"};
+    ASSERT_GE(pcs.size(), wantPc.size() + 1) << text;
+    ASSERT_GE(r0s.size(), wantR0.size() + 1) << text;
+    EXPECT_EQ(std::vector<std::string>(pcs.begin() + 1, pcs.begin() + 5), wantPc) << text;
+    EXPECT_EQ(std::vector<std::string>(r0s.begin() + 1, r0s.begin() + 6), wantR0) << text;
+    EXPECT_EQ(ram.read(0x20000, 4), 3u) << text;
+    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+}
+
 } // namespace
 
 namespace {
