@@ -145,10 +145,10 @@ bool parseKnob(const std::string &knob, Knobs &k)
 
 __attribute__((constructor)) void attachRig()
 {
-    const char *spec = std::getenv("DRAVO_EMULATED_RIG");
-    if (!spec || !*spec)
+    const char *setting = std::getenv("DRAVO_EMULATED_RIG");
+    if (!setting || !*setting)
         return;
-    std::string text(spec);
+    std::string text(setting);
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i)
