@@ -36,7 +36,8 @@ def fail(message):
 
 
 def dravoload(work, rig, args, project="board"):
-    env = dict(os.environ, LD_PRELOAD=RIG, DRAVO_EMULATED_RIG=rig)
+    first = os.environ.get("DRAVO_RIG_PRELOAD_FIRST", "")
+    env = dict(os.environ, LD_PRELOAD=(first + " " + RIG).strip(), DRAVO_EMULATED_RIG=rig)
     target = TARGETS[rig.split(":")[0]]
     solution = SOLUTIONS.get(rig.split(":")[0], "arm7.wzp")
     r = subprocess.run([DRAVOLOAD, "-target", target, "-solution", solution, "-project", project,
