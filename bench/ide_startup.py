@@ -58,7 +58,8 @@ def one(extra, title, idle=False):
         env["DRAVOOMBREL_WINDOW_DUMP"] = dump
         open(dump + ".request", "w").close()
     args = [program, "-rootuserdir", os.path.join(scratch, "user"),
-            "-set-setting", "Environment/Internet/Check Updates=No"] + extra(scratch)
+            "-set-setting", "Environment/Internet/Check Updates=No",
+            "-set-setting", "Environment/Internet/Check Packages=No"] + extra(scratch)
     start = time.monotonic()
     p = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     ok = answered(dump, start + 30) if idle else shown(title, start + 30)

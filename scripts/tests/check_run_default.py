@@ -116,7 +116,9 @@ else:
 
     user = os.path.join(work, "user")
     for run in (1, 2):
-        ide = subprocess.Popen(["bash", script, build], env=environment(
+        # No check for updates or packages: the test reaches no server.
+        ide = subprocess.Popen(["bash", script, build, "-set-setting", "Environment/Internet/Check Updates=No",
+                                "-set-setting", "Environment/Internet/Check Packages=No"], env=environment(
             DRAVOOMBREL_WINDOW_DUMP=dump_file, DRAVOWORKS_ROOT_USER_DIR=user), stdout=subprocess.PIPE, text=True)
         window = None
         deadline = time.time() + 60

@@ -247,7 +247,8 @@ class Ide:
         self.solution = solution
         command = [road.program, "-rootuserdir", self.user,
                    "-set-setting", "Environment/Splash Screen=0",
-                   "-set-setting", "Environment/Internet/Check Updates=No"] + list(args)
+                   "-set-setting", "Environment/Internet/Check Updates=No",
+                   "-set-setting", "Environment/Internet/Check Packages=No"] + list(args)
         if solution:
             command.append(solution)
         environment = dict(os.environ, DRAVOOMBREL_WINDOW_DUMP=self.dump_file)

@@ -55,7 +55,8 @@ TEST(FirstRunLayout, TheWindowAndEveryPerspectiveFitTheScreen)
     QTx::setApplicationPath(DRAVO_BINARY_DIR "/bin/dravoombrel", 1);
     static QByteArray words[] = {"dravoombrel", "-rootuserdir", scratch.filePath(QStringLiteral("user")).toLocal8Bit(),
                                  "-save-settings-off", "-set-setting", "Environment/Splash Screen=0", "-set-setting",
-                                 "Environment/Internet/Check Updates=No",
+                                 "Environment/Internet/Check Updates=No", "-set-setting",
+                                 "Environment/Internet/Check Packages=No",
                                  (example + QStringLiteral("/hello-serve.wzp")).toLocal8Bit()};
     static char *argv[std::size(words)];
     for (size_t i = 0; i < std::size(words); ++i)

@@ -122,6 +122,7 @@ protected:
         static QByteArray words[] = {
             "dravoombrel", "-rootuserdir", scratch->filePath(QStringLiteral("user")).toLocal8Bit(), "-save-settings-off",
             "-set-setting", "Environment/Splash Screen=0", "-set-setting", "Environment/Internet/Check Updates=No",
+            "-set-setting", "Environment/Internet/Check Packages=No",
             scratch->filePath(QStringLiteral("cm3/hello-cm3.wzp")).toLocal8Bit()};
         static char *argv[std::size(words)];
         for (size_t i = 0; i < std::size(words); ++i)

@@ -190,6 +190,7 @@ env = dict(os.environ, DRAVOOMBREL_WINDOW_DUMP=dump_file)
 ide = subprocess.Popen([program, "-rootuserdir", os.path.join(work, "user"),
                         "-set-setting", "Environment/Splash Screen=0",
                         "-set-setting", "Environment/Internet/Check Updates=No",
+                        "-set-setting", "Environment/Internet/Check Packages=No",
                         os.path.join(example, "hello-serve.wzp")], env=env, cwd=work)
 try:
     title = " - DravoOmbrel for ARM"

@@ -179,7 +179,8 @@ other_example = os.path.join(work, "hello-serve")
 shutil.copytree(os.path.join(source, "examples", "hello-serve"), other_example)
 other_solution = os.path.join(other_example, "hello-serve.wzp")
 options = ["-rootuserdir", user, "-set-setting", "Environment/Splash Screen=0",
-           "-set-setting", "Environment/Internet/Check Updates=No"]
+           "-set-setting", "Environment/Internet/Check Updates=No",
+           "-set-setting", "Environment/Internet/Check Packages=No"]
 
 # A command-line error: the box names the fault, and the status says so.
 bad = subprocess.Popen([program, "-x"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
