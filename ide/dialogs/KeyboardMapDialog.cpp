@@ -63,7 +63,15 @@ QList<OmbrelAction *> KeyboardMapDialog::listedCommands(const QObject *registry)
     QList<OmbrelAction *> list;
     if (!registry)
         return list;
-    for (QObject *child : registry->children()) {
+    // The command table's commands are children of the window that made it, not of the table:
+    // the table lists them itself, in the order it made them.
+    QList<QObject *> children;
+    if (const auto *table = qobject_cast<const Actions *>(registry))
+        for (OmbrelAction *a : table->commands())
+            children << a;
+    else
+        children = registry->children();
+    for (QObject *child : std::as_const(children)) {
         auto *a = qobject_cast<OmbrelAction *>(child);
         if (a && (a->objectName() != QLatin1String("unnamed") || !a->statusTip().isEmpty()))
             list.append(a);
