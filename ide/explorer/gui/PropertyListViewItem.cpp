@@ -386,6 +386,19 @@ QString propertyFileChoiceText(const QString &chosen, const QString &projectDire
     return chosen;
 }
 
+namespace {
+PropertyListViewItem::FontChooser &fontChooser()
+{
+    static PropertyListViewItem::FontChooser chooser;
+    return chooser;
+}
+} // namespace
+
+void PropertyListViewItem::setFontChooser(FontChooser chooser)
+{
+    fontChooser() = std::move(chooser);
+}
+
 void PropertyListViewItem::editPropertyUsingDialog(PropertyValue *value, QString &text, bool &ok)
 {
     ok = false;
@@ -442,10 +455,13 @@ void PropertyListViewItem::editPropertyUsingDialog(PropertyValue *value, QString
     }
     case PropertyClass::Font:
     case PropertyClass::FixedPitchFont: {
-        const QFont font = QFontDialog::getFont(&ok, propertyFont(*value, QFont()), parent, QString(),
-                                                cls->type() == PropertyClass::FixedPitchFont
-                                                    ? QFontDialog::MonospacedFonts
-                                                    : QFontDialog::FontDialogOptions());
+        const bool fixedPitch = cls->type() == PropertyClass::FixedPitchFont;
+        const QFont initial = propertyFont(*value, QFont());
+        const QFont font = fontChooser()
+                               ? fontChooser()(&ok, initial, fixedPitch, parent)
+                               : QFontDialog::getFont(&ok, initial, parent, QString(),
+                                                      fixedPitch ? QFontDialog::MonospacedFonts
+                                                                 : QFontDialog::FontDialogOptions());
         if (ok)
             text = font.toString();
         break;

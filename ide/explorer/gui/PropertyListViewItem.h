@@ -4,6 +4,10 @@
 // first set in a public configuration.
 #pragma once
 
+#include <QFont>
+
+#include <functional>
+
 #include "ui/toolkit/listview/AdornedListViewItem.h"
 
 class PropertyListView;
@@ -41,6 +45,10 @@ public:
     static QString inheritedFrom(const PropertyValue *value);
     // Runs the dialog for the value's type; the caller stores text when ok is true.
     static void editPropertyUsingDialog(PropertyValue *value, QString &text, bool &ok);
+    // The font chooser of the font settings (ok, initial font, fixed pitch only, parent); the
+    // IDE installs its own font dialog. Unset: the toolkit's.
+    using FontChooser = std::function<QFont(bool *ok, const QFont &initial, bool fixedPitchOnly, QWidget *parent)>;
+    static void setFontChooser(FontChooser chooser);
 
     void showAdornments() override;
     void paintCell(QPainter *painter, const QPalette &palette, int column, int width, int alignment) override;
