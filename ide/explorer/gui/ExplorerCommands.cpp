@@ -9,6 +9,7 @@
 #include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/ProjectTemplateChooserDialog.h"
 #include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/explorer/gui/PropertyListViewItem.h"
 #include "ide/explorer/gui/QuickViewDialog.h"
 
@@ -1150,6 +1151,28 @@ void ExplorerCommands::packageSolution(ProjectWindow *w, ProjectItem *node)
                 + result.skipped.join(QLatin1Char('\n')),
             OmbrelDialog::Ok | OmbrelDialog::Default);
     emit w->message(QStringLiteral("%1 saved").arg(QFileInfo(name).fileName()));
+}
+
+void ExplorerCommands::showProperties(ProjectWindow *w, ProjectItem *node, const QString &configuration,
+                                      const QString &property)
+{
+    if (!propertiesWindow || !node)
+        return;
+    if (m_boundPropertiesWindow != propertiesWindow) {
+        m_boundPropertiesWindow = propertiesWindow;
+        propertiesWindow->bindProjectWindow(w, &m_propertyOperations);
+        m_propertyOperations.openFile = [](const QString &path) {
+            if (ProjectExplorerHost *host = projectExplorerHost())
+                host->openFile(path, QString());
+        };
+    }
+    propertiesWindow->setProjectProperties(node, configuration, property, &m_propertyOperations);
+}
+
+void ExplorerCommands::clearProperties(ProjectWindow *)
+{
+    if (propertiesWindow)
+        propertiesWindow->clearProjectProperties();
 }
 
 void ExplorerCommands::closeSolution(ProjectWindow *w)

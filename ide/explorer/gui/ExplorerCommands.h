@@ -4,6 +4,10 @@
 // (open, packaged solutions included, save, save as, link, package, close).
 #pragma once
 
+#include "ide/explorer/ProjectPropertyOperations.h"
+
+#include <QPointer>
+
 #include "ide/explorer/gui/ProjectWindowCommands.h"
 
 #include <QList>
@@ -138,6 +142,14 @@ public:
     void closeSolution(ProjectWindow *w) override;
     void editProjectFileAsText(ProjectWindow *w, ProjectItem *node) override;
 
+    // --- the properties window ---
+    // The node's properties for the configuration (empty: the selector's or "Common") in the
+    // properties window, the named property selected; edits there go back to the tree.
+    void showProperties(ProjectWindow *w, ProjectItem *node, const QString &configuration,
+                        const QString &property) override;
+    void clearProperties(ProjectWindow *w) override;
+    ProjectPropertyOperations &propertyOperations() { return m_propertyOperations; }
+
     // Source control's part in loading and saving; without a provider nothing is fetched or
     // checked out.
     virtual bool fetchFromSourceControl(ProjectWindow *, const QString &) { return false; }
@@ -163,4 +175,7 @@ private:
     QList<ProjectItem *> m_opened;
     ExplorerPrompts *m_prompts = nullptr;
     std::unique_ptr<ExplorerPrompts> m_standardPrompts;
+    ProjectPropertyOperations m_propertyOperations;
+    // The properties window the operations were bound to (bound once per window).
+    QPointer<QObject> m_boundPropertiesWindow;
 };
