@@ -138,6 +138,7 @@ ClipboardRingWindow::ClipboardRingWindow(const QString &title, const QPixmap &ic
             if (OmbrelAction *action = ::actions->command(QString::fromLatin1(command)))
                 action->addTo(toolbar());
         }
+        ::actions->connectCommand(QStringLiteral("EditClearClipboardRing"), this, [this] { clearRing(); });
     }
     frameLayout()->addWidget(m_scrollView, 100);
     m_groupBox->show();

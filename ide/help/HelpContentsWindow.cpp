@@ -205,8 +205,11 @@ HelpContentsWindow::HelpContentsWindow(HelpStore &store, const QString &title, c
     if (!m_next)
         m_next = new OmbrelAction(QStringLiteral("Next Topic"), QIcon(*getEditBookmarkNextPixmap()),
                                   QStringLiteral("Next Topic"), QKeySequence(), this, "HelpNextTopic");
-    connect(m_prev, &QAction::triggered, this, &HelpContentsWindow::previousTopic);
-    connect(m_next, &QAction::triggered, this, &HelpContentsWindow::nextTopic);
+    // The table's two commands are served by this window; its own copies are plain actions.
+    if (!::actions || !::actions->connectCommand(QStringLiteral("HelpPrevTopic"), this, [this] { previousTopic(); }))
+        connect(m_prev, &QAction::triggered, this, &HelpContentsWindow::previousTopic);
+    if (!::actions || !::actions->connectCommand(QStringLiteral("HelpNextTopic"), this, [this] { nextTopic(); }))
+        connect(m_next, &QAction::triggered, this, &HelpContentsWindow::nextTopic);
     WidgetStrip *strip = toolbar();
     if (auto *a = qobject_cast<OmbrelAction *>(m_prev.data()))
         a->addTo(strip);

@@ -223,18 +223,48 @@ BookmarksWindow::BookmarksWindow(const QString &title, const QPixmap &icon, cons
     if (environment)
         connect(environment, &EnvironmentSettings::settingChanged, this, &BookmarksWindow::bookmarkSettingChanged);
 
+    // The window serves every bookmark command of the IDE's table. BookmarkEdit stays out: a
+    // line bookmark has nothing to edit, so its command is shown disabled.
     const struct
     {
         const char *command;
         void (BookmarksWindow::*slot)();
     } commands[] = {
-        {"BookmarkEdit", &BookmarksWindow::editBookmark},
         {"BookmarkGoTo", &BookmarksWindow::goToBookmark},
         {"BookmarkDelete", &BookmarksWindow::deleteBookmark},
+        {"BookmarkNext", &BookmarksWindow::nextBookmark},
+        {"BookmarkPrev", &BookmarksWindow::prevBookmark},
+        {"BookmarkFirst", &BookmarksWindow::firstBookmark},
+        {"BookmarkLast", &BookmarksWindow::lastBookmark},
+        {"BookmarkClearAll", &BookmarksWindow::clearAllBookmarks},
+        {"BookmarkNextInDocument", &BookmarksWindow::nextBookmarkInDocument},
+        {"BookmarkPrevInDocument", &BookmarksWindow::prevBookmarkInDocument},
+        {"BookmarkFirstInDocument", &BookmarksWindow::firstBookmarkInDocument},
+        {"BookmarkLastInDocument", &BookmarksWindow::lastBookmarkInDocument},
+        {"BookmarkClearAllInDocument", &BookmarksWindow::clearAllBookmarksInDocument},
+        {"BookmarkClear", &BookmarksWindow::clearBookmark},
+        {"BookmarkSet1", &BookmarksWindow::dropBookmark1},
+        {"BookmarkSet2", &BookmarksWindow::dropBookmark2},
+        {"BookmarkSet3", &BookmarksWindow::dropBookmark3},
+        {"BookmarkSet4", &BookmarksWindow::dropBookmark4},
+        {"BookmarkSet5", &BookmarksWindow::dropBookmark5},
+        {"BookmarkSet6", &BookmarksWindow::dropBookmark6},
+        {"BookmarkSet7", &BookmarksWindow::dropBookmark7},
+        {"BookmarkSet8", &BookmarksWindow::dropBookmark8},
+        {"BookmarkSet9", &BookmarksWindow::dropBookmark9},
+        {"BookmarkGoTo1", &BookmarksWindow::goToBookmark1},
+        {"BookmarkGoTo2", &BookmarksWindow::goToBookmark2},
+        {"BookmarkGoTo3", &BookmarksWindow::goToBookmark3},
+        {"BookmarkGoTo4", &BookmarksWindow::goToBookmark4},
+        {"BookmarkGoTo5", &BookmarksWindow::goToBookmark5},
+        {"BookmarkGoTo6", &BookmarksWindow::goToBookmark6},
+        {"BookmarkGoTo7", &BookmarksWindow::goToBookmark7},
+        {"BookmarkGoTo8", &BookmarksWindow::goToBookmark8},
+        {"BookmarkGoTo9", &BookmarksWindow::goToBookmark9},
     };
-    for (const auto &c : commands)
-        if (QAction *action = Actions::find(QString::fromLatin1(c.command)))
-            connect(action, &QAction::triggered, this, c.slot);
+    if (::actions)
+        for (const auto &c : commands)
+            ::actions->connectCommand(QString::fromLatin1(c.command), this, [this, slot = c.slot] { (this->*slot)(); });
 
     if (guiBuilder)
         guiBuilder->populate(toolbar(), QStringLiteral("BookmarkStrip"));

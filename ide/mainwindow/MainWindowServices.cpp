@@ -4,6 +4,10 @@
 
 #include "expr/gui/LoadFileViewHost.h"
 #include "foundation/gui/BookmarkIcons.h"
+#include "ide/dialogs/FontDialog.h"
+#include "ide/explorer/gui/PropertyListViewItem.h"
+#include "ide/history/BookmarksWindow.h"
+#include "ide/toolwindows/DiskExplorerWindow.h"
 #include "project/FilterGroupManager.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
@@ -108,6 +112,16 @@ struct ProjectModelToolkit : ToolkitProjectServices
     }
 } projectModelToolkit;
 
+// The bookmarks window's view of the open editors: the one of a file, and the one in front.
+struct MainWindowBookmarks : BookmarksWindowServices
+{
+    CodeEdit *findEdit(const Path &file) override
+    {
+        return ombrelWindow ? ombrelWindow->findOpenFile(file, CodeEdit::TextKind) : nullptr;
+    }
+    CodeEdit *currentCodeEditor() override { return ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr; }
+} mainWindowBookmarks;
+
 } // namespace
 
 void OmbrelWindow::installServices()
@@ -117,4 +131,15 @@ void OmbrelWindow::installServices()
     scriptSystemHost = &mainWindowScriptHost;
     toolkitWindowServices = &mainWindowToolkit;
     toolkitProjectServices = &projectModelToolkit;
+    bookmarksWindowServices = &mainWindowBookmarks;
+    // A file double-clicked in the disk explorer opens as any file does.
+    DiskExplorerWindow::openFileHandler = [](const Path &path) {
+        if (ombrelWindow)
+            ombrelWindow->openFile(path, Edit::ModState());
+    };
+    // The font settings are chosen with the IDE's font dialog (fixed-pitch families only for
+    // the source fonts).
+    PropertyListViewItem::setFontChooser([](bool *ok, const QFont &initial, bool fixedPitch, QWidget *parent) {
+        return FontDialog::getFont(ok, initial, fixedPitch, parent);
+    });
 }

@@ -71,6 +71,7 @@ class OmbrelSplitter;
 class OmbrelStatusBar;
 class OmbrelToolButton;
 class ProjectElement;
+class ProjectItem;
 class ProgressLabel;
 class PropertyAction;
 class PropertyValue;
@@ -398,12 +399,21 @@ public:
     void installWizardServices();
     // The project manager on its page (ProjectManagerDialog's pages) for the active project.
     void openProjectManager(int page);
+    // The workers of the add commands: nothing without a node.
+    void addNewFile(ProjectItem *item);
+    void addExistingFile(ProjectItem *item);
 
 public slots:
     void newProject();
     void addNewProjectToSolution();
     void newFile();
     void addNewFileToActiveProject();
+    void addNewFileToSelection();
+    // Asks for existing files ("Add Existing Items") and adds them under the project node.
+    void addExistingFileToActiveProject();
+    void addExistingFileToSelection();
+    // The system and global macros (MacroDialog), run modally.
+    void viewProjectMacrosClicked();
     void viewProjectPropertiesClicked();
     void viewProjectConfigurationsClicked();
     void viewProjectDependenciesClicked();
@@ -475,6 +485,11 @@ public:
 public slots:
     // Wires the named commands and the peers' signals; once, after the dock windows exist.
     virtual void makeConnections();
+    // The commands this window serves itself (its own slots), for the tests of the table.
+    static QStringList ownCommandNames();
+    // Each connection by signature made with both ends present whose signal or slot neither
+    // end declares ("sender signal -> receiver slot"): empty in a sound build.
+    const QStringList &unresolvedConnections() const { return m_unresolvedConnections; }
     virtual void setState(State state);
 
     // ---- Building: commands, progress, logs and the memory summary ------------------------
@@ -564,6 +579,9 @@ public slots:
     void updateEditor();
     virtual void newBlankFile();
     virtual void pasteNewDocument();
+    // The selection of the widget the user works in, cut or copied, as a new text document.
+    void cutToNewDocument();
+    void copyToNewDocument();
     virtual void focusEdit(Edit *edit);
     virtual void showWindow(QWidget *window, bool focus);
     virtual void showWindow(QWidget *window);
@@ -881,6 +899,10 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     // The commands of the table whose handler is the window itself or one of the peers.
     void connectCommands();
+    // Connects by signature when both ends are there; a missing end leaves it unconnected, and
+    // a signature neither end declares is recorded in unresolvedConnections().
+    bool connectByName(const QObject *sender, const char *signal, const QObject *receiver, const char *slot);
+    QStringList m_unresolvedConnections;
 
 private:
     // Brings up the editor at that position of editorList (the window-list commands' ids).

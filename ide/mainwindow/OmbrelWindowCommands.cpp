@@ -4,9 +4,14 @@
 
 #include "foundation/Bookmark.h"
 #include "foundation/Release.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
+#include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/mainwindow/FocusProxy.h"
 #include "ide/mainwindow/core/CommandConnections.h"
 #include "project/ProjectElement.h"
+#include "script/gui/OmbrelScriptSystem.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/docking/commands/Actions.h"
@@ -66,17 +71,6 @@ bool declaresSignal(const QObject *object, const char *signature)
            object->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signature).constData()) >= 0;
 }
 
-// Connects by signature when both ends declare theirs; a missing end leaves it unconnected
-// (its command then stays disabled), without the toolkit's warning.
-bool connectByName(const QObject *sender, const char *signal, const QObject *receiver, const char *slot)
-{
-    if (!declaresSignal(sender, signal) || !declaresSlot(receiver, slot))
-        return false;
-    const QByteArray s = QByteArray("2") + QMetaObject::normalizedSignature(signal);
-    const QByteArray r = QByteArray("1") + QMetaObject::normalizedSignature(slot);
-    return bool(QObject::connect(sender, s.constData(), receiver, r.constData()));
-}
-
 // Calls a no-argument method of a peer when it declares one of that name.
 void invokeIfDeclared(QObject *object, const char *method)
 {
@@ -131,9 +125,201 @@ enabling::FocusObject focusObject(const QObject *object)
 // The editor command values the rules ask about all lie below this.
 constexpr int editCommandLimit = 128;
 
+// The main window's own commands, each reaching one of its slots (several commands share a
+// slot; the four directory commands are told apart by their argument). Grouped by area:
+// files, solutions and projects; editing, finding and comparing; building; debugging; help,
+// web browsing and waypoints; windows, tool bars and layout; status bar; keyboard macros;
+// packages; source control; options and tools. The target side's own commands (stop and
+// restart) are connected by DravoOmbrelWindow.
+struct OwnCommand
+{
+    const char *command;
+    void (OmbrelWindow::*slot)();
+};
+const OwnCommand ownCommands[] = {
+    {"ViewProjectDependencies", &OmbrelWindow::viewProjectDependenciesClicked},
+    {"ViewProjectMacros", &OmbrelWindow::viewProjectMacrosClicked},
+    {"ViewProperties", &OmbrelWindow::viewProjectPropertiesClicked},
+    {"ViewProjectConfigurations", &OmbrelWindow::viewProjectConfigurationsClicked},
+    {"FileOpenFromSolution", &OmbrelWindow::openFromSolutionClicked},
+    {"OpenPackagesDirectory", &OmbrelWindow::openInFileExplorer},
+    {"OpenSamplesDirectory", &OmbrelWindow::openInFileExplorer},
+    {"OpenOmbrelDirectory", &OmbrelWindow::openInFileExplorer},
+    {"OpenTargetsDirectory", &OmbrelWindow::openInFileExplorer},
+    {"OpenToolsConfigurationFile", &OmbrelWindow::openInFileEditor},
+    {"FileOpenFile", &OmbrelWindow::fileOpenFileClicked},
+    {"FileOpenAsBinary", &OmbrelWindow::fileOpenBinaryFileClicked},
+    {"FileOpenAsText", &OmbrelWindow::fileOpenTextFileClicked},
+    {"FileOpenSolution", &OmbrelWindow::fileOpenSolutionClicked},
+    {"FileClose", &OmbrelWindow::fileCloseClicked},
+    {"FileCloseSolution", &OmbrelWindow::closeSolution},
+    {"FileSaveAll", &OmbrelWindow::fileSaveAllClicked},
+    {"FilePrint", &OmbrelWindow::print},
+    {"FilePrintPreview", &OmbrelWindow::printPreview},
+    {"FileSelectInExplorer", &OmbrelWindow::selectInFileExplorer},
+    {"FileCopyFullPath", &OmbrelWindow::copyFullPath},
+    {"FilePageSetup", &OmbrelWindow::pageSetup},
+    {"FileExit", &OmbrelWindow::exit},
+    {"FileSaveAllAndExit", &OmbrelWindow::fileSaveAllAndExit},
+    {"FileNewBlankFile", &OmbrelWindow::newBlankFile},
+    {"ProjectAddExistingFileToSelection", &OmbrelWindow::addExistingFileToSelection},
+    {"FileNewFile", &OmbrelWindow::newFile},
+    {"ProjectAddNewFileToSelection", &OmbrelWindow::addNewFileToSelection},
+    {"ProjectAddExistingItem", &OmbrelWindow::addExistingFileToActiveProject},
+    {"ProjectAddNewFile", &OmbrelWindow::addNewFileToActiveProject},
+    {"ProjectAddNewProject", &OmbrelWindow::addNewProjectToSolution},
+    {"FileNewProject", &OmbrelWindow::newProject},
+    {"FocusAddressBar", &OmbrelWindow::focusAddressBar},
+    {"GoToSymbol", &OmbrelWindow::goToSymbolClicked},
+    {"EditFindInProject", &OmbrelWindow::findInProject},
+    {"EditFindInSolution", &OmbrelWindow::findInSolution},
+    {"EditFindInDocument", &OmbrelWindow::findInDocument},
+    {"ToolFindInFiles", &OmbrelWindow::findInFiles},
+    {"ToolReplaceInFiles", &OmbrelWindow::replaceInFiles},
+    {"EditProperties", &OmbrelWindow::viewEditorProperties},
+    {"EditClearClipboard", &OmbrelWindow::clearClipboard},
+    {"NewBinaryFileComparison", &OmbrelWindow::binaryCompare},
+    {"EditPasteAsNewDocument", &OmbrelWindow::pasteNewDocument},
+    {"EditCutToNewDocument", &OmbrelWindow::cutToNewDocument},
+    {"EditCopyToNewDocument", &OmbrelWindow::copyToNewDocument},
+    {"EditLocateNext", &OmbrelWindow::locateNext},
+    {"EditLocatePrev", &OmbrelWindow::locatePrevious},
+    {"BuildFindConfiguration", &OmbrelWindow::findBuildConfiguration},
+    {"BuildCancelBuild", &OmbrelWindow::cancelBuild},
+    {"ViewBatchBuildConfigurations", &OmbrelWindow::toolBatchBuildConfigurationsClicked},
+    {"BuildAndDebug", &OmbrelWindow::buildAndDebug},
+    {"BuildAndRun", &OmbrelWindow::buildAndRun},
+    {"BuildShowLog", &OmbrelWindow::showTranscript},
+    {"DebugLocate", &OmbrelWindow::locateToAddress},
+    {"DebugDownloadActive", &OmbrelWindow::debugDownloadActiveClicked},
+    {"Debug.StartActive", &OmbrelWindow::debugStartActiveClicked},
+    {"DebugStepIntoActive", &OmbrelWindow::debugStepIntoActiveClicked},
+    {"DebugResetActive", &OmbrelWindow::debugResetActiveClicked},
+    {"DebugAttachActive", &OmbrelWindow::debugAttachActiveClicked},
+    {"DebugExecuteActive", &OmbrelWindow::debugExecuteActiveClicked},
+    {"DebugVerifyActive", &OmbrelWindow::debugVerifyActiveClicked},
+    {"DebugStart", &OmbrelWindow::debugStartSelectedClicked},
+    {"DebugStepIntoSelected", &OmbrelWindow::debugStepIntoSelectedClicked},
+    {"DebugReset", &OmbrelWindow::debugResetSelectedClicked},
+    {"DebugAttach", &OmbrelWindow::debugAttachSelectedClicked},
+    {"DebugExecute", &OmbrelWindow::debugExecuteSelectedClicked},
+    {"DebugVerify", &OmbrelWindow::debugVerifySelectedClicked},
+    {"Debug.Go", &OmbrelWindow::debugGoClicked},
+    {"Debug.Continue", &OmbrelWindow::debugContinueClicked},
+    {"Debug.RunToMain", &OmbrelWindow::debugRunToMainClicked},
+    {"Debug.Break", &OmbrelWindow::debugBreakClicked},
+    {"Debug.SwitchDebugMode", &OmbrelWindow::debugSwitchDebugModeClicked},
+    {"Debug.StepInto", &OmbrelWindow::debugStepIntoClicked},
+    {"Debug.StepOver", &OmbrelWindow::debugStepOverClicked},
+    {"Debug.StepOut", &OmbrelWindow::debugStepOutClicked},
+    {"Debug.RunToCursor", &OmbrelWindow::debugRunToClicked},
+    {"Debug.ShowNextStatement", &OmbrelWindow::debugShowNextClicked},
+    {"Debug.SetNextStatement", &OmbrelWindow::debugSetNextStatementClicked},
+    {"Debug.FrameUp", &OmbrelWindow::debugFrameUpClicked},
+    {"Debug.FrameDown", &OmbrelWindow::debugFrameDownClicked},
+    {"AddToFavorites", &OmbrelWindow::addToFavorites},
+    {"ShowWebBrowser", &OmbrelWindow::viewWebBrowser},
+    {"HelpKeyboardMap", &OmbrelWindow::keyboardMapClicked},
+    {"HelpAbout", &OmbrelWindow::helpAboutClicked},
+    {"HelpF1Help", &OmbrelWindow::helpHelpClicked},
+    {"HelpFAQ", &OmbrelWindow::helpFAQClicked},
+    {"HelpSuggestion", &OmbrelWindow::helpSuggestionClicked},
+    {"HelpSupport", &OmbrelWindow::helpSupportClicked},
+    {"HelpBrevaneHomePage", &OmbrelWindow::helpHomePageClicked},
+    {"Waypoint.SnapPoint", &OmbrelWindow::waypointSnapPoint},
+    {"Waypoint.Back", &OmbrelWindow::waypointBack},
+    {"Waypoint.Forward", &OmbrelWindow::waypointForward},
+    {"Browser.Back", &OmbrelWindow::browseBack},
+    {"Browser.Forward", &OmbrelWindow::browseForward},
+    {"BrowserWelcome", &OmbrelWindow::browseHome},
+    {"BrowserOpenExternal", &OmbrelWindow::browseOpenExternal},
+    {"BrowserIncreaseTextSize", &OmbrelWindow::browseIncreaseTextSize},
+    {"BrowserDecreaseTextSize", &OmbrelWindow::browseDecreaseTextSize},
+    {"BrowserSmallestTextSize", &OmbrelWindow::browseSmallestTextSize},
+    {"BrowserSmallerTextSize", &OmbrelWindow::browseSmallerTextSize},
+    {"BrowserMediumTextSize", &OmbrelWindow::browseMediumTextSize},
+    {"BrowserLargerTextSize", &OmbrelWindow::browseLargerTextSize},
+    {"BrowserLargestTextSize", &OmbrelWindow::browseLargestTextSize},
+    {"HelpSyncContents", &OmbrelWindow::helpSyncContents},
+    {"HelpReload", &OmbrelWindow::helpReload},
+    {"ShowAllToolbars", &OmbrelWindow::showAllToolbars},
+    {"HideAllToolbars", &OmbrelWindow::hideAllToolbars},
+    {"HideOmbrel", &OmbrelWindow::showMinimized},
+    {"WindowReverseLayout", &OmbrelWindow::reverseLayout},
+    {"WindowCloseFocused", &OmbrelWindow::windowCloseFocused},
+    {"WindowCloseTab", &OmbrelWindow::windowCloseFocused},
+    {"WindowCloseAll", &OmbrelWindow::windowCloseAllClicked},
+    {"WindowCloseOtherWindows", &OmbrelWindow::closeOtherWindows},
+    {"WindowCloseWindowsLeft", &OmbrelWindow::closeAllLeft},
+    {"WindowCloseWindowsRight", &OmbrelWindow::closeAllRight},
+    {"WindowCloseAllUnedited", &OmbrelWindow::closeAllUneditedWindows},
+    {"WindowSortAlphabetically", &OmbrelWindow::tabsSortAlphabetically},
+    {"EditorNext", &OmbrelWindow::editorNextClicked},
+    {"EditorPrev", &OmbrelWindow::editorPrevClicked},
+    {"WindowNext", &OmbrelWindow::editorNextClicked},
+    {"WindowPrev", &OmbrelWindow::editorPrevClicked},
+    {"WindowResetLayout", &OmbrelWindow::windowResetLayout},
+    {"WindowSwitchPrev", &OmbrelWindow::windowSwitchPreviousClicked},
+    {"ToggleTargetDeviceStatus", &OmbrelWindow::toggleTargetDeviceStatusDisplay},
+    {"ToggleBuildStatus", &OmbrelWindow::toggleBuildStatusDisplay},
+    {"ToggleInsertOverwriteStatus", &OmbrelWindow::toggleInsertOverwriteStatusDisplay},
+    {"ToggleReadOnlyStatus", &OmbrelWindow::toggleReadOnlyStatusDisplay},
+    {"ToggleCaretPositionStatus", &OmbrelWindow::toggleCaretPositionStatusDisplay},
+    {"ToggleTimeStatus", &OmbrelWindow::toggleTimeDisplay},
+    {"ToggleStatusBarSizeGrip", &OmbrelWindow::toggleStatusBarSizeGrip},
+    {"ToggleStatusBar", &OmbrelWindow::toggleStatusBar},
+    {"CopyStatusBarMessage", &OmbrelWindow::copyStatusBarMessage},
+    {"HideStatusBar", &OmbrelWindow::hideStatusBar},
+    {"ShowStatusBar", &OmbrelWindow::showStatusBar},
+    {"MacroCancelRecording", &OmbrelWindow::cancelRecording},
+    {"MacroStartRecording", &OmbrelWindow::startRecording},
+    {"MacroStopRecording", &OmbrelWindow::stopRecording},
+    {"MacroPlayRecording", &OmbrelWindow::playRecording},
+    {"InstallPackages", &OmbrelWindow::installPackages},
+    {"UpdatePackages", &OmbrelWindow::updatePackages},
+    {"RemovePackages", &OmbrelWindow::removePackages},
+    {"ReinstallPackages", &OmbrelWindow::reinstallPackages},
+    {"ManagePackages", &OmbrelWindow::managePackages},
+    {"ManualInstallPackages", &OmbrelWindow::manualInstallPackages},
+    {"ViewPackages", &OmbrelWindow::viewPackages},
+    {"DownloadPackages", &OmbrelWindow::downloadPackages},
+    {"SourceControlOpenSolution", &OmbrelWindow::openSolutionFromSourceCodeControl},
+    {"ToolOptions", &OmbrelWindow::toolOptionsClicked},
+    {"ToolConfigure", &OmbrelWindow::toolConfigureClicked},
+};
+
+// The toggle commands of the window: the slot gets the new state.
+struct OwnToggle
+{
+    const char *command;
+    void (OmbrelWindow::*slot)(bool);
+};
+const OwnToggle ownToggles[] = {
+    {"Debug.AutoStep", &OmbrelWindow::debugAutoStepToggled},
+    {"ViewFullScreen", &OmbrelWindow::viewFullScreenToggled},
+    {"MacroPauseRecording", &OmbrelWindow::pauseRecording},
+};
+
 } // namespace
 
 // ---- Connections ---------------------------------------------------------------------------
+
+bool OmbrelWindow::connectByName(const QObject *sender, const char *signal, const QObject *receiver, const char *slot)
+{
+    if (!sender || !receiver)
+        return false;
+    if (!declaresSignal(sender, signal) || !declaresSlot(receiver, slot)) {
+        m_unresolvedConnections << QStringLiteral("%1 %2 -> %3 %4")
+                                       .arg(QString::fromLatin1(sender->metaObject()->className()),
+                                            QString::fromLatin1(signal),
+                                            QString::fromLatin1(receiver->metaObject()->className()),
+                                            QString::fromLatin1(slot));
+        return false;
+    }
+    const QByteArray s = QByteArray("2") + QMetaObject::normalizedSignature(signal);
+    const QByteArray r = QByteArray("1") + QMetaObject::normalizedSignature(slot);
+    return bool(QObject::connect(sender, s.constData(), receiver, r.constData()));
+}
 
 void OmbrelWindow::makeConnections()
 {
@@ -211,15 +397,30 @@ void OmbrelWindow::makeConnections()
     connectNavigation();
 }
 
+QStringList OmbrelWindow::ownCommandNames()
+{
+    QStringList names;
+    for (const OwnCommand &c : ownCommands)
+        names << QString::fromLatin1(c.command);
+    for (const OwnToggle &c : ownToggles)
+        names << QString::fromLatin1(c.command);
+    return names;
+}
+
 void OmbrelWindow::connectCommands()
 {
     if (!::actions)
         return;
-    for (const connections::WindowRow &row : connections::windowRows()) {
-        OmbrelAction *a = ::actions->command(QString::fromLatin1(row.command));
-        if (a && connectByName(a, row.signal, this, row.slot))
+    // Their activation, also for the checkable ones among them (the status-bar toggles invert
+    // their setting, which then sets the check mark: toggled() would come back here).
+    for (const OwnCommand &c : ownCommands)
+        if (OmbrelAction *a = ::actions->command(QString::fromLatin1(c.command))) {
+            connect(a, &OmbrelAction::activated, this, [this, slot = c.slot] { (this->*slot)(); });
             ::actions->setHandled(a->objectName());
-    }
+        }
+    for (const OwnToggle &c : ownToggles)
+        ::actions->connectToggle(QString::fromLatin1(c.command), this, [this, slot = c.slot](bool on) { (this->*slot)(on); });
+    // The commands that act on whatever the user works in go through a focus proxy.
     for (const connections::ProxyRow &row : connections::proxyRows()) {
         OmbrelAction *a = ::actions->command(QString::fromLatin1(row.command));
         if (!a)
@@ -227,52 +428,44 @@ void OmbrelWindow::connectCommands()
         connect(a, &OmbrelAction::activated, new FocusProxy(this, row.slot), &FocusProxy::activated);
         ::actions->setHandled(a->objectName());
     }
-    const auto peer = [this](connections::Peer p) -> QObject * {
-        switch (p) {
-        case connections::Peer::clipboardRingWindow:
-            return m_peers.clipboardRingWindow;
-        case connections::Peer::bookmarksWindow:
-            return m_peers.bookmarksWindow;
-        case connections::Peer::helpContentsWindow:
-            return m_peers.helpContentsWindow;
-        case connections::Peer::breakpointWindow:
-            return m_peers.breakpointWindow;
-        case connections::Peer::projectWindow:
-            return m_peers.projectWindow;
-        case connections::Peer::scriptSystem:
-            return m_peers.scriptSystem;
-        }
-        return nullptr;
-    };
-    for (const connections::PeerRow &row : connections::peerRows()) {
-        OmbrelAction *a = ::actions->command(QString::fromLatin1(row.command));
-        if (a && connectByName(a, "activated()", peer(row.peer), row.slot))
-            ::actions->setHandled(a->objectName());
-    }
+    // Stopping a script is the script system's; it lives below the command table, so it is
+    // connected here.
+    if (auto *scripts = qobject_cast<OmbrelScriptSystem *>(m_peers.scriptSystem.data()))
+        ::actions->connectCommand(QStringLiteral("JavaScriptStopScript"), scripts, [scripts] { scripts->requestStop(); });
 
     // The 28 deferred build commands reach build(int) with their position in the build block.
     m_buildMapper = new QSignalMapper(this);
-    if (connectByName(m_buildMapper, "mappedInt(int)", this, "build(int)"))
-        for (int i = 0; i < Actions::buildCommandCount; ++i) {
-            DeferredOmbrelAction *a = ::actions->buildCommand(i);
-            m_buildMapper->setMapping(a, i);
-            connect(a, &DeferredOmbrelAction::deferredActivated, m_buildMapper, qOverload<>(&QSignalMapper::map));
-            ::actions->setHandled(a->objectName());
-        }
+    connect(m_buildMapper, &QSignalMapper::mappedInt, this, qOverload<int>(&OmbrelWindow::build));
+    for (int i = 0; i < Actions::buildCommandCount; ++i) {
+        DeferredOmbrelAction *a = ::actions->buildCommand(i);
+        m_buildMapper->setMapping(a, i);
+        connect(a, &DeferredOmbrelAction::deferredActivated, m_buildMapper, qOverload<>(&QSignalMapper::map));
+        ::actions->setHandled(a->objectName());
+    }
 
     // Signals of the windows and services beside the main window, in the order their
     // receivers are to be called.
     connectByName(m_peers.clipboardRingWindow, "pasteText(QString)", this, "pasteText(QString)");
     connectByName(m_peers.bookmarksWindow, "locateBookmark(Bookmark)", this, "locateBookmark(Bookmark)");
     connectByName(m_peers.bookmarksWindow, "message(QString)", this, "showMessage(QString)");
-    connectByName(m_peers.breakpointWindow, "sourceBreakpointStateChanged(Path,int)", this,
-                  "sourceBreakpointStateChanged(Path,int)");
-    connectByName(this, "fileLinesChanged(Path,int,int)", m_peers.breakpointWindow, "editorLinesChanged(Path,int,int)");
+    // The breakpoint store tells of a line's state; the editors report their own edited lines
+    // to it, so the window's fileLinesChanged does not go there.
+    if (auto *breakpoints = qobject_cast<BreakpointWindow *>(m_peers.breakpointWindow.data()))
+        connect(&breakpoints->store(), &BreakpointStore::sourceBreakpointStateChanged, this,
+                &OmbrelWindow::sourceBreakpointStateChanged);
     connectByName(this, "fileLinesChanged(Path,int,int)", m_peers.bookmarksWindow, "editorLinesChanged(Path,int,int)");
     for (const QPointer<QObject> &watch : m_peers.watchWindows)
         connectByName(this, "fileLinesChanged(Path,int,int)", watch, "editorLinesChanged(Path,int,int)");
-    connectByName(this, "fileLinesChanged(Path,int,int)", m_peers.findWindowLog, "fileLinesChanged(Path,int,int)");
-    connectByName(this, "fileSaved(Path)", m_peers.projectWindow, "fileSaved(Path)");
+    // The find results follow the lines of their files; the explorer refreshes a saved file's
+    // source-control status.
+    if (auto *findLog = qobject_cast<BuildLog *>(m_peers.findWindowLog.data()))
+        connect(this, &OmbrelWindow::fileLinesChanged, findLog, [findLog](const Path &file, int line, int delta) {
+            findLog->fileLinesChanged(file.osPathQString(), line, delta);
+        });
+    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data()))
+        connect(this, &OmbrelWindow::fileSaved, explorer, [explorer](const Path &file) {
+            explorer->sourceControl()->fileSaved(file.osPathQString());
+        });
     connectByName(m_configurationCombo, "activated(int)", this, "setBuildConfiguration(int)");
     connectByName(m_activeProjectCombo, "textActivated(QString)", this, "setActiveProject(QString)");
     connect(m_perspectiveCombo, &QComboBox::textActivated, this, qOverload<const QString &>(&OmbrelWindow::setPerspective));
@@ -376,7 +569,8 @@ void OmbrelWindow::setState(State state)
     enabling::RunFacts run = runFacts();
     run.solution = solution;
     applyCommandStates(enabling::runStateCommands(run));
-    invokeIfDeclared(m_peers.projectWindow, "updateSourceCodeControlActions()");
+    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data()))
+        explorer->sourceControl()->updateSourceCodeControlActions();
     if (state != Stopped)
         setCall(-1);
     else

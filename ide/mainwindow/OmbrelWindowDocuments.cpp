@@ -650,6 +650,18 @@ void OmbrelWindow::pasteNewDocument()
     editor->documentStart();
 }
 
+void OmbrelWindow::cutToNewDocument()
+{
+    FocusProxy(this, "cut()").activated();
+    pasteNewDocument();
+}
+
+void OmbrelWindow::copyToNewDocument()
+{
+    FocusProxy(this, "copy()").activated();
+    pasteNewDocument();
+}
+
 void OmbrelWindow::pasteText(const QString &text)
 {
     if (auto *code = qobject_cast<OmbrelCodeEdit *>(currentCodeEditor(EditGroup)))

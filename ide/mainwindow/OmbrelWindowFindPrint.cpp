@@ -3,13 +3,14 @@
 // system (file browser, clipboard, paths given by a command's argument).
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "ide/mainwindow/FocusProxy.h"
+
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
 #include "ide/dialogs/FindDialog.h"
 #include "ide/dialogs/KeyboardMapDialog.h"
 #include "ide/dialogs/PageSetupDialog.h"
 #include "ide/dialogs/PrintPreviewDialog.h"
-#include "ide/dialogs/ProxyAction.h"
 #include "ide/dialogs/core/PageSizes.h"
 #include "ide/history/FindWindow.h"
 #include "ide/mainwindow/core/NavigationRules.h"
@@ -83,7 +84,7 @@ PrintInterface *printedView()
 // The document of the context menu that triggered the command, else of the focused group.
 CodeEdit *documentInFocus()
 {
-    if (auto *edit = qobject_cast<CodeEdit *>(ProxyAction::proxyWidget()))
+    if (auto *edit = qobject_cast<CodeEdit *>(FocusProxy::proxyWidget()))
         return edit;
     WindowGroup *group = groupUp(QApplication::focusWidget());
     return group ? qobject_cast<CodeEdit *>(group->topWidget()) : nullptr;

@@ -4,6 +4,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "ide/dialogs/BatchBuildConfigurationsDialog.h"
+#include "ide/dialogs/MacroDialog.h"
 #include "ide/dialogs/NewFileDialog.h"
 #include "ide/dialogs/NewProjectDialog.h"
 #include "ide/dialogs/ProjectManagerDialog.h"
@@ -84,7 +85,46 @@ void OmbrelWindow::newFile()
 
 void OmbrelWindow::addNewFileToActiveProject()
 {
-    NewFileDialog::run(this, itemOf(activeElement()));
+    addNewFile(itemOf(activeElement()));
+}
+
+void OmbrelWindow::addNewFileToSelection()
+{
+    addNewFile(projectWindow ? projectWindow->selectedItem() : nullptr);
+}
+
+void OmbrelWindow::addNewFile(ProjectItem *item)
+{
+    NewFileDialog::run(this, item);
+}
+
+void OmbrelWindow::addExistingFileToActiveProject()
+{
+    addExistingFile(itemOf(activeElement()));
+}
+
+void OmbrelWindow::addExistingFileToSelection()
+{
+    addExistingFile(projectWindow ? projectWindow->selectedItem() : nullptr);
+}
+
+void OmbrelWindow::addExistingFile(ProjectItem *item)
+{
+    if (!item || !item->element() || !projectWindow || !projectSystem)
+        return;
+    const QStringList files = selectFiles(projectSystem->defaultFileLocation(item->element()), QString(),
+                                          QStringLiteral("Add Existing Items"), QStringLiteral("Add"));
+    for (const QString &file : files)
+        projectWindow->addFile(item, file);
+    // New files show their source-control status.
+    if (!files.isEmpty() && projectWindow->sourceControlOpen())
+        projectWindow->refresh();
+}
+
+void OmbrelWindow::viewProjectMacrosClicked()
+{
+    MacroDialog dialog(this);
+    runDialog(dialog);
 }
 
 void OmbrelWindow::openProjectManager(int page)

@@ -3,11 +3,14 @@
 // of the target layer and of the debug I/O server.
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "ui/docking/commands/Actions.h"
+
 #include "buildsystem/BuildSystem.h"
 #include "debugger/symdbgif.h"
 #include "foundation/HException.h"
 #include "foundation/Release.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
+#include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/forth/ScriptWindow.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/mainwindow/DravoOmbrelProjectWindow.h"
@@ -95,6 +98,29 @@ public:
         m_window->setDeviceType(type, irBefore, irAfter, drBefore, drAfter);
     }
     void reportError(const QString &text) override { m_window->displayError(text); }
+    // The selected target's properties go to the properties window, which deletes the
+    // (transient) list when it shows another.
+    void setProperties(const QString &key, PropertyValueList *list, const QString &title,
+                       PropertyOperations *operations) override
+    {
+        if (!propertiesWindow) {
+            StandaloneTargetWindowHost::setProperties(key, list, title, operations);
+            return;
+        }
+        propertiesWindow->setProperties(key, nullptr, title, list, false, operations);
+    }
+    void clearProperties(const QString &key) override
+    {
+        if (propertiesWindow)
+            propertiesWindow->clearProperties(key);
+        else
+            StandaloneTargetWindowHost::clearProperties(key);
+    }
+    void showPropertiesWindow() override
+    {
+        if (propertiesWindow)
+            m_window->focusWindow(propertiesWindow);
+    }
 
 private:
     DravoOmbrelWindow *m_window;
@@ -222,6 +248,11 @@ bool DravoOmbrelWindow::targetCanVerify()
 void DravoOmbrelWindow::makeConnections()
 {
     OmbrelWindow::makeConnections();
+    // The run control's own commands.
+    if (::actions) {
+        ::actions->connectCommand(QStringLiteral("Debug.Stop"), this, [this] { debugStopClicked(); });
+        ::actions->connectCommand(QStringLiteral("DebugRestart"), this, [this] { debugRestartClicked(); });
+    }
     connectLinkDefaults();
     connectTargetInterface(nullptr, true, nullptr, QString());
     if (TextIconLabel *indicator = targetIndicator()) {

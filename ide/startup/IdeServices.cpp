@@ -12,9 +12,11 @@
 #include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/forth/ScriptConsoleServices.h"
 #include "ide/help/HelpContentsWindow.h"
+#include "ide/history/BookmarksWindow.h"
 #include "ide/history/HistoryServices.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
+#include "ide/dialogs/BookmarkEditDialog.h"
 #include "ide/dialogs/ProjectOpenDialog.h"
 #include "ide/navigation/gui/NavigationMainWindow.h"
 #include "ide/navigation/SourceFunctionLines.h"
@@ -88,7 +90,11 @@ struct History : HistoryServices
         else
             openLocation(record.url(), record.line());
     }
-    void editBookmark(HistoryManager *, const Bookmark &, QWidget *) override {}
+    void editBookmark(HistoryManager *store, const Bookmark &record, QWidget *parent) override
+    {
+        BookmarkEditDialog dialog(store, record, parent);
+        dialog.exec();
+    }
 } history;
 
 struct Help : HelpHost
@@ -450,6 +456,25 @@ void installIdeServices()
                                                                                    : nullptr;
         }
         QList<int> functionLines(const Path &file) override { return sourceFunctionLines(file); }
+        // The editors' line bookmarks are the bookmarks window's rows.
+        QList<QPair<int, int>> bookmarks(const QString &file) override
+        {
+            QList<QPair<int, int>> marks;
+            if (bookmarksWindow)
+                for (const BookmarkItem *row : bookmarksWindow->bookmarksInFile(Path(file)))
+                    marks.append({row->line(), row->color()});
+            return marks;
+        }
+        void setBookmark(const QString &file, int line, int column, int fill) override
+        {
+            if (bookmarksWindow)
+                bookmarksWindow->setBookmark(Path(file), line, column, 0, fill);
+        }
+        void clearBookmark(const QString &file, int line) override
+        {
+            if (bookmarksWindow)
+                bookmarksWindow->clearBookmark(Path(file), line);
+        }
     } editorServices;
     OmbrelCodeEdit::setWindowServices(&editorServices);
     // What the source navigator and the outline ask of the main window.

@@ -27,7 +27,6 @@
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/dialogs/FileDialog.h"
 #include "ide/dialogs/FindDialog.h"
-#include "ide/dialogs/ProxyAction.h"
 #include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/explorer/gui/SourceControlProgress.h"
@@ -36,6 +35,7 @@
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/help/HelpSystem.h"
 #include "ide/help/HelpView.h"
+#include "ide/history/BookmarksWindow.h"
 #include "ide/history/FindWindow.h"
 #include "ide/history/core/FindInFiles.h"
 #include "ide/history/HistoryWindow.h"
@@ -60,6 +60,7 @@
 #include "project/SolutionFile.h"
 #include "script/gui/OmbrelScriptSystem.h"
 #include "toolchain/ARMBuildSystem.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/docking/dialogs/OmbrelDialog.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/docking/docking/HUD.h"
@@ -502,14 +503,13 @@ void IdeStartup::build()
             sourceCodeControlSystem->environmentSettingChanged(key);
     });
 
-    // The common dialogs: the find dialog of every searchable widget, and the proxy commands'
-    // current editor.
+    // The common dialogs: the find dialog of every searchable widget.
     installFindDialogRunner();
-    ProxyAction::setCurrentEditorSource([this]() -> QObject * { return m_window->currentCodeEditor(1); });
 
     MainWindowPeers peers;
     peers.projectWindow = projectWindow;
     peers.clipboardRingWindow = clipboardRingWindow;
+    peers.bookmarksWindow = bookmarksWindow;
     peers.breakpointWindow = m_roster.windows.value(QStringLiteral("BreakpointsWindow"));
     peers.helpContentsWindow = helpContentsWindow;
     peers.autosWindow = m_roster.windows.value(QStringLiteral("AutosWindow"));
@@ -646,6 +646,9 @@ void IdeStartup::build()
     if (CodeEdit *edit = m_window->currentCodeEditor(1))
         edit->setFocus();
     m_window->setDisplayEnabled(true);
+    // A command that no part of the IDE serves shows disabled.
+    if (::actions)
+        ::actions->disableUnhandled();
     startup::installWindowDump(m_window);
     m_built = true;
 }

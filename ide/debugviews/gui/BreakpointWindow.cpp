@@ -102,18 +102,43 @@ BreakpointWindow::BreakpointWindow(QWidget *parent, DebugViewsHost *host)
                &BreakpointWindow::resetIgnoreCount);
     makeAction(QStringLiteral("breakpoint-properties"), tr("Pr&operties"), pixmapOf(getViewPropertiesPixmap()),
                &BreakpointWindow::properties);
-    // The main window connects the registry's all and group commands; the window's own copies
-    // (tests, no IDE) act on the store directly.
-    auto own = [this](const QString &name, std::function<void()> f) {
+    // The all and group commands act on the store wherever the focus is, so the window connects
+    // them itself: the registry's when the IDE made them, else its own copies (tests, no IDE).
+    // The step and group-editing commands of the registry are the window's too.
+    const struct
+    {
+        const char *name;
+        void (BreakpointStore::*operation)();
+    } storeCommands[] = {
+        {"BreakpointDeleteAll", &BreakpointStore::deleteAllBreakpoints},
+        {"BreakpointDisableAll", &BreakpointStore::disableAllBreakpoints},
+        {"BreakpointEnableAll", &BreakpointStore::enableAllBreakpoints},
+        {"BreakpointEnableGroup", &BreakpointStore::enableBreakpointGroup},
+        {"BreakpointDisableGroup", &BreakpointStore::disableBreakpointGroup},
+        {"BreakpointGoToNext", &BreakpointStore::nextBreakpoint},
+        {"BreakpointGoToPrev", &BreakpointStore::previousBreakpoint},
+    };
+    for (const auto &c : storeCommands) {
+        const QString name = QString::fromLatin1(c.name);
+        auto run = [this, operation = c.operation] { (m_store.*operation)(); };
         QAction *a = m_commands.value(name);
         if (a && a->parent() == this)
-            connect(a, &QAction::triggered, this, f);
+            connect(a, &QAction::triggered, this, run);
+        else if (::actions)
+            ::actions->connectCommand(name, this, run);
+    }
+    const struct
+    {
+        const char *name;
+        void (BreakpointWindow::*slot)();
+    } windowCommands[] = {
+        {"BreakpointNewGroup", &BreakpointWindow::newBreakpointGroup},
+        {"BreakpointDeleteGroup", &BreakpointWindow::deleteBreakpointGroup},
     };
-    own(QStringLiteral("BreakpointDeleteAll"), [this] { m_store.deleteAllBreakpoints(); });
-    own(QStringLiteral("BreakpointDisableAll"), [this] { m_store.disableAllBreakpoints(); });
-    own(QStringLiteral("BreakpointEnableAll"), [this] { m_store.enableAllBreakpoints(); });
-    own(QStringLiteral("BreakpointEnableGroup"), [this] { m_store.enableBreakpointGroup(); });
-    own(QStringLiteral("BreakpointDisableGroup"), [this] { m_store.disableBreakpointGroup(); });
+    for (const auto &c : windowCommands)
+        if (::actions && m_commands.value(QString::fromLatin1(c.name)) &&
+            m_commands.value(QString::fromLatin1(c.name))->parent() != this)
+            ::actions->connectCommand(QString::fromLatin1(c.name), this, [this, slot = c.slot] { (this->*slot)(); });
 
     WidgetStrip *strip = toolbar();
     m_newButton = new QToolButton(strip);

@@ -240,10 +240,15 @@ ProjectWindow::ProjectWindow(const QString &title, const QPixmap &icon, const QS
                     item = nullptr;
                 itemRenamed(item, 0);
             });
-    if (QAction *a = Actions::find(QStringLiteral("ProjectNewFolder")))
-        connect(a, &QAction::triggered, this, &ProjectWindow::newFolderClicked);
-    if (QAction *a = Actions::find(QStringLiteral("ToolDisassemble")))
-        connect(a, &QAction::triggered, this, &ProjectWindow::disassemble);
+    if (::actions) {
+        ::actions->connectCommand(QStringLiteral("ProjectNewFolder"), this, [this] { newFolderClicked(); });
+        ::actions->connectCommand(QStringLiteral("ToolDisassemble"), this, [this] { disassemble(); });
+    } else {
+        if (QAction *a = Actions::find(QStringLiteral("ProjectNewFolder")))
+            connect(a, &QAction::triggered, this, &ProjectWindow::newFolderClicked);
+        if (QAction *a = Actions::find(QStringLiteral("ToolDisassemble")))
+            connect(a, &QAction::triggered, this, &ProjectWindow::disassemble);
+    }
 
     struct Own { const char *name; const char *text; void (ProjectWindow::*slot)(); };
     const Own own[] = {
@@ -259,6 +264,13 @@ ProjectWindow::ProjectWindow(const QString &title, const QPixmap &icon, const QS
             a->setText(QString::fromLatin1(o.text));
         connect(a, &QAction::triggered, this, o.slot);
         m_windowActions.insert(QString::fromLatin1(o.name), a);
+    }
+
+    // The explorer's commands of the IDE's table that act on the solution whatever has the focus.
+    if (::actions) {
+        ::actions->connectCommand(QStringLiteral("ProjectAddLinkToSolution"), this, [this] { importSolution(); });
+        ::actions->connectCommand(QStringLiteral("ProjectSetActiveProject"), this, [this] { setActiveProject(); });
+        sourceControl()->connectCommands();
     }
 
     sourceControlClasses();

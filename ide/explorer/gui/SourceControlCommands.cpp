@@ -10,6 +10,8 @@
 #include "foundation/images/ImageGetters.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
@@ -239,71 +241,93 @@ QAction *SourceControlCommands::action(const QString &name)
     for (const ActionInfo &info : kActions) {
         if (name != QLatin1String(info.name))
             continue;
-        auto *a = new QAction(QString::fromLatin1(info.text), m_window);
-        a->setObjectName(name);
+        std::function<void()> handler = this->handler(name);
+        // The IDE's table command of the name is this window's command, shared by the menu bar
+        // and the context menu (opening a solution from source control is the main window's, as
+        // it opens the solution too). Without the table (tests, tools) the commands are our own.
+        QAction *a = nullptr;
+        if (::actions && name != QLatin1String("SourceControlOpenSolution"))
+            a = ::actions->command(name);
+        if (a) {
+            if (handler)
+                ::actions->connectCommand(name, this, handler);
+        } else {
+            a = new QAction(QString::fromLatin1(info.text), m_window);
+            a->setObjectName(name);
+            if (handler)
+                connect(a, &QAction::triggered, this, handler);
+        }
         a->setEnabled(false);
         m_actions.insert(name, a);
-        auto on = [this, a](auto f) { connect(a, &QAction::triggered, this, f); };
-        auto *e = environment;
-        if (name == QLatin1String("SourceControlConnect"))
-            on([this] { openSourceCodeControlSystem(); });
-        else if (name == QLatin1String("SourceControlDisconnect"))
-            on([this] { closeSourceCodeControlSystem(); });
-        else if (name == QLatin1String("SourceControlRefreshStatus"))
-            on([this] { refreshSourceCodeControlStatus(); });
-        else if (name == QLatin1String("SourceControlShowExplorer"))
-            on([this] { showSourceCodeControlExplorer(); });
-        else if (name == QLatin1String("SourceControlShowDiffs"))
-            on([this] { showDifferences(); });
-        else if (name == QLatin1String("SourceControlMerge"))
-            on([this] { merge(); });
-        else if (name == QLatin1String("SourceControlOpenSolution"))
-            on([this] {
-                QString path;
-                openSolutionFromSourceCodeControl(path);
-            });
-        else {
-            struct Op
-            {
-                const char *name;
-                int operation;
-                bool recursive;
-            };
-            static constexpr Op ops[] = {
-                {"SourceControlAddToSourceControl", SccAdd, false},
-                {"SourceControlCheckOut", SccCheckOut, false},
-                {"SourceControlCheckIn", SccCheckIn, false},
-                {"SourceControlUndoCheckOut", SccUndoCheckOut, false},
-                {"SourceControlGetLatest", SccGetLatest, false},
-                {"SourceControlAddToSourceControlRecursive", SccAdd, true},
-                {"SourceControlCheckOutRecursive", SccCheckOut, true},
-                {"SourceControlCheckInRecursive", SccCheckIn, true},
-                {"SourceControlUndoCheckOutRecursive", SccUndoCheckOut, true},
-                {"SourceControlGetLatestRecursive", SccGetLatest, true},
-            };
-            for (const Op &op : ops) {
-                if (name != QLatin1String(op.name))
-                    continue;
-                const int operation = op.operation;
-                const bool recursive = op.recursive;
-                on([this, operation, recursive, e] {
-                    EnvironmentPropertyValue *setting = nullptr;
-                    if (e) {
-                        switch (operation) {
-                        case SccAdd: setting = e->sourceCodeControlInhibitAddDialog; break;
-                        case SccCheckOut: setting = e->sourceCodeControlInhibitCheckoutDialog; break;
-                        case SccCheckIn: setting = e->sourceCodeControlInhibitCheckinDialog; break;
-                        case SccUndoCheckOut: setting = e->sourceCodeControlInhibitUndoCheckoutDialog; break;
-                        case SccGetLatest: setting = e->sourceCodeControlInhibitGetLatestDialog; break;
-                        }
-                    }
-                    executeSourceCodeControlAction(operation, recursive, setting);
-                });
-            }
-        }
         return a;
     }
     return nullptr;
+}
+
+void SourceControlCommands::connectCommands()
+{
+    for (const QString &name : actionNames())
+        action(name);
+}
+
+std::function<void()> SourceControlCommands::handler(const QString &name)
+{
+    if (name == QLatin1String("SourceControlConnect"))
+        return [this] { openSourceCodeControlSystem(); };
+    if (name == QLatin1String("SourceControlDisconnect"))
+        return [this] { closeSourceCodeControlSystem(); };
+    if (name == QLatin1String("SourceControlRefreshStatus"))
+        return [this] { refreshSourceCodeControlStatus(); };
+    if (name == QLatin1String("SourceControlShowExplorer"))
+        return [this] { showSourceCodeControlExplorer(); };
+    if (name == QLatin1String("SourceControlShowDiffs"))
+        return [this] { showDifferences(); };
+    if (name == QLatin1String("SourceControlMerge"))
+        return [this] { merge(); };
+    if (name == QLatin1String("SourceControlOpenSolution"))
+        return [this] {
+            QString path;
+            openSolutionFromSourceCodeControl(path);
+        };
+    struct Op
+    {
+        const char *name;
+        int operation;
+        bool recursive;
+    };
+    static constexpr Op ops[] = {
+        {"SourceControlAddToSourceControl", SccAdd, false},
+        {"SourceControlCheckOut", SccCheckOut, false},
+        {"SourceControlCheckIn", SccCheckIn, false},
+        {"SourceControlUndoCheckOut", SccUndoCheckOut, false},
+        {"SourceControlGetLatest", SccGetLatest, false},
+        {"SourceControlAddToSourceControlRecursive", SccAdd, true},
+        {"SourceControlCheckOutRecursive", SccCheckOut, true},
+        {"SourceControlCheckInRecursive", SccCheckIn, true},
+        {"SourceControlUndoCheckOutRecursive", SccUndoCheckOut, true},
+        {"SourceControlGetLatestRecursive", SccGetLatest, true},
+    };
+    for (const Op &op : ops) {
+        if (name != QLatin1String(op.name))
+            continue;
+        const int operation = op.operation;
+        const bool recursive = op.recursive;
+        return [this, operation, recursive] {
+            EnvironmentPropertyValue *setting = nullptr;
+            if (EnvironmentSettings *e = environment) {
+                switch (operation) {
+                case SccAdd: setting = e->sourceCodeControlInhibitAddDialog; break;
+                case SccCheckOut: setting = e->sourceCodeControlInhibitCheckoutDialog; break;
+                case SccCheckIn: setting = e->sourceCodeControlInhibitCheckinDialog; break;
+                case SccUndoCheckOut: setting = e->sourceCodeControlInhibitUndoCheckoutDialog; break;
+                case SccGetLatest: setting = e->sourceCodeControlInhibitGetLatestDialog; break;
+                }
+            }
+            executeSourceCodeControlAction(operation, recursive, setting);
+        };
+    }
+    // Show Status, Show History and Remove From Source Control have no operation here.
+    return {};
 }
 
 bool SourceControlCommands::open() const
@@ -442,7 +466,10 @@ void SourceControlCommands::updateSourceCodeControlActions()
         // Removing from source control has no command of its own; only the node rules enable it.
         if (name == QLatin1String("SourceControlRemoveFromSourceControl") && !on.contains(name))
             continue;
-        action(name)->setEnabled(on.contains(name));
+        QAction *a = action(name);
+        // A table command nobody serves stays disabled whatever the node allows.
+        const bool served = !::actions || ::actions->command(name) != a || ::actions->isHandled(name);
+        a->setEnabled(on.contains(name) && served);
     }
 }
 

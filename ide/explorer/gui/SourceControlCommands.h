@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class EnvironmentPropertyValue;
 class OmbrelPopupMenu;
 class ProjectItem;
@@ -54,6 +56,9 @@ public:
     // The command action of a name ("SourceControlCheckIn", ...), made on first use.
     QAction *action(const QString &name);
     static const QStringList &actionNames();
+    // Makes every command: with the IDE's command table, connects the table's commands of these
+    // names that have an operation here (the others stay unserved, so shown disabled).
+    void connectCommands();
 
     bool open() const;
     // The node the commands act on: the current item unless it is a configuration or property.
@@ -87,6 +92,8 @@ public:
     void showLastSourceCodeControlError();
 
 private:
+    // The operation of a command name; empty for a name without one.
+    std::function<void()> handler(const QString &name);
     void addProjectItem(SourceCodeControlMultiDialog *dialog, int operation, ProjectItem *node, bool recursive,
                         QTreeWidgetItem *&last);
     void applyStatusToRow(ProjectItem *node);

@@ -1,19 +1,13 @@
-// The table of the main window's command connections: which named command reaches which slot
-// of the main window, of a focus proxy, or of a window or service beside it. The main window
-// makes the connections from these rows; the tests read the same rows.
+// The table of the commands that the main window routes through a focus proxy: each named
+// command reaches the slot of that name on whichever widget the user works in. The main window
+// connects its own commands and every other part its own, by member function; only this routing
+// goes by slot name, and the start-up's test checks that every name here is a slot some part of
+// the IDE declares.
 #pragma once
 
 #include <span>
 
 namespace connections {
-
-// A command of the table connected to a slot of the main window.
-struct WindowRow
-{
-    const char *command;
-    const char *signal; // "activated()" or, for a toggle command, "toggled(bool)"
-    const char *slot;
-};
 
 // A command whose activated() reaches the slot through a focus proxy.
 struct ProxyRow
@@ -22,25 +16,6 @@ struct ProxyRow
     const char *slot;
 };
 
-// The windows and services beside the main window that receive commands.
-enum class Peer {
-    clipboardRingWindow,
-    bookmarksWindow,
-    helpContentsWindow,
-    breakpointWindow,
-    projectWindow,
-    scriptSystem,
-};
-
-struct PeerRow
-{
-    const char *command;
-    Peer peer;
-    const char *slot;
-};
-
-std::span<const WindowRow> windowRows();
 std::span<const ProxyRow> proxyRows();
-std::span<const PeerRow> peerRows();
 
 } // namespace connections

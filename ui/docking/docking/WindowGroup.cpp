@@ -188,8 +188,7 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
 
     if (first && ::actions) {
         const auto hook = [&](const char *command, void (WindowGroup::*slot)()) {
-            if (OmbrelAction *a = ::actions->command(QString::fromLatin1(command)))
-                connect(a, &OmbrelAction::activated, this, slot);
+            ::actions->connectCommand(QString::fromLatin1(command), this, [this, slot] { (this->*slot)(); });
         };
         hook("ViewToggleDockTitles", &WindowGroup::toggleDockTitles);
         hook("ViewShowDockToolbars", &WindowGroup::showDockToolbars);

@@ -54,18 +54,6 @@ protected:
     }
 };
 
-// A peer with the slots of the bookmarks window that the table names; it counts the calls.
-class FakeBookmarks : public QObject
-{
-    Q_OBJECT
-public:
-    int next = 0;
-    int dropped1 = 0;
-public slots:
-    void nextBookmark() { ++next; }
-    void dropBookmark1() { ++dropped1; }
-};
-
 // A tool window with the delete slot and the property that tells whether it can delete now.
 class FakeExplorer : public QWidget
 {
@@ -377,11 +365,8 @@ TEST_F(MainWindowTest, RulesAndConnectionsNameExistingCommands)
         names << s.name;
     for (const auto &s : enabling::focusCommands({}))
         names << s.name;
-    for (const auto &row : connections::windowRows())
-        names << QString::fromLatin1(row.command);
+    names << OmbrelWindow::ownCommandNames();
     for (const auto &row : connections::proxyRows())
-        names << QString::fromLatin1(row.command);
-    for (const auto &row : connections::peerRows())
         names << QString::fromLatin1(row.command);
     for (const QString &name : std::as_const(names)) {
         const bool made = ::actions->command(name) || window->findChild<QObject *>(name);
@@ -500,36 +485,21 @@ TEST_F(MainWindowTest, RememberedTargetAnswersTheTargetQueries)
     }
 }
 
-// The connection table: a command reaches the window's slot, a peer's slot, or nothing when
-// neither declares it; commands reached through a focus proxy count as connected.
+// The window serves its own commands and the focus-routed ones; the commands of the windows
+// beside it (bookmarks, source control) are theirs to serve, so without them they are unserved
+// and disableUnhandled shows them disabled.
 TEST_F(MainWindowTest, CommandsReachTheirHandlers)
 {
-    EXPECT_TRUE(::actions->isHandled(QStringLiteral("ToggleStatusBar")));
-    EXPECT_TRUE(::actions->isHandled(QStringLiteral("FocusAddressBar")));
-    EXPECT_TRUE(::actions->isHandled(QStringLiteral("EditCut")));
-    EXPECT_TRUE(::actions->isHandled(QStringLiteral("EditInsertFile")));
-    // Their peers do not exist here.
-    EXPECT_FALSE(::actions->isHandled(QStringLiteral("BookmarkNext")));
-    EXPECT_FALSE(::actions->isHandled(QStringLiteral("SourceControlGetLatest")));
-
-    FakeBookmarks bookmarks;
-    MainWindowPeers peers;
-    peers.bookmarksWindow = &bookmarks;
-    window.reset();
-    ::actions = nullptr;
-    WindowGroup::forgetSettings();
-    makeWindow(false);
-    window->setPeers(peers);
-    window->makeConnections();
-    window->setDisplayEnabled(true);
-    EXPECT_TRUE(::actions->isHandled(QStringLiteral("BookmarkNext")));
-    EXPECT_TRUE(::actions->isHandled(QStringLiteral("BookmarkSet1")));
-    EXPECT_FALSE(::actions->isHandled(QStringLiteral("BookmarkPrev")));
-    ::actions->activate(QStringLiteral("BookmarkNext"));
-    ::actions->activate(QStringLiteral("BookmarkSet1"));
-    ::actions->activate(QStringLiteral("BookmarkSet1"));
-    EXPECT_EQ(bookmarks.next, 1);
-    EXPECT_EQ(bookmarks.dropped1, 2);
+    for (const char *name : {"ToggleStatusBar", "FocusAddressBar", "EditCut", "EditInsertFile", "ViewProjectMacros",
+                             "ProjectAddExistingFileToSelection", "ViewFullScreen", "BuildBuildSolution"})
+        EXPECT_TRUE(::actions->isHandled(QString::fromLatin1(name))) << name;
+    for (const char *name : {"BookmarkNext", "SourceControlGetLatest", "BreakpointDeleteAll"})
+        EXPECT_FALSE(::actions->isHandled(QString::fromLatin1(name))) << name;
+    ::actions->command(QStringLiteral("BookmarkNext"))->setEnabled(true);
+    ::actions->disableUnhandled();
+    EXPECT_FALSE(enabled("BookmarkNext"));
+    // Every connection made by signature resolved on both ends.
+    EXPECT_TRUE(window->unresolvedConnections().isEmpty()) << window->unresolvedConnections().join('\n').toStdString();
     // Two commands, one slot.
     QSignalSpy messages(window.get(), &OmbrelWindow::message);
     window->settingChanged(QString());

@@ -10,6 +10,8 @@
 #include "ide/dialogs/FileDialog.h"
 #include "ide/dialogs/FindDialog.h"
 #include "ide/editor/CodeEdit.h"
+#include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/toolwindows/DiffDocument.h"
 #include "ide/explorer/gui/ExplorerCommands.h"
 #include "ide/packages/gui/UpdateIcons.h"
 #include "project/FilterGroupManager.h"
@@ -29,6 +31,8 @@
 #include "ide/help/HelpView.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/core/CommandConnections.h"
+#include "ui/docking/commands/Actions.h"
 #include "ide/targetviews/MemoryWindow.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "project/ProjectSystem.h"
@@ -293,6 +297,66 @@ TEST_F(Ide, CommandsKeepTheirKeysAndTopMenusAreUnique)
                                    QStringLiteral("Search"), QStringLiteral("Project"), QStringLiteral("Build"),
                                    QStringLiteral("Debug"), QStringLiteral("Tools"), QStringLiteral("Window"),
                                    QStringLiteral("Help")}));
+}
+
+// The commands the product leaves out on purpose, each with its reason; every other command of
+// the table has a handler in the running IDE. A listed command that gains one fails too, so the
+// list never goes stale.
+const std::pair<const char *, const char *> kUnservedCommands[] = {
+    // A line bookmark has nothing to edit beyond its flag, which the row's context menu sets.
+    {"BookmarkEdit", "nothing to edit"},
+    // The source editor has no template expansion command; templates come as completions.
+    {"EditExpandTemplate", "no template expansion command"},
+    // Deploying a project onto a target's file system: no target kind here has one.
+    {"ProjectLoadAndInstall", "no target with an installable file system"},
+    // The source-control providers offer no status, history or removal operation.
+    {"SourceControlShowStatus", "no provider operation"},
+    {"SourceControlShowHistory", "no provider operation"},
+    {"SourceControlRemoveFromSourceControl", "no provider operation"},
+};
+
+// Every command of the table is served by the part that owns it, or listed above; the routing
+// by name that stays (the focus proxy's slots, the main window's connections by signature)
+// resolves: each proxy slot is declared by a class of the running IDE, each connection's
+// signal and slot by its two ends.
+TEST_F(Ide, EveryCommandIsServedAndEveryNameResolves)
+{
+    QStringList unserved, listedButServed;
+    QHash<QString, QString> leftOut;
+    for (const auto &[name, reason] : kUnservedCommands)
+        leftOut.insert(QString::fromLatin1(name), QString::fromLatin1(reason));
+    for (OmbrelAction *a : ::actions->commands()) {
+        const bool served = ::actions->isHandled(a->objectName());
+        if (!served && !leftOut.contains(a->objectName()))
+            unserved << a->objectName();
+        if (served && leftOut.contains(a->objectName()))
+            listedButServed << a->objectName();
+        // The start-up shows an unserved command disabled.
+        if (!served)
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    EXPECT_TRUE(unserved.isEmpty()) << "unserved: " << unserved.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(listedButServed.isEmpty()) << "served now: " << listedButServed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(ide->window()->unresolvedConnections().isEmpty())
+        << ide->window()->unresolvedConnections().join(QLatin1Char('\n')).toStdString();
+
+    // The classes of every object of the running IDE, and the documents it opens on demand.
+    QSet<const QMetaObject *> classes{&OmbrelCodeEdit::staticMetaObject, &DiffDocument::staticMetaObject};
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        classes.insert(top->metaObject());
+        for (QObject *o : top->findChildren<QObject *>())
+            classes.insert(o->metaObject());
+    }
+    QStringList undeclared;
+    for (const connections::ProxyRow &row : connections::proxyRows()) {
+        const QByteArray slot = QMetaObject::normalizedSignature(row.slot);
+        const bool declared = std::any_of(classes.begin(), classes.end(), [&slot](const QMetaObject *m) {
+            return m->indexOfSlot(slot.constData()) >= 0;
+        });
+        if (!declared)
+            undeclared << QStringLiteral("%1 -> %2").arg(QString::fromLatin1(row.command), QString::fromLatin1(row.slot));
+    }
+    EXPECT_TRUE(undeclared.isEmpty()) << undeclared.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

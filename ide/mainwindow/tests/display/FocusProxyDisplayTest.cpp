@@ -1,8 +1,8 @@
-// The proxy action on a virtual display: Cut, Copy, Paste, Undo and Select All reach whichever
+// The focus proxy on a virtual display: Cut, Copy, Paste, Undo and Select All reach whichever
 // widget has the focus (the code editor, a line edit, a list, the text log), the search walks
 // up the focus widget's parents, a proxy widget takes the focus widget's place, and the main
 // window's current editor answers last.
-#include "ide/dialogs/ProxyAction.h"
+#include "ide/mainwindow/FocusProxy.h"
 
 #include "ide/editor/CodeEdit.h"
 #include "ui/docking/output/TextLogWidget.h"
@@ -47,14 +47,14 @@ void focus(QWidget *w)
 struct Commands
 {
     explicit Commands(QObject *parent)
-        : cut(parent, SLOT(cut())), copy(parent, SLOT(copy())), paste(parent, SLOT(paste())),
-          undo(parent, SLOT(undo())), selectAll(parent, SLOT(selectAll()))
+        : cut(parent, "cut()"), copy(parent, "copy()"), paste(parent, "paste()"),
+          undo(parent, "undo()"), selectAll(parent, "selectAll()")
     {
     }
-    ProxyAction cut, copy, paste, undo, selectAll;
+    FocusProxy cut, copy, paste, undo, selectAll;
 };
 
-TEST(ProxyActionDisplay, EditCommandsReachTheFocusedWidget)
+TEST(FocusProxyDisplay, EditCommandsReachTheFocusedWidget)
 {
     SavingWindow window;
     auto *layout = new QVBoxLayout(&window);
@@ -112,13 +112,13 @@ TEST(ProxyActionDisplay, EditCommandsReachTheFocusedWidget)
     EXPECT_TRUE(clipboard->text().contains(QStringLiteral("Build complete"))) << clipboard->text().toStdString();
 
     // The search walks up to the window's own slot.
-    ProxyAction save(&window, SLOT(save()));
+    FocusProxy save(&window, "save()");
     focus(line);
     save.activated();
     EXPECT_EQ(window.saves, 1);
 }
 
-TEST(ProxyActionDisplay, ProxyWidgetAndCurrentEditor)
+TEST(FocusProxyDisplay, ProxyWidgetAndCurrentEditor)
 {
     SavingWindow window;
     auto *layout = new QVBoxLayout(&window);
@@ -132,35 +132,35 @@ TEST(ProxyActionDisplay, ProxyWidgetAndCurrentEditor)
 
     // With a proxy widget, the focus widget is not consulted.
     focus(line);
-    ProxyAction::setProxyWidget(other);
+    FocusProxy::setProxyWidget(other);
     c.selectAll.activated();
     c.copy.activated();
     EXPECT_EQ(clipboard->text(), QStringLiteral("other"));
-    ProxyAction::setProxyWidget(nullptr);
+    FocusProxy::setProxyWidget(nullptr);
     c.selectAll.activated();
     c.copy.activated();
     EXPECT_EQ(clipboard->text(), QStringLiteral("abc"));
 
     // A slot nobody has is ignored; the current editor answers when the chain has no taker.
     SavingWindow editorWindow;
-    ProxyAction::setCurrentEditorSource([&editorWindow] { return &editorWindow; });
-    ProxyAction missing(&window, SLOT(locateMemory()));
+    FocusProxy::setCurrentEditorSource([&editorWindow] { return &editorWindow; });
+    FocusProxy missing(&window, "locateMemory()");
     missing.activated();
     EXPECT_EQ(missing.target(), nullptr);
     QWidget plain;
     auto *lone = new QLineEdit(&plain);
     showActive(plain);
     focus(lone);
-    ProxyAction save(&plain, SLOT(save()));
+    FocusProxy save(&plain, "save()");
     EXPECT_EQ(save.target(), &editorWindow);
     save.activated();
     EXPECT_EQ(editorWindow.saves, 1);
     EXPECT_EQ(window.saves, 0);
-    ProxyAction::setCurrentEditorSource(nullptr);
+    FocusProxy::setCurrentEditorSource({});
     save.activated();
     EXPECT_EQ(editorWindow.saves, 1);
 }
 
 } // namespace
 
-#include "ProxyActionDisplayTest.moc"
+#include "FocusProxyDisplayTest.moc"
