@@ -36,15 +36,21 @@ QObject *FocusProxy::findSlot(QObject *start, const QByteArray &slot)
     return nullptr;
 }
 
+QObject *FocusProxy::targetFrom(QObject *start, const char *slot)
+{
+    const QByteArray signature = QMetaObject::normalizedSignature(slot);
+    if (QObject *found = findSlot(start, signature))
+        return found;
+    QObject *editor = g_currentEditor ? g_currentEditor() : nullptr;
+    if (editor && editor->metaObject()->indexOfSlot(signature.constData()) >= 0)
+        return editor;
+    return nullptr;
+}
+
 QObject *FocusProxy::target() const
 {
     QObject *start = g_proxyWidget ? static_cast<QObject *>(g_proxyWidget.data()) : QApplication::focusWidget();
-    if (QObject *found = findSlot(start, m_slot))
-        return found;
-    QObject *editor = g_currentEditor ? g_currentEditor() : nullptr;
-    if (editor && editor->metaObject()->indexOfSlot(m_slot.constData()) >= 0)
-        return editor;
-    return nullptr;
+    return targetFrom(start, m_slot.constData());
 }
 
 void FocusProxy::activated()

@@ -32,6 +32,9 @@ public:
 
     // The first object from the widget up its parents whose class or bases declare the slot.
     static QObject *findSlot(QObject *start, const QByteArray &slot);
+    // The object a command of the slot would reach from `start` (instead of the focus widget):
+    // start or a parent, else the current editor; null when none declares it.
+    static QObject *targetFrom(QObject *start, const char *slot);
 
 public slots:
     void activated();

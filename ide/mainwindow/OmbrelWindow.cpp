@@ -546,6 +546,9 @@ void OmbrelWindow::loadGUIConfiguration()
 
 void OmbrelWindow::showMessage(const QString &text)
 {
+    // A note that repeats the one shown is shown again, not swallowed: the bar clears first.
+    if (!text.isEmpty() && m_statusBar->currentMessage() == text)
+        m_statusBar->clearMessage();
     m_statusBar->showMessage(text);
 }
 

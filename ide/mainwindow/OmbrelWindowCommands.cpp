@@ -7,6 +7,7 @@
 #include "buildsystem/gui/BuildLog.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/history/BookmarksWindow.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/mainwindow/FocusProxy.h"
 #include "ide/mainwindow/core/CommandConnections.h"
@@ -120,6 +121,22 @@ enabling::FocusObject focusObject(const QObject *object)
             out.properties.insert(name, meta->property(index).read(object).toBool());
     }
     return out;
+}
+
+// The commands the enabling rules decide (each rule names its commands whatever the facts).
+const QSet<QString> &ruledCommands()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        const enabling::RunFacts run;
+        for (const enabling::CommandStates &states :
+             {enabling::runStateCommands(run), enabling::debugCommands(run, {}), enabling::focusCommands({}),
+              enabling::interruptCommands(run, {}).enabled})
+            for (const enabling::CommandState &s : states)
+                out.insert(s.name);
+        return out;
+    }();
+    return names;
 }
 
 // The editor command values the rules ask about all lie below this.
@@ -446,8 +463,15 @@ void OmbrelWindow::connectCommands()
     // Signals of the windows and services beside the main window, in the order their
     // receivers are to be called.
     connectByName(m_peers.clipboardRingWindow, "pasteText(QString)", this, "pasteText(QString)");
-    connectByName(m_peers.bookmarksWindow, "locateBookmark(Bookmark)", this, "locateBookmark(Bookmark)");
-    connectByName(m_peers.bookmarksWindow, "message(QString)", this, "showMessage(QString)");
+    // Going to a bookmark opens its place and says which one it is in the status bar.
+    if (auto *bookmarks = qobject_cast<BookmarksWindow *>(m_peers.bookmarksWindow.data())) {
+        connect(bookmarks, &BookmarksWindow::locateBookmark, this, [this](const Bookmark &mark) {
+            locateBookmark(mark);
+            if (mark.level() == Bookmark::NoLevel && !mark.title().isEmpty())
+                showMessage(mark.title());
+        });
+        connect(bookmarks, &BookmarksWindow::message, this, &OmbrelWindow::showMessage);
+    }
     // The breakpoint store tells of a line's state; the editors report their own edited lines
     // to it, so the window's fileLinesChanged does not go there.
     if (auto *breakpoints = qobject_cast<BreakpointWindow *>(m_peers.breakpointWindow.data()))
@@ -723,6 +747,13 @@ void OmbrelWindow::updateGUI(QWidget *focus)
                                      QString::fromLatin1(Get_OMBREL_BRANDING()), m_state, m_autoStep));
 
     applyCommandStates(enabling::focusCommands(focusFacts(focus, editor)));
+    // The focus-routed commands no rule decides are enabled exactly while something the user
+    // works in takes them: with nothing to act on they show disabled.
+    // (The explorer's delete command follows the explorer's own canDelete.)
+    QObject *start = FocusProxy::proxyWidget() ? FocusProxy::proxyWidget() : focus;
+    for (const connections::ProxyRow &row : connections::proxyRows())
+        if (!ruledCommands().contains(QLatin1String(row.command)) && qstrcmp(row.command, "ProjectExplorerDelete") != 0)
+            setCommandEnabled(QString::fromLatin1(row.command), FocusProxy::targetFrom(start, row.slot) != nullptr);
     const QString fileName = code ? code->filePath().fileName() : QString();
     for (const char *name : {"FileSave", "FileSaveAs", "FileSaveCopyAs", "FileSaveAndClose"})
         if (OmbrelAction *a = command(name))

@@ -27,6 +27,10 @@ namespace startup {
 
 namespace {
 
+// How many messages the main window's status bar has shown, so that a reader sees a message
+// that repeats the one before it.
+int statusMessages = 0;
+
 // Limits that keep a dump small whatever the windows hold.
 constexpr int maxRows = 400;
 constexpr int maxDepth = 8;
@@ -164,7 +168,7 @@ void dumpTopLevel(QString &out, QWidget *top)
                     out += QStringLiteral("menubar %1 @%2,%3\n").arg(oneLine(title->text().trimmed())).arg(at.x()).arg(at.y());
                 }
     if (auto *main = qobject_cast<QMainWindow *>(top); main && main->statusBar())
-        out += QStringLiteral("status %1\n").arg(oneLine(main->statusBar()->currentMessage()));
+        out += QStringLiteral("status %1\nstatus-count %2\n").arg(oneLine(main->statusBar()->currentMessage())).arg(statusMessages);
     if (auto *box = qobject_cast<QMessageBox *>(top))
         out += QStringLiteral("message %1 | %2\n").arg(oneLine(box->text()), oneLine(box->informativeText()));
     if (qobject_cast<QDialog *>(top)) {
@@ -255,6 +259,11 @@ void installWindowDump(QWidget *owner)
     const QString path = qEnvironmentVariable("DRAVOOMBREL_WINDOW_DUMP");
     if (path.isEmpty())
         return;
+    if (auto *main = qobject_cast<QMainWindow *>(owner); main && main->statusBar())
+        QObject::connect(main->statusBar(), &QStatusBar::messageChanged, owner, [](const QString &text) {
+            if (!text.isEmpty())
+                ++statusMessages;
+        });
     auto *timer = new QTimer(owner);
     timer->setInterval(100);
     QObject::connect(timer, &QTimer::timeout, owner, [path] {
