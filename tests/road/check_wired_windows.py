@@ -4,7 +4,8 @@ the hello-cm3 example: a line bookmark set in the editor (Ctrl+F2) shows in the 
 window, F2 goes to it with a note in the status bar, and the next start on the same solution
 still has it (the session); the Keyboard Map opens from Help; Project Macros opens the macros
 dialog; the Properties Window shows the project node selected in the Project Explorer; the
-Disk Explorer opens from View > Tool Windows and lists the folders of the computer."""
+Disk Explorer opens from View > Tool Windows and lists the folders of the computer; a history
+window's Edit... opens the bookmark edit dialog."""
 import os
 import re
 import time
@@ -127,6 +128,25 @@ if choose(ide, "ShowDiskExplorerWindow"):
     shown = ide.wait_for("the Disk Explorer's folders", lambda t: road.rows(t, "Disk Explorer") or None, 10)
     r.check(shown, "the Disk Explorer shows nothing")
     r.screenshot("disk-explorer")
+
+# A history window's Edit... opens the bookmark edit dialog on the row.
+choose(ide, "ShowFavoritesWindow")
+text = ide.wait_for("a favourite", lambda t: t if road.rows(t, "Favorites") else None, 10)
+edit = None
+for cells, at in (road.rows(text, "Favorites") if text else [])[:4]:
+    # A group heading has no Edit...; a favourite has.
+    road.click(*at, button=3)
+    items = ide.wait_for("the row's context menu", lambda t: road.popups(t)[0][1] if road.popups(t) else None, 5)
+    edit = next((i for i in items or [] if i["text"] == "Edit..."), None)
+    if edit:
+        break
+    ide.close_menus()
+if r.check(edit, "no favourite's context menu offers Edit..."):
+    road.click(*edit["at"])
+    shown = ide.wait_for("the bookmark edit dialog", lambda t: t if road.has_window(t, "BookmarkEditDialog") else None, 10)
+    if shown:
+        r.screenshot("edit-bookmark")
+    road.key("Escape")
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 

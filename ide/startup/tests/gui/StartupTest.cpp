@@ -9,6 +9,10 @@
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/dialogs/FileDialog.h"
 #include "ide/dialogs/FindDialog.h"
+#include "ide/dialogs/KeyboardMapDialog.h"
+#include "ide/explorer/gui/PropertyListViewItem.h"
+#include "properties/EnvironmentSettings.h"
+#include "ui/toolkit/listview/OmbrelListView.h"
 #include "ide/editor/CodeEdit.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/toolwindows/DiffDocument.h"
@@ -52,6 +56,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -297,6 +302,36 @@ TEST_F(Ide, CommandsKeepTheirKeysAndTopMenusAreUnique)
                                    QStringLiteral("Search"), QStringLiteral("Project"), QStringLiteral("Build"),
                                    QStringLiteral("Debug"), QStringLiteral("Tools"), QStringLiteral("Window"),
                                    QStringLiteral("Help")}));
+}
+
+// A font setting is chosen with the IDE's own font dialog (fixed-pitch for the editor's font),
+// and the keyboard map of the running IDE lists every command of the table with its keys.
+TEST_F(Ide, FontSettingsUseTheFontDialogAndTheKeyboardMapListsTheCommands)
+{
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shown = QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    QString text;
+    bool ok = true;
+    PropertyListViewItem::editPropertyUsingDialog(environment->textEditorFont, text, ok);
+    poll.stop();
+    EXPECT_EQ(shown, QStringLiteral("FontDialog"));
+    EXPECT_FALSE(ok);
+
+    EXPECT_EQ(KeyboardMapDialog::listedCommands(::actions).size(), ::actions->commands().size());
+    KeyboardMapDialog map(ide->window());
+    bool f7 = false;
+    for (int i = 0; i < map.listView()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = map.listView()->topLevelItem(i);
+        f7 = f7 || (row->text(0).trimmed() == QLatin1String("BuildBuildProject") && row->text(1) == QLatin1String("F7"));
+    }
+    EXPECT_TRUE(f7);
 }
 
 // The commands the product leaves out on purpose, each with its reason; every other command of
