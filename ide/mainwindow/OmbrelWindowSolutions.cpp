@@ -9,6 +9,7 @@
 #include "foundation/images/ImageGetters.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/mainwindow/core/DocumentRules.h"
 #include "ide/toolwindows/BinaryEdit.h"
@@ -217,6 +218,11 @@ void OmbrelWindow::openLastProject()
 
 void OmbrelWindow::openSolutionFromSourceCodeControl()
 {
+    // Without a provider there is nothing to open from: the open solution stays.
+    if (!sccsif) {
+        showMessage(QStringLiteral("No source control provider is enabled"));
+        return;
+    }
     if (haveSolution() && !closeSolution(QStringLiteral("Close")))
         return;
     const bool display = m_displayEnabled;

@@ -471,6 +471,12 @@ void SourceControlCommands::updateSourceCodeControlActions()
         const bool served = !::actions || ::actions->command(name) != a || ::actions->isHandled(name);
         a->setEnabled(on.contains(name) && served);
     }
+    // Opening a solution from source control is the main window's command (it closes the open
+    // solution first): it too needs a bound provider.
+    const QString openSolution = QStringLiteral("SourceControlOpenSolution");
+    if (::actions)
+        if (QAction *a = ::actions->command(openSolution); a && a != action(openSolution))
+            a->setEnabled(on.contains(openSolution) && ::actions->isHandled(openSolution));
 }
 
 bool SourceControlCommands::loginWith(const QString &user, const QString &password, const QString &repository)
