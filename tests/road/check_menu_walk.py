@@ -1,0 +1,374 @@
+#!/usr/bin/env python3
+"""The menu walk: the real IDE in one of three states, every enabled command of every menu of
+the menu bar chosen by the mouse as a user does, each checked to open a window or dialog,
+change what the windows show, or show a message. What it opened is closed and the walk goes on.
+
+The state is the environment variable MENU_WALK_STATE (or a fourth argument after the three of
+the road layer, road.py):
+
+    none     no solution open (the start page)
+    example  the examples/hello-cm3 example open
+    debug    the example built and stopped in main on the ARM simulator
+
+A command "does something" when, within a short time after the click, a new top-level window
+shows (dialog, message box, popup, a new document or dock window), the status bar's message
+changes, the window dump changes in any other way (title, docks, editors, their contents), or
+the screen changes beyond the caret's blink and the clock. Commands that end the program or
+destroy the state the walk stands in are not clicked in the walk; the list below says which and
+why, and the ones that end the state are checked at the end of the walk.
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+import road
+
+STATE = sys.argv[4] if len(sys.argv) > 4 else os.environ.get("MENU_WALK_STATE", "none")
+del sys.argv[4:]
+
+# Commands the walk does not click, with the reason. The three that end a state are chosen by
+# the mouse after the walk and checked there; Go is what enters the debug state (by its key).
+DELIBERATE = {
+    "Exit": "ends the program: chosen last, the program must end with status 0",
+    "Save All and Exit": "ends the program as Exit does",
+    "Close Solution": "ends the example state: chosen after the walk, the title must lose the solution",
+    "Stop Debugging": "ends the debugging state: chosen after the walk, the title must lose \"(Stopped)\"",
+    "Restart": "starts the debugging state over; the walk stands in it",
+    "Go": "starts or resumes the program: the debug state is entered with it (F5), and while stopped it "
+          "would leave the target running under the commands after it",
+    "Continue": "as Go",
+    "Run To Main": "as Go",
+    "Auto Step": "steps on a timer until stopped, as Go",
+    "Hide DravoOmbrel": "minimises the only window the walk reads",
+    "Full Screen": "covers the menu bar the walk clicks",
+}
+
+DELIBERATE_LOWER = {k.lower() for k in DELIBERATE}
+
+# Commands still enabled that show nothing a user can see in the walk's states, with the reason.
+# A command listed here that does something now fails the walk, so the list stays true.
+STILL_DEAD = {
+}
+STILL_DEAD = {k.lower(): v for k, v in STILL_DEAD.items()}
+
+# The time a command gets to show its effect, and the bound of a build it starts.
+EFFECT_SECONDS = 0.8
+BUILD_SECONDS = 180
+
+VOLATILE = ("focus ", "active ", "command ")
+
+
+def normal(text):
+    """The dump without what moves by itself or by the walk's own hands."""
+    out = []
+    for line in text.splitlines():
+        if line.startswith(VOLATILE) or line.startswith("popup ") or line.startswith("  item ") or \
+                line.startswith("  separator"):
+            continue
+        # The caret's place on the screen follows scrolling; its line is kept.
+        out.append(re.sub(r" @-?\d+,-?\d+ focus=[01]", "", line))
+    return "\n".join(out)
+
+
+def submenu(text, title):
+    """The items of the open menu of that title (the dump lists open menus in no set order)."""
+    return next((items for t, items in road.popups(text) if t == title), None)
+
+
+def main_title(text):
+    return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
+
+
+def count(text):
+    """How many status-bar messages the window has shown (a repeated note counts again)."""
+    m = re.search(r"^status-count (\d+)$", text, re.M)
+    return int(m.group(1)) if m else -1
+
+
+def numbered_sibling(path, paths):
+    """Whether the command is one of a numbered family ("Set Bookmark 2" .. "9", "Heading 2" ..)
+    whose first member is walked: the family's members share one handler and differ only in
+    their number."""
+    m = re.match(r"(.*\D)(\d+)$", path[-1])
+    if not m or m.group(2) in ("0", "1"):
+        return False
+    return any(p[:-1] == path[:-1] and p[-1] in (m.group(1) + "1", m.group(1) + "0") for p in paths)
+
+
+def park():
+    """The pointer to a corner of the screen, away from every button (no --sync: a move to where
+    the pointer already is never ends with it)."""
+    subprocess.run(["xdotool", "mousemove", "0", "0"], check=False)
+    time.sleep(0.05)
+
+
+def top_windows(text):
+    return [w for w in road.windows(text) if w[0] != "ARMDravoOmbrelWindow"]
+
+
+class Screen:
+    """The root window's pixels (xwd), compared in cells of 32 x 8 pixels."""
+
+    CELL_W, CELL_H = 32, 8
+
+    def __init__(self):
+        self.noise = set()
+
+    @staticmethod
+    def grab():
+        data = subprocess.run(["xwd", "-root", "-silent"], capture_output=True).stdout
+        if len(data) < 100:
+            return None
+        header_size = int.from_bytes(data[0:4], "big")
+        width = int.from_bytes(data[16:20], "big")
+        height = int.from_bytes(data[20:24], "big")
+        line = int.from_bytes(data[48:52], "big")
+        colours = int.from_bytes(data[76:80], "big")
+        start = header_size + colours * 12
+        return width, height, line, data[start:start + line * height]
+
+    def cells(self, a, b):
+        if not a or not b or a[:3] != b[:3]:
+            return {(-1, -1)}
+        width, height, line, pa = a
+        pb = b[3]
+        step = line // max(width, 1) * self.CELL_W
+        changed = set()
+        for y in range(height):
+            row_a = pa[y * line:(y + 1) * line]
+            row_b = pb[y * line:(y + 1) * line]
+            if row_a == row_b:
+                continue
+            for x in range(0, line, step):
+                if row_a[x:x + step] != row_b[x:x + step]:
+                    changed.add((x // step, y // self.CELL_H))
+        return changed
+
+    def learn_noise(self, seconds=1.6):
+        """The cells that change while nobody does anything (the caret, the clock)."""
+        first = self.grab()
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            time.sleep(0.25)
+            self.noise |= self.cells(first, self.grab())
+
+    def changed(self, before, after):
+        return len(self.cells(before, after) - self.noise) > 2
+
+
+class Walk:
+    def __init__(self, r, ide):
+        self.r, self.ide = r, ide
+        self.screen = Screen()
+        self.dead, self.did, self.skipped = [], [], []
+        self.sampled = 0
+
+    def rest(self, text=None):
+        """Menus closed, no dialog left open, the main window active, the pointer in a corner."""
+        for _ in range(4):
+            text = text or self.ide.dump()
+            extra = [w for w in top_windows(text) if w[0] not in self.base_windows]
+            if not extra and not road.popups(text):
+                break
+            road.key("Escape")
+            time.sleep(0.15)
+            text = None
+        if text and not road.active(text).startswith("ARMDravoOmbrelWindow"):
+            self.ide.activate()
+        park()
+        return text
+
+    def wait_idle(self, text):
+        """A build or a long operation the command started ends before the next command."""
+        busy = ("(Building)",) if STATE == "debug" else ("(Building)", "(Running)")
+        if text and not any(b in text for b in busy):
+            return text
+        return self.ide.wait_for("the IDE to be idle", lambda t: t if not any(b in t for b in busy) else None,
+                                 BUILD_SECONDS, fail=False)
+
+    def leaves(self, path, items, depth=1):
+        """The enabled leaf items under the open menu, each as its path of plain texts."""
+        found = []
+        for item in items:
+            if not item["text"] or not item["enabled"]:
+                continue
+            if item["submenu"]:
+                road.click(*item["at"])
+                sub = self.ide.wait_for(f"the submenu {item['text']}", lambda t: submenu(t, item["text"]), 5, fail=False)
+                print(f"    submenu {' > '.join(path + [item['text']])}: {'open' if sub else 'DID NOT OPEN'}", flush=True)
+                if sub:
+                    found += self.leaves(path + [item["text"]], sub, depth + 1)
+                road.key("Left")
+                time.sleep(0.1)
+            else:
+                found.append(path + [item["text"]])
+        return found
+
+    def collect(self):
+        everything = []
+        for title in road.menubar(self.ide.dump()):
+            started = time.time()
+            items = self.ide.open_menu(title)
+            if items:
+                everything += self.leaves([title], items)
+            self.ide.close_menus()
+            print(f"  {title}: {len(everything)} commands so far, {time.time() - started:.1f} s", flush=True)
+        return everything
+
+    def run(self):
+        self.base_windows = {w[0] for w in top_windows(self.ide.dump())}
+        self.rest()
+        self.screen.learn_noise()
+        paths = self.collect()
+        print(f"menu walk ({STATE}): {len(paths)} enabled commands", flush=True)
+        text = self.ide.dump()
+        for path in paths:
+            name = path[-1].rstrip(".").split("\t")[0]
+            if name.lower() in DELIBERATE_LOWER:
+                self.skipped.append(" > ".join(path))
+                continue
+            if numbered_sibling(path, paths):
+                self.sampled += 1
+                continue
+            text = self.one(path, text) or self.ide.dump()
+        return paths
+
+    def choose(self, path):
+        """Clicks the command at the path of plain menu texts; False when an item is not there."""
+        items = self.ide.open_menu(path[0])
+        for depth, name in enumerate(path[1:], start=1):
+            item = next((i for i in items or [] if i["text"] == name), None)
+            if item is None:
+                self.r.fail(f"{' > '.join(path[:depth])} has no item {name!r} any more")
+                return False
+            road.click(*item["at"])
+            if depth == len(path) - 1:
+                return True
+            items = self.ide.wait_for(f"the submenu {name}", lambda t: submenu(t, name), 5)
+        return False
+
+    def settled(self, text):
+        """The dump once two in a row agree (what the last command started has finished)."""
+        deadline = time.time() + 1.0
+        while time.time() < deadline:
+            time.sleep(0.1)
+            again = self.ide.dump()
+            if normal(again) == normal(text):
+                return again
+            text = again
+        return text
+
+    def one(self, path, before_text):
+        label = " > ".join(path)
+        before_text = self.settled(before_text)
+        before_shot = self.screen.grab()
+        before = normal(before_text)
+        before_title = main_title(before_text)
+        if not self.choose(path):
+            self.rest()
+            return
+        effect = None
+        text = ""
+        deadline = time.time() + EFFECT_SECONDS
+        while time.time() < deadline and not effect:
+            time.sleep(0.15)
+            text = self.ide.dump(5)
+            if not text:
+                if self.ide.process.poll() is not None:
+                    self.r.fail(f"{label} ended the program (status {self.ide.process.returncode})")
+                    self.r.finish()
+                continue
+            opened = [w for w in top_windows(text) if w not in top_windows(before_text)]
+            if opened:
+                effect = f"opened {opened[0][0]} {opened[0][1]}"
+            elif count(text) != count(before_text) and road.status(text):
+                effect = f"status {road.status(text)!r}"
+            elif normal(text) != before:
+                effect = "the windows changed"
+        if not effect:
+            park()
+            time.sleep(0.2)
+            if self.screen.changed(before_shot, self.screen.grab()):
+                effect = "the screen changed"
+        if not effect and path[1:2] in (["Tool Windows"], ["Debug Windows"]) and \
+                any(l.startswith("dock ") and l.endswith(" " + path[-1]) for l in before_text.splitlines()):
+            effect = "its window was showing already"
+        if STATE != "none" and "hello-cm3" in before_title and "hello-cm3" not in main_title(text or self.ide.dump()):
+            self.r.fail(f"{label} closed the example")
+        name = path[-1].rstrip(".").lower()
+        if effect:
+            self.did.append((label, effect))
+            if name in STILL_DEAD:
+                self.r.fail(f"{label} is listed as doing nothing but {effect}: take it off the list")
+        elif name in STILL_DEAD:
+            self.skipped.append(label)
+        else:
+            self.dead.append(label)
+            self.r.fail(f"{label} is enabled and does nothing visible")
+            self.r.screenshot("dead-" + re.sub(r"[^A-Za-z0-9]+", "-", label)[:60])
+        return self.rest(self.wait_idle(text))
+
+
+def enter_state(r):
+    if STATE == "none":
+        return r.start_ide()
+    ide = r.start_ide(r.copy_example("hello-cm3"))
+    if STATE == "example":
+        return ide
+    # Build (F7), connect the simulator from the targets window, start (F5): stopped in main.
+    road.key("F7")
+    built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
+                         BUILD_SECONDS)
+    if not built or road.status(built) != "Build complete":
+        r.fail(f"the example did not build: {road.status(built or '')!r}")
+        r.finish()
+    row = re.search(r"    row ARM Simulator @(\d+),(\d+)", built)
+    if not row:
+        r.fail("the targets window lists no ARM Simulator")
+        r.finish()
+    road.click(int(row.group(1)), int(row.group(2)), 2)
+    ide.wait_for("the simulator to connect", lambda t: 'Connected target interface "ARM Simulator"' in road.status(t))
+    road.key("F5")
+    if not ide.wait_for("the stop in main", lambda t: t if "(Stopped)" in t else None, 60):
+        r.finish()
+    return ide
+
+
+r = road.Road(tools=("xdotool", "import", "xwd"))
+ide = enter_state(r)
+ide.activate()
+r.screenshot(f"{STATE}-start")
+walk = Walk(r, ide)
+started = time.time()
+walk.run()
+print(f"menu walk ({STATE}): {len(walk.did)} did something, {len(walk.dead)} did nothing, "
+      f"{len(walk.skipped)} left out, {walk.sampled} numbered siblings of a walked first, "
+      f"in {time.time() - started:.0f} s", flush=True)
+for label, effect in walk.did:
+    print(f"  ok   {label}: {effect}")
+for label in walk.skipped:
+    print(f"  left {label}")
+
+# The commands that end the state, last.
+if STATE == "example" and ide.menu("File", "Close Solution"):
+    closed = ide.wait_for("the solution to close", lambda t: t if not any(
+        c == "ARMDravoOmbrelWindow" and t_.startswith("hello-cm3") for c, t_ in road.windows(t)) else None, 30)
+    r.check(closed, "File > Close Solution left the solution open")
+if STATE == "debug" and ide.menu("Debug", "Stop Debugging"):
+    r.check(ide.wait_for("the debugging to stop", lambda t: t if "(Stopped)" not in t and "(Running)" not in t else None,
+                         30), "Debug > Stop left the debugger running")
+r.screenshot(f"{STATE}-end")
+if ide.menu("File", "Exit"):
+    status = None
+    for _ in range(3):
+        try:
+            status = ide.process.wait(timeout=10)
+            break
+        except subprocess.TimeoutExpired:
+            # The question on the way out about the documents the walk's editing commands
+            # changed is answered "Save None": nothing the walk did is written.
+            road.key("alt+n")
+    r.check(status == 0, f"File > Exit did not end the program with status 0: {status}")
+r.finish()
