@@ -361,14 +361,20 @@ if STATE == "debug" and ide.menu("Debug", "Stop Debugging"):
                          30), "Debug > Stop left the debugger running")
 r.screenshot(f"{STATE}-end")
 if ide.menu("File", "Exit"):
-    status = None
-    for _ in range(3):
+    # Exit ends the program, unless documents the walk's editing commands changed are unsaved
+    # (in the debug state main.c and the new documents): then it asks, and Cancel keeps the
+    # program and the edits.
+    asked = ide.wait_for("the program to end or ask about unsaved edits",
+                         lambda t: t if road.has_window(t, "OmbrelMessageBox") else None, 10, fail=False)
+    if asked:
+        road.key("Escape")
+        time.sleep(1.5)
+        r.check(ide.process.poll() is None and not road.has_window(ide.dump(), "OmbrelMessageBox"),
+                "Cancel on the question about unsaved edits did not keep the program running")
+    else:
         try:
-            status = ide.process.wait(timeout=10)
-            break
+            status = ide.process.wait(timeout=20)
         except subprocess.TimeoutExpired:
-            # The question on the way out about the documents the walk's editing commands
-            # changed is answered "Save None": nothing the walk did is written.
-            road.key("alt+n")
-    r.check(status == 0, f"File > Exit did not end the program with status 0: {status}")
+            status = None
+        r.check(status == 0, f"File > Exit did not end the program with status 0: {status}")
 r.finish()
