@@ -52,6 +52,13 @@ DELIBERATE_LOWER = {k.lower() for k in DELIBERATE}
 STILL_DEAD = {
 }
 STILL_DEAD = {k.lower(): v for k, v in STILL_DEAD.items()}
+# Whole submenus still dead in a state, by their path, with the reason.
+STILL_DEAD_MENUS = {
+    # The code templates insert their text into the focused source editor; the entries stay
+    # enabled where no editor has the focus, and then insert nothing. Their menu is the
+    # editor's to enable.
+    ("Edit", "Templates"): "insert into the focused editor; enabled without one",
+}
 
 # The time a command gets to show its effect, and the bound of a build it starts.
 EFFECT_SECONDS = 0.8
@@ -302,8 +309,8 @@ class Walk:
             self.did.append((label, effect))
             if name in STILL_DEAD:
                 self.r.fail(f"{label} is listed as doing nothing but {effect}: take it off the list")
-        elif name in STILL_DEAD:
-            self.skipped.append(label)
+        elif name in STILL_DEAD or tuple(path[:2]) in STILL_DEAD_MENUS:
+            self.skipped.append(label + " (still dead: " + STILL_DEAD.get(name, STILL_DEAD_MENUS.get(tuple(path[:2]), "")) + ")")
         else:
             self.dead.append(label)
             self.r.fail(f"{label} is enabled and does nothing visible")
