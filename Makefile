@@ -45,7 +45,7 @@ build-asan: configure-asan
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-asan: build-asan
-	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900 -LE road-long
 
 # Runs every harness for FUZZ_TIME seconds; new corpus entries go into tests/fuzz/corpus/<name>
 # and crashing inputs into tests/fuzz/crashes/<name>.

@@ -239,15 +239,21 @@ function(dravo_display_test name source)
     PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" RESOURCE_LOCK xvfb-run)
 endfunction()
 
-# dravo_road_test(<name> <script> [TIMEOUT <seconds>] [ENVIRONMENT <var=value>...]): a road
-# test, the real IDE program started on a virtual display with a window manager and used by
-# menus, keys and the mouse (tests/road/road.py). The script runs as
+# dravo_road_test(<name> <script> [LONG] [TIMEOUT <seconds>] [ENVIRONMENT <var=value>...]): a
+# road test, the real IDE program started on a virtual display with a window manager and used
+# by menus, keys and the mouse (tests/road/road.py). The script runs as
 # `<script> <dravoombrel> <source dir> <work dir>`; its screenshots and the IDE's window dumps
-# stay in the work dir, road/<name> under the current binary dir. CTest name: road.<name>.
+# stay in the work dir, road/<name> under the current binary dir. CTest name: road.<name>,
+# label road. A LONG one (minutes of clicks) is also labelled road-long, which the sanitizer
+# suite leaves out: there it would take several times as long for no other code.
 function(dravo_road_test name script)
-  cmake_parse_arguments(A "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "LONG" "TIMEOUT" "ENVIRONMENT" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
+  endif()
+  set(labels road)
+  if(A_LONG)
+    list(APPEND labels road-long)
   endif()
   get_filename_component(script ${script} ABSOLUTE)
   add_test(NAME road.${name}
@@ -255,7 +261,7 @@ function(dravo_road_test name script)
             python3 ${script} $<TARGET_FILE:dravoombrel> ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/road/${name})
   set_tests_properties(road.${name} PROPERTIES
     ENVIRONMENT "LC_ALL=C.UTF-8;PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/road;PYTHONDONTWRITEBYTECODE=1;${A_ENVIRONMENT}"
-    TIMEOUT ${A_TIMEOUT} LABELS road)
+    TIMEOUT ${A_TIMEOUT} LABELS "${labels}")
 endfunction()
 
 # Precompiled headers. Four headers are compiled once each: the standard and QtCore headers most
