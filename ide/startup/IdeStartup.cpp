@@ -1,6 +1,5 @@
 #include "ide/startup/IdeStartup.h"
 
-#include "ide/startup/IdeServices.h"
 #include "ide/startup/OmbrelApplication.h"
 #include "ide/startup/OmbrelChooserDialog.h"
 #include "ide/startup/WindowDump.h"
@@ -19,6 +18,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
+#include "foundation/ServiceScope.h"
 #include "foundation/UserData.h"
 #include "foundation/gui/TextUtilsGui.h"
 #include "foundation/images/ImageGetters.h"
@@ -42,6 +42,8 @@
 #include "ide/history/RSSWindow.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowServices.h"
+#include "ide/startup/IdeParts.h"
 #include "ide/mainwindow/Splash.h"
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/gui/PackageServices.h"
@@ -133,9 +135,9 @@ QPointer<FileDialog> windowFileDialog;
 // What the main window makes through the subsystems beside it while it is being built: its
 // file and find-in-files dialogs (common dialogs) with the file types' filters, and the update
 // icons of its status bar (packages).
-void installWindowMakers()
+void installWindowMakers(ServiceScope &scope)
 {
-    MainWindowHooks::createDialogs = [](QWidget *window) {
+    scope.hook(MainWindowHooks::createDialogs, [](QWidget *window) {
         auto *files = new FileDialog(window, "FileDialog");
         windowFileDialog = files;
         auto *findFiles = new FindFilesDialog(window);
@@ -143,96 +145,80 @@ void installWindowMakers()
             main->setFileDialog(files);
             main->setFindFilesDialog(findFiles);
         }
-    };
-    MainWindowHooks::addFileDialogFilter = [](const QString &patterns, const QString &description, bool isDefault) {
+    });
+    scope.hook(MainWindowHooks::addFileDialogFilter, [](const QString &patterns, const QString &description, bool isDefault) {
         if (!windowFileDialog)
             return;
         windowFileDialog->addFilter(patterns, description);
         if (isDefault)
             windowFileDialog->setDefaultFilter(patterns);
-    };
-    MainWindowHooks::makeReleaseUpdateIcon = [](QWidget *statusBar) -> QWidget * {
+    });
+    scope.hook(MainWindowHooks::makeReleaseUpdateIcon, [](QWidget *statusBar) -> QWidget * {
         return new ReleaseUpdateIcon(statusBar, [](const QString &url) {
             if (ombrelWindow)
                 ombrelWindow->linkClicked(url);
         });
-    };
-    MainWindowHooks::makePackageUpdateIcon = [](QWidget *statusBar) -> QWidget * {
+    });
+    scope.hook(MainWindowHooks::makePackageUpdateIcon, [](QWidget *statusBar) -> QWidget * {
         return new PackageUpdateIcon(statusBar, [] {
             if (ombrelWindow)
                 ombrelWindow->updatePackages();
         });
-    };
+    });
 }
 
 // What the window asks of the tool windows and stores once they exist: the waypoint list and
 // the outline follow the editing position, the file and browser histories are switched off
 // while the window's display is, the explorer answers for new folders, and closing a solution
 // clears the breakpoints and then the window's variables.
-void installWindowPeerHooks(OmbrelWindow *window, const startup::RosterContext &roster)
+void installWindowPeerHooks(ServiceScope &scope, OmbrelWindow *window, const startup::RosterContext &roster)
 {
     QPointer<HistoryWindow> waypoints =
         qobject_cast<HistoryWindow *>(roster.windows.value(QStringLiteral("WaypointsWindow")));
-    MainWindowHooks::replaceWaypoint = [waypoints](const Bookmark &position) {
+    scope.hook(MainWindowHooks::replaceWaypoint, [waypoints](const Bookmark &position) {
         if (waypoints)
             waypoints->replaceWaypoint(position);
-    };
-    MainWindowHooks::setOutlineEditor = [](CodeEdit *editor) {
+    });
+    scope.hook(MainWindowHooks::setOutlineEditor, [](CodeEdit *editor) {
         if (outlineWindow)
             outlineWindow->setActive(editor);
-    };
+    });
     QPointer<HistoryManager> files = roster.store("fileHistory");
     QPointer<HistoryManager> browser = roster.store("browserHistory");
-    MainWindowHooks::setHistoryUpdatesEnabled = [files, browser](bool enabled) {
+    scope.hook(MainWindowHooks::setHistoryUpdatesEnabled, [files, browser](bool enabled) {
         for (HistoryManager *store : {files.data(), browser.data()})
             if (store)
                 store->setUpdatesEnabled(enabled);
-    };
-    MainWindowHooks::newFolderAvailable = [] { return projectWindow && projectWindow->newFolderAvailable(); };
+    });
+    scope.hook(MainWindowHooks::newFolderAvailable, [] { return projectWindow && projectWindow->newFolderAvailable(); });
     QPointer<BreakpointWindow> breakpoints =
         qobject_cast<BreakpointWindow *>(roster.windows.value(QStringLiteral("BreakpointsWindow")));
-    MainWindowHooks::clearBreakpoints = [breakpoints] {
+    scope.hook(MainWindowHooks::clearBreakpoints, [breakpoints] {
         if (breakpoints)
             breakpoints->store().clear();
-    };
+    });
     QPointer<OmbrelWindow> main = window;
-    MainWindowHooks::clearVariables = [main] {
+    scope.hook(MainWindowHooks::clearVariables, [main] {
         if (main)
             main->clearVariables();
-    };
-}
-
-// The hooks go with the start-up that set them.
-void clearWindowHooks()
-{
-    MainWindowHooks::createDialogs = {};
-    MainWindowHooks::addFileDialogFilter = {};
-    MainWindowHooks::makeReleaseUpdateIcon = {};
-    MainWindowHooks::makePackageUpdateIcon = {};
-    MainWindowHooks::replaceWaypoint = {};
-    MainWindowHooks::setOutlineEditor = {};
-    MainWindowHooks::setHistoryUpdatesEnabled = {};
-    MainWindowHooks::newFolderAvailable = {};
-    MainWindowHooks::clearBreakpoints = {};
-    MainWindowHooks::clearVariables = {};
+    });
 }
 
 } // namespace
 
-IdeStartup::IdeStartup(QApplication &application) : m_app(application) {}
+IdeStartup::IdeStartup(QApplication &application)
+    : m_app(application), m_services(std::make_unique<ServiceScope>())
+{
+}
 
 IdeStartup::~IdeStartup()
 {
     if (report == m_reporter.get())
         report = nullptr;
-    MainWindowHooks::setInputBlocked = {};
-    MainWindowHooks::activeProjectElement = {};
-    MainWindowHooks::selectedElement = {};
-    MainWindowHooks::canLoad = {};
-    clearWindowHooks();
     // The session list only names the windows it saves; it goes with start-up.
     delete m_sessions;
-    startup::releaseDebugger();
+    // What the start-up installed goes, the last first.
+    m_services.reset();
 }
 
 QString IdeStartup::fileArgument() const
@@ -353,10 +339,35 @@ void IdeStartup::build()
     if (font.fromString(environment->applicationMainFont->toString()))
         QApplication::setFont(font);
 
+    // The parts that need only the settings come first: the project system made next reads
+    // some of their providers.
+    startup::installParts(startup::Needs::Settings, *m_services);
+    createBuildLog();
+    createMainWindow();
+    startup::installParts(startup::Needs::MainWindow, *m_services);
+    createToolWindows();
+    createHuds();
+    createHelpSystem();
+    createScriptSystem();
+    startup::installParts(startup::Needs::ToolWindows, *m_services);
+    connectPeers();
+    loadGuiConfiguration();
+    updatePackages();
+    openSolutions();
+    restoreLayout();
+    startUp();
+    m_built = true;
+}
+
+void IdeStartup::createBuildLog()
+{
     status(QStringLiteral("Creating Build Log..."));
     buildLog = new BuildLog(nullptr, "#Build_Log");
     buildLog->echoToErrorsWindow(true);
+}
 
+void IdeStartup::createMainWindow()
+{
     status(QStringLiteral("Creating Ombrel Window..."));
     buildWorld = new BuildServicesScope();
     buildWorld->makeProjects<ARMProjectSystem>();
@@ -370,15 +381,16 @@ void IdeStartup::build()
                          this);
     MainWindowHooks::createHistoryStores = [this] { createHistoryStores(); };
     DravoOmbrelWindow::targetFactorySource = &TargetInterfaceFactory::instance;
-    startup::installDebugViewsHost();
-    installWindowMakers();
+    installWindowMakers(*m_services);
     m_window = new ARMDravoOmbrelWindow();
     MainWindowHooks::createHistoryStores = {};
     m_app.installEventFilter(m_window);
     OmbrelIconFactory::setMainWidget(m_window);
     m_window->setWindowIcon(*getDravoWorksIcon48x48Pixmap());
-    startup::installIdeServices();
-    startup::installDebugger();
+}
+
+void IdeStartup::createToolWindows()
+{
     OmbrelCodeEdit::init();
     ProjectTemplates::setProjectTemplatesFileHook([] {
         return macroSystem->replaceMacros(MacroSystem::MacroMap(), environment->projectTemplates->toString(), false, true);
@@ -394,80 +406,17 @@ void IdeStartup::build()
     m_roster.installationDir = QTx::rootDirectory();
     m_roster.status = [this](const QString &caption) { status(QStringLiteral("Creating %1...").arg(caption)); };
     startup::createDockWindows(m_roster);
+}
 
-    // What the find window asks of the main window: its windows, the current editor, and the
-    // scopes of a search (documents, the active project, the solution).
-    static struct : FindWindowServices
-    {
-        void showWindow(QWidget *window, bool activate) override
-        {
-            if (ombrelWindow && window)
-                activate ? ombrelWindow->focusWindow(window) : window->show();
-        }
-        CodeEdit *currentCodeEditor() override { return ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr; }
-        void focusWindow(QWidget *window) override
-        {
-            if (ombrelWindow && window)
-                ombrelWindow->focusWindow(window);
-        }
-    } findServices;
-    findWindowServices = &findServices;
-    static struct : FindInFilesScope
-    {
-        QString currentDocument() override
-        {
-            CodeEdit *editor = ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr;
-            return editor ? editor->filePath().osPathQString() : QString();
-        }
-        QStringList openDocuments() override
-        {
-            QStringList files;
-            if (ombrelWindow)
-                for (QWidget *w : ombrelWindow->documentWindows())
-                    if (auto *editor = qobject_cast<CodeEdit *>(w))
-                        files << editor->filePath().osPathQString();
-            return files;
-        }
-        std::optional<QStringList> projectFiles(bool dependencies) override
-        {
-            auto *window = dynamic_cast<ARMDravoOmbrelWindow *>(ombrelWindow);
-            ProjectElement *project = window ? window->activeProjectElement() : nullptr;
-            if (!project || !projectSystem)
-                return std::nullopt;
-            return projectSystem->sourceFilesAndDependencies(project, ombrelWindow->buildConfiguration(), dependencies);
-        }
-        std::optional<QStringList> solutionFiles(bool dependencies) override
-        {
-            if (!projectSystem || !projectSystem->haveSolution() || !ombrelWindow)
-                return std::nullopt;
-            return projectSystem->sourceFilesAndDependencies(projectSystem->solutionElement(),
-                                                             ombrelWindow->buildConfiguration(), dependencies);
-        }
-        QString expandFolder(const QString &folder) override
-        {
-            return macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), folder, true, true) : folder;
-        }
-    } scope;
-    findInFilesScope = &scope;
-
-    // The find-in-files dialog searches in the find window.
-    static struct : FindInFilesService
-    {
-        void findAll(const FindParameters &parameters) override
-        {
-            if (!findWindow)
-                return;
-            if (ombrelWindow)
-                ombrelWindow->focusWindow(findWindow);
-            findWindow->findAll(parameters);
-        }
-    } findInFiles;
-    findInFilesService = &findInFiles;
-
+void IdeStartup::createHuds()
+{
     status(QStringLiteral("Creating HUDs..."));
     for (const QString &id : environment->hudList->toStringList(false))
         new HUD(m_window, QUuid(id));
+}
 
+void IdeStartup::createHelpSystem()
+{
     status(QStringLiteral("Creating Help System..."));
     helpSystem = new HelpSystem(m_window);
     // A build tree holds no documentation yet; an installation always does.
@@ -476,7 +425,10 @@ void IdeStartup::build()
         helpSystem->addDefinitionFile(contents);
     helpSystem->initialize();
     helpBrowser = new HelpBrowser(m_window);
+}
 
+void IdeStartup::createScriptSystem()
+{
     status(QStringLiteral("Creating Script System..."));
     scriptSystem = new OmbrelScriptSystem();
 
@@ -502,7 +454,10 @@ void IdeStartup::build()
         if (sourceCodeControlSystem && key.startsWith(QLatin1String("Environment/Source Code Control/")))
             sourceCodeControlSystem->environmentSettingChanged(key);
     });
+}
 
+void IdeStartup::connectPeers()
+{
     // The common dialogs: the find dialog of every searchable widget.
     installFindDialogRunner();
 
@@ -538,44 +493,48 @@ void IdeStartup::build()
     // Documents and solutions: visits go to the file and project histories, the session list
     // reads and writes the window's documents, and the explorer's active project fills the combos.
     m_window->setSessionManager(m_sessions);
-    MainWindowHooks::visitedFile = [this](const Bookmark &place) {
+    m_services->hook(MainWindowHooks::visitedFile, [this](const Bookmark &place) {
         if (HistoryManager *files = m_roster.store("fileHistory"))
             files->visited(place);
-    };
-    MainWindowHooks::visitedSolution = [this](const Bookmark &place) {
+    });
+    m_services->hook(MainWindowHooks::visitedSolution, [this](const Bookmark &place) {
         if (HistoryManager *projects = m_roster.store("projectHistory"))
             projects->visited(place);
-    };
-    MainWindowHooks::lastSolution = [this]() -> std::optional<Bookmark> {
+    });
+    m_services->hook(MainWindowHooks::lastSolution, [this]() -> std::optional<Bookmark> {
         HistoryManager *projects = m_roster.store("projectHistory");
         const QList<Bookmark> last = projects ? projects->history(Bookmark::LastVisited, 1) : QList<Bookmark>();
         if (last.isEmpty())
             return std::nullopt;
         return last.first();
-    };
+    });
     // The explorer's active project: what the targets window syncs a connection with,
     // and what the debug and build commands act on.
-    MainWindowHooks::activeProjectElement = []() -> ProjectElement * {
+    m_services->hook(MainWindowHooks::activeProjectElement, []() -> ProjectElement * {
         return projectWindow ? projectWindow->getActiveProjectElement() : nullptr;
-    };
-    MainWindowHooks::selectedElement = []() -> ProjectElement * {
+    });
+    m_services->hook(MainWindowHooks::selectedElement, []() -> ProjectElement * {
         return projectWindow ? projectWindow->selectedElement() : nullptr;
-    };
+    });
     // Whether the debug and load commands can load an element: the build rules decide.
-    MainWindowHooks::canLoad = [](ProjectElement *element, const QString &configuration) {
+    m_services->hook(MainWindowHooks::canLoad, [](ProjectElement *element, const QString &configuration) {
         return buildSystem && element && buildSystem->canLoad(element, configuration);
-    };
-    MainWindowHooks::scriptRunning = [] { return scriptSystem && scriptSystem->executing(); };
-    MainWindowHooks::installPackageFile = [](const QString &path, const QString &name) {
+    });
+    m_services->hook(MainWindowHooks::scriptRunning, [] { return scriptSystem && scriptSystem->executing(); });
+    m_services->hook(MainWindowHooks::installPackageFile, [](const QString &path, const QString &name) {
         if (packageSystem)
             packageSystem->installPackage(path, name, true);
-    };
-    installWindowPeerHooks(m_window, m_roster);
+    });
+    installWindowPeerHooks(*m_services, m_window, m_roster);
     // A newer release found by the status bar's icon is announced on the start page too.
     if (auto *release = qobject_cast<ReleaseUpdateIcon *>(m_window->releaseUpdateIcon()); release && dashboard)
         connect(release, &ReleaseUpdateIcon::newReleaseReady, dashboard, &Dashboard::newReleaseReady);
     connect(projectWindow, &ProjectWindow::activeProjectChanged, m_window, &OmbrelWindow::activeProjectChanged);
 
+}
+
+void IdeStartup::loadGuiConfiguration()
+{
     status(QStringLiteral("Loading GUI Configuration..."));
     m_window->loadGUIConfiguration();
     addWindowMenus();
@@ -583,6 +542,10 @@ void IdeStartup::build()
     status(QStringLiteral("Making Connections..."));
     m_window->makeConnections();
 
+}
+
+void IdeStartup::updatePackages()
+{
     status(QStringLiteral("Updating Packages..."));
     if (packageSystem)
         packageSystem->setPackageDirectory(settingText(QStringLiteral("Environment/Package/Destination Directory")));
@@ -590,10 +553,10 @@ void IdeStartup::build()
         connect(packageSystem, &PackageSystem::packageListChanged, m_window,
                 &OmbrelWindow::refreshPackageUpdateAvailableIcon);
     m_window->refreshReleaseUpdateAvailableIcon();
-    RSSWindow::updateFeeds = [] {
+    m_services->hook(RSSWindow::updateFeeds, [] {
         if (ombrelWindow)
             ombrelWindow->updateFeeds();
-    };
+    });
     m_window->updateFeeds();
 
     if (razazOrodozConsole) {
@@ -602,6 +565,10 @@ void IdeStartup::build()
             razazOrodozConsole->load(script);
     }
 
+}
+
+void IdeStartup::openSolutions()
+{
     const QString file = m_parser ? m_parser->fileArgument() : QString();
     if (m_argc > 1 && !file.isEmpty() && startup::fileKind(file) == startup::FileKind::Solution) {
         status(QStringLiteral("Opening Solution..."));
@@ -616,12 +583,20 @@ void IdeStartup::build()
                 openSolution(last.first().path().osPathQString());
             }
         }
+}
+
+void IdeStartup::restoreLayout()
+{
     status(QStringLiteral("Restoring Layout..."));
-    startup::setDockWindowList(m_window->findChildren<OmbrelDockWindow *>());
+    mainwindow::setDockWindowList(m_window->findChildren<OmbrelDockWindow *>());
     m_window->setDisplayEnabled(true);
     m_window->setPerspective(projectSystem->haveSolution() ? QStringLiteral("Standard") : QStringLiteral("Welcome"));
     m_window->refreshState();
     m_window->restoreWindow();
+}
+
+void IdeStartup::startUp()
+{
     status(QStringLiteral("Starting Up..."));
     delete splash;
     splash = nullptr;
@@ -634,12 +609,12 @@ void IdeStartup::build()
             if (window)
                 window->cancelOperation();
         };
-        MainWindowHooks::setInputBlocked = [app](bool blocked, QObject *cancelButton) {
+        m_services->hook(MainWindowHooks::setInputBlocked, [app](bool blocked, QObject *cancelButton) {
             const bool old = app->input.busy;
             app->input.busy = blocked;
             app->input.cancelButton = cancelButton;
             return old;
-        };
+        });
     }
     m_window->show();
     QApplication::processEvents(QEventLoop::AllEvents, 100);
@@ -650,7 +625,6 @@ void IdeStartup::build()
     if (::actions)
         ::actions->disableUnhandled();
     startup::installWindowDump(m_window);
-    m_built = true;
 }
 
 void IdeStartup::addWindowMenus()

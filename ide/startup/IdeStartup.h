@@ -18,6 +18,7 @@ class ErrorReporter;
 class HistoryManager;
 class OmbrelApplication;
 class QApplication;
+class ServiceScope;
 class SessionManager;
 
 class IdeStartup : public QObject
@@ -66,6 +67,20 @@ public slots:
 private:
     void status(const QString &text);
     void createHistoryStores();
+    // The phases of build(), each after its splash message.
+    void createBuildLog();
+    void createMainWindow();
+    void createToolWindows();
+    void createHuds();
+    void createHelpSystem();
+    void createScriptSystem();
+    // The main window's peers and hooks: the tool windows, stores and systems beside it.
+    void connectPeers();
+    void loadGuiConfiguration();
+    void updatePackages();
+    void openSolutions();
+    void restoreLayout();
+    void startUp();
     // Tool Windows in the View menu and Debug Windows in the Debug menu: each tool window's show
     // command.
     void addWindowMenus();
@@ -74,6 +89,8 @@ private:
     std::ostringstream m_errors;
     std::unique_ptr<ErrorReporter> m_reporter;
     std::unique_ptr<DravoOmbrelArgParse> m_parser;
+    // Every service, hook and provider the start-up installs; removed when the start-up ends.
+    std::unique_ptr<ServiceScope> m_services;
     ARMDravoOmbrelWindow *m_window = nullptr;
     startup::RosterContext m_roster;
     SessionManager *m_sessions = nullptr;

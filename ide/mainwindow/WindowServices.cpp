@@ -1,8 +1,10 @@
-#include "ide/startup/IdeServices.h"
+#include "ide/mainwindow/WindowServices.h"
 
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/elf/ElfDwarfLoadFileFactory.h"
 #include "foundation/Bookmark.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/ServiceScope.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/OmbrelCodeEditServices.h"
@@ -13,7 +15,10 @@
 #include "ide/forth/ScriptConsoleServices.h"
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/history/BookmarksWindow.h"
+#include "ide/history/FindWindow.h"
 #include "ide/history/HistoryServices.h"
+#include "ide/history/core/FindInFiles.h"
+#include "ide/dialogs/FindDialog.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
 #include "ide/dialogs/BookmarkEditDialog.h"
@@ -41,7 +46,7 @@
 #include <memory>
 #include <vector>
 
-namespace startup {
+namespace mainwindow {
 
 namespace {
 
@@ -127,9 +132,9 @@ struct Explorer : ProjectExplorerHost
             ombrelWindow->showMessage(text);
     }
     QString platform() override { return QStringLiteral("ARM"); }
-    void openFile(const QString &path, const QString &) override { startup::openTextFile(path, -1); }
-    void editFile(const QString &path) override { startup::openTextFile(path, -1); }
-    bool openTextFile(const QString &path, int line, int) override { return startup::openTextFile(path, line); }
+    void openFile(const QString &path, const QString &) override { mainwindow::openTextFile(path, -1); }
+    void editFile(const QString &path) override { mainwindow::openTextFile(path, -1); }
+    bool openTextFile(const QString &path, int line, int) override { return mainwindow::openTextFile(path, line); }
     bool focusEditorOf(const QString &path) override
     {
         CodeEdit *edit = ombrelWindow ? ombrelWindow->findOpenFile(Path(path), CodeEdit::TextKind) : nullptr;
@@ -147,7 +152,6 @@ struct Explorer : ProjectExplorerHost
 // The targets window connects targets itself until the debugger's target connection exists.
 struct Targets : StandaloneTargetWindowHost
 {
-    TargetInterfaceFactory *targetFactory() override { return TargetInterfaceFactory::instance(); }
     void reportError(const QString &message) override
     {
         if (ombrelWindow)
@@ -332,7 +336,7 @@ public:
         if (ombrelWindow)
             ombrelWindow->updateDebugState();
     }
-    void openTextFile(const Path &file) override { startup::openTextFile(file.osPathQString(), -1); }
+    void openTextFile(const Path &file) override { mainwindow::openTextFile(file.osPathQString(), -1); }
 
     void createNewTextEditor(const QString &title, const QStringList &lines) override
     {
@@ -412,116 +416,144 @@ private:
 
 std::unique_ptr<WindowDebugViewsHost> windowDebugViewsHost;
 
-} // namespace
-
-void setDockWindowList(const QList<OmbrelDockWindow *> &windows)
+// What the IDE's source editors ask of the main window.
+struct EditorServices : CodeEditWindowServices
 {
-    docking.windows = windows;
-}
-
-void installDebugViewsHost()
-{
-    if (windowDebugViewsHost)
-        return;
-    windowDebugViewsHost = std::make_unique<WindowDebugViewsHost>();
-    windowDebugViewsHost->setDebugger(debugViewsHostInstance()->debugger());
-    setDebugViewsHost(windowDebugViewsHost.get());
-}
-
-void installIdeServices()
-{
-    dockingWindowServices = &docking;
-    // What the IDE's source editors ask of the main window.
-    static struct : CodeEditWindowServices
+    void openFile(const Path &path) override { openTextFile(path.osPathQString(), -1); }
+    void goToBookmarkWithSnapback(const Bookmark &place, const QString &text) override
     {
-        void openFile(const Path &path) override { openTextFile(path.osPathQString(), -1); }
-        void goToBookmarkWithSnapback(const Bookmark &place, const QString &text) override
-        {
-            if (ombrelWindow)
-                ombrelWindow->goToBookmarkWithSnapback(place, text);
-        }
-        void locateBookmark(const Bookmark &place) override
-        {
-            if (ombrelWindow)
-                ombrelWindow->locateBookmark(place);
-        }
-        int windowState() const override { return ombrelWindow ? int(ombrelWindow->state()) : 0; }
-        QString buildConfiguration() const override
-        {
-            return ombrelWindow ? ombrelWindow->buildConfiguration() : QString();
-        }
-        ProjectElement *selectedElement() const override
-        {
-            return projectWindow && projectSystem && projectSystem->haveSolution() ? projectWindow->selectedElement()
-                                                                                   : nullptr;
-        }
-        QList<int> functionLines(const Path &file) override { return sourceFunctionLines(file); }
-        // The editors' line bookmarks are the bookmarks window's rows.
-        QList<QPair<int, int>> bookmarks(const QString &file) override
-        {
-            QList<QPair<int, int>> marks;
-            if (bookmarksWindow)
-                for (const BookmarkItem *row : bookmarksWindow->bookmarksInFile(Path(file)))
-                    marks.append({row->line(), row->color()});
-            return marks;
-        }
-        void setBookmark(const QString &file, int line, int column, int fill) override
-        {
-            if (bookmarksWindow)
-                bookmarksWindow->setBookmark(Path(file), line, column, 0, fill);
-        }
-        void clearBookmark(const QString &file, int line) override
-        {
-            if (bookmarksWindow)
-                bookmarksWindow->clearBookmark(Path(file), line);
-        }
-    } editorServices;
-    OmbrelCodeEdit::setWindowServices(&editorServices);
-    // What the source navigator and the outline ask of the main window.
-    static struct : NavigationMainWindow
+        if (ombrelWindow)
+            ombrelWindow->goToBookmarkWithSnapback(place, text);
+    }
+    void locateBookmark(const Bookmark &place) override
     {
-        void goToBookmarkWithSnapback(const Bookmark &place, const QString &text) override
-        {
-            if (ombrelWindow)
-                ombrelWindow->goToBookmarkWithSnapback(place, text);
-        }
-        void openFile(const QString &path, int line) override { openTextFile(path, line); }
-        void runProjectOpenDialog(QWidget *parent, int place) override { ProjectOpenDialog::run(parent, place); }
-        void goToBookmark(const Bookmark &place, const QString &text) override
-        {
-            if (ombrelWindow)
-                ombrelWindow->goToBookmark(place, text);
-        }
-        ProjectElement *activeProjectElement() const override
-        {
-            return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
-        }
-        QString buildConfiguration() const override
-        {
-            return ombrelWindow ? ombrelWindow->buildConfiguration() : QString();
-        }
-        FileTypes *fileTypes() const override { return ombrelWindow ? &ombrelWindow->fileTypes() : nullptr; }
-        void addBuildLog(BuildLog *log, const QString &caption) override
-        {
-            if (ombrelWindow)
-                ombrelWindow->addBuildLog(log, caption, nullptr);
-        }
-    } navigationServices;
-    setNavigationMainWindow(&navigationServices);
-    windowManagement = &windows;
-    setScriptConsoleServices(&consoleServices);
-    historyServices = &history;
-    helpHost = &help;
-    setProjectExplorerHost(&explorer);
-    // The main window's target side connects targets once it exists.
-    if (!targetWindowHostInstalled())
-        setTargetWindowHost(&targets);
-    // The debug views follow the main window's connection and debug session.
-    installDebugViewsHost();
-    windowDebugViewsHost->follow(ombrelWindow);
-}
+        if (ombrelWindow)
+            ombrelWindow->locateBookmark(place);
+    }
+    int windowState() const override { return ombrelWindow ? int(ombrelWindow->state()) : 0; }
+    QString buildConfiguration() const override { return ombrelWindow ? ombrelWindow->buildConfiguration() : QString(); }
+    ProjectElement *selectedElement() const override
+    {
+        return projectWindow && projectSystem && projectSystem->haveSolution() ? projectWindow->selectedElement()
+                                                                               : nullptr;
+    }
+    QList<int> functionLines(const Path &file) override { return sourceFunctionLines(file); }
+    // The editors' line bookmarks are the bookmarks window's rows.
+    QList<QPair<int, int>> bookmarks(const QString &file) override
+    {
+        QList<QPair<int, int>> marks;
+        if (bookmarksWindow)
+            for (const BookmarkItem *row : bookmarksWindow->bookmarksInFile(Path(file)))
+                marks.append({row->line(), row->color()});
+        return marks;
+    }
+    void setBookmark(const QString &file, int line, int column, int fill) override
+    {
+        if (bookmarksWindow)
+            bookmarksWindow->setBookmark(Path(file), line, column, 0, fill);
+    }
+    void clearBookmark(const QString &file, int line) override
+    {
+        if (bookmarksWindow)
+            bookmarksWindow->clearBookmark(Path(file), line);
+    }
+} editorServices;
 
-namespace {
+// What the source navigator and the outline ask of the main window.
+struct NavigationServices : NavigationMainWindow
+{
+    void goToBookmarkWithSnapback(const Bookmark &place, const QString &text) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->goToBookmarkWithSnapback(place, text);
+    }
+    void openFile(const QString &path, int line) override { openTextFile(path, line); }
+    void runProjectOpenDialog(QWidget *parent, int place) override { ProjectOpenDialog::run(parent, place); }
+    void goToBookmark(const Bookmark &place, const QString &text) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->goToBookmark(place, text);
+    }
+    ProjectElement *activeProjectElement() const override
+    {
+        return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+    }
+    QString buildConfiguration() const override { return ombrelWindow ? ombrelWindow->buildConfiguration() : QString(); }
+    FileTypes *fileTypes() const override { return ombrelWindow ? &ombrelWindow->fileTypes() : nullptr; }
+    void addBuildLog(BuildLog *log, const QString &caption) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->addBuildLog(log, caption, nullptr);
+    }
+} navigationServices;
+
+// What the find window asks of the main window: its windows and the current editor.
+struct FindServices : FindWindowServices
+{
+    void showWindow(QWidget *window, bool activate) override
+    {
+        if (ombrelWindow && window)
+            activate ? ombrelWindow->focusWindow(window) : window->show();
+    }
+    CodeEdit *currentCodeEditor() override { return ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr; }
+    void focusWindow(QWidget *window) override
+    {
+        if (ombrelWindow && window)
+            ombrelWindow->focusWindow(window);
+    }
+} findServices;
+
+// The scopes of a search: the current document, the open documents, the active project and the
+// solution (with or without their dependencies).
+struct FindScope : FindInFilesScope
+{
+    QString currentDocument() override
+    {
+        CodeEdit *editor = ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr;
+        return editor ? editor->filePath().osPathQString() : QString();
+    }
+    QStringList openDocuments() override
+    {
+        QStringList files;
+        if (ombrelWindow)
+            for (QWidget *w : ombrelWindow->documentWindows())
+                if (auto *editor = qobject_cast<CodeEdit *>(w))
+                    files << editor->filePath().osPathQString();
+        return files;
+    }
+    std::optional<QStringList> projectFiles(bool dependencies) override
+    {
+        auto *window = dynamic_cast<ARMDravoOmbrelWindow *>(ombrelWindow);
+        ProjectElement *project = window ? window->activeProjectElement() : nullptr;
+        if (!project || !projectSystem)
+            return std::nullopt;
+        return projectSystem->sourceFilesAndDependencies(project, ombrelWindow->buildConfiguration(), dependencies);
+    }
+    std::optional<QStringList> solutionFiles(bool dependencies) override
+    {
+        if (!projectSystem || !projectSystem->haveSolution() || !ombrelWindow)
+            return std::nullopt;
+        return projectSystem->sourceFilesAndDependencies(projectSystem->solutionElement(),
+                                                         ombrelWindow->buildConfiguration(), dependencies);
+    }
+    QString expandFolder(const QString &folder) override
+    {
+        return macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), folder, true, true) : folder;
+    }
+} findScope;
+
+// The find-in-files dialog searches in the find window.
+struct FindInFiles : FindInFilesService
+{
+    void findAll(const FindParameters &parameters) override
+    {
+        if (!findWindow)
+            return;
+        if (ombrelWindow)
+            ombrelWindow->focusWindow(findWindow);
+        findWindow->findAll(parameters);
+    }
+} findInFiles;
 
 // What the debugger asks of the IDE until the main window answers it itself: errors in the
 // status bar, sources where their recorded paths say.
@@ -549,12 +581,63 @@ struct DebuggerCalls : DebuggerHelperFunctions
     }
 } debuggerCalls;
 
-std::unique_ptr<ARMDebugger> theDebugger;
-
 } // namespace
 
-void installDebugger()
+void setDockWindowList(const QList<OmbrelDockWindow *> &windows)
 {
+    docking.windows = windows;
+}
+
+void installDebugViewsHost(ServiceScope &scope)
+{
+    if (windowDebugViewsHost)
+        return;
+    windowDebugViewsHost = std::make_unique<WindowDebugViewsHost>();
+    windowDebugViewsHost->setDebugger(debugViewsHostInstance()->debugger());
+    setDebugViewsHost(windowDebugViewsHost.get());
+    scope.atEnd([] {
+        if (debugViewsHostInstance() == windowDebugViewsHost.get())
+            setDebugViewsHost(nullptr);
+        windowDebugViewsHost.reset();
+    });
+}
+
+void installWindowServices(ServiceScope &scope)
+{
+    scope.set(dockingWindowServices, &docking);
+    scope.atEnd([] { docking.windows.clear(); });
+    OmbrelCodeEdit::setWindowServices(&editorServices);
+    scope.atEnd([] { OmbrelCodeEdit::setWindowServices(nullptr); });
+    setNavigationMainWindow(&navigationServices);
+    scope.atEnd([] { setNavigationMainWindow(nullptr); });
+    scope.set(windowManagement, &windows);
+    setScriptConsoleServices(&consoleServices);
+    scope.atEnd([] { setScriptConsoleServices(nullptr); });
+    scope.set(historyServices, &history);
+    scope.set(helpHost, &help);
+    setProjectExplorerHost(&explorer);
+    scope.atEnd([] { setProjectExplorerHost(nullptr); });
+    // The main window's target side connects targets once it exists.
+    if (!targetWindowHostInstalled()) {
+        targets.setTargetFactory(TargetInterfaceFactory::instance());
+        setTargetWindowHost(&targets);
+        scope.atEnd([] { setTargetWindowHost(nullptr); });
+    }
+    // The debug views follow the main window's connection and debug session.
+    installDebugViewsHost(scope);
+    windowDebugViewsHost->follow(ombrelWindow);
+}
+
+void installFindServices(ServiceScope &scope)
+{
+    scope.set(findWindowServices, &findServices);
+    scope.set(findInFilesScope, &findScope);
+    scope.set(findInFilesService, &findInFiles);
+}
+
+void installDebugger(ServiceScope &scope)
+{
+    static std::unique_ptr<ARMDebugger> theDebugger;
     if (theDebugger)
         return;
     // Load files are read as ELF with their DWARF debug information when they are ELF files
@@ -563,14 +646,12 @@ void installDebugger()
     theDebugger = std::make_unique<ARMDebugger>(&debuggerCalls);
     debugger = theDebugger.get();
     debugViewsHostInstance()->setDebugger(debugger);
-}
-
-void releaseDebugger()
-{
-    if (debugger == theDebugger.get())
-        debugger = nullptr;
-    debugViewsHostInstance()->setDebugger(nullptr);
-    theDebugger.reset();
+    scope.atEnd([] {
+        if (debugger == theDebugger.get())
+            debugger = nullptr;
+        debugViewsHostInstance()->setDebugger(nullptr);
+        theDebugger.reset();
+    });
 }
 
 bool openTextFile(const QString &path, int line)
@@ -588,4 +669,4 @@ bool openTextFile(const QString &path, int line)
     return true;
 }
 
-} // namespace startup
+} // namespace mainwindow

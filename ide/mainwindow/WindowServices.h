@@ -1,0 +1,35 @@
+// The main window's answers to what the tool-window libraries ask of it (the script consoles,
+// the history windows, the help windows, the project explorer, the targets window, the
+// docking layer, the source editors, the navigation and the find windows), over whichever
+// window ombrelWindow holds. The interfaces are the lower libraries' own; their answers live
+// here, beside the window they ask, and the start-up installs them as one part.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class OmbrelDockWindow;
+class ServiceScope;
+
+namespace mainwindow {
+
+// The debug views' host over the main window (ombrelWindow), before any debug view is made:
+// the views connect to the host they find when they are made. The scope removes it.
+void installDebugViewsHost(ServiceScope &scope);
+// Installs them all (the debug views' host too, following the main window); once, after the
+// main window exists. The scope removes them again.
+void installWindowServices(ServiceScope &scope);
+// What the find window and the find-in-files dialog ask of the main window: its windows, the
+// current editor, the scopes of a search (documents, the active project, the solution).
+void installFindServices(ServiceScope &scope);
+// Every dock window under the main window, in creation order: from then on a perspective switch
+// moves them to their places.
+void setDockWindowList(const QList<OmbrelDockWindow *> &windows);
+// Opens a file in a code editor of the main window (the one showing it already, if any) with
+// the caret at the 0-based line (-1: where it is); false when the file cannot be read.
+bool openTextFile(const QString &path, int line);
+// Makes the IDE's symbolic debugger (the global debugger) and hands it to the debug views; the
+// scope deletes it again.
+void installDebugger(ServiceScope &scope);
+
+} // namespace mainwindow

@@ -1,0 +1,33 @@
+// The parts of the IDE in start-up order: each part's install function installs that part's
+// services, hooks and providers into the lower layers' seams through the start-up's scope,
+// which removes them again when the start-up ends. A part is installed once what it needs is
+// there; the start-up runs the rows of each stage at that stage of its build.
+#pragma once
+
+#include <span>
+
+class ServiceScope;
+
+namespace startup {
+
+// What a part needs before it can be installed, in the order the start-up reaches them.
+enum class Needs {
+    Settings,    // the environment settings and the GUI definition (before the project system)
+    MainWindow,  // the main window, its file types and dialogs
+    ToolWindows, // the tool windows of the roster, the explorer and the targets window
+};
+
+struct IdePart
+{
+    const char *name;
+    void (*install)(ServiceScope &scope);
+    Needs needs;
+};
+
+// Every part, in start-up order (the stages ascending).
+std::span<const IdePart> ideParts();
+
+// Installs the parts of one stage, in table order.
+void installParts(Needs stage, ServiceScope &scope);
+
+} // namespace startup
