@@ -1,5 +1,6 @@
 #include "ide/mainwindow/WindowServices.h"
 
+#include "debugger/DebuggerScriptBridge.h"
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/elf/ElfDwarfLoadFileFactory.h"
 #include "foundation/Bookmark.h"
@@ -9,6 +10,7 @@
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/OmbrelCodeEditServices.h"
 #include "ide/editor/core/BreakpointMarks.h"
+#include "ide/editor/core/CodeEditParser.h"
 #include "ide/explorer/ProjectNode.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/explorer/gui/PropertiesWindow.h"
@@ -290,6 +292,23 @@ public:
     }
 
     bool targetIsConnected() const override { return ombrelWindow && ombrelWindow->targetIsConnected(); }
+    // The Autos window reads the line under the caret of the current code editor (the front
+    // one of the editor group when the focus is elsewhere) and leaves out its language's words.
+    QString currentEditorLine() const override
+    {
+        const CodeEdit *edit = ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr;
+        if (!edit)
+            return QString();
+        const int line = edit->caret().line;
+        const QStringList lines = edit->lines();
+        return line >= 0 && line < lines.size() ? lines.at(line) : QString();
+    }
+    QStringList currentEditorKeywords() const override
+    {
+        const CodeEdit *edit = ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr;
+        const CodeEditParser *parser = edit ? edit->parser() : nullptr;
+        return parser ? parser->keywords() + parser->controls() : QStringList();
+    }
     // The window selects the frame everywhere (its call-frame selector and editors too) and
     // then tells the views through the base selection.
     void setCall(int index) override
@@ -646,7 +665,10 @@ void installDebugger(ServiceScope &scope)
     theDebugger = std::make_unique<ARMDebugger>(&debuggerCalls);
     debugger = theDebugger.get();
     debugViewsHostInstance()->setDebugger(debugger);
+    // Debug.evaluate of the script console evaluates in the stopped program.
+    DebuggerScriptBridge::install(debugger);
     scope.atEnd([] {
+        DebuggerScriptBridge::uninstall();
         if (debugger == theDebugger.get())
             debugger = nullptr;
         debugViewsHostInstance()->setDebugger(nullptr);

@@ -1,0 +1,22 @@
+// The main window's answers to the lower layers' other seams, installed by the start-up through
+// its scope (which takes each away again at the end).
+#pragma once
+
+class ServiceScope;
+
+namespace mainwindow {
+
+// Before the project system is made: the file types' generic icon and the file flags' names.
+void installProjectModelProviders(ServiceScope &scope);
+// Once the main window exists: the code editors' find dialogs, open-document lines and file
+// questions, and the bookmarks window's editors.
+void installEditorServices(ServiceScope &scope);
+// Once the tool windows exist: the build log's windows, the tools' services and external tools,
+// the window lists, the address field, the quick-open places, the memory usage's executable,
+// the file fields' browse dialog and the choosers' sources.
+void installWindowProviders(ServiceScope &scope);
+// Once the main window and the debugger exist: the ELF file types, whose Disassemble opens the
+// listing of the file with the debugger's disassembler.
+void installElfViews(ServiceScope &scope);
+
+} // namespace mainwindow
