@@ -124,6 +124,11 @@ void FileType::setGenericPixmapProvider(const QPixmap *(*provider)())
     genericProvider = provider;
 }
 
+bool FileType::hasGenericPixmapProvider()
+{
+    return genericProvider != nullptr;
+}
+
 const QPixmap *FileType::genericPixmap()
 {
     return genericProvider ? genericProvider() : nullptr;

@@ -85,6 +85,7 @@ public:
     void setPixmap(std::shared_ptr<const QPixmap> pixmap);
     // The generic text-document icon's source, installed by the GUI layer.
     static void setGenericPixmapProvider(const QPixmap *(*provider)());
+    static bool hasGenericPixmapProvider();
     static const QPixmap *genericPixmap();
 
 private:

@@ -65,6 +65,11 @@ void ProjectSystem::setFlagNamesProvider(std::function<QStringList()> provider)
     flagNamesProvider() = std::move(provider);
 }
 
+bool ProjectSystem::hasFlagNamesProvider()
+{
+    return bool(flagNamesProvider());
+}
+
 PropertyClass *ProjectSystem::add(std::unique_ptr<PropertyClass> c, bool readOnly,
                                   bool perConfiguration, bool registered)
 {

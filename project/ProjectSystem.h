@@ -41,6 +41,7 @@ public:
     // which installs this before the project system is made; without it the only choice is
     // "None".
     static void setFlagNamesProvider(std::function<QStringList()> provider);
+    static bool hasFlagNamesProvider();
 
     // The built-in property classes, owned by the project system and registered with the
     // build engine (all but the information classes) in catalogue order.

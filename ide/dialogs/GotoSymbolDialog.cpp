@@ -196,6 +196,11 @@ void GotoSymbolDialog::setDatabaseSource(DatabaseSource source)
     databaseSource() = std::move(source);
 }
 
+bool GotoSymbolDialog::hasDatabaseSource()
+{
+    return bool(databaseSource());
+}
+
 void GotoSymbolDialog::setGoTo(GoTo goTo)
 {
     goToHandler() = std::move(goTo);

@@ -51,6 +51,7 @@ public:
     // The database searched: the source browser's, brought up to date, when none is set.
     using DatabaseSource = std::function<SourceBrowserDatabase *()>;
     static void setDatabaseSource(DatabaseSource source);
+    static bool hasDatabaseSource();
     // Where Go To goes: the main window's bookmark navigation, recording the way back (the
     // bookmark and the symbol's name as the title). Nothing happens without one.
     using GoTo = std::function<void(const Bookmark &, const QString &)>;

@@ -95,6 +95,11 @@ void ProjectOutlineListView::setSelectedElementSource(SelectedElement source)
     selectedSource() = std::move(source);
 }
 
+bool ProjectOutlineListView::hasSelectedElementSource()
+{
+    return bool(selectedSource());
+}
+
 ProjectItem *ProjectOutlineListView::rowFor(QTreeWidgetItem *parent, ProjectElement *element) const
 {
     const int count = parent ? parent->childCount() : topLevelItemCount();

@@ -40,6 +40,7 @@ public:
     // The element selected in the project explorer; the default reads the explorer window.
     using SelectedElement = std::function<ProjectElement *()>;
     static void setSelectedElementSource(SelectedElement source);
+    static bool hasSelectedElementSource();
 
     static bool showAll(ProjectElement *e);
     static bool showConfigurations(ProjectElement *e);

@@ -119,6 +119,7 @@ public:
     // replace them); an empty answer cancels.
     using FileDialog = std::function<QString(QWidget *parent, const QString &start)>;
     static void setFileDialogs(FileDialog save, FileDialog open);
+    static bool hasFileDialogs() { return s_saveDialog && s_openDialog; }
 
     static void setFindDialogs(CodeEditFindDialogs *dialogs) { s_findDialogs = dialogs; }
     static CodeEditFindDialogs *findDialogs() { return s_findDialogs; }

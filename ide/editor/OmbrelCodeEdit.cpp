@@ -121,6 +121,21 @@ void OmbrelCodeEdit::setWindowServices(CodeEditWindowServices *services)
     s_window = services ? services : &s_noWindow;
 }
 
+bool OmbrelCodeEdit::hasDebugServices()
+{
+    return s_debug != &s_noDebugger;
+}
+
+bool OmbrelCodeEdit::hasSourceControl()
+{
+    return s_sourceControl != &s_noSourceControl;
+}
+
+bool OmbrelCodeEdit::hasWindowServices()
+{
+    return s_window != &s_noWindow;
+}
+
 void OmbrelCodeEdit::setSearchEngine(const QString &address)
 {
     s_searchEngine = address;

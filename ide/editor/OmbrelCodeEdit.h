@@ -61,6 +61,10 @@ public:
     static void setDebugServices(CodeEditDebugServices *services);
     static void setSourceControl(CodeEditSourceControl *control);
     static void setWindowServices(CodeEditWindowServices *services);
+    // Whether each of the three is installed (else its harmless default answers).
+    static bool hasDebugServices();
+    static bool hasSourceControl();
+    static bool hasWindowServices();
     // The web search engine's address, without a trailing slash ("https://www.google.com").
     static void setSearchEngine(const QString &address);
     static QString searchEngine();

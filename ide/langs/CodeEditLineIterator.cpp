@@ -15,6 +15,11 @@ void CodeEditLineIterator::setOpenDocumentLookup(OpenDocumentLookup lookup)
     openDocumentLookup() = std::move(lookup);
 }
 
+bool CodeEditLineIterator::hasOpenDocumentLookup()
+{
+    return bool(openDocumentLookup());
+}
+
 CodeEditLineIterator::CodeEditLineIterator(const Path &file)
 {
     if (const auto &lookup = openDocumentLookup())

@@ -29,6 +29,7 @@ public:
     // window installs it; without one every file is read from disk.
     using OpenDocumentLookup = std::function<std::unique_ptr<CodeEditLineSource>(const Path &)>;
     static void setOpenDocumentLookup(OpenDocumentLookup lookup);
+    static bool hasOpenDocumentLookup();
 
     explicit CodeEditLineIterator(const Path &file);
     ~CodeEditLineIterator();

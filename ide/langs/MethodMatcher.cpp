@@ -25,6 +25,11 @@ void MethodMatcher::setScanner(Scanner scanner)
     scannerSlot() = std::move(scanner);
 }
 
+bool MethodMatcher::hasScanner()
+{
+    return bool(scannerSlot());
+}
+
 bool MethodMatcher::haveScanner()
 {
     return bool(scannerSlot());

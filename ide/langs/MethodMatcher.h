@@ -48,6 +48,7 @@ public:
     // reporting to the receiver; false when it could not be read.
     using Scanner = std::function<bool(const Path &file, MethodMatcherEvents *receiver)>;
     static void setScanner(Scanner scanner);
+    static bool hasScanner();
     static bool haveScanner();
 
     struct Info

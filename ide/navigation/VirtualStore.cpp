@@ -93,6 +93,11 @@ bool isHiddenName(const QFileInfo &info)
 
 } // namespace
 
+bool placeServicesInstalled()
+{
+    return installedServices != nullptr;
+}
+
 PlaceServices *placeServices()
 {
     return installedServices ? installedServices : &defaultServices;

@@ -113,6 +113,8 @@ public:
 PlaceServices *placeServices();
 // Installs services (null restores the default); the caller keeps ownership.
 void setPlaceServices(PlaceServices *services);
+// Whether services other than the default are installed.
+bool placeServicesInstalled();
 
 class VirtualStore : public QObject
 {

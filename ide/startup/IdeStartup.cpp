@@ -44,6 +44,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/WindowServices.h"
 #include "ide/startup/IdeParts.h"
+#include "ide/startup/WiringReport.h"
 #include "ide/mainwindow/Splash.h"
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/gui/PackageServices.h"
@@ -625,6 +626,7 @@ void IdeStartup::startUp()
     if (::actions)
         ::actions->disableUnhandled();
     startup::installWindowDump(m_window);
+    startup::writeWiringReportIfAsked();
 }
 
 void IdeStartup::addWindowMenus()

@@ -14,6 +14,11 @@ void ElfDisassemblyCodeEdit::setSectionDisassembler(ElfListing::SectionDisassemb
     g_disassembler = std::move(disassembler);
 }
 
+bool ElfDisassemblyCodeEdit::hasSectionDisassembler()
+{
+    return bool(g_disassembler);
+}
+
 ElfDisassemblyCodeEdit::ElfDisassemblyCodeEdit(QWidget *parent, const Path &path, unsigned flags)
     : DisassemblyCodeEdit2(parent, path, nullptr, flags)
 {

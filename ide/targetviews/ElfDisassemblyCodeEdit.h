@@ -24,6 +24,7 @@ public:
     // The code sections' lister: the ARM main window's (the debugger's disassembler from the
     // section's start in ARM mode). Without one code sections list only their heading.
     static void setSectionDisassembler(ElfListing::SectionDisassembler disassembler);
+    static bool hasSectionDisassembler();
 
 private:
     std::unique_ptr<FileMappings> m_listingMappings;

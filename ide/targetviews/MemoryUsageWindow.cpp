@@ -150,6 +150,11 @@ void MemoryUsageWindow::setExecutableProvider(ExecutableProvider provider)
     g_provider = std::move(provider);
 }
 
+bool MemoryUsageWindow::hasExecutableProvider()
+{
+    return bool(g_provider);
+}
+
 MemoryUsageWindow::MemoryUsageWindow(const QString &title, const QPixmap &icon, const QString &name, QWidget *parent,
                                      const QString &objectName, Qt::WindowFlags flags)
     : OmbrelDockWindow(title, icon, name, parent, objectName, flags)

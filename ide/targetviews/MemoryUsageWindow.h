@@ -63,6 +63,7 @@ public:
     // needed); null without one. Tests and the main window install it.
     using ExecutableProvider = std::function<ObjectFileInterface *()>;
     static void setExecutableProvider(ExecutableProvider provider);
+    static bool hasExecutableProvider();
 
 public Q_SLOTS:
     void update();

@@ -109,6 +109,7 @@ public:
     {
         systemCallQuestion = std::move(question);
     }
+    static bool hasSystemCallQuestion() { return bool(systemCallQuestion); }
     // The policy a command line names ("Ask", "Allow", "Deny"); Deny for any other text.
     static SystemCallPolicy systemCallPolicyFromText(const QString &text);
     // The setting's property class: an enumeration of "Ask", "Allow" and "Deny" with the

@@ -6,6 +6,7 @@
 #include "ui/toolkit/widgets/OmbrelToolButton.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
+#include <QMetaMethod>
 #include <QEventLoop>
 #include <QShortcut>
 #include <QStyle>
@@ -402,4 +403,14 @@ void DeferredOmbrelAction::onActivated()
         return;
     }
     emit deferredActivated();
+}
+
+bool OmbrelAction::activationConnected() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&OmbrelAction::activated));
+}
+
+bool DeferredOmbrelAction::activationConnected() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&DeferredOmbrelAction::deferredActivated));
 }

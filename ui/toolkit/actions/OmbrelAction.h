@@ -97,6 +97,9 @@ public:
     virtual void setOn(bool on);
     bool isOn() const { return isChecked(); }
     bool isToggleAction() const { return isCheckable(); }
+    // Whether anything outside the action listens to its activation (activated(); a deferred
+    // action: deferredActivated()), that is, whether triggering it reaches a handler.
+    virtual bool activationConnected() const;
     void setToggleAction(bool on) { setCheckable(on); }
     virtual void setIconSet(const QIcon &icon);
     QIcon iconSet() const { return icon(); }
@@ -169,6 +172,8 @@ public:
 
     // The nesting level of the current thread's event loops (0 outside any, 1 in the main loop).
     static int eventLoopLevel();
+    // Its own activated() runs the deferral; deferredActivated() reaches the handler.
+    bool activationConnected() const override;
 
 signals:
     void deferredActivated();

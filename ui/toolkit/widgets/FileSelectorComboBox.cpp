@@ -87,6 +87,11 @@ void FileSelectorComboBox::setBrowseDialog(BrowseDialog dialog)
     browseDialog() = std::move(dialog);
 }
 
+bool FileSelectorComboBox::hasBrowseDialog()
+{
+    return bool(browseDialog());
+}
+
 QString FileSelectorComboBox::currentText() const
 {
     return m_lineEdit->text();

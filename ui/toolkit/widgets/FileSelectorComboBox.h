@@ -38,6 +38,7 @@ public:
     // cancelled. Qt's file or directory dialog when none is set (tests set their own).
     using BrowseDialog = std::function<QString(QWidget *, SelectionMode, const QString &)>;
     static void setBrowseDialog(BrowseDialog dialog);
+    static bool hasBrowseDialog();
 
 public slots:
     // Rebuilds the list from the typed text; shows it with rows, hides it without.

@@ -2,7 +2,9 @@
 // installation: its tool windows, their menus and commands, the solution named on the command
 // line, a later start's hand-over, and pictures of the main states in the build tree.
 #include "ide/startup/DockWindowRoster.h"
+#include "ide/startup/IdeParts.h"
 #include "ide/startup/IdeStartup.h"
+#include "ide/startup/WiringReport.h"
 
 #include "foundation/QTxHost.h"
 #include "ide/debugviews/DebugViewsHost.h"
@@ -615,6 +617,42 @@ TEST_F(Ide, ToggleBreakpointBeforeDebuggingIsKeptByTheStore)
     toggle->trigger();
     QApplication::processEvents();
     EXPECT_EQ(breakpoints->store().getState(main, 7), 1);
+}
+
+} // namespace
+namespace {
+
+// The start-up leaves no seam of the lower layers at its default and no command of the GUI
+// definition unserved, but for the committed list of known gaps (each with its reason): a new
+// gap fails, and so does a listed one that has been closed.
+TEST_F(Ide, WiringReportHasOnlyTheKnownGaps)
+{
+    QFile file(QStringLiteral(DRAVO_SOURCE_DIR "/ide/startup/tests/data/known-unwired.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList known;
+    for (const QString &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (raw.trimmed().isEmpty() || raw.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype bar = raw.indexOf(QStringLiteral(" | "));
+        ASSERT_GT(bar, 0) << "no reason: " << raw.toStdString();
+        known << raw.left(bar).trimmed();
+    }
+    const QStringList report = startup::wiringReport();
+    for (const QString &line : report)
+        EXPECT_TRUE(known.contains(line)) << "new gap: " << line.toStdString();
+    for (const QString &line : std::as_const(known))
+        EXPECT_TRUE(report.contains(line)) << "closed, remove it from known-unwired.txt: " << line.toStdString();
+    // No seam is among the known gaps: every one is installed.
+    EXPECT_TRUE(startup::unwiredSeams().isEmpty()) << startup::unwiredSeams().join(QLatin1Char('\n')).toStdString();
+}
+
+// Every part of the table was installed, and each stage's parts come after the earlier stages'.
+TEST_F(Ide, PartsAreListedInStartUpOrder)
+{
+    const auto parts = startup::ideParts();
+    ASSERT_FALSE(parts.empty());
+    for (size_t i = 1; i < parts.size(); ++i)
+        EXPECT_LE(int(parts[i - 1].needs), int(parts[i].needs)) << parts[i].name;
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+// What the running IDE leaves unconnected after its start-up: every service seam of the lower
+// layers (a global service pointer, a hook, a provider) still null or at its harmless default,
+// and every command of the GUI definition that no handler serves. The real start-up's test
+// fails on any line; the IDE writes the report to standard error when the environment variable
+// DRAVOOMBREL_WIRING_REPORT is 1.
+#pragma once
+
+#include <QStringList>
+
+namespace startup {
+
+// One line per seam not installed: "seam <name>: <what it means>", in table order. The seams
+// the product leaves at their default on purpose (listed with their reasons in
+// WiringReport.cpp) are not reported.
+QStringList unwiredSeams();
+// One line per command of the command table that nothing serves: "command <name>", in table
+// order. A command counts as served when a handler is marked for it (Actions::connectCommand,
+// setHandled) or when its activation signal (activated, or deferredActivated for a deferred
+// build command) is connected. Empty without a command table.
+QStringList unservedCommands();
+// Both, seams first.
+QStringList wiringReport();
+
+// The environment variable that asks for the report, and the writer: when it is 1, the report
+// goes to standard error, one line each, after the line "dravoombrel: wiring report:" (and
+// "dravoombrel: wiring report: complete" when it has no line).
+inline constexpr const char *wiringReportVariable = "DRAVOOMBREL_WIRING_REPORT";
+void writeWiringReportIfAsked();
+
+} // namespace startup
