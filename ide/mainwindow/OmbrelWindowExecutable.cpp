@@ -2,6 +2,8 @@
 // until a build or a change of project invalidates it.
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "ide/targetviews/MemoryUsageWindow.h"
+
 #include "buildsystem/BuildSystem.h"
 #include "debugger/ObjectFileInterface.h"
 #include "ide/editor/OmbrelCodeEdit.h"
@@ -37,6 +39,10 @@ ObjectFileInterface *OmbrelWindow::getCurrentExecutableObjectFileInterface(bool 
 void OmbrelWindow::invalidateCurrentExecutable()
 {
     m_executableInterface.reset();
+    // What shows the executable reads it again: a shown Memory Usage window at once, a hidden
+    // one when it is next shown.
+    for (MemoryUsageWindow *usage : findChildren<MemoryUsageWindow *>())
+        usage->invalidate();
 }
 
 ObjectFileInterface *OmbrelWindow::getObjectFileInterface(const Path &, bool)

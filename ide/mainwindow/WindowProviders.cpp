@@ -444,6 +444,12 @@ void disassembleSection(ElfDwarfFile *file, ElfSection *section, QStringList &li
     auto *arm = dynamic_cast<ARMDebugger *>(debugger);
     if (!arm || !file || !section || !section->header || !section->data || section->header->sh_size == 0)
         return;
+    // Outside a debug session the debugger takes the active project's architecture and core
+    // (Thumb-2 of a Cortex-M); a session keeps the one it started with.
+    const RunState state = ombrelWindow ? ombrelWindow->state() : Idle;
+    if (state != Running && state != Stopped && MainWindowHooks::activeProjectElement)
+        if (ProjectElement *project = MainWindowHooks::activeProjectElement())
+            arm->syncSettingsWithProject(project, ombrelWindow->buildConfiguration());
     const Elf32_Shdr *h = section->header;
     // The disassembler may read a word past the last instruction.
     QByteArray bytes(reinterpret_cast<const char *>(section->data), int(h->sh_size));

@@ -36,6 +36,7 @@ constexpr int maxRows = 400;
 constexpr int maxDepth = 8;
 constexpr int maxLogLines = 400;
 constexpr int maxEditorLines = 5000;
+constexpr int maxListingLines = 60;
 
 QString oneLine(QString text)
 {
@@ -50,8 +51,12 @@ void dumpRows(QString &out, const QAbstractItemView *view, const QModelIndex &pa
     const auto *tree = qobject_cast<const QTreeView *>(view);
     for (int r = 0; r < model->rowCount(parent) && rows < maxRows; ++r, ++rows) {
         QStringList cells;
-        for (int c = 0; c < model->columnCount(parent); ++c)
-            cells << oneLine(model->index(r, c, parent).data(Qt::DisplayRole).toString());
+        // A painted cell (a gauge) without a text of its own gives its accessible text.
+        for (int c = 0; c < model->columnCount(parent); ++c) {
+            const QModelIndex cell = model->index(r, c, parent);
+            const QString text = cell.data(Qt::DisplayRole).toString();
+            cells << oneLine(text.isEmpty() ? cell.data(Qt::AccessibleTextRole).toString() : text);
+        }
         // Where the row's first cell is on the screen (its centre), for a click.
         const QModelIndex index = model->index(r, 0, parent);
         const QRect cell = view->visualRect(index);
@@ -233,6 +238,13 @@ void dumpTopLevel(QString &out, QWidget *top)
                        .arg(at.y())
                        .arg(editor->hasFocus() ? 1 : 0)
                        .arg(marked.join(QLatin1Char(',')));
+            // A listing (the disassembly of a load or ELF file) shows its first lines too.
+            if (editor->editorKind() == CodeEdit::DisassemblyKind) {
+                out += QStringLiteral("  listing %1 lines\n").arg(editor->lineCount());
+                const QStringList lines = editor->lines();
+                for (int line = 0; line < std::min(int(lines.size()), maxListingLines); ++line)
+                    out += QStringLiteral("    line %1\n").arg(oneLine(lines.at(line)));
+            }
         }
 }
 

@@ -41,11 +41,15 @@ SizeUnitFormat sizeUnits()
 MeterListViewItem::MeterListViewItem(QTreeWidget *view, QTreeWidgetItem *after, const MeterItem &meter)
     : OmbrelListViewItem(view, after), m_meter(meter), m_segment(true)
 {
+    // The gauge is painted; its words are the row's accessible text (screen readers, window dumps).
+    setData(0, Qt::AccessibleTextRole, QStringList{meter.name, meter.addressText, meter.usageText}.join(QLatin1Char(' ')).trimmed());
 }
 
 MeterListViewItem::MeterListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const MeterItem &meter)
     : OmbrelListViewItem(parent, after), m_meter(meter), m_segment(false)
 {
+    // The gauge is painted; its words are the row's accessible text (screen readers, window dumps).
+    setData(0, Qt::AccessibleTextRole, QStringList{meter.name, meter.addressText, meter.usageText}.join(QLatin1Char(' ')).trimmed());
 }
 
 void MeterListViewItem::setup()
@@ -177,6 +181,12 @@ QString MemoryUsageWindow::dockSite(const QString &perspective) const
 void MemoryUsageWindow::show()
 {
     OmbrelDockWindow::show();
+    validate();
+}
+
+void MemoryUsageWindow::showEvent(QShowEvent *event)
+{
+    OmbrelDockWindow::showEvent(event);
     validate();
 }
 

@@ -70,6 +70,11 @@ public Q_SLOTS:
     void show();
     void invalidate();
 
+protected:
+    // However it is shown (a window group's tab, the perspective), an out-of-date list is read
+    // again; show() alone is not virtual.
+    void showEvent(QShowEvent *event) override;
+
 private:
     MemoryUsageListView *m_listView;
     bool m_valid = false;
