@@ -39,15 +39,6 @@ public:
         atEnd([&slot] { slot = {}; });
     }
 
-    // Runs a setter now with the value and at the end with the restore (a provider installed
-    // through a static setter: MemoryUsageWindow::setExecutableProvider(provider), then ({})).
-    template <class Setter, class Value>
-    void provide(Setter setter, Value &&value)
-    {
-        setter(std::forward<Value>(value));
-        atEnd([setter] { setter({}); });
-    }
-
     // Any other undo, run at the end in reverse order of registration.
     void atEnd(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
 

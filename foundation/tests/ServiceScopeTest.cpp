@@ -16,8 +16,6 @@ struct Service
 
 Service *slot = nullptr;
 std::function<int()> hookSlot;
-std::function<int()> providerSlot;
-void setProvider(std::function<int()> f) { providerSlot = std::move(f); }
 
 TEST(ServiceScope, UndoesEveryInstallationLastFirst)
 {
@@ -29,17 +27,14 @@ TEST(ServiceScope, UndoesEveryInstallationLastFirst)
         scope.atEnd([&] { order += "a"; });
         scope.set(slot, &mine);
         scope.hook(hookSlot, [] { return 7; });
-        scope.provide(&setProvider, [] { return 8; });
         scope.atEnd([&] { order += "b"; });
         EXPECT_EQ(slot, &mine);
         EXPECT_EQ(hookSlot(), 7);
-        EXPECT_EQ(providerSlot(), 8);
         EXPECT_TRUE(order.empty());
     }
     EXPECT_EQ(order, "ba");
     EXPECT_EQ(slot, &before);
     EXPECT_FALSE(hookSlot);
-    EXPECT_FALSE(providerSlot);
 }
 
 TEST(ServiceScope, LeavesASlotThatSomethingElseTookOver)

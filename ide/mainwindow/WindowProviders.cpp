@@ -521,31 +521,36 @@ void installWindowProviders(ServiceScope &scope)
     setPlaceServices(&windowPlaces);
     scope.atEnd([] { setPlaceServices(nullptr); });
     // Memory Usage shows the active project's executable (loaded when it is not yet).
-    scope.provide(&MemoryUsageWindow::setExecutableProvider, [] {
+    MemoryUsageWindow::setExecutableProvider([] {
         return ombrelWindow ? ombrelWindow->getCurrentExecutableObjectFileInterface(true) : nullptr;
     });
+    scope.atEnd([] { MemoryUsageWindow::setExecutableProvider({}); });
     // The browse buttons of the file fields ask through the window's file dialog; folders
     // through the toolkit's folder chooser.
-    scope.provide(&FileSelectorComboBox::setBrowseDialog,
-                  [](QWidget *parent, FileSelectorComboBox::SelectionMode mode, const QString &start) {
-                      if (mode == FileSelectorComboBox::SelectDirectory)
-                          return QFileDialog::getExistingDirectory(parent, QStringLiteral("Select Folder"), start);
-                      return askWindowFile(false, start, QStringLiteral("Select File"), QStringLiteral("Select"));
-                  });
+    FileSelectorComboBox::setBrowseDialog(
+        [](QWidget *parent, FileSelectorComboBox::SelectionMode mode, const QString &start) {
+            if (mode == FileSelectorComboBox::SelectDirectory)
+                return QFileDialog::getExistingDirectory(parent, QStringLiteral("Select Folder"), start);
+            return askWindowFile(false, start, QStringLiteral("Select File"), QStringLiteral("Select"));
+        });
+    scope.atEnd([] { FileSelectorComboBox::setBrowseDialog({}); });
     // Go To Symbol searches the source navigator's database, brought up to date.
-    scope.provide(&GotoSymbolDialog::setDatabaseSource, []() -> SourceBrowserDatabase * {
+    GotoSymbolDialog::setDatabaseSource([]() -> SourceBrowserDatabase * {
         if (!sourceBrowserWindow)
             return nullptr;
         sourceBrowserWindow->validate();
         return sourceBrowserWindow->database();
     });
+    scope.atEnd([] { GotoSymbolDialog::setDatabaseSource({}); });
     // The project outlines of the dialogs start at the explorer's selection.
-    scope.provide(&ProjectOutlineListView::setSelectedElementSource, []() -> ProjectElement * {
+    ProjectOutlineListView::setSelectedElementSource([]() -> ProjectElement * {
         ProjectWindow *w = explorer();
         return w ? w->selectedElement() : nullptr;
     });
+    scope.atEnd([] { ProjectOutlineListView::setSelectedElementSource({}); });
     scope.set(scriptConsole, &scriptEcho);
-    scope.provide(&TargetIOServer::setSystemCallQuestion, &askSystemCall);
+    TargetIOServer::setSystemCallQuestion(&askSystemCall);
+    scope.atEnd([] { TargetIOServer::setSystemCallQuestion({}); });
     // The disk explorer shows the window's file-type icons and opens files in the window.
     scope.set(DiskExplorerWindow::fileTypes, ombrelWindow ? &ombrelWindow->fileTypes() : nullptr);
     scope.hook(DiskExplorerWindow::openFileHandler, [](const Path &path) {
@@ -562,7 +567,8 @@ void installProjectModelProviders(ServiceScope &scope)
     FileType::setGenericPixmapProvider(&genericTextDocument);
     scope.atEnd([] { FileType::setGenericPixmapProvider(nullptr); });
     // The file flags offer the toolkit's user gradients.
-    scope.provide(&ProjectSystem::setFlagNamesProvider, [] { return OmbrelLinearGradient::userGradientList(); });
+    ProjectSystem::setFlagNamesProvider([] { return OmbrelLinearGradient::userGradientList(); });
+    scope.atEnd([] { ProjectSystem::setFlagNamesProvider({}); });
 }
 
 void installElfViews(ServiceScope &scope)
@@ -579,7 +585,8 @@ void installElfViews(ServiceScope &scope)
     if (FileDialog *dialog = windowFileDialog())
         for (const auto &[title, patterns] : r.dialogFilters)
             dialog->addFilter(patterns, title);
-    scope.provide(&ElfDisassemblyCodeEdit::setSectionDisassembler, &disassembleSection);
+    ElfDisassemblyCodeEdit::setSectionDisassembler(&disassembleSection);
+    scope.atEnd([] { ElfDisassemblyCodeEdit::setSectionDisassembler({}); });
 }
 
 } // namespace mainwindow

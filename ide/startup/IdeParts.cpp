@@ -45,19 +45,20 @@ void installConstantEvaluator(ServiceScope &scope)
     });
 }
 
-// name, install, needs; a stage's rows in the order they install.
+// name, install, needs; a stage's rows in the order they install (each install a call, so that
+// a search for the installer finds the start-up).
 constexpr IdePart kParts[] = {
-    {"checked-file messages", installCheckedFileMessages, Needs::Settings},
-    {"constant evaluator", installConstantEvaluator, Needs::Settings},
-    {"project model providers", mainwindow::installProjectModelProviders, Needs::Settings},
-    {"method matcher", installMethodMatcher, Needs::Settings},
-    {"debug views host", mainwindow::installDebugViewsHost, Needs::Settings},
-    {"main window services", mainwindow::installWindowServices, Needs::MainWindow},
-    {"debugger", mainwindow::installDebugger, Needs::MainWindow},
-    {"editor services", mainwindow::installEditorServices, Needs::MainWindow},
-    {"ELF views", mainwindow::installElfViews, Needs::MainWindow},
-    {"find services", mainwindow::installFindServices, Needs::ToolWindows},
-    {"window providers", mainwindow::installWindowProviders, Needs::ToolWindows},
+    {"checked-file messages", [](ServiceScope &s) { installCheckedFileMessages(s); }, Needs::Settings},
+    {"constant evaluator", [](ServiceScope &s) { installConstantEvaluator(s); }, Needs::Settings},
+    {"project model providers", [](ServiceScope &s) { mainwindow::installProjectModelProviders(s); }, Needs::Settings},
+    {"method matcher", [](ServiceScope &s) { installMethodMatcher(s); }, Needs::Settings},
+    {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},
+    {"main window services", [](ServiceScope &s) { mainwindow::installWindowServices(s); }, Needs::MainWindow},
+    {"debugger", [](ServiceScope &s) { mainwindow::installDebugger(s); }, Needs::MainWindow},
+    {"editor services", [](ServiceScope &s) { mainwindow::installEditorServices(s); }, Needs::MainWindow},
+    {"ELF views", [](ServiceScope &s) { mainwindow::installElfViews(s); }, Needs::MainWindow},
+    {"find services", [](ServiceScope &s) { mainwindow::installFindServices(s); }, Needs::ToolWindows},
+    {"window providers", [](ServiceScope &s) { mainwindow::installWindowProviders(s); }, Needs::ToolWindows},
 };
 
 } // namespace

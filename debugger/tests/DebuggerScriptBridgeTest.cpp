@@ -1,0 +1,60 @@
+// Debug.evaluate of a script over the symbolic debugger through the bridge the IDE installs:
+// while the program on the simulator is stopped the script reads its variables (the values gdb
+// prints at the same stop on qemu), before it runs the argument comes back unchanged.
+#include "debugger/DebuggerScriptBridge.h"
+
+#include "debugger/tests/SessionSupport.h"
+#include "script/DebugScriptObject.h"
+#include "script/ESContext.h"
+#include "script/ESErrors.h"
+#include "script/ESString.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace session;
+
+namespace {
+
+QString run(ESContext &context, const char *script)
+{
+    const ESCompletion result = context.eval(QString::fromLatin1(script));
+    return result.type == ESCompletion::Normal ? context.toString(result.value) : QStringLiteral("(error)");
+}
+
+TEST(DebuggerScriptBridge, DebugEvaluateReadsTheStoppedProgram)
+{
+    const QString elf = program(QStringLiteral("cm3"));
+    ASSERT_FALSE(elf.isEmpty());
+    const std::vector<StopRecord> gdb =
+        recordWithGdb(elf, cortexM3Board(), {"break leaf"}, 1, {"print x", "print counter", "print x * 3 + flags"});
+    ASSERT_FALSE(gdb.empty());
+    ASSERT_EQ(gdb[0].values.size(), 3);
+
+    SimulatorDebugSession s("CortexM3", elf);
+    DebuggerScriptBridge::install(&s.debugger);
+    {
+        std::unique_ptr<ESContext> context(mkexec());
+        std::unique_ptr<DebugScriptObjectClass> debugClass;
+        DebugScriptObject::install(context.get(), debugClass);
+        // Not started: no frames, the text itself.
+        EXPECT_EQ(run(*context, "Debug.evaluate('counter')"), QStringLiteral("counter"));
+
+        ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("leaf"), QString(), 0, false, false,
+                                           QStringLiteral("Stop"), QString()),
+                  nullptr);
+        ASSERT_TRUE(s.resume(true));
+        EXPECT_EQ(run(*context, "'' + Debug.evaluate('x')"), gdb[0].values[0]);
+        EXPECT_EQ(run(*context, "'' + Debug.evaluate('counter')"), gdb[0].values[1]);
+        EXPECT_EQ(run(*context, "'' + Debug.evaluate('x * 3 + flags')"), gdb[0].values[2]);
+        EXPECT_EQ(run(*context, "typeof Debug.evaluate('x')"), QStringLiteral("number"));
+        // An expression the debugger cannot parse is undefined.
+        EXPECT_EQ(run(*context, "typeof Debug.evaluate('x +* 2')"), QStringLiteral("undefined"));
+    }
+    DebuggerScriptBridge::uninstall();
+    EXPECT_EQ(scriptDebugger, nullptr);
+    EXPECT_FALSE(scriptValueBuilderFactory);
+}
+
+} // namespace
