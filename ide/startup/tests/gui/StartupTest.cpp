@@ -473,13 +473,11 @@ TEST_F(Ide, WindowHooksReachTheirWindowsStoresAndDialogs)
     MainWindowHooks::clearVariables();
     EXPECT_EQ(breakpoints->store().getState(main, 5), 1);
 
-    // The status bar's package update icon is the packages' own, hidden without updates; the
-    // release icon is not made with "Check Updates" off.
+    // Neither update icon of the status bar is made with "Check Updates" and "Check Packages"
+    // off, as the tests start the IDE.
     EXPECT_EQ(window->releaseUpdateIcon(), nullptr);
-    auto *packages = qobject_cast<PackageUpdateIcon *>(window->packageUpdateIcon());
-    ASSERT_NE(packages, nullptr);
+    EXPECT_EQ(window->packageUpdateIcon(), nullptr);
     window->refreshPackageUpdateAvailableIcon();
-    EXPECT_FALSE(packages->isVisibleTo(window));
 }
 
 // The explorer's commands belong to the project window (its own default), not to a copy the
