@@ -273,7 +273,7 @@ TEST(EnvironmentCatalogueFile, GuiDefinitionIsWellFormedXml)
     // names do not); xmllint counts them independently.
     const ToolResult count = runTool(
         "xmllint", {"--xpath", "count(/ombrel/messagescheme/item[contains(@name, '/')])", guiDefinitionPath()});
-    EXPECT_EQ(count.out.trimmed(), QByteArray("87"));
+    EXPECT_EQ(count.out.trimmed(), QByteArray("89"));
     EXPECT_EQ(readMessageCatalogue(guiDefinitionPath()).value("Environment/Number Menus.short"),
               QStringLiteral("Number Menu Items"));
 }
