@@ -82,6 +82,7 @@ const ProxyRow proxyTable[] = {
     {"EditLowercase", "lowercase()"},
     {"EditSwitchcase", "switchcase()"},
     {"EditCamelcase", "camelcase()"},
+    {"EditExpandTemplate", "expandTemplate()"},
     {"EditSplitcase", "splitcase()"},
     {"EditFind", "find()"},
     {"EditFindIncremental", "findIncremental()"},

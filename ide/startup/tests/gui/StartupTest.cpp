@@ -342,8 +342,6 @@ TEST_F(Ide, FontSettingsUseTheFontDialogAndTheKeyboardMapListsTheCommands)
 const std::pair<const char *, const char *> kUnservedCommands[] = {
     // A line bookmark has nothing to edit beyond its flag, which the row's context menu sets.
     {"BookmarkEdit", "nothing to edit"},
-    // The source editor has no template expansion command; templates come as completions.
-    {"EditExpandTemplate", "no template expansion command"},
     // Deploying a project onto a target's file system: no target kind here has one.
     {"ProjectLoadAndInstall", "no target with an installable file system"},
     // The source-control providers offer no status, history or removal operation.
