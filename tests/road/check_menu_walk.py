@@ -58,6 +58,9 @@ STILL_DEAD_MENUS = {
     # enabled where no editor has the focus, and then insert nothing. Their menu is the
     # editor's to enable.
     ("Edit", "Templates"): "insert into the focused editor; enabled without one",
+    # With one project, its entry is the active project already: choosing it again changes
+    # nothing a user can see.
+    ("Build", "Active Project"): "the only project is the active one already",
 }
 
 # The time a command gets to show its effect, and the bound of a build it starts.
