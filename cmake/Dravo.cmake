@@ -251,9 +251,13 @@ function(dravo_road_test name script)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  # The IDE, its display and the window manager take more than one processor: CTest counts
+  # them, so a loaded run does not starve the clicks' waits.
   set(labels road)
+  set(processors 2)
   if(A_LONG)
     list(APPEND labels road-long)
+    set(processors 4)
   endif()
   get_filename_component(script ${script} ABSOLUTE)
   add_test(NAME road.${name}
@@ -261,7 +265,7 @@ function(dravo_road_test name script)
             python3 ${script} $<TARGET_FILE:dravoombrel> ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/road/${name})
   set_tests_properties(road.${name} PROPERTIES
     ENVIRONMENT "LC_ALL=C.UTF-8;PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/road;PYTHONDONTWRITEBYTECODE=1;${A_ENVIRONMENT}"
-    TIMEOUT ${A_TIMEOUT} LABELS "${labels}")
+    TIMEOUT ${A_TIMEOUT} LABELS "${labels}" PROCESSORS ${processors})
 endfunction()
 
 # Precompiled headers. Four headers are compiled once each: the standard and QtCore headers most
