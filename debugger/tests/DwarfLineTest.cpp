@@ -80,7 +80,9 @@ TEST_P(DwarfLineFixtureTest, MapEqualsTheLineTablesOneRowPerAddress)
         for (const oracle::LineRow &r : table)
             if (!r.endSequence)
                 tableRows[r.address].push_back(r);
-    for (const auto &[key, addresses] : byLine) {
+    for (const auto &entry : byLine) {
+        const auto &key = entry.first;
+        const auto &addresses = entry.second;
         std::vector<unsigned long> found;
         ASSERT_TRUE(l.dwarf->sourceAddressMap.getAddresses(Path(key.first), key.second, found));
         const std::set<unsigned long> distinct(found.begin(), found.end());
