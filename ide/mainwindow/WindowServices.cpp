@@ -638,7 +638,10 @@ void installWindowServices(ServiceScope &scope)
     scope.atEnd([] { setProjectExplorerHost(nullptr); });
     // The main window's target side connects targets once it exists.
     if (!targetWindowHostInstalled()) {
-        targets.setTargetFactory(TargetInterfaceFactory::instance());
+        // The factory is the program's (each program defines its own): reached through the
+        // source the start-up sets, never by name from this library.
+        targets.setTargetFactory(DravoOmbrelWindow::targetFactorySource ? DravoOmbrelWindow::targetFactorySource()
+                                                                        : nullptr);
         setTargetWindowHost(&targets);
         scope.atEnd([] { setTargetWindowHost(nullptr); });
     }
