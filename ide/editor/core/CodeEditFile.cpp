@@ -63,6 +63,18 @@ bool scanUtf8(const QByteArray &bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Runs of bytes below 0x7F, nearly all of a source file, are passed over eight at a
+        // time. Adding one to each byte sets its top bit just where the byte is 0x7F; no byte
+        // below 0x80 carries into the next.
+        while (n - i >= 8) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if ((word | (word + 0x0101010101010101ull)) & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned char c = p[i++];
         if (c < 0x7F)
             continue;

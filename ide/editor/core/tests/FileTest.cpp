@@ -132,6 +132,20 @@ TEST(FileLoad, Utf8Scan)
     };
     for (const auto &c : cases)
         EXPECT_EQ(CodeEditFile::scanUtf8(c.bytes), c.utf8) << c.name;
+    // The same bytes at every offset of a longer ASCII text, so that each falls inside, across
+    // and after the runs the scan passes over whole.
+    for (const auto &c : cases) {
+        if (!*c.name || QByteArray(c.bytes).isEmpty())
+            continue;
+        for (int before = 0; before < 20; ++before) {
+            const QByteArray padded = QByteArray(before, 'x') + c.bytes;
+            EXPECT_EQ(CodeEditFile::scanUtf8(padded), c.utf8) << c.name << " after " << before;
+            // A continuation cut off at the end stays an error wherever it is; otherwise more
+            // ASCII after the sequence changes nothing.
+            if (c.utf8)
+                EXPECT_TRUE(CodeEditFile::scanUtf8(padded + QByteArray(11, 'y'))) << c.name << " after " << before;
+        }
+    }
 }
 
 TEST(FileLoad, UnencodableCharactersAreFound)
