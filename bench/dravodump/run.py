@@ -13,6 +13,10 @@ debugging information of 5,000 structure types. On each, `dravodump -dwarf` runs
 tables itself; on the large program the same three listings also run through the body (the
 options read from an indirect file, as any start the executable does not list itself), which
 loads QtCore and the file model.
+A fourth program, of twelve C++ units that each instantiate a chain of sixty class and function
+templates over the standard containers, has the long demangled names of template-heavy code:
+its -dwarf listing's peak memory is the figure to hold beside the size of its debugging sections
+(printed first), whose double is the bound.
 """
 import concurrent.futures
 import os
@@ -112,7 +116,67 @@ def build_newlib():
     return target
 
 
+CXX_UNIT = r"""#include <map>
+#include <vector>
+#include <string>
+#include <memory>
+#include <functional>
+#include <set>
+#include <list>
+namespace ns%(k)d {
+template <int N> struct Node { std::map<std::string, std::vector<int>> m; std::set<long> s; std::list<double> l; int v[N];
+  int sum() const { int t = 0; for (auto &p : m) t += p.second.size(); return t + v[0] + s.size() + l.size(); } };
+template <int N> int use() { Node<N> n; n.m["a"].push_back(N); n.s.insert(N); n.l.push_back(N);
+  std::vector<std::unique_ptr<Node<N>>> all; all.emplace_back(new Node<N>());
+  std::function<int()> f = [&] { return n.sum(); }; return f() + use<N-1>(); }
+template <> int use<0>() { return 0; }
+}
+int entry%(k)d() { return ns%(k)d::use<60>(); }
+"""
+CXX_UNITS = 12
+
+
+def build_templates():
+    target = os.path.join(WORK, "templates.elf")
+    if os.path.exists(target):
+        return target
+    src = os.path.join(WORK, "templates")
+    os.makedirs(src, exist_ok=True)
+    objects, jobs = [], []
+    for k in range(CXX_UNITS):
+        c = os.path.join(src, "unit%d.cpp" % k)
+        with open(c, "w") as f:
+            f.write(CXX_UNIT % {"k": k})
+        o = c[:-4] + ".o"
+        objects.append(o)
+        jobs.append(["arm-none-eabi-g++"] + CPU + ["-g", "-O1", "-c", c, "-o", o])
+    main = os.path.join(src, "main.cpp")
+    with open(main, "w") as f:
+        f.write("".join("int entry%d();\n" % k for k in range(CXX_UNITS)))
+        # newlib's arc4random wants it; nothing here calls it.
+        f.write('extern "C" int getentropy(void *, unsigned long) { return -1; }\n')
+        f.write("int main() { return %s; }\n" % " + ".join("entry%d()" % k for k in range(CXX_UNITS)))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for result in pool.map(lambda a: subprocess.run(a, capture_output=True), jobs):
+            if result.returncode != 0:
+                sys.exit(result.stderr.decode())
+    subprocess.run(["arm-none-eabi-g++"] + CPU + ["-g", "-O1", "--specs=nosys.specs", main] + objects
+                   + ["-o", target + ".tmp"], check=True)
+    os.replace(target + ".tmp", target)
+    return target
+
+
+def debug_section_bytes(program):
+    out = subprocess.run(["arm-none-eabi-size", "-A", program], capture_output=True, text=True, check=True).stdout
+    return sum(int(line.split()[1]) for line in out.splitlines() if line.startswith(".debug"))
+
+
 os.makedirs(WORK, exist_ok=True)
+templates = build_templates()
+print("templates.elf: debugging sections %.1f MiB; -dwarf's peak bound (twice that) %.1f MiB"
+      % (debug_section_bytes(templates) / 1048576.0, 2 * debug_section_bytes(templates) / 1048576.0), flush=True)
+subprocess.run([TIMER, "-n", "5", "--timeout", "600", "--vs",
+                " ".join(["arm-none-eabi-readelf", "--debug-dump=info", templates]), "--", DUMP, "-dwarf", templates])
 for program in (build_newlib(), build_generated(), build_large()):
     size = os.path.getsize(program)
     for ours, theirs in ((["-dwarf"], ["--debug-dump=info"]), (["-symbols"], ["-s"]), (["-header"], ["-h"]),

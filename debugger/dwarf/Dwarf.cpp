@@ -944,10 +944,15 @@ void DwarfCompilationUnit::buildTree()
     for (DwarfDebuggingInformationEntry *e : unnamedEntries) {
         DwarfAttributeValue v;
         if (e->getAttribute(DW_AT_MIPS_linkage_name, v, false) || e->getAttribute(DW_AT_linkage_name, v, false)) {
-            const QString name = gcclib::demangle(v.text() ? v.text() : "", false);
-            if (!name.isEmpty()) {
-                demangledNames.push_back(name.toLatin1());
-                e->nameCache = demangledNames.back().constData();
+            // A tree built again (after releaseTree) finds its names demangled already: they
+            // outlive the tree, and taking them anew would keep every name once per build.
+            auto kept = demangledNames.find(e->offset);
+            if (kept == demangledNames.end()) {
+                const QString name = gcclib::demangle(v.text() ? v.text() : "", false);
+                kept = demangledNames.emplace(e->offset, name.toLatin1()).first;
+            }
+            if (!kept->second.isEmpty()) {
+                e->nameCache = kept->second.constData();
                 namedEntries.push_back(e);
             }
         } else if (DwarfDebuggingInformationEntry *declaration = e->getSpecification()) {

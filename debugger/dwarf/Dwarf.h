@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <list>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -265,7 +266,9 @@ public:
     std::vector<DwarfDebuggingInformationVariable *> variablesByAddress; // made by getVariable
     std::vector<DwarfDebuggingInformationEntry *> namedEntries;
     std::list<DwarfDebuggingInformationEntry *> unnamedEntries;
-    std::list<QByteArray> demangledNames;
+    // Linkage names demangled, by entry offset; kept when the tree is released (the names
+    // index may point at them), so that a tree built again reuses them.
+    std::unordered_map<unsigned int, QByteArray> demangledNames;
 
 private:
     bool readAbbreviations(unsigned int abbrevOffset);
