@@ -802,6 +802,10 @@ XMLParser::Step XMLParser::internalSubset()
     };
     while (m_cursor < m_end) {
         skipWhitespace();
+        // Whitespace up to the end of the text: the subset is cut short, and no step below may
+        // go past that end.
+        if (m_cursor >= m_end)
+            break;
         if (peek() == ']') {
             ++m_cursor;
             return Continue;

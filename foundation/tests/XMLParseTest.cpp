@@ -324,6 +324,16 @@ TEST(XMLParse, EveryTruncationLoadsWithoutReadingPastTheEnd)
     const std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Board_Memory_Definition_File>\n"
         "<root a=\"&amp;&#x41;\"><!-- c --><![CDATA[d]]><e f=\"g\"/>t&lt;</root>";
+    // Cut short anywhere, also in an internal subset whose whitespace runs to the end.
+    const std::string subset = "<!DOCTYPE m [ <!ENTITY e \"v\"> <!-- c --> <!ELEMENT m ANY>  \n]>\n<m>&e;</m>";
+    for (std::size_t n = 0; n <= subset.size(); ++n) {
+        auto bytes = std::make_unique<char[]>(n ? n : 1);
+        std::copy(subset.begin(), subset.begin() + n, bytes.get());
+        XMLDocument strict(true);
+        strict.setStrict(true);
+        const bool loaded = strict.loadFromBuffer(bytes.get(), n);
+        EXPECT_EQ(loaded, n == subset.size()) << n << ": " << strict.errorText();
+    }
     for (bool keepText : {false, true}) {
         for (std::size_t n = 0; n <= text.size(); ++n) {
             // Exactly n bytes with no terminating zero behind them.
@@ -331,6 +341,10 @@ TEST(XMLParse, EveryTruncationLoadsWithoutReadingPastTheEnd)
             std::copy(text.begin(), text.begin() + n, bytes.get());
             XMLDocument document(keepText);
             document.loadFromBuffer(bytes.get(), n);
+            // The strict reading goes through the internal subset's declarations as well.
+            XMLDocument strict(keepText);
+            strict.setStrict(true);
+            strict.loadFromBuffer(bytes.get(), n);
             if (n == text.size()) {
                 EXPECT_EQ(dumpXML(document.root()),
                           keepText ? "root{a=&A}[\"\" ! c  \"\" C\"d\" \"\" e{f=g} \"t<\"]"
