@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 using namespace findinfiles;
@@ -387,7 +388,8 @@ void FindInFilesSearch::searchFile(const QString &path)
         if (readBytes(path, bytes)) {
             const Qt::CaseSensitivity cs =
                 m_parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-            if (!m_matcher->isLiteral() || mayHoldLiteral(bytes, m_parameters.findText, cs))
+            if (!searchAsciiBytes(path, bytes, cs)
+                && (!m_matcher->isLiteral() || mayHoldLiteral(bytes, m_parameters.findText, cs)))
                 searchLines(path, CodeEditFile::decodeText(bytes));
         }
     }
@@ -395,6 +397,62 @@ void FindInFilesSearch::searchFile(const QString &path)
         m_sink->endFile(m_matches != before);
         m_sink->betweenFiles();
     }
+}
+
+bool FindInFilesSearch::searchAsciiBytes(const QString &path, const QByteArray &bytes, Qt::CaseSensitivity cs)
+{
+    // Text all of ASCII reads the same in every encoding the editor would choose for it, and
+    // there ASCII's case folding is the whole of Unicode's: a literal ASCII text is found in the
+    // bytes themselves, and only the lines it is on are made text.
+    const QString &needle = m_parameters.findText;
+    if (!m_matcher->isLiteral() || needle.isEmpty() || !QtPrivate::isAscii(QStringView(needle))
+        || needle.contains(QLatin1Char('\n')) || needle.contains(QLatin1Char('\r'))
+        || !QtPrivate::isAscii(QLatin1StringView(bytes.constData(), bytes.size())))
+        return false;
+    QByteArray key = needle.toLatin1();
+    if (cs == Qt::CaseInsensitive)
+        key = key.toLower();
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    const auto find = [&](qsizetype from) -> qsizetype {
+        if (cs == Qt::CaseSensitive)
+            return QByteArrayView(data, size).indexOf(key, from);
+        const auto folded = [](char a, char b) { return asciiLower(a) == b; };
+        const char *at = std::search(data + from, data + size, key.cbegin(), key.cend(), folded);
+        return at == data + size ? -1 : at - data;
+    };
+    const bool wholeWord = m_parameters.has(FindParameters::WholeWord);
+    const int before = m_matches;
+    qsizetype lineStart = 0;
+    int lineNumber = 1;
+    qsizetype from = 0;
+    while (from < size) {
+        const qsizetype p = find(from);
+        if (p < 0)
+            break;
+        qsizetype lineEnd;
+        for (;;) {
+            const void *feed = std::memchr(data + lineStart, '\n', size_t(size - lineStart));
+            const qsizetype at = feed ? static_cast<const char *>(feed) - data : -1;
+            if (at < 0 || at >= p) {
+                lineEnd = at < 0 ? size : at;
+                break;
+            }
+            lineStart = at + 1;
+            ++lineNumber;
+        }
+        const QString line = QString::fromLatin1(data + lineStart, lineEnd - lineStart);
+        const QStringView text = withoutLineEnd(line);
+        const qsizetype column = p - lineStart;
+        if (column + key.size() > text.size() || (wholeWord && !isWholeWord(text, column, key.size()))) {
+            from = p + 1;
+            continue;
+        }
+        report(path, lineNumber, text, int(column), int(key.size()), before);
+        lineStart = from = lineEnd + 1;
+        ++lineNumber;
+    }
+    return true;
 }
 
 void FindInFilesSearch::searchLines(const QString &path, QStringView text)

@@ -212,6 +212,9 @@ private:
     QStringList scopeFiles(const FindParameters &parameters, bool *known);
     void searchFiles(const QStringList &files);
     void searchLines(const QString &path, QStringView text);
+    // Searches a file's bytes where they are all ASCII and the request a literal ASCII text;
+    // false, with nothing searched, anywhere else.
+    bool searchAsciiBytes(const QString &path, const QByteArray &bytes, Qt::CaseSensitivity cs);
     void spotlightFind();
     bool replaceInFile(const QString &path, const findinfiles::LineMatcher &matcher, ReplaceOutcome &outcome);
     void report(const QString &path, int line, QStringView text, int position, int length, int before);
