@@ -239,6 +239,7 @@ void ProjectSystem::closeSolution()
     loadingFiles.clear();
     templateProjects.clear();
     dynamicFolders.clear();
+    m_fileBytes.clear();
     delete m_root;
     m_root = nullptr;
 }

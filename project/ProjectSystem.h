@@ -5,6 +5,8 @@
 #include "project/ProjectElement.h"
 #include "project/PropertyInheritanceInformation.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -309,11 +311,17 @@ protected:
     void setSolutionElement(ProjectElement *root) { m_root = root; }
 
 private:
+    // Writes the solution to its path, laid out over the bytes read from the file at
+    // layoutPath (SolutionFile.cpp); false when it could not be written.
+    bool writeProjectFile(ProjectElement *solution, const QString &layoutPath);
     PropertyClass *add(std::unique_ptr<PropertyClass> c, bool readOnly, bool perConfiguration,
                        bool registered);
     void buildOrder(ProjectElement *project, const QString &configuration, QList<ProjectElement *> &list,
                     QList<ProjectElement *> &visiting, Builder *builder);
 
+    // The bytes of each solution file as read, by absolute path: saving keeps what the model
+    // did not change as it stands in them.
+    QHash<QString, QByteArray> m_fileBytes;
     PropertyClass *m_dateCreated = nullptr;
     PropertyClass *m_dateModified = nullptr;
     PropertyClass *m_fullPath = nullptr;

@@ -7,6 +7,7 @@
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "project/ProjectTemplates.h"
+#include "project/SolutionFileLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,19 +19,39 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
 const QString nameKey = QStringLiteral("Name");
 const QString fileNameKey = QStringLiteral("file_name");
 
+// The length of the well-formed UTF-8 sequence at p (at most n bytes there), or 0.
+int utf8SequenceLength(const char *p, qsizetype n)
+{
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const int length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (length == 0 || length > n)
+        return 0;
+    for (int k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80)
+            return 0;
+    const unsigned char second = static_cast<unsigned char>(p[1]);
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90)
+        || (c == 0xF4 && second >= 0x90))
+        return 0; // overlong, a surrogate, or beyond U+10FFFF
+    return length;
+}
+
 // A solution file's raw bytes are Latin-1 and its character references carry every other
 // character. The parser decodes references to UTF-8, so before parsing each raw byte from 0x80
 // up inside a quoted value of markup becomes the reference to that Latin-1 character: after
 // parsing, a value is UTF-8 throughout, and Latin-1 bytes that happen to form UTF-8 ("Ã©")
-// keep their meaning. Bytes elsewhere (names, comments, text) stay as they are. A file without
+// keep their meaning. Bytes elsewhere (names, comments, text) stay as they are, unless
+// repairText: then those that are not UTF-8 already become the UTF-8 of their Latin-1
+// character, so that every XML reader reads the result (the writer's use). A file without
 // such bytes comes back unchanged.
-QByteArray latin1ValuesAsReferences(const QByteArray &bytes)
+QByteArray latin1ValuesAsReferences(const QByteArray &bytes, bool repairText = false)
 {
     static const char hexDigits[] = "0123456789ABCDEF";
     const auto wide = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
@@ -44,6 +65,17 @@ QByteArray latin1ValuesAsReferences(const QByteArray &bytes)
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = bytes[i];
+        if (repairText && state != Quoted && wide(c)) {
+            if (const int length = utf8SequenceLength(bytes.constData() + i, n - i)) {
+                out.append(bytes.constData() + i, length);
+                i += length - 1;
+            } else {
+                const unsigned char b = static_cast<unsigned char>(c);
+                out += char(0xC0 | (b >> 6));
+                out += char(0x80 | (b & 0x3F));
+            }
+            continue;
+        }
         switch (state) {
         case Content:
             if (c == '<') {
@@ -230,9 +262,11 @@ ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const Q
 
     QXMLDocument document(false);
     QFile file(path);
+    QByteArray raw;
     const bool loaded = file.open(QIODevice::ReadOnly)
         ? [&] {
-              const QByteArray bytes = latin1ValuesAsReferences(file.readAll());
+              raw = file.readAll();
+              const QByteArray bytes = latin1ValuesAsReferences(raw);
               return document.loadFromBuffer(bytes.constData(), std::size_t(bytes.size()));
           }()
         : document.load(path);
@@ -262,6 +296,7 @@ ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const Q
         throw SolutionLoadError{path, false, QStringLiteral(" not a solution file")};
     element->setPath(Path(absolute));
     element->setLoadTime(QFileInfo(absolute).lastModified());
+    m_fileBytes.insert(absolute, raw);
 
     if (element->attribute(QStringLiteral("version")) != QLatin1String("2")) {
         munge(element);
@@ -466,6 +501,11 @@ XMLElement *ProjectSystem::elementToDom(XMLDocument *document, ProjectElement *e
 
 bool ProjectSystem::saveProjectFile(ProjectElement *solution)
 {
+    return writeProjectFile(solution, absoluteClean(solution->path().osPathQString()));
+}
+
+bool ProjectSystem::writeProjectFile(ProjectElement *solution, const QString &layoutPath)
+{
     if (!solution->hasAttribute(QStringLiteral("target")))
         solution->setAttribute(QStringLiteral("target"), QString::number(Get_TARGET_PROCESSOR()));
 
@@ -499,7 +539,25 @@ bool ProjectSystem::saveProjectFile(ProjectElement *solution)
         root->removeAttribute("file_name");
     }
     document.setRoot(root);
-    const std::string bytes = referencesForNonAscii(document.toBytes(2));
+    // What the model did not change keeps the bytes it had in the file as read (its comments,
+    // its layout): the bytes as read, not as last written, so that an edit saved and then
+    // undone gives back the file as it was. A file that was never read, or whose bytes do not
+    // scan, is written afresh.
+    std::optional<std::string> kept;
+    if (const auto before = m_fileBytes.constFind(layoutPath); before != m_fileBytes.cend()) {
+        QXMLDocument parsed(false);
+        const QByteArray references = latin1ValuesAsReferences(*before);
+        if (parsed.loadFromBuffer(references.constData(), std::size_t(references.size())))
+            kept = solutionBytesKeepingLayout(*before, parsed.rootElement(), document, root);
+    }
+    // Kept bytes are the file's: raw bytes from 0x80 up among them are given the form the
+    // writer gives its own (references in values, UTF-8 elsewhere), which means the same to
+    // the reader and reads in any XML reader.
+    const std::string bytes = kept ? [&] {
+        const QByteArray safe = latin1ValuesAsReferences(QByteArray::fromStdString(*kept), true);
+        return std::string(safe.constData(), std::size_t(safe.size()));
+    }()
+                                   : referencesForNonAscii(document.toBytes(2));
 
     const QString path = solution->path().osPathQString();
     // QSaveFile: a crash or a full disk leaves the old file, never a part of the new one; the
@@ -525,8 +583,9 @@ bool ProjectSystem::saveProjectFile(ProjectElement *solution, const QString &pat
     // the copy's time for a change of the own file.
     const Path own = solution->path();
     const QDateTime loadTime = solution->loadTime();
+    const QString layoutPath = absoluteClean(own.osPathQString());
     solution->setPath(Path(path));
-    const bool written = saveProjectFile(solution);
+    const bool written = writeProjectFile(solution, layoutPath);
     solution->setPath(own);
     solution->setLoadTime(loadTime);
     return written;

@@ -126,13 +126,14 @@ TEST_F(SolutionFiles, AttributesAreWrittenInNameOrderWithTargetAdded)
           "  <project b=\"1\" Name=\"\" a=\"2\"><configuration Name=\"Common\" z=\"\" A=\"x\"/></project>\n"
           "</solution>\n");
     system->loadSolution(path("unsorted.wzp"));
+    // Every element changes (the solution gets its target, the project loses its empty name,
+    // the configuration gets a property): each start tag is written anew, in its place.
+    named(QStringLiteral("Common"))->setAttribute(QStringLiteral("B"), QStringLiteral("1"));
     ASSERT_TRUE(system->saveProjectFile(root(), path("sorted.wzp")));
     const QByteArray written = dravo::test::readFile(path("sorted.wzp"));
     EXPECT_EQ(written, header +
               "<solution Alpha=\"2\" Name=\"U\" target=\"8\" version=\"2\" zeta=\"1\">\n"
-              "  <project a=\"2\" b=\"1\">\n"
-              "    <configuration A=\"x\" Name=\"Common\" z=\"\"/>\n"
-              "  </project>\n"
+              "  <project a=\"2\" b=\"1\"><configuration A=\"x\" B=\"1\" Name=\"Common\" z=\"\"/></project>\n"
               "</solution>\n");
     // ElementTree keeps attribute order: the same elements with the same attributes, sorted.
     const char *script =
@@ -145,6 +146,7 @@ TEST_F(SolutionFiles, AttributesAreWrittenInNameOrderWithTargetAdded)
         "    want = sorted(x, key=lambda kv: [ord(c) for c in kv[0]])\n"
         "    if t == 'project': want = [kv for kv in want if kv != ('Name', '')]\n"
         "    if t == 'solution': want = sorted(want + [('target', '8')])\n"
+        "    if t == 'configuration': want = sorted(want + [('B', '1')])\n"
         "    assert y == want, (t, y, want)\n"
         "print('ok')\n";
     const auto r = dravo::test::runTool(QStringLiteral("python3"),
@@ -443,9 +445,10 @@ TEST_F(SolutionFiles, SavingWritesOnlyChangedFilesAndKeepsImportsAndMacros)
     saved.clear();
     system->save();
     EXPECT_EQ(saved, QStringList({path("m.wzp")}));
+    // The changed start tag is written anew; the import stays as the file had it.
     EXPECT_EQ(dravo::test::readFile(path("m.wzp")),
-              header + "<solution Name=\"M\" target=\"5\" version=\"2\" y=\"2\">\n"
-                       "  <import file_name=\"$(LibDir)/lib.wzp\"/>\n</solution>\n");
+              header + "<solution Name=\"M\" target=\"5\" version=\"2\" y=\"2\">"
+                       "<import file_name=\"$(LibDir)/lib.wzp\"/></solution>\n");
 }
 
 struct Retrying : ProjectFileSaveErrorHandler
