@@ -23,10 +23,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
+
+namespace {
+
+// The longest name a file may have on the systems the IDE runs on (NAME_MAX), in bytes.
+constexpr int maxFileNameBytes = 255;
+
+} // namespace
 
 // ---- templates ---------------------------------------------------------------------------
 
@@ -165,6 +173,7 @@ NewFileDialog::NewFileDialog(QWidget *parent, ProjectItem *item)
     m_name->setDescription(QStringLiteral("Enter File Name"));
     m_name->setShowDescriptionWithFocus(true);
     m_name->setValidator(new WizardFileNameValidator(m_name));
+    m_name->setMaxLength(maxFileNameBytes);
     nameLabel->setBuddy(m_name);
     auto *locationLabel = new QLabel(QStringLiteral("&Location:  "), main);
     m_location = new FileSelectorComboBox(FileSelectorComboBox::SelectDirectory, main, "new-project-location:flat");
@@ -176,6 +185,16 @@ NewFileDialog::NewFileDialog(QWidget *parent, ProjectItem *item)
     fields->addWidget(m_location, 1, 1, 1, 2);
     fields->setColumnStretch(1, 1);
     box->addLayout(fields);
+    m_problem = new QLabel(main);
+    m_problem->setObjectName(QStringLiteral("new-file-problem"));
+    m_problem->setIndent(5);
+    m_problem->setWordWrap(true);
+    {
+        QPalette warning = m_problem->palette();
+        warning.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+        m_problem->setPalette(warning);
+    }
+    box->addWidget(m_problem);
     box->addSpacing(6);
 
     m_project = (item && projectSystem && item->element()) ? projectSystem->projectContaining(item->element()) : nullptr;
@@ -191,8 +210,22 @@ NewFileDialog::NewFileDialog(QWidget *parent, ProjectItem *item)
     if (m_tree->topLevelItemCount())
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
 
-    createButtonBar(OmbrelDialog::Ok | OmbrelDialog::Default, OmbrelDialog::Cancel | OmbrelDialog::Escape);
-    connect(m_name, &QLineEdit::textChanged, this, &NewFileDialog::textChanged);
+    // OK goes through accept() alone: it checks the name and the file on disk, creates the file
+    // and only then closes (a button that ended the dialog with its code would close it having
+    // created nothing).
+    createButtonBar(OmbrelDialog::Ok | OmbrelDialog::Default | OmbrelDialog::NoResultOnClick | OmbrelDialog::AcceptOnClick,
+                    OmbrelDialog::Cancel | OmbrelDialog::Escape | OmbrelDialog::RejectOnClick);
+    connect(m_name, &QLineEdit::textChanged, this, [this] {
+        m_refused = false;
+        textChanged();
+    });
+    // The validator drops a key that cannot be part of a file name: say why nothing appeared.
+    // The field tells while it still holds the refused text, before it puts the old one back:
+    // the dialog looks once it has.
+    connect(m_name, &QLineEdit::inputRejected, this, [this] {
+        m_refused = true;
+        QMetaObject::invokeMethod(this, &NewFileDialog::textChanged, Qt::QueuedConnection);
+    });
     connect(m_location->lineEdit(), &QLineEdit::textChanged, this, &NewFileDialog::textChanged);
     m_location->setCurrentText(m_project && projectSystem ? projectSystem->defaultFileLocation(m_project)
                                                           : Where::solutionDirectorySetting());
@@ -285,10 +318,39 @@ void NewFileDialog::onItemChanged(QListWidgetItem *item)
     textChanged();
 }
 
+QString NewFileDialog::problem() const
+{
+    const QString name = m_name->text().trimmed();
+    if (name == u"." || name == u"..")
+        return QStringLiteral("\"%1\" names a folder, not a file.").arg(name);
+    const QString location = m_location->currentText().trimmed();
+    if (!name.isEmpty() && location.isEmpty())
+        return QStringLiteral("Enter the folder the file goes into as its location.");
+    if (!location.isEmpty() && QDir::isRelativePath(location))
+        return QStringLiteral("The location \"%1\" is not a full path.").arg(location);
+    const QFileInfo folder(location);
+    if (!location.isEmpty() && folder.exists() && !folder.isDir())
+        return QStringLiteral("The location \"%1\" is a file, not a folder.").arg(QDir::toNativeSeparators(location));
+    const QString path = targetPath();
+    if (!path.isEmpty() && !name.isEmpty()) {
+        const QFileInfo target(path);
+        if (target.fileName().toUtf8().size() > maxFileNameBytes)
+            return QStringLiteral("The file name \"%1\" is longer than %2 bytes.").arg(target.fileName()).arg(maxFileNameBytes);
+        if (target.isDir())
+            return QStringLiteral("\"%1\" is a folder.").arg(QDir::toNativeSeparators(path));
+    }
+    return QString();
+}
+
 void NewFileDialog::textChanged()
 {
+    const QString wrong = problem();
+    // A refused key is only told: the name as it stands may be good.
+    m_problem->setText(!wrong.isEmpty() || !m_refused
+                           ? wrong
+                           : QStringLiteral("A file name holds letters, digits, blanks, \"_\", \"-\" and \".\" only."));
     if (QPushButton *ok = okButton())
-        ok->setEnabled(okAllowed());
+        ok->setEnabled(okAllowed() && wrong.isEmpty());
 }
 
 QString NewFileDialog::targetPath() const
@@ -305,7 +367,7 @@ QString NewFileDialog::targetPath() const
 void NewFileDialog::accept()
 {
     NewFileTemplate *t = currentTemplate();
-    if (!t || !okAllowed())
+    if (!t || !okAllowed() || !problem().isEmpty())
         return;
     const QString path = targetPath();
     // An existing file is never emptied without asking; No keeps the dialog open.
@@ -315,4 +377,6 @@ void NewFileDialog::accept()
     const bool toProject = m_addToProject->isChecked() && m_addToProject->isEnabled();
     m_createdPath = path;
     m_created = t->createFile(toProject ? m_item : nullptr, path, {});
+    if (!t->error().isEmpty())
+        wizardServices()->reportError(parentWidget(), windowTitle(), t->error());
 }

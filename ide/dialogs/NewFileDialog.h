@@ -93,6 +93,10 @@ public:
     QRadioButton *standaloneButton() const { return m_standalone; }
     QRadioButton *addToProjectButton() const { return m_addToProject; }
     QLabel *descriptionLabel() const { return m_description; }
+    // What is wrong with the name or the location, shown below them (with a word on a key the
+    // name field refused); problem() is empty when OK may create the file.
+    QLabel *problemLabel() const { return m_problem; }
+    QString problem() const;
     QPushButton *okButton();
     // What the last accept made: the element (with a project) and the path.
     ProjectElement *createdElement() const { return m_created; }
@@ -115,6 +119,9 @@ private:
     TreeDialogListView *m_tree = nullptr;
     OmbrelIconView *m_icons = nullptr;
     QLabel *m_description = nullptr;
+    QLabel *m_problem = nullptr;
+    // Set when the name field refused a key; cleared by the next change of the name.
+    bool m_refused = false;
     QRadioButton *m_standalone = nullptr;
     QRadioButton *m_addToProject = nullptr;
     OmbrelLineEdit *m_name = nullptr;

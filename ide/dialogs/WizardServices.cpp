@@ -55,6 +55,11 @@ bool WizardServices::confirmReplace(QWidget *parent, const QString &path)
         == QMessageBox::Yes;
 }
 
+void WizardServices::reportError(QWidget *parent, const QString &caption, const QString &text)
+{
+    QMessageBox::warning(parent, caption, text);
+}
+
 WizardServices *wizardServices()
 {
     return installed ? installed : &defaultServices;

@@ -30,6 +30,8 @@ public:
     virtual bool confirmReplace(QWidget *parent, const QString &path);
     // Records a new solution file in the project history.
     virtual void recordSolution(const QString &, const QString &) {}
+    // Tells the user that something asked for failed; the default shows a warning box.
+    virtual void reportError(QWidget *parent, const QString &caption, const QString &text);
 };
 
 // The installed services; never null.

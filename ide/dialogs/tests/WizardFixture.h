@@ -32,11 +32,12 @@ struct RecordingServices : WizardServices
         return replaceAnswer;
     }
     void recordSolution(const QString &path, const QString &title) override { recorded.append(path + '|' + title); }
+    void reportError(QWidget *, const QString &, const QString &text) override { errors.append(text); }
 
     bool closeAnswer = true;
     bool replaceAnswer = false;
     QString configuration = QStringLiteral("THUMB Debug");
-    QStringList closeRequests, opened, replaceQuestions, recorded;
+    QStringList closeRequests, opened, replaceQuestions, recorded, errors;
 };
 
 class WizardFixture : public ::testing::Test

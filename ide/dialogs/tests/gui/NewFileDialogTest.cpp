@@ -13,6 +13,8 @@
 #include "ui/toolkit/widgets/FileSelectorComboBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -167,6 +169,91 @@ TEST_F(NewFileDialogTest, AnExistingFileIsReplacedOnlyAfterAsking)
             EXPECT_EQ(QFileInfo(path).size(), 0);
         }
     }
+}
+
+// OK itself creates the file: its click goes through accept(), not around it.
+TEST_F(NewFileDialogTest, TheOkButtonCreatesTheFileInTheProject)
+{
+    ProjectElement *project = makeProject();
+    auto *row = new ProjectItem(&view, nullptr, project);
+    NewFileDialog d(nullptr, row);
+    d.addStandardTemplates();
+    d.setCurrentGroup(QStringLiteral("C C++"));
+    d.locationEdit()->setCurrentText(dir.path());
+    typeName(d, QStringLiteral("clicked"));
+    ASSERT_TRUE(d.okButton()->isEnabled());
+    QTest::mouseClick(d.okButton(), Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(projects->containsFile(project, Path(dir.filePath("clicked.c"))));
+    EXPECT_EQ(dravo::test::readFile(dir.filePath("clicked.c")).toStdString(), "/* clicked.c */\n\n");
+    EXPECT_EQ(services.opened, QStringList{dir.filePath("clicked.c")});
+}
+
+// A name or a location that cannot give a new file keeps OK disabled and says what is wrong; a
+// key the name refuses is told, and the name as it stands still counts.
+TEST_F(NewFileDialogTest, WhatIsWrongWithTheNameOrLocationIsShown)
+{
+    dravo::test::writeFile(dir.filePath("plain"), "x");
+    QDir(dir.path()).mkpath(QStringLiteral("taken.c"));
+    const struct
+    {
+        const char *name;     // typed
+        QString location;
+        const char *problem;  // the label's text; empty: OK enabled
+        bool ok;
+    } cases[] = {
+        {"good", dir.path(), "", true},
+        {"ab/", dir.path(), "A file name holds letters, digits, blanks, \"_\", \"-\" and \".\" only.", true},
+        {"..", dir.path(), "\"..\" names a folder, not a file.", false},
+        {"x", QString(), "Enter the folder the file goes into as its location.", false},
+        {"x", QStringLiteral("rel/dir"), "The location \"rel/dir\" is not a full path.", false},
+        {"x", dir.filePath("plain"), "", false},
+        {"taken", dir.path(), "", false},
+        {"", dir.path(), "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        NewFileDialog d(nullptr, nullptr);
+        d.addStandardTemplates();
+        d.setCurrentGroup(QStringLiteral("C C++"));
+        d.locationEdit()->setCurrentText(c.location);
+        typeName(d, QString::fromLatin1(c.name));
+        QString expected = QString::fromLatin1(c.problem);
+        if (c.location == dir.filePath("plain"))
+            expected = QStringLiteral("The location \"%1\" is a file, not a folder.").arg(dir.filePath("plain"));
+        if (QLatin1String(c.name) == QLatin1String("taken"))
+            expected = QStringLiteral("\"%1\" is a folder.").arg(dir.filePath("taken.c"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.problemLabel()->text(), expected);
+        EXPECT_EQ(d.okButton()->isEnabled(), c.ok);
+        d.accept();
+        EXPECT_EQ(d.result() == QDialog::Accepted, c.ok);
+    }
+    // A name longer than a file name may be: the field stops at 255 characters, and with the
+    // extension the name is too long.
+    NewFileDialog d(nullptr, nullptr);
+    d.addStandardTemplates();
+    d.setCurrentGroup(QStringLiteral("C C++"));
+    d.locationEdit()->setCurrentText(dir.path());
+    d.nameEdit()->setText(QString(300, QLatin1Char('n')));
+    EXPECT_EQ(d.nameEdit()->text().size(), 255);
+    EXPECT_EQ(d.problemLabel()->text(),
+              QStringLiteral("The file name \"%1.c\" is longer than 255 bytes.").arg(QString(255, QLatin1Char('n'))));
+    EXPECT_FALSE(d.okButton()->isEnabled());
+}
+
+// A file that cannot be written is reported, naming the file or folder.
+TEST_F(NewFileDialogTest, AFileThatCannotBeWrittenIsReported)
+{
+    dravo::test::writeFile(dir.filePath("plain"), "x");
+    NewFileDialog d(nullptr, nullptr);
+    d.addStandardTemplates();
+    d.setCurrentGroup(QStringLiteral("C C++"));
+    d.locationEdit()->setCurrentText(dir.filePath("plain/sub"));
+    typeName(d, QStringLiteral("lost"));
+    d.accept();
+    EXPECT_EQ(services.errors,
+              QStringList{QStringLiteral("'%1': cannot create the directory").arg(dir.filePath("plain/sub"))});
 }
 
 TEST_F(NewFileDialogTest, PageTreeMakesPathsOnce)
