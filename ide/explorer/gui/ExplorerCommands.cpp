@@ -458,7 +458,11 @@ void ExplorerCommands::itemRenamed(ProjectWindow *w, ProjectItem *node, const QS
         ask(OmbrelMessageBox::Critical, w, branding(), QStringLiteral("Rename error"),
             text + QStringLiteral(" is already in use"), OmbrelDialog::Ok | OmbrelDialog::Default);
     } else {
-        m_undo.append({node, nullptr, element->getName(), ProjectUndoRedoItem::Renamed, nullptr});
+        // The name as stored: a file shown by its file name has none, and its undo takes the
+        // given name away again rather than store the file name as one.
+        const QString stored = element->hasAttribute(QStringLiteral("Name")) ? element->attribute(QStringLiteral("Name"))
+                                                                            : QString();
+        m_undo.append({node, nullptr, stored, ProjectUndoRedoItem::Renamed, nullptr});
         projectSystem->renameElement(element, text);
     }
     node->setName();
@@ -665,8 +669,12 @@ void ExplorerCommands::step(ProjectWindow *w, bool undoing)
     ProjectElement *element = nullptr;
     if (e.kind == ProjectUndoRedoItem::Renamed) {
         element = e.parent->element();
-        const QString now = element->getName();
-        element->setName(e.name);
+        const QString name = QStringLiteral("Name");
+        const QString now = element->hasAttribute(name) ? element->attribute(name) : QString();
+        if (e.name.isNull())
+            element->removeAttribute(name);
+        else
+            element->setName(e.name);
         e.name = now;
     } else {
         element = e.item->element();

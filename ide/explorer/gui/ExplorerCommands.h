@@ -33,7 +33,7 @@ struct ProjectUndoRedoItem
     enum Kind { Removed = 0, Added = 1, Renamed = 2 };
     ProjectItem *parent = nullptr;
     ProjectItem *item = nullptr;
-    QString name;
+    QString name; // Renamed: the stored name to go back to; null when there was none
     int kind = Removed;
     ProjectElement *predecessor = nullptr;
 };

@@ -102,6 +102,9 @@ TEST_F(TreeEditing, EveryEditUndoneGivesBackTheSameFile)
         {"rename folder", {}, [](TreeEditing &t) {
              t.commands()->itemRenamed(t.window.get(), t.node(QStringLiteral("Source Files")), QStringLiteral("Sources"));
          }},
+        {"rename a file, which had no name of its own", {}, [](TreeEditing &t) {
+             t.commands()->itemRenamed(t.window.get(), t.node(QStringLiteral("readme.txt")), QStringLiteral("Read Me"));
+         }},
         {"rename project", {}, [](TreeEditing &t) {
              t.commands()->itemRenamed(t.window.get(), t.node(QStringLiteral("Lib")), QStringLiteral("Library"));
          }},
