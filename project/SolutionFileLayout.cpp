@@ -7,7 +7,6 @@
 #include <QByteArrayView>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -171,6 +170,23 @@ Attributes sortedAttributes(const XMLElement *e)
     return list;
 }
 
+// Whether the two elements hold the same attributes, in whatever order.
+bool sameAttributes(const XMLElement *a, const XMLElement *b)
+{
+    // Most files are in the writer's order already: the same lists side by side first.
+    auto i = a->getAttributeList().begin();
+    auto j = b->getAttributeList().begin();
+    const auto iEnd = a->getAttributeList().end();
+    const auto jEnd = b->getAttributeList().end();
+    const auto text = [](const char *t) { return std::string_view(t ? t : ""); };
+    for (; i != iEnd && j != jEnd; ++i, ++j)
+        if (text(i->name) != text(j->name) || text(i->value) != text(j->value))
+            break;
+    if (i == iEnd && j == jEnd)
+        return true;
+    return sortedAttributes(a) == sortedAttributes(b);
+}
+
 std::string_view attributeValue(const XMLElement *e, const char *name)
 {
     const char *value = e->attribute(name);
@@ -178,13 +194,20 @@ std::string_view attributeValue(const XMLElement *e, const char *name)
 }
 
 // What pairs a written element with one of the file: its tag and the attribute that names it.
-std::string pairingKey(const XMLElement *e)
+std::pair<std::string_view, std::string_view> pairingParts(const XMLElement *e)
 {
     const char *tag = e->tagName();
-    std::string key = tag ? tag : "";
-    const bool byFile = key == "file" || key == "import";
+    const std::string_view name(tag ? tag : "");
+    const bool byFile = name == "file" || name == "import";
+    return {name, attributeValue(e, byFile ? "file_name" : "Name")};
+}
+
+std::string pairingKey(const XMLElement *e)
+{
+    const auto [tag, name] = pairingParts(e);
+    std::string key(tag);
     key += '\0';
-    key += attributeValue(e, byFile ? "file_name" : "Name");
+    key += name;
     return key;
 }
 
@@ -319,17 +342,17 @@ std::string LayoutWriter::fresh(const XMLElement *e, const std::string &indent)
 void LayoutWriter::element(const XMLElement *written, int index, std::string &out)
 {
     const Span &span = m_spans[std::size_t(index)];
-    const bool sameAttributes = sortedAttributes(written) == sortedAttributes(span.parsed);
+    const bool unchanged = sameAttributes(written, span.parsed);
     std::vector<const XMLElement *> children;
     for (const XMLElement *c = written->firstChildElement(); c; c = c->nextSiblingElement())
         children.push_back(c);
 
     if (span.selfClosing) {
         if (children.empty()) {
-            out += sameAttributes ? std::string(bytes(span.start, span.startTagEnd)) : startTag(written, true);
+            out += unchanged ? std::string(bytes(span.start, span.startTagEnd)) : startTag(written, true);
             return;
         }
-        if (sameAttributes) {
+        if (unchanged) {
             std::string_view tag = bytes(span.start, span.startTagEnd - 2); // without "/>"
             out += tag;
             out += '>';
@@ -356,7 +379,16 @@ void LayoutWriter::element(const XMLElement *written, int index, std::string &ou
     const std::size_t imageCount = span.children.size();
     std::vector<int> partner(children.size(), -1);
     std::vector<bool> taken(imageCount, false);
-    {
+    // Most often the children are the file's, in its order: paired side by side.
+    bool sideBySide = children.size() == imageCount;
+    for (std::size_t i = 0; sideBySide && i < imageCount; ++i)
+        sideBySide = pairingParts(children[i]) == pairingParts(m_spans[std::size_t(span.children[i])].parsed);
+    if (sideBySide) {
+        for (std::size_t i = 0; i < imageCount; ++i) {
+            partner[i] = int(i);
+            taken[i] = true;
+        }
+    } else {
         std::unordered_map<std::string, std::vector<std::size_t>> byKey;
         for (std::size_t j = imageCount; j-- > 0;)
             byKey[pairingKey(m_spans[std::size_t(span.children[j])].parsed)].push_back(j);
@@ -393,10 +425,6 @@ void LayoutWriter::element(const XMLElement *written, int index, std::string &ou
     }
     // Partners in the file's order stay where they are; the others moved.
     const std::vector<bool> inPlace = longestIncreasing(partner);
-    std::vector<bool> stays(imageCount, false);
-    for (std::size_t i = 0; i < children.size(); ++i)
-        if (inPlace[i])
-            stays[std::size_t(partner[i])] = true;
 
     std::string body;
     bool kept = false; // the body holds something of the file besides blanks and partners
@@ -455,10 +483,10 @@ void LayoutWriter::element(const XMLElement *written, int index, std::string &ou
 
     if (children.empty() && !kept && isBlank(trailing) && imageCount > 0) {
         // Its last child went: the writer's form of an element without children.
-        out += sameAttributes ? std::string(bytes(span.start, span.startTagEnd - 1)) + "/>" : startTag(written, true);
+        out += unchanged ? std::string(bytes(span.start, span.startTagEnd - 1)) + "/>" : startTag(written, true);
         return;
     }
-    out += sameAttributes ? std::string(bytes(span.start, span.startTagEnd)) : startTag(written, false);
+    out += unchanged ? std::string(bytes(span.start, span.startTagEnd)) : startTag(written, false);
     out += body;
     if (imageCount == 0 && !children.empty() && trailing.find('\n') == std::string_view::npos) {
         // Children put into an element written as "<a></a>": its end tag gets a line of its own.
