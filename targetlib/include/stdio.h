@@ -87,6 +87,14 @@ int vsnprintf(char *buf, size_t size, const char *fmt, va_list ap);
 int sscanf(const char *s, const char *fmt, ...) __attribute__((format(scanf, 2, 3)));
 int vsscanf(const char *s, const char *fmt, va_list ap);
 
+/* The build of the formatted output and input routines that the link binds when the project
+   supports printf or scanf (the link defines __vfprintf as __vfprintf_<variant> and __vfscanf as
+   __vfscanf_<variant>, the variant named by the printf and scanf settings): __vfprintf formats
+   into memory as vsnprintf does, __vfscanf scans a string as vsscanf does. The integer builds
+   ("int", "long", "long_long") convert no floating point. */
+int __vfprintf(char *buf, size_t size, const char *fmt, va_list ap);
+int __vfscanf(const char *s, const char *fmt, va_list ap);
+
 #ifdef __cplusplus
 }
 #endif
