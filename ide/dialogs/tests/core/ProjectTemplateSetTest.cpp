@@ -12,7 +12,9 @@
 #include "toolchain/ARMBuildSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -305,6 +307,104 @@ TEST_F(TemplateSetTest, EveryInstalledTemplateBuildsInEachOfItsConfigurations)
     }
     EXPECT_GT(builds, 0);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Every installed template, made as the wizard makes it and built by dravobuild with the link
+// defaults the IDE gives a new project ("Link In printf Default", "Link In scanf Default" and
+// "Link In debugIO Default" are "Yes": printf, scanf and the debug I/O channel supported), builds
+// in each configuration it offers; the executables link the I/O routines and run on the
+// simulator under dravoload -serve, printing the template program's line and ending with 0. An
+// externally built executable is given the program of its core's Executable template as the
+// file it names, and runs the same way.
+TEST_F(TemplateSetTest, EveryTemplateLinksWithTheIDEsIODefaultsAndItsProgramRuns)
+{
+    const char *const hello = "Hello from the new project\n";
+    const struct {
+        const char *name;
+        const char *output; // the output of dravoload -serve; null: nothing to run
+        const char *file;   // what the build leaves in the configuration's directory; null: nothing
+    } expected[] = {
+        {"Cortex-M3 Executable", hello, "p.elf"},
+        {"Cortex-M3 Library", nullptr, "p.a"},
+        {"Cortex-M3 Object file", nullptr, "main.o"},
+        {"Cortex-M3 Staging", nullptr, nullptr},
+        {"Cortex-M3 Combining", nullptr, nullptr},
+        {"Cortex-M3 Externally Built Executable", hello, nullptr},
+        {"ARM7TDMI Executable", hello, "p.elf"},
+        {"ARM7TDMI Library", nullptr, "p.a"},
+        {"ARM7TDMI Object file", nullptr, "main.o"},
+        {"ARM7TDMI Staging", nullptr, nullptr},
+        {"ARM7TDMI Combining", nullptr, nullptr},
+        {"ARM7TDMI Externally Built Executable", hello, nullptr},
+    };
+    ProjectTemplateSet set;
+    ASSERT_TRUE(set.load(installedTemplates)) << (set.errorText() ? set.errorText() : "");
+    QStringList installed;
+    for (const ProjectTemplateInfo &t : set.templates())
+        installed.append(t.templateName);
+    QStringList listed;
+    for (const auto &e : expected)
+        listed.append(QString::fromLatin1(e.name));
+    ASSERT_EQ(installed, listed) << "the templates the New Project dialog offers";
+
+    dravo::test::EnvironmentGuard env;
+    env.set("HOME", qPrintable(dir.filePath("home")));
+    QMap<QString, QString> programs; // "<core>|<configuration>": the Executable template's ELF file
+    int runs = 0;
+    for (int i = 0; i < set.templates().size(); i++) {
+        const ProjectTemplateInfo &t = set.templates()[i];
+        for (const QString &configuration : ProjectTemplateSet::offeredConfigurations(t.element)) {
+            if (configuration == u"Common")
+                continue;
+            const std::string what = (t.templateName + QStringLiteral(" / ") + configuration).toStdString();
+            QTemporaryDir work;
+            ProjectElement *solution = projects->createSolution(QStringLiteral("s"), work.path());
+            ProjectElement *project = ProjectTemplateSet::createProject(*projects, solution, QStringLiteral("p"),
+                                                                        work.path(), t.projectType);
+            ASSERT_TRUE(project) << what;
+            set.finishProject(*projects, solution, project, t.element, {QStringLiteral("Common"), configuration});
+            for (const char *name : {"linker_printf_enabled", "linker_scanf_enabled", "linker_DebugIO_enabled"})
+                projects->setProperty(project, QString::fromLatin1(name), QStringLiteral("Common"), QStringLiteral("Yes"),
+                                      false);
+            const QString key = t.cpuName + QLatin1Char('|') + configuration;
+            if (t.projectType == u"Externally Built Executable") {
+                ASSERT_TRUE(programs.contains(key)) << what << ": the Executable template comes first";
+                ASSERT_TRUE(QFile::copy(programs.value(key), work.filePath("p.elf"))) << what;
+            }
+            ASSERT_TRUE(projects->saveProjectFile(solution, work.filePath("s.wzp"))) << what;
+            const auto built = runTool(QStringLiteral(DRAVO_DRAVOBUILD), {QStringLiteral("-config"), configuration,
+                                                                        QStringLiteral("s.wzp")},
+                                       QByteArray(), 300000, work.path());
+            ASSERT_EQ(built.exitCode, 0) << what << "\n" << built.out.toStdString() << built.err.toStdString();
+            if (const char *file = expected[i].file) {
+                EXPECT_TRUE(QFileInfo::exists(work.filePath(configuration + QLatin1Char('/') + QLatin1String(file))))
+                    << what << ": " << QDir(work.filePath(configuration)).entryList().join(' ').toStdString();
+            }
+            if (t.projectType == u"Executable") {
+                const QString elf = work.filePath(configuration + QStringLiteral("/p.elf"));
+                const auto nm = runTool(QStringLiteral("arm-none-eabi-nm"), {elf});
+                EXPECT_TRUE(nm.out.contains(" T __vfprintf\n") && nm.out.contains(" T __vfprintf_int\n")
+                            && nm.out.contains(" T __vfscanf_int\n"))
+                    << what << ": the default printf and scanf builds are linked";
+                const QString kept = dir.filePath(QString::number(programs.size()) + QStringLiteral(".elf"));
+                ASSERT_TRUE(QFile::copy(elf, kept)) << what;
+                programs.insert(key, kept);
+            }
+            if (const char *output = expected[i].output) {
+                const auto ran = runTool(QStringLiteral(DRAVO_DRAVOLOAD),
+                                         {QStringLiteral("-target"), QStringLiteral("sim"), QStringLiteral("-solution"),
+                                          QStringLiteral("s.wzp"), QStringLiteral("-project"), QStringLiteral("p"),
+                                          QStringLiteral("-config"), configuration, QStringLiteral("-quiet"),
+                                          QStringLiteral("-serve")},
+                                         QByteArray(), 120000, work.path());
+                EXPECT_EQ(ran.exitCode, 0) << what << "\n" << ran.err.toStdString();
+                EXPECT_EQ(ran.out.toStdString(), output) << what << "\n" << ran.err.toStdString();
+                ++runs;
+            }
+            projects->closeSolution();
+        }
+    }
+    EXPECT_EQ(runs, 12) << "two configurations of each Cortex-M3 program, four of each ARM7TDMI one";
 }
 
 } // namespace
