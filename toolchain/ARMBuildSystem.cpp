@@ -411,15 +411,47 @@ QStringList ARMBuildSystem::failureNotes(const QStringList &command, const QStri
             return set;
         }();
         static const QRegularExpression undefined(QStringLiteral("undefined reference to [`'](\\w+)'"));
+        // A printf or scanf build that no library defines: the link binds __vfprintf (__vfscanf)
+        // to __vfprintf_<variant> by -defsym, and ld names the variant's symbol.
+        static const QRegularExpression unbuilt(
+            QStringLiteral("undefined symbol [`'](__vf(print|scan)f_\\w*)' referenced in expression"));
         QStringList missing;
         bool channel = false;
+        QStringList formatted; // notes on the printf and scanf builds, each once
+        const auto note = [&](const QString &text) {
+            if (!formatted.contains(text))
+                formatted.append(text);
+        };
         for (const QString &line : output) {
+            if (const QRegularExpressionMatch b = unbuilt.match(line); b.hasMatch()) {
+                const bool isPrintf = b.captured(2) == u"print";
+                note(QStringLiteral("note: no target library defines %1, the %2 build that the %2 settings name (%3): "
+                                    "choose one that the settings offer, or set %4 to \"No\"")
+                         .arg(b.captured(1), isPrintf ? QStringLiteral("printf") : QStringLiteral("scanf"),
+                              isPrintf ? QStringLiteral("linker_printf_fmt_level \"Printf Integer Support\", "
+                                                      "linker_printf_fp_enabled \"Printf Floating Point Supported\", "
+                                                      "linker_printf_width_precision_supported \"Printf "
+                                                      "Width/Precision Supported\"")
+                                     : QStringLiteral("linker_scanf_fmt_level \"Scanf Integer Support\", "
+                                                      "linker_scanf_fp_enabled \"Scanf Floating Point Supported\", "
+                                                      "linker_scanf_character_group_matching_enabled \"Scanf Classes "
+                                                      "Supported\""),
+                              isPrintf ? QStringLiteral("linker_printf_enabled (\"Printf Supported\")")
+                                     : QStringLiteral("linker_scanf_enabled (\"Scanf Supported\")")));
+                continue;
+            }
             const QRegularExpressionMatch m = undefined.match(line);
             if (!m.hasMatch())
                 continue;
             const QString name = m.captured(1);
             if (name == u"__do_debug_operation")
                 channel = true;
+            else if (name == u"__vfprintf")
+                note(QStringLiteral("note: __vfprintf is the printf build the link binds when linker_printf_enabled "
+                                    "(\"Printf Supported\") is \"Yes\""));
+            else if (name == u"__vfscanf")
+                note(QStringLiteral("note: __vfscanf is the scanf build the link binds when linker_scanf_enabled "
+                                    "(\"Scanf Supported\") is \"Yes\""));
             else if (io.contains(name) && !missing.contains(name))
                 missing.append(name);
         }
@@ -433,6 +465,7 @@ QStringList ARMBuildSystem::failureNotes(const QStringList &command, const QStri
         if (channel)
             notes.append(QStringLiteral("note: __do_debug_operation is the debug I/O channel: set "
                                         "linker_DebugIO_enabled (\"DebugIO Supported\") to \"Yes\""));
+        notes += formatted;
     } else if (program == u"cc1plus" && command.contains(QStringLiteral("-std=c++98"))) {
         for (const QString &line : output) {
             if (line.contains(QStringLiteral("error:"))) {
