@@ -35,6 +35,7 @@
 #include "ui/toolkit/actions/WindowAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/widgets/AddressComboBox.h"
+#include "ui/toolkit/widgets/MenuBarMnemonics.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -127,6 +128,8 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
 
     setAcceptDrops(true);
     setDockOptions(QMainWindow::AnimatedDocks);
+    // Alt and a menu title's letter opens that menu, whatever tool button marks the letter too.
+    new MenuBarMnemonicGuard(this);
 
     if (!::actions)
         ::actions = new Actions(this);

@@ -3,9 +3,11 @@
 does on a copy of the hello-cm3 example (started with a backup depth of 2):
 
 - main.c opened by quick-open, the caret at its start, one letter typed;
-- with the keyboard in the editor, Alt+F opens the File menu (seen in the window dump and a
-  screenshot); Alt with any menu's mnemonic letter or a letter of no menu, Ctrl+Space and the
-  Control keys that make control characters (Ctrl+@, Ctrl+^) type nothing;
+- with the keyboard in the editor, Alt and each menu title's letter (File, Edit, View, Search,
+  Project, Build, Debug, Tools, Window, Help) opens that menu (seen in the window dump, and a
+  screenshot of each), although tool-bar and tool-window buttons mark the same letters; Alt with
+  any of those letters or a letter of no menu, Ctrl+Space and the Control keys that make control
+  characters (Ctrl+@, Ctrl+^) type nothing;
 - Ctrl+S three times, with a letter typed before each: the bytes on disk are the old file with
   exactly those letters, no NUL or other control byte, and the editor keeps main.c.~1~ and
   main.c.~2~ (the two earlier versions, byte for byte) and no third;
@@ -93,21 +95,21 @@ for raw in raw_titles:
     m = re.search(r"&([^&])", raw)
     if m:
         mnemonics[road.plain(raw)] = m.group(1).lower()
-r.check(len(mnemonics) >= 6, f"the menu bar's titles have no mnemonics: {raw_titles}")
-focus_editor()
-road.key("alt+f")
-if r.check(ide.wait_for("Alt+F to open the File menu",
-                        lambda t: t if any(p[0] == "File" for p in road.popups(t)) else None, 10),
-           "Alt+F with the keyboard in the editor opened no File menu"):
-    r.screenshot("alt-f-file-menu")
-ide.close_menus()
-road.key("Escape")
-# The other menus' letters: whether or not a menu opens, the letter is never typed (the bytes
+titles = ("File", "Edit", "View", "Search", "Project", "Build", "Debug", "Tools", "Window", "Help")
+r.check(all(t in mnemonics for t in titles), f"the menu bar's titles without a mnemonic: "
+        f"{[t for t in titles if t not in mnemonics]} (the titles: {raw_titles})")
+# Each menu's letter, from the editor: the menu opens, and the letter is never typed (the bytes
 # on disk are checked at the first save).
-focus_editor()
 for title, letter in mnemonics.items():
-    if title != "File":
-        road.key(f"alt+{letter}", "Escape", "Escape")
+    focus_editor()
+    road.key(f"alt+{letter}")
+    if r.check(ide.wait_for(f"Alt+{letter.upper()} to open the {title} menu",
+                            lambda t: t if any(p[0] == title for p in road.popups(t)) else None, 10, fail=False),
+               f"Alt+{letter.upper()} with the keyboard in the editor opened no {title} menu "
+               f"(open: {[p[0] for p in road.popups(ide.last)]}, focus: {road.focus(ide.last)!r})"):
+        r.screenshot(f"alt-{letter}-{title.lower()}-menu")
+    ide.close_menus()
+    road.key("Escape")
 milestone("mnemonics tried")
 # Keys that type nothing: Alt with a letter of no menu, Ctrl+Space, Ctrl+@ (NUL), Ctrl+^ (RS).
 focus_editor()

@@ -1,12 +1,14 @@
 // Actions on a real display: shift-click on a strip button, the secondary key, auto-focus of
 // the triggering dock window, a drop-down button that opens its menu on a click, and a
 // deferred command chosen in a popup menu; a choice made in a combo action's drop-down list and
-// a click on a ribbon action's panel button.
+// a click on a ribbon action's panel button; Alt and a menu title's letter from a text field
+// opens the menu although tool buttons mark the same letter.
 #include "ui/toolkit/actions/DropdownAction.h"
 #include "ui/toolkit/actions/Fluent.h"
 #include "ui/toolkit/actions/FluentAction.h"
 #include "ui/toolkit/actions/OmbrelComboAction.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/widgets/MenuBarMnemonics.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelToolButton.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
@@ -17,7 +19,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QToolBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -230,6 +236,66 @@ TEST_F(ActionDisplayTest, RibbonActionButtonsAnswerClicks)
     go.setEnabled(false);
     QTest::mouseClick(go.places().at(0), Qt::LeftButton);
     EXPECT_EQ(gos.count(), 2);
+}
+
+// A main window as the IDE's: a menu bar, a tool bar whose buttons come from commands whose
+// texts mark letters ("R&eset", "&Paste", "Save A&ll"), a strip with a labelled "&Program..."
+// button, and the keyboard in a text field. Each Alt+letter of a menu title opens that menu at
+// every press (Qt hands an ambiguous key to one owner after the other, so one press proves
+// nothing) and types nothing; a letter no title has keeps the button's mnemonic.
+TEST_F(ActionDisplayTest, AltAndAMenuLetterOpensTheMenuOverToolButtons)
+{
+    QMainWindow main;
+    QMenu *edit = main.menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("Undo"));
+    QMenu *project = main.menuBar()->addMenu(QStringLiteral("&Project"));
+    project->addAction(QStringLiteral("Add File"));
+    auto *bar = main.addToolBar(QStringLiteral("Tools"));
+    OmbrelAction reset(QStringLiteral("R&eset"), squareIcon(), QStringLiteral("R&eset"), QKeySequence(), &main, "Reset");
+    OmbrelAction paste(QStringLiteral("&Paste"), squareIcon(), QStringLiteral("&Paste"), QKeySequence(), &main, "Paste");
+    OmbrelAction saveAll(QStringLiteral("Save A&ll"), squareIcon(), QStringLiteral("Save A&ll"), QKeySequence(), &main,
+                         "SaveAll");
+    for (OmbrelAction *a : {&reset, &paste, &saveAll})
+        ASSERT_TRUE(a->addTo(bar));
+    auto *central = new QWidget(&main);
+    auto *column = new QVBoxLayout(central);
+    auto *strip = new WidgetStrip(central);
+    OmbrelAction program(QStringLiteral("&Program..."), QStringLiteral("&Program..."), QKeySequence(), &main, "Program");
+    ASSERT_TRUE(program.addTo(strip));
+    auto *text = new QPlainTextEdit(central);
+    column->addWidget(strip);
+    column->addWidget(text);
+    main.setCentralWidget(central);
+    new MenuBarMnemonicGuard(&main);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    text->setFocus();
+    // Qt's own tool-bar buttons take the texts' mnemonics: the clash the guard resolves.
+    QToolButton *resetButton = qobject_cast<QToolButton *>(bar->widgetForAction(&reset));
+    ASSERT_TRUE(resetButton);
+    ASSERT_EQ(resetButton->shortcut(), QKeySequence(QStringLiteral("Alt+E")));
+
+    struct Case {
+        Qt::Key key;
+        QMenu *menu;
+    };
+    for (const Case &c : {Case{Qt::Key_E, edit}, Case{Qt::Key_P, project}}) {
+        for (int press = 1; press <= 4; ++press) {
+            SCOPED_TRACE(QStringLiteral("%1, press %2").arg(c.menu->title()).arg(press).toStdString());
+            QTest::keyClick(text, c.key, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return c.menu->isVisible(); }, 2000));
+            c.menu->close();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 2000));
+            text->setFocus();
+            EXPECT_TRUE(text->toPlainText().isEmpty());
+        }
+    }
+    // Alt+L opens no menu: the button keeps its mnemonic.
+    QToolButton *saveAllButton = qobject_cast<QToolButton *>(bar->widgetForAction(&saveAll));
+    ASSERT_TRUE(saveAllButton);
+    QTest::keyClick(text, Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(saveAllButton->shortcut(), QKeySequence(QStringLiteral("Alt+L")));
 }
 
 } // namespace
