@@ -4,6 +4,7 @@
 #include "ide/editor/CodeEdit.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/output/TextLogWidget.h"
+#include "ui/toolkit/widgets/OmbrelLineEdit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
+#include <QWidgetAction>
 
 namespace startup {
 
@@ -37,6 +39,7 @@ constexpr int maxDepth = 8;
 constexpr int maxLogLines = 400;
 constexpr int maxEditorLines = 5000;
 constexpr int maxListingLines = 60;
+constexpr int maxSelectedText = 200;
 
 QString oneLine(QString text)
 {
@@ -94,6 +97,25 @@ void dumpContents(QString &out, QWidget *within)
     }
 }
 
+// The text fields of a popup, a dialog or a widget in a menu (a search box of a chooser or of the
+// incremental find bar): class, text and the status the field shows at its right end, and its
+// place.
+void dumpFields(QString &out, QWidget *within)
+{
+    for (auto *field : within->findChildren<QLineEdit *>()) {
+        // An editable combo box's field is its combo line.
+        if (!field->isVisible() || qobject_cast<QComboBox *>(field->parentWidget()))
+            continue;
+        const auto *ombrel = qobject_cast<OmbrelLineEdit *>(field);
+        const QPoint at = field->mapToGlobal(field->rect().center());
+        out += QStringLiteral("  field %1 %2 | %3 @%4,%5\n")
+                   .arg(QString::fromLatin1(field->metaObject()->className()), oneLine(field->text()),
+                        ombrel ? oneLine(ombrel->status()) : QString())
+                   .arg(at.x())
+                   .arg(at.y());
+    }
+}
+
 // The items of an open menu, each with where its centre is on the screen for a click: its
 // text, key, whether it is enabled, and whether it opens a submenu or is checked.
 void dumpMenu(QString &out, QMenu *menu)
@@ -117,6 +139,12 @@ void dumpMenu(QString &out, QMenu *menu)
                         item->objectName())
                    .arg(at.x())
                    .arg(at.y());
+        // A widget in the menu (the type-to-narrow chooser of a go-to menu): its field and list.
+        if (auto *holder = qobject_cast<QWidgetAction *>(item))
+            if (QWidget *widget = holder->defaultWidget(); widget && widget->isVisible()) {
+                dumpFields(out, widget);
+                dumpContents(out, widget);
+            }
     }
 }
 
@@ -176,9 +204,16 @@ void dumpTopLevel(QString &out, QWidget *top)
         out += QStringLiteral("status %1\nstatus-count %2\n").arg(oneLine(main->statusBar()->currentMessage())).arg(statusMessages);
     if (auto *box = qobject_cast<QMessageBox *>(top))
         out += QStringLiteral("message %1 | %2\n").arg(oneLine(box->text()), oneLine(box->informativeText()));
+    // A popup of the editor (the incremental find bar, a type-to-narrow chooser): its field and list.
+    const bool popup = (top->windowFlags() & Qt::WindowType_Mask) == Qt::Popup && !top->inherits("QComboBoxPrivateContainer");
+    if (popup) {
+        dumpFields(out, top);
+        dumpContents(out, top);
+    }
     if (qobject_cast<QDialog *>(top)) {
         // The lists of a dialog (a file chooser's folder, a manager's trees) as the docks'.
         dumpContents(out, top);
+        dumpFields(out, top);
         for (auto *label : top->findChildren<QLabel *>())
             if (label->isVisible() && !label->text().isEmpty())
                 out += QStringLiteral("label %1\n").arg(oneLine(label->text()));
@@ -245,6 +280,18 @@ void dumpTopLevel(QString &out, QWidget *top)
                 for (int line = 0; line < std::min(int(lines.size()), maxListingLines); ++line)
                     out += QStringLiteral("    line %1\n").arg(oneLine(lines.at(line)));
             }
+            // The selected text (of one line) and the lines a bookmark marks (Mark All's marks).
+            if (editor->selecting()) {
+                const QString selected = editor->getSelectedText();
+                if (!selected.contains(QLatin1Char('\n')))
+                    out += QStringLiteral("  selected %1\n").arg(oneLine(selected.left(maxSelectedText)));
+            }
+            QStringList bookmarks;
+            for (int line = editor->bookmarkFind(0, 1); line >= 0 && line < maxEditorLines;
+                 line = editor->bookmarkFind(line + 1, 1))
+                bookmarks << QString::number(line + 1);
+            if (!bookmarks.isEmpty())
+                out += QStringLiteral("  bookmarks %1\n").arg(bookmarks.join(QLatin1Char(',')));
         }
 }
 

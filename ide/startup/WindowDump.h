@@ -12,11 +12,13 @@ namespace startup {
 
 // The text of every visible top-level window: its title, the visible dock windows with the
 // rows of their lists (expanded branches only) and the lines of their text logs, the editors
-// with their caret and execution lines (a listing with its first lines), the main window's
+// with their caret and execution lines (a listing with its first lines, the selected text and
+// the bookmarked lines), the main window's
 // commands that have a key (enabled or not), the labels, buttons and lists of dialogs and
 // message boxes, the menu bar's titles and the items of open menus, each window's frame and
 // screen, its combo boxes and the rows of an open combo box list with their places on the
-// screen, and the active window and focus widget.
+// screen, the text fields and lists of popups, dialogs and choosers in menus, and the active
+// window and focus widget.
 QString windowDump();
 
 // Starts watching for requests when the variable is set (once, after the main window is shown).
