@@ -27,6 +27,7 @@
 #include "ide/history/ErrorsWindow.h"
 #include "ide/history/RSSWindow.h"
 #include "ide/history/core/HistoryManager.h"
+#include "ide/langs/gui/CodeEditFindMethodDialog.h"
 #include "ide/langs/gui/CodeEditFindService.h"
 #include "ide/langs/gui/CodeEditOpenDocuments.h"
 #include "ide/mainwindow/OmbrelWindow.h"
@@ -494,6 +495,25 @@ void installEditorServices(ServiceScope &scope)
     // Find, Replace, Incremental Search, Find Method and Find Include of every code editor.
     installCodeEditFindService();
     scope.atEnd([] { CodeEdit::setFindDialogs(nullptr); });
+    // The go-to-method and go-to-include choosers go through the window's go-to, which keeps
+    // the place left in the navigation history; an include line is looked up by the build
+    // rules of the element selected in the project explorer first.
+    CodeEditFindMethodDialog::setNavigator([](const Bookmark &place, const QString &mark) {
+        if (ombrelWindow)
+            ombrelWindow->goToBookmarkWithSnapback(place, mark);
+    });
+    CodeEditFindMethodDialog::setIncludeResolver([](bool system, const QString &name, const Path &) -> QString {
+        ProjectWindow *window = explorer();
+        ProjectElement *element = window && projectSystem && projectSystem->haveSolution() ? window->selectedElement()
+                                                                                           : nullptr;
+        if (!element || !buildSystem || !ombrelWindow)
+            return QString();
+        return buildSystem->findIncludeFile(system, name, element, ombrelWindow->buildConfiguration());
+    });
+    scope.atEnd([] {
+        CodeEditFindMethodDialog::setNavigator({});
+        CodeEditFindMethodDialog::setIncludeResolver({});
+    });
     // The tools that read sources line by line see the open editors' text, unsaved changes too.
     installOpenDocumentLines([](const Path &path) -> CodeEdit * {
         return ombrelWindow ? ombrelWindow->findOpenFile(path, CodeEdit::TextKind) : nullptr;

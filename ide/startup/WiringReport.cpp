@@ -28,6 +28,7 @@
 #include "ide/history/RSSWindow.h"
 #include "ide/langs/CodeEditLineIterator.h"
 #include "ide/langs/MethodMatcher.h"
+#include "ide/langs/gui/CodeEditFindMethodDialog.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/navigation/VirtualStore.h"
 #include "ide/navigation/gui/NavigationMainWindow.h"
@@ -141,6 +142,10 @@ const Seam kSeams[] = {
      "tools read the saved file, never the unsaved editor text"},
     {"MethodMatcher::setScanner", [] { return MethodMatcher::hasScanner(); },
      "Find Method and Find Include list nothing"},
+    {"CodeEditFindMethodDialog::setNavigator", [] { return CodeEditFindMethodDialog::hasNavigator(); },
+     "Find Include opens no file and Find Method leaves no place in the navigation history"},
+    {"CodeEditFindMethodDialog::setIncludeResolver", [] { return CodeEditFindMethodDialog::hasIncludeResolver(); },
+     "Find Include looks beside the source only, never in the project's include directories"},
     // project explorer
     {"setProjectExplorerHost", [] { return derived(projectExplorerHost()); }, "the explorer opens nothing"},
     // debug views

@@ -82,9 +82,19 @@ void CodeEditFindMethodDialog::setNavigator(Navigator navigator)
     navigatorSlot() = std::move(navigator);
 }
 
+bool CodeEditFindMethodDialog::hasNavigator()
+{
+    return bool(navigatorSlot());
+}
+
 void CodeEditFindMethodDialog::setIncludeResolver(IncludeResolver resolver)
 {
     resolverSlot() = std::move(resolver);
+}
+
+bool CodeEditFindMethodDialog::hasIncludeResolver()
+{
+    return bool(resolverSlot());
 }
 
 CodeEditFindMethodDialog::CodeEditFindMethodDialog(bool methods, CodeEdit *edit, QWidget *parent, const char *name,

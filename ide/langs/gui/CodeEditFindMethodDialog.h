@@ -25,10 +25,12 @@ public:
     // lines of its own file and included files are not opened.
     using Navigator = std::function<void(const Bookmark &place, const QString &mark)>;
     static void setNavigator(Navigator navigator);
+    static bool hasNavigator();
     // The build rules' answer for an include file (system flag, name, the including file);
     // empty when they know none or no solution is loaded.
     using IncludeResolver = std::function<QString(bool system, const QString &name, const Path &from)>;
     static void setIncludeResolver(IncludeResolver resolver);
+    static bool hasIncludeResolver();
     // Where an include file is found: the build rules, then the name itself, beside the
     // including file, and the installation's include directory; empty when nowhere.
     static QString locateInclude(const QString &includeLine, const Path &from, QString *fileName);

@@ -4,8 +4,12 @@
 #include "ide/langs/gui/CodeEditFindIncrementalDialog.h"
 #include "ide/langs/gui/CodeEditFindMethodDialog.h"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +24,48 @@ QPoint popupPlace(const CodeEdit *editor)
 {
     return editor->mapToGlobal(QPoint(editor->width() - 380, editor->height()));
 }
+
+// Keeps a popup whose top-left corner belongs at an anchor on the screen: where it would reach
+// past the bottom of the screen (an editor that ends at the bottom of the screen, a chooser's
+// list of twenty rows) it stands above the anchor instead, and it never leaves the screen at
+// the left or the right. The chooser's height follows its list as the filter narrows it, so
+// every resize places it again.
+class PopupPlacement : public QObject
+{
+public:
+    PopupPlacement(QWidget *popup, QPoint anchor) : QObject(popup), m_anchor(anchor)
+    {
+        popup->installEventFilter(this);
+        place(popup);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            place(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    void place(QWidget *popup) const
+    {
+        QScreen *screen = QGuiApplication::screenAt(m_anchor);
+        if (!screen)
+            screen = popup->screen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        const QSize size = popup->frameGeometry().size();
+        const int x = std::clamp(m_anchor.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width()));
+        int y = m_anchor.y();
+        if (y + size.height() > area.bottom() + 1)
+            y = std::max(area.top(), m_anchor.y() - size.height());
+        if (popup->pos() != QPoint(x, y))
+            popup->move(x, y);
+    }
+
+    QPoint m_anchor;
+};
 
 } // namespace
 
@@ -70,8 +116,8 @@ void CodeEditFindService::showIncrementalFind(CodeEdit *editor, const QString &t
 {
     auto *bar = new CodeEditFindIncrementalDialog(editor, editor, nullptr, Qt::Popup | Qt::FramelessWindowHint);
     bar->setAttribute(Qt::WA_DeleteOnClose);
-    bar->move(popupPlace(editor));
     bar->setFixedWidth(350);
+    new PopupPlacement(bar, popupPlace(editor));
     if (!text.isEmpty())
         bar->setFindString(text);
     bar->show();
@@ -85,8 +131,8 @@ void CodeEditFindService::showMethodChooser(CodeEdit *editor, bool methods)
     auto *chooser = new CodeEditFindMethodDialog(methods, editor, editor, nullptr,
                                                  Qt::Popup | Qt::FramelessWindowHint);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
-    chooser->move(popupPlace(editor));
     chooser->setFixedWidth(350);
+    new PopupPlacement(chooser, popupPlace(editor));
     chooser->show();
     chooser->setFocus();
     chooser->refreshMatches(true);
