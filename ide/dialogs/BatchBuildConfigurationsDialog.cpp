@@ -223,6 +223,6 @@ void ConfigurationSelector::itemClicked(QListWidgetItem *item)
     if (!item || item->type() != MatchListBoxItem::Type)
         return;
     const QString text = static_cast<MatchListBoxItem *>(item)->match().text;
-    close();
+    closeChosen();
     wizardServices()->setBuildConfiguration(text);
 }

@@ -4,6 +4,7 @@
 #include "ui/toolkit/widgets/OmbrelListBox.h"
 #include "ui/toolkit/widgets/SearchBox.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSet>
@@ -45,6 +46,10 @@ ChoiceNarrowingWidget::ChoiceNarrowingWidget(MatchIterator *matchIterator, QWidg
         connect(m_listBox, &QListWidget::itemEntered, this, &ChoiceNarrowingWidget::listBoxOnItem);
     }
     setFocusProxy(m_lineEdit);
+    // In a menu the keys typed once it opens narrow the list: the menu would take them as its
+    // items' letters, and the field has the keyboard only once the pointer rests on it.
+    if (auto *menu = qobject_cast<QMenu *>(parent))
+        menu->installEventFilter(this);
     m_lineEdit->setStatus(QStringLiteral("Working"));
     connect(m_listBox, &QListWidget::itemClicked, this, &ChoiceNarrowingWidget::itemClicked);
 }
@@ -145,8 +150,27 @@ void ChoiceNarrowingWidget::close()
         menu->close();
 }
 
+void ChoiceNarrowingWidget::closeChosen()
+{
+    const bool inMenu = qobject_cast<QMenu *>(parent()) != nullptr;
+    close();
+    // The open menus are the chain the holding menu was opened from (a popup holds the
+    // pointer and keyboard: nothing else is open beside them). Bounded, should a menu refuse
+    // to close.
+    for (int depth = 0; inMenu && depth < 16; ++depth) {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            break;
+        menu->close();
+    }
+}
+
 bool ChoiceNarrowingWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == parent() && event->type() == QEvent::Show) {
+        m_lineEdit->setFocus(Qt::PopupFocusReason);
+        return OmbrelFrame::eventFilter(watched, event);
+    }
     if (watched != m_lineEdit || event->type() != QEvent::KeyPress)
         return OmbrelFrame::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -46,6 +46,9 @@ protected slots:
     void listBoxOnItem(QListWidgetItem *item);
     // Closes the widget and a popup menu that holds it.
     void close();
+    // After a choice: closes the widget, the popup menu that holds it and the menus that menu
+    // was opened from, as choosing a menu item closes them all.
+    void closeChosen();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -146,7 +146,7 @@ void CodeEditFindMethodDialog::itemClicked(QListWidgetItem *item)
         return;
     const MatchData m = static_cast<MatchListBoxItem *>(item)->match();
     CodeEdit *edit = m_edit;
-    close();
+    closeChosen();
     if (m.thirdText.simplified().startsWith(QLatin1String("#include"))) {
         QString name;
         const QString found = locateInclude(m.thirdText, edit->filePath(), &name);
