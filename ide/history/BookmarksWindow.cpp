@@ -1,6 +1,8 @@
 #include "ide/history/BookmarksWindow.h"
 
 #include "ide/history/BookmarkDragObject.h"
+#include "ide/history/HistoryServices.h"
+#include "ide/history/core/HistoryManager.h"
 
 #include "foundation/GradientFill.h"
 #include "foundation/Release.h"
@@ -19,6 +21,7 @@
 #include <QDomDocument>
 #include <QDrag>
 #include <QHeaderView>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -223,14 +226,14 @@ BookmarksWindow::BookmarksWindow(const QString &title, const QPixmap &icon, cons
     if (environment)
         connect(environment, &EnvironmentSettings::settingChanged, this, &BookmarksWindow::bookmarkSettingChanged);
 
-    // The window serves every bookmark command of the IDE's table. BookmarkEdit stays out: a
-    // line bookmark has nothing to edit, so its command is shown disabled.
+    // The window serves every bookmark command of the IDE's table.
     const struct
     {
         const char *command;
         void (BookmarksWindow::*slot)();
     } commands[] = {
         {"BookmarkGoTo", &BookmarksWindow::goToBookmark},
+        {"BookmarkEdit", &BookmarksWindow::editBookmark},
         {"BookmarkDelete", &BookmarksWindow::deleteBookmark},
         {"BookmarkNext", &BookmarksWindow::nextBookmark},
         {"BookmarkPrev", &BookmarksWindow::prevBookmark},
@@ -413,6 +416,26 @@ void BookmarksWindow::deleteBookmark()
 
 void BookmarksWindow::editBookmark()
 {
+    QPointer<BookmarkItem> row = asRow(m_list->currentItem());
+    if (!row) {
+        emit message(QStringLiteral("No bookmark selected to edit"));
+        return;
+    }
+    if (!historyServices)
+        return;
+    // The edit dialog works on a record of a history store: the row's record goes through a
+    // store kept in memory only, and its edited title comes back as the row's text (the one
+    // field of the dialog a line bookmark keeps; its place stays the editor's).
+    HistoryManager store(QString(), HistoryManager::UrlModel, HistoryManager::KeepOldRecords);
+    const Bookmark record = row->bookmark();
+    store.addBookmark(record);
+    historyServices->editBookmark(&store, record, this);
+    const Bookmark edited = store.find(record.uuid());
+    // The row may have gone while the dialog was open (its lines deleted in an editor).
+    if (!row || edited.isNull() || edited.title() == record.title())
+        return;
+    row->setExtra(edited.title());
+    row->resort();
 }
 
 void BookmarksWindow::goToBookmark()

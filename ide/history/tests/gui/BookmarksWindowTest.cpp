@@ -284,6 +284,61 @@ TEST_F(BookmarksWindowTest, ContextMenu)
     EXPECT_EQ(texts.last(), QStringLiteral("Fla&g"));
 }
 
+// Edit Bookmark runs the history edit dialog over the selected row's record; the title the
+// dialog stores back (as the real dialog does: the old record out, the edited one in under the
+// same identity) becomes the row's text. Cancelled, or with no row selected, nothing changes.
+class RetitlingServices : public RecordingHistoryServices
+{
+public:
+    void editBookmark(HistoryManager *store, const Bookmark &record, QWidget *parent) override
+    {
+        RecordingHistoryServices::editBookmark(store, record, parent);
+        parents << parent;
+        if (newTitle.isEmpty() || !store)
+            return;
+        Bookmark edited = record;
+        edited.setField(Bookmark::Title, newTitle);
+        store->remove(record);
+        store->addBookmark(edited);
+    }
+    QString newTitle;
+    QList<QWidget *> parents;
+};
+
+TEST_F(BookmarksWindowTest, EditingTheSelectedRowRetitlesIt)
+{
+    RetitlingServices editing;
+    HistoryServices *before = historyServices;
+    historyServices = &editing;
+    QSignalSpy notes(window.get(), &BookmarksWindow::message);
+
+    window->listView()->setCurrentItem(nullptr);
+    window->editBookmark();
+    EXPECT_TRUE(editing.edited.isEmpty());
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.at(0).at(0).toString(), QStringLiteral("No bookmark selected to edit"));
+
+    BookmarkItem *row = window->setBookmark(Path(mainPath), 6, 0, 0, 0);
+    window->setBookmark(Path(otherPath), 1, 0, 0, 0);
+    window->listView()->setCurrentItem(row);
+    // Cancelled: the row keeps its text.
+    window->editBookmark();
+    ASSERT_EQ(editing.edited.size(), 1);
+    EXPECT_EQ(editing.edited.at(0).title(), QStringLiteral("line 7 of main"));
+    EXPECT_EQ(editing.edited.at(0).line(), 7);
+    EXPECT_EQ(editing.parents.at(0), window.get());
+    EXPECT_EQ(row->extra(), QStringLiteral("line 7 of main"));
+
+    editing.newTitle = QStringLiteral("the seventh line");
+    window->editBookmark();
+    EXPECT_EQ(row->extra(), QStringLiteral("the seventh line"));
+    EXPECT_EQ(row->text(2), QStringLiteral("the seventh line"));
+    // Only the selected row changed, and it is still the row of that line.
+    EXPECT_EQ(rowList().size(), 2);
+    EXPECT_EQ(row->line(), 6);
+    historyServices = before;
+}
+
 TEST_F(BookmarksWindowTest, SessionRoundTrip)
 {
     window->setBookmark(Path(mainPath), 4, 0, 0, 0);

@@ -340,8 +340,6 @@ TEST_F(Ide, FontSettingsUseTheFontDialogAndTheKeyboardMapListsTheCommands)
 // the table has a handler in the running IDE. A listed command that gains one fails too, so the
 // list never goes stale.
 const std::pair<const char *, const char *> kUnservedCommands[] = {
-    // A line bookmark has nothing to edit beyond its flag, which the row's context menu sets.
-    {"BookmarkEdit", "nothing to edit"},
     // Deploying a project onto a target's file system: no target kind here has one.
     {"ProjectLoadAndInstall", "no target with an installable file system"},
     // The source-control providers offer no status, history or removal operation.
