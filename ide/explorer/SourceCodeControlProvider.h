@@ -80,8 +80,28 @@ protected:
     ~SourceCodeControlSystemProviderInterface() = default;
 };
 
-// The plug-in's exports, looked up by these plain names.
+// Operations a provider may offer beyond the fixed contract above, whose slot order stays as
+// it is so that plug-ins built before these existed go on working. A plug-in that has them
+// exports GetSourceCodeControlSystemExtension, which hands them out for one of its provider
+// objects (null: none). Paths and texts as above.
+class SourceCodeControlSystemProviderExtension
+{
+public:
+    // The file's revisions, newest first, as the text to show (lines separated by line feeds);
+    // null on failure, with getLastErrorCommand and getLastError saying why.
+    virtual const char *history(const char *path) = 0;
+    // Takes the file out of source control with the comment (null: none), keeping the local
+    // file; false on failure.
+    virtual bool removeFile(const char *path, const char *comment) = 0;
+
+protected:
+    ~SourceCodeControlSystemProviderExtension() = default;
+};
+
+// The plug-in's exports, looked up by these plain names (the extension's is optional).
 extern "C" {
 typedef SourceCodeControlSystemProviderInterface *(*AllocateSourceCodeControlSystemInterfaceFunction)();
 typedef void (*ReleaseSourceCodeControlSystemInterfaceFunction)(SourceCodeControlSystemProviderInterface *);
+typedef SourceCodeControlSystemProviderExtension *(*GetSourceCodeControlSystemExtensionFunction)(
+    SourceCodeControlSystemProviderInterface *);
 }

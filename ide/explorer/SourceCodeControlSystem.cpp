@@ -19,6 +19,7 @@
 
 SourceCodeControlSystem *sourceCodeControlSystem = nullptr;
 SourceCodeControlSystemProviderInterface *sccsif = nullptr;
+SourceCodeControlSystemProviderExtension *sccExtension = nullptr;
 
 namespace {
 
@@ -232,6 +233,9 @@ void SourceCodeControlSystem::enable(const QString &name)
     if (!sccsif)
         return;
     sccsif->init(this);
+    if (auto extension = reinterpret_cast<GetSourceCodeControlSystemExtensionFunction>(
+            QTx::getDLLAddress(m_library, "GetSourceCodeControlSystemExtension")))
+        sccExtension = extension(sccsif);
     for (EnvironmentPropertyValue *option : std::as_const(entry->options))
         sccsif->setOption(option->propertyClass()->saveName().toUtf8().constData(),
                           option->propertyValue().toUtf8().constData());
@@ -240,6 +244,7 @@ void SourceCodeControlSystem::enable(const QString &name)
 
 void SourceCodeControlSystem::disable()
 {
+    sccExtension = nullptr;
     if (sccsif) {
         if (m_library) {
             auto release = reinterpret_cast<ReleaseSourceCodeControlSystemInterfaceFunction>(

@@ -99,3 +99,6 @@ void splitSourceControlOutput(QByteArray &bytes, SourceCodeControlSystemProvider
 extern SourceCodeControlSystem *sourceCodeControlSystem;
 // The bound provider, null while none is bound.
 extern SourceCodeControlSystemProviderInterface *sccsif;
+// The bound provider's operations beyond the fixed contract (history, removal); null while none
+// is bound or when its plug-in offers none.
+extern SourceCodeControlSystemProviderExtension *sccExtension;

@@ -22,6 +22,7 @@ QString sourceCodeControlMultiOperationString(int operation)
     case SccUndoCheckOut: return QStringLiteral("Undo Check Out");
     case SccGetLatest: return QStringLiteral("Get Latest");
     case SccGetFromSourceControl: return QStringLiteral("Get From Source Control");
+    case SccRemove: return QStringLiteral("Remove From Source Control");
     default: return QString();
     }
 }
@@ -98,6 +99,7 @@ bool sourceControlEligible(int operation, const ProjectNode &node, bool checkOut
     case SccUndoCheckOut: return node.sccCheckedOut;
     case SccGetLatest: return controlled && (node.sccDifferent || node.sccOldVersion);
     case SccGetFromSourceControl: return true;
+    case SccRemove: return controlled;
     default: return false;
     }
 }
@@ -146,7 +148,8 @@ QSet<QString> sourceControlEnabledCommands(const ProjectNode *node, bool provide
 
 bool runSourceControlOperation(int operation, std::vector<SourceControlRunItem> &items, const QString &comment,
                                SourceCodeControlSystemProviderInterface *provider, SourceControlQuestions &questions,
-                               const std::function<void(ProjectNode &)> &refresh)
+                               const std::function<void(ProjectNode &)> &refresh,
+                               SourceCodeControlSystemProviderExtension *extension)
 {
     const QString name = sourceCodeControlMultiOperationString(operation);
     const QByteArray commentBytes = comment.toLocal8Bit();
@@ -229,6 +232,7 @@ bool runSourceControlOperation(int operation, std::vector<SourceControlRunItem> 
             break;
         }
         case SccGetFromSourceControl: result = provider->getFile(relative.constData(), false); break;
+        case SccRemove: result = extension && extension->removeFile(relative.constData(), commentText); break;
         default: attempted = false; break;
         }
         if (attempted && !result) {

@@ -23,10 +23,11 @@ enum SourceCodeControlMultiOperation {
     SccUndoCheckOut = 3,
     SccGetLatest = 4,
     SccGetFromSourceControl = 5,
+    SccRemove = 6,
 };
 
-// "Add", "Check Out", "Check In", "Undo Check Out", "Get Latest", "Get From Source Control";
-// null for any other value.
+// "Add", "Check Out", "Check In", "Undo Check Out", "Get Latest", "Get From Source Control",
+// "Remove From Source Control"; null for any other value.
 QString sourceCodeControlMultiOperationString(int operation);
 
 enum SourceControlPicture { SccNoPicture = 0, SccCheckOutPicture = 1, SccServerPicture = 2 };
@@ -76,10 +77,12 @@ struct SourceControlRunItem
 
 // Runs the operation over the listed files in order (a confirmed multi dialog's list), with
 // the comment, and refreshes the checked files' statuses when nothing stopped the run.
-// `refresh` fetches one node's status again. True when the run was not stopped.
+// `refresh` fetches one node's status again. Removal goes to the provider's extension; without
+// one each file fails. True when the run was not stopped.
 bool runSourceControlOperation(int operation, std::vector<SourceControlRunItem> &items, const QString &comment,
                                SourceCodeControlSystemProviderInterface *provider, SourceControlQuestions &questions,
-                               const std::function<void(ProjectNode &)> &refresh);
+                               const std::function<void(ProjectNode &)> &refresh,
+                               SourceCodeControlSystemProviderExtension *extension = nullptr);
 
 // Expands $(Name) macros of the table in elements 1 and later; element 0 stays as written.
 QStringList expandSourceControlCommand(const QStringList &command, const QMap<QString, QString> &macros);

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -206,6 +207,24 @@ void SourceControlPrompts::showDifferences(QWidget *parent, const QString &remot
     exec(&dialog);
 }
 
+void SourceControlPrompts::showText(QWidget *parent, const QString &caption, const QString &text)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("SourceControlText"));
+    dialog.setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *view = new QPlainTextEdit(text, &dialog);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setFont(QFont(QStringLiteral("Monospace")));
+    layout->addWidget(view);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(640, 400);
+    exec(&dialog);
+}
+
 void SourceControlPrompts::filesIdentical(QWidget *parent)
 {
     QMessageBox box(QMessageBox::Information, QString::fromUtf8(Get_OMBREL_BRANDING()), QStringLiteral("File Difference"),
@@ -284,6 +303,12 @@ std::function<void()> SourceControlCommands::handler(const QString &name)
         return [this] { showDifferences(); };
     if (name == QLatin1String("SourceControlMerge"))
         return [this] { merge(); };
+    if (name == QLatin1String("SourceControlShowStatus"))
+        return [this] { showStatus(); };
+    if (name == QLatin1String("SourceControlShowHistory"))
+        return [this] { showHistory(); };
+    if (name == QLatin1String("SourceControlRemoveFromSourceControl"))
+        return [this] { removeFromSourceControl(); };
     if (name == QLatin1String("SourceControlOpenSolution"))
         return [this] {
             QString path;
@@ -326,7 +351,6 @@ std::function<void()> SourceControlCommands::handler(const QString &name)
             executeSourceCodeControlAction(operation, recursive, setting);
         };
     }
-    // Show Status, Show History and Remove From Source Control have no operation here.
     return {};
 }
 
@@ -463,9 +487,6 @@ void SourceControlCommands::updateSourceCodeControlActions()
     const QSet<QString> on = sourceControlEnabledCommands(node, sccsif != nullptr, open(), holdsFiles,
                                                           sccsif && sccsif->checkOutSupported(), mergeSet);
     for (const QString &name : actionNames()) {
-        // Removing from source control has no command of its own; only the node rules enable it.
-        if (name == QLatin1String("SourceControlRemoveFromSourceControl") && !on.contains(name))
-            continue;
         QAction *a = action(name);
         // A table command nobody serves stays disabled whatever the node allows.
         const bool served = !::actions || ::actions->command(name) != a || ::actions->isHandled(name);
@@ -642,9 +663,9 @@ bool SourceControlCommands::executeSourceCodeControlOperation(int operation, Pro
         items.push_back({item->node(), item->text(0), item->isOn()});
     }
     DialogQuestions questions(m_window, m_prompts, int(items.size()));
-    return runSourceControlOperation(operation, items, dialog.getComment(), sccsif, questions, [this](ProjectNode &n) {
-        refreshNode(static_cast<ProjectItem *>(&n));
-    });
+    return runSourceControlOperation(
+        operation, items, dialog.getComment(), sccsif, questions,
+        [this](ProjectNode &n) { refreshNode(static_cast<ProjectItem *>(&n)); }, sccExtension);
 }
 
 void SourceControlCommands::executeSourceCodeControlAction(int operation, bool recursive,
@@ -693,4 +714,80 @@ void SourceControlCommands::showLastSourceCodeControlError()
     if (sccsif)
         m_prompts->warning(m_window, QString::fromLocal8Bit(sccsif->getLastErrorCommand()),
                            QString::fromLocal8Bit(sccsif->getLastError()));
+}
+
+QString SourceControlCommands::statusText(const ProjectItem &node)
+{
+    const auto yesNo = [](bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); };
+    QStringList lines;
+    lines << QStringLiteral("File: %1").arg(node.getFile());
+    switch (node.sccState) {
+    case 2:
+        lines << QStringLiteral("Repository path: %1").arg(node.sccRemotePath)
+              << QStringLiteral("Status: %1").arg(node.sccProviderStatus)
+              << QStringLiteral("Local revision: %1").arg(node.sccLocalRevision)
+              << QStringLiteral("Last changed revision: %1").arg(node.sccRemoteRevision)
+              << QStringLiteral("Checked out: %1").arg(yesNo(node.sccCheckedOut))
+              << QStringLiteral("Changed locally: %1").arg(yesNo(node.sccDifferent))
+              << QStringLiteral("Newer version in the repository: %1").arg(yesNo(node.sccOldVersion));
+        break;
+    case 3: lines << QStringLiteral("Status: not under source control"); break;
+    default:
+        lines << (node.isFile() || node.isSolution() ? QStringLiteral("Status: outside the source control root")
+                                                     : QStringLiteral("Status: none (only files and the solution have one)"));
+        break;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void SourceControlCommands::showStatus()
+{
+    ProjectItem *node = currentNode();
+    if (!node || !sccsif)
+        return;
+    // What the provider says now, not what the tree last showed.
+    resetSourceControlStatus(*node);
+    refreshNode(node);
+    m_prompts->showText(m_window, QStringLiteral("Source Control Status"), statusText(*node));
+    updateSourceCodeControlActions();
+}
+
+void SourceControlCommands::showHistory()
+{
+    ProjectItem *node = currentNode();
+    if (!node || !sccsif)
+        return;
+    if (!sccExtension) {
+        m_prompts->warning(m_window, QStringLiteral("Show History"),
+                           QStringLiteral("The source control provider keeps no history of files."));
+        return;
+    }
+    if (node->sccState == 1)
+        refreshNode(node);
+    const char *history = sccExtension->history(node->sccRelativePath.toLocal8Bit().constData());
+    if (!history) {
+        showLastSourceCodeControlError();
+        return;
+    }
+    // A file with a very long history shows its newest part.
+    constexpr qsizetype maximum = qsizetype(4) << 20;
+    QString text = QString::fromLocal8Bit(history);
+    if (text.size() > maximum)
+        text = text.left(maximum) + QStringLiteral("\n...");
+    m_prompts->showText(m_window, QStringLiteral("History of %1").arg(QFileInfo(node->getFile()).fileName()), text);
+}
+
+void SourceControlCommands::removeFromSourceControl()
+{
+    ProjectItem *node = currentNode();
+    if (!node || !sccsif)
+        return;
+    if (!sccExtension) {
+        m_prompts->warning(m_window, QStringLiteral("Remove From Source Control"),
+                           QStringLiteral("The source control provider cannot remove files."));
+        return;
+    }
+    executeSourceCodeControlOperation(SccRemove, node, false, nullptr);
+    m_window->refresh();
+    updateSourceCodeControlActions();
 }

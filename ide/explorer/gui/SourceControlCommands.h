@@ -39,6 +39,8 @@ public:
     virtual void showDifferences(QWidget *parent, const QString &remoteTitle, const QString &localTitle,
                                  const QStringList &remote, const QStringList &local);
     virtual void filesIdentical(QWidget *parent);
+    // A text to read (a node's status, a file's history) in a dialog of its own.
+    virtual void showText(QWidget *parent, const QString &caption, const QString &text);
 };
 
 class SourceControlCommands : public QObject
@@ -90,6 +92,15 @@ public:
     void merge();
     void showSourceCodeControlExplorer();
     void showLastSourceCodeControlError();
+    // The current node's status as the provider reports it, fetched again.
+    void showStatus();
+    // The current file's revisions, from the provider's extension.
+    void showHistory();
+    // Takes the current node's file out of source control (the local file stays), after the
+    // operation's dialog, through the provider's extension.
+    void removeFromSourceControl();
+    // The status text showStatus shows for a node.
+    static QString statusText(const ProjectItem &node);
 
 private:
     // The operation of a command name; empty for a name without one.

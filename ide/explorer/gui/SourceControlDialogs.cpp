@@ -43,7 +43,7 @@ SourceCodeControlMultiDialog::SourceCodeControlMultiDialog(QWidget *parent, int 
     m_list->setRootIsDecorated(false);
     m_list->header()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(m_list, 1);
-    if (operation == SccAdd || operation == SccCheckOut || operation == SccCheckIn) {
+    if (operation == SccAdd || operation == SccCheckOut || operation == SccCheckIn || operation == SccRemove) {
         m_comment = new OmbrelLineEdit(mainPart(), "SourceCodeControlComment:flat");
         m_comment->setDescription(QStringLiteral("Enter an optional comment"));
         layout->addWidget(m_comment);

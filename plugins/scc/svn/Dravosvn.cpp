@@ -40,7 +40,10 @@ struct DirectoryStatus
 // A revision column holds at most this many characters; a longer run is cut.
 constexpr std::size_t kMaxRevision = 31;
 
-class Dravosvn : public SourceCodeControlSystemProviderInterface
+// The most revisions a history shows, newest first.
+constexpr int kHistoryLimit = 200;
+
+class Dravosvn : public SourceCodeControlSystemProviderInterface, public SourceCodeControlSystemProviderExtension
 {
 public:
     void init(SourceCodeControlSystemProviderInterfaceHelpers *h) override { host = h; }
@@ -349,6 +352,37 @@ public:
                                  nullptr);
     }
 
+    // "svn log" of the file, as the client prints it.
+    const char *history(const char *p) override
+    {
+        Strings out;
+        if (!executeSVNCommand(localRoot, {executable, "log", "--non-interactive", "--limit", std::to_string(kHistoryLimit),
+                                           "--", scc::text(p)},
+                               &out))
+            return nullptr;
+        historyText.clear();
+        for (const std::string &line : out) {
+            historyText += line;
+            historyText += '\n';
+        }
+        return historyText.c_str();
+    }
+
+    // Scheduled for deletion with the local file kept, then committed with the comment.
+    bool removeFile(const char *p, const char *c) override
+    {
+        const std::string path = scc::text(p);
+        const std::string comment = c ? std::string(c) : std::string("no comment");
+        if (!executeSVNCommand(localRoot, {executable, "delete", "--non-interactive", "--keep-local", "--", path}, nullptr))
+            return false;
+        const bool committed =
+            executeSVNCommand(localRoot, {executable, "commit", "--non-interactive", "-m", comment, "--", path}, nullptr);
+        // The directory's status is read again on the next question.
+        std::string name;
+        directoryCache.erase(scc::getLocalDirectory(localRoot, path, name));
+        return committed;
+    }
+
     const char *getLastErrorCommand() override { return lastErrorCommand.c_str(); }
     const char *getLastError() override { return lastError.c_str(); }
 
@@ -527,6 +561,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<DirectoryStatus>> directoryCache;
     std::string lastErrorCommand;
     std::string lastError;
+    std::string historyText;
     bool batching = false;
     std::string batchCommand;
     std::vector<std::string> batchOptions;
@@ -547,4 +582,10 @@ extern "C" __attribute__((visibility("default"))) void
 ReleaseSourceCodeControlSystemInterface(SourceCodeControlSystemProviderInterface *provider)
 {
     delete static_cast<Dravosvn *>(provider);
+}
+
+extern "C" __attribute__((visibility("default"))) SourceCodeControlSystemProviderExtension *
+GetSourceCodeControlSystemExtension(SourceCodeControlSystemProviderInterface *provider)
+{
+    return provider ? static_cast<Dravosvn *>(provider) : nullptr;
 }

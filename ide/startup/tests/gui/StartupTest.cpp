@@ -61,6 +61,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include <gtest/gtest.h>
@@ -339,13 +340,9 @@ TEST_F(Ide, FontSettingsUseTheFontDialogAndTheKeyboardMapListsTheCommands)
 // The commands the product leaves out on purpose, each with its reason; every other command of
 // the table has a handler in the running IDE. A listed command that gains one fails too, so the
 // list never goes stale.
-const std::pair<const char *, const char *> kUnservedCommands[] = {
+const std::vector<std::pair<const char *, const char *>> kUnservedCommands = {
     // Deploying a project onto a target's file system: no target kind here has one.
     {"ProjectLoadAndInstall", "no target with an installable file system"},
-    // The source-control providers offer no status, history or removal operation.
-    {"SourceControlShowStatus", "no provider operation"},
-    {"SourceControlShowHistory", "no provider operation"},
-    {"SourceControlRemoveFromSourceControl", "no provider operation"},
 };
 
 // Every command of the table is served by the part that owns it, or listed above; the routing
