@@ -406,6 +406,8 @@ public:
 public slots:
     void newProject();
     void addNewProjectToSolution();
+    // Says why the project's output cannot be installed onto its target.
+    void loadAndInstall();
     void newFile();
     void addNewFileToActiveProject();
     void addNewFileToSelection();

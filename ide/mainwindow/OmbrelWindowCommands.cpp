@@ -185,6 +185,7 @@ const OwnCommand ownCommands[] = {
     {"ProjectAddExistingItem", &OmbrelWindow::addExistingFileToActiveProject},
     {"ProjectAddNewFile", &OmbrelWindow::addNewFileToActiveProject},
     {"ProjectAddNewProject", &OmbrelWindow::addNewProjectToSolution},
+    {"ProjectLoadAndInstall", &OmbrelWindow::loadAndInstall},
     {"FileNewProject", &OmbrelWindow::newProject},
     {"FocusAddressBar", &OmbrelWindow::focusAddressBar},
     {"GoToSymbol", &OmbrelWindow::goToSymbolClicked},

@@ -78,6 +78,14 @@ void OmbrelWindow::addNewProjectToSolution()
         refreshState();
 }
 
+void OmbrelWindow::loadAndInstall()
+{
+    // Installing copies a project's output onto a file system the target keeps, beyond loading
+    // it into memory (Debug's Load does that); no target kind of this system keeps one, so the
+    // command says so instead of doing nothing.
+    showMessage(QStringLiteral("Load And Install: no target here has a file system to install onto"));
+}
+
 void OmbrelWindow::newFile()
 {
     NewFileDialog::run(this, itemOf(selectedProjectElement()));

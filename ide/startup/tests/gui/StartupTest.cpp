@@ -340,10 +340,8 @@ TEST_F(Ide, FontSettingsUseTheFontDialogAndTheKeyboardMapListsTheCommands)
 // The commands the product leaves out on purpose, each with its reason; every other command of
 // the table has a handler in the running IDE. A listed command that gains one fails too, so the
 // list never goes stale.
-const std::vector<std::pair<const char *, const char *>> kUnservedCommands = {
-    // Deploying a project onto a target's file system: no target kind here has one.
-    {"ProjectLoadAndInstall", "no target with an installable file system"},
-};
+// (None now: it stays, empty, for a command the product comes to leave out.)
+const std::vector<std::pair<const char *, const char *>> kUnservedCommands = {};
 
 // Every command of the table is served by the part that owns it, or listed above; the routing
 // by name that stays (the focus proxy's slots, the main window's connections by signature)
