@@ -269,6 +269,11 @@ void SourceCodeControlSystem::environmentSettingChanged(const QString &key)
     }
 }
 
+bool SourceCodeControlSystem::hasCommandWaiter()
+{
+    return bool(commandWaiter());
+}
+
 void SourceCodeControlSystem::setCommandWaiter(CommandWaiter waiter)
 {
     commandWaiter() = std::move(waiter);

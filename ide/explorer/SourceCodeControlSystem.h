@@ -64,6 +64,7 @@ public:
     using CommandWaiter = std::function<void(const QString &command, const std::function<bool()> &finished,
                                              const std::function<void()> &cancel)>;
     static void setCommandWaiter(CommandWaiter waiter);
+    static bool hasCommandWaiter();
 
     // The time-out of a client without output, in milliseconds: the setting's value unless set
     // here (tests; 0 returns to the setting).

@@ -4,6 +4,7 @@
 #include "foundation/ConstantEvaluator.h"
 #include "foundation/ServiceScope.h"
 #include "foundation/gui/CheckedFileMessages.h"
+#include "ide/explorer/gui/ExplorerPart.h"
 #include "ide/langs/MethodMatcher.h"
 #include "ide/mainwindow/WindowProviders.h"
 #include "ide/mainwindow/WindowServices.h"
@@ -52,6 +53,7 @@ constexpr IdePart kParts[] = {
     {"constant evaluator", [](ServiceScope &s) { installConstantEvaluator(s); }, Needs::Settings},
     {"project model providers", [](ServiceScope &s) { mainwindow::installProjectModelProviders(s); }, Needs::Settings},
     {"method matcher", [](ServiceScope &s) { installMethodMatcher(s); }, Needs::Settings},
+    {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
     {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},
     {"main window services", [](ServiceScope &s) { mainwindow::installWindowServices(s); }, Needs::MainWindow},
     {"debugger", [](ServiceScope &s) { mainwindow::installDebugger(s); }, Needs::MainWindow},

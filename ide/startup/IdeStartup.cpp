@@ -29,7 +29,6 @@
 #include "ide/dialogs/FindDialog.h"
 #include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/ProjectWindow.h"
-#include "ide/explorer/gui/SourceControlProgress.h"
 #include "ide/forth/FSConsole.h"
 #include "ide/navigation/gui/OutlineWindow.h"
 #include "ide/help/HelpContentsWindow.h"
@@ -284,11 +283,10 @@ int IdeStartup::configure(int argc, char **argv)
     // Errors of the second pass were reported in the first.
     m_parser->parse(argc - 1, argv + 1, 1);
 
-    // The source-control front end, empty: its providers' settings are declared now, a provider
-    // is bound once the windows exist.
+    // The source-control front end, empty: its providers' settings are declared now (before the
+    // command line's settings are applied), a provider is bound once the windows exist.
     sourceCodeControlSystem = new SourceCodeControlSystem();
     sourceCodeControlSystem->createEnvironmentEntries();
-    installSourceControlProgress();
     return -1;
 }
 

@@ -133,6 +133,8 @@ const Seam kSeams[] = {
      "editors open nothing and see no project"},
     {"OmbrelCodeEdit::setDebugServices", [] { return OmbrelCodeEdit::hasDebugServices(); },
      "editors see no debugger"},
+    {"OmbrelCodeEdit::setSourceControl", [] { return OmbrelCodeEdit::hasSourceControl(); },
+     "the first change of a file never checks it out"},
     {"CodeEdit::setFindDialogs", [] { return CodeEdit::findDialogs() != nullptr; },
      "Find, Replace, Incremental Search, Find Method and Find Include open nothing"},
     {"CodeEdit::setFileDialogs", [] { return CodeEdit::hasFileDialogs(); },
@@ -214,6 +216,8 @@ const Seam kSeams[] = {
     {"BinaryEdit::clipboardData", [] { return bool(BinaryEdit::clipboardData); }, ""},
     {"TerminalEmulatorWindow::openFileDialog", [] { return bool(TerminalEmulatorWindow::openFileDialog); }, ""},
     {"sccsif", [] { return sccsif != nullptr; }, "no source-control provider"},
+    {"SourceCodeControlSystem::setCommandWaiter", [] { return SourceCodeControlSystem::hasCommandWaiter(); },
+     "a source-control client blocks the windows without a Cancel button"},
 };
 
 // What the product leaves at its default on purpose, each with its reason. A seam listed here

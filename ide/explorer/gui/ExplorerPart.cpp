@@ -1,0 +1,66 @@
+#include "ide/explorer/gui/ExplorerPart.h"
+
+#include "foundation/ServiceScope.h"
+#include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/editor/OmbrelCodeEditServices.h"
+#include "ide/explorer/SourceCodeControlSystem.h"
+#include "ide/explorer/SourceControlFrontEnd.h"
+#include "ide/explorer/gui/ProjectItem.h"
+#include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/SourceControlCommands.h"
+#include "ide/explorer/gui/SourceControlProgress.h"
+#include "project/ProjectElement.h"
+#include "properties/EnvironmentSettings.h"
+
+namespace ide::explorer {
+
+namespace {
+
+// What the code editors ask of source control, over the project window and the bound provider.
+// The editor asks before the first change of a file that exists on disk.
+struct EditorSourceControl : CodeEditSourceControl
+{
+    // The project window's selected node when it is the file, with its status fetched.
+    static ProjectItem *selectedNodeOf(const Path &file)
+    {
+        ProjectItem *node = projectWindow ? projectWindow->selectedItem() : nullptr;
+        if (!node || !node->element() || !(node->isFile() || node->isSolution()))
+            return nullptr;
+        // getFile refreshes the element's file data first.
+        return Path(node->getFile()) == file ? node : nullptr;
+    }
+
+    void checkOutOnEdit(const Path &file, bool) override
+    {
+        if (!active() || !supportsCheckOut())
+            return;
+        ProjectItem *node = selectedNodeOf(file);
+        if (!node)
+            return;
+        SourceControlCommands *commands = projectWindow->sourceControl();
+        if (node->sccState == 1)
+            commands->refreshNode(node);
+        if (node->sccState != 2 || node->sccCheckedOut)
+            return;
+        // The setting is the dialog's "don't show this dialog again", which the editor read too.
+        commands->executeSourceCodeControlOperation(
+            SccCheckOut, node, false, environment ? environment->sourceCodeControlInhibitCheckoutOnEditDialog : nullptr);
+        projectWindow->refresh();
+        commands->updateSourceCodeControlActions();
+    }
+    bool active() const override { return sccsif && projectWindow && projectWindow->sourceControlOpen(); }
+    bool supportsCheckOut() const override { return sccsif && sccsif->checkOutSupported(); }
+    bool selectedElementIs(const Path &file) override { return selectedNodeOf(file) != nullptr; }
+} editorSourceControl;
+
+} // namespace
+
+void install(ServiceScope &scope)
+{
+    installSourceControlProgress();
+    scope.atEnd([] { SourceCodeControlSystem::setCommandWaiter({}); });
+    OmbrelCodeEdit::setSourceControl(&editorSourceControl);
+    scope.atEnd([] { OmbrelCodeEdit::setSourceControl(nullptr); });
+}
+
+} // namespace ide::explorer
