@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The windows and commands the IDE used to build but not reach, used as a user uses them on
 the hello-cm3 example: a line bookmark set in the editor (Ctrl+F2) shows in the Bookmarks
-window, F2 goes to it with a note in the status bar, and the next start on the same solution
-still has it (the session); the Keyboard Map opens from Help; Project Macros opens the macros
+window, F2 goes to it with a note in the status bar, Edit Bookmark opens the bookmark edit
+dialog on it and the title typed there becomes the row's text, and the next start on the same
+solution still has it (the session); the Keyboard Map opens from Help; Project Macros opens the macros
 dialog; the Properties Window shows the project node selected in the Project Explorer; the
 Disk Explorer opens from View > Tool Windows and lists the folders of the computer; a history
 window's Edit... opens the bookmark edit dialog."""
@@ -93,6 +94,24 @@ if editor:
     at = ide.wait_for("F2 to go to the bookmark",
                       lambda t: t if (road.editors(t).get(main_c) or {}).get("caret") == 4 else None, 10)
     r.check(at and "main.c : 4" in road.status(at), f"F2 left the status {road.status(at or ide.last)!r}")
+
+    # Edit Bookmark, chosen from its menu: the edit dialog on the selected row, with the line's
+    # text as its title; the title typed there (OK by Return) is the row's text afterwards.
+    if choose(ide, "BookmarkEdit"):
+        shown = ide.wait_for("the bookmark edit dialog", lambda t: t if road.has_window(t, "BookmarkEditDialog") else None,
+                             10)
+        if shown:
+            r.screenshot("edit-line-bookmark")
+            r.check("OmbrelLineEdit" in road.focus(shown), f"the dialog's title field has no focus: {road.focus(shown)}")
+            road.key("ctrl+a")
+            road.type_text("the fourth line")
+            road.key("Return")
+            edited = ide.wait_for("the edited row in the Bookmarks window",
+                                  lambda t: [c for c in bookmark_rows(t) if "the fourth line" in c] or None, 10)
+            r.check(edited and any("main.c : 4" in c for c in edited[0]),
+                    f"the Bookmarks window shows {bookmark_rows(ide.last)} after the edit")
+            r.check(not road.has_window(ide.last, "BookmarkEditDialog"), "the edit dialog is still open after OK")
+            r.screenshot("bookmark-edited")
 
 # The Keyboard Map lists the commands.
 if choose(ide, "HelpKeyboardMap"):
