@@ -18,12 +18,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace startup {
 
@@ -222,6 +225,15 @@ void dumpTopLevel(QString &out, QWidget *top)
                 const QPoint at = button->mapToGlobal(button->rect().center());
                 out += QStringLiteral("button %1 @%2,%3\n").arg(oneLine(button->text())).arg(at.x()).arg(at.y());
             }
+        // A text the dialog shows to be read (a status, a history): its first lines.
+        for (auto *text : top->findChildren<QPlainTextEdit *>()) {
+            if (!text->isVisible() || !text->isReadOnly())
+                continue;
+            const QStringList lines = text->toPlainText().split(QLatin1Char('\n'));
+            out += QStringLiteral("  text %1 %2 lines\n").arg(text->objectName()).arg(lines.size());
+            for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), 60); ++i)
+                out += QStringLiteral("    line %1\n").arg(oneLine(lines.at(i)));
+        }
     }
     for (auto *dock : top->findChildren<OmbrelDockWindow *>()) {
         if (dock->window() != top)

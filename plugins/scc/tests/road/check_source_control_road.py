@@ -3,13 +3,17 @@
 copy of the hello-cm3 example, Tools > Source Control > Connect logs in (user, password and
 repository typed into the login dialog) and maps the roots; Check In sends a change of main.c
 with a comment; Get Latest Version brings in a change another working copy committed; Show
-Differences and View > Source Control Explorer open their windows. What the server holds is read
-with svn's own client, and neither the client's credential cache nor the IDE's files hold the
-password in the clear.
+Differences and View > Source Control Explorer open their windows; Show Status shows the
+working copy's revision; Show History lists the revisions svn's own log lists; Remove From Source
+Control takes startup.s out of the repository and leaves the file. A second start with file
+locking on: the first key typed into main.c in the editor asks to check it out, and svn then
+holds the lock. What the server holds is read with svn's own client, and neither the client's
+credential cache nor the IDE's files hold the password in the clear.
 
     check_source_control_road.py <dravoombrel> <source dir> <work dir>
 """
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -121,27 +125,49 @@ def wait_until(what, predicate, seconds=30):
     return False
 
 
-# Connect: the login dialog takes the user, the password and the repository.
-if source_control("Connect") and window("Source Control Login"):
-    r.screenshot("login")
-    road.type_text("alice")
-    road.key("Tab")
-    road.type_text(PASSWORD)
-    road.key("Tab", "ctrl+a")
-    road.type_text(url)
-    road.key("Return")
-    if window("Select Source Control Root Mappings"):
-        r.screenshot("root-mappings")
+def connect():
+    """Connect: the login dialog takes the user, the password and the repository."""
+    if source_control("Connect") and window("Source Control Login"):
+        r.screenshot("login")
+        road.type_text("alice")
+        road.key("Tab")
+        road.type_text(PASSWORD)
+        road.key("Tab", "ctrl+a")
+        road.type_text(url)
         road.key("Return")
-        time.sleep(1)
-    no_message("connecting")
+        if window("Select Source Control Root Mappings"):
+            r.screenshot("root-mappings")
+            road.key("Return")
+            time.sleep(1)
+        no_message("connecting")
+
+
+def shown_text(title):
+    """The lines of the read-only text a dialog of that title shows, once it is open."""
+    text = window(title)
+    if not text:
+        return None
+    lines, inside = [], False
+    for line in text.splitlines():
+        if line.startswith("window "):
+            inside = title in line
+        elif inside and line.startswith("    line "):
+            lines.append(line[len("    line "):])
+    return lines
+
+
+def expand_project():
+    project = project_row("Project 'hello'")
+    if r.check(project, "the project window shows no project"):
+        road.click(*project[1])
+        road.key("Right")
+        time.sleep(0.5)
+
+
+connect()
 
 # Check in: a change of main.c goes to the server with its comment.
-project = project_row("Project 'hello'")
-if r.check(project, "the project window shows no project"):
-    road.click(*project[1])
-    road.key("Right")
-    time.sleep(0.5)
+expand_project()
 with open(main_c, "a") as f:
     f.write("/* changed in the road test */\n")
 if select("main.c") and source_control("Refresh Status"):
@@ -196,8 +222,83 @@ if ide.menu("View", "Source Control Explorer") and window("Source Control Explor
     ide.wait_for("the explorer to close",
                  lambda t: t if not road.has_window(t, None, "Source Control Explorer") else None, 10)
 
+# Show Status: what the provider says of main.c now, the working copy's revision among it.
+revision = subprocess.run(["svn", "info", "--show-item", "revision", main_c], text=True, capture_output=True,
+                          env=dict(os.environ, HOME=home)).stdout.strip()
+if select("main.c") and source_control("Show Status"):
+    lines = shown_text("Source Control Status")
+    r.check(lines and f"File: {main_c}" in lines, f"the status does not name main.c: {lines}")
+    r.check(lines and f"Local revision: {revision}" in lines, f"the status does not show revision {revision}: {lines}")
+    r.check(lines and "Changed locally: Yes" in lines, f"the status does not show the local change: {lines}")
+    r.screenshot("status")
+    road.key("Escape")
+    ide.wait_for("the status to close", lambda t: t if not road.has_window(t, None, "Source Control Status") else None, 10)
+    no_message("showing the status")
+
+# Show History: the revisions of main.c as svn's own log lists them, comments and all.
+log = svn("log", url + "/trunk/main.c").stdout.splitlines()
+if select("main.c") and source_control("Show History"):
+    lines = shown_text("History of main.c")
+    revisions = [line.split(" | ")[0] for line in log if re.match(r"r\d+ \| ", line)]
+    shown = [line.split(" | ")[0] for line in lines or [] if re.match(r"r\d+ \| ", line)]
+    r.check(len(revisions) == 3 and shown == revisions, f"the history shows {shown}, svn log {revisions}")
+    for comment in ("checked in from the IDE", "elsewhere", "the example"):
+        r.check(lines and comment in lines, f"the history lacks the comment {comment!r}: {lines}")
+    r.screenshot("history")
+    road.key("Escape")
+    ide.wait_for("the history to close", lambda t: t if not road.has_window(t, None, "History of main.c") else None, 10)
+    no_message("showing the history")
+
+# Remove From Source Control: startup.s leaves the repository with the comment; the file stays.
+startup_s = os.path.join(wc, "startup.s")
+if select("startup.s") and source_control("Refresh Status"):
+    time.sleep(1)
+if select("startup.s") and source_control("Remove From Source Control") and window("Remove From Source Control"):
+    road.type_text("no longer kept")
+    r.screenshot("remove")
+    road.key("Return")
+    wait_until("startup.s to leave the repository",
+               lambda: "startup.s" not in svn("list", url + "/trunk").stdout)
+    no_message("removing from source control")
+    r.check(os.path.isfile(startup_s), "removing from source control deleted the local startup.s")
+    r.check("no longer kept" in svn("log", "-l", "1", url + "/trunk").stdout, "the removal's comment is not in the log")
+
+r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
+users = [ide.user]
+
+# A second start with file locking, on the same user folder: the solution's session logs in
+# again by itself. The first key typed into main.c, selected in the project window and open in
+# an editor, asks to check it out, and the lock is then svn's.
+svn("revert", main_c)
+ide = r.start_ide(solution, env={"HOME": home}, user=users[0],
+                  args=["-set-setting", "Environment/Source Code Control/Enabled=Yes",
+                        "-set-setting", "Environment/Source Code Control/Provider=Subversion",
+                        "-set-setting", "Environment/Source Code Control/SVNLockSupported=Yes"])
+no_message("logging in again from the session")
+expand_project()
+if select("main.c") and source_control("Refresh Status"):
+    time.sleep(1)
+main_row = project_row("main.c")
+if r.check(main_row, "the project window shows no main.c"):
+    # A double click opens the file in an editor and leaves its row selected.
+    road.click(*main_row[1], repeat=2)
+    editor = ide.wait_for("main.c in an editor",
+                          lambda t: road.editors(t).get(main_c), 20)
+    if editor:
+        road.click(editor["x"], editor["y"])
+        road.key("ctrl+End")
+        road.type_text("x")
+        if window("Check Out"):
+            r.screenshot("check-out-on-edit")
+            road.key("Return")
+            wait_until("svn to hold the lock of main.c",
+                       lambda: "Lock Owner: alice" in svn("info", url + "/trunk/main.c").stdout)
+            no_message("checking out on the first change")
+        # The typed key is undone, so that the end asks nothing.
+        road.key("ctrl+z")
+
 # The password is nowhere in the clear: not in the client's cache, not in the IDE's files.
-for folder in (home, ide.user, wc):
+for folder in (home, wc, users[0]):
     for dirpath, _, files in os.walk(folder):
         for name in files:
             path = os.path.join(dirpath, name)
