@@ -745,7 +745,12 @@ void SourceControlCommands::showStatus()
     ProjectItem *node = currentNode();
     if (!node || !sccsif)
         return;
-    // What the provider says now, not what the tree last showed.
+    // What the provider says now, not what the tree last showed: the file may have changed
+    // since the provider last read its directory.
+    if (node->sccState == 1)
+        refreshNode(node);
+    if (!node->sccRelativePath.isEmpty())
+        sccsif->saved(node->sccRelativePath.toLocal8Bit().constData());
     resetSourceControlStatus(*node);
     refreshNode(node);
     m_prompts->showText(m_window, QStringLiteral("Source Control Status"), statusText(*node));

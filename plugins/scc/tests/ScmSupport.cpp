@@ -107,6 +107,14 @@ LoadedProvider::LoadedProvider(const char *library)
     provider = allocate();
 }
 
+SourceCodeControlSystemProviderExtension *LoadedProvider::extension() const
+{
+    auto get = handle ? reinterpret_cast<GetSourceCodeControlSystemExtensionFunction>(
+                            QTx::getDLLAddress(handle, "GetSourceCodeControlSystemExtension"))
+                      : nullptr;
+    return get && provider ? get(provider) : nullptr;
+}
+
 LoadedProvider::~LoadedProvider()
 {
     if (release)

@@ -53,6 +53,8 @@ public:
     ~LoadedProvider();
     SourceCodeControlSystemProviderInterface *operator->() const { return provider; }
     SourceCodeControlSystemProviderInterface *get() const { return provider; }
+    // The plug-in's operations beyond the fixed contract, null when it exports none.
+    SourceCodeControlSystemProviderExtension *extension() const;
     void *handle = nullptr;
     SourceCodeControlSystemProviderInterface *provider = nullptr;
     ReleaseSourceCodeControlSystemInterfaceFunction release = nullptr;

@@ -226,6 +226,42 @@ TEST_F(SvnProvider, OperationsChangeTheRepositoryAsTheClientSees)
     EXPECT_STREQ(provider->getLastErrorCommand(), "list");
 }
 
+// History and removal come through the plug-in's extension: the history is svn's own log of
+// the file; a removed file leaves the repository with the comment and stays on disk.
+TEST_F(SvnProvider, HistoryAndRemovalAgreeWithTheClient)
+{
+    SourceCodeControlSystemProviderExtension *extension = provider.extension();
+    ASSERT_NE(extension, nullptr);
+    ASSERT_TRUE(provider->setRoots(wc.toLocal8Bit().constData(), "trunk"));
+    commitElsewhere("a.c", "int a = 1;\n");
+    QString log;
+    ASSERT_EQ(runTool({"svn", "log", "--non-interactive", url + "/trunk/a.c"}, QString(), &log), 0);
+    mustRun({"svn", "update", "--non-interactive", wc});
+    const char *history = extension->history("a.c");
+    ASSERT_NE(history, nullptr) << provider->getLastError();
+    EXPECT_EQ(QString::fromLocal8Bit(history), log);
+    EXPECT_TRUE(QString::fromLocal8Bit(history).contains("elsewhere"));
+    EXPECT_EQ(extension->history("nothing-here.c"), nullptr);
+    EXPECT_STREQ(provider->getLastErrorCommand(), "log");
+
+    ASSERT_TRUE(queryStatus(provider.get(), "gone.c").controlled);
+    ASSERT_TRUE(extension->removeFile("gone.c", "not wanted")) << provider->getLastError();
+    QString listing;
+    ASSERT_EQ(runTool({"svn", "list", "--non-interactive", url + "/trunk"}, QString(), &listing), 0);
+    EXPECT_FALSE(listing.contains("gone.c")) << listing.toStdString();
+    EXPECT_TRUE(listing.contains("a.c"));
+    EXPECT_EQ(readBytes(wc + "/gone.c"), "int g;\n");
+    QString last;
+    ASSERT_EQ(runTool({"svn", "log", "--non-interactive", "-l", "1", url + "/trunk"}, QString(), &last), 0);
+    EXPECT_TRUE(last.contains("not wanted")) << last.toStdString();
+    // The provider's status reads the working copy again: the file is no longer controlled.
+    EXPECT_FALSE(queryStatus(provider.get(), "gone.c").controlled);
+    // A file never under control cannot be removed; the client's error is kept.
+    writeText(wc + "/new.c", "int n;\n");
+    EXPECT_FALSE(extension->removeFile("new.c", nullptr));
+    EXPECT_STRNE(provider->getLastError(), "");
+}
+
 TEST_F(SvnProvider, ABatchCommitsOnceAndAFailedOneReportsIt)
 {
     ASSERT_TRUE(provider->setRoots(wc.toLocal8Bit().constData(), "trunk"));

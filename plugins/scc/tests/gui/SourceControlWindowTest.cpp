@@ -5,10 +5,14 @@
 #include "plugins/scc/tests/ScmSupport.h"
 
 #include "ide/explorer/SourceCodeControlSystem.h"
+#include "ide/explorer/gui/ExplorerPart.h"
+#include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/explorer/gui/SourceControlDialogs.h"
 #include "ide/explorer/gui/SourceControlExplorer.h"
+#include "foundation/ServiceScope.h"
 #include "foundation/images/ImageGetters.h"
+#include "ide/editor/OmbrelCodeEdit.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -18,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QPushButton>
@@ -73,6 +78,12 @@ struct ScriptedPrompts : SourceControlPrompts
         shown = remoteTitle + "|" + localTitle;
     }
     void filesIdentical(QWidget *) override { shown = "identical"; }
+    void showText(QWidget *, const QString &caption, const QString &text) override
+    {
+        shownCaption = caption;
+        shownText = text;
+    }
+    QString shownCaption, shownText;
 };
 
 class SourceControlWindow : public ExplorerFixture
@@ -255,6 +266,98 @@ TEST_F(SourceControlWindow, ComparingAFileThatDiffers)
     writeText(wc + "/src/main.c", "int main(void) { return 0; }\n");
     commands->showDifferences();
     EXPECT_EQ(prompts.shown, "identical");
+}
+
+// Show Status fetches what the provider says now; Show History is svn's own log of the file;
+// Remove From Source Control runs its dialog and takes the file out of the repository, leaving it
+// on disk. Without the provider's extension the last two say so.
+TEST_F(SourceControlWindow, StatusHistoryAndRemovalReachTheProvider)
+{
+    connect();
+    writeText(wc + "/src/main.c", "changed\n");
+    window->listView()->setCurrentItem(node("main.c"));
+    commands->showStatus();
+    EXPECT_EQ(prompts.shownCaption, "Source Control Status");
+    const QStringList status = prompts.shownText.split('\n');
+    EXPECT_TRUE(status.contains("File: " + wc + "/src/main.c")) << prompts.shownText.toStdString();
+    EXPECT_TRUE(status.contains("Repository path: " + url + "/trunk/src/main.c")) << prompts.shownText.toStdString();
+    EXPECT_TRUE(status.contains("Local revision: 1"));
+    EXPECT_TRUE(status.contains("Changed locally: Yes")) << "fetched again, not the tree's state from before the edit";
+    EXPECT_TRUE(status.contains("Checked out: No"));
+
+    commands->showHistory();
+    EXPECT_EQ(prompts.shownCaption, "History of main.c");
+    QString log;
+    ASSERT_EQ(runTool({"svn", "log", "--non-interactive", url + "/trunk/src/main.c"}, QString(), &log), 0);
+    EXPECT_EQ(prompts.shownText, log);
+
+    window->listView()->setCurrentItem(node("util.c"));
+    commands->updateSourceCodeControlActions();
+    EXPECT_TRUE(commands->action("SourceControlRemoveFromSourceControl")->isEnabled());
+    prompts.dialogs.push_back([](QDialog *d) {
+        auto *multi = static_cast<SourceCodeControlMultiDialog *>(d);
+        EXPECT_EQ(multi->windowTitle(), "Remove From Source Control");
+        EXPECT_EQ(multi->fileList()->topLevelItemCount(), 1);
+        multi->commentEdit()->setText("util goes");
+        return int(QDialog::Accepted);
+    });
+    commands->removeFromSourceControl();
+    EXPECT_TRUE(prompts.dialogs.empty());
+    QString listing;
+    ASSERT_EQ(runTool({"svn", "list", "--non-interactive", url + "/trunk/src"}, QString(), &listing), 0);
+    EXPECT_EQ(listing, "main.c\n");
+    EXPECT_TRUE(QFileInfo::exists(wc + "/src/util.c"));
+    EXPECT_EQ(node("util.c")->sccState, 3);
+    // A file not under control offers no removal.
+    EXPECT_FALSE(commands->action("SourceControlRemoveFromSourceControl")->isEnabled());
+
+    SourceCodeControlSystemProviderExtension *extension = sccExtension;
+    sccExtension = nullptr;
+    window->listView()->setCurrentItem(node("main.c"));
+    prompts.told.clear();
+    commands->showHistory();
+    commands->removeFromSourceControl();
+    EXPECT_EQ(prompts.told, (QStringList{"Show History|The source control provider keeps no history of files.",
+                                         "Remove From Source Control|The source control provider cannot remove files."}));
+    sccExtension = extension;
+}
+
+// The explorer's part answers the editors: the first change of the file selected in the project
+// window checks it out (svn's lock) through the check-out dialog; another file asks nothing.
+TEST_F(SourceControlWindow, TheFirstChangeInAnEditorChecksTheSelectedFileOut)
+{
+    connect();
+    sccsif->setOption("Environment/Source Code Control/SVNLockSupported", "Yes");
+    ServiceScope scope;
+    ide::explorer::install(scope);
+    ASSERT_TRUE(OmbrelCodeEdit::hasSourceControl());
+    // The IDE's project window is the one the main window makes.
+    scope.set(projectWindow, window.get());
+    commands->refreshSourceCodeControlStatus();
+    window->listView()->setCurrentItem(node("main.c"));
+
+    OmbrelCodeEdit other(nullptr, "editor", {}, OmbrelCodeEdit::Text);
+    ASSERT_TRUE(other.load(Path(wc + "/src/util.c")));
+    other.setFilename(Path(wc + "/src/util.c"), true);
+    other.typing("y");
+    EXPECT_TRUE(prompts.dialogs.empty());
+
+    prompts.dialogs.push_back([](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), "Check Out");
+        return int(QDialog::Accepted);
+    });
+    OmbrelCodeEdit edit(nullptr, "editor", {}, OmbrelCodeEdit::Text);
+    ASSERT_TRUE(edit.load(Path(wc + "/src/main.c")));
+    edit.setFilename(Path(wc + "/src/main.c"), true);
+    edit.typing("x");
+    EXPECT_TRUE(prompts.dialogs.empty()) << "no check-out dialog";
+    QString info;
+    ASSERT_EQ(runTool({"svn", "info", "--non-interactive", url + "/trunk/src/main.c"}, QString(), &info), 0);
+    EXPECT_TRUE(info.contains("Lock Owner:")) << info.toStdString();
+    EXPECT_TRUE(node("main.c")->sccCheckedOut);
+
+    scope.clear();
+    EXPECT_FALSE(OmbrelCodeEdit::hasSourceControl());
 }
 
 TEST_F(SourceControlWindow, PicturesOfEveryWindow)
