@@ -420,21 +420,22 @@ TEST_F(SvnFrontEnd, RunsOverSeveralFiles)
 TEST(SourceControlRules, EligibilityAndCommandsFollowTheNodesState)
 {
     EXPECT_EQ(sourceCodeControlMultiOperationString(2), "Check In");
-    EXPECT_TRUE(sourceCodeControlMultiOperationString(6).isNull());
+    EXPECT_EQ(sourceCodeControlMultiOperationString(6), "Remove From Source Control");
+    EXPECT_TRUE(sourceCodeControlMultiOperationString(7).isNull());
     struct Case
     {
         const char *name;
         int state;
         bool checkedOut, different, old;
         bool supported;
-        std::array<bool, 6> eligible;
+        std::array<bool, 7> eligible;
     } cases[] = {
-        {"not fetched", 1, false, false, false, true, {false, false, false, false, false, false}},
-        {"not controlled", 3, false, false, false, true, {true, true, false, false, false, true}},
-        {"controlled, clean", 2, false, false, false, true, {false, true, false, false, false, true}},
-        {"checked out, different", 2, true, true, false, true, {false, false, true, true, true, true}},
-        {"different without check-out", 2, false, true, false, false, {false, true, true, false, true, true}},
-        {"old only", 2, false, false, true, true, {false, true, false, false, true, true}},
+        {"not fetched", 1, false, false, false, true, {false, false, false, false, false, false, false}},
+        {"not controlled", 3, false, false, false, true, {true, true, false, false, false, true, false}},
+        {"controlled, clean", 2, false, false, false, true, {false, true, false, false, false, true, true}},
+        {"checked out, different", 2, true, true, false, true, {false, false, true, true, true, true, true}},
+        {"different without check-out", 2, false, true, false, false, {false, true, true, false, true, true, true}},
+        {"old only", 2, false, false, true, true, {false, true, false, false, true, true, true}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,7 +444,7 @@ TEST(SourceControlRules, EligibilityAndCommandsFollowTheNodesState)
         n.sccCheckedOut = c.checkedOut;
         n.sccDifferent = c.different;
         n.sccOldVersion = c.old;
-        for (int op = 0; op < 6; ++op)
+        for (int op = 0; op < 7; ++op)
             EXPECT_EQ(sourceControlEligible(op, n, c.supported), c.eligible[op]) << sourceCodeControlMultiOperationString(op).toStdString();
     }
 
