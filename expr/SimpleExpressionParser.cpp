@@ -1,6 +1,7 @@
 #include "expr/SimpleExpressionParser.h"
 
 #include "foundation/HexDigit.h"
+#include "foundation/ServiceScope.h"
 
 namespace {
 
@@ -58,6 +59,15 @@ void SimpleExpressionParser::install()
 {
     if (!constantEvaluator)
         constantEvaluator = instance();
+}
+
+void SimpleExpressionParser::install(ServiceScope &scope)
+{
+    install();
+    scope.atEnd([] {
+        if (constantEvaluator == instance())
+            constantEvaluator = nullptr;
+    });
 }
 
 template <typename Text>

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class ServiceScope;
+
 class SimpleExpressionParser : public ExpressionParser, public ConstantEvaluator
 {
 public:
@@ -20,6 +22,9 @@ public:
     static SimpleExpressionParser *instance();
     // Makes the shared instance the foundation's constantEvaluator unless one is installed.
     static void install();
+    // The same for the scope's life: at its end the evaluator is emptied again if it is still
+    // the shared instance.
+    static void install(ServiceScope &scope);
 
     // The value of the text; ok is false (and the result 0 / false) when the text does not
     // evaluate or gives a value of the wrong kind. Text left after a complete expression is an

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QWidget;
+class ServiceScope;
 
 namespace QTx {
 
@@ -18,5 +19,7 @@ int standardCritical(QWidget *parent, const QString &caption, const QString &hea
 
 // Makes the two message boxes the checked file's question hooks.
 void installStandardCheckedFileHooks();
+// The same for the scope's life: the hooks before come back when it ends.
+void installStandardCheckedFileHooks(ServiceScope &scope);
 
 } // namespace QTx

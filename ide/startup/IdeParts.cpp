@@ -1,7 +1,6 @@
 #include "ide/startup/IdeParts.h"
 
-#include "foundation/CheckedFile.h"
-#include "foundation/ConstantEvaluator.h"
+#include "expr/SimpleExpressionParser.h"
 #include "foundation/ServiceScope.h"
 #include "foundation/gui/CheckedFileMessages.h"
 #include "ide/explorer/gui/ExplorerPart.h"
@@ -9,24 +8,10 @@
 #include "ide/mainwindow/WindowProviders.h"
 #include "ide/mainwindow/WindowServices.h"
 #include "ide/navigation/MethodMatcherScanner.h"
-#include "expr/SimpleExpressionParser.h"
 
 namespace startup {
 
 namespace {
-
-// The checked file's questions (a file that cannot be written, a folder that cannot be made)
-// are message boxes of the desktop.
-void installCheckedFileMessages(ServiceScope &scope)
-{
-    const auto warning = QTx::QCheckedFile::warning;
-    const auto critical = QTx::QCheckedFile::critical;
-    QTx::installStandardCheckedFileHooks();
-    scope.atEnd([warning, critical] {
-        QTx::QCheckedFile::warning = warning;
-        QTx::QCheckedFile::critical = critical;
-    });
-}
 
 // The editor's go-to-method and go-to-include choosers read the declaration parser.
 void installMethodMatcher(ServiceScope &scope)
@@ -35,22 +20,16 @@ void installMethodMatcher(ServiceScope &scope)
     scope.atEnd([] { MethodMatcher::setScanner({}); });
 }
 
-// The constant expressions of XML directives (memory maps, GUI definitions) are evaluated by the
-// expression library.
-void installConstantEvaluator(ServiceScope &scope)
-{
-    SimpleExpressionParser::install();
-    scope.atEnd([] {
-        if (constantEvaluator == SimpleExpressionParser::instance())
-            constantEvaluator = nullptr;
-    });
-}
-
-// name, install, needs; a stage's rows in the order they install (each install a call, so that
-// a search for the installer finds the start-up).
+// name, install, needs; a stage's rows in the order they install. Each library installs its own
+// seams; the main window's services come in several rows, as each needs the window at another
+// point of its making. Each install is a call, so that a search for the installer finds the
+// start-up.
 constexpr IdePart kParts[] = {
-    {"checked-file messages", [](ServiceScope &s) { installCheckedFileMessages(s); }, Needs::Settings},
-    {"constant evaluator", [](ServiceScope &s) { installConstantEvaluator(s); }, Needs::Settings},
+    // The checked file's questions (a file that cannot be written, a folder that cannot be
+    // made) are message boxes of the desktop.
+    {"checked-file messages", [](ServiceScope &s) { QTx::installStandardCheckedFileHooks(s); }, Needs::Settings},
+    // The constant expressions of XML directives (memory maps, GUI definitions).
+    {"constant evaluator", [](ServiceScope &s) { SimpleExpressionParser::install(s); }, Needs::Settings},
     {"project model providers", [](ServiceScope &s) { mainwindow::installProjectModelProviders(s); }, Needs::Settings},
     {"method matcher", [](ServiceScope &s) { installMethodMatcher(s); }, Needs::Settings},
     {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
