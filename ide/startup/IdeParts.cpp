@@ -4,21 +4,13 @@
 #include "foundation/ServiceScope.h"
 #include "foundation/gui/CheckedFileMessages.h"
 #include "ide/explorer/gui/ExplorerPart.h"
-#include "ide/langs/MethodMatcher.h"
 #include "ide/mainwindow/WindowProviders.h"
 #include "ide/mainwindow/WindowServices.h"
-#include "ide/navigation/MethodMatcherScanner.h"
+#include "ide/navigation/NavigationPart.h"
 
 namespace startup {
 
 namespace {
-
-// The editor's go-to-method and go-to-include choosers read the declaration parser.
-void installMethodMatcher(ServiceScope &scope)
-{
-    installMethodMatcherScanner();
-    scope.atEnd([] { MethodMatcher::setScanner({}); });
-}
 
 // name, install, needs; a stage's rows in the order they install. Each library installs its own
 // seams; the main window's services come in several rows, as each needs the window at another
@@ -31,7 +23,7 @@ constexpr IdePart kParts[] = {
     // The constant expressions of XML directives (memory maps, GUI definitions).
     {"constant evaluator", [](ServiceScope &s) { SimpleExpressionParser::install(s); }, Needs::Settings},
     {"project model providers", [](ServiceScope &s) { mainwindow::installProjectModelProviders(s); }, Needs::Settings},
-    {"method matcher", [](ServiceScope &s) { installMethodMatcher(s); }, Needs::Settings},
+    {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},
     {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
     {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},
     {"main window services", [](ServiceScope &s) { mainwindow::installWindowServices(s); }, Needs::MainWindow},
