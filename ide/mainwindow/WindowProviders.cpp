@@ -28,7 +28,6 @@
 #include "ide/history/RSSWindow.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/langs/gui/CodeEditFindMethodDialog.h"
-#include "ide/langs/gui/CodeEditFindService.h"
 #include "ide/langs/gui/CodeEditOpenDocuments.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/navigation/VirtualStore.h"
@@ -492,9 +491,6 @@ const QPixmap *genericTextDocument()
 
 void installEditorServices(ServiceScope &scope)
 {
-    // Find, Replace, Incremental Search, Find Method and Find Include of every code editor.
-    installCodeEditFindService();
-    scope.atEnd([] { CodeEdit::setFindDialogs(nullptr); });
     // The go-to-method and go-to-include choosers go through the window's go-to, which keeps
     // the place left in the navigation history; an include line is looked up by the build
     // rules of the element selected in the project explorer first.

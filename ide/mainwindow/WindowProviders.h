@@ -8,8 +8,8 @@ namespace mainwindow {
 
 // Before the project system is made: the file types' generic icon and the file flags' names.
 void installProjectModelProviders(ServiceScope &scope);
-// Once the main window exists: the code editors' find dialogs, open-document lines and file
-// questions, and the bookmarks window's editors.
+// Once the main window exists: the code editors' open-document lines and file questions, and
+// the bookmarks window's editors.
 void installEditorServices(ServiceScope &scope);
 // Once the tool windows exist: the build log's windows, the tools' services and external tools,
 // the window lists, the address field, the quick-open places, the memory usage's executable,

@@ -4,6 +4,7 @@
 #include "foundation/ServiceScope.h"
 #include "foundation/gui/CheckedFileMessages.h"
 #include "ide/explorer/gui/ExplorerPart.h"
+#include "ide/langs/gui/LangsPart.h"
 #include "ide/mainwindow/WindowProviders.h"
 #include "ide/mainwindow/WindowServices.h"
 #include "ide/navigation/NavigationPart.h"
@@ -28,6 +29,7 @@ constexpr IdePart kParts[] = {
     {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},
     {"main window services", [](ServiceScope &s) { mainwindow::installWindowServices(s); }, Needs::MainWindow},
     {"debugger", [](ServiceScope &s) { mainwindow::installDebugger(s); }, Needs::MainWindow},
+    {"language support", [](ServiceScope &s) { ide::langs::install(s); }, Needs::MainWindow},
     {"editor services", [](ServiceScope &s) { mainwindow::installEditorServices(s); }, Needs::MainWindow},
     {"ELF views", [](ServiceScope &s) { mainwindow::installElfViews(s); }, Needs::MainWindow},
     {"find services", [](ServiceScope &s) { mainwindow::installFindServices(s); }, Needs::ToolWindows},
