@@ -457,9 +457,6 @@ void IdeStartup::createScriptSystem()
 
 void IdeStartup::connectPeers()
 {
-    // The common dialogs: the find dialog of every searchable widget.
-    installFindDialogRunner();
-
     MainWindowPeers peers;
     peers.projectWindow = projectWindow;
     peers.clipboardRingWindow = clipboardRingWindow;

@@ -48,6 +48,7 @@
 #include "target/debugio/TargetIOServer.h"
 #include "ui/docking/commands/Actions.h"
 #include "ui/docking/commands/Tools.h"
+#include "ui/docking/dialogs/FindInterface.h"
 #include "ui/docking/docking/DockingServices.h"
 #include "ui/docking/docking/WindowSelector.h"
 #include "ui/docking/docking/WindowsWindow.h"
@@ -172,6 +173,7 @@ const Seam kSeams[] = {
     {"helpHost", [] { return helpHost != nullptr; }, "help links open nothing"},
     // common dialogs
     {"findInFilesService", [] { return findInFilesService != nullptr; }, "Find in Files finds nothing"},
+    {"findDialogRunner", [] { return findDialogRunner != nullptr; }, "Find in the lists and logs opens nothing"},
     {"GotoSymbolDialog::setDatabaseSource", [] { return GotoSymbolDialog::hasDatabaseSource(); },
      "Go To Symbol reads the navigator by itself"},
     {"ProjectOutlineListView::setSelectedElementSource", [] { return ProjectOutlineListView::hasSelectedElementSource(); },
