@@ -4,6 +4,7 @@
 #include "foundation/ServiceScope.h"
 #include "foundation/gui/CheckedFileMessages.h"
 #include "ide/dialogs/DialogsPart.h"
+#include "ide/editor/EditorPart.h"
 #include "ide/explorer/gui/ExplorerPart.h"
 #include "ide/langs/gui/LangsPart.h"
 #include "ide/mainwindow/WindowProviders.h"
@@ -33,6 +34,7 @@ constexpr IdePart kParts[] = {
     {"language support", [](ServiceScope &s) { ide::langs::install(s); }, Needs::MainWindow},
     {"editor services", [](ServiceScope &s) { mainwindow::installEditorServices(s); }, Needs::MainWindow},
     {"ELF views", [](ServiceScope &s) { mainwindow::installElfViews(s); }, Needs::MainWindow},
+    {"editor", [](ServiceScope &s) { ide::editor::install(s); }, Needs::MainWindow},
     {"common dialogs", [](ServiceScope &s) { ide::dialogs::install(s); }, Needs::ToolWindows},
     {"find services", [](ServiceScope &s) { mainwindow::installFindServices(s); }, Needs::ToolWindows},
     {"window providers", [](ServiceScope &s) { mainwindow::installWindowProviders(s); }, Needs::ToolWindows},

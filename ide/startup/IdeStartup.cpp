@@ -390,7 +390,6 @@ void IdeStartup::createMainWindow()
 
 void IdeStartup::createToolWindows()
 {
-    OmbrelCodeEdit::init();
     ProjectTemplates::setProjectTemplatesFileHook([] {
         return macroSystem->replaceMacros(MacroSystem::MacroMap(), environment->projectTemplates->toString(), false, true);
     });
