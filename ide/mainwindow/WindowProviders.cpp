@@ -16,6 +16,7 @@
 #include "foundation/ServiceScope.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/dialogs/FileDialog.h"
+#include "ide/dialogs/FindDialog.h"
 #include "ide/dialogs/GotoSymbolDialog.h"
 #include "ide/dialogs/ProjectOutlineListView.h"
 #include "ide/editor/CodeEdit.h"
@@ -31,6 +32,7 @@
 #include "ide/langs/gui/CodeEditOpenDocuments.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/navigation/VirtualStore.h"
+#include "ide/packages/gui/UpdateIcons.h"
 #include "ide/navigation/gui/SourceBrowserWindow.h"
 #include "ide/targetviews/ElfDisassemblyCodeEdit.h"
 #include "ide/targetviews/MemoryUsageWindow.h"
@@ -576,6 +578,41 @@ void installWindowProviders(ServiceScope &scope)
     // External tools of the tools menu run as processes with their output in a log.
     installExternalToolMaker();
     scope.atEnd([] { externalToolMaker = {}; });
+}
+
+void installWindowMakers(ServiceScope &scope)
+{
+    // The window's file dialog, which the file types' filters go to while the window is built
+    // (before the window answers for its dialog).
+    static QPointer<FileDialog> madeFileDialog;
+    scope.hook(MainWindowHooks::createDialogs, [](QWidget *window) {
+        auto *files = new FileDialog(window, "FileDialog");
+        madeFileDialog = files;
+        auto *findFiles = new FindFilesDialog(window);
+        if (auto *main = qobject_cast<OmbrelWindow *>(window)) {
+            main->setFileDialog(files);
+            main->setFindFilesDialog(findFiles);
+        }
+    });
+    scope.hook(MainWindowHooks::addFileDialogFilter, [](const QString &patterns, const QString &description, bool isDefault) {
+        if (!madeFileDialog)
+            return;
+        madeFileDialog->addFilter(patterns, description);
+        if (isDefault)
+            madeFileDialog->setDefaultFilter(patterns);
+    });
+    scope.hook(MainWindowHooks::makeReleaseUpdateIcon, [](QWidget *statusBar) -> QWidget * {
+        return new ReleaseUpdateIcon(statusBar, [](const QString &url) {
+            if (ombrelWindow)
+                ombrelWindow->linkClicked(url);
+        });
+    });
+    scope.hook(MainWindowHooks::makePackageUpdateIcon, [](QWidget *statusBar) -> QWidget * {
+        return new PackageUpdateIcon(statusBar, [] {
+            if (ombrelWindow)
+                ombrelWindow->updatePackages();
+        });
+    });
 }
 
 void installProjectModelProviders(ServiceScope &scope)

@@ -29,6 +29,7 @@ constexpr IdePart kParts[] = {
     {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},
     {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
     {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},
+    {"main window makers", [](ServiceScope &s) { mainwindow::installWindowMakers(s); }, Needs::Settings},
     {"main window services", [](ServiceScope &s) { mainwindow::installWindowServices(s); }, Needs::MainWindow},
     {"debugger", [](ServiceScope &s) { mainwindow::installDebugger(s); }, Needs::MainWindow},
     {"language support", [](ServiceScope &s) { ide::langs::install(s); }, Needs::MainWindow},

@@ -24,9 +24,6 @@
 #include "foundation/images/ImageGetters.h"
 #include "ide/editor/ClipboardRingWindow.h"
 #include "ide/editor/CodeEdit.h"
-#include "ide/editor/OmbrelCodeEdit.h"
-#include "ide/dialogs/FileDialog.h"
-#include "ide/dialogs/FindDialog.h"
 #include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/FSConsole.h"
@@ -128,44 +125,6 @@ void showUnrecoverableFailure(const char *what)
 } // namespace
 
 namespace {
-
-// The window's file dialog, which the file types' filters go to while the window is built.
-QPointer<FileDialog> windowFileDialog;
-
-// What the main window makes through the subsystems beside it while it is being built: its
-// file and find-in-files dialogs (common dialogs) with the file types' filters, and the update
-// icons of its status bar (packages).
-void installWindowMakers(ServiceScope &scope)
-{
-    scope.hook(MainWindowHooks::createDialogs, [](QWidget *window) {
-        auto *files = new FileDialog(window, "FileDialog");
-        windowFileDialog = files;
-        auto *findFiles = new FindFilesDialog(window);
-        if (auto *main = qobject_cast<OmbrelWindow *>(window)) {
-            main->setFileDialog(files);
-            main->setFindFilesDialog(findFiles);
-        }
-    });
-    scope.hook(MainWindowHooks::addFileDialogFilter, [](const QString &patterns, const QString &description, bool isDefault) {
-        if (!windowFileDialog)
-            return;
-        windowFileDialog->addFilter(patterns, description);
-        if (isDefault)
-            windowFileDialog->setDefaultFilter(patterns);
-    });
-    scope.hook(MainWindowHooks::makeReleaseUpdateIcon, [](QWidget *statusBar) -> QWidget * {
-        return new ReleaseUpdateIcon(statusBar, [](const QString &url) {
-            if (ombrelWindow)
-                ombrelWindow->linkClicked(url);
-        });
-    });
-    scope.hook(MainWindowHooks::makePackageUpdateIcon, [](QWidget *statusBar) -> QWidget * {
-        return new PackageUpdateIcon(statusBar, [] {
-            if (ombrelWindow)
-                ombrelWindow->updatePackages();
-        });
-    });
-}
 
 // What the window asks of the tool windows and stores once they exist: the waypoint list and
 // the outline follow the editing position, the file and browser histories are switched off
@@ -380,7 +339,6 @@ void IdeStartup::createMainWindow()
                          this);
     MainWindowHooks::createHistoryStores = [this] { createHistoryStores(); };
     DravoOmbrelWindow::targetFactorySource = &TargetInterfaceFactory::instance;
-    installWindowMakers(*m_services);
     m_window = new ARMDravoOmbrelWindow();
     MainWindowHooks::createHistoryStores = {};
     m_app.installEventFilter(m_window);
