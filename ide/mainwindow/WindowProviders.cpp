@@ -23,7 +23,6 @@
 #include "ide/editor/clang/CommandLineBuilder.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/FSConsole.h"
-#include "ide/forth/ScriptWindow.h"
 #include "ide/history/BookmarksWindow.h"
 #include "ide/history/ErrorsWindow.h"
 #include "ide/history/RSSWindow.h"
@@ -40,7 +39,6 @@
 #include "ide/toolwindows/BinaryEdit.h"
 #include "ide/toolwindows/DiskExplorerWindow.h"
 #include "project/FileType.h"
-#include "script/ScriptConsole.h"
 #include "target/debugio/TargetIOServer.h"
 #include "ui/docking/dialogs/OmbrelDialog.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
@@ -461,16 +459,6 @@ void disassembleSection(ElfDwarfFile *file, ElfSection *section, QStringList &li
                      lines, mappings, true, false, false);
 }
 
-// WScript.Echo of the scripts the IDE runs prints in the script console.
-struct ScriptEcho : ScriptConsole
-{
-    void appendLine(const QString &line) override
-    {
-        if (javaScriptConsole)
-            javaScriptConsole->appendLine(line);
-    }
-} scriptEcho;
-
 // A program being debugged asks to run a command on this computer: the user decides, No being
 // the default (and the answer when the box is closed).
 bool askSystemCall(const QString &command)
@@ -566,7 +554,6 @@ void installWindowProviders(ServiceScope &scope)
         return w ? w->selectedElement() : nullptr;
     });
     scope.atEnd([] { ProjectOutlineListView::setSelectedElementSource({}); });
-    scope.set(scriptConsole, &scriptEcho);
     TargetIOServer::setSystemCallQuestion(&askSystemCall);
     scope.atEnd([] { TargetIOServer::setSystemCallQuestion({}); });
     // The disk explorer shows the window's file-type icons and opens files in the window.

@@ -6,6 +6,7 @@
 #include "ide/dialogs/DialogsPart.h"
 #include "ide/editor/EditorPart.h"
 #include "ide/explorer/gui/ExplorerPart.h"
+#include "ide/forth/ForthPart.h"
 #include "ide/langs/gui/LangsPart.h"
 #include "ide/mainwindow/WindowProviders.h"
 #include "ide/mainwindow/WindowServices.h"
@@ -37,6 +38,7 @@ constexpr IdePart kParts[] = {
     {"ELF views", [](ServiceScope &s) { mainwindow::installElfViews(s); }, Needs::MainWindow},
     {"editor", [](ServiceScope &s) { ide::editor::install(s); }, Needs::MainWindow},
     {"common dialogs", [](ServiceScope &s) { ide::dialogs::install(s); }, Needs::ToolWindows},
+    {"script consoles", [](ServiceScope &s) { ide::forth::install(s); }, Needs::ToolWindows},
     {"find services", [](ServiceScope &s) { mainwindow::installFindServices(s); }, Needs::ToolWindows},
     {"window providers", [](ServiceScope &s) { mainwindow::installWindowProviders(s); }, Needs::ToolWindows},
 };
