@@ -53,7 +53,6 @@
 #include "ui/docking/docking/WindowsWindow.h"
 #include "ui/docking/output/OutputWindow.h"
 #include "ui/toolkit/guibuilder/ToolkitServices.h"
-#include "ui/toolkit/styles/OmbrelLinearGradient.h"
 #include "ui/toolkit/widgets/FileSelectorComboBox.h"
 
 #include <QApplication>
@@ -472,11 +471,6 @@ bool askSystemCall(const QString &command)
     return answer == OmbrelDialog::Yes;
 }
 
-const QPixmap *genericTextDocument()
-{
-    return getGenericTextDocumentPixmap();
-}
-
 } // namespace
 
 void installEditorServices(ServiceScope &scope)
@@ -600,15 +594,6 @@ void installWindowMakers(ServiceScope &scope)
                 ombrelWindow->updatePackages();
         });
     });
-}
-
-void installProjectModelProviders(ServiceScope &scope)
-{
-    FileType::setGenericPixmapProvider(&genericTextDocument);
-    scope.atEnd([] { FileType::setGenericPixmapProvider(nullptr); });
-    // The file flags offer the toolkit's user gradients.
-    ProjectSystem::setFlagNamesProvider([] { return OmbrelLinearGradient::userGradientList(); });
-    scope.atEnd([] { ProjectSystem::setFlagNamesProvider({}); });
 }
 
 void installElfViews(ServiceScope &scope)

@@ -6,8 +6,6 @@ class ServiceScope;
 
 namespace mainwindow {
 
-// Before the project system is made: the file types' generic icon and the file flags' names.
-void installProjectModelProviders(ServiceScope &scope);
 // Before the main window is made: what it makes through the subsystems beside it while it is
 // being built (its file and find-in-files dialogs with the file types' filters, and the update
 // icons of its status bar).

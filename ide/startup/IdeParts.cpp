@@ -26,7 +26,6 @@ constexpr IdePart kParts[] = {
     {"checked-file messages", [](ServiceScope &s) { QTx::installStandardCheckedFileHooks(s); }, Needs::Settings},
     // The constant expressions of XML directives (memory maps, GUI definitions).
     {"constant evaluator", [](ServiceScope &s) { SimpleExpressionParser::install(s); }, Needs::Settings},
-    {"project model providers", [](ServiceScope &s) { mainwindow::installProjectModelProviders(s); }, Needs::Settings},
     {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},
     {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
     {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},

@@ -1,6 +1,7 @@
 #include "ide/explorer/gui/ExplorerPart.h"
 
 #include "foundation/ServiceScope.h"
+#include "foundation/images/ImageGetters.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/OmbrelCodeEditServices.h"
 #include "ide/explorer/SourceCodeControlSystem.h"
@@ -9,8 +10,11 @@
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/explorer/gui/SourceControlProgress.h"
+#include "project/FileType.h"
 #include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
+#include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 namespace ide::explorer {
 
@@ -53,10 +57,21 @@ struct EditorSourceControl : CodeEditSourceControl
     bool selectedElementIs(const Path &file) override { return selectedNodeOf(file) != nullptr; }
 } editorSourceControl;
 
+const QPixmap *genericTextDocument()
+{
+    return getGenericTextDocumentPixmap();
+}
+
 } // namespace
 
 void install(ServiceScope &scope)
 {
+    // A file type without an icon of its own shows the generic text document.
+    FileType::setGenericPixmapProvider(&genericTextDocument);
+    scope.atEnd([] { FileType::setGenericPixmapProvider(nullptr); });
+    // The file flags offer the toolkit's user gradients.
+    ProjectSystem::setFlagNamesProvider([] { return OmbrelLinearGradient::userGradientList(); });
+    scope.atEnd([] { ProjectSystem::setFlagNamesProvider({}); });
     installSourceControlProgress();
     scope.atEnd([] { SourceCodeControlSystem::setCommandWaiter({}); });
     OmbrelCodeEdit::setSourceControl(&editorSourceControl);
