@@ -31,6 +31,7 @@
 #include "ide/langs/gui/CodeEditOpenDocuments.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/navigation/VirtualStore.h"
+#include "ide/packages/PackageSystem.h"
 #include "ide/packages/gui/UpdateIcons.h"
 #include "ide/navigation/gui/SourceBrowserWindow.h"
 #include "ide/targetviews/ElfDisassemblyCodeEdit.h"
@@ -39,6 +40,7 @@
 #include "ide/toolwindows/BinaryEdit.h"
 #include "ide/toolwindows/DiskExplorerWindow.h"
 #include "project/FileType.h"
+#include "script/gui/OmbrelScriptSystem.h"
 #include "target/debugio/TargetIOServer.h"
 #include "ui/docking/dialogs/OmbrelDialog.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
@@ -559,6 +561,32 @@ void installWindowProviders(ServiceScope &scope)
     // External tools of the tools menu run as processes with their output in a log.
     installExternalToolMaker();
     scope.atEnd([] { externalToolMaker = {}; });
+}
+
+void installPeerHooks(ServiceScope &scope)
+{
+    // The explorer's active project: what the targets window syncs a connection with, and what
+    // the debug and build commands act on.
+    scope.hook(MainWindowHooks::activeProjectElement, []() -> ProjectElement * {
+        return projectWindow ? projectWindow->getActiveProjectElement() : nullptr;
+    });
+    scope.hook(MainWindowHooks::selectedElement, []() -> ProjectElement * {
+        return projectWindow ? projectWindow->selectedElement() : nullptr;
+    });
+    // Whether the debug and load commands can load an element: the build rules decide.
+    scope.hook(MainWindowHooks::canLoad, [](ProjectElement *element, const QString &configuration) {
+        return buildSystem && element && buildSystem->canLoad(element, configuration);
+    });
+    scope.hook(MainWindowHooks::scriptRunning, [] { return scriptSystem && scriptSystem->executing(); });
+    scope.hook(MainWindowHooks::installPackageFile, [](const QString &path, const QString &name) {
+        if (packageSystem)
+            packageSystem->installPackage(path, name, true);
+    });
+    // The news window's Refresh reads the feeds again.
+    scope.hook(RSSWindow::updateFeeds, [] {
+        if (ombrelWindow)
+            ombrelWindow->updateFeeds();
+    });
 }
 
 void installWindowMakers(ServiceScope &scope)

@@ -17,6 +17,10 @@ void installEditorServices(ServiceScope &scope);
 // the window lists, the address field, the quick-open places, the memory usage's executable,
 // the file fields' browse dialog and the choosers' sources.
 void installWindowProviders(ServiceScope &scope);
+// Once the tool windows exist: the hooks by which the window reaches the systems beside it
+// (the explorer's active and selected project elements, whether the build rules can load an
+// element, whether a script runs, installing a package file) and the news window's Refresh.
+void installPeerHooks(ServiceScope &scope);
 // Once the main window and the debugger exist: the ELF file types, whose Disassemble opens the
 // listing of the file with the debugger's disassembler.
 void installElfViews(ServiceScope &scope);

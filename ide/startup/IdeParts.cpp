@@ -40,6 +40,7 @@ constexpr IdePart kParts[] = {
     {"script consoles", [](ServiceScope &s) { ide::forth::install(s); }, Needs::ToolWindows},
     {"find services", [](ServiceScope &s) { mainwindow::installFindServices(s); }, Needs::ToolWindows},
     {"window providers", [](ServiceScope &s) { mainwindow::installWindowProviders(s); }, Needs::ToolWindows},
+    {"main window peer hooks", [](ServiceScope &s) { mainwindow::installPeerHooks(s); }, Needs::ToolWindows},
 };
 
 } // namespace

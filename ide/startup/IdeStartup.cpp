@@ -461,23 +461,6 @@ void IdeStartup::connectPeers()
             return std::nullopt;
         return last.first();
     });
-    // The explorer's active project: what the targets window syncs a connection with,
-    // and what the debug and build commands act on.
-    m_services->hook(MainWindowHooks::activeProjectElement, []() -> ProjectElement * {
-        return projectWindow ? projectWindow->getActiveProjectElement() : nullptr;
-    });
-    m_services->hook(MainWindowHooks::selectedElement, []() -> ProjectElement * {
-        return projectWindow ? projectWindow->selectedElement() : nullptr;
-    });
-    // Whether the debug and load commands can load an element: the build rules decide.
-    m_services->hook(MainWindowHooks::canLoad, [](ProjectElement *element, const QString &configuration) {
-        return buildSystem && element && buildSystem->canLoad(element, configuration);
-    });
-    m_services->hook(MainWindowHooks::scriptRunning, [] { return scriptSystem && scriptSystem->executing(); });
-    m_services->hook(MainWindowHooks::installPackageFile, [](const QString &path, const QString &name) {
-        if (packageSystem)
-            packageSystem->installPackage(path, name, true);
-    });
     installWindowPeerHooks(*m_services, m_window, m_roster);
     // A newer release found by the status bar's icon is announced on the start page too.
     if (auto *release = qobject_cast<ReleaseUpdateIcon *>(m_window->releaseUpdateIcon()); release && dashboard)
@@ -506,10 +489,6 @@ void IdeStartup::updatePackages()
         connect(packageSystem, &PackageSystem::packageListChanged, m_window,
                 &OmbrelWindow::refreshPackageUpdateAvailableIcon);
     m_window->refreshReleaseUpdateAvailableIcon();
-    m_services->hook(RSSWindow::updateFeeds, [] {
-        if (ombrelWindow)
-            ombrelWindow->updateFeeds();
-    });
     m_window->updateFeeds();
 
     if (razazOrodozConsole) {
