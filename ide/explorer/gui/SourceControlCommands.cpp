@@ -757,16 +757,24 @@ void SourceControlCommands::showStatus()
     updateSourceCodeControlActions();
 }
 
-void SourceControlCommands::showHistory()
+ProjectItem *SourceControlCommands::extensionNode(const QString &caption, const QString &missing)
 {
     ProjectItem *node = currentNode();
     if (!node || !sccsif)
-        return;
+        return nullptr;
     if (!sccExtension) {
-        m_prompts->warning(m_window, QStringLiteral("Show History"),
-                           QStringLiteral("The source control provider keeps no history of files."));
-        return;
+        m_prompts->warning(m_window, caption, missing);
+        return nullptr;
     }
+    return node;
+}
+
+void SourceControlCommands::showHistory()
+{
+    ProjectItem *node = extensionNode(QStringLiteral("Show History"),
+                                      QStringLiteral("The source control provider keeps no history of files."));
+    if (!node)
+        return;
     if (node->sccState == 1)
         refreshNode(node);
     const char *history = sccExtension->history(node->sccRelativePath.toLocal8Bit().constData());
@@ -784,14 +792,10 @@ void SourceControlCommands::showHistory()
 
 void SourceControlCommands::removeFromSourceControl()
 {
-    ProjectItem *node = currentNode();
-    if (!node || !sccsif)
+    ProjectItem *node = extensionNode(QStringLiteral("Remove From Source Control"),
+                                      QStringLiteral("The source control provider cannot remove files."));
+    if (!node)
         return;
-    if (!sccExtension) {
-        m_prompts->warning(m_window, QStringLiteral("Remove From Source Control"),
-                           QStringLiteral("The source control provider cannot remove files."));
-        return;
-    }
     executeSourceCodeControlOperation(SccRemove, node, false, nullptr);
     m_window->refresh();
     updateSourceCodeControlActions();

@@ -108,6 +108,9 @@ private:
     void addProjectItem(SourceCodeControlMultiDialog *dialog, int operation, ProjectItem *node, bool recursive,
                         QTreeWidgetItem *&last);
     void applyStatusToRow(ProjectItem *node);
+    // The current node for an operation of the provider's extension; without the extension the
+    // command says so (the caption and the text) and there is none.
+    ProjectItem *extensionNode(const QString &caption, const QString &missing);
     void forEachNode(const std::function<void(ProjectItem *)> &f);
 
     ProjectWindow *m_window;
