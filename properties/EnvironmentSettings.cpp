@@ -26,11 +26,13 @@ struct PageListsCleanup
     }
 } pageListsCleanup;
 
-// Every live setting by key, internal ones included: what -set-setting looks keys up in.
+// Every live setting by key, internal ones included: what -set-setting looks keys up in. Never
+// destroyed: settings held by statics of other files are destroyed at exit in any order, and each
+// takes itself out of the map.
 QHash<QString, EnvironmentPropertyValue *> &allSettings()
 {
-    static QHash<QString, EnvironmentPropertyValue *> map;
-    return map;
+    static auto *map = new QHash<QString, EnvironmentPropertyValue *>;
+    return *map;
 }
 
 // The foundation reads the two settings through whatever `environment` holds at the time.
