@@ -140,16 +140,7 @@ scc.explorer()
 
 # The password is nowhere in the clear: not in the client's password file (which keeps cvs's own
 # scrambled form), not in the IDE's files, not in the checkout.
-for folder in (home, ide.user, wc):
-    for dirpath, _, files in os.walk(folder):
-        for name in files:
-            path = os.path.join(dirpath, name)
-            try:
-                with open(path, "rb") as f:
-                    if PASSWORD.encode() in f.read():
-                        r.fail(f"{path} holds the password in the clear")
-            except OSError:
-                pass
+scc_road.password_nowhere(r, PASSWORD, (home, ide.user, wc))
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 listener.close()

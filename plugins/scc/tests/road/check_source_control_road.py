@@ -20,6 +20,7 @@ import subprocess
 import time
 
 import road
+import scc_road
 
 r = road.Road(tools=("xdotool", "import", "svn", "svnadmin", "svnserve"))
 work = r.work
@@ -68,83 +69,12 @@ main_c = os.path.join(wc, "main.c")
 ide = r.start_ide(solution, env={"HOME": home},
                   args=["-set-setting", "Environment/Source Code Control/Enabled=Yes",
                         "-set-setting", "Environment/Source Code Control/Provider=Subversion"])
-
-
-def no_message(what):
-    """No message box is open; a failure shows what it said."""
-    boxes = road.messages(ide.dump())
-    r.check(not boxes, f"{what}: a message box says {boxes}")
-    if boxes:
-        road.key("Return")
-
-
-def source_control(command):
-    """Tools > Source Control > command, by the mouse, as a user chooses it."""
-    items = ide.open_menu("Tools")
-    item = next((i for i in items or [] if i["text"] == "Source Control"), None)
-    if not r.check(item, f"the Tools menu has no Source Control submenu: {items}"):
-        ide.close_menus()
-        return False
-    # Hovering opens the submenu (a click at the place the pointer already is would make
-    # xdotool's synchronous move wait for a motion that never comes).
-    road.move(*item["at"])
-    sub = ide.wait_for("the Source Control menu",
-                       lambda t: next((m[1] for m in road.popups(t) if m[0] == "Source Control" and m[1]), None), 10)
-    target = next((i for i in sub or [] if road.plain(i["text"]).rstrip(".") == command), None)
-    if not r.check(target and target["enabled"], f"Tools > Source Control > {command} is missing or disabled: {sub}"):
-        ide.close_menus()
-        return False
-    road.click(*target["at"])
-    return True
-
-
-def window(title, seconds=30):
-    return ide.wait_for(f"the window {title!r}", lambda t: t if road.has_window(t, None, title) else None, seconds)
-
-
-def project_row(name):
-    rows = road.rows(ide.dump(), "Project Explorer")
-    return next((row for row in rows if row[0][0].strip() == name and row[1][0] >= 0), None)
-
-
-def select(name):
-    row = project_row(name)
-    if r.check(row, f"the project window shows no {name!r}"):
-        road.click(*row[1])
-        time.sleep(0.3)
-    return bool(row)
-
-
-def wait_until(what, predicate, seconds=30):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.2)
-    r.fail(f"timed out waiting for {what}")
-    return False
-
-
-def connect():
-    """Connect: the login dialog takes the user, the password and the repository."""
-    if source_control("Connect") and window("Source Control Login"):
-        r.screenshot("login")
-        road.type_text("alice")
-        road.key("Tab")
-        road.type_text(PASSWORD)
-        road.key("Tab", "ctrl+a")
-        road.type_text(url)
-        road.key("Return")
-        if window("Select Source Control Root Mappings"):
-            r.screenshot("root-mappings")
-            road.key("Return")
-            time.sleep(1)
-        no_message("connecting")
+scc = scc_road.SourceControlRoad(r, ide)
 
 
 def shown_text(title):
     """The lines of the read-only text a dialog of that title shows, once it is open."""
-    text = window(title)
+    text = scc.window(title)
     if not text:
         return None
     lines, inside = [], False
@@ -156,30 +86,17 @@ def shown_text(title):
     return lines
 
 
-def expand_project():
-    project = project_row("Project 'hello'")
-    if r.check(project, "the project window shows no project"):
-        road.click(*project[1])
-        road.key("Right")
-        time.sleep(0.5)
-
-
-connect()
+scc.login("alice", PASSWORD, url)
 
 # Check in: a change of main.c goes to the server with its comment.
-expand_project()
+scc.open_project("Project 'hello'")
 with open(main_c, "a") as f:
     f.write("/* changed in the road test */\n")
-if select("main.c") and source_control("Refresh Status"):
-    time.sleep(1)
-    no_message("refreshing the status")
-if select("main.c") and source_control("Check In") and window("Check In"):
-    road.type_text("checked in from the IDE")
-    r.screenshot("check-in")
-    road.key("Return")
-    wait_until("the check-in to reach the server",
-               lambda: "checked in from the IDE" in svn("log", "-l", "1", url + "/trunk").stdout)
-    no_message("checking in")
+scc.refresh("main.c")
+if scc.check_in("main.c", "checked in from the IDE"):
+    scc.wait_until("the check-in to reach the server",
+                   lambda: "checked in from the IDE" in svn("log", "-l", "1", url + "/trunk").stdout)
+    scc.no_message("checking in")
     served = svn("cat", url + "/trunk/main.c").stdout
     with open(main_c) as f:
         r.check(served == f.read(), "the server's main.c differs from the one checked in")
@@ -190,54 +107,37 @@ with open(os.path.join(other, "main.c"), "a") as f:
     f.write("/* from the other working copy */\n")
 committed = svn("commit", "-m", "elsewhere", other)
 r.check(committed.returncode == 0, f"svn commit elsewhere: {committed.stderr}")
-if select("main.c") and source_control("Refresh Status"):
-    time.sleep(1)
-if select("main.c") and source_control("Get Latest Version"):
-    if window("Get Latest", 5) is not None:
-        road.key("Return")
-    wait_until("main.c to be brought up to date",
-               lambda: "from the other working copy" in open(main_c).read())
-    no_message("getting the latest version")
+scc.refresh("main.c")
+if scc.get_latest("main.c"):
+    scc.wait_until("main.c to be brought up to date", lambda: "from the other working copy" in open(main_c).read())
+    scc.no_message("getting the latest version")
     r.screenshot("updated")
 
 # Differences: a local change shown against the working copy's base.
 with open(main_c, "a") as f:
     f.write("/* a local change */\n")
-if select("main.c") and source_control("Refresh Status"):
-    time.sleep(1)
-if select("main.c") and source_control("Show Differences"):
-    if window("Compare editor copy to source control copy"):
-        r.screenshot("differences")
-        road.key("Escape")
-        ide.wait_for("the comparison to close",
-                     lambda t: t if not road.has_window(t, None, "Compare editor copy") else None, 10)
-    no_message("showing the differences")
+scc.refresh("main.c")
+scc.show_differences("main.c")
 
 # The explorer of the repository.
-if ide.menu("View", "Source Control Explorer") and window("Source Control Explorer"):
-    time.sleep(1)
-    no_message("browsing the repository")
-    r.screenshot("explorer")
-    road.key("Escape")
-    ide.wait_for("the explorer to close",
-                 lambda t: t if not road.has_window(t, None, "Source Control Explorer") else None, 10)
+scc.explorer()
 
 # Show Status: what the provider says of main.c now, the working copy's revision among it.
 revision = subprocess.run(["svn", "info", "--show-item", "revision", main_c], text=True, capture_output=True,
                           env=dict(os.environ, HOME=home)).stdout.strip()
-if select("main.c") and source_control("Show Status"):
+if scc.select("main.c") and scc.command("Show Status"):
     lines = shown_text("Source Control Status")
     r.check(lines and f"File: {main_c}" in lines, f"the status does not name main.c: {lines}")
     r.check(lines and f"Local revision: {revision}" in lines, f"the status does not show revision {revision}: {lines}")
     r.check(lines and "Changed locally: Yes" in lines, f"the status does not show the local change: {lines}")
     r.screenshot("status")
     road.key("Escape")
-    ide.wait_for("the status to close", lambda t: t if not road.has_window(t, None, "Source Control Status") else None, 10)
-    no_message("showing the status")
+    scc.window_closed("Source Control Status")
+    scc.no_message("showing the status")
 
 # Show History: the revisions of main.c as svn's own log lists them, comments and all.
 log = svn("log", url + "/trunk/main.c").stdout.splitlines()
-if select("main.c") and source_control("Show History"):
+if scc.select("main.c") and scc.command("Show History"):
     lines = shown_text("History of main.c")
     revisions = [line.split(" | ")[0] for line in log if re.match(r"r\d+ \| ", line)]
     shown = [line.split(" | ")[0] for line in lines or [] if re.match(r"r\d+ \| ", line)]
@@ -246,20 +146,20 @@ if select("main.c") and source_control("Show History"):
         r.check(lines and comment in lines, f"the history lacks the comment {comment!r}: {lines}")
     r.screenshot("history")
     road.key("Escape")
-    ide.wait_for("the history to close", lambda t: t if not road.has_window(t, None, "History of main.c") else None, 10)
-    no_message("showing the history")
+    scc.window_closed("History of main.c")
+    scc.no_message("showing the history")
 
 # Remove From Source Control: startup.s leaves the repository with the comment; the file stays.
 startup_s = os.path.join(wc, "startup.s")
-if select("startup.s") and source_control("Refresh Status"):
+if scc.select("startup.s") and scc.command("Refresh Status"):
     time.sleep(1)
-if select("startup.s") and source_control("Remove From Source Control") and window("Remove From Source Control"):
+if scc.select("startup.s") and scc.command("Remove From Source Control") and scc.window("Remove From Source Control"):
     road.type_text("no longer kept")
     r.screenshot("remove")
     road.key("Return")
-    wait_until("startup.s to leave the repository",
+    scc.wait_until("startup.s to leave the repository",
                lambda: "startup.s" not in svn("list", url + "/trunk").stdout)
-    no_message("removing from source control")
+    scc.no_message("removing from source control")
     r.check(os.path.isfile(startup_s), "removing from source control deleted the local startup.s")
     r.check("no longer kept" in svn("log", "-l", "1", url + "/trunk").stdout, "the removal's comment is not in the log")
 
@@ -274,11 +174,11 @@ ide = r.start_ide(solution, env={"HOME": home}, user=users[0],
                   args=["-set-setting", "Environment/Source Code Control/Enabled=Yes",
                         "-set-setting", "Environment/Source Code Control/Provider=Subversion",
                         "-set-setting", "Environment/Source Code Control/SVNLockSupported=Yes"])
-no_message("logging in again from the session")
-expand_project()
-if select("main.c") and source_control("Refresh Status"):
-    time.sleep(1)
-main_row = project_row("main.c")
+scc = scc_road.SourceControlRoad(r, ide)
+scc.no_message("logging in again from the session")
+scc.open_project("Project 'hello'")
+scc.refresh("main.c")
+main_row = scc.project_row("main.c")
 if r.check(main_row, "the project window shows no main.c"):
     # A double click opens the file in an editor and leaves its row selected.
     road.click(*main_row[1], repeat=2)
@@ -288,26 +188,17 @@ if r.check(main_row, "the project window shows no main.c"):
         road.click(editor["x"], editor["y"])
         road.key("ctrl+End")
         road.type_text("x")
-        if window("Check Out"):
+        if scc.window("Check Out"):
             r.screenshot("check-out-on-edit")
             road.key("Return")
-            wait_until("svn to hold the lock of main.c",
-                       lambda: "Lock Owner: alice" in svn("info", url + "/trunk/main.c").stdout)
-            no_message("checking out on the first change")
+            scc.wait_until("svn to hold the lock of main.c",
+                           lambda: "Lock Owner: alice" in svn("info", url + "/trunk/main.c").stdout)
+            scc.no_message("checking out on the first change")
         # The typed key is undone, so that the end asks nothing.
         road.key("ctrl+z")
 
 # The password is nowhere in the clear: not in the client's cache, not in the IDE's files.
-for folder in (home, wc, users[0]):
-    for dirpath, _, files in os.walk(folder):
-        for name in files:
-            path = os.path.join(dirpath, name)
-            try:
-                with open(path, "rb") as f:
-                    if PASSWORD.encode() in f.read():
-                        r.fail(f"{path} holds the password in the clear")
-            except OSError:
-                pass
+scc_road.password_nowhere(r, PASSWORD, (home, wc, users[0]))
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 server.kill()

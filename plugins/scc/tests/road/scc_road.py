@@ -1,9 +1,24 @@
 """What the source-control road tests do in the IDE: choose Tools > Source Control commands by
 the mouse, wait for their windows, select files in the Project Explorer, and check that no
 message box says something went wrong."""
+import os
 import time
 
 import road
+
+
+def password_nowhere(r, password, folders):
+    """No file under the folders holds the password in the clear."""
+    for folder in folders:
+        for dirpath, _, files in os.walk(folder):
+            for name in files:
+                path = os.path.join(dirpath, name)
+                try:
+                    with open(path, "rb") as f:
+                        if password.encode() in f.read():
+                            r.fail(f"{path} holds the password in the clear")
+                except OSError:
+                    pass
 
 
 class SourceControlRoad:
