@@ -14,6 +14,7 @@ import socket
 import subprocess
 import sys
 import threading
+import time
 import warnings
 
 import road
@@ -131,7 +132,10 @@ if scc.get_latest("main.c"):
     scc.no_message("getting the latest version")
     r.screenshot("updated")
 
-# Differences: a local change shown against the checkout's base.
+# Differences: a local change shown against the checkout's base. CVS tells a changed file by a
+# modification time other than the one its entry records, to the second: the change comes in a
+# later second than the update that wrote the file.
+time.sleep(1.1)
 with open(main_c, "a") as f:
     f.write("/* a local change */\n")
 scc.refresh("main.c")
