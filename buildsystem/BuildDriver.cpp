@@ -81,10 +81,16 @@ int BuildSystem::build(ProjectElement *element, const QString &configuration, Bu
     m_unknownDependenciesReported.clear();
     m_keptGoingAfterFailure = false;
     // The command records appended while building reach the disk when the build ends, however
-    // it ends (a failed or stopped build included).
+    // it ends (a failed or stopped build included). The build is one pass over the record
+    // files: each is looked at once.
     struct SyncCommandLog
     {
-        ~SyncCommandLog() { CommandLog::sync(); }
+        SyncCommandLog() { CommandLog::beginPass(); }
+        ~SyncCommandLog()
+        {
+            CommandLog::sync();
+            CommandLog::endPass();
+        }
     } syncCommandLog;
 
     // A slip in the configuration's name would otherwise build nothing and succeed.

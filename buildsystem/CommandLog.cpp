@@ -50,6 +50,7 @@ struct Cached
     bool tooLarge = false;
     QHash<QByteArray, QByteArray> byName;
     QList<QByteArray> names; // in the order they were first recorded; may repeat, may be forgotten
+    quint64 checkedIn = 0; // the build pass that last found the file as kept here (0: none)
 };
 QHash<QString, Cached> &cache()
 {
@@ -57,6 +58,16 @@ QHash<QString, Cached> &cache()
     return files;
 }
 constexpr qsizetype kMaxCachedFiles = 256;
+
+// The build pass under way (see beginPass()): its number, and how many passes are open.
+quint64 g_pass = 0;
+int g_openPasses = 0;
+
+// The number of the pass under way, 0 when none is: what an entry checked in it may skip.
+quint64 currentPass()
+{
+    return g_openPasses > 0 ? g_pass : 0;
+}
 
 // The files appended to since the last sync, open for appending.
 struct Handle
@@ -128,6 +139,7 @@ Cached &remember(const QString &path, Cached &&entry)
 {
     if (cache().size() >= kMaxCachedFiles)
         cache().clear();
+    entry.checkedIn = currentPass();
     return *cache().insert(path, std::move(entry));
 }
 
@@ -154,15 +166,21 @@ void apply(Cached &entry, const QByteArray &name, const QByteArray &hash)
 const Cached &readLog(const QString &path)
 {
     static const Cached none;
+    // Within a pass the file is what it was when this pass last read it or appended to it:
+    // a no-op build asks once per output and need not look at the file each time.
+    const auto kept = cache().find(path);
+    if (kept != cache().end() && kept->checkedIn != 0 && kept->checkedIn == currentPass())
+        return *kept;
     qint64 size = 0, modified = 0;
     if (!examine(path, size, modified)) {
         // Gone: what was kept of it is no longer the file's (a record appended now starts anew).
         cache().remove(path);
         return none;
     }
-    const auto found = cache().constFind(path);
-    if (found != cache().cend() && size == found->size && modified == found->modified)
-        return *found;
+    if (kept != cache().end() && size == kept->size && modified == kept->modified) {
+        kept->checkedIn = currentPass();
+        return *kept;
+    }
     Cached entry;
     entry.size = size;
     entry.modified = modified;
@@ -245,8 +263,8 @@ bool writeAll(int fd, const char *data, qint64 size)
 }
 
 // The file's handle for appending, opened (and a cut-short last line cut off) when there is
-// none or the file at the path is no longer the one it names.
-int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow)
+// none or the file at the path is no longer the one it names; with the file's size and time.
+int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow, qint64 &modifiedNow)
 {
     const QByteArray encoded = Path::encodedName(path);
     struct stat info;
@@ -254,7 +272,7 @@ int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow)
     const auto it = handles().constFind(path);
     if (it != handles().cend()) {
         if (exists && info.st_dev == it->device && info.st_ino == it->inode) {
-            sizeNow = qint64(info.st_size);
+            examine(info, sizeNow, modifiedNow);
             return it->fd;
         }
         closeHandle(path);
@@ -289,6 +307,8 @@ int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow)
     handles().insert(path, {fd, info.st_dev, info.st_ino});
     publishDescriptor(fd);
     sizeNow = size;
+    // Cut short just now: the file is not the one read either way.
+    modifiedNow = size == qint64(info.st_size) ? modified : -1;
     return fd;
 }
 
@@ -303,12 +323,13 @@ bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
         apply(entry, name, hash);
         return rewrite(path, std::move(entry));
     }
-    qint64 before = 0;
-    const int fd = appendHandle(path, current, before);
+    qint64 before = 0, beforeModified = 0;
+    const int fd = appendHandle(path, current, before, beforeModified);
     if (fd < 0)
         return false;
-    if (before != current.size) {
-        // Changed since it was read (or cut short just now): read what is there now.
+    if (before != current.size || beforeModified != current.modified) {
+        // Changed since it was read (or cut short just now): read what is there now. (Within
+        // a pass the file was read at its start, and another program may have written it.)
         cache().remove(path);
         readLog(path);
     }
@@ -334,6 +355,7 @@ bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
     entry.size = size;
     entry.modified = modified;
     entry.complete = size;
+    entry.checkedIn = currentPass();
     return true;
 }
 
@@ -425,6 +447,18 @@ void forget(const QString &outputPath)
     const QString path = pathFor(outputPath);
     if (readLog(path).byName.contains(name))
         append(path, name, forgotten());
+}
+
+void beginPass()
+{
+    if (g_openPasses++ == 0)
+        ++g_pass;
+}
+
+void endPass()
+{
+    if (g_openPasses > 0)
+        --g_openPasses;
 }
 
 bool sync()

@@ -42,6 +42,13 @@ void forget(const QString &outputPath);
 QByteArray recordedFormation(const QString &outputPath);
 bool recordFormation(const QString &outputPath, const QByteArray &key);
 
+// A build pass: from beginPass() to its endPass(), a record file read or appended to here is
+// taken as it was then, without looking at the file again; the next pass looks at it once
+// more (the IDE keeps the process from build to build, and another program may have built in
+// between). Outside a pass every lookup looks at the file. Passes nest: the outermost counts.
+void beginPass();
+void endPass();
+
 // Writes the records appended since the last sync through to the disk and closes the files;
 // the build calls it when it ends, also when it is stopped or fails. False when a file could
 // not be synced.

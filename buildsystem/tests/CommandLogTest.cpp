@@ -278,3 +278,53 @@ TEST(CommandLog, AnInterruptedProgramKeepsItsRecordsAndEndsByTheSignal)
         EXPECT_EQ(readFile(log), h + " a.o\n");
     }
 }
+
+namespace {
+
+// Within a build pass a record file is looked at once: what another program writes to it then
+// is seen from the next pass on, while what this process appends is seen at once. Outside a
+// pass every lookup looks at the file.
+TEST(CommandLog, APassLooksAtEachFileOnceAndTheNextPassLooksAgain)
+{
+    DRAVO_REQUIRE_TOOL("touch");
+    StepLoopWorld w;
+    QDir().mkpath(w.path("out"));
+    const QString x = w.path("out/x.o"), y = w.path("out/y.o");
+    const QString log = CommandLog::pathFor(x);
+    const QByteArray h1 = hashOf("one"), h2 = hashOf("two"), h3 = hashOf("three");
+    // Another program's whole new file: the same size as before, another time.
+    const auto writtenElsewhere = [&](const QByteArray &text, const char *time) {
+        writeFile(log, text);
+        ASSERT_EQ(runTool("touch", {"-d", time, log}).exitCode, 0);
+    };
+    writtenElsewhere(h1 + " x.o\n", "2026-01-01 00:00:00");
+
+    CommandLog::beginPass();
+    EXPECT_EQ(CommandLog::recorded(x), h1);
+    writtenElsewhere(h2 + " x.o\n", "2026-01-01 00:00:01");
+    EXPECT_EQ(CommandLog::recorded(x), h1) << "read once in the pass";
+    ASSERT_TRUE(CommandLog::record(y, h3));
+    EXPECT_EQ(CommandLog::recorded(y), h3) << "this process's own record, in the same pass";
+    EXPECT_TRUE(CommandLog::sync());
+    CommandLog::endPass();
+    EXPECT_EQ(readFile(log), h2 + " x.o\n" + h3 + " y.o\n") << "appended to what the file held";
+
+    CommandLog::beginPass();
+    EXPECT_EQ(CommandLog::recorded(x), h2) << "the next pass reads the changed file";
+    EXPECT_EQ(CommandLog::recorded(y), h3);
+    CommandLog::endPass();
+
+    writtenElsewhere(h3 + " x.o\n", "2026-01-01 00:00:02");
+    EXPECT_EQ(CommandLog::recorded(x), h3) << "outside a pass";
+    // Nested passes are one pass: the inner end does not end it.
+    CommandLog::beginPass();
+    CommandLog::beginPass();
+    EXPECT_EQ(CommandLog::recorded(x), h3);
+    CommandLog::endPass();
+    writtenElsewhere(h1 + " x.o\n", "2026-01-01 00:00:03");
+    EXPECT_EQ(CommandLog::recorded(x), h3) << "still the outer pass";
+    CommandLog::endPass();
+    EXPECT_EQ(CommandLog::recorded(x), h1);
+}
+
+} // namespace
