@@ -38,6 +38,11 @@ const QByteArray &forgotten()
 constexpr qsizetype kCompactLines = 256;
 constexpr qsizetype kCompactRatio = 3;
 
+constexpr QLatin1StringView dependencyFileName()
+{
+    return QLatin1StringView("/.dravo_depends");
+}
+
 // The files read last, by path, with the size and modification time they had: a build checks
 // every output of a directory against the same file, which is read once while it does not
 // change (appends made here keep it current).
@@ -195,14 +200,17 @@ const Cached &readLog(const QString &path)
         return none;
     }
     const QByteArray text = file.readAll();
+    const bool hashes = !path.endsWith(dependencyFileName());
     entry.complete = text.lastIndexOf('\n') + 1;
     for (const QByteArray &line : QByteArray::fromRawData(text.constData(), entry.complete).split('\n')) {
-        if (line.size() < kHashLength + 2 || line[kHashLength] != ' ')
+        // The hash files' records hold a hash; the dependency lists' a word of their own.
+        const qsizetype blank = hashes ? kHashLength : line.indexOf(' ');
+        if (blank <= 0 || line.size() < blank + 2 || line[blank] != ' ')
             continue;
-        const QByteArray hash = line.left(kHashLength);
-        if (hash != forgotten() && !isHash(hash))
+        const QByteArray hash = line.left(blank);
+        if (hashes && hash != forgotten() && !isHash(hash))
             continue;
-        apply(entry, line.mid(kHashLength + 1), hash);
+        apply(entry, line.mid(blank + 1), hash);
     }
     return remember(path, std::move(entry));
 }
@@ -409,10 +417,13 @@ QByteArray recorded(const QString &outputPath)
 
 namespace {
 
-bool recordIn(const QString &path, const QString &outputPath, const QByteArray &hash)
+bool recordIn(const QString &path, const QString &outputPath, const QByteArray &hash, bool isAHash = true)
 {
     const QByteArray name = nameOf(outputPath);
-    if (name.isEmpty() || name.contains('\n') || name.contains('\r') || hash.size() != kHashLength || !isHash(hash))
+    if (name.isEmpty() || name.contains('\n') || name.contains('\r'))
+        return false;
+    if (isAHash ? hash.size() != kHashLength || !isHash(hash)
+                : hash.isEmpty() || hash == forgotten() || hash.contains(' ') || hash.contains('\n'))
         return false;
     if (readLog(path).byName.value(name) == hash)
         return true;
@@ -439,6 +450,16 @@ QByteArray recordedFormation(const QString &outputPath)
 bool recordFormation(const QString &outputPath, const QByteArray &key)
 {
     return recordIn(formedPathFor(outputPath), outputPath, key);
+}
+
+QByteArray recordedDependencies(const QString &outputPath)
+{
+    return readLog(Path::absoluteDirectoryOf(outputPath) + dependencyFileName()).byName.value(nameOf(outputPath));
+}
+
+bool recordDependencies(const QString &outputPath, const QByteArray &word)
+{
+    return recordIn(Path::absoluteDirectoryOf(outputPath) + dependencyFileName(), outputPath, word, false);
 }
 
 void forget(const QString &outputPath)

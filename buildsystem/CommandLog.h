@@ -49,6 +49,13 @@ bool recordFormation(const QString &outputPath, const QByteArray &key);
 void beginPass();
 void endPass();
 
+// Beside the log, "<directory>/.dravo_depends", in the same format but for the hash a word of
+// the caller's (printable, without blanks, not 40 '-'): for each object what its dependency
+// file listed (DependencyFile::keptList), so that a build need not read every object's
+// dependency file again. Nothing else depends on it either. Empty, or false, as above.
+QByteArray recordedDependencies(const QString &outputPath);
+bool recordDependencies(const QString &outputPath, const QByteArray &word);
+
 // Writes the records appended since the last sync through to the disk and closes the files;
 // the build calls it when it ends, also when it is stopped or fails. False when a file could
 // not be synced.

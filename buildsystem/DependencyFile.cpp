@@ -342,4 +342,87 @@ QStringList read(const QString &path, Names &names, DirectoryHandles *directorie
     return parse(QByteArrayView(text.constData(), used), names);
 }
 
+namespace {
+
+bool escapedInKept(unsigned char c)
+{
+    return c <= ' ' || c >= 0x7f || c == '%' || c == ',';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+QByteArray keptList(const QStringList &list, qint64 size, qint64 modified)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    QByteArray word = QByteArray::number(size) + '.' + QByteArray::number(modified);
+    for (const QString &name : list) {
+        const QByteArray encoded = Path::encodedName(name);
+        if (!encoded.startsWith('/') || Path::decodedName(encoded) != name)
+            return QByteArray();
+        word += ',';
+        for (const char c : encoded) {
+            if (escapedInKept(static_cast<unsigned char>(c))) {
+                word += '%';
+                word += hex[static_cast<unsigned char>(c) >> 4];
+                word += hex[static_cast<unsigned char>(c) & 15];
+            } else {
+                word += c;
+            }
+        }
+    }
+    return word;
+}
+
+bool listFromKept(QByteArrayView word, qint64 size, qint64 modified, Names &names, QStringList &out)
+{
+    const qsizetype comma = word.indexOf(',');
+    const QByteArrayView key = comma < 0 ? word : word.first(comma);
+    const qsizetype dot = key.indexOf('.');
+    bool sizeOk = false, timeOk = false;
+    if (dot < 0 || key.first(dot).toLongLong(&sizeOk) != size || !sizeOk
+        || key.sliced(dot + 1).toLongLong(&timeOk) != modified || !timeOk)
+        return false;
+    out.clear();
+    if (comma < 0)
+        return true;
+    out.reserve(word.count(',') );
+    std::string decoded;
+    for (qsizetype at = comma + 1; at <= word.size();) {
+        qsizetype end = word.indexOf(',', at);
+        if (end < 0)
+            end = word.size();
+        QByteArrayView name = word.sliced(at, end - at);
+        if (name.contains('%')) {
+            decoded.clear();
+            for (qsizetype i = 0; i < name.size(); ++i) {
+                if (name[i] != '%') {
+                    decoded.push_back(name[i]);
+                    continue;
+                }
+                const int high = i + 2 < name.size() ? hexValue(name[i + 1]) : -1;
+                const int low = high < 0 ? -1 : hexValue(name[i + 2]);
+                if (low < 0)
+                    return false;
+                decoded.push_back(char(high << 4 | low));
+                i += 2;
+            }
+            name = QByteArrayView(decoded.data(), qsizetype(decoded.size()));
+        }
+        if (!name.startsWith('/'))
+            return false;
+        out.append(names.name(name));
+        at = end + 1;
+    }
+    return true;
+}
+
 } // namespace DependencyFile

@@ -34,6 +34,8 @@ public:
     // Takes the text as the entry of that name when none is kept yet, so that the lists naming
     // the file share the caller's text rather than a copy of their own.
     void know(const QString &name);
+    // The kept text of an absolute name in the file system's encoding (kept on first sight).
+    QString name(QByteArrayView encoded) { return m_entries[entry(encoded)].name; }
 
 private:
     friend QStringList parse(QByteArrayView text, Names &names);
@@ -81,5 +83,15 @@ QStringList read(const QString &path, Names &names, DirectoryHandles *directorie
 // The same from text already read.
 QStringList parse(const QByteArray &text, const QString &directory);
 QStringList parse(QByteArrayView text, Names &names);
+
+// A list read from a dependency file of the given size and modification time (nanoseconds) as
+// one word for CommandLog::recordDependencies: "<size>.<time>", then "," and each name in the
+// file system's encoding, '%', ',' and the bytes up to ' ' and from DEL on written as "%XX"
+// (two upper-case hex digits). Empty when the list cannot be kept so: a name that is not
+// absolute, or that would not read back the same.
+QByteArray keptList(const QStringList &list, qint64 size, qint64 modified);
+// The list of such a word, when it was kept for a file of that size and time; false otherwise
+// (a damaged word included), out then unspecified.
+bool listFromKept(QByteArrayView word, qint64 size, qint64 modified, Names &names, QStringList &out);
 
 } // namespace DependencyFile

@@ -2,13 +2,18 @@
 // for the file an include line names.
 #include "buildsystem/StandardBuildSystem.h"
 
+#include "buildsystem/CommandLog.h"
 #include "buildsystem/DependencyFile.h"
+#include "buildsystem/DirectoryHandles.h"
+#include "foundation/Path.h"
 #include "foundation/MacroSystem.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,8 +37,29 @@ DependencyFile::Names &StandardBuildSystem::dependencyNames(const QString &proje
 QStringList StandardBuildSystem::getObjectFileDependencies(const QString &projectDirectory, const QString &,
                                                            const QString &object)
 {
-    return DependencyFile::read(DependencyFile::pathFor(object), dependencyNames(projectDirectory),
-                                directoryHandles());
+    // The list read from the dependency file the last time, kept beside the command log with
+    // the file's size and time: a fresh process reads one list file per directory, not a
+    // dependency file per object, and only a dependency file that changed is read again.
+    // (Stat'ing each dependency file costs a call; reading it costs four and the parse.)
+    const QString path = DependencyFile::pathFor(object);
+    DependencyFile::Names &names = dependencyNames(projectDirectory);
+    DirectoryHandles *directories = directoryHandles();
+    struct stat info;
+    if (!(directories ? directories->status(path, info) : ::stat(Path::encodedName(path).constData(), &info) == 0)
+        || !S_ISREG(info.st_mode))
+        return {};
+    const qint64 size = qint64(info.st_size);
+    const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    QStringList list;
+    const QByteArray kept = CommandLog::recordedDependencies(object);
+    if (!kept.isEmpty() && DependencyFile::listFromKept(kept, size, modified, names, list) && !list.isEmpty())
+        return list;
+    list = DependencyFile::read(path, names, directories);
+    // What changed after the look above is kept with the older time: read again next time.
+    if (!list.isEmpty())
+        if (const QByteArray word = DependencyFile::keptList(list, size, modified); !word.isEmpty())
+            CommandLog::recordDependencies(object, word);
+    return list;
 }
 
 void StandardBuildSystem::getDependencies(ProjectElement *element, const QString &configuration,

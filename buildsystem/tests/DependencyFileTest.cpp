@@ -327,3 +327,38 @@ TEST(IncludeSearch, DirectoriesInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// A list kept for a dependency file reads back the same, names with blanks, commas, percent
+// signs, tabs and characters past ASCII included, for that file's size and time only; names
+// that are not absolute are not kept, and a damaged word reads as nothing.
+TEST(DependencyFile, KeptListsReadBackForTheirFileOnly)
+{
+    const QList<QStringList> lists = {
+        {},
+        {"/p/a.c", "/p/inc/a.h"},
+        {"/p/with space.c", "/p/a,b%41.h", "/p/tab\tname.h", QString::fromUtf8("/p/caf\xc3\xa9.h"), "/p/$$.h"},
+    };
+    for (const QStringList &list : lists) {
+        SCOPED_TRACE(list.join('|').toStdString());
+        const QByteArray word = DependencyFile::keptList(list, 120, 1767225600123456789);
+        ASSERT_FALSE(word.isEmpty());
+        EXPECT_FALSE(word.contains(' ') || word.contains('\n') || word.contains('\t'));
+        DependencyFile::Names names("/p");
+        QStringList out;
+        EXPECT_TRUE(DependencyFile::listFromKept(word, 120, 1767225600123456789, names, out));
+        EXPECT_EQ(out, list);
+        EXPECT_FALSE(DependencyFile::listFromKept(word, 121, 1767225600123456789, names, out)) << "another size";
+        EXPECT_FALSE(DependencyFile::listFromKept(word, 120, 1767225600123456788, names, out)) << "another time";
+    }
+    EXPECT_TRUE(DependencyFile::keptList({"/p/a.c", "inc/a.h"}, 1, 2).isEmpty()) << "a relative name";
+    const char *damaged[] = {"", "1", "1.", ".2", "1.2x", "1.2,", "1.2,/a,", "1.2,a", "1.2,/a%4", "1.2,/a%zz", "1.2,/a%4g"};
+    for (const char *word : damaged) {
+        DependencyFile::Names names("/p");
+        QStringList out;
+        EXPECT_FALSE(DependencyFile::listFromKept(QByteArrayView(word), 1, 2, names, out)) << word;
+    }
+}
+
+} // namespace

@@ -72,6 +72,9 @@ public:
     QStringList getObjectFileDependencies(const QString &projectDirectory, const QString &source,
                                           const QString &object) override;
 
+    // Forgets the dependency lists kept in memory, as a new process starts without them.
+    void forgetKeptDependencies() { dependencyCache.clear(); }
+
     QString tool;
     QString log;
     int dependencyFileReads = 0;

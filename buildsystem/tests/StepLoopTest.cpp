@@ -2,13 +2,22 @@
 // run, in which order, and why the others are up to date.
 #include "StepLoopSupport.h"
 
+#include "buildsystem/CommandLog.h"
+#include "buildsystem/DependencyFile.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "project/SolutionFile.h"
+#include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+using namespace dravo::test;
 
 namespace {
 
@@ -402,6 +411,139 @@ TEST_F(StepLoop, TheDeepestLoadableTreeBuilds)
     w.load(xml);
     EXPECT_EQ(w.build(), BuildSystem::Complete);
     EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/main.o main.c", "ld app/Debug/app.elf Debug/main.o"}));
+}
+
+} // namespace
+
+namespace {
+
+// The dependency lists a build read are kept beside the command log, by each dependency file's
+// size and time, for the next process: it then sees what the dependency files say now. Each
+// case starts from a built, aged tree whose lists were kept by a no-op build, changes it, and
+// builds as a new process would (without the lists kept in memory).
+TEST_F(StepLoop, KeptDependencyListsFollowTheDependencyFiles)
+{
+    const QString kept = "app/Debug/.dravo_depends";
+    struct Case {
+        const char *name;
+        std::function<void(StepLoopWorld &)> change;
+        QStringList runs;
+    };
+    const QString link = "ld app/Debug/app.elf Debug/main.o Debug/util.o";
+    const Case cases[] = {
+        {"nothing changed", [](StepLoopWorld &) {}, {}},
+        {"a header edited", [](StepLoopWorld &w) { w.age("app/util.h", -5); }, {"cc app/Debug/util.o util.c", link}},
+        {"a dependency file that now lists a new header",
+         [](StepLoopWorld &w) {
+             w.write("app/extra.h", "int e;\n", -5);
+             w.write("app/Debug/main.d",
+                     ("Debug/main.o: main.c \\\n main.h \\\n " + w.path("app/extra.h") + "\n").toUtf8(), 60);
+         },
+         {"cc app/Debug/main.o main.c", link}},
+        {"a listed header removed", [](StepLoopWorld &w) { QFile::remove(w.path("app/main.h")); },
+         {"cc app/Debug/main.o main.c", link}},
+        {"the kept lists damaged",
+         [&](StepLoopWorld &w) {
+             w.write(kept, "x\n3.4,/a main.o\n" + QByteArray(200, '\xff') + " util.o\n1.2,%zz util.o\n12.1");
+         },
+         {}},
+        {"the kept lists of another time, then one edit",
+         [&](StepLoopWorld &w) {
+             w.write(kept, "1.1,/nothing main.o\n1.1,/nothing util.o\n");
+             w.age("app/main.h", -5);
+         },
+         {"cc app/Debug/main.o main.c", link}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StepLoopWorld world;
+        world.write("app/main.c", "#include \"main.h\"\nint main;\n");
+        world.write("app/main.h", "int m;\n");
+        world.write("app/util.c", "#include \"util.h\"\nint util;\n");
+        world.write("app/util.h", "int u;\n");
+        world.load(twoFiles);
+        ASSERT_EQ(world.build(BuildSystem::Quiet), BuildSystem::Complete);
+        for (const QString &f : world.files())
+            if (f.startsWith("app/Debug/"))
+                world.age(f, 50);
+        ASSERT_EQ(world.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+        ASSERT_TRUE(QFile::exists(world.path(kept))) << "the no-op build kept its lists";
+        c.change(world);
+        world.rules.forgetKeptDependencies();
+        world.build(BuildSystem::Quiet);
+        EXPECT_EQ(world.runs(), c.runs);
+        // Whatever the file held, it now holds each object's list as its dependency file gives
+        // it (once the tree is built and every product newer than every source again).
+        if (!QFile::exists(world.path("app/main.h")))
+            world.write("app/main.h", "int m;\n");
+        for (const QString &f : world.files())
+            world.age(f, f.startsWith("app/Debug/") ? 50 : 100);
+        world.rules.forgetKeptDependencies();
+        EXPECT_EQ(world.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+        for (const char *object : {"main", "util"}) {
+            const QString o = world.path(QStringLiteral("app/Debug/%1.o").arg(object));
+            const QString d = DependencyFile::pathFor(o);
+            struct stat info;
+            ASSERT_EQ(::stat(QFile::encodeName(d).constData(), &info), 0);
+            DependencyFile::Names names(world.path("app"));
+            QStringList list;
+            EXPECT_TRUE(DependencyFile::listFromKept(CommandLog::recordedDependencies(o), info.st_size,
+                                                     qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                                                     names, list))
+                << object;
+            EXPECT_EQ(list, DependencyFile::read(d, world.path("app"))) << object;
+        }
+    }
+}
+
+// A header edit rebuilds the objects whose compiles included it, as make decides from the
+// same dependency files, also in a process that starts from the kept lists.
+TEST_F(StepLoop, AHeaderEditRebuildsWhatMakeRebuildsFromTheKeptLists)
+{
+    DRAVO_REQUIRE_TOOL("make");
+    const int count = 60;
+    QByteArray xml = R"(<solution Name="S">
+  <configuration Name="Debug"/>
+  <project Name="app" project_type="Library" project_directory="app">
+)";
+    QByteArray makefile = ".PHONY: all\nall:";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        QByteArray text;
+        for (int k = 0; k < 3; ++k)
+            text += "#include \"h" + QByteArray::number((i * 7 + k * 13) % 20) + ".h\"\n";
+        w.write("app/f" + n + ".c", text + "int f" + n + ";\n");
+        xml += "    <file file_name=\"f" + n + ".c\"/>\n";
+        makefile += " " + w.path("app/Debug/f" + n + ".o").toUtf8(); // as the dependency files name them
+    }
+    for (int h = 0; h < 20; ++h)
+        w.write("app/h" + QByteArray::number(h) + ".h", "int h;\n");
+    w.load(xml + "  </project>\n</solution>\n");
+    writeFile(w.path("app/Makefile"), makefile + "\n%.o:\n\t@echo cc $@\n-include Debug/*.d\n");
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    ageProducts();
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+    for (const char *header : {"h3.h", "h17.h"}) {
+        SCOPED_TRACE(header);
+        w.age(QStringLiteral("app/") + header, -5);
+        const ToolResult make = runTool("make", {"-s", "-r", "all"}, {}, 60000, w.path("app"));
+        ASSERT_EQ(make.exitCode, 0) << make.err.toStdString();
+        QStringList byMake;
+        for (const QString &line : QString::fromUtf8(make.out).split('\n', Qt::SkipEmptyParts))
+            byMake.append(QString(line).replace(w.dir.path() + "/", QString()));
+        ASSERT_FALSE(byMake.isEmpty());
+        w.rules.forgetKeptDependencies();
+        w.build(BuildSystem::Quiet);
+        QStringList byEngine;
+        for (const QString &run : w.runs())
+            if (run.startsWith("cc "))
+                byEngine.append(run.section(' ', 0, 1));
+        byMake.sort();
+        byEngine.sort();
+        EXPECT_EQ(byEngine, byMake);
+        w.age(QStringLiteral("app/") + header, 100);
+        ageProducts();
+    }
 }
 
 } // namespace
