@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <atomic>
 
 #include <cerrno>
@@ -148,10 +150,17 @@ Cached &remember(const QString &path, Cached &&entry)
     return *cache().insert(path, std::move(entry));
 }
 
-bool isHash(const QByteArray &hash)
+bool isHash(QByteArrayView hash)
 {
-    return std::all_of(hash.cbegin(), hash.cend(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    static constexpr auto digits = [] {
+        std::array<bool, 256> table{};
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = true;
+        for (int c = 'a'; c <= 'f'; ++c)
+            table[c] = true;
+        return table;
+    }();
+    return std::all_of(hash.cbegin(), hash.cend(), [](char c) { return digits[static_cast<unsigned char>(c)]; });
 }
 
 // Takes one record line into the entry.
@@ -162,8 +171,12 @@ void apply(Cached &entry, const QByteArray &name, const QByteArray &hash)
         entry.byName.remove(name);
         return;
     }
-    if (!entry.byName.contains(name))
-        entry.names.append(name);
+    const auto found = entry.byName.find(name);
+    if (found != entry.byName.end()) {
+        *found = hash;
+        return;
+    }
+    entry.names.append(name);
     entry.byName.insert(name, hash);
 }
 
@@ -202,15 +215,23 @@ const Cached &readLog(const QString &path)
     const QByteArray text = file.readAll();
     const bool hashes = !path.endsWith(dependencyFileName());
     entry.complete = text.lastIndexOf('\n') + 1;
-    for (const QByteArray &line : QByteArray::fromRawData(text.constData(), entry.complete).split('\n')) {
+    // Mostly one line per name (the file is written anew when it has many more).
+    const qsizetype lines = QByteArrayView(text.constData(), entry.complete).count('\n');
+    entry.byName.reserve(lines);
+    entry.names.reserve(lines);
+    const char *const start = text.constData();
+    for (qsizetype at = 0; at < entry.complete;) {
+        const char *const end = static_cast<const char *>(std::memchr(start + at, '\n', size_t(entry.complete - at)));
+        const QByteArrayView line(start + at, end - (start + at));
+        at = end - start + 1;
         // The hash files' records hold a hash; the dependency lists' a word of their own.
         const qsizetype blank = hashes ? kHashLength : line.indexOf(' ');
         if (blank <= 0 || line.size() < blank + 2 || line[blank] != ' ')
             continue;
-        const QByteArray hash = line.left(blank);
+        const QByteArrayView hash = line.first(blank);
         if (hashes && hash != forgotten() && !isHash(hash))
             continue;
-        apply(entry, line.mid(blank + 1), hash);
+        apply(entry, line.sliced(blank + 1).toByteArray(), hash.toByteArray());
     }
     return remember(path, std::move(entry));
 }
