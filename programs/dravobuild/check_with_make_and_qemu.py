@@ -433,7 +433,7 @@ def check_new_user():
     if code != 0 or fcode != 0 or "Linking hello.elf" not in out or not same("hello.ld") or not same("hello.bin"):
         fail(f"an edited stack size: status {code}, fresh {fcode}; relinked: {'Linking' in out}\n{out}{err}{ferr}")
     code, out, err = run(args + ["-clean"], work)
-    left = [f for f in tree(work) if f.startswith("THUMB Debug") and not f.endswith((".d", ".dravo_commands", ".dravo_formed"))]
+    left = [f for f in tree(work) if f.startswith("THUMB Debug") and not f.endswith((".d", ".dravo_commands", ".dravo_formed", ".dravo_depends"))]
     if code != 0 or left:
         fail(f"-clean: status {code}, left {left}")
     shutil.rmtree(work)
@@ -577,9 +577,12 @@ def check_teardown():
         for d, _, fs in os.walk(work):
             for f in fs:
                 path = os.path.join(d, f)
-                # Objects and archives are compared by size, the logs and dependency files whole.
-                left[os.path.relpath(path, work)] = (os.path.getsize(path) if f.endswith((".o", ".a"))
-                                                     else open(path, "rb").read())
+                # Objects and archives are compared by size, the logs and dependency files whole;
+                # the kept dependency lists without the times of the dependency files they name.
+                text = None if f.endswith((".o", ".a")) else open(path, "rb").read()
+                if f == ".dravo_depends":
+                    text = re.sub(rb"^(\d+)\.\d+,", rb"\1.T,", text, flags=re.M)
+                left[os.path.relpath(path, work)] = os.path.getsize(path) if text is None else text
         trees[mode] = (results, left)
         shutil.rmtree(work)
     os.rmdir(base)
