@@ -208,7 +208,7 @@ void BM_IndexBuilderPagesOnly(benchmark::State &state)
         HelpEntry *book = store.contents().topLevel(0);
         const int n = book->childCount();
         for (int i = 0; i < n; ++i)
-            benchmark::DoNotOptimize(store.getFile(book->child(i)->url(true), book->child(i)).size());
+            benchmark::DoNotOptimize(store.readPage(book->child(i)->url(true), book->child(i)).size());
     }
 }
 BENCHMARK(BM_IndexBuilderPagesOnly)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 void HelpSearchResultList::addHitCount(const QString &title, const QString &url, int n)
 {
@@ -53,7 +55,121 @@ static std::optional<QString> readLocalPage(const QString &url)
     return QString::fromUtf8(f.readAll());
 }
 
-HelpIndex::HelpIndex(HelpContents &contents) : m_contents(contents), m_reader(readLocalPage) {}
+// The builder's words: an open-addressed table of slots (a power of two, at most half of them
+// taken by words or by words removed), the word texts in one buffer.
+struct HelpIndex::WordSlot
+{
+    quint32 hash = 0;
+    quint32 length = 0;
+    quint32 offset = 0;   // of the text in `texts`
+    quint32 stamp = 0;    // the PageWords that counted the word last
+    quint32 pageSlot = 0; // where in that page's words
+    bool removed = false; // a word was here: a look-up goes on past it
+    HelpIndexWord *word = nullptr;
+};
+
+struct HelpIndex::WordTable
+{
+    using Slot = WordSlot;
+
+    std::vector<Slot> table = std::vector<Slot>(1024); // the slots
+    std::string texts;
+    size_t taken = 0;
+    quint32 stamp = 0;
+
+    static quint32 hashOf(QByteArrayView text)
+    {
+        const char *p = text.data();
+        size_t n = size_t(text.size());
+        quint64 h = 0x9E3779B97F4A7C15ull ^ n;
+        while (n >= 8) {
+            quint64 x;
+            std::memcpy(&x, p, 8);
+            h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+            p += 8;
+            n -= 8;
+        }
+        quint64 x = 0;
+        for (size_t i = 0; i < n; ++i)
+            x |= quint64(uchar(p[i])) << (8 * i);
+        h = (h ^ x) * 0x94D049BB133111EBull;
+        h ^= h >> 29;
+        return quint32(h) ^ quint32(h >> 32);
+    }
+
+    bool holds(const Slot &s, quint32 hash, QByteArrayView text) const
+    {
+        return s.word && s.hash == hash && s.length == size_t(text.size()) &&
+               std::memcmp(texts.data() + s.offset, text.data(), size_t(text.size())) == 0;
+    }
+
+    // The slot of the word, or the free slot where it would go.
+    Slot &find(QByteArrayView text, quint32 hash)
+    {
+        const size_t mask = table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &s = table[i];
+            if (holds(s, hash, text) || (!s.word && !s.removed))
+                return s;
+        }
+    }
+
+    // Takes the free slot that find() gave for the word; the table may grow, so that the
+    // slot's reference is then gone: the word's new slot is returned.
+    Slot &take(Slot &free, QByteArrayView text, quint32 hash, HelpIndexWord *word)
+    {
+        free.hash = hash;
+        free.length = quint32(text.size());
+        free.offset = quint32(texts.size());
+        free.word = word;
+        texts.append(text.data(), size_t(text.size()));
+        if (2 * ++taken <= table.size())
+            return free;
+        std::vector<Slot> old(table.size() * 2);
+        old.swap(table);
+        taken = 0;
+        const size_t mask = table.size() - 1;
+        Slot *moved = nullptr;
+        for (const Slot &s : old) {
+            if (!s.word)
+                continue;
+            size_t i = s.hash & mask;
+            while (table[i].word)
+                i = (i + 1) & mask;
+            table[i] = s;
+            ++taken;
+            if (s.word == word)
+                moved = &table[i];
+        }
+        return *moved;
+    }
+
+    void remove(QByteArrayView text, const HelpIndexWord *word)
+    {
+        Slot &s = find(text, hashOf(text));
+        if (s.word == word && word) {
+            s.word = nullptr;
+            s.removed = true;
+        }
+    }
+
+    // A number no page in the table has counted words with.
+    quint32 nextStamp()
+    {
+        if (++stamp == 0) {
+            for (Slot &s : table)
+                s.stamp = 0;
+            stamp = 1;
+        }
+        return stamp;
+    }
+};
+
+HelpIndex::HelpIndex(HelpContents &contents)
+    : m_contents(contents), m_wordMap(std::make_unique<WordTable>()), m_reader(readLocalPage)
+{
+}
 
 HelpIndex::~HelpIndex() = default;
 
@@ -61,7 +177,7 @@ void HelpIndex::clear()
 {
     m_currentSerial = noSerial;
     m_leftSerials.clear();
-    m_wordMap.clear();
+    m_wordMap = std::make_unique<WordTable>();
     m_words.clear();
     m_lookup.clear();
     m_lookupValid = false;
@@ -70,42 +186,56 @@ void HelpIndex::clear()
 void HelpIndex::addWord(const QString &word, HelpEntry *entry, qint32 count)
 {
     const QByteArray utf8 = word.toUtf8();
-    addWord(std::string_view(utf8.constData(), size_t(utf8.size())), &word, entry, count);
+    addWord(utf8, &word, entry, count);
 }
 
 void HelpIndex::addAsciiWord(QByteArrayView word, HelpEntry *entry, qint32 count)
 {
-    addWord(std::string_view(word.data(), size_t(word.size())), nullptr, entry, count);
+    addWord(word, nullptr, entry, count);
 }
 
-void HelpIndex::addWord(std::string_view utf8, const QString *text, HelpEntry *entry, qint32 count)
+HelpIndex::WordSlot &HelpIndex::builderSlot(QByteArrayView utf8, const QString *text)
 {
-    HelpIndexWord *w = nullptr;
-    if (const auto it = m_wordMap.find(utf8); it != m_wordMap.end()) {
-        w = it->second;
-    } else {
-        m_words.push_back(std::make_unique<HelpIndexWord>());
-        w = m_words.back().get();
-        w->word = text ? *text : QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        m_wordMap.emplace(std::string(utf8), w);
-        if (m_lookupValid && !m_lookup.contains(w->word))
-            m_lookup.insert(w->word, int(m_words.size()) - 1);
-    }
-    // A word has one page reference per entry. The builder adds a page's words in one run of
-    // calls for its entry, so a reference made in the entry's run is the word's last one; only an
-    // entry whose run was left before (another entry's words came in between) has to be looked
-    // for among all of them.
+    const quint32 hash = WordTable::hashOf(utf8);
+    WordSlot &s = m_wordMap->find(utf8, hash);
+    if (s.word)
+        return s;
+    m_words.push_back(std::make_unique<HelpIndexWord>());
+    HelpIndexWord *w = m_words.back().get();
+    w->word = text ? *text : QString::fromUtf8(utf8);
+    if (m_lookupValid && !m_lookup.contains(w->word))
+        m_lookup.insert(w->word, int(m_words.size()) - 1);
+    return m_wordMap->take(s, utf8, hash, w);
+}
+
+void HelpIndex::addWord(QByteArrayView utf8, const QString *text, HelpEntry *entry, qint32 count)
+{
+    HelpIndexWord *w = builderSlot(utf8, text).word;
     const quint64 serial = entry ? entry->serial() : 0;
+    addReference(w, entry, serial, enterSerial(serial), count);
+}
+
+bool HelpIndex::enterSerial(quint64 serial)
+{
     if (serial != m_currentSerial) {
         if (m_currentSerial != noSerial)
             m_leftSerials.insert(m_currentSerial);
         m_currentSerial = serial;
     }
+    return m_leftSerials.contains(serial);
+}
+
+void HelpIndex::addReference(HelpIndexWord *w, HelpEntry *entry, quint64 serial, bool left, qint32 count)
+{
+    // A word has one page reference per entry. The builder adds a page's words in one run of
+    // calls for its entry, so a reference made in the entry's run is the word's last one; only an
+    // entry whose run was left before (another entry's words came in between) has to be looked
+    // for among all of them.
     if (!w->pages.isEmpty() && w->pages.last().serial == serial && page(w->pages.last()) == entry) {
         w->pages.last().count += count;
         return;
     }
-    if (m_leftSerials.contains(serial))
+    if (left)
         for (HelpIndexPage &p : w->pages)
             if (p.serial == serial && page(p) == entry) {
                 p.count += count;
@@ -119,6 +249,34 @@ void HelpIndex::addWord(std::string_view utf8, const QString *text, HelpEntry *e
     if (entry && entry->hasId())
         p.id = entry->id();
     w->pages.append(p);
+}
+
+HelpIndex::PageWords::PageWords(HelpIndex &index, HelpEntry *entry)
+    : m_index(index), m_entry(entry), m_stamp(index.m_wordMap->nextStamp())
+{
+}
+
+void HelpIndex::PageWords::add(QByteArrayView word)
+{
+    WordSlot &s = m_index.builderSlot(word, nullptr);
+    if (s.stamp == m_stamp) {
+        ++m_words[s.pageSlot].second;
+        return;
+    }
+    s.stamp = m_stamp;
+    s.pageSlot = quint32(m_words.size());
+    m_words.emplace_back(s.word, 1);
+}
+
+void HelpIndex::PageWords::finish()
+{
+    if (m_words.empty())
+        return;
+    const quint64 serial = m_entry ? m_entry->serial() : 0;
+    const bool left = m_index.enterSerial(serial);
+    for (const auto &w : m_words)
+        m_index.addReference(w.first, m_entry, serial, left, w.second);
+    m_words.clear();
 }
 
 void HelpIndex::appendLoaded(std::vector<HelpIndexWord> &&words)
@@ -140,10 +298,7 @@ void HelpIndex::discard()
         auto keep = m_words.begin();
         for (auto it = m_words.begin(); it != m_words.end(); ++it) {
             if (re.match((*it)->word).hasMatch()) {
-                const QByteArray utf8 = (*it)->word.toUtf8();
-                if (const auto found = m_wordMap.find(std::string_view(utf8.constData(), size_t(utf8.size())));
-                    found != m_wordMap.end() && found->second == it->get())
-                    m_wordMap.erase(found);
+                m_wordMap->remove((*it)->word.toUtf8(), it->get());
                 it->reset();
             } else {
                 if (keep != it)

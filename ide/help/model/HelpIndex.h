@@ -4,12 +4,9 @@
 
 #include "foundation/Bookmark.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
-
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -104,6 +101,28 @@ public:
     void addWord(const QString &word, HelpEntry *entry, qint32 count);
     // The same for a word of ASCII characters (the page words of the builder).
     void addAsciiWord(QByteArrayView word, HelpEntry *entry, qint32 count);
+
+    // The index builder's words of one page, each occurrence looked up once in the builder's map
+    // and counted for the page; finish() (or the destructor) adds the page's references in the
+    // order the words first appeared: the same index as one addAsciiWord a distinct word with
+    // its count. One page at a time per index.
+    class PageWords
+    {
+    public:
+        PageWords(HelpIndex &index, HelpEntry *entry);
+        ~PageWords() { finish(); }
+        PageWords(const PageWords &) = delete;
+        PageWords &operator=(const PageWords &) = delete;
+        // An occurrence of a word of ASCII characters.
+        void add(QByteArrayView word);
+        void finish();
+
+    private:
+        HelpIndex &m_index;
+        HelpEntry *m_entry;
+        quint32 m_stamp;
+        std::vector<std::pair<HelpIndexWord *, qint32>> m_words;
+    };
     // Appends the words of a cache as they were read (not merged, not in the builder's map).
     void appendLoaded(std::vector<HelpIndexWord> &&words);
     // The patterns that `discard` removes words by; appended by definition files.
@@ -145,19 +164,23 @@ public:
     static QString snippet(const QString &page, const QString &key);
 
 private:
+    struct WordSlot;
+    struct WordTable;
     void rebuildLookup() const;
-    void addWord(std::string_view utf8, const QString *text, HelpEntry *entry, qint32 count);
+    // The builder's word of that UTF-8 text, made after the last word when there is none (with
+    // the text, or the bytes read as UTF-8 without one); the slot is valid until the next word
+    // is made.
+    WordSlot &builderSlot(QByteArrayView utf8, const QString *text);
+    void addWord(QByteArrayView utf8, const QString *text, HelpEntry *entry, qint32 count);
+    // Makes the entry's serial the current one; whether its run of words was left before.
+    bool enterSerial(quint64 serial);
+    void addReference(HelpIndexWord *word, HelpEntry *entry, quint64 serial, bool left, qint32 count);
 
     HelpContents &m_contents;
     std::vector<std::unique_ptr<HelpIndexWord>> m_words;
-    // The builder's map (word to entry) and the query look-up (word to first entry).
-    // The builder's words by their UTF-8 text (looked up without making a QString).
-    struct TextHash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    std::unordered_map<std::string, HelpIndexWord *, TextHash, std::equal_to<>> m_wordMap;
+    // The builder's map (word to entry, by the word's UTF-8 text) and the query look-up (word to
+    // first entry).
+    std::unique_ptr<WordTable> m_wordMap;
     // The builder's references by word and entry serial: the position in the word's pages.
     // The entry whose words addWord was given last, and the entries whose run of words was left.
     static constexpr quint64 noSerial = ~quint64(0);

@@ -3,6 +3,7 @@
 #include "foundation/ByteReader.h"
 #include "foundation/TextUtils.h"
 #include "foundation/XmlPP.h"
+#include "ide/help/model/HelpPageWords.h"
 #include "ide/help/model/HelpText.h"
 
 #include <QDebug>
@@ -12,7 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cstring>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -368,9 +369,9 @@ void HelpStore::processHtmlFile(const QString &url, HelpEntry *entry)
 {
     if (url.isEmpty())
         return;
-    const QString text = getFile(url, entry);
+    const QByteArray text = readPage(url, entry);
     if (!m_indexedSet.contains(url)) {
-        addWordList(text.toLatin1(), entry);
+        addWordList(text, entry);
         m_indexedPages.append(url);
         m_indexedSet.insert(url);
     }
@@ -378,11 +379,66 @@ void HelpStore::processHtmlFile(const QString &url, HelpEntry *entry)
 
 namespace {
 
-bool startsWithAt(const QString &text, qsizetype at, QStringView what)
+// Pages are read as Latin-1 bytes and tag names are compared ignoring case as QString compares
+// them: each character case-folded (a byte's folding may leave Latin-1, as 0xB5 to U+03BC).
+const std::array<char16_t, 256> foldedLatin1 = [] {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[size_t(b)] = QChar(char16_t(b)).toCaseFolded().unicode();
+    return table;
+}();
+
+std::u16string folded(const QString &text)
 {
-    return at + what.size() <= text.size() &&
-           QStringView(text).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+    std::u16string f;
+    f.reserve(size_t(text.size()));
+    for (const QChar c : text)
+        f.push_back(c.toCaseFolded().unicode());
+    return f;
 }
+
+bool startsWithAt(QByteArrayView text, qsizetype at, const std::u16string &what)
+{
+    if (at + qsizetype(what.size()) > text.size())
+        return false;
+    for (size_t k = 0; k < what.size(); ++k)
+        if (foldedLatin1[uchar(text[at + qsizetype(k)])] != what[k])
+            return false;
+    return true;
+}
+
+// The first place from `from` on where the text holds what begins with '<' (case ignored), or -1.
+qsizetype indexOfTag(const QByteArray &text, qsizetype from, const std::u16string &what)
+{
+    Q_ASSERT_X(!what.empty() && what.front() == u'<', "indexOfTag", "the text looked for is a tag");
+    for (qsizetype at = text.indexOf('<', from); at >= 0; at = text.indexOf('<', at + 1))
+        if (startsWithAt(text, at, what))
+            return at;
+    return -1;
+}
+
+// The tag names an element is looked for by, in their order, with their end tags, folded.
+struct ElementNames
+{
+    explicit ElementNames(const QStringList &names)
+    {
+        for (const QString &n : names) {
+            name.push_back(folded(n));
+            endTag.push_back(folded(QStringLiteral("</") + n + QLatin1Char('>')));
+            if (n.contains(QLatin1Char('>')))
+                holdsGreater = true;
+        }
+        for (int b = 0; b < 256; ++b)
+            for (const std::u16string &n : name)
+                if (n.empty() || n.front() == foldedLatin1[size_t(b)])
+                    mayStart[size_t(b)] = true;
+    }
+    std::vector<std::u16string> name;
+    std::vector<std::u16string> endTag;
+    // The bytes that may follow the '<' of one of the elements.
+    std::array<bool, 256> mayStart{};
+    bool holdsGreater = false;
+};
 
 // An element "<tag ...>...</tag>" whose start tag begins with one of the names (tried in their
 // order, case ignored; the name may run on into a longer one, as "h1" in "<h10>"): its start tag
@@ -395,19 +451,23 @@ struct Element
     int name = -1;          // which of the names
 };
 
-Element findElement(const QString &text, qsizetype from, const QStringList &names, const QStringList &endTags)
+Element findElement(const QByteArray &text, qsizetype from, const ElementNames &names)
 {
-    for (qsizetype at = text.indexOf(QLatin1Char('<'), from); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
-        for (int i = 0; i < names.size(); ++i) {
-            if (!startsWithAt(text, at + 1, names.at(i)))
+    const qsizetype n = text.size();
+    for (qsizetype at = text.indexOf('<', from); at >= 0; at = text.indexOf('<', at + 1)) {
+        if (at + 1 < n && !names.mayStart[uchar(text[at + 1])])
+            continue;
+        for (size_t i = 0; i < names.name.size(); ++i) {
+            const std::u16string &name = names.name[i];
+            if (!startsWithAt(text, at + 1, name))
                 continue;
-            const qsizetype tagEnd = text.indexOf(QLatin1Char('>'), at + 1 + names.at(i).size());
+            const qsizetype tagEnd = text.indexOf('>', at + 1 + qsizetype(name.size()));
             if (tagEnd < 0)
                 continue;
-            const qsizetype close = text.indexOf(endTags.at(i), tagEnd + 1, Qt::CaseInsensitive);
+            const qsizetype close = indexOfTag(text, tagEnd + 1, names.endTag[i]);
             if (close < 0)
                 continue;
-            return {at, tagEnd, close + endTags.at(i).size(), i};
+            return {at, tagEnd, close + qsizetype(names.endTag[i].size()), int(i)};
         }
     }
     return {};
@@ -415,34 +475,41 @@ Element findElement(const QString &text, qsizetype from, const QStringList &name
 
 // The value of the first name="..." among a start tag's attributes (from the first "name=\""
 // to the first '"' after it); false when there is none.
-bool nameAttribute(QStringView attributes, QString &value)
+bool nameAttribute(QByteArrayView attributes, QString &value)
 {
-    const qsizetype n = attributes.indexOf(QLatin1String("name=\""), 0, Qt::CaseInsensitive);
-    if (n < 0)
-        return false;
-    const qsizetype quote = attributes.indexOf(QLatin1Char('"'), n + 6);
-    if (quote < 0)
-        return false;
-    value = attributes.mid(n + 6, quote - n - 6).toString();
-    return true;
+    static const std::u16string name = u"name=\"";
+    for (qsizetype n = 0; n + 6 <= attributes.size(); ++n) {
+        if (!startsWithAt(attributes, n, name))
+            continue;
+        const qsizetype quote = attributes.indexOf('"', n + 6);
+        if (quote < 0)
+            return false;
+        value = QString::fromLatin1(attributes.sliced(n + 6, quote - n - 6));
+        return true;
+    }
+    return false;
+}
+
+QString fromLatin1(const QByteArray &text, qsizetype at, qsizetype n)
+{
+    return QString::fromLatin1(QByteArrayView(text).sliced(at, n));
 }
 
 } // namespace
 
-QString HelpStore::getFile(const QString &url, HelpEntry *entry)
+QByteArray HelpStore::readPage(const QString &url, HelpEntry *entry)
 {
     QFile file(url);
     if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QString text = QString::fromLatin1(file.readAll());
+        return QByteArray();
+    QByteArray text = file.readAll();
     HelpText::preprocess(text);
 
     if (entry->title().isEmpty()) {
-        static const QStringList titleTag{QStringLiteral("title")};
-        static const QStringList titleEnd{QStringLiteral("</title>")};
-        const Element title = findElement(text, 0, titleTag, titleEnd);
+        static const ElementNames titleTag(QStringList{QStringLiteral("title")});
+        const Element title = findElement(text, 0, titleTag);
         if (title.at >= 0) {
-            QString t = text.mid(title.tagEnd + 1, title.end - titleEnd.first().size() - title.tagEnd - 1);
+            QString t = fromLatin1(text, title.tagEnd + 1, title.end - qsizetype(titleTag.endTag.front().size()) - title.tagEnd - 1);
             t.remove(QLatin1Char('\r'));
             t.remove(QLatin1Char('\n'));
             entry->setTitle(HelpText::normalizeTitle(HelpText::stripMarkUp(t)));
@@ -451,12 +518,10 @@ QString HelpStore::getFile(const QString &url, HelpEntry *entry)
         }
     }
 
-    const QStringList tags = entry->ctags().split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    if (tags.isEmpty())
+    const QStringList tagNames = entry->ctags().split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (tagNames.isEmpty())
         return text;
-    QStringList endTags;
-    for (const QString &t : tags)
-        endTags.append(QStringLiteral("</") + t + QLatin1Char('>'));
+    const ElementNames tags(tagNames);
 
     // Headings without an anchor get one, name="<their title>", inserted after the tag name.
     // The insertions are collected and made once at the end; an inserted text holds no '<' or
@@ -470,18 +535,17 @@ QString HelpStore::getFile(const QString &url, HelpEntry *entry)
     HelpEntry *firstChildBefore = entry->childCount() ? entry->child(0) : nullptr;
     qsizetype from = 0;
     for (;;) {
-        const Element e = findElement(text, from, tags, endTags);
+        const Element e = findElement(text, from, tags);
         if (e.at < 0)
             break;
         const int level = e.name;
-        const qsizetype nameEnd = e.at + 1 + tags.at(level).size();
-        const QString whole = text.mid(e.at, e.end - e.at);
-        QString title = HelpText::normalizeTitle(HelpText::stripMarkUp(whole));
+        const qsizetype nameEnd = e.at + 1 + qsizetype(tags.name[size_t(level)].size());
+        QString title = HelpText::normalizeTitle(HelpText::stripMarkUp(fromLatin1(text, e.at, e.end - e.at)));
         title.remove(QLatin1Char('\r'));
         title.remove(QLatin1Char('\n'));
         QString anchor;
         qsizetype inserted = 0;
-        if (!nameAttribute(QStringView(text).mid(nameEnd, e.tagEnd - nameEnd), anchor)) {
+        if (!nameAttribute(QByteArrayView(text).sliced(nameEnd, e.tagEnd - nameEnd), anchor)) {
             anchor = xmlEscapeEntities(title);
             const QString attribute = QStringLiteral(" name=\"%1\"").arg(anchor);
             insertions.append({nameEnd, attribute});
@@ -500,110 +564,40 @@ QString HelpStore::getFile(const QString &url, HelpEntry *entry)
                                top == entry ? firstChildBefore : nullptr);
         from = std::max(nameEnd, e.end - inserted);
     }
-    if (!insertions.isEmpty()) {
-        QString annotated;
-        qsizetype extra = 0;
-        for (const auto &i : std::as_const(insertions))
-            extra += i.second.size();
-        annotated.reserve(text.size() + extra);
-        qsizetype copied = 0;
-        for (const auto &[at, attribute] : std::as_const(insertions)) {
-            annotated += QStringView(text).mid(copied, at - copied);
-            annotated += attribute;
-            copied = at;
-        }
-        annotated += QStringView(text).mid(copied);
-        text = std::move(annotated);
-        m_annotated.insert(url, text);
-    }
-    return text;
+    if (insertions.isEmpty())
+        return text;
+    AnnotatedPage &annotated = m_annotated[url];
+    annotated.text = text;
+    annotated.insertions = std::move(insertions);
+    // An inserted name lies inside its start tag (it holds no '>' and goes in before the tag's
+    // first '>'), where the index takes no words: the words are those of the page as read,
+    // unless a tag name itself holds a '>'.
+    return tags.holdsGreater ? annotatedPage(url).toLatin1() : text;
 }
 
-namespace {
-
-// One page's words with how often each occurs, in the order they first appear: the texts in one
-// buffer, found again through an open-addressed table of (hash, word number + 1).
-class PageWordCounter
+QString HelpStore::annotatedPage(const QString &url) const
 {
-public:
-    void add(QByteArrayView word)
-    {
-        if (2 * (m_words.size() + 1) > m_slots.size())
-            grow();
-        const quint32 hash = hashOf(word);
-        for (size_t slot = hash & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
-            Slot &s = m_slots[slot];
-            if (s.word == 0) {
-                s = {hash, quint32(m_words.size() + 1)};
-                m_words.push_back({m_text.size(), size_t(word.size()), 1});
-                m_text.append(word.data(), size_t(word.size()));
-                return;
-            }
-            if (s.hash == hash) {
-                Word &w = m_words[s.word - 1];
-                if (w.length == size_t(word.size()) && std::memcmp(m_text.data() + w.offset, word.data(), w.length) == 0) {
-                    ++w.count;
-                    return;
-                }
-            }
-        }
+    const auto it = m_annotated.constFind(url);
+    if (it == m_annotated.constEnd())
+        return QString();
+    const QByteArray &text = it->text;
+    qsizetype extra = 0;
+    for (const auto &i : it->insertions)
+        extra += i.second.size();
+    QString annotated;
+    annotated.reserve(text.size() + extra);
+    qsizetype copied = 0;
+    for (const auto &[at, attribute] : it->insertions) {
+        annotated += QLatin1String(text.constData() + copied, at - copied);
+        annotated += attribute;
+        copied = at;
     }
-
-    template<typename F>
-    void forEach(F &&f) const
-    {
-        for (const Word &w : m_words)
-            f(QByteArrayView(m_text.data() + w.offset, qsizetype(w.length)), w.count);
-    }
-
-private:
-    struct Slot
-    {
-        quint32 hash = 0;
-        quint32 word = 0; // word number + 1; 0: free
-    };
-    struct Word
-    {
-        size_t offset;
-        size_t length;
-        qint32 count;
-    };
-
-    static quint32 hashOf(QByteArrayView word)
-    {
-        // FNV-1a
-        quint32 h = 2166136261u;
-        for (char c : word)
-            h = (h ^ uchar(c)) * 16777619u;
-        return h;
-    }
-
-    void grow()
-    {
-        std::vector<Slot> table(std::max<size_t>(64, m_slots.size() * 2));
-        for (const Slot &s : m_slots)
-            if (s.word) {
-                size_t slot = s.hash & (table.size() - 1);
-                while (table[slot].word)
-                    slot = (slot + 1) & (table.size() - 1);
-                table[slot] = s;
-            }
-        m_slots = std::move(table);
-    }
-
-    std::string m_text;
-    std::vector<Word> m_words;
-    std::vector<Slot> m_slots;
-};
-
-} // namespace
+    annotated += QLatin1String(text.constData() + copied, text.size() - copied);
+    return annotated;
+}
 
 void HelpStore::addWordList(const QByteArray &text, HelpEntry *entry)
 {
-    // A page repeats most of its words: they are counted here first and given to the index
-    // once each, in the order they first appear, which builds the same index as one call a
-    // word.
-    PageWordCounter words;
-    HelpText::forEachPageWordBytes(text, [&words](QByteArrayView word) { words.add(word); });
-    words.forEach([&](QByteArrayView word, qint32 count) { m_index.addAsciiWord(word, entry, count); });
+    HelpIndex::PageWords words(m_index, entry);
+    HelpText::scanPageWords(text.constData(), text.size(), [&words](QByteArrayView word) { words.add(word); });
 }

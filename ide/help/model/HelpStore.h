@@ -88,13 +88,15 @@ public:
     // Progress: started(total) once, then progress(done) per page entry.
     void processHtmlFile(HelpEntry *entry = nullptr);
     void processHtmlFile(const QString &url, HelpEntry *entry);
-    // Reads and preprocesses a page, titles an untitled entry and adds the heading sub-entries.
-    // Anchor names the page lacks are added to the text returned and kept with annotatedPage;
-    // installed page files are never rewritten.
-    QString getFile(const QString &url, HelpEntry *entry);
+    // Reads a page as Latin-1 bytes and preprocesses it, titles an untitled entry and adds the
+    // heading sub-entries. Anchor names the page lacks are kept with annotatedPage; installed
+    // page files are never rewritten. Returns the text the page's words are taken from (empty
+    // when the page cannot be read).
+    QByteArray readPage(const QString &url, HelpEntry *entry);
+    // Adds the words of a page (Latin-1 bytes) to the index.
     void addWordList(const QByteArray &text, HelpEntry *entry);
-    // The page text with the builder's anchor names, or a null string.
-    QString annotatedPage(const QString &url) const { return m_annotated.value(url); }
+    // The page text with the builder's anchor names, or a null string where it added none.
+    QString annotatedPage(const QString &url) const;
     std::function<void(int)> started;
     std::function<void(int)> progress;
 
@@ -110,7 +112,13 @@ private:
     QStringList m_indexedPages;
     QSet<QString> m_indexedSet;
     QList<QuickLink> m_quickLinks;
-    QHash<QString, QString> m_annotated;
+    // A page the builder added anchor names to: as read, and the names with where they go.
+    struct AnnotatedPage
+    {
+        QByteArray text;
+        QList<std::pair<qsizetype, QString>> insertions;
+    };
+    QHash<QString, AnnotatedPage> m_annotated;
     int m_processed = 0;
     static qint32 s_entryCounter;
 };

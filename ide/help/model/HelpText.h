@@ -15,6 +15,8 @@ namespace HelpText {
 // included, so that the text keeps its length. Kept sections stay as they are, markers
 // included. `product` and `platform` default to this IDE's.
 void preprocess(QString &text, const QString &product = QString(), const QString &platform = QString());
+// The same over a page read as Latin-1 bytes; the bytes are copied only where a section goes.
+void preprocess(QByteArray &text, const QString &product = QString(), const QString &platform = QString());
 
 // ASCII letters and digits and ! # $ % & - / @ \ _ .
 bool isWordChar(char c);
