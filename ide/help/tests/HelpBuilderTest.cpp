@@ -4,6 +4,8 @@
 #include "ide/help/model/HelpText.h"
 #include "ide/help/tests/HelpTestSupport.h"
 
+#include "foundation/TextUtils.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -149,6 +151,249 @@ TEST(HelpBuilder, TitlesHeadingsAndWordsOfRealPagesEqualXmllint)
     store.processHtmlFile();
     EXPECT_EQ(store.index().size(), words);
     EXPECT_EQ(store.index().at(0).pages.value(0).count, count);
+}
+
+// The page reader as it was written on QString, the oracle of the builder's byte-level reader:
+// the page read as Latin-1 text, its title and headings found with QString's case-insensitive
+// comparisons, the anchors inserted into a copy of the text.
+struct TextElement
+{
+    qsizetype at = -1;
+    qsizetype tagEnd = 0;
+    qsizetype end = 0;
+    int name = -1;
+};
+
+TextElement findTextElement(const QString &text, qsizetype from, const QStringList &names)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('<'), from); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        for (int i = 0; i < names.size(); ++i) {
+            const QString &name = names.at(i);
+            if (at + 1 + name.size() > text.size() ||
+                QStringView(text).mid(at + 1, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            const qsizetype tagEnd = text.indexOf(QLatin1Char('>'), at + 1 + name.size());
+            if (tagEnd < 0)
+                continue;
+            const QString endTag = "</" + name + ">";
+            const qsizetype close = text.indexOf(endTag, tagEnd + 1, Qt::CaseInsensitive);
+            if (close < 0)
+                continue;
+            return {at, tagEnd, close + endTag.size(), i};
+        }
+    }
+    return {};
+}
+
+QString readTextPage(const QString &url, HelpEntry *entry, QHash<QString, QString> &annotatedPages)
+{
+    QFile file(url);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromLatin1(file.readAll());
+    HelpText::preprocess(text);
+    if (entry->title().isEmpty()) {
+        const TextElement title = findTextElement(text, 0, {"title"});
+        if (title.at >= 0) {
+            QString t = text.mid(title.tagEnd + 1, title.end - 8 - title.tagEnd - 1);
+            t.remove('\r');
+            t.remove('\n');
+            entry->setTitle(HelpText::normalizeTitle(HelpText::stripMarkUp(t)));
+        } else {
+            entry->setTitle("no title provided in either content.xml or " + url);
+        }
+    }
+    const QStringList tags = entry->ctags().split('|', Qt::SkipEmptyParts);
+    if (tags.isEmpty())
+        return text;
+    QList<std::pair<qsizetype, QString>> insertions;
+    QList<HelpEntry *> stack{entry};
+    HelpEntry *last = entry;
+    HelpEntry *firstChildBefore = entry->childCount() ? entry->child(0) : nullptr;
+    qsizetype from = 0;
+    for (TextElement e; (e = findTextElement(text, from, tags)).at >= 0;) {
+        const qsizetype nameEnd = e.at + 1 + tags.at(e.name).size();
+        QString title = HelpText::normalizeTitle(HelpText::stripMarkUp(text.mid(e.at, e.end - e.at)));
+        title.remove('\r');
+        title.remove('\n');
+        const QStringView attributes = QStringView(text).mid(nameEnd, e.tagEnd - nameEnd);
+        const qsizetype n = attributes.indexOf(QLatin1String("name=\""), 0, Qt::CaseInsensitive);
+        const qsizetype quote = n < 0 ? -1 : attributes.indexOf('"', n + 6);
+        QString anchor;
+        qsizetype inserted = 0;
+        if (quote >= 0) {
+            anchor = attributes.mid(n + 6, quote - n - 6).toString();
+        } else {
+            anchor = xmlEscapeEntities(title);
+            insertions.append({nameEnd, QStringLiteral(" name=\"%1\"").arg(anchor)});
+            inserted = insertions.last().second.size();
+        }
+        while (stack.size() - 1 < e.name)
+            stack.append(last);
+        while (stack.size() - 1 > e.name)
+            stack.removeLast();
+        last = stack.last()->appendItem(title, entry->url() + '#' + anchor, QString(),
+                                        stack.last() == entry ? firstChildBefore : nullptr);
+        from = std::max(nameEnd, e.end - inserted);
+    }
+    for (qsizetype i = insertions.size(); i-- > 0;)
+        text.insert(insertions.at(i).first, insertions.at(i).second);
+    if (!insertions.isEmpty())
+        annotatedPages.insert(url, text);
+    return text;
+}
+
+// The index's words of a page by its rules, one character at a time: outside tags ('<' to the
+// next '>'; a tag that never ends ends the page), the seven entity references read as their
+// characters (&middot; as no word character), runs of word characters, lower-cased.
+QStringList textPageWords(const QByteArray &page)
+{
+    static const std::pair<const char *, char> entities[] = {
+        {"&amp;", '&'}, {"&apos;", '\''}, {"&gt;", '>'}, {"&lt;", '<'}, {"&nbsp;", ' '}, {"&quot;", '"'}, {"&middot;", ' '}};
+    QStringList words;
+    QString word;
+    const auto flush = [&] {
+        if (!word.isEmpty())
+            words.append(word);
+        word.clear();
+    };
+    for (qsizetype i = 0; i < page.size();) {
+        if (page[i] == '<') {
+            flush();
+            i = page.indexOf('>', i);
+            if (i < 0)
+                return words;
+            ++i;
+            continue;
+        }
+        char c = page[i++];
+        if (c == '&')
+            for (const auto &e : entities)
+                if (page.mid(i - 1).startsWith(e.first)) {
+                    c = e.second;
+                    i += qsizetype(strlen(e.first)) - 1;
+                    break;
+                }
+        if (HelpText::isWordChar(c))
+            word.append(QLatin1Char(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c));
+        else
+            flush();
+    }
+    flush();
+    return words;
+}
+
+// The builder over the text reader: one addWord a word occurrence.
+struct TextBuilder
+{
+    HelpStore &store;
+    QSet<QString> indexed;
+    QHash<QString, QString> annotated;
+
+    void walk(HelpEntry *entry)
+    {
+        if (!entry->isAnchor()) {
+            const QString url = entry->url(true);
+            if (!url.isEmpty()) {
+                const QString text = readTextPage(url, entry, annotated);
+                if (!indexed.contains(url)) {
+                    for (const QString &w : textPageWords(text.toLatin1()))
+                        store.index().addWord(w, entry);
+                    indexed.insert(url);
+                }
+            }
+        }
+        for (int i = 0; i < entry->childCount(); ++i)
+            walk(entry->child(i));
+    }
+};
+
+// The contents (titles, URLs, tags), every word with its pages (by place in the contents) and
+// counts, and the annotated pages, one line each.
+QStringList dumpBuiltIndex(HelpStore &store, const std::function<QString(const QString &)> &annotatedPage)
+{
+    QStringList lines;
+    const QList<HelpEntry *> entries = store.contents().preorder();
+    for (HelpEntry *e : entries) {
+        lines << QString("%1 [%2] [%3] [%4]").arg(e->depth()).arg(e->title(), e->url(), e->ctags());
+        const QString annotated = annotatedPage(e->url(true));
+        if (!annotated.isNull())
+            lines << "  annotated: " + annotated;
+    }
+    for (int i = 0; i < store.index().size(); ++i) {
+        const HelpIndexWord &w = store.index().at(i);
+        QString line = "word [" + w.word + "]";
+        for (const HelpIndexPage &p : w.pages)
+            line += QString(" %1x%2").arg(entries.indexOf(store.index().page(const_cast<HelpIndexPage &>(p)))).arg(p.count);
+        lines << line;
+    }
+    return lines;
+}
+
+TEST(HelpBuilder, ByteReaderEqualsTheTextReaderOnAwkwardPages)
+{
+    struct Page
+    {
+        const char *file;
+        QByteArray bytes;
+    };
+    const Page pages[] = {
+        {"entities.htm", "<html><head><title>Caf&eacute; &amp; Bar 1.2</title></head><body><p>Hello&amp;World "
+                         "one&nbsp;two a&middot;b &lt;c&gt; it&apos;s &quot;q&quot; R&reg; &AMP;x &amp;lt; &#183;z "
+                         "&nbsp;&nbsp;lead&amp;</p><h2>Fish &amp; Chips &#x263A; &lt;tag&gt; &#183;</h2><p>&lt;h2&gt;"
+                         "fake&lt;/h2&gt; tail x&amp"},
+        {"latin1.htm", "<TITLE>\xc9t\xe9 \xb5s</TITLE><H\xb5 id=a>Micro \xe9l\xe8ve</H\xb5><h\xb5>second</H\xb5>"
+                       "<p>caf\xe9 na\xefve \xff\xfe\x80 d\xe9j\xe0</p><h\xff>y umlaut</H\xff><\xdf>sharp</\xdf>"
+                       "<SPAN>long s</span><kbd>Kelvin</KBD><h\xb5 name=\"\xe9t\xe9\">named</h\xb5>"},
+        {"markup.htm", "<html><head><title>\r\n  <b>3.1</b> Marked &lt;up&gt;\r\n</title></head><body>"
+                       "<h1 class=\"c\">1 <a href=\"#x\">Top</a> <i>level</i></h1><h2 NAME=\"given\" id=\"g\">Given name</h2>"
+                       "<h2 title='name=\"inner\"'>Inner quote</h2><h2 name='single'>Single quote</h2>"
+                       "<h3>Deep&nbsp;one</h3><h2>Line\r\nbreak</h2><h1>Back up</h1><h3>Skip a level</h3>"
+                       "<h10>Ten</h10><h2>Unclosed heading<p>text after</p><h2 "},
+        {"comments.htm", "<title>Comments</title><!-- <h2>Commented heading</h2> a > b words -->"
+                         "<![CDATA[ x < y && z > w <h2>in cdata</h2> ]]><script>if (a < b && c > d) "
+                         "{ document.write(\"<h2>script</h2>\"); }</script><p>after</p>"},
+        {"upper.htm", "<HTML><HEAD><TITLE>UPPER Case</TITLE></HEAD><BODY><H2>First UPPER</H2><P>MiXeD WoRdS</P>"
+                      "<h2>lower</H2><H2 NAME=\"n\">named</h2></BODY></HTML>"},
+        {"sections.htm", "#htmlif platform=(MSP430)<h2>Other platform</h2>#endhtmlif #htmlifnot (DravoOmbrel)<h2>not us"
+                         "</h2>#endhtmlif #htmlif (DravoOmbrel)<h2>Ours</h2>#endhtmlif #htmlif (X,\xe9)x"},
+        {"greater.htm", "<p>before <b>x class=\"k\">Heading words</b>x> after</p>"},
+        {"nul.htm", QByteArray("<title>nul\0title</title>\0word\0<h2>a\0b</h2> end <", 51)},
+    };
+    QTemporaryDir dir;
+    for (const Page &p : pages)
+        writeText(dir.filePath(p.file), p.bytes);
+    writeText(dir.filePath("contents.xml"), R"(<help><contents><book title="Awkward">
+  <page url="entities.htm" ctags="h2"/>
+  <page url="latin1.htm" ctags="h&#x3BC;|h&#x178;|&#x1E9E;|&#x17F;pan|&#x212A;bd"/>
+  <page url="markup.htm" ctags="h1|h2|h3"><page title="Kept child" url="kept.htm"/></page>
+  <page url="comments.htm" ctags="h2"/>
+  <page url="upper.htm" ctags="H2"/>
+  <page url="sections.htm" ctags="h2"/>
+  <page title="Given title" url="greater.htm" ctags="b&gt;x"/>
+  <page url="nul.htm" ctags="h2|title"/>
+  <page url="entities.htm" ctags="h1|p"/>
+  <page url="gone.htm"/>
+</book></contents></help>)");
+
+    HelpStore bytes;
+    ASSERT_TRUE(bytes.loadDefinitionFile(dir.filePath("contents.xml")));
+    bytes.processHtmlFile();
+    HelpStore text;
+    ASSERT_TRUE(text.loadDefinitionFile(dir.filePath("contents.xml")));
+    TextBuilder builder{text, {}, {}};
+    builder.walk(text.contents().topLevel(0));
+
+    const QStringList got = dumpBuiltIndex(bytes, [&](const QString &url) { return bytes.annotatedPage(url); });
+    const QStringList expected = dumpBuiltIndex(text, [&](const QString &url) { return builder.annotated.value(url); });
+    for (qsizetype i = 0; i < std::max(got.size(), expected.size()); ++i)
+        ASSERT_EQ(got.value(i), expected.value(i)) << "line " << i;
+    // The pages did what they are there for: folded tag names matched, an inserted name outside
+    // a tag was indexed, a section was blanked.
+    HelpEntry *book = bytes.contents().topLevel(0);
+    EXPECT_EQ(bytes.contents().count(book->child(1)), 1 + 7);
+    EXPECT_GE(bytes.index().findExact("name"), 0);
+    EXPECT_LT(bytes.index().findExact("platform"), 0);
 }
 
 TEST(HelpBuilder, HeadingLevelsAndUntitledPages)

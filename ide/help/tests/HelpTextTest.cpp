@@ -44,13 +44,23 @@ TEST(HelpPreprocess, KeepsOrBlanksSectionsByProductAndPlatform)
         {"missing parenthesis", QStringLiteral("#htmlif ide=Other x"), QStringLiteral("#htmlif ide=Other x")},
         {"kept not-platform", QStringLiteral("#htmlifnot platform=(MSP430)k#endhtmlif"),
          QStringLiteral("#htmlifnot platform=(MSP430)k#endhtmlif")},
+        {"Latin-1 value and text", QString::fromLatin1("caf\xe9#htmlif (\xe9t\xe9,X)\xff#endhtmlif\xb5"),
+         QString::fromLatin1("caf\xe9") + blanks(QString::fromLatin1("#htmlif (\xe9t\xe9,X)\xff#endhtmlif")) + QChar(0xb5)},
     };
     for (const Case &c : cases) {
         QString t = c.input;
         HelpText::preprocess(t);
         EXPECT_EQ(t, c.expected) << c.name;
         EXPECT_EQ(t.size(), c.input.size()) << c.name;
+        // The index builder's pages are Latin-1 bytes.
+        QByteArray bytes = c.input.toLatin1();
+        HelpText::preprocess(bytes);
+        EXPECT_EQ(bytes, c.expected.toLatin1()) << c.name;
     }
+    // A value that is the product name only as Latin-1 text, not as bytes cut to Latin-1.
+    QByteArray bytes("#htmlif (Caf?)x#endhtmlif");
+    HelpText::preprocess(bytes, QString::fromUtf8("Caf\u0107"));
+    EXPECT_EQ(bytes, QByteArray(25, ' '));
 }
 
 TEST(HelpWords, QueryAndPageSplitting)
