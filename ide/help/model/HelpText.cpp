@@ -5,10 +5,9 @@
 #include "foundation/Release.h"
 #include "foundation/TextUtils.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace HelpText {
 
@@ -41,9 +40,21 @@ qsizetype find(const QString &text, const char *what, qsizetype from)
     return text.indexOf(QLatin1String(what), from);
 }
 
+// Pages are long and seldom hold a directive: memchr for the first byte goes fastest.
 qsizetype find(const QByteArray &text, const char *what, qsizetype from)
 {
-    return text.indexOf(QByteArrayView(what), from);
+    const char *const d = text.constData();
+    const qsizetype n = text.size();
+    const qsizetype m = qsizetype(std::strlen(what));
+    for (qsizetype i = from; i >= 0 && i + m <= n; ++i) {
+        const void *hit = std::memchr(d + i, what[0], size_t(n - m + 1 - i));
+        if (!hit)
+            return -1;
+        i = static_cast<const char *>(hit) - d;
+        if (std::memcmp(d + i, what, size_t(m)) == 0)
+            return i;
+    }
+    return -1;
 }
 
 bool equals(const QString &text, qsizetype at, qsizetype n, const char *what)
@@ -148,9 +159,19 @@ QStringList getWordList(const QByteArray &text)
 
 QString stripMarkUp(const QString &text)
 {
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString t = text;
-    t.remove(tag);
+    // Each '<' up to the next '>' goes, as the expression <[^>]*> would remove them; a '<'
+    // with no '>' after it stays.
+    QString t;
+    t.reserve(text.size());
+    qsizetype copied = 0;
+    for (qsizetype open = text.indexOf(QLatin1Char('<')); open >= 0; open = text.indexOf(QLatin1Char('<'), copied)) {
+        const qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0)
+            break;
+        t += QStringView(text).mid(copied, open - copied);
+        copied = close + 1;
+    }
+    t += QStringView(text).mid(copied);
     return xmlUnescapeEntities(t);
 }
 

@@ -3,6 +3,10 @@
 #include "ide/help/model/HelpText.h"
 #include "ide/help/tests/HelpTestSupport.h"
 
+#include "foundation/TextUtils.h"
+
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,7 +109,11 @@ TEST(HelpWords, TitlesAndCacheNames)
     EXPECT_EQ(HelpText::normalizeTitle(QStringLiteral("10.2.1 Startup code")), QStringLiteral("Startup code"));
     EXPECT_EQ(HelpText::normalizeTitle(QStringLiteral(" 1. 2 . ")), QString());
     EXPECT_EQ(HelpText::normalizeTitle(QStringLiteral("C library 2")), QStringLiteral("C library 2"));
-    EXPECT_EQ(HelpText::stripMarkUp(QStringLiteral("<b>a &amp; b</b> &lt;c&gt;")), QStringLiteral("a & b <c>"));
+    // Markup goes as the expression <[^>]*> removes it.
+    for (const char *markup : {"<b>a &amp; b</b> &lt;c&gt;", "a < b <c> d", "x<y", "<a>b</a", "<<a>>", "", "<>", "a\n<b\nc>d>"})
+        EXPECT_EQ(HelpText::stripMarkUp(QString::fromLatin1(markup)),
+                  xmlUnescapeEntities(QString::fromLatin1(markup).remove(QRegularExpression("<[^>]*>"))))
+            << markup;
     EXPECT_EQ(HelpStore::binFileName(QStringLiteral("html/contents.en.xml")), QStringLiteral("html/contents.bin"));
     EXPECT_EQ(HelpStore::binFileName(QStringLiteral("/opt/d.x/html/contents.xml")), QStringLiteral("/opt/d.x/html/contents.bin"));
 }
