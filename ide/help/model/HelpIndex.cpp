@@ -274,8 +274,18 @@ void HelpIndex::PageWords::finish()
         return;
     const quint64 serial = m_entry ? m_entry->serial() : 0;
     const bool left = m_index.enterSerial(serial);
-    for (const auto &w : m_words)
-        m_index.addReference(w.first, m_entry, serial, left, w.second);
+    // Each word and its pages lie somewhere else in memory: they are fetched a few words ahead.
+    const size_t n = m_words.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 8 < n)
+            __builtin_prefetch(m_words[k + 8].first);
+        if (k + 4 < n) {
+            const QList<HelpIndexPage> &pages = m_words[k + 4].first->pages;
+            __builtin_prefetch(reinterpret_cast<const char *>(pages.constData()) - 16, 1);
+            __builtin_prefetch(pages.constData() + pages.size(), 1);
+        }
+        m_index.addReference(m_words[k].first, m_entry, serial, left, m_words[k].second);
+    }
     m_words.clear();
 }
 

@@ -50,41 +50,47 @@ inline const PageEntity *pageEntityAt(const char *data, qsizetype n, qsizetype i
     return nullptr;
 }
 
+// How the splitter takes each byte: 0 no word character, 1 a word character kept as it is,
+// 2 an upper-case letter, 3 '&' (an entity reference may start), 4 '<' (a tag starts).
+inline constexpr std::array<unsigned char, 256> pageByteKinds = [] {
+    std::array<unsigned char, 256> table{};
+    for (size_t c = 0; c < 256; ++c)
+        table[c] = pageWordChars[c] ? 1 : 0;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[size_t(c)] = 2;
+    table[size_t('&')] = 3;
+    table[size_t('<')] = 4;
+    return table;
+}();
+
 // The words of a page outside its tags, lower-cased, in text order, each as Latin-1 bytes valid
 // only during the call of sink(QByteArrayView).
 template<typename Sink>
 void scanPageWords(const char *const data, const qsizetype n, Sink &&sink)
 {
+    const auto kind = [data](qsizetype at) { return pageByteKinds[static_cast<unsigned char>(data[at])]; };
     qsizetype i = 0;
-    bool inTag = false;
     std::string word;
     while (i < n) {
-        // Skip to a word character outside a tag; inside one, straight to its '>'.
-        while (i < n) {
-            if (inTag) {
-                const void *close = std::memchr(data + i, '>', size_t(n - i));
-                if (!close)
-                    return;
-                i = static_cast<const char *>(close) - data + 1;
-                inTag = false;
-                continue;
-            }
-            const char c = data[i];
-            if (c == '<')
-                inTag = true;
-            else if (isPageWordChar(c))
-                break;
+        // Skip to a word character outside a tag; past a tag, straight to its '>'.
+        unsigned char k = 0;
+        while (i < n && (k = kind(i)) == 0)
             ++i;
-        }
         if (i >= n)
             return;
+        if (k == 4) {
+            const void *close = std::memchr(data + i + 1, '>', size_t(n - i - 1));
+            if (!close)
+                return;
+            i = static_cast<const char *>(close) - data + 1;
+            continue;
+        }
         // Most words are lower-case letters and digits only: those are handed over in place.
         const qsizetype start = i;
-        while (i < n && isPageWordChar(data[i]) && data[i] != '&' && !(data[i] >= 'A' && data[i] <= 'Z'))
+        while (i < n && kind(i) == 1)
             ++i;
-        if (i >= n || !isPageWordChar(data[i])) {
+        if (i >= n || kind(i) == 0 || kind(i) == 4) {
             sink(QByteArrayView(data + start, i - start));
-            inTag = false;
             continue;
         }
         word.assign(data + start, size_t(i - start));
@@ -109,8 +115,6 @@ void scanPageWords(const char *const data, const qsizetype n, Sink &&sink)
         }
         if (!word.empty())
             sink(QByteArrayView(word.data(), qsizetype(word.size())));
-        // The tag state starts again from the character at the resume position.
-        inTag = false;
     }
 }
 

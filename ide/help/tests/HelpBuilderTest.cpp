@@ -283,6 +283,27 @@ QStringList textPageWords(const QByteArray &page)
     return words;
 }
 
+TEST(HelpBuilder, PageWordsEqualTheRulesOnPiecedTogetherPages)
+{
+    // Pages pieced together from what the splitter treats specially, from a fixed seed.
+    static const char *const pieces[] = {"<", ">", "<b>", "&amp;", "&nbsp;", "&middot;", "&lt;", "&gt;", "&apos;",
+                                         "&quot;", "&AMP;", "&am", "&", ";", "A", "Zz", "a", "q9", "-_/", " ",
+                                         "\n", "\xe9", "\xb5", "#", "!"};
+    quint32 seed = 151;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int page = 0; page < 2000; ++page) {
+        QByteArray text;
+        const quint32 length = next() % 40;
+        for (quint32 i = 0; i < length; ++i)
+            text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+        if (next() % 8 == 0)
+            text += '\0';
+        QStringList got;
+        HelpText::forEachPageWord(text, [&](const QString &w) { got.append(w); });
+        ASSERT_EQ(got, textPageWords(text)) << text.toStdString();
+    }
+}
+
 // The builder over the text reader: one addWord a word occurrence.
 struct TextBuilder
 {
