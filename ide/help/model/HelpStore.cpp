@@ -6,6 +6,7 @@
 #include "ide/help/model/HelpPageWords.h"
 #include "ide/help/model/HelpText.h"
 
+#include <QDataStream>
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
@@ -155,6 +156,35 @@ bool readHelpCache(const QByteArray &bytes, const QString &fileName, HelpCacheDa
         return false;
     }
     return true;
+}
+
+namespace {
+
+void writeRecord(QDataStream &out, const HelpCacheRecord &record)
+{
+    out << qint32(record.children.size()) << record.title << record.url << record.id;
+    for (const HelpCacheRecord &child : record.children)
+        writeRecord(out, child);
+}
+
+} // namespace
+
+QByteArray writeHelpCache(const HelpCacheData &data)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_3_3);
+    out << qint32(data.quickLinks.size());
+    for (const QuickLink &link : data.quickLinks)
+        out << link.title << link.url;
+    writeRecord(out, data.root);
+    out << qint32(data.words.size());
+    for (const HelpIndexWord &word : data.words) {
+        out << word.word << qint32(word.pages.size());
+        for (const HelpIndexPage &page : word.pages)
+            out << page.id << page.count;
+    }
+    return bytes;
 }
 
 HelpStore::HelpStore() : m_index(m_contents) {}
@@ -600,4 +630,70 @@ void HelpStore::addWordList(const QByteArray &text, HelpEntry *entry)
 {
     HelpIndex::PageWords words(m_index, entry);
     HelpText::scanPageWords(text.constData(), text.size(), [&words](QByteArrayView word) { words.add(word); });
+}
+
+HelpCacheData HelpStore::cacheData(const QString &directory)
+{
+    HelpCacheData data;
+    data.quickLinks = m_quickLinks;
+    if (m_contents.topLevelCount() == 0)
+        return data;
+    HelpEntry *root = m_contents.topLevel(0);
+
+    // Ids: the entries' own, and fresh ones above the largest for the entries that have none.
+    QHash<quint64, qint32> ids;
+    qint32 next = 0;
+    std::vector<HelpEntry *> stack{root};
+    std::vector<HelpEntry *> order;
+    while (!stack.empty()) {
+        HelpEntry *e = stack.back();
+        stack.pop_back();
+        order.push_back(e);
+        if (e->hasId())
+            next = qMax(next, e->id() + 1);
+        for (int i = e->childCount() - 1; i >= 0; --i)
+            stack.push_back(e->child(i));
+    }
+    for (HelpEntry *e : order)
+        ids.insert(e->serial(), e->hasId() ? e->id() : next++);
+
+    const QString prefix = QDir::cleanPath(directory) + QLatin1Char('/');
+    const auto relative = [&prefix](const HelpEntry *e) {
+        const QString url = e->url();
+        return url.startsWith(prefix) ? url.mid(prefix.size()) : url;
+    };
+    // The records, built without recursion: a record's children are filled after it is placed.
+    struct Pending
+    {
+        HelpEntry *entry;
+        HelpCacheRecord *record;
+    };
+    std::vector<Pending> pending{{root, &data.root}};
+    while (!pending.empty()) {
+        const Pending p = pending.back();
+        pending.pop_back();
+        p.record->title = p.entry->title();
+        p.record->url = relative(p.entry);
+        p.record->id = ids.value(p.entry->serial());
+        p.record->children.resize(std::size_t(p.entry->childCount()));
+        for (int i = 0; i < p.entry->childCount(); ++i)
+            pending.push_back({p.entry->child(i), &p.record->children[std::size_t(i)]});
+    }
+
+    for (int i = 0; i < m_index.size(); ++i) {
+        HelpIndexWord word;
+        word.word = m_index.at(i).word;
+        for (HelpIndexPage reference : m_index.at(i).pages) {
+            HelpEntry *e = m_index.page(reference);
+            if (!e || !ids.contains(e->serial()))
+                continue;
+            HelpIndexPage page;
+            page.id = ids.value(e->serial());
+            page.count = reference.count;
+            word.pages.append(page);
+        }
+        if (!word.pages.isEmpty())
+            data.words.push_back(std::move(word));
+    }
+    return data;
 }

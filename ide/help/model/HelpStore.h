@@ -48,6 +48,8 @@ struct HelpCacheData
 // in error for a damaged cache, and then `data` must not be used.
 constexpr int maxCacheDepth = 200;
 bool readHelpCache(const QByteArray &bytes, const QString &fileName, HelpCacheData &data, QString *error);
+// The bytes of an index cache in the layout readHelpCache reads (Qt 3 QDataStream).
+QByteArray writeHelpCache(const HelpCacheData &data);
 
 class HelpStore
 {
@@ -83,6 +85,12 @@ public:
     void initialize();
 
     bool indexCacheUpToDate(const QString &cachePath, HelpEntry *entry);
+
+    // What a cache of the first top-level entry holds: the quick links, that entry's subtree and
+    // the word index, with every local URL made relative to `directory` (the cache's own).
+    // Entries without an id get fresh ones above the largest id of the tree, so that every word
+    // still names its page. An empty tree gives a root record without title or URL.
+    HelpCacheData cacheData(const QString &directory);
 
     // The index builder over the subtree of the entry (of the first top-level entry when none).
     // Progress: started(total) once, then progress(done) per page entry.

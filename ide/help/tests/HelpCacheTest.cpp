@@ -165,3 +165,77 @@ TEST(HelpCache, DamagedCachesAddNothing)
 }
 
 } // namespace
+
+// The writer gives back, byte for byte, what Qt's serializer wrote for the same data.
+TEST(HelpCache, WriterMatchesQtsSerializer)
+{
+    QTemporaryDir dir;
+    const QByteArray bytes = writeCache(readFileBytes(fixtureDirectory() + "/cache.json"), dir.filePath("c.bin"));
+    HelpCacheData data;
+    QString error;
+    ASSERT_TRUE(readHelpCache(bytes, "c.bin", data, &error)) << error.toStdString();
+    EXPECT_EQ(writeHelpCache(data), bytes);
+}
+
+// A definition file and its pages, indexed by the builder and written as a cache, read back by
+// a fresh store as the IDE reads its installation's cache: the same titles, relative URLs made
+// absolute again, and a search that finds each page by its words.
+TEST(HelpCache, BuilderIndexSurvivesTheCache)
+{
+    QTemporaryDir root;
+    const QString html = root.filePath("html");
+    QDir().mkpath(html);
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile f(html + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("contents.xml", "<help><contents><content url=\"home.htm\"><content url=\"a.htm\"/>"
+                          "<content url=\"b.htm\"/></content></contents><index/></help>");
+    write("home.htm", "<html><head><title>Home Page</title></head><body><p>welcome</p></body></html>");
+    write("a.htm", "<html><head><title>1.2 Alpha</title></head><body><p>breakpoint breakpoint</p></body></html>");
+    write("b.htm", "<html><head><title>Beta</title></head><body><p>breakpoint &amp; watch</p></body></html>");
+
+    HelpStore built;
+    built.contents().setRootDirectory(root.path());
+    ASSERT_TRUE(built.loadDefinitionFile(html + "/contents.xml"));
+    built.processHtmlFile();
+    const HelpCacheData data = built.cacheData(html);
+    EXPECT_EQ(data.root.url, "home.htm");
+    ASSERT_EQ(data.root.children.size(), 2u);
+    EXPECT_EQ(data.root.children[0].url, "a.htm");
+    EXPECT_EQ(data.root.children[0].title, "Alpha");
+    {
+        QFile f(html + "/contents.bin");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(writeHelpCache(data));
+    }
+
+    HelpStore read;
+    read.contents().setRootDirectory(root.path());
+    EXPECT_EQ(read.load(html + "/contents.bin"), QString());
+    ASSERT_EQ(read.contents().topLevelCount(), 1);
+    const HelpEntry *home = read.contents().topLevel(0);
+    EXPECT_EQ(home->title(), "Home Page");
+    EXPECT_EQ(home->url(true), QDir::cleanPath(html + "/home.htm"));
+    ASSERT_EQ(home->childCount(), 2);
+    EXPECT_EQ(home->child(1)->title(), "Beta");
+
+    struct Case
+    {
+        const char *query;
+        QStringList titles; // most hits first
+    };
+    const Case cases[] = {
+        {"breakpoint", {"Alpha", "Beta"}},
+        {"WATCH", {"Beta"}},
+        {"welcome", {"Home Page"}},
+        {"absent", {}},
+    };
+    for (const Case &c : cases) {
+        QStringList titles;
+        for (const auto &row : read.index().search(c.query))
+            titles << row.title;
+        EXPECT_EQ(titles, c.titles) << c.query;
+    }
+}
