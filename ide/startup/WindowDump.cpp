@@ -2,6 +2,7 @@
 
 #include "foundation/Path.h"
 #include "ide/editor/CodeEdit.h"
+#include "ide/help/HelpView.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/output/TextLogWidget.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -84,6 +86,20 @@ void dumpContents(QString &out, QWidget *within)
         out += QStringLiteral("  view %1 %2\n").arg(QString::fromLatin1(view->metaObject()->className()), view->objectName());
         int rows = 0;
         dumpRows(out, view, view->rootIndex(), 0, rows);
+    }
+    // The text boxes (a search box) with their text and place, for a click that gives them the keyboard.
+    for (auto *edit : within->findChildren<QLineEdit *>()) {
+        if (!edit->isVisible() || qobject_cast<QComboBox *>(edit->parentWidget()))
+            continue;
+        const QPoint at = edit->mapToGlobal(edit->rect().center());
+        out += QStringLiteral("  edit %1 | %2 @%3,%4\n").arg(edit->objectName(), oneLine(edit->text())).arg(at.x()).arg(at.y());
+    }
+    // A help page view: the page's title and URL, and the first words it shows.
+    for (auto *help : within->findChildren<HelpView *>()) {
+        if (!help->isVisible())
+            continue;
+        out += QStringLiteral("  helpview %1 | %2\n").arg(oneLine(help->title()), help->url());
+        out += QStringLiteral("    text %1\n").arg(oneLine(help->page()->toPlainText().left(200)));
     }
     for (auto *log : within->findChildren<TextLogWidget *>()) {
         if (!log->isVisible())
@@ -213,8 +229,9 @@ void dumpTopLevel(QString &out, QWidget *top)
         dumpFields(out, top);
         dumpContents(out, top);
     }
-    if (qobject_cast<QDialog *>(top)) {
-        // The lists of a dialog (a file chooser's folder, a manager's trees) as the docks'.
+    if (qobject_cast<QDialog *>(top) || top->inherits("QuickOpenDialog")) {
+        // The lists of a dialog (a file chooser's folder, a manager's trees, quick open's
+        // places) as the docks'.
         dumpContents(out, top);
         dumpFields(out, top);
         for (auto *label : top->findChildren<QLabel *>())
