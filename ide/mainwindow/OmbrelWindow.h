@@ -759,6 +759,8 @@ public slots:
     void browseOpenExternal();
     void webClearHistory();
     void viewWebBrowser();
+    // Help > Contents: shows the help contents window and gives it the keyboard.
+    void viewHelpContents();
     void helpHelpClicked();
     void helpAboutClicked();
     void helpSyncContents();

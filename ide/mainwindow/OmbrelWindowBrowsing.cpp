@@ -261,6 +261,12 @@ void OmbrelWindow::viewWebBrowser()
         focusWindow(helpBrowser->helpView());
 }
 
+void OmbrelWindow::viewHelpContents()
+{
+    if (helpContentsWindow)
+        focusWindow(helpContentsWindow);
+}
+
 // ---- Help menu -----------------------------------------------------------------------------
 
 void OmbrelWindow::helpHelpClicked()

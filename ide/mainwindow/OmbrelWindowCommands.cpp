@@ -237,6 +237,7 @@ const OwnCommand ownCommands[] = {
     {"Debug.FrameDown", &OmbrelWindow::debugFrameDownClicked},
     {"AddToFavorites", &OmbrelWindow::addToFavorites},
     {"ShowWebBrowser", &OmbrelWindow::viewWebBrowser},
+    {"HelpContents", &OmbrelWindow::viewHelpContents},
     {"HelpKeyboardMap", &OmbrelWindow::keyboardMapClicked},
     {"HelpAbout", &OmbrelWindow::helpAboutClicked},
     {"HelpF1Help", &OmbrelWindow::helpHelpClicked},

@@ -291,6 +291,7 @@ const Row commandRows[] = {
     {"HelpPrevTopic", nullptr, Plain},
     {"HelpNextTopic", nullptr, Plain},
     {"HelpReload", nullptr, Plain},
+    {"HelpContents", getHelpClosedBookIconPixmap, Plain},
     // Navigation and browser
     {"Waypoint.Forward", nullptr, Plain},
     {"Waypoint.Back", nullptr, Plain},

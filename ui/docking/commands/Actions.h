@@ -1,4 +1,4 @@
-// The command table: the IDE's 409 named commands, created once by the main window, and the
+// The command table: the IDE's 410 named commands, created once by the main window, and the
 // process-wide registry in which every named command can be found by its object name.
 #pragma once
 
@@ -26,7 +26,7 @@ class Actions : public QObject
 
 public:
     // The number of commands the table makes and of the deferred build commands among them.
-    static constexpr int commandCount = 409;
+    static constexpr int commandCount = 410;
     static constexpr int buildCommandCount = 28;
 
     // Creates every command and both exclusive groups, each a Qt child of `parent` (group members
