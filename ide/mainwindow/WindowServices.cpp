@@ -20,6 +20,7 @@
 #include "ide/history/FindWindow.h"
 #include "ide/history/HistoryServices.h"
 #include "ide/history/core/FindInFiles.h"
+#include "ide/history/core/HistoryManager.h"
 #include "ide/dialogs/FindDialog.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
@@ -27,6 +28,7 @@
 #include "ide/dialogs/ProjectOpenDialog.h"
 #include "ide/navigation/gui/NavigationMainWindow.h"
 #include "ide/navigation/SourceFunctionLines.h"
+#include "ide/packages/PackageSystem.h"
 #include "ide/targetviews/MemoryWindow.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"
@@ -558,6 +560,28 @@ struct FindScope : FindInFilesScope
     QString expandFolder(const QString &folder) override
     {
         return macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), folder, true, true) : folder;
+    }
+    // The "All DravoOmbrel" scope: every searchable object below the main window, depth first,
+    // then the main window itself: the editors, the project window, the package system and the
+    // help contents with its word index.
+    void spotlightFind(const QString &text, HistoryManager &collector) override
+    {
+        if (!ombrelWindow)
+            return;
+        const auto visited = [&collector](const Bookmark &hit) { collector.visited(hit); };
+        QList<QObject *> sources = ombrelWindow->findChildren<QObject *>();
+        sources << ombrelWindow;
+        for (QObject *source : std::as_const(sources)) {
+            if (auto *editor = qobject_cast<CodeEdit *>(source))
+                editor->spotlightFind(text, visited);
+            else if (auto *project = qobject_cast<ProjectWindow *>(source))
+                project->spotlightFind(text, visited);
+            else if (auto *packages = qobject_cast<PackageSystem *>(source))
+                packages->spotlightFind(text, visited);
+            else if (auto *contents = qobject_cast<HelpContentsWindow *>(source))
+                for (const HelpSpotlightHit &hit : contents->spotlightFind(text))
+                    visited(hit.bookmark);
+        }
     }
 } findScope;
 
