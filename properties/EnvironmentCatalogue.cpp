@@ -1,4 +1,4 @@
-// The catalogue of the base environment settings, numbers 1 to 189, and createEntries.
+// The catalogue of the base environment settings, numbers 1 to 191, and createEntries.
 #include "properties/EnvironmentSettings.h"
 
 #include "foundation/GradientFill.h"
@@ -983,6 +983,19 @@ const SettingRow settingRows[] = {
      nullptr, nullptr, nullptr, nullptr,
      nullptr, nullptr, "Environment", Product, DestinationDirectory,
      &EnvironmentSettings::packageDestinationDirectory},
+    // The package downloads' limits: a request that goes this long without data ends with an
+    // error, and a download whose package list names no size may have at most this many
+    // megabytes (0: any size).
+    {190, RangeForm, PropertyClass::IntegerRange, "Environment/Internet/Transfer Timeout",
+     nullptr, 1, 3600, 60, nullptr,
+     "Environment", "Internet Options", "Transfer Timeout", "The time a download may go without receiving data before it is stopped with an error.",
+     nullptr, "seconds", nullptr, Product, Fixed,
+     &EnvironmentSettings::internetTransferTimeout},
+    {191, RangeForm, PropertyClass::IntegerRange, "Environment/Internet/Max Download Size",
+     nullptr, 0, 1048576, 1024, nullptr,
+     "Environment", "Internet Options", "Maximum Download Size", "The largest download accepted when the package list gives no size for it.",
+     "No Limit", "MB", nullptr, Product, Fixed,
+     &EnvironmentSettings::internetMaxDownloadSize},
 };
 
 // The extended data-tip modes in the order of extendedTooltipModes, with their defaults.

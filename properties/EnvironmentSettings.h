@@ -80,7 +80,7 @@ public:
     // saving has been switched off.
     ~EnvironmentSettings() override;
 
-    // Makes the settings of the catalogue, numbers 1 to 189 in order. Product settings
+    // Makes the settings of the catalogue, numbers 1 to 191 in order. Product settings
     // objects override it, call this one first and then add their own.
     virtual void createEntries();
 
@@ -323,6 +323,8 @@ public:
     EnvironmentPropertyValue *packageSourceDirectory = nullptr; // 187 "Environment/Package/Source Directory"
     EnvironmentPropertyValue *packageSourceURL = nullptr; // 188 "Environment/Package/Source URL"
     EnvironmentPropertyValue *packageDestinationDirectory = nullptr; // 189 "Environment/Package/Destination Directory"
+    EnvironmentPropertyValue *internetTransferTimeout = nullptr; // 190 "Environment/Internet/Transfer Timeout"
+    EnvironmentPropertyValue *internetMaxDownloadSize = nullptr; // 191 "Environment/Internet/Max Download Size"
 
 public Q_SLOTS:
     // Syncs the product store and then the root store, unless saving is off. Always true.

@@ -1,4 +1,4 @@
-// The catalogue of the 189 base settings against the golden table and the GUI definition.
+// The catalogue of the 191 base settings against the golden table and the GUI definition.
 #include "EnvironmentFixture.h"
 
 #include "foundation/QTxHost.h"
@@ -56,8 +56,8 @@ TEST_F(EnvironmentTest, CatalogueMatchesTheGoldenTable)
 {
     const std::vector<GoldenRow> golden = readGolden();
     const QList<EnvironmentPropertyValue *> made = settings->settingsInOrder();
-    ASSERT_EQ(golden.size(), 189u);
-    ASSERT_EQ(made.size(), 189);
+    ASSERT_EQ(golden.size(), 191u);
+    ASSERT_EQ(made.size(), 191);
 
     QString server;
     int port = 0;
@@ -188,6 +188,7 @@ TEST_F(EnvironmentTest, MembersAndPagesFollowCreationOrder)
         {settings->launcherEnabled, 21},      {settings->numberMenus, 51},
         {settings->textEditorFindHistory, 96}, {settings->findInFilesSearchDependencies, 111},
         {settings->packageDestinationDirectory, 189},
+        {settings->internetTransferTimeout, 190}, {settings->internetMaxDownloadSize, 191},
     };
     for (const Member &m : members)
         EXPECT_EQ(m.value, made[m.number - 1]) << m.number;

@@ -15,10 +15,10 @@ class DownloadsWindow;
 class PackageSystemUserInterface;
 class QWidget;
 
-// Settings read here besides the catalogue's: the seconds a request may go without data
-// ("Environment/Internet/Transfer Timeout", default 60) and the most megabytes a download may
-// have when the package list names no size ("Environment/Internet/Max Download Size", default
-// 1024).
+// The download limits of the catalogue's Internet Options, read by key from the product
+// settings: the seconds a request may go without data ("Environment/Internet/Transfer Timeout",
+// default 60) and the most megabytes a download may have when the package list names no size
+// ("Environment/Internet/Max Download Size", default 1024; 0: any size).
 inline const QString transferTimeoutSetting = QStringLiteral("Environment/Internet/Transfer Timeout");
 inline const QString maxDownloadSizeSetting = QStringLiteral("Environment/Internet/Max Download Size");
 

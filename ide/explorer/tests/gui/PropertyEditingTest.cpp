@@ -940,8 +940,8 @@ TEST_F(OptionsDialogTest, EverySettingOnItsPageIsEditedAndSaved)
         ++onPages;
     }
     EXPECT_GE(rows, onPages);
-    EXPECT_EQ(onPages, 90); // the catalogue's settings with a page of their own
-    EXPECT_EQ(settings->settingsInOrder().size(), 189);
+    EXPECT_EQ(onPages, 92); // the catalogue's settings with a page of their own
+    EXPECT_EQ(settings->settingsInOrder().size(), 191);
     dialog.setCurrentPage(QStringLiteral("Color Schemes"));
     dialog.accept();
     ASSERT_TRUE(settings->saveSettings());
