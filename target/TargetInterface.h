@@ -306,6 +306,10 @@ public:
 protected:
     // The one script operation of the table behind executeResetScript and the others.
     bool runTargetScript(const PropertyClass *property, const char *startMessage, const char *groupTitle);
+    // Runs script source in a log group of its own (title, then the start message) and closes
+    // the group, as failed with the script's message when the script fails; the failure passes
+    // on (the host's HException, or false).
+    bool runGroupedScript(const QString &title, const QString &startMessage, const QString &source);
     // The property class of a target-script snippet by save name, from the build properties.
     static const PropertyClass *scriptProperty(const char *saveName);
     // Whole-file and range operations share this frame: one bracket level and one group

@@ -32,6 +32,14 @@ public:
     virtual void beginGroup(const QString &title, int flags) = 0;
     // Closes the innermost group; a null status for a plain close.
     virtual void endGroup(const QString &status) = 0;
+    // Closes the innermost group as failed, the reason shown in it as its error. The failure
+    // goes on to the operation's caller, which reports it: no message of its own here. By
+    // default a plain close.
+    virtual void failGroup(const QString &reason)
+    {
+        Q_UNUSED(reason);
+        endGroup(QString());
+    }
     virtual bool checkCancelled() { return false; }
     virtual bool differentialDownloadEnabled() = 0;
     virtual bool debugStartupComplete() const = 0;
@@ -45,7 +53,9 @@ public:
     // their instructions in one stretch with the next ones, so every call that is made comes
     // at the instruction where it came before. 0: every call counts.
     virtual unsigned updateUICallsToSkip() { return 0; }
-    // True when the script ran without an uncaught error.
+    // True when the script ran without an uncaught error. The programs' hosts throw an
+    // HException with the script's error message instead of answering false, so that the
+    // target operation that ran the script fails with it.
     virtual bool executeJavaScript(const QString &source) = 0;
     // The script's result as a list; empty for no result.
     virtual QStringList executeJavaScriptWithResult(const QString &source) = 0;

@@ -5,6 +5,7 @@
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/StandardBuildSystem.h"
 #include "foundation/CachedFile.h"
+#include "foundation/HException.h"
 #include "project/ProjectElement.h"
 
 #include <memory>
@@ -54,21 +55,35 @@ bool TargetInterface::runTargetScript(const PropertyClass *property, const char 
         return true;
     const QString script = targetScript();
     if (groupTitle)
-        hostCallbacks->beginGroup(QString::fromUtf8(groupTitle), TargetInterfaceHelperFunctions::Timed);
+        return runGroupedScript(QString::fromUtf8(groupTitle), QString::fromUtf8(startMessage) + value,
+                                joined(script, value));
     if (startMessage)
         hostCallbacks->message(QString::fromUtf8(startMessage) + value);
-    // The group of the reset script is closed even when the script engine throws, so the log
-    // stays balanced for whatever the host shows next.
-    struct Close {
-        TargetInterfaceHelperFunctions *host;
-        bool open;
-        ~Close()
-        {
-            if (open)
-                host->endGroup(QString());
-        }
-    } close{hostCallbacks, groupTitle != nullptr};
     return hostCallbacks->executeJavaScript(joined(script, value));
+}
+
+bool TargetInterface::runGroupedScript(const QString &title, const QString &startMessage, const QString &source)
+{
+    hostCallbacks->beginGroup(title, TargetInterfaceHelperFunctions::Timed);
+    hostCallbacks->message(startMessage);
+    // The group is closed whatever the script does, so the log stays balanced for whatever the
+    // host shows next; a script that fails closes it as failed, with its message, and the
+    // failure goes on to the operation.
+    bool ran = false;
+    try {
+        ran = hostCallbacks->executeJavaScript(source);
+    } catch (const HException &e) {
+        hostCallbacks->failGroup(e.message());
+        throw;
+    } catch (...) {
+        hostCallbacks->failGroup(QStringLiteral("The script failed"));
+        throw;
+    }
+    if (ran)
+        hostCallbacks->endGroup(QString());
+    else
+        hostCallbacks->failGroup(QStringLiteral("The script failed"));
+    return ran;
 }
 
 bool TargetInterface::executeResetScript(bool forDownload)

@@ -370,7 +370,6 @@ void ARMHardwareTargetInterface::reset(bool stop, bool forLoader)
     debugAccessCount = 0;
     registers()->reset();
     pushRegisterSet();
-    bool scriptOk = false;
     // An ARM7/ARM9 core runs on after its reset: without a script that stops it, reset it
     // and stop it here, and never report a core that runs as stopped.
     auto *embeddedIce = dynamic_cast<ARMDIDebugInterface *>(debugInterface);
@@ -386,21 +385,19 @@ void ARMHardwareTargetInterface::reset(bool stop, bool forLoader)
                     throw;
                 throw HException(QStringLiteral("%1: %2").arg(e.message(), QLatin1String(kNeedsResetScript)));
             }
-            scriptOk = true;
-        } else {
-            scriptOk = executeResetScript(forLoader);
+        } else if (!executeResetScript(forLoader)) {
+            // The hosts throw with the script's message; a host without a script engine
+            // answers false, and a core the script never stopped is not reported stopped.
+            throw HException(QStringLiteral("The reset script did not run: the core is not stopped"));
         }
-        if (scriptOk && embeddedIce && !(embeddedIce->getDebugRegister(ARMDIDebugInterface::DebugStatus) & 1))
+        if (embeddedIce && !(embeddedIce->getDebugRegister(ARMDIDebugInterface::DebugStatus) & 1))
             throw HException(QLatin1String(kNeedsResetScript));
-        if (scriptOk)
-            debugInterface->reset2();
+        debugInterface->reset2();
     } catch (...) {
         popRegisterSet();
         throw;
     }
     popRegisterSet();
-    if (!scriptOk)
-        return;
     executeTargetTraceInitializeScript();
     targetStopped = 1;
     if (!stop) {

@@ -13,6 +13,8 @@
 #include "target/TargetJTAGInterface.h"
 #include "toolchain/ARMBuildSystem.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <vector>
 
@@ -291,8 +293,9 @@ void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
     m_core->forgetWatches();
     m_simulator->reset();
     m_chainSet = false;
+    // A reset script that fails (its error passes on) leaves the caught vectors as they were.
+    const auto restore = qScopeGuard([&] { m_simulator->m_vectorCatch = vectorCatch; });
     executeResetScript(forLoader);
-    m_simulator->m_vectorCatch = vectorCatch;
 }
 
 void ARMSimulatorTargetInterface::rebuildBreakpointLists()

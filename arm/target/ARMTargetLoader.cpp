@@ -251,22 +251,14 @@ void ARMTargetInterface::loadEndFinal()
 
 bool ARMTargetInterface::executeResetScript(bool forLoader)
 {
-    const auto run = [&](const QString &script) {
-        return hostCallbacks->executeJavaScript(targetScript() + QLatin1Char('\n') + script);
-    };
     if (forLoader && !m_loaderResetScript.isEmpty()) {
         hostCallbacks->message(QStringLiteral("Executing loader reset script ") + m_loaderResetScript);
-        return run(m_loaderResetScript);
+        return hostCallbacks->executeJavaScript(targetScript() + QLatin1Char('\n') + m_loaderResetScript);
     }
     if (m_resetScript.isEmpty())
         return true;
-    hostCallbacks->beginGroup(forLoader ? QStringLiteral("Preparing target for download")
-                                        : QStringLiteral("Preparing target for user application"),
-                              TargetInterfaceHelperFunctions::Timed);
-    struct Close {
-        TargetInterfaceHelperFunctions *host;
-        ~Close() { host->endGroup(QString()); }
-    } close{hostCallbacks};
-    hostCallbacks->message(QStringLiteral("Executing reset script ") + m_resetScript);
-    return run(m_resetScript);
+    return runGroupedScript(forLoader ? QStringLiteral("Preparing target for download")
+                                      : QStringLiteral("Preparing target for user application"),
+                            QStringLiteral("Executing reset script ") + m_resetScript,
+                            targetScript() + QLatin1Char('\n') + m_resetScript);
 }

@@ -256,6 +256,41 @@ void BuildLogItem::paintCell(QPainter *painter, const QPalette &palette, int col
     painter->restore();
 }
 
+BuildLogItem::Outcome BuildLogItem::outcome() const
+{
+    const QTreeWidget *view = treeWidget();
+    if (view && !view->itemBelow(this) && m_status.isEmpty())
+        return Outcome::Running;
+    if (m_errors != 0 || (m_flags & 0xFF) > 3)
+        return Outcome::Failed;
+    return Outcome::Succeeded;
+}
+
+QVariant BuildLogItem::data(int column, int role) const
+{
+    if (role != Qt::AccessibleTextRole || column != 1 || parent())
+        return OmbrelListViewItem::data(column, role);
+    const Outcome shown = outcome();
+    QStringList parts{shown == Outcome::Running  ? QStringLiteral("running")
+                      : shown == Outcome::Failed ? QStringLiteral("failed")
+                                                 : QStringLiteral("succeeded")};
+    // The second line as painted, without painting's own completion of a bare row.
+    QString second = m_status;
+    if (second.isEmpty() && childCount() > 0) {
+        const QTreeWidgetItem *leaf = child(childCount() - 1);
+        while (leaf->childCount() > 0)
+            leaf = leaf->child(leaf->childCount() - 1);
+        second = leaf->type() == Type ? static_cast<const BuildLogItem *>(leaf)->m_text : leaf->text(0);
+    }
+    if (!second.isEmpty())
+        parts << second;
+    if (m_errors > 0)
+        parts << (m_errors == 1 ? QStringLiteral("1 error") : QStringLiteral("%1 errors").arg(m_errors));
+    if (m_warnings > 0)
+        parts << (m_warnings == 1 ? QStringLiteral("1 warning") : QStringLiteral("%1 warnings").arg(m_warnings));
+    return parts.join(QLatin1String(", "));
+}
+
 void BuildLogItem::paintTaskCard(QPainter *p, const QPalette &palette, int column, int W)
 {
     QTreeWidget *view = treeWidget();
@@ -347,13 +382,10 @@ void BuildLogItem::paintTaskCard(QPainter *p, const QPalette &palette, int colum
         }
     } else {
         p->setPen(palette.color(QPalette::Text));
-        const QPixmap *icon;
-        if (!view->itemBelow(this) && m_status.isEmpty())
-            icon = getTaskInProgressIconPixmap();
-        else if (m_errors != 0 || (m_flags & 0xFF) > 3)
-            icon = getTaskRedCrossPixmap();
-        else
-            icon = getTaskGreenTickPixmap();
+        const Outcome shown = outcome();
+        const QPixmap *icon = shown == Outcome::Running  ? getTaskInProgressIconPixmap()
+                              : shown == Outcome::Failed ? getTaskRedCrossPixmap()
+                                                         : getTaskGreenTickPixmap();
         p->drawPixmap(7, 4, *icon);
         const int iw = icon->width();
 

@@ -48,6 +48,14 @@ public:
     void setupHeight() override;
     QPixmap badge(int column, int index) const override;
     void paintCell(QPainter *painter, const QPalette &palette, int column, int width, int alignment) override;
+    // A task card's painted column 1 as accessible text: its outcome ("running", "failed" or
+    // "succeeded", as the outcome icon shows it), its second line and its error and warning
+    // counts, comma-separated.
+    QVariant data(int column, int role) const override;
+
+    enum class Outcome { Running, Failed, Succeeded };
+    // What the outcome icon of a task card shows.
+    Outcome outcome() const;
 
     // The log that shows the item, or null.
     BuildLog *log() const;

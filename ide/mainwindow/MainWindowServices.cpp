@@ -69,7 +69,10 @@ struct MainWindowScriptHost : ScriptSystemHost
     QWidget *messageParent() override { return ombrelWindow; }
     void installScriptObjects(ESContext *context, ScriptHostClasses &classes) override
     {
-        OmbrelWindow::installScriptObjects(context, classes);
+        if (ombrelWindow)
+            ombrelWindow->installScriptObjects(context, classes);
+        else
+            installStandardScriptObjects(context, classes);
     }
 } mainWindowScriptHost;
 

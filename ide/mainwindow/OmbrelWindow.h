@@ -360,8 +360,10 @@ public:
     // ask ombrelWindow; every main window does this when it is made.
     static void installServices();
     // The IDE's host objects of a script run ("Ombrel", "Script"/"WScript", "Debug", "DWSys");
-    // the classes made go into classes, which the run keeps until its context is gone.
-    static void installScriptObjects(ESContext *context, std::vector<std::unique_ptr<ESClass>> &classes);
+    // the classes made go into classes, which the run keeps until its context is gone. Every
+    // context the IDE runs scripts in is filled by this (the script system's host calls it);
+    // windows that hold a target add its objects.
+    virtual void installScriptObjects(ESContext *context, std::vector<std::unique_ptr<ESClass>> &classes);
 
     // The 20 window-list commands ("ShowWindow1" ... "ShowWindow20") and "(No Open Editors)".
     const std::array<OmbrelAction *, enabling::windowMenuEntryCount> &windowShowActions() const
@@ -1131,7 +1133,10 @@ public:
     void disconnectTargetInterface();
     virtual void setDeviceType(TargetJTAGInterface::DeviceType type, unsigned irBefore, unsigned irAfter,
                                unsigned drBefore, unsigned drAfter);
-    virtual void installScriptObjects(ESContext *context);
+    // The base window's objects, the packages directory on the load path and, while a target
+    // is held, its "TargetInterface" object: target scripts (reset, attach, connect, ...) run in
+    // such a context, as they do in the command-line loader.
+    void installScriptObjects(ESContext *context, std::vector<std::unique_ptr<ESClass>> &classes) override;
     // Makes the project explorer with the target's entries (the global projectWindow).
     virtual void createProjectWindow();
 
@@ -1165,6 +1170,9 @@ public:
     void success(const QString &text) override;
     void beginGroup(const QString &title, int flags) override;
     void endGroup(const QString &text) override;
+    // The reason as an error line of the group (its task shows the red cross and opens on the
+    // error), then the group closed; the error box is the failed command's.
+    void failGroup(const QString &reason) override;
     bool checkCancelled() override;
     bool differentialDownloadEnabled() override;
     bool debugStartupComplete() const override;

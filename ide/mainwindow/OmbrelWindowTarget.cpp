@@ -6,8 +6,10 @@
 #include "ui/docking/commands/Actions.h"
 
 #include "buildsystem/BuildSystem.h"
+#include "buildsystem/gui/BuildLogItem.h"
 #include "debugger/symdbgif.h"
 #include "foundation/HException.h"
+#include "foundation/MacroSystem.h"
 #include "foundation/Release.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/explorer/gui/PropertiesWindow.h"
@@ -19,7 +21,9 @@
 #include "ide/targetviews/TargetWindow.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"
+#include "script/ESContext.h"
 #include "script/gui/ScriptSystem.h"
+#include "script/gui/ScriptSystemHost.h"
 #include "target/TargetInterface.h"
 #include "target/TargetInterfaceFactory.h"
 #include "target/gui/TargetIOServerTerminal.h"
@@ -262,9 +266,17 @@ void DravoOmbrelWindow::makeConnections()
     }
 }
 
-void DravoOmbrelWindow::installScriptObjects(ESContext *context)
+void DravoOmbrelWindow::installScriptObjects(ESContext *context, ScriptHostClasses &classes)
 {
-    if (m_target && context)
+    OmbrelWindow::installScriptObjects(context, classes);
+    if (macroSystem) {
+        const QString packages = macroSystem->systemMacro(QStringLiteral("PackagesDir"));
+        if (!packages.isEmpty())
+            context->globalClass->addToLoadPath(packages);
+    }
+    // The target is the targets window's and outlives the run; the same object as the
+    // command-line loader installs.
+    if (m_target)
         m_target->installScriptObject(context);
 }
 
@@ -485,6 +497,18 @@ void DravoOmbrelWindow::endGroup(const QString &text)
     m_logGroup = nullptr;
 }
 
+void DravoOmbrelWindow::failGroup(const QString &reason)
+{
+    if (BuildLogInterface *log = theBuildLog()) {
+        log->addError(reason);
+        // The failed task opens on its error line, so the task list shows why it failed.
+        if (m_logGroup)
+            m_logGroup->setOpen(true);
+        log->endGroup(QString());
+    }
+    m_logGroup = nullptr;
+}
+
 bool DravoOmbrelWindow::checkCancelled()
 {
     return operationCancelled();
@@ -550,11 +574,13 @@ unsigned DravoOmbrelWindow::updateUICallsToSkip()
 bool DravoOmbrelWindow::executeJavaScript(const QString &text)
 {
     if (!scriptSystem)
-        return false;
-    // A target script that calls back into scripting must not start a second run.
-    if (scriptSystem->executing())
-        return true;
-    return scriptSystem->execute(text, false);
+        throw HException("No script engine is available to run the target script");
+    // No message box of the script system's own: the script's error fails the target operation
+    // that ran it, whose caller reports it (the task list and the command's error).
+    QString failure;
+    if (!scriptSystem->executeReporting(text, failure))
+        throw HException(failure);
+    return true;
 }
 
 QStringList DravoOmbrelWindow::executeJavaScriptWithResult(const QString &text)

@@ -92,6 +92,55 @@ QStringList completionTexts(ESContext *context, const ESValue &value)
 
 } // namespace
 
+namespace {
+
+// A run's evaluation in a fresh context with the host objects. False with the caption and the
+// text of what went wrong; an HException of a host object passes on.
+bool evaluate(const QString &script, bool processEvents, QStringList &output, QString &caption, QString &failure)
+{
+    // The classes outlive the context, which goes first (declared after them).
+    ScriptHostClasses classes;
+    std::unique_ptr<MyESContext> context = std::make_unique<MyESContext>(processEvents);
+    mkexec(nullptr, context.get());
+    context->globalClass->addToLoadPath(QTx::rootDirectory() + QStringLiteral("/bin"));
+    if (scriptSystemHost)
+        scriptSystemHost->installScriptObjects(context.get(), classes);
+    else
+        installStandardScriptObjects(context.get(), classes);
+
+    caption = QStringLiteral("Script Runtime Error");
+    try {
+        const ESCompletion completion = context->eval(script);
+        if (completion.type == ESCompletion::Throw) {
+            failure = scriptThrownText(context.get(), completion.value);
+            return false;
+        }
+        output += completionTexts(context.get(), completion.value);
+        return true;
+    } catch (const ESException &e) {
+        // Turning the value into texts ran script code that threw: reported as the script's own
+        // uncaught exception rather than let out to the caller.
+        failure = safeScriptThrownText(context.get(), e.value);
+    } catch (const ESFatalError &e) {
+        caption = QStringLiteral("Script Fatal Error");
+        failure = e.message;
+    } catch (const std::bad_alloc &) {
+        // Outside eval (turning the completion into texts): the IDE goes on running.
+        failure = QStringLiteral("out of memory");
+    } catch (const HException &) {
+        throw;
+    } catch (const std::exception &e) {
+        failure = QStringLiteral("internal error: ") + QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+// Target scripts that start target scripts (a reset script calling TargetInterface.reset)
+// end here rather than in a stack overflow.
+constexpr int kMostNestedRuns = 8;
+
+} // namespace
+
 bool OmbrelScriptSystem::execute(const QString &script, bool processEvents, QStringList &output)
 {
     if (m_executing) {
@@ -100,51 +149,40 @@ bool OmbrelScriptSystem::execute(const QString &script, bool processEvents, QStr
     }
     m_executing = true;
     m_stopRequested = false;
-
-    // The classes outlive the context, which the guard destroys first.
-    ScriptHostClasses classes;
-    std::unique_ptr<MyESContext> context;
     const auto finish = qScopeGuard([&] {
         m_executing = false;
-        context.reset();
         setRunning(false);
     });
-
-    context = std::make_unique<MyESContext>(processEvents);
-    mkexec(nullptr, context.get());
-    context->globalClass->addToLoadPath(QTx::rootDirectory() + QStringLiteral("/bin"));
-    if (scriptSystemHost)
-        scriptSystemHost->installScriptObjects(context.get(), classes);
-    else
-        installStandardScriptObjects(context.get(), classes);
     setRunning(true);
+    QString caption, failure;
+    if (evaluate(script, processEvents, output, caption, failure))
+        return true;
+    showError(caption, failure);
+    return false;
+}
 
-    try {
-        const ESCompletion completion = context->eval(script);
-        if (completion.type == ESCompletion::Throw) {
-            showError(QStringLiteral("Script Runtime Error"), scriptThrownText(context.get(), completion.value));
+bool OmbrelScriptSystem::executeReporting(const QString &script, QString &failure)
+{
+    QStringList output;
+    QString caption;
+    if (m_executing) {
+        // Inside another run: that run keeps its state, and its stop request ends this one too.
+        if (m_nestedRuns >= kMostNestedRuns) {
+            failure = QStringLiteral("target scripts nested more than %1 deep").arg(kMostNestedRuns);
             return false;
         }
-        output += completionTexts(context.get(), completion.value);
-        return true;
-    } catch (const ESException &e) {
-        // Turning the value into texts ran script code that threw: reported as the script's own
-        // uncaught exception rather than let out to the caller.
-        showError(QStringLiteral("Script Runtime Error"), safeScriptThrownText(context.get(), e.value));
-        return false;
-    } catch (const ESFatalError &e) {
-        showError(QStringLiteral("Script Fatal Error"), e.message);
-        return false;
-    } catch (const std::bad_alloc &) {
-        // Outside eval (turning the completion into texts): the IDE goes on running.
-        showError(QStringLiteral("Script Runtime Error"), QStringLiteral("out of memory"));
-        return false;
-    } catch (const HException &) {
-        throw;
-    } catch (const std::exception &e) {
-        showError(QStringLiteral("Script Runtime Error"), QStringLiteral("internal error: ") + QString::fromLocal8Bit(e.what()));
-        return false;
+        ++m_nestedRuns;
+        const auto leave = qScopeGuard([&] { --m_nestedRuns; });
+        return evaluate(script, false, output, caption, failure);
     }
+    m_executing = true;
+    m_stopRequested = false;
+    const auto finish = qScopeGuard([&] {
+        m_executing = false;
+        setRunning(false);
+    });
+    setRunning(true);
+    return evaluate(script, false, output, caption, failure);
 }
 
 bool OmbrelScriptSystem::execute(const QString &script, bool processEvents)

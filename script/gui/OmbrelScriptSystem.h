@@ -39,6 +39,7 @@ public:
     bool execute(const QString &script, bool processEvents, QStringList &output);
     bool execute(const QString &script, bool processEvents) override;
     QStringList executeWithResult(const QString &script, bool processEvents) override;
+    bool executeReporting(const QString &script, QString &failure) override;
     bool executing() const override { return m_executing; }
     bool stopRequested() const override { return m_stopRequested; }
 
@@ -48,4 +49,5 @@ public slots:
 private:
     bool m_executing = false;
     bool m_stopRequested = false;
+    int m_nestedRuns = 0; // executeReporting runs inside another run
 };

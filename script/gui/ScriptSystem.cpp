@@ -6,3 +6,11 @@ QStringList ScriptSystem::executeWithResult(const QString &, bool)
 {
     return {};
 }
+
+bool ScriptSystem::executeReporting(const QString &script, QString &failure)
+{
+    if (execute(script, false))
+        return true;
+    failure = QStringLiteral("the script failed");
+    return false;
+}

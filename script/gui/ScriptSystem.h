@@ -13,6 +13,12 @@ public:
     virtual bool execute(const QString &script, bool processEvents) = 0;
     // Runs the script and returns the texts of its completion value; this base runs nothing.
     virtual QStringList executeWithResult(const QString &script, bool processEvents);
+    // Runs the script for a caller that reports its failure itself (a target script, whose
+    // failure fails the target operation): no message box, false with the script's error
+    // message in failure. It also runs while another script runs (a target script that a
+    // script's target call starts), in a context of its own. An HException from a host object
+    // passes on. This base runs execute and can only say that the script failed.
+    virtual bool executeReporting(const QString &script, QString &failure);
     virtual bool executing() const = 0;
     virtual bool stopRequested() const = 0;
 

@@ -5,6 +5,7 @@
 #include "TargetTestSupport.h"
 
 #include "buildsystem/BuildServicesScope.h"
+#include "foundation/HException.h"
 #include "buildsystem/StandardBuildSystem.h"
 #include "project/ARMProjectSystem.h"
 #include "project/MemoryMap.h"
@@ -111,6 +112,14 @@ TEST_F(ProjectFixture, EachEventRunsTheScriptFileAndItsSnippet)
         if (QLatin1String(c.saveName) != "target_debug_end_script") {
             EXPECT_FALSE(result) << "the engine's result is the operation's";
         }
+        // A failed script closes its group as failed.
+        QStringList failed = c.lines;
+        if (failed.last() == "end")
+            failed.last() = "fail The script failed";
+        EXPECT_EQ(host.lines, QStringList{"message Loading target script file target.js"} + failed);
+        host.lines.clear();
+        host.scriptResult = true;
+        EXPECT_TRUE(c.run(*target));
         EXPECT_EQ(host.lines, QStringList{"message Loading target script file target.js"} + c.lines);
         host.scriptResult = true;
         set(c.saveName, "");
@@ -169,6 +178,52 @@ TEST_F(ProjectFixture, ScriptsRunInTheEngineAgainstTheTarget)
 
     set("target_reset_script", "NoSuchFunction();");
     EXPECT_FALSE(target->executeResetScript(false)) << "a script error is a false result";
+}
+
+// The programs' hosts throw the script's error: the reset script's group closes as failed with
+// that message and the error passes on to the operation; a script outside a group passes it on.
+TEST_F(ProjectFixture, AScriptErrorFailsItsGroupWithTheMessage)
+{
+    host.runScript = [&](const QString &source) {
+        const QString result = runTargetScript(*target, source);
+        if (result.startsWith("throw "))
+            throw HException(result.mid(6));
+        return true;
+    };
+    struct Case {
+        const char *saveName;
+        std::function<bool(TargetInterface &)> run;
+        const char *script;
+        QString lastLine; // empty: no group
+    };
+    const Case cases[] = {
+        {"target_reset_script", [](TargetInterface &t) { return t.executeResetScript(false); },
+         "TargetInterface.noSuchMethod();", "fail line 2: not a function object"},
+        {"target_reset_script", [](TargetInterface &t) { return t.executeResetScript(true); },
+         "throw new Error('board not powered');", "fail board not powered"},
+        {"target_attach_script", [](TargetInterface &t) { return t.attach(); }, "throw 'no power';", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        host.lines.clear();
+        set(c.saveName, c.script);
+        QString message;
+        try {
+            c.run(*target);
+        } catch (const HException &e) {
+            message = e.message();
+        }
+        EXPECT_FALSE(message.isEmpty()) << "the failure passes on";
+        EXPECT_TRUE(host.linesStartingWith("end").isEmpty()) << "never closed as a success";
+        if (c.lastLine.isEmpty()) {
+            EXPECT_TRUE(host.linesStartingWith("begin").isEmpty());
+            EXPECT_TRUE(host.linesStartingWith("fail").isEmpty());
+        } else {
+            EXPECT_EQ(host.lines.last(), c.lastLine);
+            EXPECT_EQ("fail " + message, c.lastLine);
+        }
+        set(c.saveName, "");
+    }
 }
 
 TEST_F(ProjectFixture, MenuEntries)

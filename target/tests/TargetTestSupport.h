@@ -67,6 +67,7 @@ public:
         lines.append(QStringLiteral("begin/%1 ").arg(flags, 0, 16) + title);
     }
     void endGroup(const QString &status) override { lines.append(status.isNull() ? QStringLiteral("end") : "end " + status); }
+    void failGroup(const QString &reason) override { lines.append("fail " + reason); }
     bool checkCancelled() override { return cancelAfter >= 0 && ++cancelPolls > cancelAfter; }
     bool differentialDownloadEnabled() override { return differential; }
     bool debugStartupComplete() const override { return true; }

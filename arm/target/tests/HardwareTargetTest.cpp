@@ -337,14 +337,35 @@ TEST(HardwareTarget, ResetAndAttach)
     EXPECT_EQ(target.events.last(), "debug go");
     EXPECT_FALSE(target.isStopped());
 
-    // A failing reset script: no reset2, no trace initialisation, the register set popped.
-    host.scriptResult = false;
-    target.events.clear();
-    host.lines.clear();
-    target.reset(true, false);
-    EXPECT_EQ(target.events, QStringList{"debug reset"});
-    EXPECT_TRUE(host.linesStartingWith("message Executing trace").isEmpty());
-    EXPECT_EQ(target.registerSetIndex(), 0);
+    // A failing reset script fails the reset, with the script's message where the host gives
+    // one: no reset2, no trace initialisation, the register set popped, and a core that the
+    // script did not stop is not reported stopped.
+    target.reset(false, false);
+    for (bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "the host throws the script's error" : "the host answers false");
+        host.scriptResult = false;
+        host.runScript = [throws](const QString &) -> bool {
+            if (throws)
+                throw HException("line 2: not a function object");
+            return false;
+        };
+        target.events.clear();
+        host.lines.clear();
+        try {
+            target.reset(true, false);
+            ADD_FAILURE() << "the reset succeeded";
+        } catch (const HException &e) {
+            EXPECT_EQ(e.message(), throws ? QStringLiteral("line 2: not a function object")
+                                          : QStringLiteral("The reset script did not run: the core is not stopped"));
+        }
+        EXPECT_EQ(target.events, QStringList{"debug reset"});
+        EXPECT_TRUE(host.linesStartingWith("message Executing trace").isEmpty());
+        EXPECT_EQ(host.lines.last(), throws ? QStringLiteral("fail line 2: not a function object")
+                                            : QStringLiteral("fail The script failed"));
+        EXPECT_EQ(target.registerSetIndex(), 0);
+        EXPECT_FALSE(target.isStopped());
+    }
+    host.runScript = nullptr;
     host.scriptResult = true;
 
     // A failing reset of the debug interface passes on with the register set popped.

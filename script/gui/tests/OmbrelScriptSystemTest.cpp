@@ -41,14 +41,14 @@ class OmbrelScriptSystemTest;
 class Probe : public ESClass
 {
 public:
-    enum Id { State, ThrowValue, Fatal, Nested, LoadPath, Done, OutOfMemory };
+    enum Id { State, ThrowValue, Fatal, Nested, LoadPath, Done, OutOfMemory, Reporting };
     Probe(OmbrelScriptSystem &system, int &doneCalls) : ESClass("Probe"), m_system(system), m_doneCalls(doneCalls) {}
 
     ESObject *installScriptObject(ESContext *context) override
     {
         ESObject *object = ESClass::installScriptObject(context);
-        const char *names[] = {"state", "throwValue", "fatal", "nested", "loadPath", "done", "outOfMemory"};
-        for (int id = State; id <= OutOfMemory; ++id)
+        const char *names[] = {"state", "throwValue", "fatal", "nested", "loadPath", "done", "outOfMemory", "reporting"};
+        for (int id = State; id <= Reporting; ++id)
             biinst(context, object, Builtin(names[id], names[id], 1, false, id), context->functionPrototype, this);
         return object;
     }
@@ -78,6 +78,13 @@ public:
             return;
         case OutOfMemory:
             throw std::bad_alloc();
+        case Reporting: {
+            // A target script started from inside the run: "ok" or "failed: <message>".
+            QString failure;
+            const bool ran = m_system.executeReporting(context->toString(args[0]), failure);
+            args[0] = text(ran ? QStringLiteral("ok") : QStringLiteral("failed: ") + failure);
+            return;
+        }
         }
     }
 
@@ -231,6 +238,55 @@ TEST_F(OmbrelScriptSystemTest, RefusesANestedRun)
     EXPECT_EQ(system.executeWithResult("var r = Probe.nested('1'); r + ' ' + Probe.state()", true),
               QStringList{"false executing=1 stop=1 run=0"});
     EXPECT_EQ(boxes, std::vector<Box>{box("Error", "Script already running.")});
+}
+
+// A run for a caller that reports the failure: the script's message and no box, alone or inside
+// another run (whose state it leaves alone), nested to a bound; Ombrel.SetError passes on.
+TEST_F(OmbrelScriptSystemTest, ReportingRunsGiveTheMessageAndNest)
+{
+    const struct
+    {
+        const char *script;
+        bool ran;
+        const char *failure;
+    } cases[] = {
+        {"var f = 1;\nf()", false, "line 2: not a function object"},
+        {"Probe.throwValue('no power')", false, "Uncaught exception: no power"},
+        {"Probe.fatal('engine limit')", false, "engine limit"},
+        {"Probe.done(); 1", true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        QString failure;
+        EXPECT_EQ(system.executeReporting(QString::fromLatin1(c.script), failure), c.ran);
+        EXPECT_EQ(failure, QLatin1String(c.failure));
+        EXPECT_EQ(system.executeWithResult(QStringLiteral("Probe.reporting(%1)").arg(
+                                               QString::fromLatin1(c.script).replace("\n", "\\n").prepend('"').append('"')),
+                                           false),
+                  QStringList{c.ran ? QStringLiteral("ok") : QStringLiteral("failed: ") + QLatin1String(c.failure)});
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(host.doneCalls, 2);
+    // The nested run leaves the outer run's state as it was.
+    EXPECT_EQ(system.executeWithResult("Probe.reporting('Probe.state()') + ' ' + Probe.state()", false),
+              QStringList{"ok executing=1 stop=1 run=0"});
+    // Runs nested ten deep (each level fails when the one inside it failed) end at the bound.
+    QString script = QStringLiteral("1");
+    for (int i = 0; i < 10; ++i) {
+        QString quoted = script;
+        quoted.replace('\\', QLatin1String("\\\\")).replace('\'', QLatin1String("\\'"));
+        script = QStringLiteral("var r = Probe.reporting('") + quoted + QStringLiteral("'); if (r != 'ok') throw r; r");
+    }
+    QString failure;
+    EXPECT_FALSE(system.executeReporting(script, failure));
+    EXPECT_TRUE(failure.endsWith("failed: target scripts nested more than 8 deep")) << failure.toStdString();
+    try {
+        system.executeReporting("Ombrel.SetError('no target')", failure);
+        ADD_FAILURE() << "no exception";
+    } catch (const HException &e) {
+        EXPECT_EQ(e.message(), "no target");
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(OmbrelScriptSystemTest, StopFromATimerEndsALoopingScript)
