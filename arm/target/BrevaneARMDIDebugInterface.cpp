@@ -29,9 +29,12 @@ struct Access {
     }
     ~Access() noexcept(false)
     {
-        // With fast memory accesses the agent does not wait for each system-speed access: the
-        // last one must have finished by the end of the operation (one status read).
-        if (!agent->errorText && std::uncaught_exceptions() == 0 && (agent->params.flags & ARMD_FLAG_FAST_MEMORY)) {
+        // Every operation ends with one read of the debug status, which must show the core
+        // back in debug state with no memory request outstanding. The agent's own wait after
+        // each access is not always there to catch a stuck bus: with fast memory accesses the
+        // agent does not wait, and an agent in the adapter's firmware (the remote protocol)
+        // waits there, keeps its error there, and its memory requests carry no status back.
+        if (!agent->errorText && std::uncaught_exceptions() == 0) {
             const u32 status = agent->getICEBreakerRegister(agent, kDebugStatus);
             if ((status & kSystemSpeedDone) != kSystemSpeedDone)
                 agent->errorText = ARMD_TEXT_SYSTEM_SPEED_TIMEOUT;

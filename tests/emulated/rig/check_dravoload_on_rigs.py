@@ -14,7 +14,8 @@ catch; the "Programming completed in T milliseconds (R bytes/sec)" summary is co
 unplugged probe, muted reads, an IDCODE of 0 or all ones and (over the FT2232) a bus whose
 system-speed accesses never finish and a Cortex-M3 bus that answers a download with bus errors
 ("Memory write operation failed", over SWD and JTAG) each end with a clear error, a non-zero status and no
-hang; the stuck bus never prints "Programming completed". A missing tool fails the check.
+hang; the stuck bus (over the FT2232 and the DravoConnect Pro) never prints "Programming
+completed". A missing tool fails the check.
 """
 import os
 import re
@@ -117,14 +118,18 @@ def main():
                 print("%s: -serve ended at the semihosting exit, status 0" % rig)
 
         # A core whose system-speed accesses never finish: the download fails with the agent's
-        # text, with and without fast memory accesses (where the agent does not wait for each).
-        for fast in ("Yes", "No"):
-            status, out, err = dravoload(work, "ft2232-arm7:stuck", ["-noverify", "-setprop",
-                                                                     "Fast Memory Accesses=" + fast, "counter.elf"])
-            if status == 0 or "Programming completed" in out or "system-speed memory access" not in err:
-                fail("stuck bus, fast memory accesses %s: status %d: %s%s" % (fast, status, out, err))
-            else:
-                print("stuck bus, fast memory accesses %s: %s" % (fast, err.strip()))
+        # text, with and without fast memory accesses (where the agent does not wait for each),
+        # over the FT2232 (the agent on the host) and the DravoConnect Pro (the agent in the
+        # adapter's firmware, whose memory requests carry no status: the debug status read at
+        # the end of each operation tells).
+        for rig in ("ft2232-arm7", "pro-arm7"):
+            for fast in ("Yes", "No"):
+                status, out, err = dravoload(work, rig + ":stuck", ["-noverify", "-setprop",
+                                                                   "Fast Memory Accesses=" + fast, "counter.elf"])
+                if status == 0 or "Programming completed" in out or "system-speed memory access" not in err:
+                    fail("%s: stuck bus, fast memory accesses %s: status %d: %s%s" % (rig, fast, status, out, err))
+                else:
+                    print("%s: stuck bus, fast memory accesses %s: %s" % (rig, fast, err.strip()))
 
         # A Cortex-M3 download into addresses that answer with bus errors fails as a failed write
         # (not a time-out, not a completion), over SWD and JTAG, with and without fast accesses.
