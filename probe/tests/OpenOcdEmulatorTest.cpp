@@ -270,3 +270,55 @@ TEST(OpenOcdEmulator, ARM7TDMIStepResumeAndBankedRegisters)
 }
 
 } // namespace
+
+namespace {
+
+// OpenOCD's watchpoints on the emulated ARM7TDMI: a write and then a read watchpoint stop the
+// core after the access, with the next instruction completed as the ARM7TDMI completes it (its
+// entry to debug state after a watchpointed access is imprecise), at the PC of the instruction
+// after that one.
+TEST(OpenOcdEmulator, ARM7TDMIWatchpointsStopAfterTheAccess)
+{
+    ARMSimulatorRAM ram;
+    // 0x8000 mov r0,#1; 0x8004 mov r1,#0x20000; 0x8008 str r0,[r1]; 0x800c add r0,r0,#1;
+    // 0x8010 ldr r2,[r1,#4]; 0x8014 mov r3,r2; 0x8018 b 0x8008
+    const std::uint32_t program[] = {0xE3A00001, 0xE3A01802, 0xE5810000, 0xE2800001,
+                                     0xE5912004, 0xE1A03002, 0xEAFFFFFA};
+    ram.load(0x8000, program, sizeof program);
+    ram.write(0x20004, 0x5A5AA5A5, 4);
+    EmbeddedIceTarget target(EmbeddedIceTarget::ARM7, &ram);
+    target.registers().setRegister(ARMRegisters::cpsr, 0xD3);
+    target.registers().setRegister(ARMRegisters::r15, 0x8000);
+    target.resume();
+    JtagChain chain({&target});
+    RemoteBitbangServer server(&chain, 80, 400u << 20);
+    ASSERT_TRUE(server.error().empty()) << server.error();
+    const QString out = runOpenOcd(
+        server.port(),
+        {"jtag newtap arm cpu -irlen 4 -expected-id 0x3f0f0f0f", "target create arm.cpu arm7tdmi -chain-position arm.cpu",
+         "init", "halt", "reg pc 0x8000", "reg r0 0", "reg r3 0", "wp 0x20000 4 w", "resume", "wait_halt 2000",
+         "reg pc", "reg r0", "mdw 0x20000", "rwp 0x20000", "wp 0x20004 4 r", "resume", "wait_halt 2000", "reg pc",
+         "reg r3", "rwp 0x20004", "echo \"state [arm.cpu curstate]\"", "shutdown"});
+    server.stop();
+    const std::string text = out.toStdString();
+    std::vector<std::string> shownValues;
+    const QRegularExpression shown(QStringLiteral("^(pc|r0|r3) \\(/32\\): (0x[0-9a-f]{8})$"),
+                                   QRegularExpression::MultilineOption);
+    for (auto it = shown.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        shownValues.push_back(m.captured(1).toStdString() + " " + m.captured(2).toStdString());
+    }
+    // (The first three are the settings.) The store of r0 = 1 stops the core with the add done
+    // (r0 = 2) in front of the load; the load stops it with the move done (r3 = the word read)
+    // in front of the branch.
+    const std::vector<std::string> want = {"pc 0x00008010", "r0 0x00000002", "pc 0x00008018", "r3 0x5a5aa5a5"};
+    ASSERT_GE(shownValues.size(), want.size() + 3) << text;
+    EXPECT_EQ(std::vector<std::string>(shownValues.begin() + 3, shownValues.begin() + 7), want) << text;
+    EXPECT_NE(text.find("0x00020000: 00000001"), std::string::npos) << text;
+    EXPECT_EQ(ram.read(0x20000, 4), 1u);
+    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+    for (const std::string &f : target.m_faults)
+        ADD_FAILURE() << f;
+}
+
+} // namespace

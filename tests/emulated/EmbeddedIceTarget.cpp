@@ -612,17 +612,17 @@ void EmbeddedIceTarget::runSystemSpeed(std::uint32_t i, std::uint32_t address)
     m_haltAddress = halt;
 }
 
-bool EmbeddedIceTarget::breakpointAt(std::uint32_t address) const
+bool EmbeddedIceTarget::unitsMatch(std::uint32_t address, std::uint32_t driven, std::uint32_t compared,
+                                   const std::function<bool(std::uint32_t &)> &busData) const
 {
     // Watchpoint units at registers 8-13 and 16-21: address value and mask, data value and
-    // mask, control value and mask (a mask bit of 1 ignores the bit). A unit compares the
-    // fetch of an instruction: its address, the instruction on the data bus (a Thumb halfword
-    // on both bus halves) and the control bits nRW (bit 0, clear for a read), nOPC (bit 3,
-    // clear for an opcode) and RANGE (bit 7), whose input on unit 0 is unit 1's comparison
-    // (unit 1's is tied low). A unit whose control value has ENABLE (bit 8) breaks when it
-    // matches; unit 1 matches for unit 0's RANGE whether it is enabled or not, so unit 0 can
-    // break on every address but one (a step off the current instruction).
-    const bool thumb = const_cast<EmbeddedIceTarget *>(this)->m_sim.registers().getRegister(ARMRegisters::cpsr) & 0x20;
+    // mask, control value and mask (a mask bit of 1 ignores the bit). A unit compares one bus
+    // cycle: its address, its data and the control signals nRW (bit 0, set for a write),
+    // MAS (bits 2:1, the access size), nOPC (bit 3, clear for an opcode fetch) and RANGE
+    // (bit 7), whose input on unit 0 is unit 1's comparison (unit 1's is tied low); compared
+    // names the signal bits the cycle gives. A unit whose control value has ENABLE (bit 8)
+    // breaks when it matches; unit 1 matches for unit 0's RANGE whether it is enabled or not,
+    // so unit 0 can break on every address but one (a step off the current instruction).
     std::uint32_t data = 0;
     bool dataKnown = false, dataReadable = true;
     const auto compares = [&](int base, bool range) {
@@ -630,24 +630,15 @@ bool EmbeddedIceTarget::breakpointAt(std::uint32_t address) const
         const std::uint32_t control = m_ice[base + 4], controlMask = m_ice[base + 5];
         if (((address ^ value) & ~mask) != 0)
             return false;
-        const std::uint32_t fetchBits = range ? 0x80u : 0u;
-        if (((control ^ fetchBits) & 0x89 & ~controlMask) != 0)
+        const std::uint32_t bits = driven | (range ? 0x80u : 0u);
+        if (((control ^ bits) & (compared | 0x80u) & ~controlMask) != 0)
             return false;
         const std::uint32_t dataMask = m_ice[base + 3];
         if (dataMask == 0xFFFFFFFF)
             return true;
         if (!dataKnown) {
             dataKnown = true;
-            try {
-                if (thumb) {
-                    const std::uint32_t h = m_ram->read(address & ~1u, 2);
-                    data = h | h << 16;
-                } else {
-                    data = m_ram->read(address & ~3u, 4);
-                }
-            } catch (...) {
-                dataReadable = false;
-            }
+            dataReadable = busData(data);
         }
         return dataReadable && ((data ^ m_ice[base + 2]) & ~dataMask) == 0;
     };
@@ -657,15 +648,65 @@ bool EmbeddedIceTarget::breakpointAt(std::uint32_t address) const
     return (m_ice[8 + 4] & 0x100) && compares(8, unit1);
 }
 
+bool EmbeddedIceTarget::breakpointAt(std::uint32_t address) const
+{
+    // An opcode fetch: nOPC and nRW clear, the instruction on the data bus (a Thumb halfword on
+    // both bus halves); its size is not compared.
+    const bool thumb = const_cast<EmbeddedIceTarget *>(this)->m_sim.registers().getRegister(ARMRegisters::cpsr) & 0x20;
+    return unitsMatch(address, 0, 0x09, [&](std::uint32_t &data) {
+        try {
+            if (thumb) {
+                const std::uint32_t h = m_ram->read(address & ~1u, 2);
+                data = h | h << 16;
+            } else {
+                data = m_ram->read(address & ~3u, 4);
+            }
+            return true;
+        } catch (...) {
+            return false;
+        }
+    });
+}
+
+bool EmbeddedIceTarget::watchpointAt(std::uint32_t address, unsigned size, std::uint32_t value, bool write) const
+{
+    // A data cycle: nOPC set, nRW for a write, MAS the size (0 byte, 1 halfword, 2 word); a
+    // byte or halfword is on every lane of the data bus.
+    const std::uint32_t mas = size == 1 ? 0 : size == 2 ? 1 : 2;
+    const std::uint32_t lanes = size == 1 ? (value & 0xFF) * 0x01010101u
+                              : size == 2 ? (value & 0xFFFF) * 0x00010001u
+                                          : value;
+    return unitsMatch(address, 0x08u | mas << 1 | (write ? 1u : 0u), 0x0F, [lanes](std::uint32_t &data) {
+        data = lanes;
+        return true;
+    });
+}
+
 void EmbeddedIceTarget::run(unsigned instructions)
 {
     ARMRegisters &regs = m_sim.registers();
+    // The units see the running core's data cycles only while one of them is enabled.
+    const bool watching = (m_ice[8 + 4] | m_ice[16 + 4]) & 0x100;
     for (unsigned k = 0; k < instructions; ++k) {
         const std::uint32_t pc = regs.getRegister(ARMRegisters::r15);
         if ((m_ice[ICE_CONTROL] & 0x2) || breakpointAt(pc) || !m_sim.m_running) {
             enterDebug(pc);
             return;
         }
+        bool watched = false;
+        if (watching)
+            m_sim.m_dataAccess = [&](std::uint32_t address, unsigned size, std::uint32_t value, bool write) {
+                watched = watched || watchpointAt(address, size, value, write);
+            };
         m_sim.step();
+        m_sim.m_dataAccess = nullptr;
+        if (watched) {
+            // Entry into debug state after a watchpointed access is imprecise: the instruction
+            // that made it completes, and so does the next one in the pipeline; the core then
+            // stops in front of the one after (the ARM7TDMI's rule, which the ARM9TDMI model keeps too).
+            m_sim.step();
+            enterDebug(regs.getRegister(ARMRegisters::r15));
+            return;
+        }
     }
 }

@@ -1,7 +1,8 @@
 // An ARM7TDMI or ARM9TDMI core with its EmbeddedICE logic behind a 4-bit TAP: SCAN_N 2,
 // RESTART 4, INTEST 0xC, IDCODE 0xE, BYPASS 0xF; scan chain 1 (33 bits on ARM7, 67 on ARM9)
 // feeds a debug-state core, scan chain 2 reaches the EmbeddedICE registers (debug control and
-// status, the debug channel, two watchpoint units).
+// status, the debug channel, two watchpoint units that compare the running core's opcode
+// fetches and data accesses).
 //
 // The debug-state core runs the agent's fixed repertoire of ARM instructions over the
 // simulator's register file with a pipeline model: an instruction fetched at clock t executes
@@ -22,6 +23,7 @@
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,7 +80,15 @@ private:
     void enterDebug(std::uint32_t address);
     void runSystemSpeed(std::uint32_t instruction, std::uint32_t address);
     void run(unsigned instructions);
+    // Whether the watchpoint units stop the core for one bus cycle (driven: the control bits
+    // the cycle drives; compared: which of bits 3:0 it gives; busData: its data, false when
+    // there is none to compare).
+    bool unitsMatch(std::uint32_t address, std::uint32_t driven, std::uint32_t compared,
+                    const std::function<bool(std::uint32_t &)> &busData) const;
+    // An opcode fetch at the address.
     bool breakpointAt(std::uint32_t address) const;
+    // A data access of the running core.
+    bool watchpointAt(std::uint32_t address, unsigned size, std::uint32_t value, bool write) const;
     std::uint32_t reg(unsigned r, std::uint32_t address); // r15 reads address + 8
     void setReg(unsigned r, std::uint32_t value);
     std::uint32_t status();
