@@ -562,15 +562,18 @@ void System::run(const QString &startText, bool stackFromVectorTable)
     if (stackFromVectorTable)
         takeStackPointerFromVectorTable(target, !startText.isEmpty());
     // A classic core's semihosting call is a SWI: catch it to serve the program's exit.
-    if (!debug && exceptionClass(d) == 0)
+    bool swiVectorCatch = false;
+    if (!debug && exceptionClass(d) == 0) {
         d->setExceptionEnabled(QStringLiteral("SWI"), true);
-    else if (!debug && exceptionClass(d) < 0)
+        swiVectorCatch = !dynamic_cast<ARMSimulatorTargetInterface *>(target);
+    } else if (!debug && exceptionClass(d) < 0) {
         catchSWIByBreakpoint(d, target);
+    }
     try {
         if (!debug) {
-            // A probe applies breakpoints only to a program being debugged: the one that serves
-            // the semihosting calls needs that.
-            if (swiBreakpoint)
+            // A probe applies breakpoints and vector catch only to a program being debugged: the
+            // one that serves the semihosting calls needs them.
+            if (swiBreakpoint || swiVectorCatch)
                 target->debugBegin();
             d->start(startText, false);
         } else {

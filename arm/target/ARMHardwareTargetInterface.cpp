@@ -53,9 +53,15 @@ ARMHardwareTargetInterface::DebugInterfaceType ARMHardwareTargetInterface::debug
     const QString &core, const QString &architecture)
 {
     // A Cortex-M core has no EmbeddedICE: its debug interface is the ADIv5 debug port whatever
-    // else the project says. The other cores keep the type the project names.
+    // else the project says. An ARM9 core's scan chain 1 is the ARM9TDI one (67 bits, not the
+    // ARM7's 33), an ARM11 core has the ARM11 debug registers. The other cores keep the type
+    // the project names.
     if (core.startsWith(QLatin1String("Cortex-M")))
         return ADIv5;
+    if (core.startsWith(QLatin1String("ARM9")))
+        return ARM9TDI;
+    if (core.startsWith(QLatin1String("ARM11")))
+        return ARM11;
     if ((core.isEmpty() || core == QLatin1String("None"))
         && (architecture == QLatin1String("v6M") || architecture == QLatin1String("v7M")
             || architecture == QLatin1String("v7EM")))

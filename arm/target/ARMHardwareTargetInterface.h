@@ -60,8 +60,9 @@ public:
     };
     // The type whose text equals text exactly; ARM7TDI for any other text.
     static DebugInterfaceType debugInterfaceTypeFromString(const QString &text);
-    // The debug interface a Cortex-M core has (ADIv5), from the architecture when no core is
-    // named; ARM7TDI for every other core (the project's type stands).
+    // The debug interface a core has: ADIv5 for a Cortex-M core (from the architecture when no
+    // core is named), ARM9TDI for an ARM9 core, ARM11 for an ARM11 core; ARM7TDI for every
+    // other core (the project's type stands).
     static DebugInterfaceType debugInterfaceTypeForCore(const QString &core, const QString &architecture);
 
     // The capability set 0xA97F.

@@ -7,7 +7,7 @@ namespace {
 
 enum : std::uint32_t {
     IR_SCAN_N = 0x2, IR_RESTART = 0x4, IR_INTEST = 0xC, IR_EXTEST = 0x0, IR_IDCODE = 0xE,
-    ICE_CONTROL = 0, ICE_STATUS = 1, ICE_DCC_CONTROL = 4, ICE_DCC_DATA = 5,
+    ICE_CONTROL = 0, ICE_STATUS = 1, ICE_VECTOR_CATCH = 2, ICE_DCC_CONTROL = 4, ICE_DCC_DATA = 5,
 };
 
 std::string hex(std::uint32_t v)
@@ -687,6 +687,10 @@ void EmbeddedIceTarget::run(unsigned instructions)
     ARMRegisters &regs = m_sim.registers();
     // The units see the running core's data cycles only while one of them is enabled.
     const bool watching = (m_ice[8 + 4] | m_ice[16 + 4]) & 0x100;
+    // The ARM9TDMI's vector catch register: an exception whose bit is set stops the core in
+    // front of its vector's instruction, as a breakpoint on that fetch would (the ARM7TDMI has
+    // none).
+    m_sim.m_vectorCatch = m_kind == ARM9 ? m_ice[ICE_VECTOR_CATCH] & 0xFF : 0;
     for (unsigned k = 0; k < instructions; ++k) {
         const std::uint32_t pc = regs.getRegister(ARMRegisters::r15);
         if ((m_ice[ICE_CONTROL] & 0x2) || breakpointAt(pc) || !m_sim.m_running) {

@@ -1,8 +1,8 @@
 // An ARM7TDMI or ARM9TDMI core with its EmbeddedICE logic behind a 4-bit TAP: SCAN_N 2,
 // RESTART 4, INTEST 0xC, IDCODE 0xE, BYPASS 0xF; scan chain 1 (33 bits on ARM7, 67 on ARM9)
 // feeds a debug-state core, scan chain 2 reaches the EmbeddedICE registers (debug control and
-// status, the debug channel, two watchpoint units that compare the running core's opcode
-// fetches and data accesses).
+// status, the ARM9TDMI's vector catch, the debug channel, two watchpoint units that compare the
+// running core's opcode fetches and data accesses).
 //
 // The debug-state core runs the agent's fixed repertoire of ARM instructions over the
 // simulator's register file with a pipeline model: an instruction fetched at clock t executes

@@ -57,6 +57,42 @@ TEST(HardwareTarget, DebugInterfaceTypeFromItsText)
         EXPECT_EQ(H::debugInterfaceTypeFromString(c.text), c.type) << c.text;
 }
 
+// A project that keeps the default debug interface type (ARM7TDI names no choice) gets the one
+// its core has, and is told so; a type the project names stands.
+TEST(HardwareTarget, DebugInterfaceTypeFromTheCore)
+{
+    const struct
+    {
+        const char *core, *architecture, *named;
+        H::DebugInterfaceType type;
+        const char *message;
+    } cases[] = {
+        {"ARM7TDMI", "v4T", "", H::ARM7TDI, nullptr},
+        {"ARM920T", "v4T", "", H::ARM9TDI, "Using the ARM9TDI debug interface of the ARM920T"},
+        {"ARM926EJ-S", "v5TE", "ARM7TDI", H::ARM9TDI, "Using the ARM9TDI debug interface of the ARM926EJ-S"},
+        {"ARM946E-S", "v5TE", "", H::ARM9TDI, "Using the ARM9TDI debug interface of the ARM946E-S"},
+        {"ARM1136J-S", "v6", "", H::ARM11, "Using the ARM11 debug interface of the ARM1136J-S"},
+        {"Cortex-M3", "v7M", "", H::ADIv5, "Using the ADIv5 debug interface of the Cortex-M3"},
+        {"None", "v7EM", "", H::ADIv5, "Using the ADIv5 debug interface of the v7EM"},
+        {"ARM920T", "v4T", "XScale", H::XScale, nullptr},
+        {"Cortex-A8", "v7A", "", H::ARM7TDI, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.core);
+        ARMProject project;
+        project.set("arm_core_type", c.core);
+        project.set("arm_architecture", c.architecture);
+        if (*c.named)
+            project.set("arm_target_debug_interface_type", c.named);
+        RecordingHost host;
+        FakeProbeTarget target(&host);
+        target.syncSettingsWithProject(project.project(), "Debug");
+        EXPECT_EQ(target.debugInterfaceType(), c.type);
+        EXPECT_EQ(host.linesStartingWith("message Using"),
+                  c.message ? QStringList{QStringLiteral("message ") + c.message} : QStringList{});
+    }
+}
+
 TEST(HardwareTarget, PropertiesBeforeTheBasesOnes)
 {
     RecordingHost host;

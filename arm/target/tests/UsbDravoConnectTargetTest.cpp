@@ -413,7 +413,10 @@ TEST(UsbDravoConnectTarget, CodesParametersSerialNumbersAndFragments)
         _armd_params_t record{};
         rig.target->getArmdParams(&record);
         EXPECT_EQ((record.flags & 0x40) != 0, p.adaptive);
-        EXPECT_EQ(record.flags & ~0x40u, 0x110u) << "the base's bits";
+        // An ARM9 core that keeps the default debug interface type gets its own (ARM9TDI) and
+        // with it the agent's ARM9 flag.
+        const unsigned arm9 = QLatin1String(p.core).startsWith(QLatin1String("ARM9")) ? unsigned(ARMD_FLAG_ARM9) : 0u;
+        EXPECT_EQ(record.flags & ~0x40u, 0x110u | arm9) << "the base's bits";
     }
 
     UsbRig rig;

@@ -5,11 +5,12 @@
 
 data/counter.c and data/crt0.s are built by arm-none-eabi-gcc for an ARM7TDMI at 0x1000 and
 debugged on an ARM7TDMI board whose project has no reset script, over the generic FT2232
-(JTAG) and the DravoConnect Pro, and data/cm3.s with it for a Cortex-M3 over the FT2232 whose
-project keeps the default debug interface type (ARM7TDI names no choice). Checked against the program's own line table (addr2line):
--break main stops in main (the core is reset and stopped, not left running while reported
-stopped); -serve ends at the program's semihosting exit though the ARM7TDMI has no vector
-catch; the "Programming completed in T milliseconds (R bytes/sec)" summary is consistent
+(JTAG) and the DravoConnect Pro, and on an ARM920T (the emulated ARM9TDMI) over the FT2232;
+data/cm3.s with it for a Cortex-M3 over the FT2232. The Cortex-M3 and ARM920T projects keep the
+default debug interface type (ARM7TDI names no choice). Checked against the program's own line
+table (addr2line): -break main stops in main (the core is reset and stopped, not left running
+while reported stopped); -serve ends at the program's semihosting exit though the ARM7TDMI has
+no vector catch, and on the ARM920T by its vector catch; the "Programming completed in T milliseconds (R bytes/sec)" summary is consistent
 (R = bytes / T, the bytes arm-none-eabi-size counts), with a time that is not zero; an
 unplugged probe, muted reads, an IDCODE of 0 or all ones and (over the FT2232) a bus whose
 system-speed accesses never finish and a Cortex-M3 bus that answers a download with bus errors
@@ -26,8 +27,9 @@ import tempfile
 
 DRAVOLOAD, RIG, SOURCE = sys.argv[1:4]
 DATA = os.path.join(SOURCE, "tests", "emulated", "rig", "data")
-TARGETS = {"ft2232-arm7": "generic_ft2232", "pro-arm7": "usb", "ft2232-cm3": "generic_ft2232"}
-SOLUTIONS = {"ft2232-cm3": "cm3.wzp"}
+TARGETS = {"ft2232-arm7": "generic_ft2232", "pro-arm7": "usb", "ft2232-cm3": "generic_ft2232",
+           "ft2232-arm9": "generic_ft2232"}
+SOLUTIONS = {"ft2232-cm3": "cm3.wzp", "ft2232-arm9": "arm9.wzp"}
 failures = []
 
 
@@ -60,6 +62,21 @@ def main():
                         "-Wl,-Ttext=0x1000", "-Wl,-e,_start", os.path.join(DATA, "crt0.s"),
                         os.path.join(DATA, "counter.c"), "-o", elf], check=True)
         shutil.copy(os.path.join(DATA, "arm7.wzp"), work)
+        # The same program whose semihosting exit reports a run-time error (0x20023), with the
+        # solutions, in a folder of its own: a served exit gives status 1, telling it from a run
+        # that ended on another stop.
+        failing = os.path.join(work, "error")
+        os.makedirs(failing)
+        with open(os.path.join(DATA, "crt0.s")) as f:
+            start = f.read().replace("=0x20026", "=0x20023")
+        with open(os.path.join(failing, "crt0.s"), "w") as f:
+            f.write(start)
+        subprocess.run(["arm-none-eabi-gcc", "-mcpu=arm7tdmi", "-marm", "-O0", "-g", "-nostdlib",
+                        "-Wl,-Ttext=0x1000", "-Wl,-e,_start", os.path.join(failing, "crt0.s"),
+                        os.path.join(DATA, "counter.c"), "-o", os.path.join(failing, "counter.elf")], check=True)
+        for solution in ("arm7.wzp", "arm9.wzp"):
+            shutil.copy(os.path.join(DATA, solution), failing)
+        shutil.copy(os.path.join(DATA, "arm9.wzp"), work)
         elfM3 = os.path.join(work, "counter-m3.elf")
         subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-O0", "-g", "-nostdlib",
                         "-Wl,-Ttext=0x100", "-Wl,--section-start=.vectors=0", "-Wl,-e,_start",
@@ -69,7 +86,7 @@ def main():
                         "-Wl,-Ttext=0x100", "-Wl,--section-start=.vectors=0", "-Wl,--section-start=.periph=0x40000000",
                         "-Wl,-e,_start", os.path.join(DATA, "cm3.s"), os.path.join(DATA, "periph.c"),
                         "-o", os.path.join(work, "periph-m3.elf")], check=True)
-        programs = {"ft2232-arm7": elf, "pro-arm7": elf, "ft2232-cm3": elfM3}
+        programs = {"ft2232-arm7": elf, "pro-arm7": elf, "ft2232-cm3": elfM3, "ft2232-arm9": elf}
         size = subprocess.run(["arm-none-eabi-size", "-A", elf], stdout=subprocess.PIPE, check=True).stdout.decode()
         loaded = sum(int(m.group(2)) for m in re.finditer(r"^(\.text|\.data|\.rodata)\S*\s+(\d+)", size, re.M))
         with open(os.path.join(work, "where.js"), "w") as f:
@@ -78,7 +95,7 @@ def main():
                     'if (Debug.stopped()) Debug.echo("pc " + TargetInterface.getRegister("pc"));\n'
                     'Debug.quit();\n')
 
-        for rig in ("ft2232-arm7", "pro-arm7", "ft2232-cm3"):
+        for rig in ("ft2232-arm7", "pro-arm7", "ft2232-cm3", "ft2232-arm9"):
             status, out, err = dravoload(work, rig, ["-debug", "-break", "main", "-script", "where.js"])
             pc = re.search(r"^pc (\d+)$", out, re.M)
             if status != 0 or "stopped true" not in out or not pc:
@@ -105,8 +122,9 @@ def main():
                 print("%s: %d bytes programmed in %s ms at %s bytes/sec" % (rig, loaded, ms, rate))
 
         # -serve ends at the program's semihosting exit (a SWI) on an ARM7TDMI, which has no
-        # vector catch, with the exit's status.
-        for rig in ("ft2232-arm7", "pro-arm7"):
+        # vector catch, and on an ARM920T, whose vector catch the probe applies, with the exit's
+        # status.
+        for rig in ("ft2232-arm7", "pro-arm7", "ft2232-arm9"):
             try:
                 status, out, err = dravoload(work, rig, ["-quiet", "-serve", "counter.elf"])
             except subprocess.TimeoutExpired:
@@ -116,6 +134,13 @@ def main():
                 fail("%s: -serve: status %d: %s%s" % (rig, status, out, err))
             else:
                 print("%s: -serve ended at the semihosting exit, status 0" % rig)
+            try:
+                status, out, err = dravoload(failing, rig, ["-quiet", "-serve", "counter.elf"])
+            except subprocess.TimeoutExpired:
+                fail("%s: -serve of the program that exits with an error did not end" % rig)
+                continue
+            if status != 1:
+                fail("%s: -serve of an exit with a run-time error: status %d, not 1: %s%s" % (rig, status, out, err))
 
         # A core whose system-speed accesses never finish: the download fails with the agent's
         # text, with and without fast memory accesses (where the agent does not wait for each),
