@@ -123,18 +123,7 @@ void ARMDIDebugInterface::assertDBGRQ()
 
 void ARMDIDebugInterface::resetAndStop(unsigned delayMs)
 {
-    const auto wait = [](unsigned ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < qint64(ms)) {
-        }
-    };
-    target->progressing();
-    setNSRST(false);
-    wait(delayMs);
-    target->progressing();
-    setNSRST(true);
-    wait(delayMs);
+    pulseNSRST(delayMs);
     resetDebugInterface();
     if (target->stopsCPUUsingDBGRQ())
         assertDBGRQ();

@@ -4,6 +4,8 @@
 #include "buildsystem/BuildSystem.h"
 #include "foundation/HException.h"
 #include "script/ESContext.h"
+
+#include <QElapsedTimer>
 #include "script/ESHostCall.h"
 #include "script/ESString.h"
 
@@ -24,6 +26,22 @@ void ARMDebugInterface::resetDebugInterface()
     }
     if (resetDebugInterfaceEnabled)
         resetDebugInterface2();
+}
+
+void ARMDebugInterface::pulseNSRST(unsigned delayMs)
+{
+    const auto wait = [](unsigned ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < qint64(ms)) {
+        }
+    };
+    target->progressing();
+    setNSRST(false);
+    wait(delayMs);
+    target->progressing();
+    setNSRST(true);
+    wait(delayMs);
 }
 
 bool ARMDebugInterface::verifyBytes(unsigned address, unsigned n, const unsigned char *data)

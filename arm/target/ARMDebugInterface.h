@@ -46,6 +46,15 @@ public:
     virtual void runTestIdle() = 0;
     virtual void reset() = 0;
     virtual void reset2() {}
+    // Resets the core by the nSRST line and stops it: at the reset vector where the core's
+    // reset vector catch takes it, else by a halt request where it runs. HException "Cannot
+    // halt target after reset" when it does not stop. False, doing nothing, where the interface
+    // has no such reset (the target then keeps its own way).
+    virtual bool resetAndStopCore(unsigned delayMs)
+    {
+        Q_UNUSED(delayMs);
+        return false;
+    }
     virtual void go() = 0;
     virtual void step() = 0;
     virtual void stop() = 0;
@@ -124,6 +133,8 @@ public:
 
     ARMHardwareTargetInterface *owner() const { return target; }
     bool isStoppedState() const { return stoppedState; }
+    // nSRST low for delayMs, then released for delayMs more (the target's progress shown).
+    void pulseNSRST(unsigned delayMs);
     bool resetDebugInterfaceIsEnabled() const { return resetDebugInterfaceEnabled; }
 
     static constexpr unsigned kVerifyPiece = 16384;

@@ -55,7 +55,8 @@ ARMHardwareTargetInterface::DebugInterfaceType ARMHardwareTargetInterface::debug
     // A Cortex-M core has no EmbeddedICE: its debug interface is the ADIv5 debug port whatever
     // else the project says. An ARM9 core's scan chain 1 is the ARM9TDI one (67 bits, not the
     // ARM7's 33), an ARM11 core has the ARM11 debug registers. The other cores keep the type
-    // the project names.
+    // the project names (a debug-adapter plug-in drives a Cortex-R through its EmbeddedICE
+    // calls).
     if (core.startsWith(QLatin1String("Cortex-M")))
         return ADIv5;
     if (core.startsWith(QLatin1String("ARM9")))
@@ -391,6 +392,8 @@ void ARMHardwareTargetInterface::reset(bool stop, bool forLoader)
                     throw;
                 throw HException(QStringLiteral("%1: %2").arg(e.message(), QLatin1String(kNeedsResetScript)));
             }
+        } else if (!hasScript && debugInterface->resetAndStopCore(kResetAndStopDelayMs)) {
+            // A halting-debug core (ARM11, Cortex-A/R): reset by the pin and stopped.
         } else if (!executeResetScript(forLoader)) {
             // The hosts throw with the script's message; a host without a script engine
             // answers false, and a core the script never stopped is not reported stopped.

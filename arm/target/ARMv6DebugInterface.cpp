@@ -213,6 +213,23 @@ void ARMv6DebugInterface::stop()
         throw HException("Cannot stop processor");
 }
 
+bool ARMv6DebugInterface::resetAndStopCore(unsigned delayMs)
+{
+    // The reset vector catch halts the core as it leaves reset; a core whose reset the pin does
+    // not reach runs on and is halted by a request.
+    setVectorCatch(1);
+    pulseNSRST(delayMs);
+    resetDebugInterface();
+    stoppedState = false;
+    if (!waitForDebugState(int(10 * delayMs))) {
+        requestStop();
+        if (!waitForDebugState(target->stopTimeout()))
+            throw HException("Cannot halt target after reset");
+    }
+    setVectorCatch(0);
+    return true;
+}
+
 void ARMv6DebugInterface::step()
 {
     if (!waitForDebugState(target->stopTimeout()))

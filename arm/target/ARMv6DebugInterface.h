@@ -112,6 +112,7 @@ public:
     void go() override { exitDebugState(); }
     // HException "Cannot stop processor".
     void stop() override;
+    bool resetAndStopCore(unsigned delayMs) override;
     // Does not move the core: waits for debug state; HException "Cannot single step".
     void step() override;
     void poll(bool &stopped, bool &commDataReady) override;

@@ -170,6 +170,23 @@ void ARMv7ARDebugInterface::stop()
         throw HException("Cannot stop processor");
 }
 
+bool ARMv7ARDebugInterface::resetAndStopCore(unsigned delayMs)
+{
+    // The reset vector catch halts the core as it leaves reset; a core whose reset the pin does
+    // not reach runs on and is halted by a request.
+    setVectorCatch(1);
+    pulseNSRST(delayMs);
+    resetDebugInterface();
+    stoppedState = false;
+    if (!waitForDebugState(int(10 * delayMs))) {
+        pokeDebugRegister(DRCR, 1);
+        if (!waitForDebugState(target->stopTimeout()))
+            throw HException("Cannot halt target after reset");
+    }
+    setVectorCatch(0);
+    return true;
+}
+
 void ARMv7ARDebugInterface::step()
 {
     if (!waitForDebugState(target->stopTimeout()))

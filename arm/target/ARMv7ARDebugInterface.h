@@ -101,6 +101,7 @@ public:
     void reset() override { resetDebugInterface(); }
     void go() override { exitDebugState(); }
     void stop() override;
+    bool resetAndStopCore(unsigned delayMs) override;
     void step() override;
     void poll(bool &stopped, bool &commDataReady) override;
     bool goBreakAt(unsigned address, unsigned timeoutMs) override;

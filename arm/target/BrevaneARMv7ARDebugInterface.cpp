@@ -61,6 +61,10 @@ void BrevaneARMv7ARDebugInterface::resetDebugInterface2()
 {
     armd->trst(armd);
     armd->runTestIdle(armd);
+    // The TAP reset leaves IDCODE in the instruction register but keeps the DP's registers;
+    // the agent's transfers take the access port instruction they selected last as loaded, so
+    // it is loaded again (over JTAG; SWD has no instruction register).
+    armd->ADIv5_setAPnotDP(armd, (armd->state & ARMD_STATE_AP_SELECTED) ? 1 : 0);
 }
 
 unsigned BrevaneARMv7ARDebugInterface::getROMBaseAddress()

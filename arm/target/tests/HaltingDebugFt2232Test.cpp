@@ -99,6 +99,11 @@ TEST(HaltingDebugFt2232, TheGenericFt2232KindDebugsAnArm11)
     attach(chip);
     ASSERT_TRUE(rig.target->connect(QString(), true)) << rig.host.lines.join('\n').toStdString();
     ASSERT_NE(dynamic_cast<BrevaneARM11DebugInterface *>(rig.target->getDebugInterface()), nullptr);
+    // A reset without a reset script stops the core (nSRST, then the reset vector catch or a
+    // halt request), and a target reported stopped is halted.
+    rig.target->reset(true, true);
+    EXPECT_TRUE(tap.core().halted());
+    EXPECT_TRUE(rig.target->isStopped());
     rig.target->stop();
     ASSERT_TRUE(tap.core().halted());
     EXPECT_EQ(rig.runTo(0x108), 0x108u);
@@ -124,6 +129,10 @@ TEST(HaltingDebugFt2232, TheGenericFt2232KindDebugsACortexA8)
     auto *di = dynamic_cast<BrevaneARMv7ARDebugInterface *>(rig.target->getDebugInterface());
     ASSERT_NE(di, nullptr);
     EXPECT_STREQ(di->deviceName(), "Cortex-A8 r3p2");
+    // The reset's TAP reset (TRST) must not leave the access port instruction unloaded.
+    rig.target->reset(true, true);
+    EXPECT_TRUE(system.core().halted());
+    EXPECT_TRUE(rig.target->isStopped());
     rig.target->stop();
     ASSERT_TRUE(system.core().halted());
     EXPECT_EQ(rig.runTo(0x108), 0x108u);

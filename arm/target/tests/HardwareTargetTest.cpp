@@ -76,6 +76,7 @@ TEST(HardwareTarget, DebugInterfaceTypeFromTheCore)
         {"None", "v7EM", "", H::ADIv5, "Using the ADIv5 debug interface of the v7EM"},
         {"ARM920T", "v4T", "XScale", H::XScale, nullptr},
         {"Cortex-A8", "v7A", "", H::ARM7TDI, nullptr},
+        {"XScale", "v5TE", "", H::ARM7TDI, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.core);

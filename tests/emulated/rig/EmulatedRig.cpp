@@ -10,6 +10,9 @@
 //   ft2232-arm9    generic FT2232 over JTAG to an ARM9TDMI
 //   pro-arm7       DravoConnect Pro (remote protocol firmware) to an ARM7TDMI
 //   ft2232-cm3     generic FT2232 over SWD or JTAG to a Cortex-M3 (SWJ-DP)
+//   ft2232-arm11   generic FT2232 over JTAG to an ARM1136 (the ARM11 debug TAP)
+//   ft2232-a8      generic FT2232 over JTAG to a Cortex-A8 (SWJ-DP, its debug registers
+//                  behind the MEM-AP)
 // Knobs:
 //   unplugged      no device on the bus
 //   mute=N         after N bulk reads every read times out
@@ -19,6 +22,8 @@
 // reported on stderr and leaves the bus empty.
 #include "arm/target/tests/UsbAdapterRig.h"
 #include "tests/emulated/AdiDap.h"
+#include "tests/emulated/Arm11Tap.h"
+#include "tests/emulated/CortexARSystem.h"
 #include "tests/emulated/EmbeddedIceTarget.h"
 #include "tests/emulated/JtagTap.h"
 #include "tests/emulated/MpsseEngine.h"
@@ -112,6 +117,36 @@ void attachFt2232CortexM(const Knobs &k)
     FakeUsb::attach(ft2232Device(wrap(chip, k)));
 }
 
+// The halting-debug cores start in a branch-to-self at 0, running.
+void loopAtZero(ARMSimulatorRAM &ram, ARMRegisters &registers)
+{
+    const u32 loop = 0xEAFFFFFE; // b .
+    ram.load(0, &loop, 4);
+    registers.setRegister(ARMRegisters::cpsr, 0xD3);
+    registers.setRegister(ARMRegisters::r15, 0);
+}
+
+void attachFt2232Arm11(const Knobs &k)
+{
+    auto *ram = new ARMSimulatorRAM;
+    auto *tap = new Arm11Tap(ram);
+    loopAtZero(*ram, tap->registers());
+    auto *chain = new JtagChain({tap});
+    auto *chip = new MpsseEngine(chain, 512);
+    FakeUsb::attach(ft2232Device(wrap(chip, k)));
+}
+
+void attachFt2232CortexA8(const Knobs &k)
+{
+    auto *ram = new ARMSimulatorRAM;
+    auto *system = new CortexARSystem(ram);
+    loopAtZero(*ram, system->registers());
+    auto *swj = new SwjDpTarget(system);
+    swj->dap().m_apIdr = 0x24770001u; // an AHB-AP
+    auto *chip = new MpsseEngine(swj, 512);
+    FakeUsb::attach(ft2232Device(wrap(chip, k)));
+}
+
 void attachPro(const Knobs &k)
 {
     auto *adapter = new usbrig::Adapter(ARMUSBDravoConnectTargetInterface::Pro, "EMUPRO");
@@ -171,6 +206,10 @@ __attribute__((constructor)) void attachRig()
         attachFt2232Classic(EmbeddedIceTarget::ARM9, k);
     else if (rig == "ft2232-cm3")
         attachFt2232CortexM(k);
+    else if (rig == "ft2232-arm11")
+        attachFt2232Arm11(k);
+    else if (rig == "ft2232-a8")
+        attachFt2232CortexA8(k);
     else if (rig == "pro-arm7")
         attachPro(k);
     else

@@ -10,7 +10,9 @@ data/cm3.s with it for a Cortex-M3 over the FT2232. The Cortex-M3 and ARM920T pr
 default debug interface type (ARM7TDI names no choice). Checked against the program's own line
 table (addr2line): -break main stops in main (the core is reset and stopped, not left running
 while reported stopped); -serve ends at the program's semihosting exit though the ARM7TDMI has
-no vector catch, and on the ARM920T by its vector catch; the "Programming completed in T milliseconds (R bytes/sec)" summary is consistent
+no vector catch, and on the ARM920T by its vector catch; a session (stops, steps, a breakpoint,
+variables, memory, registers) on an ARM1136 and a Cortex-A8 over the FT2232 agrees with the same
+session on the simulator target; the "Programming completed in T milliseconds (R bytes/sec)" summary is consistent
 (R = bytes / T, the bytes arm-none-eabi-size counts), with a time that is not zero; an
 unplugged probe, muted reads, an IDCODE of 0 or all ones and (over the FT2232) a bus whose
 system-speed accesses never finish and a Cortex-M3 bus that answers a download with bus errors
@@ -28,8 +30,13 @@ import tempfile
 DRAVOLOAD, RIG, SOURCE = sys.argv[1:4]
 DATA = os.path.join(SOURCE, "tests", "emulated", "rig", "data")
 TARGETS = {"ft2232-arm7": "generic_ft2232", "pro-arm7": "usb", "ft2232-cm3": "generic_ft2232",
-           "ft2232-arm9": "generic_ft2232"}
-SOLUTIONS = {"ft2232-cm3": "cm3.wzp", "ft2232-arm9": "arm9.wzp"}
+           "ft2232-arm9": "generic_ft2232", "ft2232-arm11": "generic_ft2232", "ft2232-a8": "generic_ft2232",
+           "sim": "sim"}
+SOLUTIONS = {"ft2232-cm3": "cm3.wzp", "ft2232-arm9": "arm9.wzp", "ft2232-arm11": "arm11.wzp",
+             "ft2232-a8": "cortex-a8.wzp"}
+# The simulator's fill of every register at reset: a register that still holds it has not been
+# written since, and its value on a core is UNKNOWN.
+RESET_FILL = str(0xCDCDCDCD)
 failures = []
 
 
@@ -38,11 +45,13 @@ def fail(message):
     print("FAIL: " + message)
 
 
-def dravoload(work, rig, args, project="board"):
+def dravoload(work, rig, args, project="board", solution=None):
     first = os.environ.get("DRAVO_RIG_PRELOAD_FIRST", "")
-    env = dict(os.environ, LD_PRELOAD=(first + " " + RIG).strip(), DRAVO_EMULATED_RIG=rig)
+    # The simulator target needs no rig.
+    env = dict(os.environ) if rig == "sim" else dict(os.environ, LD_PRELOAD=(first + " " + RIG).strip(),
+                                                     DRAVO_EMULATED_RIG=rig)
     target = TARGETS[rig.split(":")[0]]
-    solution = SOLUTIONS.get(rig.split(":")[0], "arm7.wzp")
+    solution = solution or SOLUTIONS.get(rig.split(":")[0], "arm7.wzp")
     r = subprocess.run([DRAVOLOAD, "-target", target, "-solution", solution, "-project", project,
                         "-config", "Debug"] + args, cwd=work, env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
@@ -76,7 +85,8 @@ def main():
                         os.path.join(DATA, "counter.c"), "-o", os.path.join(failing, "counter.elf")], check=True)
         for solution in ("arm7.wzp", "arm9.wzp"):
             shutil.copy(os.path.join(DATA, solution), failing)
-        shutil.copy(os.path.join(DATA, "arm9.wzp"), work)
+        for solution in ("arm9.wzp", "arm11.wzp", "cortex-a8.wzp"):
+            shutil.copy(os.path.join(DATA, solution), work)
         elfM3 = os.path.join(work, "counter-m3.elf")
         subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-O0", "-g", "-nostdlib",
                         "-Wl,-Ttext=0x100", "-Wl,--section-start=.vectors=0", "-Wl,-e,_start",
@@ -120,6 +130,57 @@ def main():
                 fail("%s: %d bytes programmed in %s ms at %s bytes/sec" % (rig, loaded, ms, rate))
             else:
                 print("%s: %d bytes programmed in %s ms at %s bytes/sec" % (rig, loaded, ms, rate))
+
+        # A debugging session on the ARM11 and the Cortex-A8 (halting debug over the FT2232):
+        # stop at main, step over and into, a breakpoint hit twice, variables, memory and the
+        # registers at each stop, against the same session on the simulator target with the
+        # same core. A register the simulator still shows with its reset fill has not been
+        # written since the reset, and is not compared.
+        with open(os.path.join(work, "session.js"), "w") as f:
+            f.write('function regs() {\n'
+                    '    var names = ["r0","r1","r2","r3","r4","r5","r6","r7","r8","r9","r10","r11","r12","sp",'
+                    '"lr","pc"];\n'
+                    '    var s = "";\n'
+                    '    for (var i = 0; i < names.length; ++i) s += " " + names[i] + "=" + '
+                    'TargetInterface.getRegister(names[i]);\n'
+                    '    return s;\n'
+                    '}\n'
+                    'Debug.wait(3000);\n'
+                    'Debug.echo("stop line " + Debug.getlinenumber() + regs());\n'
+                    'Debug.stepover(); Debug.wait(3000);\n'
+                    'Debug.echo("stepover line " + Debug.getlinenumber() + regs());\n'
+                    'Debug.stepover(); Debug.wait(3000);\n'
+                    'Debug.stepinto(); Debug.wait(3000);\n'
+                    'Debug.echo("stepinto line " + Debug.getlinenumber() + regs());\n'
+                    'Debug.breakexpr("twice"); Debug.go(); Debug.wait(3000);\n'
+                    'Debug.echo("break line " + Debug.getlinenumber() + " x=" + Debug.evaluate("x") + " counter=" + '
+                    'Debug.evaluate("counter") + regs());\n'
+                    'Debug.go(); Debug.wait(3000);\n'
+                    'Debug.echo("break line " + Debug.getlinenumber() + " x=" + Debug.evaluate("x") + " counter=" + '
+                    'TargetInterface.peekUint32(Debug.evaluate("&counter")) + regs());\n'
+                    'Debug.quit();\n')
+
+        def stops(text):
+            return [line.split() for line in text.splitlines() if line.startswith(("stop ", "step", "break "))]
+
+        for rig in ("ft2232-arm11", "ft2232-a8"):
+            args = ["-debug", "-break", "main", "-script", "session.js"]
+            status, out, err = dravoload(work, rig, args)
+            simStatus, simOut, simErr = dravoload(work, "sim", args, solution=SOLUTIONS[rig])
+            ours, theirs = stops(out), stops(simOut)
+            if status != 0 or simStatus != 0 or len(theirs) != 5:
+                fail("%s: session status %d, simulator %d: %s%s / %s%s" % (rig, status, simStatus, out, err, simOut,
+                                                                        simErr))
+                continue
+            differences = []
+            for mine, sims in zip(ours, theirs):
+                for a, b in zip(mine, sims):
+                    if a != b and not b.endswith("=" + RESET_FILL):
+                        differences.append("%s: %s, simulator %s" % (" ".join(sims[:3]), a, b))
+            if len(ours) != len(theirs) or differences:
+                fail("%s: the session differs from the simulator's: %s\n%s" % (rig, differences, out))
+            else:
+                print("%s: the session agrees with the simulator's at its %d stops" % (rig, len(ours)))
 
         # -serve ends at the program's semihosting exit (a SWI) on an ARM7TDMI, which has no
         # vector catch, and on an ARM920T, whose vector catch the probe applies, with the exit's
