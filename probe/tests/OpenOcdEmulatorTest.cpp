@@ -2,6 +2,8 @@
 // 127.0.0.1) must find the IDCODEs, halt the emulated cores and read and write their memory.
 // Bounded: each session has a time limit and a byte limit, and OpenOCD a time-out.
 #include "tests/emulated/AdiDap.h"
+#include "tests/emulated/Arm11Tap.h"
+#include "tests/emulated/CortexARSystem.h"
 #include "tests/emulated/EmbeddedIceTarget.h"
 #include "tests/emulated/RemoteBitbang.h"
 
@@ -319,6 +321,63 @@ TEST(OpenOcdEmulator, ARM7TDMIWatchpointsStopAfterTheAccess)
     EXPECT_NE(text.find("state halted"), std::string::npos) << text;
     for (const std::string &f : target.m_faults)
         ADD_FAILURE() << f;
+}
+
+} // namespace
+
+namespace {
+
+// The PC and r0 after each stop, as OpenOCD shows them ("pc (/32): 0x...").
+std::vector<std::string> shownPcAndR0(const QString &out)
+{
+    std::vector<std::string> values;
+    const QRegularExpression shown(QStringLiteral("^(pc|r0) \\(/32\\): (0x[0-9a-f]{8})$"),
+                                   QRegularExpression::MultilineOption);
+    for (auto it = shown.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        values.push_back(m.captured(1).toStdString() + " " + m.captured(2).toStdString());
+    }
+    return values;
+}
+
+// 0x8000 mov r0,#1; 0x8004 add r0,r0,#1; 0x8008 b 0x8004
+const std::uint32_t kCountingLoop[] = {0xE3A00001, 0xE2800001, 0xEAFFFFFD};
+
+// OpenOCD's arm11 target on the emulated ARM1136's debug TAP: halt, memory, step, a hardware
+// breakpoint resumed from.
+TEST(OpenOcdEmulator, ARM11HaltStepBreakpointAndMemory)
+{
+    ARMSimulatorRAM ram;
+    ram.load(0x8000, kCountingLoop, sizeof kCountingLoop);
+    ram.write(0x20000, 0xA5A55A5A, 4);
+    Arm11Tap tap(&ram);
+    tap.registers().setRegister(ARMRegisters::cpsr, 0xD3);
+    tap.registers().setRegister(ARMRegisters::r15, 0x8000);
+    // Running when OpenOCD examines it: OpenOCD enables the instruction transfer register only
+    // on a debug entry it sees.
+    tap.core().simulator().m_running = true;
+    JtagChain chain({&tap});
+    RemoteBitbangServer server(&chain, 80, 400u << 20);
+    ASSERT_TRUE(server.error().empty()) << server.error();
+    const QString out = runOpenOcd(
+        server.port(),
+        {"jtag newtap arm11 cpu -irlen 5 -expected-id 0x07b36f0f",
+         "target create arm11.cpu arm11 -chain-position arm11.cpu", "init", "halt", "wait_halt 2000", "mdw 0x20000",
+         "mww 0x20004 0x12345678", "reg pc 0x8000", "reg r0 0", "step", "reg pc", "reg r0", "step", "reg pc",
+         "reg r0", "bp 0x8004 4 hw", "resume", "wait_halt 2000", "reg pc", "reg r0", "resume", "wait_halt 2000",
+         "reg pc", "reg r0", "rbp 0x8004", "echo \"state [arm11.cpu curstate]\"", "shutdown"});
+    server.stop();
+    for (const std::string &f : tap.core().m_faults)
+        ADD_FAILURE() << f;
+    const std::string text = out.toStdString();
+    const std::vector<std::string> want = {"pc 0x00008004", "r0 0x00000001", "pc 0x00008008", "r0 0x00000002",
+                                           "pc 0x00008004", "r0 0x00000002", "pc 0x00008004", "r0 0x00000003"};
+    const std::vector<std::string> values = shownPcAndR0(out);
+    ASSERT_GE(values.size(), want.size() + 2) << text;
+    EXPECT_EQ(std::vector<std::string>(values.begin() + 2, values.begin() + 2 + long(want.size())), want) << text;
+    EXPECT_NE(text.find("a5a55a5a"), std::string::npos) << text;
+    EXPECT_EQ(ram.read(0x20004, 4), 0x12345678u) << text;
+    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
 }
 
 } // namespace

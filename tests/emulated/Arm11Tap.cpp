@@ -112,6 +112,9 @@ void Arm11Tap::captureDR(std::uint32_t ir, std::vector<std::uint8_t> &bits)
     m_capturedReady = m_capturedHandshake = false;
     switch (ir) {
     case IDCODE: put(bits, 0, 32, m_idcode); return;
+    // The scan chain select register captures b10000, which a host checks to see the TAP
+    // took SCAN_N.
+    case SCAN_N: put(bits, 0, 5, 0x10); return;
     case ITRSEL: put(bits, 32, 1, busy() ? 0 : 1); return;
     case INTEST:
     case EXTEST: break;
@@ -123,11 +126,15 @@ void Arm11Tap::captureDR(std::uint32_t ir, std::vector<std::uint8_t> &bits)
     case 5:
         if (ir == INTEST) {
             const bool full = m_core.wdtrFull();
-            m_capturedReady = full && !(m_core.halted() && busy());
-            m_capturedHandshake = full && !m_core.halted();
-            if (m_core.halted())
-                m_capturedHandshake = m_capturedReady;
-            if (m_capturedReady || m_capturedHandshake)
+            if (m_core.halted()) {
+                // In debug state Ready is InstrCompl (the instruction issued last has
+                // completed), whether or not it left a word in wDTR; bit 33 says one came.
+                m_capturedReady = !busy();
+                m_capturedHandshake = m_capturedReady && full;
+            } else {
+                m_capturedReady = m_capturedHandshake = full;
+            }
+            if (m_capturedHandshake)
                 put(bits, 0, 32, m_core.takeWDTR());
         } else {
             const bool empty = !m_core.rdtrFull();
@@ -139,8 +146,10 @@ void Arm11Tap::captureDR(std::uint32_t ir, std::vector<std::uint8_t> &bits)
         return;
     case 6: return;
     case 7:
+        // Ready, the data of the last request (read or written) and its register number.
         put(bits, 0, 1, 1);
         put(bits, 1, 32, m_chain7Data);
+        put(bits, 33, 7, m_chain7Address);
         return;
     default: return;
     }
@@ -188,9 +197,12 @@ void Arm11Tap::updateDR(std::uint32_t ir, const std::vector<std::uint8_t> &bits)
     }
     case 7: {
         const unsigned n = unsigned(get(bits, 33, 7));
-        if (get(bits, 0, 1))
-            setDebugRegister(n, std::uint32_t(get(bits, 1, 32)));
-        else
+        m_chain7Address = n;
+        if (get(bits, 0, 1)) {
+            // A write: the next capture shows the value written.
+            m_chain7Data = std::uint32_t(get(bits, 1, 32));
+            setDebugRegister(n, m_chain7Data);
+        } else
             m_chain7Data = debugRegister(n);
         return;
     }

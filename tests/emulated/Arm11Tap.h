@@ -8,7 +8,10 @@
 // Update-DR of the ITR, or of scan chain 5 whose capture showed Ready (nothing runs otherwise).
 // With the core halted, a chain 5 EXTEST update enters rDTR only on its way to Run-Test/Idle;
 // with the core running it enters rDTR when that was empty. A chain 5 INTEST capture takes
-// wDTR's word. RESTART takes effect in Run-Test/Idle; HALT at once.
+// wDTR's word. In debug state a chain 5 capture's Ready (bit 32) is InstrCompl; an INTEST
+// capture's bit 33 says a word came from wDTR. SCAN_N captures b10000; a chain 7 capture gives
+// Ready, the data of the last request (the value read, or the value written) and its register
+// number. RESTART takes effect in Run-Test/Idle; HALT at once.
 #pragma once
 
 #include "tests/emulated/HaltingDebugCore.h"
@@ -68,4 +71,5 @@ private:
     bool m_capturedReady = false, m_capturedHandshake = false;
     bool m_restartArmed = false;
     std::uint32_t m_chain7Data = 0;
+    unsigned m_chain7Address = 0; // the register number of the last request
 };

@@ -118,19 +118,20 @@ void attachFt2232CortexM(const Knobs &k)
 }
 
 // The halting-debug cores start in a branch-to-self at 0, running.
-void loopAtZero(ARMSimulatorRAM &ram, ARMRegisters &registers)
+void loopAtZero(ARMSimulatorRAM &ram, HaltingDebugCore &core)
 {
     const u32 loop = 0xEAFFFFFE; // b .
     ram.load(0, &loop, 4);
-    registers.setRegister(ARMRegisters::cpsr, 0xD3);
-    registers.setRegister(ARMRegisters::r15, 0);
+    core.registers().setRegister(ARMRegisters::cpsr, 0xD3);
+    core.registers().setRegister(ARMRegisters::r15, 0);
+    core.simulator().m_running = true;
 }
 
 void attachFt2232Arm11(const Knobs &k)
 {
     auto *ram = new ARMSimulatorRAM;
     auto *tap = new Arm11Tap(ram);
-    loopAtZero(*ram, tap->registers());
+    loopAtZero(*ram, tap->core());
     auto *chain = new JtagChain({tap});
     auto *chip = new MpsseEngine(chain, 512);
     FakeUsb::attach(ft2232Device(wrap(chip, k)));
@@ -140,7 +141,7 @@ void attachFt2232CortexA8(const Knobs &k)
 {
     auto *ram = new ARMSimulatorRAM;
     auto *system = new CortexARSystem(ram);
-    loopAtZero(*ram, system->registers());
+    loopAtZero(*ram, system->core());
     auto *swj = new SwjDpTarget(system);
     swj->dap().m_apIdr = 0x24770001u; // an AHB-AP
     auto *chip = new MpsseEngine(swj, 512);
