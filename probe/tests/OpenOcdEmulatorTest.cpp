@@ -381,3 +381,49 @@ TEST(OpenOcdEmulator, ARM11HaltStepBreakpointAndMemory)
 }
 
 } // namespace
+
+namespace {
+
+// OpenOCD's cortex_a target on the emulated Cortex-A8 (its debug registers behind the MEM-AP,
+// which OpenOCD reaches through the same access port): halt, memory, steps (an address-mismatch
+// breakpoint), a hardware breakpoint.
+TEST(OpenOcdEmulator, CortexA8HaltStepBreakpointAndMemory)
+{
+    ARMSimulatorRAM ram;
+    ram.load(0x8000, kCountingLoop, sizeof kCountingLoop);
+    ram.write(0x20000, 0xA5A55A5A, 4);
+    CortexARSystem system(&ram);
+    system.registers().setRegister(ARMRegisters::cpsr, 0xD3);
+    system.registers().setRegister(ARMRegisters::r15, 0x8000);
+    system.core().simulator().m_running = true;
+    SwjDpTarget swj(&system);
+    swj.dap().m_apIdr = 0x24770001u; // an AHB-AP
+    RemoteBitbangServer server(&swj, 80, 400u << 20);
+    ASSERT_TRUE(server.error().empty()) << server.error();
+    const QString out = runOpenOcd(
+        server.port(),
+        {"jtag newtap a8 cpu -irlen 4 -expected-id 0x4ba00477", "dap create a8.dap -chain-position a8.cpu",
+         "target create a8.cpu cortex_a -dap a8.dap -ap-num 0 -dbgbase 0x80010000", "init", "halt",
+         "wait_halt 2000", "mdw 0x20000", "mww 0x20004 0x12345678", "reg pc 0x8000", "reg r0 0", "step", "reg pc",
+         "reg r0", "step", "reg pc", "reg r0", "bp 0x8004 4 hw", "resume", "wait_halt 2000", "reg pc", "reg r0",
+         "rbp 0x8004", "step", "reg pc", "reg r0", "bp 0x8004 4 hw", "resume", "wait_halt 2000", "reg pc", "reg r0",
+         "rbp 0x8004", "echo \"state [a8.cpu curstate]\"", "shutdown"});
+    server.stop();
+    for (const std::string &f : system.core().m_faults)
+        ADD_FAILURE() << f;
+    const std::string text = out.toStdString();
+    // Two steps; a resume to the breakpoint; the breakpoint taken away for a step off it (a
+    // breakpoint at the restart address stops the core again at once, and OpenOCD's cortex_a
+    // does not step past it), set again and resumed to once more, a loop later.
+    const std::vector<std::string> want = {"pc 0x00008004", "r0 0x00000001", "pc 0x00008008", "r0 0x00000002",
+                                           "pc 0x00008004", "r0 0x00000002", "pc 0x00008008", "r0 0x00000003",
+                                           "pc 0x00008004", "r0 0x00000003"};
+    const std::vector<std::string> values = shownPcAndR0(out);
+    ASSERT_GE(values.size(), want.size() + 2) << text;
+    EXPECT_EQ(std::vector<std::string>(values.begin() + 2, values.begin() + 2 + long(want.size())), want) << text;
+    EXPECT_NE(text.find("a5a55a5a"), std::string::npos) << text;
+    EXPECT_EQ(ram.read(0x20004, 4), 0x12345678u) << text;
+    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+}
+
+} // namespace

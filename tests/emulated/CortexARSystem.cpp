@@ -38,10 +38,12 @@ std::uint32_t CortexARSystem::dscr() const
         v |= 2u;
     if (m_core.m_stickyAbort)
         v |= 1u << 6;
+    // TXfull (29) and RXfull (30), and their latched copies TXfull_l (26) and RXfull_l (27),
+    // which a read of this register latches: equal at each read.
     if (m_core.wdtrFull())
-        v |= 1u << 26;
+        v |= 1u << 29 | 1u << 26;
     if (m_core.rdtrFull())
-        v |= 1u << 27;
+        v |= 1u << 30 | 1u << 27;
     return v;
 }
 
@@ -118,12 +120,13 @@ bool CortexARSystem::debugRead(unsigned index, std::uint32_t &value)
 void CortexARSystem::debugWrite(unsigned index, std::uint32_t value)
 {
     m_debugWrites.emplace_back(index, value);
+    // The software lock guards software's view of the component; a debugger reaches it at
+    // its debug address (bit 31 set, PADDRDBG31 high), whose writes the lock never stops.
+    // LAR and LSR still keep and show the lock.
     if (index == 1004) {
         m_locked = value != 0xC5ACCE55u;
         return;
     }
-    if (m_locked)
-        return;
     const bool fast = ((m_control >> 20) & 3) == kFast;
     switch (index) {
     case 7: m_core.m_vcr = value; return;

@@ -3,10 +3,12 @@
 // halting-debug core running one or more instructions per clock while it is not halted.
 //
 // The debug component: DIDR, VCR, DTRRX, ITR, DSCR (HALTED, RESTARTED, MOE, sticky aborts,
-// ITRen, HDBGen, the DCC access mode, InstrCompl_l, TXfull, RXfull), DTRTX, DRCR (halt and
+// ITRen, HDBGen, the DCC access mode, InstrCompl_l, TXfull, RXfull and their latched copies),
+// DTRTX, DRCR (halt and
 // restart requests, clear sticky aborts), the breakpoint and watchpoint pairs, PRCR/PRSR and
-// the software lock (LSR/LAR; locked at reset, every other write ignored while locked), and
-// its CoreSight identification. In non-blocking and stall mode an ITR write runs the
+// the software lock (LSR/LAR; locked at reset; it stops software's writes, not those of a
+// debugger, which reaches the component at its debug address), and its CoreSight
+// identification. In non-blocking and stall mode an ITR write runs the
 // instruction at once; in fast mode it is held and runs on each DTRRX write and DTRTX read.
 #pragma once
 

@@ -50,11 +50,16 @@ bool HaltingDebugCore::breakpointAt(std::uint32_t pc) const
     const bool t = const_cast<HaltingDebugCore *>(this)->registers().getRegister(ARMRegisters::cpsr) & 0x20;
     for (unsigned i = 0; i < 16; ++i) {
         const std::uint32_t c = m_bcr[i];
-        if (!(c & 1) || (pc & ~3u) != m_bvr[i])
+        if (!(c & 1))
             continue;
         const unsigned bas = (c >> 5) & 0xF;
         const unsigned lanes = t ? ((pc & 2) ? 0xCu : 0x3u) : 0xFu;
-        if (bas & lanes)
+        const bool matches = (pc & ~3u) == m_bvr[i] && (bas & lanes);
+        // The meaning field (bits 22:20): 000 an unlinked address match, 100 an unlinked
+        // address mismatch (a step: every instruction but the one at the address); the context
+        // ID and linked kinds are not modelled and never break.
+        const unsigned meaning = (c >> 20) & 7;
+        if ((meaning == 0 && matches) || (meaning == 4 && !matches))
             return true;
     }
     return false;
