@@ -513,6 +513,50 @@ TEST_F(CardFixture, PaintingProbes)
     EXPECT_EQ(same, opaque);
 }
 
+// A card's painted column as accessible text: the outcome its icon shows, its second line and
+// its counts; a target operation whose script failed (an error line in its group, opened on
+// it), one that succeeded and one still running. Rendered for a look.
+TEST_F(CardFixture, CardsSayTheirOutcome)
+{
+    BuildLogItem *failed = log.beginGroup("Preparing target for download", 0x4000);
+    log.addMessage("Executing reset script TargetInterface.resetAndStpo(10)");
+    log.addError("line 2: not a function object");
+    failed->setOpen(true);
+    log.endGroup();
+    BuildLogItem *passed = log.beginGroup("Preparing target for user application", 0x4000);
+    log.addMessage("Executing reset script TargetInterface.resetAndStop(10)");
+    log.endGroup();
+    BuildLogItem *warned = log.beginGroup("Build hello", 0);
+    log.addWarning("w1");
+    log.addWarning("w2");
+    log.endGroup();
+    BuildLogItem *running = log.beginGroup("Downloading \"hello.elf\"", 0x4000);
+    log.addMessage("Erasing");
+    const struct {
+        BuildLogItem *card;
+        const char *text;
+    } cases[] = {
+        {failed, "failed, Completed, 1 error"},
+        {passed, "succeeded, Completed"},
+        {warned, "succeeded, Completed, 2 warnings"},
+        {running, "running, Erasing"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.card->data(1, Qt::AccessibleTextRole).toString(), QLatin1String(c.text)) << c.text;
+    // The lines of a card have no such text; the title is the card's own.
+    EXPECT_EQ(failed->child(1)->data(1, Qt::AccessibleTextRole), QVariant());
+    EXPECT_EQ(failed->data(0, Qt::DisplayRole).toString(), "Preparing target for download");
+    log.resize(640, 300);
+    log.show();
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/buildsystem/gui/renders");
+    QDir().mkpath(dir);
+    QImage image(log.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    log.render(&image);
+    EXPECT_TRUE(image.save(dir + "/task-outcomes.png"));
+}
+
 // Renders a log with a finished build, a running one and its lines, for a look.
 TEST_F(CardFixture, RenderForALook)
 {
