@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWidgetAction>
 
@@ -130,6 +131,23 @@ void dumpFields(QString &out, QWidget *within)
         out += QStringLiteral("  field %1 %2 | %3 @%4,%5\n")
                    .arg(QString::fromLatin1(field->metaObject()->className()), oneLine(field->text()),
                         ombrel ? oneLine(ombrel->status()) : QString())
+                   .arg(at.x())
+                   .arg(at.y());
+    }
+}
+
+// The tool buttons of a dock window's tool bar (not those inside its lists), each with its
+// name, its command's text, whether it is enabled and where its centre is on the screen.
+void dumpTools(QString &out, QWidget *dock)
+{
+    for (auto *button : dock->findChildren<QToolButton *>()) {
+        if (!button->isVisible() || qobject_cast<QAbstractItemView *>(button->parentWidget()))
+            continue;
+        const QString text = button->defaultAction() ? button->defaultAction()->text() : button->toolTip();
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        out += QStringLiteral("  tool %1 | %2 | %3 @%4,%5\n")
+                   .arg(button->objectName(), oneLine(text),
+                        button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
                    .arg(at.x())
                    .arg(at.y());
     }
@@ -257,6 +275,7 @@ void dumpTopLevel(QString &out, QWidget *top)
             continue;
         if (dock->isVisible()) {
             out += QStringLiteral("dock %1 %2\n").arg(dock->objectName(), oneLine(dock->caption()));
+            dumpTools(out, dock);
             dumpContents(out, dock);
             continue;
         }
@@ -273,6 +292,7 @@ void dumpTopLevel(QString &out, QWidget *top)
     }
     if (auto *dock = qobject_cast<OmbrelDockWindow *>(top)) {
         out += QStringLiteral("dock %1 %2\n").arg(dock->objectName(), oneLine(dock->caption()));
+        dumpTools(out, dock);
         dumpContents(out, dock);
     }
     if (qobject_cast<QMainWindow *>(top))
@@ -283,16 +303,19 @@ void dumpTopLevel(QString &out, QWidget *top)
                                 command->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
     // Lines count from 1 (execution 0: no execution line); the caret's place on the screen;
     // whether the editor has the keyboard; the lines its margin marks with a breakpoint (set or
-    // disabled), of the first lines only.
+    // disabled), of the first lines only; on a line of its own the margin's place and the marks
+    // drawn disabled.
     for (auto *editor : top->findChildren<CodeEdit *>())
         if (editor->isVisible() && !editor->filePath().isEmpty()) {
             const Bookmark place = editor->bookmark();
             const QPoint at = editor->mapToGlobal(editor->caretRect(editor->caret()).center());
-            QStringList marked;
+            QStringList marked, disabled;
             for (int line = 0; line < std::min(editor->lineCount(), maxEditorLines); ++line) {
                 const int state = editor->breakpointState(line, nullptr);
                 if (state == CodeEdit::BreakpointActive || state == CodeEdit::BreakpointInactive)
                     marked << QString::number(line + 1);
+                if (state == CodeEdit::BreakpointInactive)
+                    disabled << QString::number(line + 1);
             }
             out += QStringLiteral("editor %1 caret=%2 execution=%3 @%4,%5 focus=%6 breakpoints=%7\n")
                        .arg(editor->filePath().osPathQString())
@@ -321,6 +344,12 @@ void dumpTopLevel(QString &out, QWidget *top)
                 bookmarks << QString::number(line + 1);
             if (!bookmarks.isEmpty())
                 out += QStringLiteral("  bookmarks %1\n").arg(bookmarks.join(QLatin1Char(',')));
+            // Where the margin is on the screen (its left edge and width) and which of the marked
+            // lines it draws in the disabled form.
+            out += QStringLiteral("  margin @%1 width=%2 disabled=%3\n")
+                       .arg(editor->mapToGlobal(QPoint(0, 0)).x())
+                       .arg(editor->marginWidth())
+                       .arg(disabled.join(QLatin1Char(',')));
         }
 }
 

@@ -11,10 +11,11 @@ class QWidget;
 namespace startup {
 
 // The text of every visible top-level window: its title, the visible dock windows with the
-// rows of their lists (expanded branches only), the lines of their text logs and the title, URL
-// and first words of their help pages, the editors with their caret and execution lines (a
-// listing with its first lines, the selected text and the bookmarked lines), the main window's
-// commands that have a key (enabled or not), the labels, buttons and lists of dialogs and
+// rows of their lists (expanded branches only), the tool buttons of their tool bars, the lines
+// of their text logs and the title, URL and first words of their help pages, the editors with
+// their caret and execution lines and breakpoint marks (a listing with its first lines, the
+// selected text and the bookmarked lines), the main window's commands that have a key
+// (enabled or not), the labels, buttons and lists of dialogs and
 // message boxes, the menu bar's titles and the items of open menus, each window's frame and
 // screen, its combo boxes and the rows of an open combo box list with their places on the
 // screen, the text fields and lists of popups, dialogs and choosers in menus, and the active

@@ -90,16 +90,36 @@ def log_lines(text, dock_caption):
 
 
 def editors(text):
-    """The visible editors by file path: caret line, execution line, caret place, focus and the
-    lines their margin marks with a breakpoint."""
+    """The visible editors by file path: caret line, execution line, caret place, focus, the
+    lines their margin marks with a breakpoint, those of them it draws disabled, and the
+    margin's left edge and width on the screen."""
     found = {}
+    last = None
     for line in text.splitlines():
         m = re.match(r"editor (.*) caret=(-?\d+) execution=(-?\d+) @(-?\d+),(-?\d+) focus=([01]) breakpoints=([\d,]*)$",
                      line)
         if m:
-            found[m.group(1)] = {"caret": int(m.group(2)), "execution": int(m.group(3)), "x": int(m.group(4)),
-                                 "y": int(m.group(5)), "focus": m.group(6) == "1",
-                                 "breakpoints": [int(n) for n in m.group(7).split(",") if n]}
+            last = found[m.group(1)] = {"caret": int(m.group(2)), "execution": int(m.group(3)), "x": int(m.group(4)),
+                                        "y": int(m.group(5)), "focus": m.group(6) == "1",
+                                        "breakpoints": [int(n) for n in m.group(7).split(",") if n], "disabled": [],
+                                        "margin": None}
+            continue
+        margin = re.match(r"  margin @(-?\d+) width=(\d+) disabled=([\d,]*)$", line)
+        if last is not None and margin:
+            last["margin"] = (int(margin.group(1)), int(margin.group(2)))
+            last["disabled"] = [int(n) for n in margin.group(3).split(",") if n]
+        elif not line.startswith("  "):
+            last = None
+    return found
+
+
+def tools(text, dock_caption):
+    """The tool buttons of a dock window's tool bar by name: (command text, enabled, place)."""
+    found = {}
+    for line in section(text, dock_caption):
+        m = re.match(r"  tool (\S*) \| (.*) \| (enabled|disabled) @(-?\d+),(-?\d+)$", line)
+        if m:
+            found[m.group(1)] = (plain(m.group(2)), m.group(3) == "enabled", (int(m.group(4)), int(m.group(5))))
     return found
 
 
@@ -153,6 +173,15 @@ def focus(text):
         if line.startswith("focus "):
             return line[len("focus "):]
     return ""
+
+
+def pixels(picture, x, y, width, height=1):
+    """The colours of a rectangle of a screenshot (in the display's pixels), row by row, as
+    (red, green, blue) triples (ImageMagick's convert)."""
+    raw = subprocess.run(["convert", picture, "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                         capture_output=True).stdout
+    row = [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
+    return [row[i:i + width] for i in range(0, len(row), width)]
 
 
 # --- the user's hands -------------------------------------------------------------------------
