@@ -1,7 +1,9 @@
 #include "ide/debugviews/gui/BreakpointDialogs.h"
 
 #include "debugger/symdbgif.h"
+#include "foundation/Release.h"
 #include "ide/debugviews/BreakpointStore.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +33,25 @@ QStringList BreakpointDialogBase::listedNames() const
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
         out << m_list->topLevelItem(i)->text(0);
     return out;
+}
+
+void BreakpointDialogBase::buttonClicked(int index)
+{
+    if (index >= 0 && index < buttonCount() && (buttonFlags(index) & AcceptOnClick))
+        return;
+    OmbrelDialog::buttonClicked(index);
+}
+
+void BreakpointDialogBase::accept()
+{
+    const QString error = inputError();
+    if (error.isEmpty()) {
+        OmbrelDialog::accept();
+        return;
+    }
+    OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, QString::fromUtf8(Get_OMBREL_BRANDING()),
+                            tr("No breakpoint made"), error, OmbrelDialog::Ok | OmbrelDialog::Default | OmbrelDialog::Escape);
+    m_edit->setFocus();
 }
 
 void BreakpointDialogBase::addActionRows(QVBoxLayout *layout, bool withTrigger)
@@ -141,6 +162,17 @@ SourceCodeBreakpointDialog::SourceCodeBreakpointDialog(QWidget *parent, Symbolic
     filter();
 }
 
+QString SourceCodeBreakpointDialog::inputError() const
+{
+    if (m_edit->text().trimmed().isEmpty())
+        return tr("Enter the source file to break in.");
+    bool number = false;
+    const int line = m_line->currentText().trimmed().toInt(&number);
+    if (!number || line < 1)
+        return tr("'%1' is not a line number: enter a line from 1 up.").arg(m_line->currentText().trimmed());
+    return QString();
+}
+
 QStringList SourceCodeBreakpointDialog::names() const
 {
     return m_debugger ? m_debugger->sourceFileNames(QString()) : QStringList();
@@ -184,6 +216,13 @@ ExpressionBreakpointDialog::ExpressionBreakpointDialog(QWidget *parent, Symbolic
     layout->addWidget(m_list, 100);
     addActionRows(layout, true);
     filter();
+}
+
+QString ExpressionBreakpointDialog::inputError() const
+{
+    if (!m_edit->text().trimmed().isEmpty())
+        return QString();
+    return m_isFunction ? tr("Enter the function to break at.") : tr("Enter the expression to break on.");
 }
 
 QStringList ExpressionBreakpointDialog::names() const

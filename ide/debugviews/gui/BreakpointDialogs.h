@@ -25,6 +25,11 @@ public:
     QComboBox *actionCombo() const { return m_actionCombo; }
     // The names in the list, in order.
     QStringList listedNames() const;
+    // Why the dialog's input makes no breakpoint (empty when it makes one). OK with such input
+    // shows the reason and leaves the dialog open.
+    virtual QString inputError() const = 0;
+
+    void accept() override;
 
 public Q_SLOTS:
     void filter();
@@ -37,6 +42,8 @@ protected:
     // The names the list is filled from.
     virtual QStringList names() const = 0;
     void addActionRows(QVBoxLayout *layout, bool withTrigger);
+    // OK's click ends the dialog through accept() alone, so refused input keeps it open.
+    void buttonClicked(int index) override;
 
     SymbolicDebuggerInterface *m_debugger;
     QLineEdit *m_edit = nullptr;
@@ -55,6 +62,7 @@ public:
     SourceCodeBreakpointDialog(QWidget *parent, SymbolicDebuggerInterface *d);
     QComboBox *lineCombo() const { return m_line; }
     void selectionChanged(QTreeWidgetItem *item) override;
+    QString inputError() const override;
 
 protected:
     QStringList names() const override;
@@ -71,6 +79,7 @@ public:
     ExpressionBreakpointDialog(QWidget *parent, SymbolicDebuggerInterface *d, bool isFunction);
     QComboBox *triggerCombo() const { return m_trigger; }
     bool isFunction() const { return m_isFunction; }
+    QString inputError() const override;
 
 protected:
     QStringList names() const override;

@@ -439,7 +439,7 @@ void BreakpointWindow::newExpressionBreakpoint(bool isFunction)
     if (dialog.exec() != QDialog::Accepted)
         return;
     BreakpointListItem *r = m_store.appendRow(m_store.activeGroup());
-    r->expression = dialog.lineEdit()->text();
+    r->expression = dialog.lineEdit()->text().trimmed();
     r->trigger = dialog.triggerCombo()->currentText();
     if (r->trigger == QLatin1String("Default"))
         r->trigger.clear();
@@ -501,7 +501,7 @@ void BreakpointWindow::editRow(BreakpointListItem *row)
             row->trigger = dialog.triggerCombo()->currentText();
             if (row->trigger == QLatin1String("Default"))
                 row->trigger.clear();
-            row->expression = dialog.lineEdit()->text();
+            row->expression = dialog.lineEdit()->text().trimmed();
         }
     }
     if (accepted)

@@ -11,6 +11,7 @@
 #include "ide/debugviews/tests/support/ViewsSupport.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "properties/EnvironmentSettings.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -284,6 +286,86 @@ TEST_F(BreakpointWindowTest, DialogsListTheDebuggersNames)
     });
     w.newDataBreakpoint();
     EXPECT_EQ(w.store().rows().size(), 1u);
+}
+
+// OK on input that makes no breakpoint (an empty expression, no file, a line that is not one
+// from 1 up) says why and keeps the dialog open; the window adds no row for it.
+TEST_F(BreakpointWindowTest, DialogsRefuseInputThatMakesNoBreakpoint)
+{
+    views::StoppedSession s{QStringLiteral("c"), QStringLiteral("inspect-body")};
+    ASSERT_TRUE(s.stopped);
+    SymbolicDebuggerInterface *d = &s.sim->debugger;
+    QStringList told;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &request) {
+        told << request.informativeText;
+        return int(OmbrelDialog::Ok);
+    });
+    struct Case {
+        const char *name;
+        bool function;     // the function dialog, else the data dialog
+        const char *typed;
+        const char *message; // empty: accepted
+    };
+    const Case expressionCases[] = {
+        {"empty function", true, "", "Enter the function to break at."},
+        {"blank function", true, "   ", "Enter the function to break at."},
+        {"empty data expression", false, "", "Enter the expression to break on."},
+        {"a function", true, "recurse", ""},
+    };
+    for (const Case &c : expressionCases) {
+        told.clear();
+        ExpressionBreakpointDialog dialog(nullptr, d, c.function);
+        dialog.show();
+        dialog.lineEdit()->setText(QString::fromLatin1(c.typed));
+        QPushButton *ok = dialog.pushButton(OmbrelDialog::Ok);
+        ASSERT_NE(ok, nullptr) << c.name;
+        ok->click();
+        if (*c.message) {
+            EXPECT_EQ(told, QStringList{QString::fromLatin1(c.message)}) << c.name;
+            EXPECT_TRUE(dialog.isVisible()) << c.name << ": the dialog stays open";
+            EXPECT_EQ(dialog.result(), 0) << c.name;
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << c.name;
+            EXPECT_FALSE(dialog.isVisible()) << c.name;
+            EXPECT_EQ(dialog.result(), int(QDialog::Accepted)) << c.name;
+        }
+    }
+    const struct {
+        const char *name;
+        const char *file;
+        const char *line;
+        const char *message;
+    } sourceCases[] = {
+        {"no file", "", "3", "Enter the source file to break in."},
+        {"no line", "inspect.c", "", "'' is not a line number: enter a line from 1 up."},
+        {"line 0", "inspect.c", "0", "'0' is not a line number: enter a line from 1 up."},
+        {"a word", "inspect.c", "ten", "'ten' is not a line number: enter a line from 1 up."},
+        {"a line", "inspect.c", "3", ""},
+    };
+    for (const auto &c : sourceCases) {
+        told.clear();
+        SourceCodeBreakpointDialog dialog(nullptr, d);
+        dialog.show();
+        dialog.lineEdit()->setText(QString::fromLatin1(c.file));
+        dialog.lineCombo()->setCurrentText(QString::fromLatin1(c.line));
+        dialog.pushButton(OmbrelDialog::Ok)->click();
+        EXPECT_EQ(told, *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList()) << c.name;
+        EXPECT_EQ(dialog.isVisible(), *c.message != 0) << c.name;
+    }
+    // The window: the refused dialog is cancelled after its message, and no row is made.
+    BreakpointWindow w(nullptr, &s.host);
+    QTimer::singleShot(0, &w, [&] {
+        auto *dialog = qobject_cast<ExpressionBreakpointDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->pushButton(OmbrelDialog::Ok)->click();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    });
+    told.clear();
+    w.newFunctionBreakpoint();
+    EXPECT_EQ(told, QStringList{QStringLiteral("Enter the function to break at.")});
+    EXPECT_TRUE(w.store().rows().empty());
+    OmbrelMessageBox::setHandler({});
 }
 
 } // namespace
