@@ -360,8 +360,15 @@ bool ARMDebugger::canBreakAt(const QString &executable, const Path &file, int li
     unsigned address = 0;
     if (!getAddress(executable, file, line, address))
         return false;
-    ARMTargetInterface *target = armTarget();
-    existing = target ? target->breakpointIsSet(address, false) : nullptr;
+    // The user's breakpoint at the address: the debugger's own (the debug I/O wait, the start's
+    // stop) are not shown, and a user's breakpoint on the same address is found past them.
+    existing = nullptr;
+    if (ARMTargetInterface *target = armTarget())
+        for (ARMBreakpoint *b : target->allBreakpoints())
+            if (!b->isTemporary() && b->isVisible() && b->isInRange(address)) {
+                existing = b;
+                break;
+            }
     return true;
 }
 

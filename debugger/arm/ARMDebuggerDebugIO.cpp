@@ -92,6 +92,9 @@ void ARMDebugger::plantDebugIOWaitBreakpoint(bool plant)
         return;
     m_waitBreakpoint = target->addBreakpoint(m_waitAddress, 1, 0, 0xFFFFFFFF, 0,
                                              kExecutionBreakpoint | (m_waitThumb ? 0 : kARMInstruction), true);
+    // The debugger's own: no margin, list or F9 of the user's shows or removes it.
+    if (m_waitBreakpoint)
+        m_waitBreakpoint->visible = false;
 }
 
 bool ARMDebugger::isDebugIOWaitStop(unsigned pc)
