@@ -215,7 +215,14 @@ MemoryWindow::MemoryWindow(const QString &title, const QPixmap &icon, const QStr
     sizeLabel->setBuddy(m_sizeEdit);
     m_sizeEdit->setMaximumWidth(80);
     strip->addWidget(m_sizeEdit);
-    strip->addSpacing(5);
+    // The fields fill the first row and the buttons go on a second: in one row a dock window
+    // of the usual width squeezed the address box to its last three characters ("&number"
+    // showed as "nber") and cut the labels.
+    strip->currentRow()->setAlignment(Qt::Alignment());
+    m_addressEdit->setMinimumWidth(m_addressEdit->fontMetrics().horizontalAdvance(QStringLiteral("0x00000000")) + 12);
+    strip->currentRow()->setStretchFactor(m_addressEdit, 1);
+    strip->newStrip();
+    strip->addSpacing(4);
     auto menuButton = [strip](QAction *const *actions, int n) {
         auto *button = new QToolButton(strip);
         button->setAutoRaise(true);
