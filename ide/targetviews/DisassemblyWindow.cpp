@@ -11,6 +11,8 @@
 #include "ui/toolkit/widgets/SearchBox.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
+#include <QFontMetrics>
+#include <QStyle>
 #include <QVBoxLayout>
 
 DisassemblyWindow::DisassemblyWindow(const QString &title, const QPixmap &icon, const QString &name, QWidget *parent,
@@ -32,6 +34,15 @@ DisassemblyWindow::DisassemblyWindow(const QString &title, const QPixmap &icon, 
 QString DisassemblyWindow::dockSite(const QString &perspective) const
 {
     return perspective == QLatin1String("Debug") ? QStringLiteral("*DockLeftTop") : QStringLiteral("DockLeftTop");
+}
+
+int DisassemblyWindow::defaultLayoutWidth() const
+{
+    // The listing's indent, encoding, gap, operands and symbol, in the editor's fixed font.
+    constexpr int characters = 4 + 8 + 4 + 22 + 4;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_editor);
+    return QFontMetrics(m_editor->fontVariant(0)).horizontalAdvance(QLatin1Char('0')) * characters + m_editor->marginWidth()
+           + scrollBar + 16;
 }
 
 void DisassemblyWindow::clear()

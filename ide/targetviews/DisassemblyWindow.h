@@ -17,6 +17,9 @@ public:
     DisassemblyCodeEdit *codeEdit() const { return m_editor; }
     SearchBox *locateBox() const { return m_locateBox; }
     QString dockSite(const QString &perspective) const override;
+    // Room for an instruction line with its operands ("F8552F04    ldr r1, 0x0000013C <") beside
+    // the address margin.
+    int defaultLayoutWidth() const override;
     void clear();
 
 public Q_SLOTS:

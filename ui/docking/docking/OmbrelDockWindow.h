@@ -39,6 +39,9 @@ public:
     // The dock site of the window in a perspective: a window group's name, prefixed by "*"
     // (shown) or "^" (active), unprefixed for hidden. Answers every name, known or not.
     virtual QString dockSite(const QString &perspective) const = 0;
+    // The width the window asks of its column in a perspective's first layout, before the user
+    // has sized the column (0: no wish); the splitter's shares decide the rest.
+    virtual int defaultLayoutWidth() const { return 0; }
     // dockSite without its prefix.
     QString initialDockSite(const QString &perspective) const;
     // DockShow for "*", DockActive for "^", else DockHide.

@@ -2,6 +2,8 @@
 
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/WindowGroup.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -109,7 +111,49 @@ void OmbrelSplitter::loadState(const QString &name)
     QList<int> sizes;
     for (float fraction : std::as_const(m_fractions))
         sizes << int(fraction * float(total));
+    if (orientation() == Qt::Horizontal)
+        widenToDefaultWidths(sizes);
     setSizes(sizes);
+}
+
+namespace {
+
+// The width a pane's shown windows ask in a first layout: a group's window on top, the widest
+// of a vertical splitter's shown panes.
+int defaultWidthOf(QWidget *pane)
+{
+    if (!pane || pane->isHidden())
+        return 0;
+    if (auto *dock = qobject_cast<OmbrelDockWindow *>(pane))
+        return dock->defaultLayoutWidth();
+    if (auto *group = qobject_cast<WindowGroup *>(pane))
+        return defaultWidthOf(group->topWidget());
+    int widest = 0;
+    if (auto *splitter = qobject_cast<QSplitter *>(pane); splitter && splitter->orientation() == Qt::Vertical)
+        for (int i = 0; i < splitter->count(); ++i)
+            widest = std::max(widest, defaultWidthOf(splitter->widget(i)));
+    return widest;
+}
+
+} // namespace
+
+void OmbrelSplitter::widenToDefaultWidths(QList<int> &sizes) const
+{
+    for (int i = 0; i < int(sizes.size()) && i < count(); ++i) {
+        const int wanted = defaultWidthOf(widget(i));
+        if (wanted <= sizes[i])
+            continue;
+        int donor = -1;
+        for (int j = 0; j < int(sizes.size()) && j < count(); ++j)
+            if (j != i && !widget(j)->isHidden() && (donor < 0 || sizes[j] > sizes[donor]))
+                donor = j;
+        if (donor < 0)
+            continue;
+        // The donor keeps at least two thirds of its share.
+        const int given = std::min(wanted - sizes[i], sizes[donor] / 3);
+        sizes[i] += given;
+        sizes[donor] -= given;
+    }
 }
 
 bool OmbrelSplitter::event(QEvent *event)

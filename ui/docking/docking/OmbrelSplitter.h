@@ -38,7 +38,9 @@ public:
     QString settingKey(const QString &name) const;
     // Writes the pane sizes ("250,780,300").
     void saveState(const QString &name);
-    // Applies the saved sizes, or when none are saved the fractions of the current extent + 1.
+    // Applies the saved sizes, or when none are saved the fractions of the current extent + 1,
+    // with a pane of a horizontal splitter widened to the width its shown dock window asks
+    // (OmbrelDockWindow::defaultLayoutWidth), taken from the widest other pane.
     void loadState(const QString &name);
     // The sizes a saved text gives: pieces split at ",", empty ones dropped, non-numbers 0.
     static QList<int> parseSizes(const QString &text);
@@ -52,6 +54,7 @@ protected:
 
 private:
     void saveOwnState();
+    void widenToDefaultWidths(QList<int> &sizes) const;
 
     struct Setting
     {
