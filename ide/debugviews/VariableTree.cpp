@@ -764,6 +764,29 @@ int VariableTree::compare(const VariableNode *a, const VariableNode *b, bool sor
     return compareByAddress(a, b);
 }
 
+void VariableTree::moveToEnd(VariableNode *row)
+{
+    const auto at = std::find_if(m_roots.begin(), m_roots.end(), [row](const auto &r) { return r.get() == row; });
+    if (at == m_roots.end())
+        return;
+    std::unique_ptr<VariableNode> moved = std::move(*at);
+    m_roots.erase(at);
+    m_roots.push_back(std::move(moved));
+}
+
+int VariableTree::compareInOrder(const VariableNode *a, const VariableNode *b) const
+{
+    if (a->name.isEmpty() != b->name.isEmpty())
+        return a->name.isEmpty() ? 1 : -1;
+    if (a->parentItem || b->parentItem)
+        return compareByAddress(a, b);
+    const auto place = [this](const VariableNode *n) {
+        return std::find_if(m_roots.begin(), m_roots.end(), [n](const auto &r) { return r.get() == n; }) - m_roots.begin();
+    };
+    const auto pa = place(a), pb = place(b);
+    return pa < pb ? -1 : pa > pb ? 1 : 0;
+}
+
 QList<QPair<QString, QString>> VariableTree::properties(const VariableNode *row) const
 {
     QList<QPair<QString, QString>> list;

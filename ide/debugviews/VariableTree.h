@@ -181,6 +181,9 @@ public:
     // The order of rows: a row with an empty name after every other; top-level rows by name
     // while sortByName, else (and child rows always) by address, rows without one first.
     static int compare(const VariableNode *a, const VariableNode *b, bool sortByName);
+    // The order the rows were made in (a watch list's: the user's), a row with an empty name
+    // last; child rows by address as in compare.
+    int compareInOrder(const VariableNode *a, const VariableNode *b) const;
 
     // The read-only properties of a row: (name, text) in the properties window's order.
     QList<QPair<QString, QString>> properties(const VariableNode *row) const;
@@ -192,6 +195,8 @@ public:
 
 protected:
     VariableTreeObserver *observer() const { return m_observer; }
+    // Moves a top-level row to the end of the order the rows were made in (compareInOrder).
+    void moveToEnd(VariableNode *row);
 
 private:
     void *open(const QString &name, const QString &expression, const ExpressionType &value, const QString &type,

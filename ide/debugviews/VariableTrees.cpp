@@ -186,6 +186,9 @@ void WatchTree::renamed(VariableNode *row, int column, const QString &text, cons
     }
     removeChildren(row);
     removeDisplayed(row->expression);
+    // A watch typed into the blank row is the newest: it follows the others.
+    if (textBeforeEdit.isEmpty())
+        moveToEnd(row);
     renamingItem = row;
     reuseItem = row;
     row->open = false;

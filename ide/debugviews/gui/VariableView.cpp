@@ -40,8 +40,10 @@ int VariableViewItem::compare(const OmbrelListViewItem *other, int column, bool 
     if (other->type() != Type)
         return OmbrelListViewItem::compare(other, column, ascending);
     auto *view = dynamic_cast<VariableView *>(treeWidget());
-    return VariableTree::compare(m_node, static_cast<const VariableViewItem *>(other)->m_node,
-                                 view && view->sortByName());
+    const VariableNode *theirs = static_cast<const VariableViewItem *>(other)->m_node;
+    if (view && view->inOrder())
+        return view->tree().compareInOrder(m_node, theirs);
+    return VariableTree::compare(m_node, theirs, view && view->sortByName());
 }
 
 namespace {
@@ -98,7 +100,7 @@ VariableView::VariableView(QWidget *parent, std::unique_ptr<VariableTree> tree)
     m_radixGroup = new QActionGroup(this);
     m_radixGroup->setExclusive(true);
     auto *interpretationGroup = new QActionGroup(this);
-    auto *sortGroup = new QActionGroup(this);
+    auto *sortGroup = m_sortGroup = new QActionGroup(this);
     for (int i = 0; i < ActionCount; ++i) {
         const ActionRow &row = actionRows[i];
         auto *a = new OmbrelAction(QLatin1String(row.text), QIcon(row.image()), QLatin1String(row.menuText),
@@ -199,6 +201,25 @@ void VariableView::selectNode(VariableNode *node)
 bool VariableView::sortByName() const
 {
     return m_actions[SortByName]->isChecked();
+}
+
+void VariableView::setKeepsOrder(bool keep)
+{
+    m_keepsOrder = keep;
+    m_sortGroup->setExclusionPolicy(keep ? QActionGroup::ExclusionPolicy::ExclusiveOptional
+                                         : QActionGroup::ExclusionPolicy::Exclusive);
+    if (keep) {
+        m_actions[SortByName]->setChecked(false);
+        m_actions[SortByAddress]->setChecked(false);
+    } else if (!m_actions[SortByName]->isChecked()) {
+        m_actions[SortByAddress]->setChecked(true);
+    }
+    sortRows();
+}
+
+bool VariableView::inOrder() const
+{
+    return m_keepsOrder && !m_actions[SortByName]->isChecked() && !m_actions[SortByAddress]->isChecked();
 }
 
 void VariableView::nodeAdded(VariableNode *node)
@@ -423,13 +444,13 @@ void VariableView::sortRows()
 
 void VariableView::sortAlphabetic(bool on)
 {
-    if (on)
+    if (on || inOrder())
         sortRows();
 }
 
 void VariableView::sortNumeric(bool on)
 {
-    if (on)
+    if (on || inOrder())
         sortRows();
 }
 

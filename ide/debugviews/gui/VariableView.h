@@ -61,6 +61,11 @@ public:
                        DereferenceAction, SortByName, SortByAddress, ActionCount };
     OmbrelPopupMenu *rowMenu() const { return m_rowMenu; }
     bool sortByName() const;
+    // A view that keeps its rows in the order they were made (the watch window's: the user's
+    // order) while neither Sort By Name nor Sort By Address is checked; either sorts, and
+    // unchecking it returns to that order. Off: one of the two is always checked.
+    void setKeepsOrder(bool keep);
+    bool inOrder() const;
     // The element count asked before an expansion of more than the prompt size; tests set a
     // fixed answer (-1 cancels).
     std::function<bool(int &)> askCount;
@@ -122,6 +127,8 @@ private:
     std::unique_ptr<VariableTree> m_tree;
     std::array<OmbrelAction *, ActionCount> m_actions{};
     QActionGroup *m_radixGroup = nullptr;
+    QActionGroup *m_sortGroup = nullptr;
+    bool m_keepsOrder = false;
     OmbrelPopupMenu *m_rowMenu = nullptr;
     bool m_applying = false;
     QString m_textBeforeEdit;

@@ -13,7 +13,11 @@ LocalsVariableView::LocalsVariableView(QWidget *parent) : VariableView(parent, s
 
 GlobalsVariableView::GlobalsVariableView(QWidget *parent) : VariableView(parent, std::make_unique<GlobalsTree>()) {}
 
-WatchVariableView::WatchVariableView(QWidget *parent) : VariableView(parent, std::make_unique<WatchTree>()) {}
+WatchVariableView::WatchVariableView(QWidget *parent) : VariableView(parent, std::make_unique<WatchTree>())
+{
+    // A watch list is the user's: its rows stay in the order they were added (and saved in).
+    setKeepsOrder(true);
+}
 
 WatchTree &WatchVariableView::watches() const
 {

@@ -259,6 +259,25 @@ TEST_F(DebugWindowsTest, GlobalsWatchAutosAndImmediateOverAStop)
     ASSERT_NE(watch.view()->watches().blankItem(), nullptr);
     EXPECT_NE(watch.view()->watches().blankItem(), typed);
     EXPECT_TRUE(watch.view()->watches().blankItem()->name.isEmpty());
+    // The rows stay in the order the user added them (values with and without an address, one
+    // that does not evaluate), the blank row last; a sort is the user's choice, and unchecking
+    // it returns to that order.
+    const auto topNames = [](VariableView *v) {
+        QStringList out;
+        for (int i = 0; i < v->topLevelItemCount(); ++i)
+            out << v->topLevelItem(i)->text(0);
+        return out;
+    };
+    const QStringList added{"shapes[0].weight * 4", "origin", "no_such_thing", "origin.y", ""};
+    EXPECT_EQ(topNames(watch.view()), added);
+    EXPECT_FALSE(watch.view()->action(VariableView::SortByName)->isChecked());
+    EXPECT_FALSE(watch.view()->action(VariableView::SortByAddress)->isChecked());
+    watch.view()->action(VariableView::SortByName)->trigger();
+    EXPECT_EQ(topNames(watch.view()),
+              (QStringList{"no_such_thing", "origin", "origin.y", "shapes[0].weight * 4", ""}));
+    watch.view()->action(VariableView::SortByName)->trigger();
+    EXPECT_FALSE(watch.view()->action(VariableView::SortByName)->isChecked());
+    EXPECT_EQ(topNames(watch.view()), added);
     // The value tip: the integer in the enabled modes; none over a floating value.
     const QString tip = watch.view()->tipText(watch.view()->itemOf(typed));
     EXPECT_TRUE(tip.startsWith(QStringLiteral("<center><b>&nbsp;&nbsp;&nbsp;<u>origin.y</u>"))) << tip.toStdString();
@@ -279,11 +298,7 @@ TEST_F(DebugWindowsTest, GlobalsWatchAutosAndImmediateOverAStop)
     second.loadSession(doc, element);
     EXPECT_EQ(activeWatchWindow, &second);
     EXPECT_EQ(second.frequencyCombo()->currentText(), QStringLiteral("Two Seconds"));
-    QStringList names;
-    for (int i = 0; i < second.view()->topLevelItemCount(); ++i)
-        names << second.view()->topLevelItem(i)->text(0);
-    names.sort();
-    EXPECT_EQ(names, (QStringList{"", "no_such_thing", "origin", "origin.y", "shapes[0].weight * 4"}));
+    EXPECT_EQ(topNames(second.view()), added) << "the session keeps the user's order";
     watch.frequencyCombo()->setCurrentIndex(1);
     watch.start(nullptr, QString());
     EXPECT_TRUE(watch.updateTimer()->isActive());
