@@ -109,6 +109,10 @@ public:
     virtual void iterateSymbols() = 0;
     // The next record, null at the end; a pass starts with iterateSymbols().
     virtual SymbolInformation *nextSymbol() = 0;
+    // The record of the section of that name even where nextSymbol leaves it out (the run copy
+    // of a section that holds symbols of its own); null when there is no such section. The
+    // caller owns it.
+    virtual SymbolInformation *sectionRecord(const QString &) { return nullptr; }
     virtual bool getSegments(std::vector<SegmentInformation *> &out) = 0;
     virtual bool getSections(std::vector<SectionInformation *> &out) = 0;
     virtual bool disassemble(const Path &sourceFile, unsigned int line, FileMappings *out) = 0;

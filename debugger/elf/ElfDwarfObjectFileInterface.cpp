@@ -186,6 +186,18 @@ SymbolInformation *ElfDwarfObjectFileInterface::nextSymbol()
     return nullptr;
 }
 
+SymbolInformation *ElfDwarfObjectFileInterface::sectionRecord(const QString &name)
+{
+    if (!file || name.isEmpty())
+        return nullptr;
+    ElfFile *elf = file->elfFile;
+    ElfSection *s = elf->getSection(name);
+    if (!s)
+        return nullptr;
+    return new ELFSymbolInformation(file, SymbolInformation::Section, s->name(), elf->addLoadAddress(s->header->sh_addr),
+                                    s->header->sh_size, QString(), QString(), QString(), 0, SymbolInformation::Public);
+}
+
 bool ElfDwarfObjectFileInterface::translateType(unsigned int elfSymbolType, SymbolInformation::ItemType &out)
 {
     switch (elfSymbolType) {

@@ -47,6 +47,7 @@ public:
     unsigned int constSize() override { return constBytes; }
     void iterateSymbols() override;
     SymbolInformation *nextSymbol() override;
+    SymbolInformation *sectionRecord(const QString &name) override;
     bool getSegments(std::vector<SegmentInformation *> &out) override;
     bool getSections(std::vector<SectionInformation *> &out) override;
     bool disassemble(const Path &sourceFile, unsigned int line, FileMappings *out) override;

@@ -121,9 +121,11 @@ void SymbolRows::fill(ObjectFileInterface *file, int grouping, const QString &fi
     m_filter = filter.trimmed().toLower();
     if (!file)
         return;
+    m_source = file;
     file->iterateSymbols();
     while (SymbolInformation *s = file->nextSymbol())
         addSymbol(s);
+    m_source = nullptr;
 }
 
 SymbolNode *SymbolRows::category(const QString &name, bool folder, bool open)
@@ -162,7 +164,20 @@ void SymbolRows::addSymbol(SymbolInformation *raw)
             sectionRow = true;
         } else {
             const QString section = symbol->sectionString();
-            parent = category(section.isEmpty() ? QStringLiteral("(No section)") : section, false, false);
+            parent = m_categories.value(section);
+            // A section the file leaves out of its list (a run copy: ".data_run" beside ".data")
+            // still heads its symbols with its address and size.
+            if (!parent && !section.isEmpty() && m_source)
+                if (SymbolInformation *record = m_source->sectionRecord(section)) {
+                    auto row = std::make_unique<SymbolNode>();
+                    row->name = section;
+                    row->symbol.reset(record);
+                    parent = row.get();
+                    m_top.push_back(std::move(row));
+                    m_categories.insert(section, parent);
+                }
+            if (!parent)
+                parent = category(section.isEmpty() ? QStringLiteral("(No section)") : section, false, false);
         }
         break;
     case BySourceFile: {

@@ -85,6 +85,8 @@ private:
     std::vector<Column> m_columns{Value, Range};
     std::vector<std::unique_ptr<SymbolNode>> m_top;
     QHash<QString, SymbolNode *> m_categories;
+    // The file being listed, while fill runs (the records of sections it leaves out).
+    ObjectFileInterface *m_source = nullptr;
     int m_grouping = BySection;
     QString m_filter;
 };

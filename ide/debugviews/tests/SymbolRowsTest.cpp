@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 #include <map>
@@ -163,6 +165,65 @@ TEST(SymbolRowsElf, ListsWhatNmAndReadelfList)
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
         model.sort(1, Qt::DescendingOrder);
     }
+}
+
+// A run copy (".data_run", zero-fill at the address of ".data", which holds the initial
+// contents) is left out of the file's section list, but it holds symbols of its own
+// (__data_run_start__): grouped by section, its row shows its address and size as readelf -S
+// gives them, not a bare name.
+TEST(SymbolRowsElf, RunCopySectionShowsItsPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char *name, const char *text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("main.c", "int counter = 5;\nint main(void) { return counter; }\nvoid _start(void) { main(); for (;;) ; }\n");
+    // The IDE's placement of a section that runs from RAM and loads from flash.
+    write("run.ld", "SECTIONS {\n"
+                    "  .text 0x00000000 : { *(.text .text.*) }\n"
+                    "  __data_load_start__ = ALIGN(., 4);\n"
+                    "  .data 0x20000000 : AT(__data_load_start__) { __data_start__ = .; *(.data .data.*) }\n"
+                    "  .data_run 0x20000000 (NOLOAD) : {\n"
+                    "    __data_run_start__ = .;\n"
+                    "    . = MAX(__data_run_start__ + SIZEOF(.data), .);\n"
+                    "  }\n"
+                    "  __data_run_end__ = __data_run_start__ + SIZEOF(.data_run);\n"
+                    "}\n");
+    const QString elf = dir.filePath(QStringLiteral("run.elf"));
+    const auto built = dravo::test::runTool(
+        QStringLiteral("arm-none-eabi-gcc"),
+        {"-mcpu=cortex-m3", "-mthumb", "-g", "-nostdlib", "-T", dir.filePath("run.ld"), dir.filePath("main.c"), "-o", elf});
+    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+    const auto sections = dravo::test::runTool("arm-none-eabi-readelf", {"-SW", elf});
+    static const QRegularExpression runLine(
+        QStringLiteral("\\]\\s+\\.data_run\\s+NOBITS\\s+([0-9a-f]+)\\s+[0-9a-f]+\\s+([0-9a-f]+)"));
+    const auto m = runLine.match(QString::fromUtf8(sections.out));
+    ASSERT_TRUE(m.hasMatch()) << sections.out.toStdString();
+
+    ElfDwarfObjectFileInterface file{Path(elf), false};
+    SymbolRows rows;
+    rows.setColumns(true, true, true, true, false);
+    rows.fill(&file, SymbolRows::BySection, QString());
+    const SymbolNode *run = nullptr;
+    for (const auto &n : rows.top())
+        if (n->name == QLatin1String(".data_run"))
+            run = n.get();
+    ASSERT_NE(run, nullptr) << "the run copy heads its symbols";
+    ASSERT_NE(run->symbol, nullptr) << "a bare name, without its address and size";
+    EXPECT_EQ(run->symbol->start(), m.captured(1).toUInt(nullptr, 16));
+    EXPECT_EQ(run->symbol->size(), m.captured(2).toUInt(nullptr, 16));
+    EXPECT_EQ(rows.text(*run, rows.position(SymbolRows::Value)), QString::asprintf("%08x", run->symbol->start()));
+    bool holdsStart = false;
+    for (const auto &child : run->children)
+        holdsStart |= child->name == QLatin1String("__data_run_start__");
+    EXPECT_TRUE(holdsStart);
+    // The ungrouped list still leaves the run copy out (its contents are .data's).
+    rows.fill(&file, SymbolRows::Alphabetical, QString());
+    for (const auto &n : rows.top())
+        EXPECT_FALSE(n->name == QLatin1String(".data_run") && n->symbol->itemType() == SymbolInformation::Section);
 }
 
 // Hand-made symbols for the rules.
