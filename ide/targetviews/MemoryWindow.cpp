@@ -192,6 +192,18 @@ MemoryWindow::MemoryWindow(const QString &title, const QPixmap &icon, const QStr
 
     // The tool strip.
     WidgetStrip *strip = toolbar();
+    // Three rows: the address box across the whole width, the memory space and the size, then
+    // the buttons. In one row a dock window of the Debug layout's width squeezed the address
+    // box to its last three characters ("&number" showed as "nber") and cut the labels.
+    strip->addSpacing(4);
+    auto *addressLabel = new QLabel(QStringLiteral("Address: "), strip);
+    strip->addWidget(addressLabel);
+    m_addressEdit = new OmbrelLineEdit(strip, "memory-address-line-edit:flat");
+    addressLabel->setBuddy(m_addressEdit);
+    m_addressEdit->setMinimumWidth(m_addressEdit->fontMetrics().horizontalAdvance(QStringLiteral("0x00000000")) + 12);
+    strip->addWidget(m_addressEdit, 1);
+    strip->currentRow()->setAlignment(Qt::Alignment());
+    strip->newStrip();
     strip->addSpacing(4);
     SymbolicDebuggerInterface *debugger = debugViewsHostInstance()->debugger();
     if (debugger && !debugger->getMemorySpaces().isEmpty()) {
@@ -203,24 +215,12 @@ MemoryWindow::MemoryWindow(const QString &title, const QPixmap &icon, const QStr
         strip->addWidget(m_spaceBox);
         strip->addSpacing(5);
     }
-    auto *addressLabel = new QLabel(QStringLiteral("Address: "), strip);
-    strip->addWidget(addressLabel);
-    m_addressEdit = new OmbrelLineEdit(strip, "memory-address-line-edit:flat");
-    addressLabel->setBuddy(m_addressEdit);
-    strip->addWidget(m_addressEdit);
-    strip->addSpacing(5);
     auto *sizeLabel = new QLabel(QStringLiteral("Size: "), strip);
     strip->addWidget(sizeLabel);
     m_sizeEdit = new OmbrelLineEdit(strip, "memory-size-line-edit:flat");
     sizeLabel->setBuddy(m_sizeEdit);
     m_sizeEdit->setMaximumWidth(80);
     strip->addWidget(m_sizeEdit);
-    // The fields fill the first row and the buttons go on a second: in one row a dock window
-    // of the usual width squeezed the address box to its last three characters ("&number"
-    // showed as "nber") and cut the labels.
-    strip->currentRow()->setAlignment(Qt::Alignment());
-    m_addressEdit->setMinimumWidth(m_addressEdit->fontMetrics().horizontalAdvance(QStringLiteral("0x00000000")) + 12);
-    strip->currentRow()->setStretchFactor(m_addressEdit, 1);
     strip->newStrip();
     strip->addSpacing(4);
     auto menuButton = [strip](QAction *const *actions, int n) {
