@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -150,6 +151,37 @@ void dumpTools(QString &out, QWidget *dock)
                         button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
                    .arg(at.x())
                    .arg(at.y());
+    }
+    // The tool bar's fields and their labels: the room each has for its text and the width the
+    // text needs (a field's text, a label's text without its mnemonic mark), in pixels.
+    const auto outsideLists = [](QWidget *w) {
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(p))
+                return false;
+        return true;
+    };
+    for (auto *edit : dock->findChildren<QLineEdit *>()) {
+        if (!edit->isVisible() || !outsideLists(edit) || qobject_cast<QComboBox *>(edit->parentWidget()))
+            continue;
+        const QMargins m = edit->textMargins();
+        const QPoint at = edit->mapToGlobal(edit->rect().center());
+        // QLineEdit's own frame and side margins take 2 + 2 pixels a side of its width.
+        out += QStringLiteral("  fit edit %1 | %2 | room=%3 needs=%4 @%5,%6\n")
+                   .arg(edit->objectName(), oneLine(edit->text()))
+                   .arg(edit->width() - m.left() - m.right() - 8)
+                   .arg(edit->fontMetrics().horizontalAdvance(edit->text()))
+                   .arg(at.x())
+                   .arg(at.y());
+    }
+    for (auto *label : dock->findChildren<QLabel *>()) {
+        if (!label->isVisible() || !outsideLists(label) || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        QString shown = label->text();
+        shown.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        out += QStringLiteral("  fit label %1 | room=%2 needs=%3\n")
+                   .arg(oneLine(shown))
+                   .arg(label->contentsRect().width())
+                   .arg(label->fontMetrics().horizontalAdvance(shown));
     }
 }
 
@@ -344,12 +376,15 @@ void dumpTopLevel(QString &out, QWidget *top)
                 bookmarks << QString::number(line + 1);
             if (!bookmarks.isEmpty())
                 out += QStringLiteral("  bookmarks %1\n").arg(bookmarks.join(QLatin1Char(',')));
-            // Where the margin is on the screen (its left edge and width) and which of the marked
-            // lines it draws in the disabled form.
-            out += QStringLiteral("  margin @%1 width=%2 disabled=%3\n")
+            // Where the margin is on the screen (its left edge and width), which of the marked
+            // lines it draws in the disabled form, and how many characters of text the editor
+            // shows across (its fixed font).
+            const int digit = std::max(1, QFontMetrics(editor->fontVariant(0)).horizontalAdvance(QLatin1Char('0')));
+            out += QStringLiteral("  margin @%1 width=%2 disabled=%3 columns=%4\n")
                        .arg(editor->mapToGlobal(QPoint(0, 0)).x())
                        .arg(editor->marginWidth())
-                       .arg(disabled.join(QLatin1Char(',')));
+                       .arg(disabled.join(QLatin1Char(',')))
+                       .arg(editor->editorWidth() / digit);
         }
 }
 

@@ -91,8 +91,8 @@ def log_lines(text, dock_caption):
 
 def editors(text):
     """The visible editors by file path: caret line, execution line, caret place, focus, the
-    lines their margin marks with a breakpoint, those of them it draws disabled, and the
-    margin's left edge and width on the screen."""
+    lines their margin marks with a breakpoint, those of them it draws disabled, the margin's
+    left edge and width on the screen and the characters of text it shows across."""
     found = {}
     last = None
     for line in text.splitlines():
@@ -102,12 +102,13 @@ def editors(text):
             last = found[m.group(1)] = {"caret": int(m.group(2)), "execution": int(m.group(3)), "x": int(m.group(4)),
                                         "y": int(m.group(5)), "focus": m.group(6) == "1",
                                         "breakpoints": [int(n) for n in m.group(7).split(",") if n], "disabled": [],
-                                        "margin": None}
+                                        "margin": None, "columns": None}
             continue
-        margin = re.match(r"  margin @(-?\d+) width=(\d+) disabled=([\d,]*)$", line)
+        margin = re.match(r"  margin @(-?\d+) width=(\d+) disabled=([\d,]*) columns=(-?\d+)$", line)
         if last is not None and margin:
             last["margin"] = (int(margin.group(1)), int(margin.group(2)))
             last["disabled"] = [int(n) for n in margin.group(3).split(",") if n]
+            last["columns"] = int(margin.group(4))
         elif not line.startswith("  "):
             last = None
     return found
@@ -173,6 +174,24 @@ def focus(text):
         if line.startswith("focus "):
             return line[len("focus "):]
     return ""
+
+
+def fields(text, dock_caption):
+    """The text fields and labels of a dock window's tool bar: a list of dicts of kind ("edit"
+    or "label"), name (a field's object name), text, room (the pixels it has for its text),
+    needs (the pixels its text takes) and place (fields only)."""
+    found = []
+    for line in section(text, dock_caption):
+        m = re.match(r"  fit edit (\S*) \| (.*) \| room=(-?\d+) needs=(\d+) @(-?\d+),(-?\d+)$", line)
+        if m:
+            found.append({"kind": "edit", "name": m.group(1), "text": m.group(2), "room": int(m.group(3)),
+                          "needs": int(m.group(4)), "at": (int(m.group(5)), int(m.group(6)))})
+            continue
+        m = re.match(r"  fit label (.*) \| room=(-?\d+) needs=(\d+)$", line)
+        if m:
+            found.append({"kind": "label", "name": "", "text": m.group(1), "room": int(m.group(2)),
+                          "needs": int(m.group(3)), "at": None})
+    return found
 
 
 def pixels(picture, x, y, width, height=1):
