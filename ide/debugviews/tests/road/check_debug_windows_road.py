@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""The debug windows' layout and contents on the real IDE: on a copy of the bundled hello-serve
+example, stopped on the simulator at a breakpoint in main,
+
+- the default Debug layout shows the Disassembly window's instructions with their operands
+  (each instruction's text up to its symbol fits the columns the window shows);
+- the Memory window's Address box shows what is typed into it whole ("&number"), and its labels
+  are not cut; the window then lists the memory at the address Watch 1 gives &number;
+- Watch 1 keeps its rows in the order the user typed them, and the next start of the IDE on
+  the same solution shows them in that order again (1+2 is 3);
+- the Symbol Browser lists .data_run with the address and range arm-none-eabi-readelf -S gives.
+
+Screenshots of each step go into the work directory.
+
+    check_debug_windows_road.py <dravoombrel> <source dir> <work dir>
+"""
+import os
+import re
+import subprocess
+
+import road
+
+r = road.Road(tools=("xdotool", "import", "arm-none-eabi-readelf"))
+example = r.copy_example("hello-serve")
+folder = os.path.dirname(example)
+main_c = os.path.join(folder, "main.c")
+elf = os.path.join(folder, "THUMB Debug", "hello.elf")
+user = os.path.join(r.work, "user")
+with open(main_c, encoding="utf-8") as f:
+    source_lines = f.read().splitlines()
+bp_line = next(i + 1 for i, l in enumerate(source_lines) if "fscanf(f," in l)
+WATCHES = ["words", "1+2", "&number", "number", "f"]
+
+
+def editor_of(text, path):
+    return road.editors(text).get(path) or {}
+
+
+def show_debug_window(name):
+    """A window of Debug > Debug Windows, chosen by the mouse; the dump once it shows."""
+    ide.menu("Debug", "Debug Windows", name)
+    return ide.wait_for(f"the {name} window", lambda t: t if any(l.startswith("dock ") and l.endswith(" " + name)
+                                                                 for l in t.splitlines()) else None, 20)
+
+
+def watch_rows(text):
+    return [cells for cells, at in road.rows(text, "Watch 1") if at[0] >= 0]
+
+
+ide = r.start_ide(example, user=user)
+road.key("F7")
+built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
+                     180)
+if not built or road.status(built) != "Build complete" or not os.path.isfile(elf):
+    r.fail(f"the build did not make {elf}: {road.status(built or '')!r}")
+    r.finish()
+target = re.search(r"    row ARM Simulator @(\d+),(\d+)", built)
+if not target:
+    r.fail("the targets window lists no ARM Simulator")
+    r.finish()
+road.click(int(target.group(1)), int(target.group(2)), 2)
+ide.wait_for("the simulator to connect", lambda t: 'Connected target interface "ARM Simulator"' in road.status(t))
+road.key("ctrl+o")
+opener = ide.wait_for("the quick-open popup or the file dialog",
+                      lambda t: t if "window QuickOpenDialog" in t or "window QFileDialog" in t else None, 20)
+road.type_text("main.c" if opener and "window QuickOpenDialog" in opener else main_c)
+road.key("Return")
+ide.wait_for("main.c in an editor", lambda t: main_c in road.editors(t), 20)
+road.key("ctrl+g")
+ide.wait_for("the Go To Line box", lambda t: "Go To Line" in t, 20)
+road.type_text(str(bp_line))
+road.key("Return")
+ide.wait_for(f"the caret on line {bp_line}",
+             lambda t: editor_of(t, main_c).get("caret") == bp_line and editor_of(t, main_c).get("focus"), 20)
+road.key("F9")
+ide.wait_for(f"the breakpoint on line {bp_line}", lambda t: bp_line in editor_of(t, main_c).get("breakpoints", []), 20)
+road.key("F5")
+ide.wait_for("the first stop", lambda t: "(Stopped)" in t and editor_of(t, main_c).get("execution", 0) > 0, 60)
+road.key("F5")
+stopped = ide.wait_for(f"the stop on line {bp_line}",
+                       lambda t: t if "(Stopped)" in t and editor_of(t, main_c).get("execution") == bp_line else None,
+                       60)
+r.screenshot("debug-layout")
+
+# The Disassembly window of the default Debug layout: each instruction's encoding, mnemonic
+# and operands (the text before its symbol, "<...>") fit the columns it shows.
+listing = editor_of(stopped or "", "disassembly")
+if r.check(listing.get("columns"), f"the Debug layout shows no Disassembly window: {sorted(road.editors(stopped or ''))}"):
+    text = (stopped or "").split("editor disassembly ", 1)[1]
+    lines = [l[len("    line "):] for l in text.splitlines()[1:] if l.startswith("    line ")]
+    instructions = [l for l in lines if re.match(r"\s+[0-9A-F]{4,8}\s+[a-z]", l)]
+    r.check(len(instructions) >= 8, f"the Disassembly window's listing shows few instructions: {lines[:20]}")
+    cut = [l for l in instructions if len(l.split(" <", 1)[0].rstrip()) > listing["columns"]]
+    r.check(not cut, f"the Disassembly window shows {listing['columns']} columns and cuts the operands of {cut[:4]}")
+
+# Watch 1: watches typed into its blank row, one after the other.
+watch = show_debug_window("Watch 1")
+for expression in WATCHES:
+    rows_now = road.rows(ide.dump(), "Watch 1")
+    blank = next((at for cells, at in rows_now if cells[0] == "" and at[0] >= 0), None)
+    if not r.check(blank, f"Watch 1 has no blank row to type {expression!r} into: {rows_now}"):
+        break
+    road.click(*blank)
+    ide.wait_for("the blank row to take the keyboard", lambda t: road.focus(t).startswith("QExpandingLineEdit")
+                 or "LineEdit" in road.focus(t), 10, fail=False)
+    road.type_text(expression)
+    road.key("Return")
+    ide.wait_for(f"the watch {expression}", lambda t: any(c[0] == expression for c in watch_rows(t)), 15)
+shown = [c[0] for c in watch_rows(ide.dump()) if c[0]]
+r.check(shown == WATCHES, f"Watch 1 lists {shown}, typed in the order {WATCHES}")
+three = next((c for c in watch_rows(ide.last) if c[0] == "1+2"), None)
+r.check(three and int(three[1], 0) == 3, f"Watch 1 shows 1+2 as {three}")
+r.screenshot("watch-order")
+
+# The Memory window's Address box by the mouse and the keyboard.
+memory = show_debug_window("Memory 1")
+fields = road.fields(memory or "", "Memory 1")
+box = next((f for f in fields if f["name"] == "memory-address-line-edit:flat"), None)
+if r.check(box, f"the Memory 1 window has no Address box: {fields}"):
+    size_box = next((f for f in fields if f["name"] == "memory-size-line-edit:flat"), None)
+    if r.check(size_box, f"the Memory 1 window has no Size box: {fields}"):
+        road.click(*size_box["at"])
+        road.key("ctrl+a")
+        road.type_text("16")
+    road.click(*box["at"])
+    road.key("ctrl+a")
+    road.type_text("&number")
+    road.key("Return")
+    typed = ide.wait_for("&number in the Address box",
+                         lambda t: t if any(f["name"] == box["name"] and f["text"] == "&number"
+                                            for f in road.fields(t, "Memory 1"))
+                         and road.rows(t, "Memory 1") else None, 15)
+    r.screenshot("memory-address")
+    for f in road.fields(typed or "", "Memory 1"):
+        r.check(f["room"] >= f["needs"],
+                f"the Memory window's {f['kind']} {f['name'] or f['text']!r} has {f['room']} pixels for a text "
+                f"{f['text']!r} that takes {f['needs']}")
+    # The address Watch 1 gives &number (the watch typed above).
+    address = next((c[1] for c in watch_rows(typed or "") if c[0] == "&number"), None)
+    if r.check(address, f"Watch 1 shows no &number: {watch_rows(typed or '')}"):
+        shown = [cells[0] for cells, at in road.rows(typed or "", "Memory 1") if at[0] >= 0]
+        r.check(shown and int(shown[0], 16) == int(address, 16),
+                f"the Memory window lists {shown[:2]} for &number, Watch 1 gives {address}")
+
+# The Symbol Browser: .data_run with readelf's address and range.
+ide.menu("View", "Tool Windows", "Symbol Browser")
+symbols = ide.wait_for("the Symbol Browser's sections",
+                       lambda t: t if any(c[0] == ".data_run" for c, _ in road.rows(t, "Symbol Browser")) else None, 20)
+readelf = subprocess.run(["arm-none-eabi-readelf", "-SW", elf], capture_output=True, text=True).stdout
+section = re.search(r"\]\s+\.data_run\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)", readelf)
+if r.check(section, f"readelf -S lists no .data_run: {readelf}") and symbols:
+    start, size = int(section.group(1), 16), int(section.group(2), 16)
+    row = next(c for c, _ in road.rows(symbols, "Symbol Browser") if c[0] == ".data_run")
+    expected = [".data_run", f"{start:08x}", f"{start:08x}-{start + size - 1:08x}"]
+    r.check(row[:3] == expected, f"the Symbol Browser shows {row}, readelf -S gives {expected}")
+r.screenshot("symbol-browser")
+
+# The next start on the same solution: the watches in the same order.
+road.key("shift+F5")
+ide.wait_for("debugging to stop", lambda t: "(Stopped)" not in t and "(Running)" not in t, 30)
+r.check(ide.exit() is not None, "the IDE did not end after Alt+F4")
+again = r.start_ide(example, user=user)
+ide = again
+show_debug_window("Watch 1")
+restored = ide.wait_for("the restored watches", lambda t: [c[0] for c in watch_rows(t) if c[0]] or None, 20)
+r.check(restored == WATCHES, f"the next session's Watch 1 lists {restored}, the user's order was {WATCHES}")
+r.screenshot("watch-order-next-session")
+r.check(ide.exit() is not None, "the IDE did not end after Alt+F4")
+r.finish()
