@@ -333,10 +333,21 @@ try:
     if stepped and local_value(stepped, "n") != int(gdb_step.group(2)):
         fail(f"the Locals window shows n = {local_value(stepped, 'n')} after the step, gdb {gdb_step.group(2)}")
 
-    # F9 again removes the breakpoint; Go runs the program to its end.
-    if placed:
-        click(placed["x"] + 200, placed["y"])
+    # F9 again removes the breakpoint; Go runs the program to its end. The debug layout places
+    # the editor elsewhere than the layout the breakpoint was set in: a click on its caret
+    # where it is now gives it the keyboard, and Go To Line takes the caret to the line.
+    now = editor_state(dump())
+    if placed and now:
+        click(now["x"], now["y"])
+        key("ctrl+g")
+        wait_for("the Go To Line box", lambda t: "Go To Line" in t, 20)
+        subprocess.run(["xdotool", "type", "--delay", "20", str(bp_line)], check=False)
+        key("Return")
+        wait_for(f"the caret on line {bp_line}",
+                 lambda t: (lambda e: e if e and e["caret"] == bp_line and e["focus"] else None)(editor_state(t)), 20)
         key("F9")
+        wait_for(f"F9 to remove the breakpoint on line {bp_line}",
+                 lambda t: (lambda e: e if e and bp_line not in e["breakpoints"] else None)(editor_state(t)), 20)
     key("F5")
     primes = " ".join(str(n) for n in range(2, 50) if all(n % d for d in range(2, n)))
     expected = ["Hello from the simulated Cortex-M3", "primes below 50: " + primes,
