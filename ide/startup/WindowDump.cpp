@@ -47,6 +47,9 @@ constexpr int maxLogLines = 400;
 constexpr int maxEditorLines = 5000;
 constexpr int maxListingLines = 60;
 constexpr int maxSelectedText = 200;
+// An ELF file's listing (an editor of a file, not the debugger's Disassembly window) is read
+// whole by the tests that compare it with objdump, up to this many lines.
+constexpr int maxFileListingLines = 4000;
 
 QString oneLine(QString text)
 {
@@ -361,7 +364,9 @@ void dumpTopLevel(QString &out, QWidget *top)
             if (editor->editorKind() == CodeEdit::DisassemblyKind) {
                 out += QStringLiteral("  listing %1 lines\n").arg(editor->lineCount());
                 const QStringList lines = editor->lines();
-                for (int line = 0; line < std::min(int(lines.size()), maxListingLines); ++line)
+                const bool ofFile = editor->filePath().osPathQString() != QLatin1String("disassembly");
+                const int shown = ofFile ? maxFileListingLines : maxListingLines;
+                for (int line = 0; line < std::min(int(lines.size()), shown); ++line)
                     out += QStringLiteral("    line %1\n").arg(oneLine(lines.at(line)));
             }
             // The selected text (of one line) and the lines a bookmark marks (Mark All's marks).

@@ -121,6 +121,42 @@ if elves:
             expected.append((m.group(1).replace(" ", "").upper(), re.sub(r"\.[nw]$", "", m.group(2))))
         r.check(len(shown) >= 8 and shown == expected[:len(shown)],
                 f"main in the ELF's listing: {shown}; arm-none-eabi-objdump: {expected[:len(shown) or 8]}")
+        # Every function the listing shows (the program's and the C library's), instruction by
+        # instruction as objdump lists it. Two encodings have an alias the architecture prefers,
+        # which objdump does not print: a single-register push (str.w rt, [sp, #-4]!) and a
+        # shift by an immediate (mov.w rd, rm, lsl #n).
+        aliases = {("push", "str"), ("pop", "ldr"), ("lsl", "mov"), ("lsr", "mov"), ("asr", "mov"), ("ror", "mov")}
+        listed, label = {}, None
+        for l in lines:
+            m = re.match(r"^\s+line <([^>+]+)>$", l)
+            if m:
+                label = m.group(1)
+                listed.setdefault(label, [])
+                continue
+            m = re.match(r"^\s+line\s+([0-9A-F]{4}|[0-9A-F]{8})\s+([a-z.][\w.]*)", l)
+            if m and label:
+                listed[label].append((m.group(1), re.sub(r"\.[nw]$", "", m.group(2))))
+            elif not m:
+                label = None
+        theirs, label = {}, None
+        for l in objdump.splitlines():
+            m = re.match(r"^[0-9a-f]+ <([^>]+)>:$", l)
+            if m:
+                label = m.group(1)
+                theirs[label] = []
+                continue
+            m = re.match(r"\s*[0-9a-f]+:\s+([0-9a-f]{4}(?: [0-9a-f]{4})?|[0-9a-f]{8})\s+([a-z.][\w.]*)", l)
+            if m and label:
+                theirs[label].append((m.group(1).replace(" ", "").upper(), re.sub(r"\.[nw]$", "", m.group(2))))
+        compared = [name for name, ours in listed.items() if ours and theirs.get(name)]
+        r.check(len(compared) >= 4, f"the ELF's listing has few functions objdump lists: {sorted(listed)}")
+        for name in compared:
+            ours, expected_ins = listed[name], theirs[name][:len(listed[name])]
+            differ = [(a, b) for a, b in zip(ours, expected_ins)
+                      if a != b and not (a[0] == b[0] and (a[1], b[1]) in aliases)]
+            r.check(len(ours) == len(expected_ins) and not differ,
+                    f"{name} in the ELF's listing differs from arm-none-eabi-objdump: {differ[:4]} "
+                    f"({len(ours)} instructions, objdump {len(theirs[name])})")
     road.key("ctrl+F4")
 
 # An error typed at the top of main.c: the build fails, the Error List shows it, and a double
