@@ -962,6 +962,7 @@ private:
     int m_buildErrors = 0;
     int m_buildWarnings = 0;
     int m_buildNotes = 0;
+    bool m_builtOk = false; // the solution's last build succeeded (none yet: false)
     bool m_controlDown = false;
     bool m_switchModifierDown = false;
     QString m_perspective;

@@ -185,6 +185,7 @@ bool OmbrelWindow::build(const QString &title, ProjectElement *element, bool bat
     if ((result == BuildSystem::UpToDate || result == BuildSystem::Complete) && summary)
         showBuildSummary();
     emit message(BuildSystem::resultText(result));
+    m_builtOk = result == BuildSystem::UpToDate || result == BuildSystem::Complete;
     setState(Idle);
 
     m_locateTarget = outputWindow;
@@ -217,6 +218,8 @@ void OmbrelWindow::clean(const QString &, ProjectElement *element, bool batch, b
     }
     if (projectWindow && projectSystem)
         projectWindow->updateBuildStatii(projectSystem->solutionElement());
+    // Its outputs are gone: nothing stands built.
+    m_builtOk = false;
     setState(Idle);
 }
 

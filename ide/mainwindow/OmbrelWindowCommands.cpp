@@ -587,9 +587,13 @@ void OmbrelWindow::setState(State state)
     m_state = state;
     if (state == Building)
         setBuildErrorCounts(0, 0, 0);
-    else if (enabling::showsBuiltOk(state, m_buildErrors, m_buildWarnings, m_buildNotes)) {
+    else if (enabling::showsBuiltOk(state, m_builtOk, m_buildErrors, m_buildWarnings, m_buildNotes)) {
         m_buildIndicator->setIconSet(0, picture(getSmallGreenRightArrowPixmap));
         m_buildIndicator->setText(0, QStringLiteral(" Built OK "));
+    } else if (!m_builtOk && m_buildErrors + m_buildWarnings + m_buildNotes == 0) {
+        // Nothing built yet (or the last build failed without a diagnostic): no verdict.
+        m_buildIndicator->setIconSet(0, QPixmap());
+        m_buildIndicator->setText(0, QString());
     }
     updateDebugActions();
     enabling::RunFacts run = runFacts();

@@ -184,6 +184,8 @@ void OmbrelWindow::openSolution(const QString &fileName)
         if (ProjectWindow *explorer = explorerOf(m_peers))
             explorer->setActiveProject(m_rememberedProject);
     }
+    // A solution just opened has not been built in this session.
+    m_builtOk = false;
     setState(Idle);
     setDisplayEnabled(display);
     if (display && isVisible())

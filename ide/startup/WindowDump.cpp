@@ -6,6 +6,7 @@
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/output/TextLogWidget.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
+#include "ui/toolkit/widgets/TextIconLabel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -272,8 +273,19 @@ void dumpTopLevel(QString &out, QWidget *top)
                     const QPoint at = bar->mapToGlobal(bar->actionGeometry(title).center());
                     out += QStringLiteral("menubar %1 @%2,%3\n").arg(oneLine(title->text().trimmed())).arg(at.x()).arg(at.y());
                 }
-    if (auto *main = qobject_cast<QMainWindow *>(top); main && main->statusBar())
+    if (auto *main = qobject_cast<QMainWindow *>(top); main && main->statusBar()) {
         out += QStringLiteral("status %1\nstatus-count %2\n").arg(oneLine(main->statusBar()->currentMessage())).arg(statusMessages);
+        // The status bar's fields (the build verdict, the target's state): the texts of their slots.
+        for (auto *field : main->statusBar()->findChildren<TextIconLabel *>()) {
+            if (!field->isVisible() || field->objectName().isEmpty())
+                continue;
+            QStringList texts;
+            for (int slot = 0; slot < TextIconLabel::slotCount; ++slot)
+                if (!field->text(slot).trimmed().isEmpty())
+                    texts << field->text(slot).trimmed();
+            out += QStringLiteral("statusfield %1 | %2\n").arg(field->objectName(), oneLine(texts.join(QLatin1Char(' '))));
+        }
+    }
     if (auto *box = qobject_cast<QMessageBox *>(top))
         out += QStringLiteral("message %1 | %2\n").arg(oneLine(box->text()), oneLine(box->informativeText()));
     // A popup of the editor (the incremental find bar, a type-to-narrow chooser): its field and list.

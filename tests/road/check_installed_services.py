@@ -56,12 +56,18 @@ if ide.wait_for("main.c in an editor", main_editor, 20):
             road.key("Escape")
             ide.wait_for("the Find dialog to close", lambda t: not road.has_window(t, "CodeEditFindDialog"), 10)
 
-# F7 builds; Memory Usage then lists the program's memory.
+# Before any build the status bar's build field gives no verdict; F7 builds, the field then says
+# so; Memory Usage then lists the program's memory.
+before = road.status_field(ide.dump(), "build-indicator")
+r.check(before is not None and "Built OK" not in before, f"before any build the build field shows {before!r}")
 ide.activate()
 road.key("F7")
 built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
                      240)
 r.check(built and road.status(built) == "Build complete", f"the build did not complete: {road.status(built or '')!r}")
+verdict = ide.wait_for("the build field's verdict",
+                       lambda t: road.status_field(t, "build-indicator") if "Built OK" in (road.status_field(t, "build-indicator") or "") else None, 10)
+r.check(verdict, f"after a clean build the build field shows {road.status_field(ide.dump(), 'build-indicator')!r}")
 elves = [os.path.join(d, f) for d, _, files in os.walk(example) for f in files if f.endswith(".elf")]
 r.check(elves, f"the build made no ELF file in {example}")
 if ide.menu("Debug", "Debug Windows", "Memory Usage"):
@@ -172,6 +178,10 @@ if ide.wait_for("main.c in an editor", lambda t: (main_editor(t) or {}).get("foc
                           lambda t: t if road.status(t) in ("Build complete", "Build failed") else None, 240)
     r.screenshot("build-failed")
     r.check(failed and road.status(failed) == "Build failed", f"the broken build shows {road.status(failed or '')!r}")
+    field = road.status_field(failed or "", "build-indicator") or ""
+    errors_shown = field.split()[:1]
+    r.check("Built OK" not in field and errors_shown and errors_shown[0].isdigit() and int(errors_shown[0]) > 0,
+            f"after the failed build the build field shows {field!r}")
     ide.menu("View", "Tool Windows", "Error List")
     errors = ide.wait_for("the error's row in the Error List",
                           lambda t: [(c, at) for c, at in road.rows(t, "Error List") if "undeclared_value" in " ".join(c)],

@@ -45,6 +45,15 @@ def status(text):
     return ""
 
 
+def status_field(text, name):
+    """The texts a field of the main window's status bar shows (the build verdict is
+    "build-indicator"), or None when the dump lists no such field."""
+    for line in text.splitlines():
+        if line.startswith(f"statusfield {name} | "):
+            return line[len(f"statusfield {name} | "):]
+    return None
+
+
 def windows(text):
     """The visible top-level windows as (class, title) pairs."""
     return [tuple((line[len("window "):].split(" ", 1) + [""])[:2])

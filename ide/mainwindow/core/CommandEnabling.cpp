@@ -166,9 +166,9 @@ TargetIndicator targetIndicator(RunState state, bool autoStep, bool connected)
     return out;
 }
 
-bool showsBuiltOk(RunState state, int errors, int warnings, int notes)
+bool showsBuiltOk(RunState state, bool builtOk, int errors, int warnings, int notes)
 {
-    return state != Building && errors + warnings + notes == 0;
+    return state != Building && builtOk && errors + warnings + notes == 0;
 }
 
 const QStringList &focusProperties()

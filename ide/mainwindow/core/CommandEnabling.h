@@ -89,8 +89,9 @@ struct TargetIndicator
 TargetIndicator targetIndicator(RunState state, bool autoStep, bool connected);
 
 // Whether the build field shows " Built OK " with the green arrow after the state is recorded
-// (Building resets the counts instead).
-bool showsBuiltOk(RunState state, int errors, int warnings, int notes);
+// (Building resets the counts instead): only after a build that succeeded, never before any
+// build of the solution or after one that failed without a diagnostic.
+bool showsBuiltOk(RunState state, bool builtOk, int errors, int warnings, int notes);
 
 // ---- Focus ------------------------------------------------------------------------------
 

@@ -286,11 +286,14 @@ TEST(CommandEnabling, TargetIndicatorAndBuildFieldFollowTheState)
         EXPECT_EQ(t.blinkPhaseOne, c.blink) << label;
         EXPECT_EQ(t.immediateUpdate, c.immediate) << label;
     }
-    EXPECT_TRUE(showsBuiltOk(Idle, 0, 0, 0));
-    EXPECT_TRUE(showsBuiltOk(Unset, 0, 0, 0));
-    EXPECT_FALSE(showsBuiltOk(Building, 0, 0, 0));
-    EXPECT_FALSE(showsBuiltOk(Idle, 0, 0, 1));
-    EXPECT_FALSE(showsBuiltOk(Stopped, 2, 0, 0));
+    EXPECT_TRUE(showsBuiltOk(Idle, true, 0, 0, 0));
+    EXPECT_TRUE(showsBuiltOk(Unset, true, 0, 0, 0));
+    EXPECT_FALSE(showsBuiltOk(Building, true, 0, 0, 0));
+    EXPECT_FALSE(showsBuiltOk(Idle, true, 0, 0, 1));
+    EXPECT_FALSE(showsBuiltOk(Stopped, true, 2, 0, 0));
+    // Nothing built yet, or a build that failed with no diagnostic: no "Built OK".
+    EXPECT_FALSE(showsBuiltOk(Idle, false, 0, 0, 0));
+    EXPECT_FALSE(showsBuiltOk(Unset, false, 0, 0, 0));
 }
 
 // The focus chain: the first object that declares the slot decides, by its property when it

@@ -141,8 +141,9 @@ TEST_F(MainWindowTest, StatusBarFieldsInOrderWithTheirSetUp)
     EXPECT_EQ(window->clockIndicator()->width(), 40);
     EXPECT_EQ(window->targetIndicator()->iconSet(0).toImage(), getLedWhitePixmap()->toImage());
     EXPECT_EQ(window->targetIndicator()->toolTip(), QStringLiteral("Idle"));
-    EXPECT_EQ(window->buildIndicator()->text(0), QStringLiteral(" Built OK "));
-    EXPECT_EQ(window->buildIndicator()->iconSet(0).toImage(), getSmallGreenRightArrowPixmap()->toImage());
+    // Nothing has been built: the build field gives no verdict (never " Built OK ").
+    EXPECT_EQ(window->buildIndicator()->text(0), QString());
+    EXPECT_TRUE(window->buildIndicator()->iconSet(0).isNull());
     // The clock is set by the 333 ms timer.
     QTRY_COMPARE_WITH_TIMEOUT(window->clockIndicator()->text(), QTime::currentTime().toString(QStringLiteral("HH:mm")),
                               2000);
