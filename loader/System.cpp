@@ -3,6 +3,7 @@
 #include "toolchain/ARMBuildSystem.h"
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/arm/ARMElfDwarfFile.h"
+#include "debugger/arm/SemihostingExit.h"
 #include "debugger/dwarf/Dwarf.h"
 #include "expr/loadfile/LoadFileFactory.h"
 #include "expr/loadfile/ProjectLoadFileSettings.h"
@@ -613,77 +614,23 @@ void System::run(const QString &startText, bool stackFromVectorTable)
     terminal.reset();
 }
 
-namespace {
-
-// The semihosting call the target stopped at (bkpt 0xab; a SWI 0x123456 or 0xab caught at its
-// vector on a classic core): true with the operation in r0 and its argument in r1.
-// The SWI vector of a classic core.
-constexpr unsigned kSWIVector = 8;
-
-bool semihostingCall(SymbolicDebuggerInterface *d, TargetInterface *target, bool swiByBreakpoint,
-                     unsigned &operation, unsigned &argument)
-{
-    auto *arm = dynamic_cast<ARMTargetInterface *>(target);
-    if (!arm)
-        return false;
-    ARMRegisters *r = arm->registers2();
-    const unsigned pc = r->getPC();
-    bool call = false;
-    try {
-        if (d->lastMatchedException() == QLatin1String("SWI") || (swiByBreakpoint && pc == kSWIVector)) {
-            const unsigned lr = r->getCurrentModeRegister(ARMRegisters::CurrentLR);
-            const bool thumb = (r->getCurrentModeRegister(ARMRegisters::CurrentSPSR) >> 5) & 1;
-            call = thumb ? arm->peekUint16(lr - 2) == 0xDFAB : (arm->peekUint32(lr - 4) & 0x0FFFFFFF) == 0x0F123456;
-        } else if (r->inThumbState()) {
-            call = arm->peekUint16(pc) == 0xBEAB;
-        } else {
-            call = arm->peekUint32(pc) == 0xE1200A7B;
-        }
-        if (!call)
-            return false;
-        operation = r->getRegister(ARMRegisters::r0);
-        argument = r->getRegister(ARMRegisters::r1);
-        // SYS_EXIT_EXTENDED passes a block of the reason and the status.
-        if (operation == 0x20) {
-            const unsigned reason = arm->peekUint32(argument);
-            argument = reason == 0x20026 ? arm->peekUint32(argument + 4) : 1;
-        } else if (operation == 0x18) {
-            argument = argument == 0x20026 ? 0 : 1;
-        }
-    } catch (const HException &) {
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void System::catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInterface *target)
 {
     // A classic core on a probe without vector catch (ARM7): a hardware breakpoint on the SWI
     // vector catches the semihosting call instead.
-    auto *arm = dynamic_cast<ARMTargetInterface *>(target);
-    if (!arm || dynamic_cast<ARMSimulatorTargetInterface *>(target) || !ARM::isARMnotCM(arm->architecture()))
-        return;
-    auto *debugger = dynamic_cast<ARMDebugger *>(d);
-    if (!debugger)
+    if (dynamic_cast<ARMSimulatorTargetInterface *>(target) || !semihosting::classicCore(target) ||
+        !dynamic_cast<ARMDebugger *>(d))
         return;
     try {
-        swiBreakpoint = debugger->createBreakpoint(false, ARMDebugger::Execute, kSWIVector, 1, 0, 0xFFFFFFFF, false, 0,
-                                                   true, QString());
+        swiBreakpoint = semihosting::catchSWIByBreakpoint(d, target);
     } catch (const HException &e) {
         swiBreakpoint = nullptr;
         terminal->showOutputWithPrompt(
             {QStringLiteral("semihosting exit cannot be caught on this core (%1)").arg(e.message())});
+        return;
     }
     if (!swiBreakpoint)
         terminal->showOutputWithPrompt({QStringLiteral("semihosting exit cannot be caught on this core")});
-}
-
-bool System::swiBreakpointStop(TargetInterface *target)
-{
-    auto *arm = dynamic_cast<ARMTargetInterface *>(target);
-    return arm && arm->registers2()->getPC() == kSWIVector;
 }
 
 int System::exceptionClass(SymbolicDebuggerInterface *d)
@@ -699,22 +646,22 @@ bool System::serveStop()
 {
     SymbolicDebuggerInterface *d = debugger_.get();
     TargetInterface *target = loader.targetInterface();
-    unsigned operation = 0, argument = 0;
-    if (semihostingCall(d, target, swiBreakpoint != nullptr, operation, argument)) {
-        if (operation == 0x18 || operation == 0x20) {
-            terminal->exitOccurred(int(argument));
+    if (const auto call = semihosting::callAtStop(d, target, swiBreakpoint != nullptr)) {
+        if (call->isExit()) {
+            terminal->exitOccurred(int(call->argument));
             return true;
         }
         if (debug)
             return false;
-        terminal->showOutputWithPrompt({QStringLiteral("semihosting call 0x%1 is not served").arg(operation, 0, 16)});
+        terminal->showOutputWithPrompt(
+            {QStringLiteral("semihosting call 0x%1 is not served").arg(call->operation, 0, 16)});
         terminal->endRun(1);
         return true;
     }
     if (debug)
         return false;
     // A SWI of the program's own: let its handler run.
-    if (d->lastMatchedException() == QLatin1String("SWI") || (swiBreakpoint && swiBreakpointStop(target))) {
+    if (d->lastMatchedException() == QLatin1String("SWI") || (swiBreakpoint && semihosting::atSWIVector(target))) {
         d->go();
         return true;
     }

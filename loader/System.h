@@ -92,8 +92,6 @@ private:
     // Sets swiBreakpoint where a classic core on a probe has no vector catch; says so when
     // the breakpoint cannot be set.
     void catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInterface *target);
-    // The target stopped on the SWI vector.
-    static bool swiBreakpointStop(TargetInterface *target);
     // A stop the run serves itself: a semihosting exit, the program's own SWI, or (without
     // -debug) any stop, which ends the run. False for a stop the session reports.
     bool serveStop();

@@ -1190,6 +1190,10 @@ public:
     void inputRequested() override;
     void outputUpdated() override;
     void exitOccurred(int code) override;
+    // The program has ended (its semihosting exit, or the debug I/O channel's exit): the
+    // debugging session ends, and the Debug Terminal stays in view with the program's last
+    // output and the line "Program exited with status N", which the status bar shows too.
+    void programExited(int status);
     void loadSymbols(const char *file, unsigned loadAddress, const char *startupSymbol) override;
     void unloadSymbols(const char *file) override;
 
@@ -1262,6 +1266,14 @@ private:
     BuildLogItem *m_logGroup = nullptr;
     DebuggerBreakpoint *m_startupBreakpoint = nullptr;
     bool m_resumeAfterStartup = false;
+    // A classic core's SWI vector, caught for the program's semihosting exit (null on another
+    // core); not one of the user's breakpoints.
+    DebuggerBreakpoint *m_swiExitBreakpoint = nullptr;
+    // A stop the session serves without showing it: the program's semihosting exit ends the
+    // program, and the program's own SWI caught only for the exit goes on into its handler.
+    bool serveProgramStop();
+    // Sets m_swiExitBreakpoint for a session that starts.
+    void armSemihostingExit();
     bool m_showTerminalOnOutput = false;
     bool m_showTerminalOnInput = false;
     ProjectElement *m_syncedProject = nullptr; // of the last synchronisation, for macro expansion

@@ -8,6 +8,7 @@
 #include "ide/mainwindow/core/BuildCommands.h"
 
 #include "buildsystem/BuildSystem.h"
+#include "debugger/arm/SemihostingExit.h"
 #include "debugger/symdbgif.h"
 #include "expr/loadfile/LoadFile.h"
 #include "buildsystem/Builder.h"
@@ -303,9 +304,11 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
                                                      mainFile, mainFile && mainFile->hasEntryPoint(),
                                                      mainFile ? mainFile->entryPoint() : 0);
             target->debugBegin();
+            armSemihostingExit();
             debugger->start(m_entryPoint, plan.stopAtEntry);
         } else {
             target->debugBegin();
+            armSemihostingExit();
             debugger->attach();
         }
     } catch (const HException &e) {
@@ -479,6 +482,10 @@ void DravoOmbrelWindow::pollDebugger()
                 return;
             }
         }
+        if (serveProgramStop()) {
+            busy = false;
+            return;
+        }
         m_debugTimer->stop();
         onBreakpoint();
     } catch (const HException &e) {
@@ -499,6 +506,42 @@ void DravoOmbrelWindow::pollDebugger()
 void DravoOmbrelWindow::onBreakpoint()
 {
     OmbrelWindow::onBreakpoint();
+}
+
+void DravoOmbrelWindow::armSemihostingExit()
+{
+    m_swiExitBreakpoint = nullptr;
+    if (!debugger || !semihosting::classicCore(m_target))
+        return;
+    try {
+        m_swiExitBreakpoint = semihosting::catchSWIByBreakpoint(debugger, m_target);
+    } catch (const HException &e) {
+        // The program runs; only its end by a semihosting SWI goes unnoticed.
+        if (BuildLogInterface *log = theBuildLog())
+            log->addError(QStringLiteral("semihosting exit cannot be caught on this core (%1)").arg(e.message()));
+    }
+}
+
+bool DravoOmbrelWindow::serveProgramStop()
+{
+    if (const auto call = semihosting::callAtStop(debugger, m_target, m_swiExitBreakpoint != nullptr)) {
+        if (call->isExit()) {
+            m_debugTimer->stop();
+            programExited(int(call->argument));
+            return true;
+        }
+        return false;
+    }
+    // The program's own SWI, caught here only for the exit: unless the user catches SWI or
+    // another breakpoint stopped it too, it goes on into its handler.
+    if (!m_swiExitBreakpoint || debugger->lastMatchedException() == QLatin1String("SWI") ||
+        !semihosting::atSWIVector(m_target))
+        return false;
+    const std::set<DebuggerBreakpoint *> matched = debugger->lastMatchedBreakpoints();
+    if (matched.size() != 1 || !matched.count(m_swiExitBreakpoint))
+        return false;
+    debugger->go();
+    return true;
 }
 
 void DravoOmbrelWindow::debugGo()
@@ -535,6 +578,7 @@ void DravoOmbrelWindow::debugStepOut(Frame *frame)
 
 void DravoOmbrelWindow::debugStop()
 {
+    m_swiExitBreakpoint = nullptr; // the debugger's clear removes it
     OmbrelWindow::debugStop();
     refreshTargetViews();
     if (m_target)

@@ -636,10 +636,27 @@ void DravoOmbrelWindow::outputUpdated()
     m_showTerminalOnOutput = false;
 }
 
-void DravoOmbrelWindow::exitOccurred(int)
+void DravoOmbrelWindow::exitOccurred(int code)
 {
     if (state() == Running || state() == Stopped)
-        debugStopClicked();
+        programExited(code);
+}
+
+void DravoOmbrelWindow::programExited(int status)
+{
+    const QString text = QStringLiteral("Program exited with status %1").arg(status);
+    m_swiExitBreakpoint = nullptr;
+    debugStopClicked();
+    if (m_terminal) {
+        TargetIOServerTerminal *terminal = m_terminal->terminal();
+        const QString shown = terminal->text();
+        terminal->addOutput((shown.isEmpty() || shown.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) +
+                            text + QLatin1Char('\n'));
+        showWindow(m_terminal, false);
+    }
+    if (BuildLogInterface *log = theBuildLog())
+        log->addMessage(text);
+    showMessage(text);
 }
 
 void DravoOmbrelWindow::loadSymbols(const char *file, unsigned loadAddress, const char *startupSymbol)
@@ -672,6 +689,9 @@ void DravoOmbrelWindow::unloadSymbols(const char *file)
         name = buildSystem->replaceMacros(m_syncedProject, name, m_syncedConfiguration);
     debugger->unloadSymbols(Path(name));
     debugger->clearBreakpoint(nullptr);
+    // That took the semihosting exit's catch too.
+    if (m_swiExitBreakpoint)
+        armSemihostingExit();
     if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data())) {
         const bool disassemblyToo = !environment || !environment->debuggerClearDisassemblyBreakpoint ||
                                     environment->debuggerClearDisassemblyBreakpoint->toBool();

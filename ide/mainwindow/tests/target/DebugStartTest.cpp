@@ -218,6 +218,11 @@ TEST(DebugStart, ProgramExitEndsOnlyARunningSession)
     s.window->exitOccurred(3);
     EXPECT_EQ(s.window->state(), Idle);
     EXPECT_EQ(stopping.count(), 1);
+    // The end is said, and the terminal with the program's last output stays in view.
+    EXPECT_EQ(s.window->ombrelStatusBar()->currentMessage(), QStringLiteral("Program exited with status 3"));
+    ASSERT_NE(s.window->debugTerminal(), nullptr);
+    EXPECT_TRUE(s.window->debugTerminal()->terminal()->text().contains(QStringLiteral("Program exited with status 3")));
+    EXPECT_FALSE(s.window->debugTerminal()->isHidden());
 }
 
 // The window connected and stopped under the debugger, the debug terminal with the program's
