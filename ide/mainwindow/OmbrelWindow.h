@@ -548,6 +548,8 @@ public slots:
     void hideStatusBar();
     void showStatusBar();
     void updateGUI();
+    // The title: the solution's name, the branding and the debugging state.
+    void updateCaption();
     void updateGUI(QWidget *focus);
     void emit_invalidateDisplayWindows();
     void emit_invalidateMemoryWindows();
@@ -871,6 +873,7 @@ private:
     ProjectElement *activeElement() const;
     ProjectElement *selectedProjectElement() const;
     std::unique_ptr<DebugSourceLookup> m_sourceLookup;
+
     Frame *m_selectedFrame = nullptr;
 
 signals:

@@ -581,10 +581,20 @@ void OmbrelWindow::setLed(int which)
     }
 }
 
+void OmbrelWindow::updateCaption()
+{
+    const bool solution = projectSystem && projectSystem->haveSolution();
+    setWindowTitle(enabling::caption(solution ? projectSystem->solutionElement()->getName() : QString(),
+                                     QString::fromLatin1(Get_OMBREL_BRANDING()), m_state, m_autoStep));
+}
+
 void OmbrelWindow::setState(State state)
 {
     const bool solution = projectSystem && projectSystem->haveSolution();
     m_state = state;
+    // The title says the new state before the stop is shown: showing it may ask the user
+    // for a source file.
+    updateCaption();
     if (state == Building)
         setBuildErrorCounts(0, 0, 0);
     else if (enabling::showsBuiltOk(state, m_builtOk, m_buildErrors, m_buildWarnings, m_buildNotes)) {
@@ -748,9 +758,7 @@ void OmbrelWindow::updateGUI(QWidget *focus)
     }
     m_readOnlyIndicator->setText(enabling::readOnlyText(editor != nullptr, code && code->isReadOnly()));
 
-    const bool solution = projectSystem && projectSystem->haveSolution();
-    setWindowTitle(enabling::caption(solution ? projectSystem->solutionElement()->getName() : QString(),
-                                     QString::fromLatin1(Get_OMBREL_BRANDING()), m_state, m_autoStep));
+    updateCaption();
 
     applyCommandStates(enabling::focusCommands(focusFacts(focus, editor)));
     // The focus-routed commands no rule decides are enabled exactly while something the user

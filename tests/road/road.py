@@ -416,6 +416,33 @@ class Ide:
                 return True
         return False
 
+    def open_window(self, caption):
+        """Shows a window by its menu item, wherever the menus keep it (Debug, View or Window,
+        or a submenu of theirs whose name has "Debug" or "Windows"). True when it was clicked."""
+        def same(a, b):
+            return plain(a).rstrip(".") == plain(b).rstrip(".")
+        for top in ("Debug", "View", "Window"):
+            items = self.open_menu(top)
+            for _ in range(2):
+                if not items:
+                    break
+                hit = next((i for i in items if same(i["text"], caption)), None)
+                if hit:
+                    click(*hit["at"])
+                    return True
+                sub = next((i for i in items if i["submenu"] and ("Debug" in plain(i["text"]) or
+                                                                  "Windows" in plain(i["text"]))), None)
+                if not sub:
+                    break
+                move(*sub["at"])
+                click(*sub["at"])
+                name = sub["text"]
+                items = self.wait_for(f"the submenu {name}",
+                                      lambda t: next((m[1] for m in popups(t) if same(m[0], name) and m[1]), None), 10)
+            self.close_menus()
+        self.road.fail(f"no menu lists the {caption} window")
+        return False
+
     def close_menus(self):
         for _ in range(4):
             if not popups(self.dump()):
