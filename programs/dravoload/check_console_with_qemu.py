@@ -16,7 +16,8 @@
 - A program that never stops: without -serve the loader says that it runs until it stops and
   how to end it; Ctrl-C (SIGINT) stops it with status 130, under -serve too.
 - A debugging session on a program that never stops: Debug.go() and the start return while it
-  runs, Debug.wait(ms) gives 0 after ms, Debug.breaknow() stops it, Ctrl-C at the prompt stops
+  runs, Debug.wait(ms) gives 0 after ms, Debug.breaknow() stops it (a wait then returns at once,
+  with 0: no breakpoint stopped it), Ctrl-C at the prompt stops
   it; Debug.showexceptions() prints the target's vector catch on Cortex-M3 and ARM7TDMI.
 - Every bundled example solution runs with `dravoload -target sim ... -serve` and ends with its
   status, the semihosting exit of hello-cm3 and hello-arm7 included.
@@ -179,7 +180,9 @@ waited long enough true
 still running true
 22:\t            ++spins;
 wait 0
+returned with the stop true
 stopped true
+wait when stopped 0, at once true
 go returned, running true
 22:\t            ++spins;
 stopped again true
