@@ -108,6 +108,9 @@ void ThreadRows::loadText(const QString &text)
         biinst(context.get(), threads, b, context->functionPrototype, m_class.get());
     if (!m_rootDirectory.isEmpty())
         context->globalClass->addToLoadPath(m_rootDirectory);
+    m_hostClasses.clear();
+    if (m_hostObjects)
+        m_hostObjects(context.get(), m_hostClasses);
     m_context = std::move(context);
     evaluateScript(text);
 }
@@ -166,6 +169,7 @@ std::optional<QString> ThreadRows::threadLocalStorage(std::optional<std::uint32_
 void ThreadRows::unload()
 {
     m_context.reset();
+    m_hostClasses.clear();
     scriptClear();
 }
 

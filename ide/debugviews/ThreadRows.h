@@ -8,10 +8,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class ESClass;
 class ESContext;
 struct ESValue;
 
@@ -47,6 +49,11 @@ public:
 
     // The installation's root directory, added to every new context's load path.
     void setRootDirectory(const QString &directory) { m_rootDirectory = directory; }
+    // Installs the host objects every script of the IDE gets ("Ombrel", "Debug", "DWSys", ...)
+    // into each new context, keeping their classes for as long as the context lives; none:
+    // the script has the object "Threads" and the language's own objects only.
+    using HostObjects = std::function<void(ESContext *, std::vector<std::unique_ptr<ESClass>> &)>;
+    void setHostObjects(HostObjects install) { m_hostObjects = std::move(install); }
 
     // --- The script ---
     // Empties the rows, reads the file into a fresh context and runs it; a file that cannot be
@@ -108,6 +115,9 @@ private:
 
     class ScriptClass;
     std::unique_ptr<ScriptClass> m_class;
+    HostObjects m_hostObjects;
+    // Declared before the context: the context goes first.
+    std::vector<std::unique_ptr<ESClass>> m_hostClasses;
     std::unique_ptr<ESContext> m_context;
     QString m_rootDirectory;
     std::vector<std::unique_ptr<ThreadRow>> m_rows;

@@ -20,10 +20,7 @@ void ScriptConsoleServices::focusWindow(QWidget *widget)
 
 void ScriptConsoleServices::installScriptObjects(ESContext *context, std::vector<std::unique_ptr<ESClass>> &classes)
 {
-    if (scriptSystemHost)
-        scriptSystemHost->installScriptObjects(context, classes);
-    else
-        installStandardScriptObjects(context, classes);
+    installHostScriptObjects(context, classes);
 }
 
 ScriptConsoleServices *scriptConsoleServices()

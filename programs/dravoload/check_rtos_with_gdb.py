@@ -12,7 +12,11 @@ buffer must equal what the same ELF file holds under qemu when it reaches `finis
 script session.js under `dravoload -debug` stops at a line breakpoint in the consumer task,
 prints a local, lists the task's call stack and steps over twice: the stop's line, the value,
 each call stack (functions and lines, down to the task's entry) and each step's line must be
-gdb's on qemu (session.gdb); then the program runs on to its end. A missing tool fails the check.
+gdb's on qemu (session.gdb); then the program runs on to its end. The project's threads script
+threads.js, run under `dravoload -debug` by threads-listing.js at the same stop, lists every task
+with its priority, state and saved stack pointer, and each task that is not running with the
+registers saved on its stack: all must equal what gdb reads of the kernel's task table and of
+those stacks on qemu. A missing tool fails the check.
 """
 import os
 import re
@@ -57,6 +61,47 @@ def frames_gdb(text):
     return [(f, int(l)) for f, l in re.findall(r"^#\d+\s+(?:0x[0-9a-f]+ in )?(\w+) \(.*\) at .*:(\d+)$", text, re.M)]
 
 
+def check_threads(work, elf, common, line):
+    listed = run(common + ["-debug", "-break", "app_main", "-script", "threads-listing.js"], work)
+    ours = listed.stdout.decode()
+    if listed.returncode != 0:
+        fail("threads listing: exit status %d: %s\n%s" % (listed.returncode, listed.stderr.decode(), ours))
+    rows = re.findall(r"^thread task (\d+) \| (\d+) \| (\w+) \| (0x[0-9a-f]+) \| id (\d+)$", ours, re.M)
+    registers = {int(i): [int(w) for w in words.split()] for i, words in re.findall(r"^registers (\d+) (.*)$", ours, re.M)}
+    commands = ["break app.c:%d" % line, "continue", 'printf "count %u current %u\\n", taskCount, current']
+    for i in range(8):
+        commands += ['printf "task %d %%u %%u %%u %%u\\n", tasks[%d].priority, tasks[%d].state, tasks[%d].sp, &tasks[%d]'
+                     % (i, i, i, i, i),
+                     'printf "saved %d"' % i] + ['printf " %%u", ((unsigned *)tasks[%d].sp)[%d]' % (i, k)
+                                                  for k in range(17)] + ['printf "\\n"']
+    theirs = gdb(work, elf, "\n".join(commands + ["kill", "quit"]) + "\n")
+    m = re.search(r"^count (\d+) current (\d+)$", theirs, re.M)
+    if not m:
+        fail("gdb did not read the task table:\n" + theirs)
+        return
+    count, current = int(m.group(1)), int(m.group(2))
+    tasks = {int(i): [int(v) for v in (p, st, sp, addr)]
+             for i, p, st, sp, addr in re.findall(r"^task (\d+) (\d+) (\d+) (\d+) (\d+)$", theirs, re.M)}
+    saved = {int(i): [int(w) for w in words.split()] for i, words in re.findall(r"^saved (\d+) (.*)$", theirs, re.M)}
+    states = ["ready", "delayed", "blocked", "done"]
+    expected_rows = []
+    expected_registers = {}
+    for i in range(count):
+        priority, state, sp, address = tasks[i]
+        running = address == current
+        expected_rows.append((str(i), str(priority), "executing" if running else states[state], "0x%08x" % sp,
+                              str(0 if running else i + 1)))
+        if not running:
+            w = saved[i]
+            expected_registers[i + 1] = w[8:12] + w[0:8] + [w[12], sp + 64 + ((w[15] >> 9) & 1) * 4, w[13], w[14],
+                                                            w[15]]
+    print("threads: %d tasks listed, %d with saved registers" % (len(rows), len(registers)))
+    if count < 2 or rows != expected_rows:
+        fail("threads: ours %s, gdb's task table %s\n%s" % (rows, expected_rows, ours))
+    if registers != expected_registers:
+        fail("threads' saved registers: ours %s, gdb %s" % (registers, expected_registers))
+
+
 def main():
     for tool in ("arm-none-eabi-gcc", "gdb-multiarch", "qemu-system-arm"):
         if shutil.which(tool) is None:
@@ -73,7 +118,8 @@ def main():
         if "arm_architecture" in solution or 'arm_core_type="Cortex-M3"' not in solution:
             fail("rtos.wzp must name the core type Cortex-M3 and no architecture")
         line = next(i + 1 for i, text in enumerate(open(os.path.join(RTOS, "app.c"))) if "sum += v;" in text)
-        for name in ("session.js", "session.gdb"):
+        shutil.copy(os.path.join(DATA, "threads.js"), work)
+        for name in ("session.js", "session.gdb", "threads-listing.js"):
             text = open(os.path.join(DATA, name)).read().replace("@LINE@", str(line))
             with open(os.path.join(work, name), "w") as f:
                 f.write(text)
@@ -134,6 +180,8 @@ def main():
         their_steps = [l for l, _ in re.findall(r"^(\d+)\t(.*)$", after, re.M)][1:]
         if our_steps != their_steps or len(our_steps) != 2:
             fail("steps: ours %s, gdb %s" % (our_steps, their_steps))
+
+        check_threads(work, elf, common, line)
     finally:
         shutil.rmtree(work)
     if failures:

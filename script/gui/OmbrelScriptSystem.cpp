@@ -38,6 +38,14 @@ void installStandardScriptObjects(ESContext *context, ScriptHostClasses &classes
     classes.push_back(std::move(dwsys));
 }
 
+void installHostScriptObjects(ESContext *context, ScriptHostClasses &classes)
+{
+    if (scriptSystemHost)
+        scriptSystemHost->installScriptObjects(context, classes);
+    else
+        installStandardScriptObjects(context, classes);
+}
+
 MyESContext::~MyESContext() = default;
 
 bool MyESContext::carryOnExecuting()
@@ -103,10 +111,7 @@ bool evaluate(const QString &script, bool processEvents, QStringList &output, QS
     std::unique_ptr<MyESContext> context = std::make_unique<MyESContext>(processEvents);
     mkexec(nullptr, context.get());
     context->globalClass->addToLoadPath(QTx::rootDirectory() + QStringLiteral("/bin"));
-    if (scriptSystemHost)
-        scriptSystemHost->installScriptObjects(context.get(), classes);
-    else
-        installStandardScriptObjects(context.get(), classes);
+    installHostScriptObjects(context.get(), classes);
 
     caption = QStringLiteral("Script Runtime Error");
     try {

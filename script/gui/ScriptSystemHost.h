@@ -27,3 +27,7 @@ extern ScriptSystemHost *scriptSystemHost;
 // The IDE's host objects in their order: "Ombrel", "Script"/"WScript" (no arguments), "Debug"
 // and "DWSys".
 void installStandardScriptObjects(ESContext *context, ScriptHostClasses &classes);
+
+// The objects every script context of the IDE gets: the installed host's, or the standard
+// ones without a host. The script runs, the consoles and the threads script all use it.
+void installHostScriptObjects(ESContext *context, ScriptHostClasses &classes);

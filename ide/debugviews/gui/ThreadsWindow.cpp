@@ -8,6 +8,7 @@
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
+#include "script/gui/ScriptSystemHost.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -103,6 +104,8 @@ ThreadsWindow::ThreadsWindow(QWidget *parent, DebugViewsHost *host)
     setObjectName(QStringLiteral("$ide_threads_window"));
     findScript = projectThreadsScript;
     m_model.setRootDirectory(QTx::rootDirectory());
+    // The threads script reads the program through the objects every script of the IDE has.
+    m_model.setHostObjects(installHostScriptObjects);
     auto makeAction = [this](const QString &text, const QString &menuText, QPixmap *icon, const QString &name,
                              const QString &tip, void (ThreadsWindow::*slot)()) {
         auto *a = new OmbrelAction(text, QIcon(pixmapOf(icon)), menuText, QKeySequence(), this, name.toLatin1().constData());
