@@ -42,3 +42,9 @@ function getregs(id)
     r.push(at(12), sp + 64 + ((xpsr >> 9) & 1) * 4, at(13), at(14), xpsr);
     return r;
 }
+
+// The kernel keeps no thread-local storage: the setting's expression stands.
+function gettls(id)
+{
+    return undefined;
+}
