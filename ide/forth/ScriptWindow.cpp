@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 JavaScriptConsole *javaScriptConsole = nullptr;
 
 // ---- The context -------------------------------------------------------------------------------
@@ -56,6 +58,7 @@ void JavaScriptConsole::deleteContext()
     }
     m_context.reset();
     m_classes.clear();
+    m_declared.clear();
 }
 
 void JavaScriptConsole::makeContext()
@@ -109,15 +112,96 @@ QStringList JavaScriptConsole::match(const QString &prefix)
     return names;
 }
 
+namespace {
+
+// The line without its string literals and comments, so that only its code is searched.
+QString codeOf(const QString &line)
+{
+    static const QRegularExpression literals(
+        QStringLiteral(R"re("(?:[^"\\]|\\.)*"?|'(?:[^'\\]|\\.)*'?|//.*$|/\*.*?(?:\*/|$))re"));
+    QString code = line;
+    return code.replace(literals, QStringLiteral(" "));
+}
+
+} // namespace
+
+void JavaScriptConsole::noteDeclarations(const QString &line)
+{
+    const QString code = codeOf(line);
+    static const QRegularExpression function(QStringLiteral(R"(\bfunction\s+([A-Za-z_$][\w$]*))"));
+    for (auto it = function.globalMatch(code); it.hasNext();)
+        m_declared.insert(it.next().captured(1));
+    // Parameters and caught exceptions are bound in scopes of their own, never read globally.
+    static const QRegularExpression bound(
+        QStringLiteral(R"(\bfunction\b[\s\w$]*\(([^)]*)\)|\bcatch\s*\(\s*([A-Za-z_$][\w$]*))"));
+    static const QRegularExpression word(QStringLiteral(R"([A-Za-z_$][\w$]*)"));
+    for (auto it = bound.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (auto w = word.globalMatch(m.captured(1) + QLatin1Char(' ') + m.captured(2)); w.hasNext();)
+            m_declared.insert(w.next().captured(0));
+    }
+    // var a, b = f(x, y), c: the names at the start and after each comma outside brackets.
+    static const QRegularExpression var(QStringLiteral(R"(\bvar\s+([^;]*))"));
+    static const QRegularExpression name(QStringLiteral(R"(^\s*([A-Za-z_$][\w$]*))"));
+    for (auto it = var.globalMatch(code); it.hasNext();) {
+        const QString list = it.next().captured(1);
+        int depth = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= list.size(); ++i) {
+            const QChar c = i < list.size() ? list.at(i) : QLatin1Char(',');
+            if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{'))
+                ++depth;
+            else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}'))
+                --depth;
+            else if (c == QLatin1Char(',') && depth <= 0) {
+                const QRegularExpressionMatch m = name.match(list.mid(start, i - start));
+                if (m.hasMatch())
+                    m_declared.insert(m.captured(1));
+                start = i + 1;
+            }
+        }
+    }
+}
+
+QString JavaScriptConsole::undefinedName(const QString &line)
+{
+    const QString code = codeOf(line);
+    static const QRegularExpression identifier(QStringLiteral(R"((?<![\w$.])([A-Za-z_$][\w$]*))"));
+    static const QRegularExpression underTypeof(QStringLiteral(R"(\btypeof[\s(]*$)"));
+    for (auto it = identifier.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString word = m.captured(1);
+        if (word == QLatin1String("undefined") || m_declared.contains(word) ||
+            underTypeof.match(code.left(m.capturedStart(1))).hasMatch())
+            continue;
+        for (const ESProperty &p : m_context->global->properties) {
+            if (p.name && p.name->text == word) {
+                if (p.value.isUndefined())
+                    return word;
+                break;
+            }
+        }
+    }
+    return QString();
+}
+
 void JavaScriptConsole::evaluate(const QString &line)
 {
     makeContext();
     MyESContext2 *context = m_context.get();
     context->running = true;
+    noteDeclarations(line);
     try {
         const ESCompletion completion = context->eval(line);
         if (completion.type == ESCompletion::Throw) {
             append(safeScriptThrownText(context, completion.value) + QStringLiteral("\n"));
+        } else if (const QString name = (completion.value.isUndefined() ||
+                                          (completion.value.kind == ESValue::Number && std::isnan(completion.value.number)))
+                                             ? undefinedName(line)
+                                             : QString();
+                   !name.isEmpty()) {
+            // Reported as the engine reports its own errors (its line, then the reason).
+            append(QStringLiteral("line 1: %1 is not defined\n").arg(name));
         } else if (!ESContext::isundef(completion.value)) {
             QString text;
             try {

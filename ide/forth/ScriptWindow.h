@@ -6,6 +6,7 @@
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/output/ConsoleWidget.h"
 
+#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -57,12 +58,20 @@ protected:
 private:
     void makeContext();
     void evaluate(const QString &line);
+    // The engine gives every name a line mentions a global of its own, undefined until it is
+    // assigned (its documented deviation): a name nothing defines reads as undefined instead
+    // of raising. For a line whose value is undefined or NaN, the first name it reads such a
+    // global by (not under typeof, not declared by var or function in this context, not a
+    // parameter or caught exception, not "undefined" itself); empty: none.
+    QString undefinedName(const QString &line);
+    void noteDeclarations(const QString &line);
 
     // The host classes outlive the context that uses them (members go in reverse order).
     std::vector<std::unique_ptr<ESClass>> m_classes;
     std::unique_ptr<MyESContext2> m_context;
     bool m_processing = false;
     bool m_deletePending = false;
+    QSet<QString> m_declared; // names declared by var or function in the context
 };
 
 class ScriptWindow : public OmbrelDockWindow

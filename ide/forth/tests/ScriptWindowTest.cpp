@@ -208,6 +208,38 @@ TEST(JavaScriptConsole, CorpusLinesAnswerAsNodeDoes)
     EXPECT_GT(compared, 0);
 }
 
+// A name nothing defines reads as undefined in this engine (every mentioned name becomes a
+// global): the console reports it with node's reason ("x is not defined") where node raises a
+// ReferenceError, and keeps quiet where node does (typeof, declared names, strings, parameters).
+TEST(JavaScriptConsole, NamesNothingDefinesAreReported)
+{
+    struct Case {
+        const char *line;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"nosuchname", "line 1: nosuchname is not defined"},
+        {"nosuchname", "line 1: nosuchname is not defined"},
+        {"words-unknown-xyz", "line 1: words is not defined"},
+        {"1 + missing", "line 1: missing is not defined"},
+        {"typeof other", "undefined"},
+        {"var declared; declared", ""},
+        {"declared", ""},
+        {"assigned = 3", "3"},
+        {"assigned - 1", "2"},
+        {"'nosuchname'", "nosuchname"},
+        {"function f(p, q) { return q; } f(1)", ""},
+        {"undefined", ""},
+        {"Math.floor(2.5)", "2"},
+    };
+    TestServices services;
+    JavaScriptConsole console;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(enter(console, QString::fromLatin1(c.line)), QString::fromLatin1(c.answer));
+    }
+}
+
 TEST(ScriptWindow, PagesAreChosenInTheToolBarAndTakeTheFocus)
 {
     TestServices services;
