@@ -155,11 +155,13 @@ TEST_F(BracketFixture, ResetScripts)
     };
     const Case cases[] = {
         {"L();", "R();", true, {"message Executing loader reset script L();", "script \nL();"}},
+        // A script that returns false fails the task it runs in, with the host's reason.
         {"L();", "R();", false,
          {"begin/4000 Preparing target for user application", "message Executing reset script R();", "script \nR();",
-          "end"}},
+          "fail The script failed"}},
         {"", "R();", true,
-         {"begin/4000 Preparing target for download", "message Executing reset script R();", "script \nR();", "end"}},
+         {"begin/4000 Preparing target for download", "message Executing reset script R();", "script \nR();",
+          "fail The script failed"}},
         {"L();", "", false, {}},
     };
     for (const Case &c : cases) {
