@@ -93,7 +93,8 @@ count() { echo "$1" | tr '|' '\n' | grep -c .; }
 echo "menu bar: $menus (definition: $expected)"
 [ "$(value statusBar "$r")" = yes ] || fail "no status bar"
 [ "$(value target "$r")" = " Disconnected " ] || fail "target field '$(value target "$r")', expected ' Disconnected '"
-[ "$(value build "$r")" = " Built OK " ] || fail "build field '$(value build "$r")'"
+# Nothing has been built: the build field gives no verdict.
+[ -z "$(value build "$r" | tr -d ' ')" ] || fail "build field '$(value build "$r")' before any build"
 [ "$(value insert "$r")" = INS ] || fail "insert field '$(value insert "$r")'"
 [ -z "$(value readOnly "$r")" ] || fail "read-only field '$(value readOnly "$r")'"
 [ -z "$(value caret "$r" | tr -d ' ')" ] || fail "caret field '$(value caret "$r")'"
@@ -107,11 +108,11 @@ v = dict(l.rstrip('\n').split('=', 1) for l in open(sys.argv[1]) if '=' in l)
 xs = [int(v[k + 'Rect'].split(',')[0]) for k in ('target', 'build', 'insert', 'readOnly', 'caret', 'clock')]
 sys.exit(0 if xs == sorted(xs) and len(set(xs)) == len(xs) else 1)
 PY
-# The white LED and the green arrow are on the screen where the fields are, as the pictures
-# the program draws them from.
+# The white LED is on the screen where the target field is, as the picture the program draws it
+# from (the build field shows no picture before a build).
 host_report=$r host_run=$run
 find_pictures() { # shot, what
-  for field in target:led-white build:green-arrow; do
+  for field in target:led-white; do
     name=${field%%:*} picture=${field#*:}
     rect=$(value "${name}Rect" "$host_report")
     fx=$(echo "$rect" | cut -d, -f1) fy=$(echo "$rect" | cut -d, -f2) fh=$(echo "$rect" | cut -d, -f4)
@@ -179,10 +180,11 @@ if wait_title "DravoOmbrel for ARM" "$prun/tree.txt"; then
   [ "$geometry" = "650x440+50+50" ] || fail "the program's first-run geometry $geometry, expected 650x440+50+50"
   # Same window, same fields: each status-bar field shows what the host's shows, where the
   # host's is (an update icon would push the fields to the left).
-  # (The pictures of the target and build fields are found below; their texts are compared.)
+  # (The target field's picture is found below; its text is compared. The build field shows
+  # neither picture nor text before a build, so it is compared whole.)
   for field in target build insert readOnly caret clock; do
     rect=$(value "${field}Rect" "$host_report")
-    case $field in target | build)
+    case $field in target)
       rect=$(echo "$rect" | awk -F, '{ printf "%d,%d,%d,%d", $1 + 20, $2, $3 - 20, $4 }') ;;
     esac
     d=$(shots_differ "$host_run/shot.png" "$prun/shot.png" "$rect")
