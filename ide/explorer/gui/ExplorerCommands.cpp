@@ -466,6 +466,9 @@ void ExplorerCommands::itemRenamed(ProjectWindow *w, ProjectItem *node, const QS
         projectSystem->renameElement(element, text);
     }
     node->setName();
+    // The properties shown for the element take its new name.
+    if (m_propertyOperations.propertiesChanged)
+        m_propertyOperations.propertiesChanged(element);
     w->refresh();
 }
 
@@ -691,6 +694,8 @@ void ExplorerCommands::step(ProjectWindow *w, bool undoing)
     if (element->isProject() || element->isSolution())
         projectSystem->updateProjectList();
     e.parent->setName();
+    if (e.kind == ProjectUndoRedoItem::Renamed && m_propertyOperations.propertiesChanged)
+        m_propertyOperations.propertiesChanged(element);
     (undoing ? m_redo : m_undo).append(e);
     w->invalidateFileCounts();
     w->refresh();

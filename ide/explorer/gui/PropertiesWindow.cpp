@@ -286,6 +286,8 @@ void PropertiesWindow::projectPropertiesChanged(ProjectElement *element)
     // The rows take the fresh values; the recorded list gives way to it so that no row is left
     // pointing into a deleted list.
     PropertyValueList *previous = m_list;
+    // The title names the element as its row does now (a rename changes both).
+    m_view->headerItem()->setText(0, m_item->text(0) + QStringLiteral(" Properties"));
     m_view->refresh(fresh, true, m_operations);
     m_list = fresh;
     if (previous != fresh)

@@ -8,6 +8,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "ide/explorer/ProjectPropertyOperations.h"
+#include "ide/explorer/gui/ExplorerCommands.h"
 #include "ide/explorer/gui/EnvironmentOptionsDialog.h"
 #include "ide/explorer/gui/PageDialog.h"
 #include "ide/explorer/gui/PropertiesWindow.h"
@@ -595,6 +596,34 @@ TEST_F(PropertiesWindowTest, ProjectNodesAndTheConfigurationSelector)
     props.clearProjectProperties();
     EXPECT_TRUE(props.configurationSelector()->isHidden());
     EXPECT_EQ(props.projectItem(), nullptr);
+}
+
+// A rename in the tree, and its undo and redo, reach the properties shown for the node: the
+// title names it as its row does.
+TEST_F(PropertiesWindowTest, ARenameAndItsUndoRetitleTheShownProperties)
+{
+    makeSolution();
+    PropertiesWindow props(QStringLiteral("Properties"), QPixmap(), QStringLiteral("$ide_properties"), nullptr,
+                           QStringLiteral("PropertiesWindow"));
+    PropertiesWindow *const before = propertiesWindow;
+    propertiesWindow = &props;
+    auto *commands = dynamic_cast<ExplorerCommands *>(window->commands());
+    ASSERT_TRUE(commands);
+    ProjectItem *node = window->findNode(project);
+    const QString original = node->text(0);
+    // Selected, as the user renames it: the window's refresh shows its properties again.
+    window->listView()->setCurrentItem(node);
+    commands->showProperties(window.get(), node, QString(), QString());
+    EXPECT_EQ(props.listView()->headerItem()->text(0), original + QStringLiteral(" Properties"));
+    commands->itemRenamed(window.get(), node, QStringLiteral("renamed"));
+    EXPECT_NE(node->text(0), original);
+    EXPECT_EQ(props.listView()->headerItem()->text(0), node->text(0) + QStringLiteral(" Properties"));
+    commands->undo(window.get());
+    EXPECT_EQ(node->text(0), original);
+    EXPECT_EQ(props.listView()->headerItem()->text(0), original + QStringLiteral(" Properties"));
+    commands->redo(window.get());
+    EXPECT_EQ(props.listView()->headerItem()->text(0), node->text(0) + QStringLiteral(" Properties"));
+    propertiesWindow = before;
 }
 
 using PropertyEditorTest = PropertyFixture;
