@@ -281,8 +281,11 @@ void HelpIndex::PageWords::finish()
             __builtin_prefetch(m_words[k + 8].first);
         if (k + 4 < n) {
             const QList<HelpIndexPage> &pages = m_words[k + 4].first->pages;
-            __builtin_prefetch(reinterpret_cast<const char *>(pages.constData()) - 16, 1);
-            __builtin_prefetch(pages.constData() + pages.size(), 1);
+            // A list with no pages yet has no storage to fetch (its data is null).
+            if (const HelpIndexPage *data = pages.constData()) {
+                __builtin_prefetch(reinterpret_cast<const char *>(data) - 16, 1);
+                __builtin_prefetch(data + pages.size(), 1);
+            }
         }
         m_index.addReference(m_words[k].first, m_entry, serial, left, m_words[k].second);
     }
