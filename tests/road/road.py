@@ -449,6 +449,27 @@ class Ide:
                 return
             key("Escape")
 
+    # building and debugging
+    def build(self, output, seconds=180):
+        """F7 builds the active project; the dump once it has ended. A build that does not
+        complete, or makes no file at output, ends the test."""
+        key("F7")
+        built = self.wait_for("the build to end",
+                              lambda t: t if status(t) in ("Build complete", "Build failed") else None, seconds)
+        if not built or status(built) != "Build complete" or not os.path.isfile(output):
+            self.road.fail(f"the build did not make {output}: {status(built or '')!r}")
+            self.road.finish()
+        return built
+
+    def connect_simulator(self, text):
+        """A double click on the Targets window's ARM Simulator (in the dump text) connects it."""
+        row = re.search(r"    row ARM Simulator @(\d+),(\d+)", text)
+        if not row:
+            self.road.fail("the targets window lists no ARM Simulator")
+            self.road.finish()
+        click(int(row.group(1)), int(row.group(2)), 2)
+        self.wait_for("the simulator to connect", lambda t: 'Connected target interface "ARM Simulator"' in status(t))
+
     # the end
     def exit(self, seconds=30):
         """Closes the main window (Alt+F4) and waits for the program's status (None: it did not end)."""

@@ -139,18 +139,8 @@ def all_commands(when):
 
 
 ide = r.start_ide(example)
-road.key("F7")
-built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
-                     180)
-if not built or road.status(built) != "Build complete" or not os.path.isfile(elf):
-    r.fail(f"the build did not make {elf}: {road.status(built or '')!r}")
-    r.finish()
-target = re.search(r"    row ARM Simulator @(\d+),(\d+)", built)
-if not target:
-    r.fail("the targets window lists no ARM Simulator")
-    r.finish()
-road.click(int(target.group(1)), int(target.group(2)), 2)
-ide.wait_for("the simulator to connect", lambda t: 'Connected target interface "ARM Simulator"' in road.status(t))
+built = ide.build(elf)
+ide.connect_simulator(built)
 
 road.key("ctrl+o")
 opener = ide.wait_for("the quick-open popup or the file dialog",

@@ -40,12 +40,7 @@ with open(app_c, encoding="utf-8") as f:
 elf = os.path.join(folder, "THUMB Debug", "rtos.elf")
 
 ide = r.start_ide(solution)
-road.key("F7")
-built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
-                     180)
-if not built or road.status(built) != "Build complete" or not os.path.isfile(elf):
-    r.fail(f"the build did not make {elf}: {road.status(built or '')!r}")
-    r.finish()
+built = ide.build(elf)
 
 # dravoload -debug with the same script at the same stop.
 with open(os.path.join(data, "threads-listing.js"), encoding="utf-8") as f:
@@ -59,12 +54,7 @@ listed = re.findall(r"^thread (task \d+) \| (\d+) \| (\w+) \| (0x[0-9a-f]+) \| i
 saved = {int(i): [int(w) for w in words.split()] for i, words in re.findall(r"^registers (\d+) (.*)$", loader.stdout, re.M)}
 r.check(len(listed) >= 2 and saved, f"dravoload listed no tasks: {loader.stdout}{loader.stderr}")
 
-row = re.search(r"    row ARM Simulator @(\d+),(\d+)", built)
-if not row:
-    r.fail("the targets window lists no ARM Simulator")
-    r.finish()
-road.click(int(row.group(1)), int(row.group(2)), 2)
-ide.wait_for("the simulator to connect", lambda t: 'Connected target interface "ARM Simulator"' in road.status(t))
+ide.connect_simulator(built)
 
 road.key("ctrl+o")
 opener = ide.wait_for("the quick-open popup or the file dialog",

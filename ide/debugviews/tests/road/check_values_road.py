@@ -25,20 +25,10 @@ bp_line = next(i + 1 for i, l in enumerate(source_lines) if "if (n % d == 0)" in
 
 ide = r.start_ide(example)
 r.screenshot("started")
-road.key("F7")
-built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
-                     180)
-if not built or road.status(built) != "Build complete" or not os.path.isfile(elf):
-    r.fail(f"the build did not make {elf}: {road.status(built or '')!r}")
-    r.finish()
+built = ide.build(elf)
 
 # The targets window: a double click on the simulator connects it.
-row = re.search(r"    row ARM Simulator @(\d+),(\d+)", built)
-if not row:
-    r.fail("the targets window lists no ARM Simulator")
-    r.finish()
-road.click(int(row.group(1)), int(row.group(2)), 2)
-ide.wait_for("the simulator to connect", lambda t: 'Connected target interface "ARM Simulator"' in road.status(t))
+ide.connect_simulator(built)
 
 # main.c by the quick-open popup, the line by Go To Line, the breakpoint by F9.
 road.key("ctrl+o")

@@ -92,18 +92,8 @@ def shows_stop(text, what, calls=False):
 
 
 ide = r.start_ide(solution)
-road.key("F7")
-built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
-                     180)
-if not built or road.status(built) != "Build complete" or not os.path.isfile(elf):
-    r.fail(f"the build did not make {elf}: {road.status(built or '')!r}")
-    r.finish()
-row = re.search(r"    row ARM Simulator @(\d+),(\d+)", built)
-if not row:
-    r.fail("the targets window lists no ARM Simulator")
-    r.finish()
-road.click(int(row.group(1)), int(row.group(2)), 2)
-ide.wait_for("the simulator to connect", lambda t: 'Connected target interface "ARM Simulator"' in road.status(t))
+built = ide.build(elf)
+ide.connect_simulator(built)
 
 # gdb on qemu: where `step` from the call in main stops (the debug I/O call skipped).
 script = os.path.join(r.work, "oracle.gdb")
