@@ -358,6 +358,8 @@ TEST(HelpBuilder, ByteReaderEqualsTheTextReaderOnAwkwardPages)
         const char *file;
         QByteArray bytes;
     };
+    // NUL bytes inside the page: its length is the literal's, less the terminating one.
+    static constexpr char nulPage[] = "<title>nul\0title</title>\0word\0<h2>a\0b</h2> end <";
     const Page pages[] = {
         {"entities.htm", "<html><head><title>Caf&eacute; &amp; Bar 1.2</title></head><body><p>Hello&amp;World "
                          "one&nbsp;two a&middot;b &lt;c&gt; it&apos;s &quot;q&quot; R&reg; &AMP;x &amp;lt; &#183;z "
@@ -379,7 +381,7 @@ TEST(HelpBuilder, ByteReaderEqualsTheTextReaderOnAwkwardPages)
         {"sections.htm", "#htmlif platform=(MSP430)<h2>Other platform</h2>#endhtmlif #htmlifnot (DravoOmbrel)<h2>not us"
                          "</h2>#endhtmlif #htmlif (DravoOmbrel)<h2>Ours</h2>#endhtmlif #htmlif (X,\xe9)x"},
         {"greater.htm", "<p>before <b>x class=\"k\">Heading words</b>x> after</p>"},
-        {"nul.htm", QByteArray("<title>nul\0title</title>\0word\0<h2>a\0b</h2> end <", 51)},
+        {"nul.htm", QByteArray(nulPage, sizeof nulPage - 1)},
     };
     QTemporaryDir dir;
     for (const Page &p : pages)
