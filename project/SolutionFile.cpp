@@ -20,6 +20,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -504,6 +506,56 @@ bool ProjectSystem::saveProjectFile(ProjectElement *solution)
     return writeProjectFile(solution, absoluteClean(solution->path().osPathQString()));
 }
 
+namespace {
+
+// Every tag of the element and of the elements under it.
+std::set<std::string> tagsOf(const XMLElement *element)
+{
+    std::set<std::string> tags;
+    std::vector<const XMLElement *> open{element};
+    while (!open.empty()) {
+        const XMLElement *e = open.back();
+        open.pop_back();
+        if (!e)
+            continue;
+        tags.insert(e->tagName() ? e->tagName() : "");
+        for (const XMLNode *c = e->firstChild(); c; c = c->nextSibling())
+            if (c->isElement())
+                open.push_back(c->toElement());
+    }
+    return tags;
+}
+
+// Whether read has the tag, the attributes (in any order) and the child elements of written;
+// children of read whose tags the writer never writes are passed over.
+bool sameElements(const XMLElement *read, const XMLElement *written, const std::set<std::string> &tags)
+{
+    if (!read || !written)
+        return read == written;
+    if (std::strcmp(read->tagName() ? read->tagName() : "", written->tagName() ? written->tagName() : "") != 0
+        || read->getAttributeList().size() != written->getAttributeList().size())
+        return false;
+    for (const XMLAttribute &a : written->getAttributeList()) {
+        const char *value = read->attribute(a.name);
+        if (!value || std::strcmp(value, a.value ? a.value : "") != 0)
+            return false;
+    }
+    const auto nextElement = [](const XMLNode *n, const std::set<std::string> *known) {
+        for (; n; n = n->nextSibling())
+            if (n->isElement() && (!known || known->count(n->toElement()->tagName() ? n->toElement()->tagName() : "")))
+                return n->toElement();
+        return static_cast<const XMLElement *>(nullptr);
+    };
+    const XMLElement *r = nextElement(read->firstChild(), &tags);
+    const XMLElement *w = nextElement(written->firstChild(), nullptr);
+    for (; r && w; r = nextElement(r->nextSibling(), &tags), w = nextElement(w->nextSibling(), nullptr))
+        if (!sameElements(r, w, tags))
+            return false;
+    return !r && !w;
+}
+
+} // namespace
+
 bool ProjectSystem::writeProjectFile(ProjectElement *solution, const QString &layoutPath)
 {
     if (!solution->hasAttribute(QStringLiteral("target")))
@@ -547,8 +599,21 @@ bool ProjectSystem::writeProjectFile(ProjectElement *solution, const QString &la
     if (const auto before = m_fileBytes.constFind(layoutPath); before != m_fileBytes.cend()) {
         QXMLDocument parsed(false);
         const QByteArray references = latin1ValuesAsReferences(*before);
-        if (parsed.loadFromBuffer(references.constData(), std::size_t(references.size())))
+        // A file that imports another is written afresh: the model holds an import as the
+        // project it brings in, and the layout would keep the import element beside it.
+        if (parsed.loadFromBuffer(references.constData(), std::size_t(references.size()))
+            && !tagsOf(parsed.rootElement()).count("import"))
             kept = solutionBytesKeepingLayout(*before, parsed.rootElement(), document, root);
+    }
+    // The kept bytes must read back as the tree the writer made (elements the model does not
+    // know aside, which the layout keeps): anything else is written afresh rather than saved as
+    // another solution than the one in memory.
+    if (kept) {
+        QXMLDocument check(false);
+        const QByteArray text = latin1ValuesAsReferences(QByteArray::fromStdString(*kept));
+        if (!check.loadFromBuffer(text.constData(), std::size_t(text.size()))
+            || !sameElements(check.rootElement(), root, tagsOf(root)))
+            kept.reset();
     }
     // Kept bytes are the file's: raw bytes from 0x80 up among them are given the form the
     // writer gives its own (references in values, UTF-8 elsewhere), which means the same to

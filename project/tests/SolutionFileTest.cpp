@@ -445,10 +445,10 @@ TEST_F(SolutionFiles, SavingWritesOnlyChangedFilesAndKeepsImportsAndMacros)
     saved.clear();
     system->save();
     EXPECT_EQ(saved, QStringList({path("m.wzp")}));
-    // The changed start tag is written anew; the import stays as the file had it.
+    // A file that imports another is written afresh, its import as the writer writes it.
     EXPECT_EQ(dravo::test::readFile(path("m.wzp")),
-              header + "<solution Name=\"M\" target=\"5\" version=\"2\" y=\"2\">"
-                       "<import file_name=\"$(LibDir)/lib.wzp\"/></solution>\n");
+              header + "<solution Name=\"M\" target=\"5\" version=\"2\" y=\"2\">\n"
+                       "  <import file_name=\"$(LibDir)/lib.wzp\"/>\n</solution>\n");
 }
 
 struct Retrying : ProjectFileSaveErrorHandler
