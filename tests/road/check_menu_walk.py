@@ -366,9 +366,16 @@ if STATE == "example" and ide.menu("File", "Close Solution"):
     closed = ide.wait_for("the solution to close", lambda t: t if not any(
         c == "ARMDravoOmbrelWindow" and t_.startswith("hello-cm3") for c, t_ in road.windows(t)) else None, 30)
     r.check(closed, "File > Close Solution left the solution open")
-if STATE == "debug" and ide.menu("Debug", "Stop Debugging"):
-    r.check(ide.wait_for("the debugging to stop", lambda t: t if "(Stopped)" not in t and "(Running)" not in t else None,
-                         30), "Debug > Stop left the debugger running")
+if STATE == "debug":
+    title = main_title(ide.dump())
+    if "(Stopped)" in title or "(Running)" in title:
+        if ide.menu("Debug", "Stop Debugging"):
+            r.check(ide.wait_for("the debugging to stop",
+                                 lambda t: t if "(Stopped)" not in t and "(Running)" not in t else None, 30),
+                    "Debug > Stop left the debugger running")
+    else:
+        # A walked command ran the program to its exit, which ends the session: nothing to stop.
+        print(f"  the program ended during the walk: {title!r}", flush=True)
 r.screenshot(f"{STATE}-end")
 if ide.menu("File", "Exit"):
     # Exit ends the program, unless documents the walk's editing commands changed are unsaved
