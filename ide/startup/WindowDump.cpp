@@ -84,21 +84,34 @@ void dumpRows(QString &out, const QAbstractItemView *view, const QModelIndex &pa
     }
 }
 
+// The text fields (a search box of a dock, a chooser or the incremental find bar): class, text
+// and the status the field shows at its right end, and its place, for a click that gives it the
+// keyboard.
+void dumpFields(QString &out, QWidget *within)
+{
+    for (auto *field : within->findChildren<QLineEdit *>()) {
+        // An editable combo box's field is its combo line.
+        if (!field->isVisible() || qobject_cast<QComboBox *>(field->parentWidget()))
+            continue;
+        const auto *ombrel = qobject_cast<OmbrelLineEdit *>(field);
+        const QPoint at = field->mapToGlobal(field->rect().center());
+        out += QStringLiteral("  field %1 %2 | %3 @%4,%5\n")
+                   .arg(QString::fromLatin1(field->metaObject()->className()), oneLine(field->text()),
+                        ombrel ? oneLine(ombrel->status()) : QString())
+                   .arg(at.x())
+                   .arg(at.y());
+    }
+}
+
 void dumpContents(QString &out, QWidget *within)
 {
+    dumpFields(out, within);
     for (auto *view : within->findChildren<QAbstractItemView *>()) {
         if (!view->isVisible() || !view->model())
             continue;
         out += QStringLiteral("  view %1 %2\n").arg(QString::fromLatin1(view->metaObject()->className()), view->objectName());
         int rows = 0;
         dumpRows(out, view, view->rootIndex(), 0, rows);
-    }
-    // The text boxes (a search box) with their text and place, for a click that gives them the keyboard.
-    for (auto *edit : within->findChildren<QLineEdit *>()) {
-        if (!edit->isVisible() || qobject_cast<QComboBox *>(edit->parentWidget()))
-            continue;
-        const QPoint at = edit->mapToGlobal(edit->rect().center());
-        out += QStringLiteral("  edit %1 | %2 @%3,%4\n").arg(edit->objectName(), oneLine(edit->text())).arg(at.x()).arg(at.y());
     }
     // A help page view: the page's title and URL, and the first words it shows.
     for (auto *help : within->findChildren<HelpView *>()) {
@@ -119,25 +132,6 @@ void dumpContents(QString &out, QWidget *within)
                    .arg(at.y());
         for (int i = std::max(0, log->lines() - maxLogLines); i < log->lines(); ++i)
             out += QStringLiteral("    line %1\n").arg(oneLine(log->text(i)));
-    }
-}
-
-// The text fields of a popup, a dialog or a widget in a menu (a search box of a chooser or of the
-// incremental find bar): class, text and the status the field shows at its right end, and its
-// place.
-void dumpFields(QString &out, QWidget *within)
-{
-    for (auto *field : within->findChildren<QLineEdit *>()) {
-        // An editable combo box's field is its combo line.
-        if (!field->isVisible() || qobject_cast<QComboBox *>(field->parentWidget()))
-            continue;
-        const auto *ombrel = qobject_cast<OmbrelLineEdit *>(field);
-        const QPoint at = field->mapToGlobal(field->rect().center());
-        out += QStringLiteral("  field %1 %2 | %3 @%4,%5\n")
-                   .arg(QString::fromLatin1(field->metaObject()->className()), oneLine(field->text()),
-                        ombrel ? oneLine(ombrel->status()) : QString())
-                   .arg(at.x())
-                   .arg(at.y());
     }
 }
 
@@ -215,7 +209,6 @@ void dumpMenu(QString &out, QMenu *menu)
         // A widget in the menu (the type-to-narrow chooser of a go-to menu): its field and list.
         if (auto *holder = qobject_cast<QWidgetAction *>(item))
             if (QWidget *widget = holder->defaultWidget(); widget && widget->isVisible()) {
-                dumpFields(out, widget);
                 dumpContents(out, widget);
             }
     }
@@ -290,15 +283,12 @@ void dumpTopLevel(QString &out, QWidget *top)
         out += QStringLiteral("message %1 | %2\n").arg(oneLine(box->text()), oneLine(box->informativeText()));
     // A popup of the editor (the incremental find bar, a type-to-narrow chooser): its field and list.
     const bool popup = (top->windowFlags() & Qt::WindowType_Mask) == Qt::Popup && !top->inherits("QComboBoxPrivateContainer");
-    if (popup) {
-        dumpFields(out, top);
+    if (popup)
         dumpContents(out, top);
-    }
     if (qobject_cast<QDialog *>(top) || top->inherits("QuickOpenDialog")) {
         // The lists of a dialog (a file chooser's folder, a manager's trees, quick open's
         // places) as the docks'.
         dumpContents(out, top);
-        dumpFields(out, top);
         for (auto *label : top->findChildren<QLabel *>())
             if (label->isVisible() && !label->text().isEmpty())
                 out += QStringLiteral("label %1\n").arg(oneLine(label->text()));

@@ -96,9 +96,9 @@ def search_box(text):
     for line in text.splitlines():
         if line.startswith("dock "):
             inside = line.endswith(" Contents")
-        m = re.match(r"  edit \S* \| (.*) @(-?\d+),(-?\d+)$", line)
+        m = re.match(r"  field \S+ (.*) \| (.*) @(-?\d+),(-?\d+)$", line)
         if inside and m:
-            return int(m.group(2)), int(m.group(3))
+            return int(m.group(3)), int(m.group(4))
     return None
 
 
