@@ -20,17 +20,10 @@ where the project's common level is 1.
 import os
 import re
 import subprocess
-import time
 
 import road
 
 r = road.Road()
-started = time.time()
-
-
-def milestone(what):
-    print(f"[{time.time() - started:5.1f} s] {what}", flush=True)
-
 
 solution = r.copy_example("hello-cm3")
 folder = os.path.dirname(solution)
@@ -127,7 +120,7 @@ for configuration in configurations:
         road.key("Escape")
     wait_active(configuration, "a choice in the tool bar's list")
     build("Build Project", configuration)
-milestone("built each configuration chosen in the tool bar")
+r.milestone("built each configuration chosen in the tool bar")
 
 # --- Build > Active Configuration --------------------------------------------------------------
 
@@ -167,7 +160,7 @@ if open_active_configuration():
             f"menus left open after the choice: {[p[0] for p in road.popups(ide.last)]}")
     build("Rebuild Project", "THUMB Debug")
 ide.close_menus()
-milestone("built each configuration chosen in Build > Active Configuration")
+r.milestone("built each configuration chosen in Build > Active Configuration")
 
 # --- the Project Manager's configuration combo box ---------------------------------------------
 
@@ -239,7 +232,7 @@ if ide.menu("Project", "Configurations") and ide.wait_for("the Project Manager",
                 f"showing {configuration}, the Project Manager's Optimization Level row is {level and level[0]}")
     road.key("Escape")
     ide.wait_for("the Project Manager to close", lambda t: t if not manager(t) else None, 10)
-milestone("project manager")
+r.milestone("project manager")
 
 wait_active("THUMB Debug", "after the Project Manager")
 code = ide.exit()

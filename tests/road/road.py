@@ -251,6 +251,11 @@ class Road:
                 sys.exit(1)
         shutil.rmtree(self.work, ignore_errors=True)
         os.makedirs(self.work)
+        self.started = time.time()
+
+    def milestone(self, what):
+        """Where the run is, with the seconds since it started (read in a slow run's log)."""
+        print(f"[{time.time() - self.started:5.1f} s] {what}", flush=True)
 
     def fail(self, message):
         print("FAIL:", message, file=sys.stderr, flush=True)
@@ -460,6 +465,30 @@ class Ide:
             self.road.fail(f"the build did not make {output}: {status(built or '')!r}")
             self.road.finish()
         return built
+
+    def open_file(self, path):
+        """Ctrl+O: the quick-open popup takes the file's name (the file dialog, where that
+        opens, its path); the editor's entry in the dump once the file is open."""
+        key("ctrl+o")
+        opener = self.wait_for("the quick-open popup or the file dialog",
+                               lambda t: t if "window QuickOpenDialog" in t or "window QFileDialog" in t else None, 20)
+        type_text(os.path.basename(path) if opener and "window QuickOpenDialog" in opener else path)
+        key("Return")
+        return self.wait_for(f"{os.path.basename(path)} in an editor", lambda t: editors(t).get(path), 20)
+
+    def go_to_line(self, path, line):
+        """The caret of the file's editor to the line by Go To Line, the keyboard given to the
+        editor first (a click on its caret); the editor's entry once it is there."""
+        editor = editors(self.dump()).get(path) or {}
+        if editor and not editor.get("focus"):
+            click(editor["x"], editor["y"])
+        key("ctrl+g")
+        self.wait_for("the Go To Line box", lambda t: "Go To Line" in t, 20)
+        type_text(str(line))
+        key("Return")
+        return self.wait_for(f"the caret on line {line}",
+                             lambda t: (lambda e: e if e.get("caret") == line and e.get("focus") else None)(
+                                 editors(t).get(path) or {}), 20)
 
     def connect_simulator(self, text):
         """A double click on the Targets window's ARM Simulator (in the dump text) connects it."""

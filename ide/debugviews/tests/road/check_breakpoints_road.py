@@ -59,20 +59,6 @@ def editor_of(text, path):
     return road.editors(text).get(path) or {}
 
 
-def go_to_line(path, line):
-    """The caret to the line by Edit > Go To Line, the keyboard given to the editor first (a
-    click on its caret)."""
-    editor = editor_of(ide.dump(), path)
-    if editor and not editor["focus"]:
-        road.click(editor["x"], editor["y"])
-    road.key("ctrl+g")
-    ide.wait_for("the Go To Line box", lambda t: "Go To Line" in t, 20)
-    road.type_text(str(line))
-    road.key("Return")
-    return ide.wait_for(f"the caret on line {line}",
-                        lambda t: (lambda e: e if e.get("caret") == line and e.get("focus") else None)(
-                            editor_of(t, path)), 20)
-
 
 def check_margin(path, line, form, when):
     """The line's mark in the dump and its marker on the screen are of the form (set or disabled)."""
@@ -82,7 +68,7 @@ def check_margin(path, line, form, when):
     if not text:
         return
     # The caret on the line (Go To Line) gives the line's place on the screen.
-    editor = go_to_line(path, line)
+    editor = ide.go_to_line(path, line)
     if not editor:
         return
     picture = r.screenshot(f"margin-{form}-" + re.sub(r"\W+", "-", when))
@@ -142,13 +128,8 @@ ide = r.start_ide(example)
 built = ide.build(elf)
 ide.connect_simulator(built)
 
-road.key("ctrl+o")
-opener = ide.wait_for("the quick-open popup or the file dialog",
-                      lambda t: t if "window QuickOpenDialog" in t or "window QFileDialog" in t else None, 20)
-road.type_text("main.c" if opener and "window QuickOpenDialog" in opener else main_c)
-road.key("Return")
-ide.wait_for("main.c in an editor", lambda t: main_c in road.editors(t), 20)
-go_to_line(main_c, bp_line)
+ide.open_file(main_c)
+ide.go_to_line(main_c, bp_line)
 road.key("F9")
 ide.wait_for(f"the breakpoint on line {bp_line}", lambda t: bp_line in editor_of(t, main_c).get("breakpoints", []), 20)
 
@@ -209,12 +190,12 @@ if wait_line:
     if opened:
         r.check(wait_line not in editor_of(opened, transport_c)["breakpoints"],
                 f"the margin of transport.c marks the debugger's own breakpoint on line {wait_line}")
-        go_to_line(transport_c, wait_line)
+        ide.go_to_line(transport_c, wait_line)
         r.screenshot("transport-wait-line")
         listed = [cells[0].strip() for cells, _ in road.rows(breakpoints_window() or "", "Breakpoints")]
         r.check(not any("transport.c" in row for row in listed), f"the Breakpoints window lists {listed}")
         # F9 sets the user's own breakpoint there, and F9 again removes it.
-        go_to_line(transport_c, wait_line)
+        ide.go_to_line(transport_c, wait_line)
         road.key("F9")
         ide.wait_for(f"the user's breakpoint on transport.c line {wait_line}",
                      lambda t: wait_line in editor_of(t, transport_c).get("breakpoints", []), 15)

@@ -56,18 +56,8 @@ r.check(len(listed) >= 2 and saved, f"dravoload listed no tasks: {loader.stdout}
 
 ide.connect_simulator(built)
 
-road.key("ctrl+o")
-opener = ide.wait_for("the quick-open popup or the file dialog",
-                      lambda t: t if "window QuickOpenDialog" in t or "window QFileDialog" in t else None, 20)
-road.type_text("app.c" if opener and "window QuickOpenDialog" in opener else app_c)
-road.key("Return")
-ide.wait_for("app.c in an editor", lambda t: app_c in road.editors(t), 20)
-road.key("ctrl+g")
-ide.wait_for("the Go To Line box", lambda t: "Go To Line" in t, 20)
-road.type_text(str(line))
-road.key("Return")
-ide.wait_for(f"the caret on line {line}",
-             lambda t: (road.editors(t).get(app_c) or {}).get("caret") == line and road.editors(t)[app_c]["focus"], 20)
+ide.open_file(app_c)
+ide.go_to_line(app_c, line)
 road.key("F9")
 ide.wait_for(f"the breakpoint on line {line}", lambda t: line in (road.editors(t).get(app_c) or {}).get("breakpoints", []),
              20)

@@ -31,19 +31,8 @@ built = ide.build(elf)
 ide.connect_simulator(built)
 
 # main.c by the quick-open popup, the line by Go To Line, the breakpoint by F9.
-road.key("ctrl+o")
-opener = ide.wait_for("the quick-open popup or the file dialog",
-                      lambda t: t if "window QuickOpenDialog" in t or "window QFileDialog" in t else None, 20)
-road.type_text("main.c" if opener and "window QuickOpenDialog" in opener else main_c)
-road.key("Return")
-ide.wait_for("main.c in an editor", lambda t: main_c in road.editors(t), 20)
-road.key("ctrl+g")
-ide.wait_for("the Go To Line box", lambda t: "Go To Line" in t, 20)
-road.type_text(str(bp_line))
-road.key("Return")
-ide.wait_for(f"the caret on line {bp_line}",
-             lambda t: (road.editors(t).get(main_c) or {}).get("caret") == bp_line and road.editors(t)[main_c]["focus"],
-             20)
+ide.open_file(main_c)
+ide.go_to_line(main_c, bp_line)
 road.key("F9")
 ide.wait_for(f"the breakpoint on line {bp_line}",
              lambda t: bp_line in (road.editors(t).get(main_c) or {}).get("breakpoints", []), 20)

@@ -24,11 +24,6 @@ import time
 import road
 
 r = road.Road()
-started = time.time()
-
-
-def milestone(what):
-    print(f"[{time.time() - started:5.1f} s] {what}", flush=True)
 
 solution = r.copy_example("hello-cm3")
 folder = os.path.dirname(solution)
@@ -83,7 +78,7 @@ road.key("Return")
 if not ide.wait_for("main.c in an editor with the keyboard",
                     lambda t: (lambda e: e if e and e["focus"] else None)(editor(t)), 20):
     r.finish()
-milestone("main.c open")
+r.milestone("main.c open")
 road.key("ctrl+Home")
 road.type_text("a")
 expected = b"a" + original
@@ -110,7 +105,7 @@ for title, letter in mnemonics.items():
         r.screenshot(f"alt-{letter}-{title.lower()}-menu")
     ide.close_menus()
     road.key("Escape")
-milestone("mnemonics tried")
+r.milestone("mnemonics tried")
 # Keys that type nothing: Alt with a letter of no menu, Ctrl+Space, Ctrl+@ (NUL), Ctrl+^ (RS).
 focus_editor()
 free = next(c for c in "qjzkxy" if c not in mnemonics.values())
@@ -121,7 +116,7 @@ for keys in (f"alt+{free}", "ctrl+space", "ctrl+at", "ctrl+asciicircum"):
     road.key("Escape")
 r.screenshot("after-the-keys")
 
-milestone("keys that type nothing pressed")
+r.milestone("keys that type nothing pressed")
 # Three saves, a letter typed before each.
 for n, letter in enumerate("bcd", start=1):
     focus_editor()
@@ -143,7 +138,7 @@ for n, content in ((1, second), (2, first)):
         r.check(f.read() == content, f"{backups[n]} does not hold the file before the last {n} save(s)")
 r.check(not os.path.exists(backups[3]), "a third backup beside a depth of 2")
 
-milestone("saved three times")
+r.milestone("saved three times")
 # Edit > Expand Template on "for" (a new line at the end of the file).
 focus_editor()
 road.key("ctrl+End")
@@ -161,7 +156,7 @@ if ide.menu("Edit", "Expand Template"):
     r.screenshot("template-expanded")
 saved = on_disk()
 
-milestone("template expanded")
+r.milestone("template expanded")
 # View > Tool Windows > Script Console, by the keyboard inside the menus (the first item of View
 # opens its submenu with Right), then a click into the JavaScript console.
 items = ide.open_menu("View")
@@ -205,7 +200,7 @@ if place:
 r.check(on_disk() == saved, "keys typed in the console reached main.c on disk")
 r.check(not any(b < 32 and b not in (9, 10, 13) for b in on_disk()), "main.c holds control bytes")
 
-milestone("console used")
+r.milestone("console used")
 
 # Tools > Options opens on the Environment page: every row of it has a name.
 if ide.menu("Tools", "Options"):
@@ -228,6 +223,6 @@ if ide.menu("Tools", "Options"):
         r.check(not nameless, f"the Options dialog shows rows without a name: {nameless}")
     road.key("Escape")
 code = ide.exit()
-milestone("ended")
+r.milestone("ended")
 r.check(code == 0, f"the IDE did not end with status 0 after Alt+F4: {code}")
 r.finish()

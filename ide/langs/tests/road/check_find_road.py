@@ -27,12 +27,6 @@ import time
 import road
 
 r = road.Road()
-started = time.time()
-
-
-def milestone(what):
-    print(f"[{time.time() - started:5.1f} s] {what}", flush=True)
-
 
 solution = r.copy_example("hello-cm3")
 folder = os.path.dirname(solution)
@@ -154,7 +148,7 @@ if not ide.wait_for("main.c in an editor with the keyboard",
                     lambda t: (lambda e: e if e and e["focus"] else None)(editor(t)), 20):
     r.finish()
 road.key("ctrl+Home")
-milestone("main.c open")
+r.milestone("main.c open")
 
 # --- Find: Next, Prev, wrapping both ways, Mark All --------------------------------------------
 if ide.menu("Search", "Find"):
@@ -202,7 +196,7 @@ if ide.menu("Search", "Find"):
                     f"the status bar after Mark All: {road.status(ide.last)!r}")
         road.key("Escape")
         ide.wait_for("the Find dialog to close", lambda t: not road.has_window(t, "CodeEditFindDialog"), 10)
-milestone("find")
+r.milestone("find")
 
 # --- Replace All in one undo step --------------------------------------------------------------
 focus_editor()
@@ -237,7 +231,7 @@ if ide.menu("Search", "Replace"):
     road.key("ctrl+z")
     road.key("ctrl+s")
     wait_disk(source, "after one Ctrl+Z and Ctrl+S")
-milestone("replace all")
+r.milestone("replace all")
 
 # --- Incremental Search ------------------------------------------------------------------------
 text_lower = source.decode().lower()
@@ -287,7 +281,7 @@ if ide.menu("Search", "Incremental Search"):
                              lambda t: (editor(t) or {}).get("caret") == first, 10),
                 f"F3 after the incremental search: caret on line {(editor(ide.last) or {}).get('caret')}, "
                 f"{typed!r} is first on line {first}")
-milestone("incremental search")
+r.milestone("incremental search")
 
 # --- Find Function -----------------------------------------------------------------------------
 main_line = next(n + 1 for n, l in enumerate(lines) if l.startswith("int main("))
@@ -311,7 +305,7 @@ if ide.menu("Search", "Navigate", "Find Function"):
                          lambda t: t if (editor(t) or {}).get("caret") == main_line and
                          not road.has_window(t, "CodeEditFindMethodDialog") else None, 10),
             f"choosing main put the caret on line {(editor(ide.last) or {}).get('caret')}, main is on line {main_line}")
-milestone("find function")
+r.milestone("find function")
 
 # --- Open Included File ------------------------------------------------------------------------
 focus_editor()
@@ -324,7 +318,7 @@ if ide.menu("Search", "Navigate", "Open Included File"):
     r.check(opened and editor(opened, "board.h")["focus"], f"choosing board.h opened no editor for it: "
             f"{sorted(road.editors(ide.last))}")
     r.screenshot("board-h-open")
-milestone("open included file")
+r.milestone("open included file")
 
 r.check(on_disk() == source, "main.c on disk is not the file as it was after the undo")
 code = ide.exit()
