@@ -39,31 +39,37 @@ int use_%(n)d(struct record_%(n)d *r) { return r->flags + r->level + step_%(n)d(
 """
 
 
+def build_program(target, compiler, units, main, compile_flags, link_flags=()):
+    """Writes each (path, text) unit, compiles them four at a time with the flags and links them
+    with main into target (through a temporary name, so that a cut-short build is made again)."""
+    objects, jobs = [], []
+    for path, text in units:
+        with open(path, "w") as f:
+            f.write(text)
+        o = os.path.splitext(path)[0] + ".o"
+        objects.append(o)
+        jobs.append([compiler] + CPU + list(compile_flags) + ["-c", path, "-o", o])
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for result in pool.map(lambda a: subprocess.run(a, capture_output=True), jobs):
+            if result.returncode != 0:
+                sys.exit(result.stderr.decode())
+    subprocess.run([compiler] + CPU + list(link_flags) + ["--specs=nosys.specs", main] + objects + ["-o", target + ".tmp"],
+                   check=True)
+    os.replace(target + ".tmp", target)
+    return target
+
+
 def build_generated():
     target = os.path.join(WORK, "units.elf")
     if os.path.exists(target):
         return target
     src = os.path.join(WORK, "units")
     os.makedirs(src, exist_ok=True)
-    objects = []
-    jobs = []
-    for n in range(UNITS):
-        c = os.path.join(src, "unit%d.c" % n)
-        with open(c, "w") as f:
-            f.write(UNIT % {"n": n})
-        o = c[:-2] + ".o"
-        objects.append(o)
-        jobs.append(["arm-none-eabi-gcc"] + CPU + ["-g", "-O1", "-c", c, "-o", o])
-    with open(os.path.join(src, "main.c"), "w") as f:
+    main = os.path.join(src, "main.c")
+    with open(main, "w") as f:
         f.write("int main(void) { return 0; }\n")
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        for result in pool.map(lambda a: subprocess.run(a, capture_output=True), jobs):
-            if result.returncode != 0:
-                sys.exit(result.stderr.decode())
-    subprocess.run(["arm-none-eabi-gcc"] + CPU + ["--specs=nosys.specs", os.path.join(src, "main.c")] + objects
-                   + ["-o", target + ".tmp"], check=True)
-    os.replace(target + ".tmp", target)
-    return target
+    units = [(os.path.join(src, "unit%d.c" % n), UNIT % {"n": n}) for n in range(UNITS)]
+    return build_program(target, "arm-none-eabi-gcc", units, main, ["-g", "-O1"])
 
 
 LARGE_UNITS = 140
@@ -80,25 +86,13 @@ def build_large():
         for k in range(LARGE_TYPES):
             f.write("struct rec_%d { int id_%d; unsigned flags : 4; unsigned level : 4; char name[12]; short pair[2];"
                     " long long wide; float ratio; double exact; void *link; struct rec_%d *next; };\n" % (k, k, k))
-    objects, jobs = [], []
-    for n in range(LARGE_UNITS):
-        c = os.path.join(src, "unit%d.c" % n)
-        with open(c, "w") as f:
-            f.write('#include "types.h"\nint unit_%d(int x) { return x + %d; }\n' % (n, n))
-        o = c[:-2] + ".o"
-        objects.append(o)
-        # Every type of the header goes into each unit's information, used or not.
-        jobs.append(["arm-none-eabi-gcc"] + CPU + ["-g", "-O1", "-fno-eliminate-unused-debug-types", "-c", c, "-o", o])
-    with open(os.path.join(src, "main.c"), "w") as f:
+    main = os.path.join(src, "main.c")
+    with open(main, "w") as f:
         f.write("int main(void) { return 0; }\n")
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        for result in pool.map(lambda a: subprocess.run(a, capture_output=True), jobs):
-            if result.returncode != 0:
-                sys.exit(result.stderr.decode())
-    subprocess.run(["arm-none-eabi-gcc"] + CPU + ["--specs=nosys.specs", os.path.join(src, "main.c")] + objects
-                   + ["-o", target + ".tmp"], check=True)
-    os.replace(target + ".tmp", target)
-    return target
+    units = [(os.path.join(src, "unit%d.c" % n), '#include "types.h"\nint unit_%d(int x) { return x + %d; }\n' % (n, n))
+             for n in range(LARGE_UNITS)]
+    # Every type of the header goes into each unit's information, used or not.
+    return build_program(target, "arm-none-eabi-gcc", units, main, ["-g", "-O1", "-fno-eliminate-unused-debug-types"])
 
 
 def build_newlib():
@@ -142,28 +136,14 @@ def build_templates():
         return target
     src = os.path.join(WORK, "templates")
     os.makedirs(src, exist_ok=True)
-    objects, jobs = [], []
-    for k in range(CXX_UNITS):
-        c = os.path.join(src, "unit%d.cpp" % k)
-        with open(c, "w") as f:
-            f.write(CXX_UNIT % {"k": k})
-        o = c[:-4] + ".o"
-        objects.append(o)
-        jobs.append(["arm-none-eabi-g++"] + CPU + ["-g", "-O1", "-c", c, "-o", o])
     main = os.path.join(src, "main.cpp")
     with open(main, "w") as f:
         f.write("".join("int entry%d();\n" % k for k in range(CXX_UNITS)))
         # newlib's arc4random wants it; nothing here calls it.
         f.write('extern "C" int getentropy(void *, unsigned long) { return -1; }\n')
         f.write("int main() { return %s; }\n" % " + ".join("entry%d()" % k for k in range(CXX_UNITS)))
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        for result in pool.map(lambda a: subprocess.run(a, capture_output=True), jobs):
-            if result.returncode != 0:
-                sys.exit(result.stderr.decode())
-    subprocess.run(["arm-none-eabi-g++"] + CPU + ["-g", "-O1", "--specs=nosys.specs", main] + objects
-                   + ["-o", target + ".tmp"], check=True)
-    os.replace(target + ".tmp", target)
-    return target
+    units = [(os.path.join(src, "unit%d.cpp" % k), CXX_UNIT % {"k": k}) for k in range(CXX_UNITS)]
+    return build_program(target, "arm-none-eabi-g++", units, main, ["-g", "-O1"], ["-g", "-O1"])
 
 
 def debug_section_bytes(program):

@@ -343,13 +343,32 @@ std::vector<std::string> shownPcAndR0(const QString &out)
 // 0x8000 mov r0,#1; 0x8004 add r0,r0,#1; 0x8008 b 0x8004
 const std::uint32_t kCountingLoop[] = {0xE3A00001, 0xE2800001, 0xEAFFFFFD};
 
+// The memory of a counting-loop session: the loop at 0x8000 and a word to read at 0x20000.
+void loadCountingLoop(ARMSimulatorRAM &ram)
+{
+    ram.load(0x8000, kCountingLoop, sizeof kCountingLoop);
+    ram.write(0x20000, 0xA5A55A5A, 4);
+}
+
+// What OpenOCD showed of a counting-loop session: after the two values set by hand, the PC and
+// r0 of each stop as wanted, the word read, the word written, and the core halted at the end.
+void expectCountingSession(const QString &out, ARMSimulatorRAM &ram, const std::vector<std::string> &want)
+{
+    const std::string text = out.toStdString();
+    const std::vector<std::string> values = shownPcAndR0(out);
+    ASSERT_GE(values.size(), want.size() + 2) << text;
+    EXPECT_EQ(std::vector<std::string>(values.begin() + 2, values.begin() + 2 + long(want.size())), want) << text;
+    EXPECT_NE(text.find("a5a55a5a"), std::string::npos) << text;
+    EXPECT_EQ(ram.read(0x20004, 4), 0x12345678u) << text;
+    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+}
+
 // OpenOCD's arm11 target on the emulated ARM1136's debug TAP: halt, memory, step, a hardware
 // breakpoint resumed from.
 TEST(OpenOcdEmulator, ARM11HaltStepBreakpointAndMemory)
 {
     ARMSimulatorRAM ram;
-    ram.load(0x8000, kCountingLoop, sizeof kCountingLoop);
-    ram.write(0x20000, 0xA5A55A5A, 4);
+    loadCountingLoop(ram);
     Arm11Tap tap(&ram);
     tap.registers().setRegister(ARMRegisters::cpsr, 0xD3);
     tap.registers().setRegister(ARMRegisters::r15, 0x8000);
@@ -369,15 +388,9 @@ TEST(OpenOcdEmulator, ARM11HaltStepBreakpointAndMemory)
     server.stop();
     for (const std::string &f : tap.core().m_faults)
         ADD_FAILURE() << f;
-    const std::string text = out.toStdString();
     const std::vector<std::string> want = {"pc 0x00008004", "r0 0x00000001", "pc 0x00008008", "r0 0x00000002",
                                            "pc 0x00008004", "r0 0x00000002", "pc 0x00008004", "r0 0x00000003"};
-    const std::vector<std::string> values = shownPcAndR0(out);
-    ASSERT_GE(values.size(), want.size() + 2) << text;
-    EXPECT_EQ(std::vector<std::string>(values.begin() + 2, values.begin() + 2 + long(want.size())), want) << text;
-    EXPECT_NE(text.find("a5a55a5a"), std::string::npos) << text;
-    EXPECT_EQ(ram.read(0x20004, 4), 0x12345678u) << text;
-    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+    expectCountingSession(out, ram, want);
 }
 
 } // namespace
@@ -390,8 +403,7 @@ namespace {
 TEST(OpenOcdEmulator, CortexA8HaltStepBreakpointAndMemory)
 {
     ARMSimulatorRAM ram;
-    ram.load(0x8000, kCountingLoop, sizeof kCountingLoop);
-    ram.write(0x20000, 0xA5A55A5A, 4);
+    loadCountingLoop(ram);
     CortexARSystem system(&ram);
     system.registers().setRegister(ARMRegisters::cpsr, 0xD3);
     system.registers().setRegister(ARMRegisters::r15, 0x8000);
@@ -411,19 +423,13 @@ TEST(OpenOcdEmulator, CortexA8HaltStepBreakpointAndMemory)
     server.stop();
     for (const std::string &f : system.core().m_faults)
         ADD_FAILURE() << f;
-    const std::string text = out.toStdString();
     // Two steps; a resume to the breakpoint; the breakpoint taken away for a step off it (a
     // breakpoint at the restart address stops the core again at once, and OpenOCD's cortex_a
     // does not step past it), set again and resumed to once more, a loop later.
     const std::vector<std::string> want = {"pc 0x00008004", "r0 0x00000001", "pc 0x00008008", "r0 0x00000002",
                                            "pc 0x00008004", "r0 0x00000002", "pc 0x00008008", "r0 0x00000003",
                                            "pc 0x00008004", "r0 0x00000003"};
-    const std::vector<std::string> values = shownPcAndR0(out);
-    ASSERT_GE(values.size(), want.size() + 2) << text;
-    EXPECT_EQ(std::vector<std::string>(values.begin() + 2, values.begin() + 2 + long(want.size())), want) << text;
-    EXPECT_NE(text.find("a5a55a5a"), std::string::npos) << text;
-    EXPECT_EQ(ram.read(0x20004, 4), 0x12345678u) << text;
-    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+    expectCountingSession(out, ram, want);
 }
 
 } // namespace

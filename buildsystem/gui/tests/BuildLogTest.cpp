@@ -421,6 +421,17 @@ struct CardFixture : LogFixture
     }
 };
 
+// Renders the log on white into the build tree's renders folder, for a look.
+bool renderForALook(QWidget &log, const char *name)
+{
+    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/buildsystem/gui/renders");
+    QDir().mkpath(dir);
+    QImage image(log.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    log.render(&image);
+    return image.save(dir + QLatin1Char('/') + QLatin1String(name));
+}
+
 TEST_F(CardFixture, StatusTextsAndRates)
 {
     const QDateTime start(QDate(2026, 1, 2), QTime(23, 59, 59));
@@ -549,12 +560,7 @@ TEST_F(CardFixture, CardsSayTheirOutcome)
     log.resize(640, 300);
     log.show();
     QApplication::processEvents();
-    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/buildsystem/gui/renders");
-    QDir().mkpath(dir);
-    QImage image(log.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    log.render(&image);
-    EXPECT_TRUE(image.save(dir + "/task-outcomes.png"));
+    EXPECT_TRUE(renderForALook(log, "task-outcomes.png"));
 }
 
 // Renders a log with a finished build, a running one and its lines, for a look.
@@ -576,12 +582,7 @@ TEST_F(CardFixture, RenderForALook)
     log.resize(640, 360);
     log.show();
     QApplication::processEvents();
-    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/buildsystem/gui/renders");
-    QDir().mkpath(dir);
-    QImage image(log.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    log.render(&image);
-    EXPECT_TRUE(image.save(dir + "/build-log.png"));
+    EXPECT_TRUE(renderForALook(log, "build-log.png"));
 }
 
 } // namespace
