@@ -39,11 +39,6 @@ bool writeText(const QString &path, const QString &text)
 
 } // namespace
 
-QString installSystemRoot()
-{
-    return s_systemRoot;
-}
-
 void setInstallSystemRoot(const QString &root)
 {
     s_systemRoot = root.isEmpty() ? QStringLiteral("/") : root;

@@ -4,9 +4,8 @@
 
 #include "setup/core/InstallConfigurationItem.h"
 
-// The folder the system folders (/usr/share/applications, /usr/share/mime, the icon theme)
+// Sets the folder the system folders (/usr/share/applications, /usr/share/mime, the icon theme)
 // are found under: "/" unless a test or a staged installation names another root.
-QString installSystemRoot();
 void setInstallSystemRoot(const QString &root);
 
 class InstallFreeDesktopShortcutConfigurationItem : public InstallConfigurationItem
