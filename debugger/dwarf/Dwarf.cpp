@@ -946,13 +946,16 @@ void DwarfCompilationUnit::buildTree()
         if (e->getAttribute(DW_AT_MIPS_linkage_name, v, false) || e->getAttribute(DW_AT_linkage_name, v, false)) {
             // A tree built again (after releaseTree) finds its names demangled already: they
             // outlive the tree, and taking them anew would keep every name once per build.
-            auto kept = demangledNames.find(e->offset);
-            if (kept == demangledNames.end()) {
-                const QString name = gcclib::demangle(v.text() ? v.text() : "", false);
-                kept = demangledNames.emplace(e->offset, name.toLatin1()).first;
+            auto kept = std::lower_bound(demangledNames.begin(), demangledNames.end(), e->offset,
+                                         [](const std::pair<unsigned, const char *> &n, unsigned o) { return n.first < o; });
+            if (kept == demangledNames.end() || kept->first != e->offset) {
+                const QByteArray name = gcclib::demangle(v.text() ? v.text() : "", false).toLatin1();
+                char *text = static_cast<char *>(demangledText.allocate(uint32_t(name.size() + 1)));
+                std::memcpy(text, name.constData(), size_t(name.size()) + 1);
+                kept = demangledNames.insert(kept, {e->offset, text});
             }
-            if (!kept->second.isEmpty()) {
-                e->nameCache = kept->second.constData();
+            if (*kept->second) {
+                e->nameCache = kept->second;
                 namedEntries.push_back(e);
             }
         } else if (DwarfDebuggingInformationEntry *declaration = e->getSpecification()) {
@@ -1079,6 +1082,7 @@ void DwarfFile::loadDebugInformation(ElfFile *elf, unsigned int loadAddress)
 {
     loadOffset = loadAddress;
     fileName = elf->sourceName;
+    m_pageSource = keepEntryTrees ? nullptr : elf;
     auto take = [elf](const char *name) {
         Section s;
         if (ElfSection *e = elf->getSection(QString::fromLatin1(name))) {
@@ -1219,13 +1223,32 @@ void DwarfFile::readUnits(bool arangesRead)
         if (!pubnamesRead)
             generatePubnames(unit);
         if (!keepEntryTrees)
-            unit->releaseTree();
+            releaseUnit(unit);
     }
     if (!arangesRead || clangSeen)
         aranges.sort();
     pubnames.sort();
+    releaseSectionPages(str); // the sort compared the names in it
     addZeroRows();
     sourceAddressMap.done();
+}
+
+void DwarfFile::releaseUnit(DwarfCompilationUnit *unit)
+{
+    unit->releaseTree();
+    if (!m_pageSource)
+        return;
+    if (unit->unitEnd > unit->unitStart)
+        m_pageSource->releasePages(unit->unitStart, size_t(unit->unitEnd - unit->unitStart));
+    // The sections the units share: the next unit reads again what it uses of them.
+    for (const Section *s : {&str, &line, &loclists, &loc, &rnglists, &ranges})
+        releaseSectionPages(*s);
+}
+
+void DwarfFile::releaseSectionPages(const Section &s) const
+{
+    if (m_pageSource && s.data)
+        m_pageSource->releasePages(s.data, s.size);
 }
 
 QStringList DwarfFile::getSourceFileNames() const

@@ -266,9 +266,13 @@ public:
     std::vector<DwarfDebuggingInformationVariable *> variablesByAddress; // made by getVariable
     std::vector<DwarfDebuggingInformationEntry *> namedEntries;
     std::list<DwarfDebuggingInformationEntry *> unnamedEntries;
-    // Linkage names demangled, by entry offset; kept when the tree is released (the names
-    // index may point at them), so that a tree built again reuses them.
-    std::unordered_map<unsigned int, QByteArray> demangledNames;
+    // Linkage names demangled, by entry offset (ascending: a tree adds them in the order it
+    // reads its entries), their text in demangledText. Kept when the tree is released (the
+    // names index points at them), so that a tree built again reuses them. Template-heavy
+    // code has about a hundred thousand of them, most of them unique: one block of text
+    // rather than a string object each.
+    std::vector<std::pair<unsigned int, const char *>> demangledNames;
+    Pool demangledText;
 
 private:
     bool readAbbreviations(unsigned int abbrevOffset);
@@ -384,6 +388,11 @@ public:
 
 private:
     std::vector<QByteArray> m_zeroFunctions, m_zeroObjects; // ELF symbols at 0 in loaded sections
+    // While entry trees are dropped, the mapped file whose pages a unit's listing gives back
+    // once it is done with them (the sections are read again from the file when next used).
+    const ElfFile *m_pageSource = nullptr;
+    void releaseUnit(DwarfCompilationUnit *unit);
+    void releaseSectionPages(const Section &s) const;
 
     bool readLineProgram(DwarfCompilationUnit *unit, bool arangesFromSection, std::vector<DwarfLineRow> *raw);
 

@@ -5,6 +5,7 @@
 #include "foundation/ByteReader.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstring>
 
 using namespace Dwarf;
@@ -721,7 +722,13 @@ void DwarfFile::dump(FILE *out)
     for (DwarfCompilationUnit *unit : units) {
         unit->dump(out);
         if (!keepEntryTrees)
-            unit->releaseTree();
+            releaseUnit(unit);
+    }
+    if (!keepEntryTrees) {
+        // No tree is built again: the storage the largest one took goes back to the system
+        // before the names are listed.
+        Pool::freeReleasedBlocks();
+        ::malloc_trim(0);
     }
     std::fprintf(out, "\nPubnames\n--------\n");
     pubnames.dump(out);

@@ -206,6 +206,40 @@ void ElfFile::loadMapped(const Path &path)
     load(block, int(size), name);
 }
 
+void ElfFile::releasePages(const unsigned char *from, size_t length) const
+{
+    if (!mappedSize || !header || from < image || length > mappedSize
+        || size_t(from - image) > mappedSize - length)
+        return;
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    size_t begin = (size_t(from - image) + page - 1) / page * page;
+    const size_t end = (size_t(from - image) + length) / page * page;
+    if (begin >= end)
+        return;
+    // The ranges converted in place: their pages hold changes the file does not have. The
+    // gaps between them (in page units) are released.
+    std::vector<std::pair<size_t, size_t>> kept{{0, sizeof(Elf32_Ehdr)},
+                                                {header->e_phoff, size_t(header->e_phnum) * 32},
+                                                {header->e_shoff, size_t(header->e_shnum) * 40}};
+    if (const ElfSection *symtab = getSection(QStringLiteral(".symtab")))
+        kept.emplace_back(symtab->header->sh_offset, symtab->header->sh_size);
+    for (auto &k : kept) // to whole pages
+        k = {k.first / page * page, (k.first + k.second + page - 1) / page * page};
+    std::sort(kept.begin(), kept.end());
+    for (const auto &k : kept) {
+        if (k.second <= begin || k.first == k.second)
+            continue;
+        if (k.first >= end)
+            break;
+        if (k.first > begin)
+            ::madvise(image + begin, k.first - begin, MADV_DONTNEED);
+        begin = k.second;
+        if (begin >= end)
+            return;
+    }
+    ::madvise(image + begin, end - begin, MADV_DONTNEED);
+}
+
 void ElfFile::load(unsigned char *block, int size, const QString &name)
 {
     image = block;

@@ -114,6 +114,13 @@ public:
     // read, so a listing of the tables of a large file reads just them. For short-lived
     // readers: the file must not be cut short while the model lives.
     void loadMapped(const Path &path);
+    // Over a mapping (loadMapped), gives the pages wholly inside [from, from + length) back to
+    // the system; they are read from the file again when next touched, so pointers into the
+    // range stay valid. For the contents of sections nothing writes (the debugging sections
+    // as the readers take them): pages that hold a table the model converts in place (the
+    // header, the program and section headers, the symbol tables) are always kept. Does
+    // nothing for an image in memory.
+    void releasePages(const unsigned char *from, size_t length) const;
     // Models an image from new[] and takes it over (also when it throws). The magic is not
     // checked; every range is. `name` stands for the file in messages.
     void load(unsigned char *image, int size, const QString &name = QString());

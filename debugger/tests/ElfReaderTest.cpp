@@ -250,6 +250,8 @@ TEST_P(ElfFixtureTest, FindSymbolByAddressFollowsNmOrder)
 
 // A mapped load models the file as a read does (the listings of both are the same), and the
 // conversions to host order stay in the process: the file is as it was, big-endian ones too.
+// Giving every page of the mapping back changes nothing either: the tables converted in
+// place keep their pages, the rest reads back from the file.
 TEST_P(ElfFixtureTest, AMappedLoadModelsWhatAReadDoesAndLeavesTheFileAlone)
 {
     const QString file = build(GetParam());
@@ -258,12 +260,14 @@ TEST_P(ElfFixtureTest, AMappedLoadModelsWhatAReadDoesAndLeavesTheFileAlone)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
     f.close();
-    auto listing = [&](bool mapped) {
+    auto listing = [&](bool mapped, bool released = false) {
         ElfFile elf(true, true);
         if (mapped)
             elf.loadMapped(Path(file));
         else
             elf.load(Path(file));
+        if (released)
+            elf.releasePages(elf.image, size_t(elf.imageSize));
         char *text = nullptr;
         size_t size = 0;
         FILE *out = open_memstream(&text, &size);
@@ -278,6 +282,8 @@ TEST_P(ElfFixtureTest, AMappedLoadModelsWhatAReadDoesAndLeavesTheFileAlone)
     const QByteArray read = listing(false);
     EXPECT_GT(read.size(), 100);
     EXPECT_EQ(listing(true), read);
+    EXPECT_EQ(listing(true, true), read);
+    EXPECT_EQ(listing(false, true), read); // an image in memory is left as it is
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }
