@@ -283,9 +283,9 @@ QStringList expandSourceControlCommand(const QStringList &command, const QMap<QS
     return out;
 }
 
-void SourceControlCompareHost::runTool(const QStringList &command)
+int SourceControlCompareHost::runTool(const QStringList &command)
 {
-    QTx::spawnProcess(command, true, QString(), false, nullptr, nullptr);
+    return QTx::spawnProcess(command, true, QString(), false, nullptr, nullptr);
 }
 
 namespace {
@@ -366,10 +366,18 @@ bool mergeSourceControlFile(ProjectNode &node, const QString &localFile, const Q
                                         {QStringLiteral("commonname"), QStringLiteral("[merged]")},
                                         {QStringLiteral("remotefile"), remote},
                                         {QStringLiteral("remotename"), node.sccRemotePath}};
-    host.runTool(expandSourceControlCommand(mergeCommand, macros));
+    const int status = host.runTool(expandSourceControlCommand(mergeCommand, macros));
     if (modificationSeconds(common) <= before)
         return false;
-    if (!host.askSaveMerge(QStringLiteral("Do you want to overwrite ") + localFile + QStringLiteral(" with the merged file")))
+    // A three-way merge tool ends with a non-zero status when it could not merge every change
+    // (diff3 and merge say 1 for conflicts): the result then holds conflict markers, which the
+    // user is told of before anything replaces the local file.
+    QString question = QStringLiteral("Do you want to overwrite ") + localFile + QStringLiteral(" with the merged file");
+    if (status != 0)
+        question += QStringLiteral("?\n\nThe merge tool ended with status %1: the merged file may still hold "
+                                   "conflicting changes.")
+                        .arg(status);
+    if (!host.askSaveMerge(question))
         return false;
 
     // The merged text goes to a temporary file in the local file's directory, which then takes

@@ -95,8 +95,8 @@ public:
     virtual void filesIdentical() = 0;
     virtual void showDifferences(const QString &remoteTitle, const QString &localTitle, const QStringList &remote,
                                  const QStringList &local) = 0;
-    // Runs an external tool and waits for it.
-    virtual void runTool(const QStringList &command);
+    // Runs an external tool and waits for it; its exit status, -1 when it could not be run.
+    virtual int runTool(const QStringList &command);
     virtual bool askSaveMerge(const QString &text) = 0;
     virtual void reportError(const QString &caption, const QString &text) = 0;
     // Open editors of changed files are to be reloaded.

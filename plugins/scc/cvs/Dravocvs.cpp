@@ -46,6 +46,8 @@ constexpr Phrase kPhrases[] = {
     {"Up-to-date", false, false},
     {"Locally Modified", true, false},
     {"File had conflicts on merge", true, false},
+    // The file still holds the markers an update left (the client's state right after it).
+    {"Unresolved Conflict", true, false},
     {"Needs Merge", true, true},
     {"Needs Checkout", false, true},
     {"Needs Patch", false, true},
@@ -273,9 +275,12 @@ public:
             return true;
         }
         Strings out;
-        if (executeCVSCommand("update", {}, merge ? Strings{} : Strings{"-C"}, localRoot, {fileArgument(path)}, out) != 0)
-            return false;
-        return saved(p);
+        const bool done = executeCVSCommand("update", {}, merge ? Strings{} : Strings{"-C"}, localRoot,
+                                            {fileArgument(path)}, out) == 0
+            && noConflicts(out);
+        // A conflicted file's state changed too: it is read again either way.
+        saved(p);
+        return done;
     }
 
     bool getTo(const char *p, const char *revision, const char *outputFile) override
@@ -431,13 +436,20 @@ public:
             for (const std::string &f : batchFiles)
                 files.push_back(fileArgument(f));
             Strings out;
-            if (executeCVSCommand(batchCommand, {}, batchOptions, localRoot, files, out) != 0)
+            const bool ran = executeCVSCommand(batchCommand, {}, batchOptions, localRoot, files, out) == 0;
+            if (!ran && batchCommand != "update")
                 return false;
+            const bool done = ran && (batchCommand != "update" || noConflicts(out));
             for (const std::string &f : batchFiles)
                 saved(f.c_str());
             batchCommand.clear();
             batchOptions.clear();
             batchFiles.clear();
+            // An update that ran but met conflicts has ended the batch all the same.
+            if (!done) {
+                batching = false;
+                return false;
+            }
         }
         batching = false;
         return true;
@@ -464,6 +476,24 @@ private:
         }
         std::filesystem::rename(temporary, file, ec);
         return !ec;
+    }
+
+    // An update that merges a conflicting change into a changed file ends with status 0: it
+    // writes both sides with conflict markers into the file and names it on a line
+    // "C <path>". That update has failed for the user, who must resolve the conflict first.
+    bool noConflicts(const Strings &updateOutput)
+    {
+        std::string conflicted;
+        for (const std::string &line : updateOutput) {
+            if (line.size() > 2 && line[0] == 'C' && line[1] == ' ')
+                conflicted += (conflicted.empty() ? "" : ", ") + line.substr(2);
+        }
+        if (conflicted.empty())
+            return true;
+        lastErrorCommand = "update";
+        lastError = "conflicting changes in " + conflicted
+            + ": the file holds both sides between conflict markers; resolve the conflict before checking in";
+        return false;
     }
 
     // Runs `executable -d root globals sub options arguments`. A non-zero result or any error

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ struct SVNFileStatus
     std::string statusLine;
     std::string workingRevision;
     std::string lastChangedRevision;
+    // The revision the report was checked against: the repository's latest one.
+    std::string headRevision;
     bool modified = false;
     bool outOfDate = false;
     bool locked = false;
@@ -157,7 +160,11 @@ public:
             checkedOut = record->locked;
             providerStatus = record->statusLine.c_str();
             localRevision = record->workingRevision.c_str();
-            remoteRevision = record->lastChangedRevision.c_str();
+            // The repository's latest text of the file: the last-changed revision of the
+            // working copy's base while it is current, else the revision the report was
+            // checked against (what a compare or a merge must fetch, not the older base).
+            remoteRevision = record->outOfDate && !record->headRevision.empty() ? record->headRevision.c_str()
+                                                                               : record->lastChangedRevision.c_str();
             return true;
         }
         if (executeSVNCommand("", {executable, "info", "--non-interactive", "--", joinURL(remoteRoot, scc::text(path))},
@@ -257,9 +264,10 @@ public:
         }
         args.push_back("--");
         args.push_back(path);
-        if (!executeSVNCommand(localRoot, args, nullptr))
-            return false;
-        return saved(p);
+        const bool done = merge ? runUpdate(localRoot, args) : executeSVNCommand(localRoot, args, nullptr);
+        // A conflicted file's state changed too: it is read again either way.
+        saved(p);
+        return done;
     }
 
     bool getTo(const char *p, const char *revision, const char *outputFile) override
@@ -278,8 +286,10 @@ public:
         const std::string comment = c ? std::string(c) : std::string("no comment");
         const SVNFileStatus *record = getFileStatus(path);
         if (record && record->modified && updateModified) {
-            if (!executeSVNCommand(localRoot, {executable, "update", "--non-interactive", "--", path}, nullptr))
+            if (!runUpdate(localRoot, {executable, "update", "--non-interactive", "--", path})) {
+                saved(p);
                 return false;
+            }
         }
         if (!executeSVNCommand(localRoot, {executable, "lock", "--non-interactive", "-m", comment, "--", path}, nullptr))
             return false;
@@ -402,10 +412,14 @@ public:
             batchOptions.clear();
             args.push_back("--");
             args.insert(args.end(), batchFiles.begin(), batchFiles.end());
-            if (!executeSVNCommand(localRoot, args, nullptr))
+            const bool done = batchCommand == "update" ? runUpdate(localRoot, args) : executeSVNCommand(localRoot, args, nullptr);
+            if (!done && batchCommand != "update")
                 return false;
             for (const std::string &f : batchFiles)
                 saved(f.c_str());
+            // An update that ran but met conflicts has ended the batch all the same.
+            batching = false;
+            return done;
         }
         batching = false;
         return true;
@@ -481,6 +495,31 @@ private:
         return true;
     }
 
+    // An update that meets a conflicting change ends with status 0 and nothing on its error
+    // stream: it leaves the conflict in the working copy and names it on its report, "C" in one
+    // of the four state columns of an item line ("C    main.c" text, " C   main.c" properties,
+    // "   C main.c" tree). Such an update has failed for the user: the file now holds the
+    // conflict markers (or the tree a conflict) to resolve before anything is checked in.
+    bool runUpdate(const std::string &directory, const std::vector<std::string> &args)
+    {
+        Strings out;
+        if (!executeSVNCommand(directory, args, &out))
+            return false;
+        std::string conflicted;
+        for (const std::string &line : out) {
+            if (line.size() < 6 || line[4] != ' ' || line.find_first_not_of(" ADUCGE") < 4
+                || line.substr(0, 4).find('C') == std::string::npos)
+                continue;
+            conflicted += (conflicted.empty() ? "" : ", ") + line.substr(5);
+        }
+        if (conflicted.empty())
+            return true;
+        lastErrorCommand = "update";
+        lastError = "conflicting changes in " + conflicted
+            + ": the working copy holds both sides; resolve the conflict before checking in";
+        return false;
+    }
+
     const SVNFileStatus *getFileStatus(const std::string &path)
     {
         std::string name;
@@ -507,19 +546,32 @@ private:
     // missing, "A" added, "M" modified), column 6 "K" for a lock held here, column 9 "*" for a
     // newer revision in the repository, then from column 10 the working revision, the
     // last-changed revision, the author and the path (which may hold blanks). The last line
-    // names the revision the status was checked against and is no item.
+    // names the revision the status was checked against and is no item; a summary of
+    // conflicts may follow it.
     static void parseStatusOutput(std::unordered_map<std::string, SVNFileStatus> &records, Strings &lines)
     {
-        if (!lines.empty())
-            lines.pop_back();
-        for (const std::string &line : lines) {
+        static const std::string against = "Status against revision:";
+        std::string head;
+        auto end = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string &line) { return line.rfind(against, 0) == 0; });
+        if (end != lines.end()) {
+            const auto digits = end->find_first_not_of(' ', against.size());
+            if (digits != std::string::npos)
+                head = end->substr(digits, kMaxRevision);
+        } else if (!lines.empty()) {
+            end = std::prev(lines.end());
+        }
+        for (auto it = lines.begin(); it != end; ++it) {
+            const std::string &line = *it;
             if (line.size() < 10)
                 continue;
             SVNFileStatus record;
             const char state = line[0];
             if (state == '?')
                 continue;
-            record.modified = state == '!' || state == 'A' || state == 'M';
+            // A conflicted file holds both sides of the conflict: it differs from the base.
+            record.modified = state == '!' || state == 'A' || state == 'M' || state == 'C';
+            record.headRevision = head;
             record.locked = line[5] == 'K';
             record.outOfDate = line[8] == '*';
             std::size_t i = 9;

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,58 @@ TEST_F(CvsProvider, OperationsChangeTheRepositoryAsTheClientSees)
     provider->login("tester", "", cvsroot.toLocal8Bit().constData());
     ASSERT_TRUE(provider->createDirectory("mod", "made")) << provider->getLastError();
     EXPECT_EQ(provider->iterateRemoteDirectory("mod", true), 3);
+}
+
+// An update that merges a conflicting change: cvs writes both sides between markers into the
+// file and may end with 0. The provider calls that a failure, alone and in a batch, and the file
+// then shows as changed, as cvs's own status says; a change that merges cleanly succeeds.
+TEST_F(CvsProvider, AConflictingUpdateFailsAndTheFileShowsChanged)
+{
+    mustRun({"cvs", "-Q", "-d", cvsroot, "checkout", "-d", "wc", "mod"}, root);
+    ASSERT_TRUE(provider->setRoots(wc.toLocal8Bit().constData()));
+    // cvs tells a changed file by a modification time other than its entry's, to the second.
+    QThread::msleep(1100);
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        QByteArray theirs, mine;
+        bool batch, conflict;
+    } cases[] = {
+        {"alone, conflicting", "a.c", "int a = 2;\n", "int a = 3;\n", false, true},
+        {"in a batch, conflicting", "b c.h", "int b = 2;\n", "int b = 3;\n", true, true},
+        {"alone, clean", "m.c", "line one\nline two\nline three\n", "line zero\nline one\nline two\n", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        otherCommit(c.file, c.theirs);
+        writeText(wc + "/" + c.file, c.mine);
+        provider->refresh();
+        ASSERT_TRUE(queryStatus(provider.get(), c.file).oldVersion);
+        bool done;
+        if (c.batch) {
+            provider->preMulti();
+            EXPECT_TRUE(provider->getFile(c.file, true));
+            done = provider->postMulti();
+        } else {
+            done = provider->getFile(c.file, true);
+        }
+        QString status;
+        runTool({"cvs", "-d", cvsroot, "status", "./" + QString(c.file)}, wc, &status);
+        EXPECT_EQ(status.contains("Unresolved Conflict"), c.conflict) << status.toStdString();
+        EXPECT_EQ(done, !c.conflict) << provider->getLastError();
+        const ReportedStatus s = queryStatus(provider.get(), c.file);
+        EXPECT_TRUE(s.controlled);
+        EXPECT_TRUE(s.different);
+        EXPECT_FALSE(s.oldVersion);
+        if (c.conflict) {
+            EXPECT_STREQ(provider->getLastErrorCommand(), "update");
+            EXPECT_TRUE(QString(provider->getLastError()).startsWith("conflicting changes in ")) << provider->getLastError();
+            EXPECT_TRUE(readBytes(wc + "/" + c.file).contains("<<<<<<<"));
+        } else {
+            EXPECT_EQ(readBytes(wc + "/" + c.file), "line zero\nline one\nline two\nline three\n");
+        }
+    }
 }
 
 TEST_F(CvsProvider, LoginStoresTheScrambledPasswordThatARealServerAccepts)

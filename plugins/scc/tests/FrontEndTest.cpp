@@ -483,13 +483,15 @@ struct ToolHost : SourceControlCompareHost
         shownRemote = remote;
         shownLocal = local;
     }
-    void runTool(const QStringList &command) override
+    int runTool(const QStringList &command) override
     {
         lastCommand = command;
-        lastExit = ::runTool(command);
+        return lastExit = ::runTool(command);
     }
-    bool askSaveMerge(const QString &) override
+    QString asked;
+    bool askSaveMerge(const QString &text) override
     {
+        asked = text;
         if (beforeSave)
             beforeSave();
         return save;
@@ -548,12 +550,13 @@ TEST_F(SvnFrontEnd, TemporaryCopiesLiveInAPrivateDirectoryPerCommand)
         struct Probe : ToolHost
         {
             QString mode;
-            void runTool(const QStringList &command) override
+            int runTool(const QStringList &command) override
             {
                 lastCommand = command;
                 struct stat st;
                 if (::stat(QFile::encodeName(QFileInfo(command.value(1)).path()).constData(), &st) == 0)
                     mode = QString::number(st.st_mode & 0777, 8);
+                return 0;
             }
         } probe;
         showSourceControlDifferences(n, wc + "/a.c", {"true", "$(remotefile)"}, provider.get(), probe);
@@ -576,7 +579,7 @@ TEST_F(SvnFrontEnd, MergeTakesTheToolsResultOrKeepsTheUsersFile)
     writeText(wrapper, "#!/bin/sh\n# local base remote result; the base is the result file, so it is copied first\n"
                         "cp \"$2\" \"$2.base\"\ndiff3 -m \"$1\" \"$2.base\" \"$3\" > \"$4\"\n"
                         // A result within the second of the copy would not count as newer.
-                        "touch -d \"@$(( $(date +%s) + 2 ))\" \"$4\"\nexit 0\n");
+                        "status=$?\ntouch -d \"@$(( $(date +%s) + 2 ))\" \"$4\"\nexit $status\n");
     QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QStringList command{wrapper, "$(localfile)", "$(commonfile)", "$(remotefile)", "$(commonfile)"};
 
@@ -586,8 +589,10 @@ TEST_F(SvnFrontEnd, MergeTakesTheToolsResultOrKeepsTheUsersFile)
     provider->refresh();
     FileNode &n = node("a.c");
     ASSERT_TRUE(n.sccOldVersion && n.sccDifferent);
-    n.sccRemoteRevision = "HEAD";
-    n.sccLocalRevision = "BASE";
+    // The revisions the merge fetches are the node's own, as the status gave them: the
+    // repository's latest and the working copy's base.
+    EXPECT_EQ(n.sccRemoteRevision, "2");
+    EXPECT_EQ(n.sccLocalRevision, "1");
 
     // The reference merge, by diff3 itself.
     const QString base = root + "/base", theirs = root + "/theirs", expected = root + "/expected";
@@ -627,6 +632,23 @@ TEST_F(SvnFrontEnd, MergeTakesTheToolsResultOrKeepsTheUsersFile)
     ASSERT_TRUE(mergeSourceControlFile(n, wc + "/a.c", command, provider.get(), yes, refresher()));
     EXPECT_EQ(runTool({"cmp", "-s", expected, wc + "/a.c"}), 0) << readBytes(wc + "/a.c").toStdString();
     EXPECT_TRUE(yes.errors.isEmpty());
+    EXPECT_EQ(yes.asked, "Do you want to overwrite " + wc + "/a.c with the merged file");
+    // svn's own update of the merged file agrees: the repository's change is already in it.
+    mustRun({"svn", "update", "--non-interactive", "--", "a.c"}, wc);
+    EXPECT_EQ(runTool({"cmp", "-s", expected, wc + "/a.c"}), 0) << readBytes(wc + "/a.c").toStdString();
+
+    // Both sides changed the same line: diff3 marks the conflict and ends with 1, which the
+    // question tells before the user agrees to anything.
+    commitElsewhere("b.c", "line 1 theirs\nline 2\nline 3\nb.c\n");
+    writeText(wc + "/b.c", "line 1 mine\nline 2\nline 3\nb.c\n");
+    provider->refresh();
+    FileNode &conflicting = node("b.c");
+    ToolHost refuse;
+    refuse.save = false;
+    EXPECT_FALSE(mergeSourceControlFile(conflicting, wc + "/b.c", command, provider.get(), refuse, refresher()));
+    EXPECT_EQ(refuse.lastExit, 1);
+    EXPECT_TRUE(refuse.asked.contains("ended with status 1")) << refuse.asked.toStdString();
+    EXPECT_EQ(readBytes(wc + "/b.c"), "line 1 mine\nline 2\nline 3\nb.c\n");
 
     // A tool that writes nothing leaves everything alone and asks nothing.
     ToolHost idle;

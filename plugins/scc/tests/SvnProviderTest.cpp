@@ -262,6 +262,55 @@ TEST_F(SvnProvider, HistoryAndRemovalAgreeWithTheClient)
     EXPECT_STRNE(provider->getLastError(), "");
 }
 
+// An update that meets a conflicting change: svn ends with 0 and leaves the conflict in the
+// working copy. The provider calls that a failure, alone and in a batch, and the file then
+// shows as changed (what svn's own status says of it); a change that merges cleanly succeeds.
+TEST_F(SvnProvider, AConflictingUpdateFailsAndTheFileShowsChanged)
+{
+    ASSERT_TRUE(provider->setRoots(wc.toLocal8Bit().constData(), "trunk"));
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        QByteArray theirs, mine;
+        bool batch, conflict;
+    } cases[] = {
+        {"alone, conflicting", "a.c", "int a = 2;\n", "int a = 3;\n", false, true},
+        {"in a batch, conflicting", "b c.h", "int b = 2;\n", "int b = 3;\n", true, true},
+        {"alone, clean", "-dash.c", "int d;\nint theirs;\n", "int mine;\nint d;\n", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        commitElsewhere(c.file, c.theirs);
+        writeText(wc + "/" + c.file, c.mine);
+        provider->refresh();
+        ASSERT_TRUE(queryStatus(provider.get(), c.file).oldVersion);
+        bool done;
+        if (c.batch) {
+            provider->preMulti();
+            EXPECT_TRUE(provider->getFile(c.file, true));
+            done = provider->postMulti();
+        } else {
+            done = provider->getFile(c.file, true);
+        }
+        QString status;
+        runTool({"svn", "status", "--non-interactive", "--", c.file}, wc, &status);
+        EXPECT_EQ(status.startsWith('C'), c.conflict) << status.toStdString();
+        EXPECT_EQ(done, !c.conflict) << provider->getLastError();
+        const ReportedStatus s = queryStatus(provider.get(), c.file);
+        EXPECT_TRUE(s.different);
+        EXPECT_FALSE(s.oldVersion);
+        if (c.conflict) {
+            EXPECT_STREQ(provider->getLastErrorCommand(), "update");
+            EXPECT_TRUE(QString(provider->getLastError()).startsWith(QString("conflicting changes in ") + c.file))
+                << provider->getLastError();
+            mustRun({"svn", "revert", "--non-interactive", "--", c.file}, wc);
+        } else {
+            EXPECT_EQ(readBytes(wc + "/" + c.file), "int mine;\nint d;\nint theirs;\n");
+        }
+    }
+}
+
 TEST_F(SvnProvider, ABatchCommitsOnceAndAFailedOneReportsIt)
 {
     ASSERT_TRUE(provider->setRoots(wc.toLocal8Bit().constData(), "trunk"));
@@ -361,12 +410,12 @@ TEST_F(SvnProvider, ReportLinesAreReadByColumn)
         std::vector<std::string> report;
         const char *path;
         bool controlled, different, checkedOut, oldVersion;
-        const char *working, *lastChanged;
+        const char *working, *remote;
     } cases[] = {
         {"modified locked out of date", {"M    K  *        2        2 root         a.c", "Status against revision:      3"},
-         "a.c", true, true, true, true, "2", "2"},
+         "a.c", true, true, true, true, "2", "3"},
         {"blank in the path", {"        *        2        2 root         b c.h", "Status against revision:      3"},
-         "b c.h", true, false, false, true, "2", "2"},
+         "b c.h", true, false, false, true, "2", "3"},
         {"added", {"A                -       ?   ?           n.c", "Status against revision:      3"}, "n.c", true,
          true, false, false, "-", "?"},
         {"unversioned makes no record", {"?                                       u.c", "Status against revision:      3"},
@@ -375,7 +424,11 @@ TEST_F(SvnProvider, ReportLinesAreReadByColumn)
          false, "", ""},
         {"later line wins", {"M                2        2 root         t.c", "        *        2        2 root         t.c",
                              "Status against revision:      3"},
-         "t.c", true, false, false, true, "2", "2"},
+         "t.c", true, false, false, true, "2", "3"},
+        {"conflicted is changed; the summary after the last line is no item",
+         {"C                2        2 root         c.c", "Status against revision:      2", "Summary of conflicts:",
+          "  Text conflicts: 1"},
+         "c.c", true, true, false, false, "2", "2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,7 +459,7 @@ TEST_F(SvnProvider, ReportLinesAreReadByColumn)
         EXPECT_EQ(s.checkedOut, c.checkedOut);
         EXPECT_EQ(s.oldVersion, c.oldVersion);
         EXPECT_EQ(s.localRevision, c.working);
-        EXPECT_EQ(s.remoteRevision, c.lastChanged);
+        EXPECT_EQ(s.remoteRevision, c.remote);
     }
     // A warning on the error stream with exit code 0 is a failure.
     provider->refresh();
