@@ -86,6 +86,7 @@ public:
 
     int askDifferent(const QString &caption, const QString &text, bool allowMerge, bool &applyToAll) override
     {
+        pauseProgress();
         SourceCodeControlDifferentDialog dialog(m_window, caption, text, allowMerge);
         if (m_prompts->exec(&dialog) != QDialog::Accepted)
             return -1;
@@ -94,6 +95,7 @@ public:
     }
     int askOldVersion(const QString &text) override
     {
+        pauseProgress();
         const int answer = m_prompts->information(m_window, QStringLiteral("Check In"), text,
                                                   {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Yes&All")},
                                                   1, 1);
@@ -101,11 +103,13 @@ public:
     }
     bool reportFailure(const QString &caption, const QString &text) override
     {
+        pauseProgress();
         return m_prompts->information(m_window, caption, text, {QStringLiteral("&OK"), QStringLiteral("&Cancel")}, 0, 1)
             == 0;
     }
     void reportBatchFailure(const QString &caption, const QString &text) override
     {
+        pauseProgress();
         m_prompts->information(m_window, caption, text, {QStringLiteral("&OK")}, 0, 0);
     }
     void progress(int step, int total) override
@@ -116,6 +120,12 @@ public:
     }
 
 private:
+    // A question or a report must not sit under the progress dialog, which would otherwise
+    // show itself over it once its delay has passed (and take the clicks meant for the
+    // question): it is hidden and its delay stopped, and the next step's progress starts it
+    // again.
+    void pauseProgress() { m_progress->reset(); }
+
     ProjectWindow *m_window;
     SourceControlPrompts *m_prompts;
     QProgressDialog *m_progress;

@@ -25,7 +25,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <deque>
@@ -266,6 +269,46 @@ TEST_F(SourceControlWindow, ComparingAFileThatDiffers)
     writeText(wc + "/src/main.c", "int main(void) { return 0; }\n");
     commands->showDifferences();
     EXPECT_EQ(prompts.shown, "identical");
+}
+
+// Get Latest of a file changed here and, conflictingly, in the repository: the question what to
+// do with the local change is asked with no progress dialog over it (however long the user
+// reads it), and the provider's merge that meets the conflict is told as the failure it is.
+TEST_F(SourceControlWindow, AConflictingGetLatestIsToldAndNoProgressCoversTheQuestion)
+{
+    const QString other = scratch.path() + "/other";
+    mustRun({"svn", "checkout", "--non-interactive", url + "/trunk", other});
+    writeText(other + "/src/main.c", "int main(void) { return 3; }\n");
+    mustRun({"svn", "commit", "--non-interactive", "-m", "theirs", other});
+    writeText(wc + "/src/main.c", "int main(void) { return 4; }\n");
+    connect();
+    window->listView()->setCurrentItem(node("main.c"));
+    ASSERT_TRUE(node("main.c")->sccOldVersion && node("main.c")->sccDifferent);
+    prompts.dialogs.push_back([](QDialog *) { return int(QDialog::Accepted); });
+    bool progressShown = true;
+    prompts.dialogs.push_back([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), "Get Latest");
+        // The user reads the question for longer than the progress dialog's delay.
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 900)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        progressShown = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            progressShown = progressShown || (qobject_cast<QProgressDialog *>(w) && w->isVisible());
+        for (QRadioButton *radio : d->findChildren<QRadioButton *>())
+            if (radio->text() == "Use Provider Merge")
+                radio->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    commands->executeSourceCodeControlAction(SccGetLatest, false, settings->sourceCodeControlInhibitGetLatestDialog);
+    EXPECT_FALSE(progressShown) << "a progress dialog stood over the question";
+    ASSERT_EQ(prompts.told.size(), 1) << prompts.told.join('\n').toStdString();
+    EXPECT_TRUE(prompts.told[0].startsWith("Get Latest|update on failed conflicting changes in src/main.c"))
+        << prompts.told[0].toStdString();
+    QString status;
+    runTool({"svn", "status", "--non-interactive", wc + "/src/main.c"}, QString(), &status);
+    EXPECT_TRUE(status.startsWith('C')) << status.toStdString();
 }
 
 // Show Status fetches what the provider says now; Show History is svn's own log of the file;
