@@ -3,12 +3,17 @@
 hello-cm3 example, Tools > Source Control > Connect logs in (user, password and CVSROOT typed
 into the login dialog); Check In sends a change of main.c with a comment; Get Latest Version
 brings in a change another checkout committed; Show Differences and View > Source Control
-Explorer open their windows. What the server holds is read with cvs's own client, and no file
+Explorer open their windows; Show Status shows cvs's working revision; Merge runs a three-way
+merge tool (diff3) on a file changed both here and elsewhere, and its result is what cvs's own
+update makes; Get Latest with the provider's merge then brings the checkout up to date and a
+conflicting change is reported as the failure it is. A second start with edits tracked checks
+main.c out and undoes that. What the server holds is read with cvs's own client, and no file
 holds the password in the clear.
 
     check_cvs_road.py <dravoombrel> <source dir> <work dir>
 """
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -73,8 +78,13 @@ def cvs(*args, cwd=None):
                           env=client_env)
 
 
-login = subprocess.run(["cvs", "-f", "-d", f":pserver:alice:{PASSWORD}@127.0.0.1:{port}{repo}", "login"],
-                       text=True, capture_output=True, env=client_env)
+def client_login():
+    """cvs's own login, for the test's own client runs."""
+    return subprocess.run(["cvs", "-f", "-d", f":pserver:alice:{PASSWORD}@127.0.0.1:{port}{repo}", "login"],
+                          text=True, capture_output=True, env=client_env)
+
+
+login = client_login()
 if not r.check(login.returncode == 0, f"cvs login: {login.stderr}"):
     r.finish()
     sys.exit(1)
@@ -92,11 +102,19 @@ os.remove(os.path.join(home, ".cvspass"))
 solution = os.path.join(wc, next(f for f in os.listdir(wc) if f.endswith(".wzp")))
 main_c = os.path.join(wc, "main.c")
 
-ide = r.start_ide(solution, env={"HOME": home},
+tools = os.path.join(work, "tools")
+os.makedirs(tools)
+# The IDE's temporary copies (the compare's and the merge's) go to a folder of the test's own,
+# which must be empty again after every command.
+scratch = os.path.join(work, "tmp")
+os.makedirs(scratch)
+ide = r.start_ide(solution, env={"HOME": home, "TMPDIR": scratch},
                   args=["-set-setting", "Environment/Source Code Control/Enabled=Yes",
                         "-set-setting", "Environment/Source Code Control/Provider=CVS",
-                        "-set-setting", "Environment/Source Code Control/CVSLoginRequired=Yes"])
+                        "-set-setting", "Environment/Source Code Control/CVSLoginRequired=Yes",
+                        "-set-setting", "Environment/Source Code Control/MergeCommand=" + scc_road.merge_tool(tools)])
 scc = scc_road.SourceControlRoad(r, ide)
+merging = scc_road.MergeRoad(scc)
 
 scc.login("alice", PASSWORD, root)
 r.check(os.path.exists(os.path.join(home, ".cvspass")), "the IDE's login left no entry in the client's password file")
@@ -142,10 +160,135 @@ scc.refresh("main.c")
 scc.show_differences("main.c")
 scc.explorer()
 
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+def write_later(path, text):
+    """Writes the file a second after whatever cvs last wrote, so that cvs sees the change."""
+    time.sleep(1.1)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+# Show Status: the working revision cvs's own status gives, and the local change.
+working = re.search(r"Working revision:\s+(\S+)", cvs("status", "main.c", cwd=wc).stdout)
+if scc.select("main.c") and scc.command("Show Status"):
+    lines = scc_road.window_lines(scc.window("Source Control Status"), "Source Control Status") or []
+    r.check(working and f"    line Local revision: {working.group(1)}" in lines,
+            f"the status does not show cvs's working revision {working and working.group(1)}: {lines}")
+    r.check("    line Changed locally: Yes" in lines, f"the status does not show the local change: {lines}")
+    r.screenshot("status")
+    road.key("Escape")
+    scc.window_closed("Source Control Status")
+
+# Merge: another checkout commits a change at the top of main.c while the IDE's checkout holds
+# its own change at the end. The merge tool's result, saved, equals what cvs's own update
+# makes of a copy of the checkout.
+cvs("update", cwd=other)
+write_later(os.path.join(other, "main.c"), "/* merged from the other checkout */\n" + read(os.path.join(other, "main.c")))
+committed = cvs("commit", "-m", "to merge", "main.c", cwd=other)
+r.check(committed.returncode == 0, f"cvs commit elsewhere: {committed.stderr}")
+reference = os.path.join(work, "reference")
+shutil.copytree(wc, reference, symlinks=True)
+cvs("update", "main.c", cwd=reference)
+scc.refresh("main.c")
+question = merging.merge("main.c", "save-merge")
+r.check(question and question.split(" | ")[0] == f"Do you want to overwrite {main_c} with the merged file",
+        f"the Save Merge question reads {question!r}")
+merged = read(main_c)
+r.check(merged == read(os.path.join(reference, "main.c")),
+        f"the merged main.c differs from cvs's own update:\n{merged}\n---\n{read(os.path.join(reference, 'main.c'))}")
+r.check(merged.startswith("/* merged from the other checkout */") and merged.endswith("/* a local change */\n"),
+        f"the merged main.c lacks a side: {merged}")
+scc.no_message("merging")
+
+# Get Latest with the provider's merge: cvs finds the repository's change already in the file;
+# the checkout is then current and Check In sends the merged text.
+said = merging.get_latest_merging("main.c", "get-latest-merge")
+r.check(said == [], f"a clean update of the merged file says {said}")
+status = cvs("status", "main.c", cwd=wc).stdout
+r.check("Status: Locally Modified" in status, f"cvs status after the update: {status}")
+r.check(read(main_c) == merged, "the update changed the merged main.c")
+scc.refresh("main.c")
+if scc.check_in("main.c", "the merge checked in"):
+    scc.wait_until("the merge to reach the server",
+                   lambda: "the merge checked in" in cvs("rlog", "-N", "hello/main.c", cwd=work).stdout)
+    scc.no_message("checking in the merge")
+    r.check(cvs("checkout", "-p", "hello/main.c", cwd=work).stdout == merged, "the server's main.c is not the merged one")
+
+# A conflict: both checkouts change the same line. Merge tells that the tool ended with a
+# conflict (and No keeps the local file); Get Latest with the provider's merge is reported as a
+# failure that names the conflict, as cvs's status shows it.
+cvs("update", cwd=other)
+write_later(os.path.join(other, "main.c"),
+            read(os.path.join(other, "main.c")).replace("merged from the other checkout", "their first line"))
+committed = cvs("commit", "-m", "conflicting", "main.c", cwd=other)
+r.check(committed.returncode == 0, f"cvs commit elsewhere: {committed.stderr}")
+write_later(main_c, merged.replace("merged from the other checkout", "our first line"))
+mine = read(main_c)
+scc.refresh("main.c")
+question = merging.merge("main.c", "save-merge-conflict", save=False)
+r.check(question and "The merge tool ended with status 1" in question, f"the conflicting merge asked {question!r}")
+r.check(read(main_c) == mine, "answering No to Save Merge changed main.c")
+said = merging.get_latest_merging("main.c", "get-latest-conflict")
+r.check(said and any("conflicting changes in main.c" in text for text, _ in said),
+        f"the conflicting update was not reported: {said}")
+if said:
+    r.screenshot("conflict-reported")
+    road.key("Return")
+status = cvs("status", "main.c", cwd=wc).stdout
+r.check("Unresolved Conflict" in status, f"cvs does not see the conflict: {status}")
+r.check("<<<<<<<" in read(main_c), "the conflicting update left no markers in main.c")
+r.check(not os.listdir(scratch), f"the IDE left temporary files: {os.listdir(scratch)}")
+
 # The password is nowhere in the clear: not in the client's password file (which keeps cvs's own
 # scrambled form), not in the IDE's files, not in the checkout.
 scc_road.password_nowhere(r, PASSWORD, (home, ide.user, wc))
 
+r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
+user = ide.user
+
+# A second start with edits tracked, on the same user folder (the session logs in again by
+# itself): Check Out makes alice an editor of main.c as cvs's own editors command lists them,
+# and Undo Check Out gives the edit up again.
+# The IDE's logout at its end took its entry out of the client's password file.
+client_login()
+# cvs's update -C keeps a conflict it left: the file goes, and the update fetches it afresh.
+os.remove(main_c)
+cleaned = cvs("update", "main.c", cwd=wc)
+r.check(cleaned.returncode == 0 and "Up-to-date" in cvs("status", "main.c", cwd=wc).stdout,
+        f"cvs update: {cleaned.stderr}")
+ide = r.start_ide(solution, env={"HOME": home, "TMPDIR": scratch}, user=user,
+                  args=["-set-setting", "Environment/Source Code Control/Enabled=Yes",
+                        "-set-setting", "Environment/Source Code Control/Provider=CVS",
+                        "-set-setting", "Environment/Source Code Control/CVSLoginRequired=Yes",
+                        "-set-setting", "Environment/Source Code Control/CVSEditSupported=Yes"])
+scc = scc_road.SourceControlRoad(r, ide)
+scc.no_message("logging in again from the session")
+scc.open_project("Project 'hello'")
+scc.refresh("main.c")
+
+
+def editors():
+    return cvs("editors", "main.c", cwd=wc).stdout
+
+
+if scc.select("main.c") and scc.command("Check Out") and scc.window("Check Out"):
+    r.screenshot("check-out")
+    road.key("Return")
+    scc.wait_until("cvs to list alice as an editor of main.c", lambda: "alice" in editors())
+    scc.no_message("checking out")
+    scc.refresh("main.c")
+    if scc.select("main.c") and scc.command("Undo Check Out") and scc.window("Undo Check Out"):
+        r.screenshot("undo-check-out")
+        road.key("Return")
+        scc.wait_until("the edit of main.c to be given up", lambda: "alice" not in editors())
+        scc.no_message("undoing the check-out")
+scc_road.password_nowhere(r, PASSWORD, (home, user, wc, scratch, tools))
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 listener.close()
 r.finish()

@@ -5,7 +5,10 @@ repository typed into the login dialog) and maps the roots; Check In sends a cha
 with a comment; Get Latest Version brings in a change another working copy committed; Show
 Differences and View > Source Control Explorer open their windows; Show Status shows the
 working copy's revision; Show History lists the revisions svn's own log lists; Remove From Source
-Control takes startup.s out of the repository and leaves the file. A second start with file
+Control takes startup.s out of the repository and leaves the file; Merge runs a three-way merge
+tool (diff3) on a file changed both here and elsewhere, and its result is what svn's own update
+makes; Get Latest with the provider's merge then brings the working copy up to date, Check In
+sends the merge, and a conflicting change is reported as the failure it is. A second start with file
 locking on: the first key typed into main.c in the editor asks to check it out, and svn then
 holds the lock. What the server holds is read with svn's own client, and neither the client's
 credential cache nor the IDE's files hold the password in the clear.
@@ -66,10 +69,18 @@ for copy in (wc, other):
 solution = os.path.join(wc, next(f for f in os.listdir(wc) if f.endswith(".wzp")))
 main_c = os.path.join(wc, "main.c")
 
-ide = r.start_ide(solution, env={"HOME": home},
+tools = os.path.join(work, "tools")
+os.makedirs(tools)
+# The IDE's temporary copies (the compare's and the merge's) go to a folder of the test's own,
+# which must be empty again after every command.
+scratch = os.path.join(work, "tmp")
+os.makedirs(scratch)
+ide = r.start_ide(solution, env={"HOME": home, "TMPDIR": scratch},
                   args=["-set-setting", "Environment/Source Code Control/Enabled=Yes",
-                        "-set-setting", "Environment/Source Code Control/Provider=Subversion"])
+                        "-set-setting", "Environment/Source Code Control/Provider=Subversion",
+                        "-set-setting", "Environment/Source Code Control/MergeCommand=" + scc_road.merge_tool(tools)])
 scc = scc_road.SourceControlRoad(r, ide)
+merging = scc_road.MergeRoad(scc)
 
 
 def shown_text(title):
@@ -163,6 +174,78 @@ if scc.select("startup.s") and scc.command("Remove From Source Control") and scc
     r.check(os.path.isfile(startup_s), "removing from source control deleted the local startup.s")
     r.check("no longer kept" in svn("log", "-l", "1", url + "/trunk").stdout, "the removal's comment is not in the log")
 
+
+# Merge: another working copy commits a change at the top of main.c while the IDE's copy holds
+# its own change at the end. Merge runs the merge tool on the local file, the working copy's
+# base and the repository's latest revision, and its result, saved, equals what svn's own
+# update makes of a copy of the working copy.
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+svn("update", other)
+with open(os.path.join(other, "main.c")) as f:
+    theirs = "/* merged from the other working copy */\n" + f.read()
+with open(os.path.join(other, "main.c"), "w") as f:
+    f.write(theirs)
+committed = svn("commit", "-m", "to merge", other)
+r.check(committed.returncode == 0, f"svn commit elsewhere: {committed.stderr}")
+reference = os.path.join(work, "reference")
+shutil.copytree(wc, reference, symlinks=True)
+svn("update", os.path.join(reference, "main.c"))
+mine = read(main_c)
+scc.refresh("main.c")
+question = merging.merge("main.c", "save-merge")
+r.check(question and question.split(" | ")[0] == f"Do you want to overwrite {main_c} with the merged file",
+        f"the Save Merge question reads {question!r}")
+merged = read(main_c)
+r.check(merged == read(os.path.join(reference, "main.c")),
+        f"the merged main.c differs from svn's own update:\n{merged}\n---\n{read(os.path.join(reference, 'main.c'))}")
+r.check(merged.startswith("/* merged from the other working copy */") and merged.endswith("/* a local change */\n"),
+        f"the merged main.c lacks a side: {merged}")
+scc.no_message("merging")
+
+# Get Latest with the provider's merge: svn's update finds the repository's change already in
+# the file, and the working copy is then current, so that Check In sends the merged text.
+said = merging.get_latest_merging("main.c", "get-latest-merge")
+r.check(said == [], f"a clean update of the merged file says {said}")
+status = svn("status", "-u", main_c).stdout
+r.check(status.startswith("M") and "*" not in status.splitlines()[0], f"svn status after the update: {status}")
+r.check(read(main_c) == merged, "the update changed the merged main.c")
+scc.refresh("main.c")
+if scc.check_in("main.c", "the merge checked in"):
+    scc.wait_until("the merge to reach the server", lambda: "the merge checked in" in svn("log", "-l", "1", url + "/trunk").stdout)
+    scc.no_message("checking in the merge")
+    r.check(svn("cat", url + "/trunk/main.c").stdout == merged, "the server's main.c is not the merged one")
+
+# A conflict: both copies change the same line. Merge tells that the tool ended with a
+# conflict (and No keeps the local file); Get Latest with the provider's merge is reported as
+# a failure that names the conflict, as svn's status shows it.
+svn("update", other)
+with open(os.path.join(other, "main.c"), "w") as f:
+    f.write(read(os.path.join(other, "main.c")).replace("merged from the other working copy", "their first line"))
+committed = svn("commit", "-m", "conflicting", other)
+r.check(committed.returncode == 0, f"svn commit elsewhere: {committed.stderr}")
+with open(main_c, "w") as f:
+    f.write(merged.replace("merged from the other working copy", "our first line"))
+mine = read(main_c)
+scc.refresh("main.c")
+question = merging.merge("main.c", "save-merge-conflict", save=False)
+r.check(question and "The merge tool ended with status 1" in question, f"the conflicting merge asked {question!r}")
+r.check(read(main_c) == mine, "answering No to Save Merge changed main.c")
+said = merging.get_latest_merging("main.c", "get-latest-conflict")
+r.check(said and any("conflicting changes in main.c" in text for text, _ in said),
+        f"the conflicting update was not reported: {said}")
+if said:
+    r.screenshot("conflict-reported")
+    road.key("Return")
+status = svn("status", main_c).stdout
+r.check(status.startswith("C"), f"svn does not see the conflict: {status}")
+r.check("<<<<<<<" in read(main_c), "the conflicting update left no markers in main.c")
+svn("revert", main_c)
+r.check(not os.listdir(scratch), f"the IDE left temporary files: {os.listdir(scratch)}")
+
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 users = [ide.user]
 
@@ -198,7 +281,7 @@ if r.check(main_row, "the project window shows no main.c"):
         road.key("ctrl+z")
 
 # The password is nowhere in the clear: not in the client's cache, not in the IDE's files.
-scc_road.password_nowhere(r, PASSWORD, (home, wc, users[0]))
+scc_road.password_nowhere(r, PASSWORD, (home, wc, users[0], scratch, tools))
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 server.kill()

@@ -39,6 +39,11 @@ class SourceControlRoad:
         open the menu again, for a few seconds."""
         deadline = time.time() + seconds
         while True:
+            # A client command still running shows its progress, which holds the menus as long
+            # as it runs: a user waits for it to end (the client waits half a minute for a lock
+            # another client holds on the repository).
+            self.ide.wait_for("the source-control command to end",
+                              lambda t: t if not road.has_window(t, "QProgressDialog", "Source Control") else None, 90)
             items = self.ide.open_menu("Tools")
             item = next((i for i in items or [] if i["text"] == "Source Control"), None)
             if not self.r.check(item, f"the Tools menu has no Source Control submenu: {items}"):
@@ -150,3 +155,117 @@ class SourceControlRoad:
             self.r.screenshot("explorer")
             road.key("Escape")
             self.window_closed("Source Control Explorer")
+
+
+def window_lines(text, title):
+    """The dump's lines of the open window whose title holds `title`, or None."""
+    lines, inside, found = [], False, False
+    for line in (text or "").splitlines():
+        if line.startswith("window "):
+            inside = title in line
+            found = found or inside
+        elif inside:
+            lines.append(line)
+    return lines if found else None
+
+
+def buttons(lines):
+    """The buttons among a window's dump lines, by their plain text: (x, y)."""
+    out = {}
+    for line in lines or []:
+        if line.startswith("button ") and " @" in line:
+            name, at = line[len("button "):].rsplit(" @", 1)
+            x, y = at.split(",")
+            out[road.plain(name)] = (int(x), int(y))
+    return out
+
+
+def merge_tool(folder):
+    """A three-way merge tool for the Merge command's setting: GNU diff3 merges the changes from
+    the common revision to the repository's into the local file, writes the result over the
+    common copy (where the IDE looks for it) a second later than that copy was fetched, and ends
+    with diff3's status (1 when changes conflict). The setting's text is returned."""
+    path = os.path.join(folder, "merge3")
+    with open(path, "w") as f:
+        f.write('#!/bin/sh\n# local common remote\nsleep 1\ndiff3 -m "$1" "$2" "$3" > "$2.merged"\nstatus=$?\n'
+                'mv "$2.merged" "$2"\nexit $status\n')
+    os.chmod(path, 0o755)
+    return f"{path};$(localfile);$(commonfile);$(remotefile)"
+
+
+class MergeRoad:
+    """Merge and Get Latest with the provider's merge, from the Tools > Source Control menu."""
+
+    def __init__(self, scc):
+        self.scc = scc
+        self.r = scc.r
+        self.ide = scc.ide
+
+    def box(self, caption, seconds=30):
+        """The lines of the message box titled `caption` once it shows."""
+        return self.ide.wait_for(f"the message box {caption!r}",
+                                 lambda t: window_lines(t, caption) if road.messages(t) else None, seconds)
+
+    def answer(self, lines, name):
+        at = buttons(lines).get(name)
+        if self.r.check(at, f"no button {name!r} in {lines}"):
+            road.click(*at)
+
+    def merge(self, name, shot, save=True):
+        """Tools > Source Control > Merge on the file; the Save Merge question's text, answered
+        Yes or No. None when no question came."""
+        if not (self.scc.select(name) and self.scc.command("Merge")):
+            return None
+        lines = self.box("Save Merge")
+        if not lines:
+            return None
+        text = next((line[len("message "):] for line in lines if line.startswith("message ")), "")
+        self.r.screenshot(shot)
+        time.sleep(0.3)
+        self.answer(window_lines(self.ide.dump(), "Save Merge"), "Yes" if save else "No")
+        self.scc.window_closed("Save Merge")
+        time.sleep(0.5)
+        self.reload_if_asked()
+        return text
+
+    def get_latest_merging(self, name, shot):
+        """Get Latest Version of a changed file, choosing "Use Provider Merge" when asked what to do
+        with the local change. The texts of the message boxes that follow (a failure's report)."""
+        if not (self.scc.select(name) and self.scc.command("Get Latest Version")):
+            return None
+        if self.scc.window("Get Latest", 5) is not None:
+            road.key("Return")
+        # The question for a changed file: a dialog of that caption with the three choices.
+        lines = self.ide.wait_for("the choice for the changed file",
+                                  lambda t: window_lines(t, "Get Latest") if "Use Provider Merge" in buttons(
+                                      window_lines(t, "Get Latest")) else None, 20)
+        if not lines:
+            return None
+        # The window manager may still be placing the dialog: its buttons are read again once
+        # it stands still.
+        time.sleep(0.5)
+        lines = window_lines(self.ide.dump(), "Get Latest")
+        # A radio button takes a click on its circle or its text only, never on the empty rest
+        # of its row (the dump gives the row's middle): the click goes to the text's start, a
+        # little right of the dialog's left edge.
+        frame = next((line.split() for line in lines if line.startswith("frame ")), None)
+        x, y = buttons(lines)["Use Provider Merge"]
+        road.click(int(frame[1]) + 40 if frame else x, y)
+        time.sleep(0.3)
+        self.r.screenshot(shot)
+        road.key("Return")
+        # A failure is reported under the same caption: the choice is gone when its buttons are.
+        self.ide.wait_for("the choice for the changed file to close",
+                          lambda t: t if "Use Provider Merge" not in buttons(window_lines(t, "Get Latest")) else None, 20)
+        time.sleep(1)
+        self.reload_if_asked()
+        return road.messages(self.ide.dump())
+
+    def reload_if_asked(self):
+        """A file that changed on disk while an editor holds it is to be reloaded, as the IDE
+        asks; the editor then shows what the command wrote."""
+        lines = window_lines(self.ide.dump(), "DravoOmbrel for ARM")
+        if lines and "label File modified externally" in lines:
+            self.r.screenshot("reload")
+            self.answer(lines, "Yes")
+            time.sleep(0.5)
