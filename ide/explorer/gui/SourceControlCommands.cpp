@@ -736,7 +736,7 @@ QString SourceControlCommands::statusText(const ProjectItem &node)
         lines << QStringLiteral("Repository path: %1").arg(node.sccRemotePath)
               << QStringLiteral("Status: %1").arg(node.sccProviderStatus)
               << QStringLiteral("Local revision: %1").arg(node.sccLocalRevision)
-              << QStringLiteral("Last changed revision: %1").arg(node.sccRemoteRevision)
+              << QStringLiteral("Repository revision: %1").arg(node.sccRemoteRevision)
               << QStringLiteral("Checked out: %1").arg(yesNo(node.sccCheckedOut))
               << QStringLiteral("Changed locally: %1").arg(yesNo(node.sccDifferent))
               << QStringLiteral("Newer version in the repository: %1").arg(yesNo(node.sccOldVersion));

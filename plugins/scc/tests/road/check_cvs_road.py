@@ -175,11 +175,15 @@ def write_later(path, text):
 
 
 # Show Status: the working revision cvs's own status gives, and the local change.
-working = re.search(r"Working revision:\s+(\S+)", cvs("status", "main.c", cwd=wc).stdout)
+reported = cvs("status", "main.c", cwd=wc).stdout
+working = re.search(r"Working revision:\s+(\S+)", reported)
+latest = re.search(r"Repository revision:\s+(\S+)", reported)
 if scc.select("main.c") and scc.command("Show Status"):
     lines = scc_road.window_lines(scc.window("Source Control Status"), "Source Control Status") or []
     r.check(working and f"    line Local revision: {working.group(1)}" in lines,
             f"the status does not show cvs's working revision {working and working.group(1)}: {lines}")
+    r.check(latest and f"    line Repository revision: {latest.group(1)}" in lines,
+            f"the status does not show cvs's repository revision {latest and latest.group(1)}: {lines}")
     r.check("    line Changed locally: Yes" in lines, f"the status does not show the local change: {lines}")
     r.screenshot("status")
     road.key("Escape")
