@@ -68,6 +68,21 @@ public:
         value = v;
     }
 
+    // Drops this cell's share of a text: the state of a cell whose content was moved out.
+    void forget()
+    {
+        release();
+        m_text = nullptr;
+    }
+    // Exchanges two cells whatever they hold (no share changes hands).
+    void swap(X &o) noexcept
+    {
+        std::swap(seg, o.seg);
+        std::swap(value, o.value);
+        std::swap(kind, o.kind);
+        std::swap(m_text, o.m_text);
+    }
+
     // The text of a string cell; empty for a cell whose string was moved out.
     const QString &text() const { return m_text ? m_text->text : emptyText(); }
 

@@ -220,110 +220,372 @@ pcode *pcode::getToMethod()
 
 namespace {
 
-// Runs an element that may move ip (a branch, LOOP) inline, handing it the run loop's ip.
-template<class T>
-[[gnu::always_inline]] inline void runMovingIp(FSContext *context, pcode *element, pcode *&ip)
+// Puts the nesting count back to where a run began when an exception leaves the run loop with
+// calls it made in line still open (on a normal end they have all returned).
+struct InlineCalls {
+    FSContext *context;
+    int depth;
+    ~InlineCalls() { context->callDepth = depth; }
+};
+
+// What PPlus does in place: a + b into a when both are integers or one is an address and the
+// other an integer (32-bit index arithmetic); false, with a unchanged, for other kinds.
+[[gnu::always_inline]] inline bool addInPlace(X &a, const X &b)
 {
-    context->ip = ip;
-    static_cast<T *>(element)->T::execute(context);
-    ip = context->ip;
+    if (b.kind == XKind::lit) {
+        if (a.kind == XKind::lit) {
+            a.value = std::int64_t(std::uint64_t(a.value) + std::uint64_t(b.value));
+            return true;
+        }
+        if (a.kind == XKind::data_addr) {
+            a.value = std::int64_t(std::uint32_t(a.value) + std::uint32_t(b.value));
+            return true;
+        }
+        return false;
+    }
+    if (b.kind == XKind::data_addr && a.kind == XKind::lit) {
+        a.value = std::int64_t(std::uint32_t(b.value) + std::uint32_t(a.value));
+        a.seg = b.seg;
+        a.kind = XKind::data_addr;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
 
+// The run loop is threaded: every handler ends in its own indirect jump to the next element's
+// handler (labels as values), which the branch predictor follows far better than one shared
+// switch. The data stack's top is kept in sp while the loop runs; sp is written back (SYNC)
+// before anything that looks at the stack, may throw or calls out, and read again after (LOAD).
+// Each handler does the common case in place and otherwise runs the element's class execute
+// (qualified, so not virtual) on the written-back stack, which raises the errors with the
+// stack as they leave it. Calls of colon definitions run in line: the element to go on at is
+// kept in context->returns by nesting level, and the end of a list returns to it.
 void runCode(FSContext *context, pcode *start)
 {
     using namespace forthwords;
-    pcode *saved = context->ip;
-    // The next element is kept here and given to context->ip only around the elements that
-    // read or move it (execute calls and branches); the others never look at it.
+    static const void *const handlers[] = {
+#define FORTH_FAST_OP_LABEL(name) &&op_##name,
+        FORTH_FAST_OPS(FORTH_FAST_OP_LABEL)
+#undef FORTH_FAST_OP_LABEL
+    };
+    pcode *const saved = context->ip;
+    const InlineCalls calls{context, context->callDepth};
+    Stack &stack = context->dataStack;
+    X *const bottom = stack.cells();
+    X *const roof = bottom + Stack::capacity;
+    X *sp = bottom + stack.depth();
     pcode *ip = start;
-    // Each case is the qualified (non-virtual) execute of the element's class, so the compiler
-    // inlines it here; the behaviour is the class's own.
-    while (pcode *p = ip) {
-        ip = p->next;
-        pcode *r = p->runner;
-        switch (r->op) {
-        case FastOp::none:
-            context->ip = ip;
-            r->execute(context);
-            ip = context->ip;
-            break;
-        case FastOp::label:
-            break;
-        case FastOp::colon: {
-            context->ip = ip;
-            NestingGuard nesting(context);
-            context->countStep();
-            runCode(context, static_cast<PCFA *>(r)->first);
-            break;
-        }
-        case FastOp::literal:
-            context->dataStack.push(static_cast<PLiteralChild *>(r)->literal);
-            break;
-        case FastOp::constant:
-            context->dataStack.push(static_cast<PConstantChild *>(r)->constant);
-            break;
-        case FastOp::branch:
-            runMovingIp<PBranch>(context, r, ip);
-            break;
-        case FastOp::zeroBranch:
-            runMovingIp<PZBranch>(context, r, ip);
-            break;
-        case FastOp::loop:
-            runMovingIp<PLoopRun>(context, r, ip);
-            break;
-        case FastOp::loopIndex:
-            static_cast<PIRun *>(r)->PIRun::execute(context);
-            break;
-        case FastOp::dup:
-            static_cast<PDup *>(r)->PDup::execute(context);
-            break;
-        case FastOp::over:
-            static_cast<POver *>(r)->POver::execute(context);
-            break;
-        case FastOp::swap:
-            static_cast<PSwap *>(r)->PSwap::execute(context);
-            break;
-        case FastOp::drop:
-            static_cast<PDrop *>(r)->PDrop::execute(context);
-            break;
-        case FastOp::nip:
-            static_cast<PNip *>(r)->PNip::execute(context);
-            break;
-        case FastOp::count:
-            static_cast<PCount *>(r)->PCount::execute(context);
-            break;
-        case FastOp::twoDrop:
-            static_cast<PTwoDrop *>(r)->PTwoDrop::execute(context);
-            break;
-        case FastOp::plus:
-            static_cast<PPlus *>(r)->PPlus::execute(context);
-            break;
-        case FastOp::minus:
-            static_cast<PMinus *>(r)->PMinus::execute(context);
-            break;
-        case FastOp::onePlus:
-            static_cast<POnePlus *>(r)->POnePlus::execute(context);
-            break;
-        case FastOp::lessThan:
-            static_cast<PLessThan *>(r)->PLessThan::execute(context);
-            break;
-        case FastOp::equals:
-            static_cast<PEquals *>(r)->PEquals::execute(context);
-            break;
-        case FastOp::fetch:
-            static_cast<PFetch *>(r)->PFetch::execute(context);
-            break;
-        case FastOp::store:
-            static_cast<PStore *>(r)->PStore::execute(context);
-            break;
-        default:
-            // Every op is one of the cases above: no range test before the jump.
-            __builtin_unreachable();
-        }
+    pcode *p = nullptr;
+    pcode *r = nullptr;
+
+#define SYNC() stack.set_depth(int(sp - bottom))
+#define LOAD() (sp = bottom + stack.depth())
+#define HAS(n) (sp - bottom >= (n))
+#define NEXT()                                                                                     \
+    do {                                                                                           \
+        p = ip;                                                                                    \
+        if (!p) [[unlikely]]                                                                       \
+            goto listEnd;                                                                          \
+        ip = p->step;                                                                              \
+        r = p->runner;                                                                             \
+        goto *handlers[std::size_t(p->run)];                                                       \
+    } while (0)
+    // The element's own execute, on the written-back stack; it may move ip.
+#define SLOW(Class)                                                                                \
+    do {                                                                                           \
+        SYNC();                                                                                    \
+        context->ip = ip;                                                                          \
+        static_cast<Class *>(r)->Class::execute(context);                                          \
+        ip = context->ip;                                                                          \
+        LOAD();                                                                                    \
+    } while (0)
+#define COUNT_STEP()                                                                               \
+    do {                                                                                           \
+        if (context->stepDue()) [[unlikely]] {                                                     \
+            SYNC();                                                                                \
+            context->checkSteps();                                                                 \
+            LOAD();                                                                                \
+        }                                                                                          \
+    } while (0)
+
+    NEXT();
+
+listEnd:
+    if (context->callDepth > calls.depth) {
+        ip = context->returns[std::size_t(context->callDepth--)];
+        NEXT();
     }
+    SYNC();
     context->ip = saved;
+    return;
+
+op_none:
+    SYNC();
+    context->ip = ip;
+    r->execute(context);
+    ip = context->ip;
+    LOAD();
+    NEXT();
+op_unlisted:
+    goto *handlers[std::size_t(r->op)];
+op_label:
+    NEXT();
+op_colon:
+    // The nesting a nested run would count (-5 past the limit), then its step.
+    if (context->callDepth >= FSContext::maxCallDepth) [[unlikely]] {
+        SYNC();
+        throw ForthException(-5);
+    }
+    context->returns[std::size_t(++context->callDepth)] = ip;
+    COUNT_STEP();
+    ip = static_cast<PCFA *>(r)->first;
+    NEXT();
+op_literal:
+    if (sp != roof) [[likely]]
+        *sp++ = static_cast<PLiteralChild *>(r)->literal;
+    else
+        SLOW(PLiteralChild);
+    NEXT();
+op_constant:
+    if (sp != roof) [[likely]]
+        *sp++ = static_cast<PConstantChild *>(r)->constant;
+    else
+        SLOW(PConstantChild);
+    NEXT();
+op_branch:
+    COUNT_STEP();
+    ip = static_cast<PBranch *>(r)->target->step;
+    NEXT();
+op_zeroBranch: {
+    COUNT_STEP();
+    std::int64_t flag;
+    if (HAS(1) && sp[-1].kind == XKind::lit) [[likely]] {
+        flag = (--sp)->value;
+    } else {
+        SYNC();
+        flag = stack.popInteger();
+        LOAD();
+    }
+    if (flag == 0)
+        ip = static_cast<PZBranch *>(r)->target->step;
+    NEXT();
+}
+op_loop: {
+    COUNT_STEP();
+    if (context->loops.empty()) [[unlikely]] {
+        SYNC();
+        throwNoLoop();
+    }
+    Loop &frame = context->loops.back();
+    const std::int64_t index = std::int64_t(std::uint64_t(frame.index) + 1);
+    if (index < frame.limit) {
+        frame.index = index;
+        ip = frame.restart->step;
+    } else {
+        context->loops.pop_back();
+    }
+    NEXT();
+}
+op_loopIndex:
+    if (sp != roof && !context->loops.empty()) [[likely]]
+        (sp++)->setInteger(context->loops.back().index);
+    else
+        SLOW(PIRun);
+    NEXT();
+op_dup:
+    if (HAS(1) && sp != roof) [[likely]] {
+        *sp = sp[-1];
+        ++sp;
+    } else {
+        SLOW(PDup);
+    }
+    NEXT();
+op_over:
+    if (HAS(2) && sp != roof) [[likely]] {
+        *sp = sp[-2];
+        ++sp;
+    } else {
+        SLOW(POver);
+    }
+    NEXT();
+op_swap:
+    if (HAS(2)) [[likely]]
+        sp[-1].swap(sp[-2]);
+    else
+        SLOW(PSwap);
+    NEXT();
+op_drop:
+    if (HAS(1)) [[likely]]
+        (--sp)->forget();
+    else
+        SLOW(PDrop);
+    NEXT();
+op_nip:
+    if (HAS(2)) [[likely]] {
+        sp[-2] = std::move(sp[-1]);
+        --sp;
+    } else {
+        SLOW(PNip);
+    }
+    NEXT();
+op_twoDrop:
+    if (HAS(2)) [[likely]] {
+        sp[-1].forget();
+        sp[-2].forget();
+        sp -= 2;
+    } else {
+        SLOW(PTwoDrop);
+    }
+    NEXT();
+op_plus:
+    if (HAS(2) && addInPlace(sp[-2], sp[-1])) [[likely]]
+        --sp;
+    else
+        SLOW(PPlus);
+    NEXT();
+op_minus:
+    if (HAS(2) && sp[-1].kind == XKind::lit && sp[-2].kind == XKind::lit) [[likely]] {
+        sp[-2].value = minusIntegers(sp[-2].value, sp[-1].value);
+        --sp;
+    } else {
+        SLOW(PMinus);
+    }
+    NEXT();
+op_onePlus:
+    if (HAS(1) && sp[-1].kind == XKind::lit) [[likely]]
+        sp[-1].value = std::int64_t(std::uint64_t(sp[-1].value) + 1);
+    else
+        SLOW(POnePlus);
+    NEXT();
+op_oneMinus:
+    if (HAS(1) && sp[-1].kind == XKind::lit) [[likely]]
+        sp[-1].value = std::int64_t(std::uint64_t(sp[-1].value) - 1);
+    else
+        SLOW(POneMinus);
+    NEXT();
+op_twoStar:
+    if (HAS(1) && sp[-1].kind == XKind::lit) [[likely]]
+        sp[-1].value = std::int64_t(std::uint64_t(sp[-1].value) << 1);
+    else
+        SLOW(PTwoStar);
+    NEXT();
+op_lessThan:
+    if (HAS(2) && sp[-1].kind == XKind::lit && sp[-2].kind == XKind::lit) [[likely]] {
+        sp[-2].value = lessIntegers(sp[-2].value, sp[-1].value);
+        --sp;
+    } else {
+        SLOW(PLessThan);
+    }
+    NEXT();
+op_equals:
+    if (HAS(2) && sp[-1].kind == XKind::lit && sp[-2].kind == XKind::lit) [[likely]] {
+        sp[-2].value = equalIntegers(sp[-2].value, sp[-1].value);
+        --sp;
+    } else {
+        SLOW(PEquals);
+    }
+    NEXT();
+op_fetch:
+    // An address inside its area's allotted region takes the path of PMemory::fetch in place
+    // (no area class overrides it); everything else the checked fetch.
+    if (HAS(1) && sp[-1].kind == XKind::data_addr && sp[-1].index() < std::uint32_t(sp[-1].seg->hereIndex())) [[likely]]
+        sp[-1] = sp[-1].seg->cells[sp[-1].index()];
+    else
+        SLOW(PFetch);
+    NEXT();
+op_store:
+    if (HAS(2) && sp[-1].kind == XKind::data_addr && sp[-1].index() < std::uint32_t(sp[-1].seg->hereIndex())) [[likely]] {
+        sp[-1].seg->cells[sp[-1].index()] = std::move(sp[-2]);
+        sp -= 2;
+    } else {
+        SLOW(PStore);
+    }
+    NEXT();
+op_count:
+    if (HAS(1) && sp != roof && sp[-1].kind == XKind::str) [[likely]] {
+        sp->setInteger(sp[-1].text().size());
+        ++sp;
+    } else {
+        SLOW(PCount);
+    }
+    NEXT();
+
+    // The pairs: p is the first element (r its runner), ip the second. Whatever the common case
+    // does not cover runs as the first element alone, after which the second runs by itself.
+    // Moves on to the second element, whose handler then runs as after a dispatch.
+#define SECOND() (r = ip->runner, ip = ip->step)
+#define PUSHED(element) ((element)->op == FastOp::literal ? static_cast<PLiteralChild *>(element)->literal : static_cast<PConstantChild *>(element)->constant)
+op_literalPlus:
+    if (HAS(1) && addInPlace(sp[-1], PUSHED(r))) [[likely]] {
+        ip = ip->step;
+        NEXT();
+    }
+    goto *handlers[std::size_t(r->op)];
+op_literalMinus: {
+    const X &x = PUSHED(r);
+    if (HAS(1) && sp[-1].kind == XKind::lit && x.kind == XKind::lit) [[likely]] {
+        sp[-1].value = minusIntegers(sp[-1].value, x.value);
+        ip = ip->step;
+        NEXT();
+    }
+    goto *handlers[std::size_t(r->op)];
+}
+op_literalLess: {
+    const X &x = PUSHED(r);
+    if (HAS(1) && sp[-1].kind == XKind::lit && x.kind == XKind::lit) [[likely]] {
+        sp[-1].value = lessIntegers(sp[-1].value, x.value);
+        ip = ip->step;
+        NEXT();
+    }
+    goto *handlers[std::size_t(r->op)];
+}
+op_lessBranch:
+    if (HAS(2) && sp[-1].kind == XKind::lit && sp[-2].kind == XKind::lit) [[likely]] {
+        sp[-2].value = lessIntegers(sp[-2].value, sp[-1].value);
+        --sp;
+        SECOND();
+        goto op_zeroBranch;
+    }
+    goto op_lessThan;
+op_equalsBranch:
+    if (HAS(2) && sp[-1].kind == XKind::lit && sp[-2].kind == XKind::lit) [[likely]] {
+        sp[-2].value = equalIntegers(sp[-2].value, sp[-1].value);
+        --sp;
+        SECOND();
+        goto op_zeroBranch;
+    }
+    goto op_equals;
+op_fetchBranch:
+    if (HAS(1) && sp[-1].kind == XKind::data_addr && sp[-1].index() < std::uint32_t(sp[-1].seg->hereIndex())) [[likely]] {
+        sp[-1] = sp[-1].seg->cells[sp[-1].index()];
+        SECOND();
+        goto op_zeroBranch;
+    }
+    goto op_fetch;
+op_indexPlus:
+    if (HAS(1) && !context->loops.empty() && addInPlace(sp[-1], X((long long)context->loops.back().index))) [[likely]] {
+        ip = ip->step;
+        NEXT();
+    }
+    goto op_loopIndex;
+#undef SECOND
+#undef PUSHED
+#undef COUNT_STEP
+#undef SLOW
+#undef NEXT
+#undef HAS
+#undef LOAD
+#undef SYNC
+}
+
+void FSContext::checkSteps()
+{
+    if (stepLimit != 0 && steps > stepLimit)
+        throw ForthException(-28, QStringLiteral("step limit reached"));
+    if ((steps & (pollSteps - 1)) == 0 && keepRunning && !keepRunning())
+        throw ForthException(-28);
 }
 
 void PCFA::execute(FSContext *context)
@@ -340,15 +602,64 @@ pcode *PCFA::getToMethod()
     return toMethod;
 }
 
+namespace {
+
+// The op of the pair that the element running op and the one after it running second make, or
+// none when they make none.
+FastOp pairOf(FastOp op, FastOp second)
+{
+    switch (op) {
+    case FastOp::literal:
+    case FastOp::constant:
+        return second == FastOp::plus    ? FastOp::literalPlus
+               : second == FastOp::minus ? FastOp::literalMinus
+               : second == FastOp::lessThan ? FastOp::literalLess
+                                            : FastOp::none;
+    case FastOp::lessThan:
+        return second == FastOp::zeroBranch ? FastOp::lessBranch : FastOp::none;
+    case FastOp::equals:
+        return second == FastOp::zeroBranch ? FastOp::equalsBranch : FastOp::none;
+    case FastOp::fetch:
+        return second == FastOp::zeroBranch ? FastOp::fetchBranch : FastOp::none;
+    case FastOp::loopIndex:
+        return second == FastOp::plus ? FastOp::indexPlus : FastOp::none;
+    default:
+        return FastOp::none;
+    }
+}
+
+} // namespace
+
 void PCFA::addPcode(pcode *p)
 {
     if (closed)
         throw ForthException(-270, name);
+    p->run = p->runner->op;
+    p->step = nullptr;
+    // A label, or a call whose runner is one (an empty definition), does nothing: the elements
+    // before it step over it to the next element that does something.
+    const bool active = p->run != FastOp::label;
+    for (pcode *q = lastActive ? lastActive : first; q; q = q->next)
+        q->step = p;
     if (last)
         last->next = p;
     else
         first = p;
     last = p;
+    if (!active) {
+        // A branch may land behind a label (never behind a call of an empty definition), so
+        // no pair reaches over one.
+        if (p->op == FastOp::label)
+            lastPairable = nullptr;
+        return;
+    }
+    if (lastPairable) {
+        const FastOp pair = pairOf(lastPairable->runner->op, p->run);
+        if (pair != FastOp::none)
+            lastPairable->run = pair;
+    }
+    lastActive = p;
+    lastPairable = p;
 }
 
 void PCFA::close()

@@ -30,30 +30,20 @@ struct FSCoordinate {
 // What the run loop may do for an element without calling its execute: the hot primitives and
 // run-time elements, whose classes are in ForthFastWords.h and ForthElements.h. none means the
 // virtual execute. A class that overrides execute must leave op at none or set its own op.
+// The ops after count are pairs: the element runs its own op and that of the element after it
+// in one step (see PCFA::addPcode); unlisted is the op of an element that was never appended to
+// a code list (a definition run by itself), which runs as its runner's op.
+#define FORTH_FAST_OPS(OP)                                                                          \
+    OP(none) OP(label) OP(colon) OP(literal) OP(constant) OP(branch) OP(zeroBranch) OP(loop)         \
+    OP(loopIndex) OP(dup) OP(over) OP(swap) OP(drop) OP(nip) OP(twoDrop) OP(plus) OP(minus)          \
+    OP(onePlus) OP(oneMinus) OP(twoStar) OP(lessThan) OP(equals) OP(fetch) OP(store) OP(count)       \
+    OP(literalPlus) OP(literalMinus) OP(literalLess) OP(lessBranch) OP(equalsBranch)                 \
+    OP(fetchBranch) OP(indexPlus) OP(unlisted)
+
 enum class FastOp : std::uint8_t {
-    none,
-    label,
-    colon,
-    literal,
-    constant,
-    branch,
-    zeroBranch,
-    loop,
-    loopIndex,
-    dup,
-    over,
-    swap,
-    drop,
-    nip,
-    twoDrop,
-    plus,
-    minus,
-    onePlus,
-    lessThan,
-    equals,
-    fetch,
-    store,
-    count,
+#define FORTH_FAST_OP_ENUM(name) name,
+    FORTH_FAST_OPS(FORTH_FAST_OP_ENUM)
+#undef FORTH_FAST_OP_ENUM
 };
 
 // The root of all code. A code list is a chain through next; running an element is its execute.
@@ -84,7 +74,13 @@ public:
     // What the run loop executes for this element: the element itself, or for a compiled call
     // the code it calls, when running that directly has the same effect (one dispatch less).
     pcode *runner = this;
+    // The next element that does something (labels and calls of empty definitions do not),
+    // else the next element: what the run loop goes on at. Kept by PCFA::addPcode.
+    pcode *step = nullptr;
     FastOp op = FastOp::none;
+    // What the run loop does for this element in its code list: its runner's op, or a pair
+    // with the element at step. Set by PCFA::addPcode.
+    FastOp run = FastOp::unlisted;
 };
 
 // A place in a code list that branches jump to; executing it does nothing.
@@ -121,6 +117,10 @@ public:
     int localCount = 0;
     pcode *first = nullptr;
     pcode *last = nullptr;
+    // The last element that does something, and the last that may pair with the element
+    // appended after it (null after a label, which a branch may land behind).
+    pcode *lastActive = nullptr;
+    pcode *lastPairable = nullptr;
     PLabel *exitLabel = nullptr;
     pcode *toMethod = nullptr;
     PCFA *vocabulary = nullptr;
@@ -274,6 +274,9 @@ public:
         return x.lit();
     }
     int depth() const { return m_depth; }
+    // The cell array, bottom first: the run loop keeps its own top pointer into it and puts
+    // the depth back with set_depth before anything else looks at the stack.
+    X *cells() { return m_cells.data(); }
     // Callers pass a recorded depth from 0 to 512; cells above the old depth show what was
     // last stored there.
     void set_depth(int d) { m_depth = d; }
@@ -436,12 +439,17 @@ public:
     // interrupt", so that a console can pump events and let its user stop a line that loops.
     void countStep()
     {
-        ++steps;
-        if (stepLimit != 0 && steps > stepLimit)
-            throw ForthException(-28, QStringLiteral("step limit reached"));
-        if ((steps & (pollSteps - 1)) == 0 && keepRunning && !keepRunning())
-            throw ForthException(-28);
+        if (stepDue())
+            checkSteps();
     }
+    // Counts a step; true when checkSteps must look at it (a limit is set, or it is time to
+    // poll).
+    [[gnu::always_inline]] bool stepDue()
+    {
+        ++steps;
+        return stepLimit != 0 || (steps & (pollSteps - 1)) == 0;
+    }
+    void checkSteps();
     static constexpr std::int64_t pollSteps = 4096;
 
     QList<FileSource *> files;
@@ -468,6 +476,9 @@ public:
     RazazOrodozMessageInterface *messages = nullptr;
 
     int callDepth = 0;
+    // Where the run loop goes on when the code list of a call it made in line ends, by the
+    // nesting level of the call.
+    std::array<pcode *, maxCallDepth + 1> returns{};
     // Cells of data space the context may allot in all its areas together.
     std::int64_t cellLimit = std::int64_t(1) << 22;
     std::int64_t cellsUsed = 0;

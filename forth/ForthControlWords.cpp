@@ -83,7 +83,7 @@ void PQuestionDoRun::execute(FSContext *context)
     const std::int64_t index = context->dataStack.popInteger();
     const std::int64_t limit = context->dataStack.popInteger();
     if (index == limit) {
-        context->ip = doSys->leaveLabel->next;
+        context->ip = doSys->leaveLabel->step;
         return;
     }
     openFrame(context, index, limit, next);
@@ -99,7 +99,7 @@ void PPlusLoopRun::execute(FSContext *context)
     const std::int64_t index = std::int64_t(std::uint64_t(frame.index) + std::uint64_t(n));
     if ((n >= 0 && index < frame.limit) || (n < 0 && index > frame.limit)) {
         frame.index = index;
-        context->ip = frame.restart->next;
+        context->ip = frame.restart->step;
     } else {
         context->loops.pop_back();
     }
@@ -109,7 +109,7 @@ void PLeaveRun::execute(FSContext *context)
 {
     if (!context->loops.empty())
         context->loops.pop_back();
-    context->ip = doSys->leaveLabel->next;
+    context->ip = doSys->leaveLabel->step;
 }
 
 void POfBranch::execute(FSContext *context)
@@ -119,7 +119,7 @@ void POfBranch::execute(FSContext *context)
     if (selector == value)
         return;
     context->dataStack.push(std::move(selector));
-    context->ip = target->next;
+    context->ip = target->step;
 }
 
 // ---- compile-time words ----

@@ -12,7 +12,7 @@ public:
     [[gnu::always_inline]] void execute(FSContext *context) override
     {
         context->countStep();
-        context->ip = target->next;
+        context->ip = target->step;
     }
     pcode *target;
 };
@@ -26,7 +26,7 @@ public:
     {
         context->countStep();
         if (context->dataStack.popInteger() == 0)
-            context->ip = target->next;
+            context->ip = target->step;
     }
     pcode *target;
 };
@@ -102,7 +102,7 @@ public:
         const std::int64_t index = std::int64_t(std::uint64_t(frame.index) + 1);
         if (index < frame.limit) {
             frame.index = index;
-            context->ip = frame.restart->next;
+            context->ip = frame.restart->step;
         } else {
             context->loops.pop_back();
         }

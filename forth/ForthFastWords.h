@@ -127,6 +127,28 @@ public:
     }
 };
 
+class POneMinus : public pcode
+{
+public:
+    POneMinus() : pcode(FastOp::oneMinus) {}
+    [[gnu::always_inline]] void execute(FSContext *context) override
+    {
+        Stack &s = context->dataStack;
+        s.push(s.pop() - X(1));
+    }
+};
+
+class PTwoStar : public pcode
+{
+public:
+    PTwoStar() : pcode(FastOp::twoStar) {}
+    [[gnu::always_inline]] void execute(FSContext *context) override
+    {
+        Stack &s = context->dataStack;
+        s.push(X((long long)std::int64_t(std::uint64_t(s.pop().lit()) << 1)));
+    }
+};
+
 // A binary word: two integers on top are replaced in place by integers(x, y); other kinds go
 // through cells(a, b), the cell operators with their kind rules.
 template<FastOp Op, std::int64_t (*integers)(std::int64_t, std::int64_t), X (*cells)(const X &, const X &)>

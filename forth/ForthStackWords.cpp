@@ -242,18 +242,6 @@ FORTH_PRIMITIVE(PStarSlashMod)
     ds(context).push(X((long long)q));
 }
 
-FORTH_PRIMITIVE(POneMinus)
-{
-    Stack &s = ds(context);
-    s.push(s.pop() - X(1));
-}
-
-FORTH_PRIMITIVE(PTwoStar)
-{
-    Stack &s = ds(context);
-    s.push(X((long long)wrap(std::uint64_t(s.pop().lit()) << 1)));
-}
-
 FORTH_PRIMITIVE(PTwoSlash)
 {
     Stack &s = ds(context);
