@@ -252,6 +252,8 @@ struct InlineCalls {
     return false;
 }
 
+void *const *exportedHandlers = nullptr;
+
 } // namespace
 
 // The run loop is threaded: every handler ends in its own indirect jump to the next element's
@@ -262,26 +264,38 @@ struct InlineCalls {
 // (qualified, so not virtual) on the written-back stack, which raises the errors with the
 // stack as they leave it. Calls of colon definitions run in line: the element to go on at is
 // kept in context->returns by nesting level, and the end of a list returns to it.
+#if defined(__GNUC__) && !defined(__clang__)
+// gcc would otherwise merge the handlers' identical jumps back into a few shared ones.
+__attribute__((optimize("no-crossjumping", "no-gcse")))
+#endif
 void runCode(FSContext *context, pcode *start)
 {
     using namespace forthwords;
-    static const void *const handlers[] = {
+    static void *const handlers[] = {
 #define FORTH_FAST_OP_LABEL(name) &&op_##name,
         FORTH_FAST_OPS(FORTH_FAST_OP_LABEL)
 #undef FORTH_FAST_OP_LABEL
     };
+    if (!context) {
+        // Asked for the handlers (see handlerOf).
+        exportedHandlers = handlers;
+        return;
+    }
     pcode *const saved = context->ip;
     const InlineCalls calls{context, context->callDepth};
     Stack &stack = context->dataStack;
     X *const bottom = stack.cells();
     X *const roof = bottom + Stack::capacity;
     X *sp = bottom + stack.depth();
+    // The step count, kept here too, and the count at which the context must look at it.
+    std::int64_t steps = context->steps;
+    std::int64_t checkAt = context->nextStepCheck();
     pcode *ip = start;
     pcode *p = nullptr;
     pcode *r = nullptr;
 
-#define SYNC() stack.set_depth(int(sp - bottom))
-#define LOAD() (sp = bottom + stack.depth())
+#define SYNC() (stack.set_depth(int(sp - bottom)), context->steps = steps)
+#define LOAD() (sp = bottom + stack.depth(), steps = context->steps, checkAt = context->nextStepCheck())
 #define HAS(n) (sp - bottom >= (n))
 #define NEXT()                                                                                     \
     do {                                                                                           \
@@ -290,7 +304,7 @@ void runCode(FSContext *context, pcode *start)
             goto listEnd;                                                                          \
         ip = p->step;                                                                              \
         r = p->runner;                                                                             \
-        goto *handlers[std::size_t(p->run)];                                                       \
+        goto *p->handler;                                                                          \
     } while (0)
     // The element's own execute, on the written-back stack; it may move ip.
 #define SLOW(Class)                                                                                \
@@ -303,14 +317,20 @@ void runCode(FSContext *context, pcode *start)
     } while (0)
 #define COUNT_STEP()                                                                               \
     do {                                                                                           \
-        if (context->stepDue()) [[unlikely]] {                                                     \
+        if (++steps >= checkAt) [[unlikely]] {                                                     \
             SYNC();                                                                                \
             context->checkSteps();                                                                 \
             LOAD();                                                                                \
         }                                                                                          \
     } while (0)
 
-    NEXT();
+    // The first element may be one in no list (a definition), whose handler is not set.
+    p = ip;
+    if (!p)
+        goto listEnd;
+    ip = p->step;
+    r = p->runner;
+    goto *handlers[std::size_t(p->run)];
 
 listEnd:
     if (context->callDepth > calls.depth) {
@@ -570,6 +590,48 @@ op_indexPlus:
         NEXT();
     }
     goto op_loopIndex;
+op_overPlus:
+    // OVER's copy lands where it did, then + takes it.
+    if (HAS(2) && sp != roof && sp[-2].kind != XKind::str) [[likely]] {
+        *sp = sp[-2];
+        if (addInPlace(sp[-1], *sp)) {
+            ip = ip->step;
+            NEXT();
+        }
+        goto op_over;
+    }
+    goto op_over;
+op_plusStore:
+    if (HAS(3) && addInPlace(sp[-2], sp[-1])) [[likely]] {
+        --sp;
+        SECOND();
+        goto op_store;
+    }
+    goto op_plus;
+op_literalLength: {
+    // A string literal, COUNT and NIP: its length, with the cells above the top as those
+    // three leave them, and no share of the text taken and given back.
+    const X &x = PUSHED(r);
+    if (x.kind == XKind::str && roof - sp >= 2) [[likely]] {
+        const qsizetype length = x.text().size();
+        sp[0].setInteger(length);
+        sp[1].setInteger(length);
+        ++sp;
+        ip = ip->step->step;
+        NEXT();
+    }
+    goto *handlers[std::size_t(r->op)];
+}
+op_literalLessBranch: {
+    const X &x = PUSHED(r);
+    if (HAS(1) && sp[-1].kind == XKind::lit && x.kind == XKind::lit) [[likely]] {
+        sp[-1].value = lessIntegers(sp[-1].value, x.value);
+        ip = ip->step;
+        SECOND();
+        goto op_zeroBranch;
+    }
+    goto *handlers[std::size_t(r->op)];
+}
 #undef SECOND
 #undef PUSHED
 #undef COUNT_STEP
@@ -623,9 +685,38 @@ FastOp pairOf(FastOp op, FastOp second)
         return second == FastOp::zeroBranch ? FastOp::fetchBranch : FastOp::none;
     case FastOp::loopIndex:
         return second == FastOp::plus ? FastOp::indexPlus : FastOp::none;
+    case FastOp::over:
+        return second == FastOp::plus ? FastOp::overPlus : FastOp::none;
+    case FastOp::plus:
+        return second == FastOp::store ? FastOp::plusStore : FastOp::none;
     default:
         return FastOp::none;
     }
+}
+
+// The op of the triple, or none.
+FastOp tripleOf(FastOp op, FastOp second, FastOp third)
+{
+    if (op != FastOp::literal && op != FastOp::constant)
+        return FastOp::none;
+    if (second == FastOp::count && third == FastOp::nip)
+        return FastOp::literalLength;
+    if (second == FastOp::lessThan && third == FastOp::zeroBranch)
+        return FastOp::literalLessBranch;
+    return FastOp::none;
+}
+
+// The run loop's handler of an op.
+void *handlerOf(FastOp op)
+{
+    static void *const *const handlers = (runCode(nullptr, nullptr), exportedHandlers);
+    return handlers[std::size_t(op)];
+}
+
+void setRun(pcode *p, FastOp op)
+{
+    p->run = op;
+    p->handler = handlerOf(op);
 }
 
 } // namespace
@@ -634,7 +725,7 @@ void PCFA::addPcode(pcode *p)
 {
     if (closed)
         throw ForthException(-270, name);
-    p->run = p->runner->op;
+    setRun(p, p->runner->op);
     p->step = nullptr;
     // A label, or a call whose runner is one (an empty definition), does nothing: the elements
     // before it step over it to the next element that does something.
@@ -650,15 +741,21 @@ void PCFA::addPcode(pcode *p)
         // A branch may land behind a label (never behind a call of an empty definition), so
         // no pair reaches over one.
         if (p->op == FastOp::label)
-            lastPairable = nullptr;
+            lastPairable = beforePairable = nullptr;
         return;
     }
+    // A triple takes the place of the pair its first element made.
     if (lastPairable) {
         const FastOp pair = pairOf(lastPairable->runner->op, p->run);
         if (pair != FastOp::none)
-            lastPairable->run = pair;
+            setRun(lastPairable, pair);
+        const FastOp triple =
+            beforePairable ? tripleOf(beforePairable->runner->op, lastPairable->runner->op, p->run) : FastOp::none;
+        if (triple != FastOp::none)
+            setRun(beforePairable, triple);
     }
     lastActive = p;
+    beforePairable = lastPairable;
     lastPairable = p;
 }
 

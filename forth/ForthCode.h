@@ -30,15 +30,16 @@ struct FSCoordinate {
 // What the run loop may do for an element without calling its execute: the hot primitives and
 // run-time elements, whose classes are in ForthFastWords.h and ForthElements.h. none means the
 // virtual execute. A class that overrides execute must leave op at none or set its own op.
-// The ops after count are pairs: the element runs its own op and that of the element after it
-// in one step (see PCFA::addPcode); unlisted is the op of an element that was never appended to
+// The ops after count are pairs and triples: the element runs its own op and those of the one or
+// two elements after it in one step (see PCFA::addPcode); unlisted is the op of an element that was never appended to
 // a code list (a definition run by itself), which runs as its runner's op.
 #define FORTH_FAST_OPS(OP)                                                                          \
     OP(none) OP(label) OP(colon) OP(literal) OP(constant) OP(branch) OP(zeroBranch) OP(loop)         \
     OP(loopIndex) OP(dup) OP(over) OP(swap) OP(drop) OP(nip) OP(twoDrop) OP(plus) OP(minus)          \
     OP(onePlus) OP(oneMinus) OP(twoStar) OP(lessThan) OP(equals) OP(fetch) OP(store) OP(count)       \
     OP(literalPlus) OP(literalMinus) OP(literalLess) OP(lessBranch) OP(equalsBranch)                 \
-    OP(fetchBranch) OP(indexPlus) OP(unlisted)
+    OP(fetchBranch) OP(indexPlus) OP(overPlus) OP(plusStore) OP(literalLength) OP(literalLessBranch) \
+    OP(unlisted)
 
 enum class FastOp : std::uint8_t {
 #define FORTH_FAST_OP_ENUM(name) name,
@@ -79,8 +80,9 @@ public:
     pcode *step = nullptr;
     FastOp op = FastOp::none;
     // What the run loop does for this element in its code list: its runner's op, or a pair
-    // with the element at step. Set by PCFA::addPcode.
+    // with the element at step, and the run loop's handler of that op. Set by PCFA::addPcode.
     FastOp run = FastOp::unlisted;
+    void *handler = nullptr;
 };
 
 // A place in a code list that branches jump to; executing it does nothing.
@@ -117,10 +119,11 @@ public:
     int localCount = 0;
     pcode *first = nullptr;
     pcode *last = nullptr;
-    // The last element that does something, and the last that may pair with the element
-    // appended after it (null after a label, which a branch may land behind).
+    // The last element that does something, the last that may pair with the element appended
+    // after it (null after a label, which a branch may land behind) and the one before that.
     pcode *lastActive = nullptr;
     pcode *lastPairable = nullptr;
+    pcode *beforePairable = nullptr;
     PLabel *exitLabel = nullptr;
     pcode *toMethod = nullptr;
     PCFA *vocabulary = nullptr;
@@ -450,6 +453,8 @@ public:
         return stepLimit != 0 || (steps & (pollSteps - 1)) == 0;
     }
     void checkSteps();
+    // The value of steps at which the next stepDue is true.
+    std::int64_t nextStepCheck() const { return stepLimit != 0 ? steps + 1 : (steps | (pollSteps - 1)) + 1; }
     static constexpr std::int64_t pollSteps = 4096;
 
     QList<FileSource *> files;
