@@ -31,8 +31,8 @@ struct FSCoordinate {
 // run-time elements, whose classes are in ForthFastWords.h and ForthElements.h. none means the
 // virtual execute. A class that overrides execute must leave op at none or set its own op.
 // The ops after count are pairs and triples: the element runs its own op and those of the one or
-// two elements after it in one step (see PCFA::addPcode); unlisted is the op of an element that was never appended to
-// a code list (a definition run by itself), which runs as its runner's op.
+// two elements after it in one step (see PCFA::addPcode). unlisted is the op of an element that
+// was never appended to a code list (a definition run by itself), which runs as its runner's op.
 #define FORTH_FAST_OPS(OP)                                                                          \
     OP(none) OP(label) OP(colon) OP(literal) OP(constant) OP(branch) OP(zeroBranch) OP(loop)         \
     OP(loopIndex) OP(dup) OP(over) OP(swap) OP(drop) OP(nip) OP(twoDrop) OP(plus) OP(minus)          \
