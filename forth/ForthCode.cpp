@@ -378,6 +378,9 @@ op_branch:
     COUNT_STEP();
     ip = static_cast<PBranch *>(r)->target->step;
     NEXT();
+op_jump:
+    COUNT_STEP();
+    NEXT();
 op_zeroBranch: {
     COUNT_STEP();
     std::int64_t flag;
@@ -388,8 +391,10 @@ op_zeroBranch: {
         flag = stack.popInteger();
         LOAD();
     }
-    if (flag == 0)
-        ip = static_cast<PZBranch *>(r)->target->step;
+    if (flag == 0) {
+        auto *branch = static_cast<PZBranch *>(r);
+        ip = branch->landing ? branch->landing : branch->target->step;
+    }
     NEXT();
 }
 op_loop: {
@@ -759,6 +764,18 @@ void PCFA::addPcode(pcode *p)
     lastPairable = p;
 }
 
+namespace {
+
+// Where a branch to the label lands, once that can no longer change: the label's step is an
+// element that does something (a label at the end of its list may still get one), else null.
+pcode *finalLanding(const pcode *label)
+{
+    pcode *to = label->step;
+    return to && to->run != FastOp::label ? to : nullptr;
+}
+
+} // namespace
+
 void PCFA::close()
 {
     if (closed)
@@ -766,6 +783,31 @@ void PCFA::close()
     if (exitLabel)
         addPcode(exitLabel);
     closed = true;
+    // Nothing is appended any more, so the steps of the list are final: a branch whose label
+    // has its landing place takes it as its own step (one load less on every jump), and so does
+    // one to a label after the list's last element that does something (it ends the list).
+    const pcode *trailing = lastActive ? lastActive->next : first;
+    auto endsList = [trailing](const pcode *label) {
+        for (const pcode *q = trailing; q; q = q->next) {
+            if (q == label)
+                return true;
+        }
+        return false;
+    };
+    for (pcode *q = first; q; q = q->next) {
+        if (q->runner != q)
+            continue;
+        if (q->run == FastOp::branch) {
+            const pcode *target = static_cast<PBranch *>(q)->target;
+            pcode *to = finalLanding(target);
+            if (to || endsList(target)) {
+                q->step = to;
+                setRun(q, FastOp::jump);
+            }
+        } else if (q->op == FastOp::zeroBranch) {
+            static_cast<PZBranch *>(q)->landing = finalLanding(static_cast<PZBranch *>(q)->target);
+        }
+    }
 }
 
 void PCFA::exit(FSContext *context)

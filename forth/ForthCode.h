@@ -32,14 +32,15 @@ struct FSCoordinate {
 // virtual execute. A class that overrides execute must leave op at none or set its own op.
 // The ops after count are pairs and triples: the element runs its own op and those of the one or
 // two elements after it in one step (see PCFA::addPcode). unlisted is the op of an element that
-// was never appended to a code list (a definition run by itself), which runs as its runner's op.
+// was never appended to a code list (a definition run by itself), which runs as its runner's op;
+// jump is a branch whose landing place is its step (see PCFA::close).
 #define FORTH_FAST_OPS(OP)                                                                          \
     OP(none) OP(label) OP(colon) OP(literal) OP(constant) OP(branch) OP(zeroBranch) OP(loop)         \
     OP(loopIndex) OP(dup) OP(over) OP(swap) OP(drop) OP(nip) OP(twoDrop) OP(plus) OP(minus)          \
     OP(onePlus) OP(oneMinus) OP(twoStar) OP(lessThan) OP(equals) OP(fetch) OP(store) OP(count)       \
     OP(literalPlus) OP(literalMinus) OP(literalLess) OP(lessBranch) OP(equalsBranch)                 \
     OP(fetchBranch) OP(indexPlus) OP(overPlus) OP(plusStore) OP(literalLength) OP(literalLessBranch) \
-    OP(unlisted)
+    OP(jump) OP(unlisted)
 
 enum class FastOp : std::uint8_t {
 #define FORTH_FAST_OP_ENUM(name) name,

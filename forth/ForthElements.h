@@ -29,6 +29,8 @@ public:
             context->ip = target->step;
     }
     pcode *target;
+    // target->step once that can no longer change (set by PCFA::close), else null.
+    pcode *landing = nullptr;
 };
 
 // Runs the code list that begins at target (normally a definition).

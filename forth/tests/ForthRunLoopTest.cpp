@@ -1,6 +1,7 @@
 // The run loop joins some sequences of words into one step (a literal and +, - or <, < or = or @
 // and IF, I +, OVER +, + !, a string literal's COUNT NIP, a literal < IF), steps over labels and
-// empty definitions and runs colon calls in line. Whatever the cells, a joined sequence must do
+// empty definitions, lets branches of sealed definitions jump straight to where they land and
+// runs colon calls in line. Whatever the cells, a joined sequence must do
 // what its words do one by one: the same results, the same errors with the same stack left,
 // the same nesting and the same step count (which the step limit and the console's stop use).
 #include "forth/tests/ForthSupport.h"
@@ -71,6 +72,12 @@ TEST(ForthRunLoop, BranchesLoopsAndCallsKeepTheirResults)
         {": J BEGIN DUP 3 < WHILE 1+ REPEAT ; 0 J", "3"},
         {": J BEGIN DUP 3 < WHILE 1+ REPEAT ; A J", "error: invalid argument: invalid operand combination | #<DATA-ADDRESS A>"},
         {": J 1 IF 5 THEN + ; 3 J", "8"},
+        {": T IF 1 ELSE 2 THEN ; 0 T 5 T", "2 1"},
+        {": T DUP IF EXIT THEN 1+ ; 0 T 5 T", "1 5"},
+        {": T BEGIN 1+ DUP 5 = IF EXIT THEN AGAIN ; 0 T", "5"},
+        {": T IF 1 IF 2 ELSE 3 THEN ELSE 4 THEN ; 0 T 1 T", "4 2"},
+        {": T AHEAD 1 THEN 2 ; T", "2"},
+        {": T 10 0 DO I 2 = IF 5 ELSE I THEN LOOP ; T", "0 1 5 3 4 5 6 7 8 9"},
         {": J 0 IF 5 THEN + ; 3 J", "error: stack underflow | "},
         {": FIB DUP 2 < IF EXIT THEN DUP 1- RECURSE SWAP 2 - RECURSE + ; 20 FIB", "6765"},
         {": R 1+ DUP 1990 < IF RECURSE THEN ; 0 R", "1990"},
@@ -108,6 +115,8 @@ TEST(ForthRunLoop, StepsAreCountedAsOneElementAtATime)
     } cases[] = {
         {0, ": T 100000 0 DO LOOP ; T", "", 100005, 24},
         {0, ": T 0 BEGIN 1+ DUP 50000 = UNTIL ; T", "50000", 50005, 12},
+        {0, ": T BEGIN 1+ DUP 5 = IF EXIT THEN AGAIN ; 0 T", "5", 18, 0},
+        {0, ": T 10 0 DO I 2 = IF 5 ELSE I THEN LOOP ; T", "0 1 5 3 4 5 6 7 8 9", 31, 0},
         {0, ": FIB DUP 2 < IF EXIT THEN DUP 1- RECURSE SWAP 2 - RECURSE + ; 20 FIB", "6765", 54735, 13},
         {50, ": T 0 100 0 DO I + LOOP ; T", "error: user interrupt: step limit reached | 990", 51, 0},
         {37, ": T 0 BEGIN DUP 1000 < WHILE 1+ REPEAT ; T", "error: user interrupt: step limit reached | 16", 38, 0},
