@@ -291,9 +291,20 @@ void runCode(FSContext *context, pcode *start)
     std::int64_t steps = context->steps;
     std::int64_t checkAt = context->nextStepCheck();
     pcode *ip = start;
+    // The element after ip, loaded one element ahead so that the loads along a code list overlap.
+    pcode *ipn = nullptr;
     pcode *p = nullptr;
     pcode *r = nullptr;
 
+    // ip moved elsewhere: the element after it, afresh.
+#define MOVED() (ipn = ip ? ip->step : nullptr)
+    // ip goes on to the element after it.
+#define SKIP()                                                                                     \
+    do {                                                                                           \
+        pcode *skipped = ip;                                                                       \
+        ip = ipn;                                                                                  \
+        ipn = skipped->after;                                                                      \
+    } while (0)
 #define SYNC() (stack.set_depth(int(sp - bottom)), context->steps = steps)
 #define LOAD() (sp = bottom + stack.depth(), steps = context->steps, checkAt = context->nextStepCheck())
 #define HAS(n) (sp - bottom >= (n))
@@ -302,7 +313,8 @@ void runCode(FSContext *context, pcode *start)
         p = ip;                                                                                    \
         if (!p) [[unlikely]]                                                                       \
             goto listEnd;                                                                          \
-        ip = p->step;                                                                              \
+        ip = ipn;                                                                                  \
+        ipn = p->after;                                                                            \
         r = p->runner;                                                                             \
         goto *p->handler;                                                                          \
     } while (0)
@@ -313,6 +325,7 @@ void runCode(FSContext *context, pcode *start)
         context->ip = ip;                                                                          \
         static_cast<Class *>(r)->Class::execute(context);                                          \
         ip = context->ip;                                                                          \
+        MOVED();                                                                                   \
         LOAD();                                                                                    \
     } while (0)
 #define COUNT_STEP()                                                                               \
@@ -329,12 +342,14 @@ void runCode(FSContext *context, pcode *start)
     if (!p)
         goto listEnd;
     ip = p->step;
+    ipn = p->after;
     r = p->runner;
     goto *handlers[std::size_t(p->run)];
 
 listEnd:
     if (context->callDepth > calls.depth) {
         ip = context->returns[std::size_t(context->callDepth--)];
+        MOVED();
         NEXT();
     }
     SYNC();
@@ -346,6 +361,7 @@ op_none:
     context->ip = ip;
     r->execute(context);
     ip = context->ip;
+    MOVED();
     LOAD();
     NEXT();
 op_unlisted:
@@ -361,6 +377,7 @@ op_colon:
     context->returns[std::size_t(++context->callDepth)] = ip;
     COUNT_STEP();
     ip = static_cast<PCFA *>(r)->first;
+    MOVED();
     NEXT();
 op_literal:
     if (sp != roof) [[likely]]
@@ -377,6 +394,7 @@ op_constant:
 op_branch:
     COUNT_STEP();
     ip = static_cast<PBranch *>(r)->target->step;
+    MOVED();
     NEXT();
 op_jump:
     COUNT_STEP();
@@ -394,6 +412,7 @@ op_zeroBranch: {
     if (flag == 0) {
         auto *branch = static_cast<PZBranch *>(r);
         ip = branch->landing ? branch->landing : branch->target->step;
+        MOVED();
     }
     NEXT();
 }
@@ -408,6 +427,7 @@ op_loop: {
     if (index < frame.limit) {
         frame.index = index;
         ip = frame.restart->step;
+        MOVED();
     } else {
         context->loops.pop_back();
     }
@@ -540,11 +560,15 @@ op_count:
     // The pairs: p is the first element (r its runner), ip the second. Whatever the common case
     // does not cover runs as the first element alone, after which the second runs by itself.
     // Moves on to the second element, whose handler then runs as after a dispatch.
-#define SECOND() (r = ip->runner, ip = ip->step)
+#define SECOND()                                                                                   \
+    do {                                                                                           \
+        r = ip->runner;                                                                            \
+        SKIP();                                                                                    \
+    } while (0)
 #define PUSHED(element) ((element)->op == FastOp::literal ? static_cast<PLiteralChild *>(element)->literal : static_cast<PConstantChild *>(element)->constant)
 op_literalPlus:
     if (HAS(1) && addInPlace(sp[-1], PUSHED(r))) [[likely]] {
-        ip = ip->step;
+        SKIP();
         NEXT();
     }
     goto *handlers[std::size_t(r->op)];
@@ -552,7 +576,7 @@ op_literalMinus: {
     const X &x = PUSHED(r);
     if (HAS(1) && sp[-1].kind == XKind::lit && x.kind == XKind::lit) [[likely]] {
         sp[-1].value = minusIntegers(sp[-1].value, x.value);
-        ip = ip->step;
+        SKIP();
         NEXT();
     }
     goto *handlers[std::size_t(r->op)];
@@ -561,7 +585,7 @@ op_literalLess: {
     const X &x = PUSHED(r);
     if (HAS(1) && sp[-1].kind == XKind::lit && x.kind == XKind::lit) [[likely]] {
         sp[-1].value = lessIntegers(sp[-1].value, x.value);
-        ip = ip->step;
+        SKIP();
         NEXT();
     }
     goto *handlers[std::size_t(r->op)];
@@ -591,7 +615,7 @@ op_fetchBranch:
     goto op_fetch;
 op_indexPlus:
     if (HAS(1) && !context->loops.empty() && addInPlace(sp[-1], X((long long)context->loops.back().index))) [[likely]] {
-        ip = ip->step;
+        SKIP();
         NEXT();
     }
     goto op_loopIndex;
@@ -600,7 +624,7 @@ op_overPlus:
     if (HAS(2) && sp != roof && sp[-2].kind != XKind::str) [[likely]] {
         *sp = sp[-2];
         if (addInPlace(sp[-1], *sp)) {
-            ip = ip->step;
+            SKIP();
             NEXT();
         }
         goto op_over;
@@ -622,7 +646,8 @@ op_literalLength: {
         sp[0].setInteger(length);
         sp[1].setInteger(length);
         ++sp;
-        ip = ip->step->step;
+        SKIP();
+        SKIP();
         NEXT();
     }
     goto *handlers[std::size_t(r->op)];
@@ -631,7 +656,7 @@ op_literalLessBranch: {
     const X &x = PUSHED(r);
     if (HAS(1) && sp[-1].kind == XKind::lit && x.kind == XKind::lit) [[likely]] {
         sp[-1].value = lessIntegers(sp[-1].value, x.value);
-        ip = ip->step;
+        SKIP();
         SECOND();
         goto op_zeroBranch;
     }
@@ -645,6 +670,8 @@ op_literalLessBranch: {
 #undef HAS
 #undef LOAD
 #undef SYNC
+#undef SKIP
+#undef MOVED
 }
 
 void FSContext::checkSteps()
@@ -732,11 +759,17 @@ void PCFA::addPcode(pcode *p)
         throw ForthException(-270, name);
     setRun(p, p->runner->op);
     p->step = nullptr;
+    p->after = nullptr;
     // A label, or a call whose runner is one (an empty definition), does nothing: the elements
-    // before it step over it to the next element that does something.
+    // before it step over it to the next element that does something. Those that stepped to the
+    // last element that does something (or the start) now have p after it.
     const bool active = p->run != FastOp::label;
-    for (pcode *q = lastActive ? lastActive : first; q; q = q->next)
+    for (pcode *q = beforeActive ? beforeActive : first; q && q != lastActive; q = q->next)
+        q->after = p;
+    for (pcode *q = lastActive ? lastActive : first; q; q = q->next) {
         q->step = p;
+        q->after = nullptr;
+    }
     if (last)
         last->next = p;
     else
@@ -759,6 +792,7 @@ void PCFA::addPcode(pcode *p)
         if (triple != FastOp::none)
             setRun(beforePairable, triple);
     }
+    beforeActive = lastActive;
     lastActive = p;
     beforePairable = lastPairable;
     lastPairable = p;
@@ -808,6 +842,8 @@ void PCFA::close()
             static_cast<PZBranch *>(q)->landing = finalLanding(static_cast<PZBranch *>(q)->target);
         }
     }
+    for (pcode *q = first; q; q = q->next)
+        q->after = q->step ? q->step->step : nullptr;
 }
 
 void PCFA::exit(FSContext *context)

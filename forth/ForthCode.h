@@ -79,6 +79,8 @@ public:
     // The next element that does something (labels and calls of empty definitions do not),
     // else the next element: what the run loop goes on at. Kept by PCFA::addPcode.
     pcode *step = nullptr;
+    // step's step (null when step is), which the run loop loads one element ahead.
+    pcode *after = nullptr;
     FastOp op = FastOp::none;
     // What the run loop does for this element in its code list: its runner's op, or a pair
     // with the element at step, and the run loop's handler of that op. Set by PCFA::addPcode.
@@ -120,9 +122,11 @@ public:
     int localCount = 0;
     pcode *first = nullptr;
     pcode *last = nullptr;
-    // The last element that does something, the last that may pair with the element appended
-    // after it (null after a label, which a branch may land behind) and the one before that.
+    // The last element that does something and the one before it, the last that may pair with
+    // the element appended after it (null after a label, which a branch may land behind) and the
+    // one before that.
     pcode *lastActive = nullptr;
+    pcode *beforeActive = nullptr;
     pcode *lastPairable = nullptr;
     pcode *beforePairable = nullptr;
     PLabel *exitLabel = nullptr;
