@@ -348,8 +348,9 @@ void runCode(FSContext *context, pcode *start)
 
 listEnd:
     if (context->callDepth > calls.depth) {
-        ip = context->returns[std::size_t(context->callDepth--)];
-        MOVED();
+        const FSContext::Return &back = context->returns[std::size_t(context->callDepth--)];
+        ip = back.ip;
+        ipn = back.after;
         NEXT();
     }
     SYNC();
@@ -374,7 +375,7 @@ op_colon:
         SYNC();
         throw ForthException(-5);
     }
-    context->returns[std::size_t(++context->callDepth)] = ip;
+    context->returns[std::size_t(++context->callDepth)] = {ip, ipn};
     COUNT_STEP();
     ip = static_cast<PCFA *>(r)->first;
     MOVED();
@@ -394,7 +395,7 @@ op_constant:
 op_branch:
     COUNT_STEP();
     ip = static_cast<PBranch *>(r)->target->step;
-    MOVED();
+    ipn = static_cast<PBranch *>(r)->target->after;
     NEXT();
 op_jump:
     COUNT_STEP();
@@ -412,7 +413,7 @@ op_zeroBranch: {
     if (flag == 0) {
         auto *branch = static_cast<PZBranch *>(r);
         ip = branch->landing ? branch->landing : branch->target->step;
-        MOVED();
+        ipn = branch->target->after;
     }
     NEXT();
 }
@@ -427,7 +428,7 @@ op_loop: {
     if (index < frame.limit) {
         frame.index = index;
         ip = frame.restart->step;
-        MOVED();
+        ipn = frame.restart->after;
     } else {
         context->loops.pop_back();
     }

@@ -486,9 +486,13 @@ public:
     RazazOrodozMessageInterface *messages = nullptr;
 
     int callDepth = 0;
-    // Where the run loop goes on when the code list of a call it made in line ends, by the
-    // nesting level of the call.
-    std::array<pcode *, maxCallDepth + 1> returns{};
+    // Where the run loop goes on when the code list of a call it made in line ends (and the
+    // element after that), by the nesting level of the call.
+    struct Return {
+        pcode *ip;
+        pcode *after;
+    };
+    std::array<Return, maxCallDepth + 1> returns{};
     // Cells of data space the context may allot in all its areas together.
     std::int64_t cellLimit = std::int64_t(1) << 22;
     std::int64_t cellsUsed = 0;
