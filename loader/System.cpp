@@ -593,6 +593,10 @@ void System::run(const QString &startText, bool stackFromVectorTable)
                 for (const auto &type : types)
                     d->setExceptionEnabled(type.first, type.second);
             }
+            // The program's semihosting exit ends the session as it ends a served run; a classic
+            // core's SWI is caught for it by a breakpoint the user's views do not show.
+            catchSWIByBreakpoint(d, target);
+            terminal->setExitAnnounced(true);
             target->debugBegin();
             // The start returns once the program runs, so that the script and the prompt come.
             startReturning([&] { d->start(startText, stopAtEntry); });
@@ -616,9 +620,10 @@ void System::run(const QString &startText, bool stackFromVectorTable)
 
 void System::catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInterface *target)
 {
-    // A classic core on a probe without vector catch (ARM7): a hardware breakpoint on the SWI
-    // vector catches the semihosting call instead.
-    if (dynamic_cast<ARMSimulatorTargetInterface *>(target) || !semihosting::classicCore(target) ||
+    // A classic core on a probe without vector catch (ARM7), or any classic core being debugged
+    // (where the user decides whether SWI is caught): a breakpoint on the SWI vector catches the
+    // semihosting call instead.
+    if ((!debug && dynamic_cast<ARMSimulatorTargetInterface *>(target)) || !semihosting::classicCore(target) ||
         !dynamic_cast<ARMDebugger *>(d))
         return;
     try {
@@ -658,8 +663,12 @@ bool System::serveStop()
         terminal->endRun(1);
         return true;
     }
-    if (debug)
-        return false;
+    if (debug) {
+        if (!semihosting::caughtOnlyForExit(d, target, swiBreakpoint))
+            return false;
+        d->go();
+        return true;
+    }
     // A SWI of the program's own: let its handler run.
     if (d->lastMatchedException() == QLatin1String("SWI") || (swiBreakpoint && semihosting::atSWIVector(target))) {
         d->go();

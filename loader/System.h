@@ -89,8 +89,8 @@ private:
     QString projectSetting(const char *name, bool expand);
     // The number of the target's exception class; -1 without one.
     static int exceptionClass(SymbolicDebuggerInterface *d);
-    // Sets swiBreakpoint where a classic core on a probe has no vector catch; says so when
-    // the breakpoint cannot be set.
+    // Sets swiBreakpoint where a classic core on a probe has no vector catch, and on every
+    // classic core under -debug; says so when the breakpoint cannot be set.
     void catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInterface *target);
     // A stop the run serves itself: a semihosting exit, the program's own SWI, or (without
     // -debug) any stop, which ends the run. False for a stop the session reports.
@@ -161,7 +161,7 @@ private:
     bool inputOpen = true;
     DebuggerBreakpoint *startupBreakpoint = nullptr;
     // The breakpoint on the SWI vector that serves a semihosting call where the core has no
-    // vector catch (ARM7).
+    // vector catch (ARM7) or the session is debugged.
     DebuggerBreakpoint *swiBreakpoint = nullptr;
     bool startupBreakpointSeparate = false;
     QString targetName;

@@ -118,6 +118,8 @@ void TextTargetIOServerTerminal::flushOutput()
 
 void TextTargetIOServerTerminal::addOutput(const QString &text)
 {
+    if (!text.isEmpty())
+        atLineStart = text.endsWith(QLatin1Char('\n'));
     write(text.toLatin1());
 }
 
@@ -128,8 +130,10 @@ void TextTargetIOServerTerminal::showOutputWithPrompt(const QStringList &lines)
         out += eraseOne;
     write(out);
     for (const QString &line : lines)
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             write(line.toLocal8Bit() + '\n');
+            atLineStart = true;
+        }
     if (!prompt.isEmpty())
         write(prompt.toLocal8Bit());
     flushOutput();
@@ -140,7 +144,7 @@ void TextTargetIOServerTerminal::setPromptString(const QString &text)
     if (!interactive)
         return;
     prompt = text;
-    addOutput(text);
+    write(text.toLocal8Bit());
     flushOutput();
 }
 
@@ -211,6 +215,18 @@ void TextTargetIOServerTerminal::exitOccurred(int status)
     if (debugger)
         debugger->clear();
     exitCode = status;
+    if (exitAnnounced) {
+        // In place of the prompt, which the ended session no longer shows.
+        QByteArray out;
+        for (qsizetype i = 0; i < prompt.size(); ++i)
+            out += eraseOne;
+        prompt.clear();
+        if (!atLineStart)
+            out += '\n';
+        out += QStringLiteral("Program exited with status %1\n").arg(status).toLocal8Bit();
+        write(out);
+        atLineStart = true;
+    }
     setExited();
 }
 

@@ -40,6 +40,9 @@ public:
     void loadSymbols(const char *, unsigned, const char *) override {}
     void unloadSymbols(const char *) override {}
 
+    // A debugging session says "Program exited with status N" when the program exits, on a line
+    // of its own (a served run shows only the program's output).
+    void setExitAnnounced(bool on) { exitAnnounced = on; }
     void showOutputWithPrompt(const QStringList &lines);
     void setPromptString(const QString &text);
     void showPromptString();
@@ -108,6 +111,8 @@ private:
     bool unterminatedLast = false; // the input ended without a line end after its last line
     bool rawMode = false;
     QByteArray pendingBytes; // an unfinished escape sequence or line
+    bool exitAnnounced = false;
+    bool atLineStart = true; // the program's output and the messages so far end with a line end
     bool unflushed = false;
     QElapsedTimer unflushedSince;
 };

@@ -6,6 +6,8 @@
 #include "foundation/HException.h"
 #include "target/DebuggerBreakpoint.h"
 
+#include <set>
+
 namespace semihosting {
 
 std::optional<Call> callAtStop(SymbolicDebuggerInterface *d, TargetInterface *target, bool swiByBreakpoint)
@@ -69,6 +71,14 @@ DebuggerBreakpoint *catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInt
     if (b)
         b->visible = false;
     return b;
+}
+
+bool caughtOnlyForExit(SymbolicDebuggerInterface *d, TargetInterface *target, DebuggerBreakpoint *exitBreakpoint)
+{
+    if (!exitBreakpoint || !d || d->lastMatchedException() == QLatin1String("SWI") || !atSWIVector(target))
+        return false;
+    const std::set<DebuggerBreakpoint *> matched = d->lastMatchedBreakpoints();
+    return matched.size() == 1 && matched.count(exitBreakpoint) != 0;
 }
 
 } // namespace semihosting

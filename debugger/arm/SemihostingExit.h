@@ -47,4 +47,11 @@ bool atSWIVector(TargetInterface *target);
 // DebuggerBreakpointFailure (or HException) when the breakpoint cannot be set.
 DebuggerBreakpoint *catchSWIByBreakpoint(SymbolicDebuggerInterface *debugger, TargetInterface *target);
 
+// Whether a debugging session's stop is only exitBreakpoint (catchSWIByBreakpoint's) catching a
+// SWI of the program's own, not a semihosting call: the program then goes on into its handler.
+// False when the user catches SWI, another breakpoint stopped the target too, or the stop is
+// elsewhere; false too without an exitBreakpoint.
+bool caughtOnlyForExit(SymbolicDebuggerInterface *debugger, TargetInterface *target,
+                       DebuggerBreakpoint *exitBreakpoint);
+
 } // namespace semihosting

@@ -534,11 +534,7 @@ bool DravoOmbrelWindow::serveProgramStop()
     }
     // The program's own SWI, caught here only for the exit: unless the user catches SWI or
     // another breakpoint stopped it too, it goes on into its handler.
-    if (!m_swiExitBreakpoint || debugger->lastMatchedException() == QLatin1String("SWI") ||
-        !semihosting::atSWIVector(m_target))
-        return false;
-    const std::set<DebuggerBreakpoint *> matched = debugger->lastMatchedBreakpoints();
-    if (matched.size() != 1 || !matched.count(m_swiExitBreakpoint))
+    if (!semihosting::caughtOnlyForExit(debugger, m_target, m_swiExitBreakpoint))
         return false;
     debugger->go();
     return true;
