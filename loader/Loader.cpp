@@ -393,16 +393,23 @@ void Loader::onBreakpoint()
 
 void Loader::updateSourceText(const Path &file)
 {
-    if (file == sourceTextFile)
-        return;
-    QFile f(file.canonicalPathQString());
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    // A file that could not be read is tried again: it may have been found since.
+    if (file == sourceTextFile && sourceTextError.isEmpty())
         return;
     sourceLines.clear();
+    sourceTextFile = file;
+    sourceTextError.clear();
+    QFile f(file.canonicalPathQString());
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        f.setFileName(file.osPathQString());
+        if (file.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            sourceTextError = file.isEmpty() ? QStringLiteral("No source file") : f.errorString();
+            return;
+        }
+    }
     QTextStream in(&f);
     while (!in.atEnd())
         sourceLines << in.readLine();
-    sourceTextFile = file;
 }
 
 void Loader::locate(unsigned frameIndex)
@@ -412,10 +419,23 @@ void Loader::locate(unsigned frameIndex)
         return;
     currentFrame = d->getFrame(int(frameIndex));
     QString scratch;
-    d->locate(currentFrame, scratch, locatedFile, locatedFunction, locatedLine, locatedAddress);
+    // The debugger leaves the file and line alone where it finds none: they must not be the
+    // stop before's.
+    locatedFile = Path();
+    locatedLine = 0;
+    const bool found = d->locate(currentFrame, scratch, locatedFile, locatedFunction, locatedLine, locatedAddress);
     QStringList lines;
-    if (sourceMode) {
+    if (sourceMode && (!found || locatedFile.isEmpty() || locatedLine <= 0)) {
+        // No line information here: the address and function, as gdb shows such a stop.
+        lines << QStringLiteral("0x%1 in %2 ()")
+                     .arg(locatedAddress, 8, 16, QLatin1Char('0'))
+                     .arg(locatedFunction.isEmpty() ? QStringLiteral("??") : locatedFunction);
+    } else if (sourceMode) {
         updateSourceText(locatedFile);
+        if (!sourceTextError.isEmpty()) {
+            // gdb's line for a source it cannot read: the number, the file and the reason.
+            lines << QStringLiteral("%1:\t%2: %3.").arg(locatedLine).arg(locatedFile.osPathQString(), sourceTextError);
+        }
         const int first = sourceLinesBefore >= locatedLine ? 1 : locatedLine - sourceLinesBefore;
         const int last = qMin(locatedLine + sourceLinesAfter, int(sourceLines.size()));
         for (int n = first; n <= last; ++n)

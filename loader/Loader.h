@@ -102,6 +102,8 @@ public:
     bpInfo *findBreakpoint(unsigned number);
     void onBreakpoint();
     void locate(unsigned frameIndex);
+    // Loads the lines of a source file into the cache. A file that cannot be read leaves the
+    // cache empty and sourceTextError its reason: the lines shown are never another file's.
     void updateSourceText(const Path &file);
     bool isStopped() const { return stopped; }
     // Raises "not stopped" for a method that needs a stopped target while it runs, "already
@@ -218,6 +220,7 @@ private:
     unsigned locatedAddress = 0;
     Path sourceTextFile;
     QStringList sourceLines;
+    QString sourceTextError; // why sourceTextFile could not be read; empty when its lines are held
     bool differentialDownload = true;
     QString loaderName;
     unsigned disassemblyBytesBefore = 0;
