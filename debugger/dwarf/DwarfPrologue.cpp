@@ -14,7 +14,8 @@
 //    later, and some variable or parameter of code that was kept has a location list (the
 //    compiler tracked where each value lives from the first instruction on, so nothing needs
 //    skipping; this is what -O1 and up give);
-//  - else the first row of the function's file marked prologue_end inside the function;
+//  - else the first row marked prologue_end inside the function, of the first of the unit's
+//    tables (in the order above) that has one;
 //  - else the end of the prologue: the entry when the function's file has two rows at the
 //    entry (GCC's mark of an empty prologue); else the end of the first line, extended over
 //    following lines numbered below it that are not inlined code; an address in the middle
@@ -346,9 +347,14 @@ unsigned int DwarfFile::functionBreakAddress(unsigned int entry, int *line)
 
     uint32_t pc = start;
     bool chosen = false;
-    // The compiler's own mark.
-    if (first.found) {
-        const std::vector<Entry> &table = tables.byFile.at(first.file);
+    // The compiler's own mark, in whichever of the unit's tables has it first: the entry's own
+    // line may be another file's (a function of a header begins where the unit's file ends, and
+    // the end marker of that file at the entry hides the header's row there).
+    for (unsigned file : tables.order) {
+        const auto found = tables.byFile.find(file);
+        if (chosen || found == tables.byFile.end())
+            continue;
+        const std::vector<Entry> &table = found->second;
         auto it = std::lower_bound(table.begin(), table.end(), start,
                                    [](const Entry &e, uint32_t a) { return e.address < a; });
         for (; it != table.end() && it->address < end; ++it)

@@ -1,14 +1,16 @@
 // The Debug object of dravoload -debug -script on the simulator beside gdb-multiarch over the
 // same ELF files, built here with the GNU ARM toolchain from the debugger's parity and gdb-set
 // sources: what Debug.print and Debug.evaluate say about an expression without a value, what an
-// extern global of an assembler file reads, and where Debug.breakexpr plants a function's
-// breakpoint (past the prologue, C++ template and clone names, inlined functions).
+// extern global of an assembler file reads, where Debug.breakexpr plants a function's
+// breakpoint (past the prologue, C++ template and clone names, inlined functions), and which
+// file's line a step into a function of another file shows (beside gdb on qemu-system-arm).
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -68,7 +70,8 @@ QStringList runScript(const QTemporaryDir &dir, const QString &elf, const QStrin
     return QString::fromUtf8(r.out).split(QLatin1Char('\n'));
 }
 
-// gdb-multiarch -batch over the ELF file alone: what each command printed, its errors included.
+// gdb-multiarch -batch over the ELF file alone (or, after a first command of target remote, the
+// program it runs): what each command printed, its errors included.
 QStringList gdbSays(const QString &elf, const QStringList &commands)
 {
     QStringList args = {"-nx", "-batch", "-ex", "set width 0"};
@@ -191,6 +194,130 @@ TEST(DebugScriptGdb, BreakexprPlantsWhereGdbBreaks)
             ASSERT_FALSE(ours.isEmpty()) << all;
             // Of several locations the listing names the first.
             EXPECT_TRUE(theirs[i + 1].contains(ours.first())) << all << "\ngdb: " << theirs[i + 1].join(' ').toStdString();
+        }
+    }
+}
+
+// A step into a function of another file shows that file's line: the file the new stop's
+// line-table row names, through its own unit's file table and include directories, whatever
+// the version of the table. The program's three files sit in three folders and two units,
+// each compiled in its own folder; every stop equals gdb's step (file, line and text), and
+// where the file stepped into cannot be read, the line says so in gdb's words, never showing
+// the text of the file before at the new line's number.
+TEST(DebugScriptGdb, StepShowsTheLineOfTheFileSteppedInto)
+{
+    DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("clang");
+    struct Build {
+        const char *name;
+        QStringList compiler;
+    };
+    const QStringList gcc = {"arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb"};
+    const QStringList clang = {"clang", "--target=arm-none-eabi", "-mcpu=cortex-m3", "-mthumb"};
+    const Build builds[] = {
+        {"gcc-dwarf2", gcc + QStringList{"-gdwarf-2"}},     {"gcc-dwarf3", gcc + QStringList{"-gdwarf-3"}},
+        {"gcc-dwarf4", gcc + QStringList{"-gdwarf-4"}},     {"gcc-dwarf5", gcc + QStringList{"-gdwarf-5"}},
+        {"clang-dwarf4", clang + QStringList{"-gdwarf-4"}}, {"clang-dwarf5", clang + QStringList{"-gdwarf-5"}},
+    };
+    // The stops: at main, then over to the call of other, into it, out of it, over to the call
+    // of helper and into it. A stop is "file:line\ttext" (gdb's file as its info source
+    // locates it).
+    const QString script = QStringLiteral(
+        "function at() { Debug.echo('@at ' + Debug.getfilename() + ':' + Debug.getlinenumber()); }\n"
+        "Debug.wait(5000); at();\n"
+        "Debug.stepover(); Debug.wait(5000); at();\n"
+        "Debug.stepinto(); Debug.wait(5000); at();\n"
+        "Debug.stepout(); Debug.wait(5000); at();\n"
+        "Debug.stepover(); Debug.wait(5000); at();\n"
+        "Debug.stepinto(); Debug.wait(5000); at();\n"
+        "Debug.quit();\n");
+    const QStringList steps = {"continue", "next", "step", "finish", "next", "step"};
+    for (const Build &b : builds) {
+        SCOPED_TRACE(b.name);
+        QTemporaryDir dir;
+        const QString data = QStringLiteral(DRAVO_SOURCE_DIR "/loader/tests/data/steps");
+        for (const char *file : {"app/main.c", "lib/other.c", "include/helper.h"}) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(QString::fromLatin1(file)).path()));
+            ASSERT_TRUE(QFile::copy(data + QLatin1Char('/') + QLatin1String(file), dir.filePath(QLatin1String(file))));
+        }
+        const QString compiler = b.compiler.first();
+        const QStringList flags = b.compiler.mid(1) + QStringList{"-O0", "-c"};
+        ToolResult r = runTool(compiler, flags + QStringList{"-I../include", "main.c", "-o", "../main.o"}, QByteArray(),
+                               120000, dir.filePath("app"));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        r = runTool(compiler, flags + QStringList{"other.c", "-o", "../other.o"}, QByteArray(), 120000, dir.filePath("lib"));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString elf = dir.filePath("steps.elf");
+        r = runTool("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-nostartfiles", "-T",
+                                          debuggerData + "/session/cm3.ld", "main.o", "other.o", "-o", elf},
+                    QByteArray(), 120000, dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+        for (const bool readable : {true, false}) {
+            SCOPED_TRACE(readable ? "all files readable" : "lib/other.c not readable");
+            if (!readable) {
+                ASSERT_TRUE(QFile::rename(dir.filePath("lib/other.c"), dir.filePath("lib/other.c.away")));
+            }
+            QStringList commands = {qemuRemoteTarget(QStringLiteral("-M lm3s6965evb -nographic -monitor none -serial "
+                                                                     "none -S -gdb stdio -kernel ") + elf),
+                                    "break main"};
+            for (const QString &step : steps)
+                commands << step << "info source";
+            // Killed, qemu ends at once; left at the end of the batch, gdb waits for it seconds.
+            commands << "kill";
+            const QStringList gdb = gdbSays(elf, commands);
+            const QString errors = gdb.last();
+            QStringList theirs;
+            for (int i = 0; i < steps.size(); ++i) {
+                // A stop ends with its line "8\t    int w = v * scale;" (a finish adds the value
+                // returned after it); of a file gdb cannot read the line goes to its errors as
+                // "8\tother.c: No such file or directory.", after "other (v=3) at other.c:8".
+                // info source says "Located in /path" of a file it read.
+                const QString said = gdb[2 + 2 * i], source = gdb[3 + 2 * i];
+                static const QRegularExpression numbered(QStringLiteral("^(\\d+)\t(.*)$"),
+                                                         QRegularExpression::MultilineOption);
+                static const QRegularExpression header(QStringLiteral(" at \\S+:(\\d+)$"),
+                                                       QRegularExpression::MultilineOption);
+                static const QRegularExpression located(QStringLiteral("^Located in (.*)$"),
+                                                        QRegularExpression::MultilineOption);
+                QString line, text;
+                for (QRegularExpressionMatchIterator m = numbered.globalMatch(said); m.hasNext();) {
+                    const QRegularExpressionMatch n = m.next();
+                    line = n.captured(1);
+                    text = n.captured(2);
+                }
+                const QRegularExpressionMatch where = located.match(source);
+                QString file = where.captured(1);
+                if (!where.hasMatch()) {
+                    file = QStringLiteral("(unread) ") + dir.filePath("lib/other.c");
+                    line = header.match(said).captured(1);
+                    const QRegularExpression reported(QStringLiteral("^%1\t(.*)$").arg(line),
+                                                      QRegularExpression::MultilineOption);
+                    text = reported.match(errors).captured(1);
+                }
+                theirs << file + QLatin1Char(':') + line + QLatin1Char('\t') + text;
+            }
+            const QStringList lines = runScript(dir, elf, script);
+            QStringList ours;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                if (!lines[i].startsWith(QLatin1String("@at ")))
+                    continue;
+                // The stop's line "8:\t    int w = v * scale;" comes before the echo; of a file
+                // not read, "8:\t/path/lib/other.c: No such file or directory.", which names the
+                // file by its path where gdb names it as its unit records it.
+                const QString file = lines[i].mid(4).section(QLatin1Char(':'), 0, -2);
+                const QString shown = lines[i - 1];
+                QString text = shown.section(QLatin1Char('\t'), 1);
+                const bool read = QFileInfo::exists(file);
+                if (!read)
+                    text = QFileInfo(text.section(QLatin1String(": "), 0, 0)).fileName() + QLatin1String(": ") +
+                           text.section(QLatin1String(": "), 1);
+                ours << (read ? QString() : QStringLiteral("(unread) ")) + file + QLatin1Char(':') +
+                            shown.section(QLatin1Char(':'), 0, 0) + QLatin1Char('\t') + text;
+            }
+            EXPECT_EQ(ours.join('\n').toStdString(), theirs.join('\n').toStdString())
+                << lines.join('\n').toStdString() << "\ngdb:\n" << gdb.join('\n').toStdString();
         }
     }
 }
