@@ -225,7 +225,9 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
             if (symbol) {
                 auto *condition = new BreakpointExpression;
                 condition->address = symbol->value();
-                condition->size = symbol->entry->st_size;
+                // An assembler's label has no size (a global without .type and .size): its
+                // address alone, as gdb breaks there; an empty range would never stop.
+                condition->size = symbol->entry->st_size ? symbol->entry->st_size : 1;
                 // A function stops past its prologue, where its arguments and locals are read
                 // right and a step keeps to its frame (as gdb does).
                 const unsigned type = symbol->entry->st_info & 0xF;
