@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -84,6 +85,31 @@ void dumpRows(QString &out, const QAbstractItemView *view, const QModelIndex &pa
     }
 }
 
+// A tree view's shown columns (after its rows): title, width, the width its title and the rows
+// laid out need, the width of the list's viewport, and where the column's right edge is in the
+// header on the screen (for a drag).
+void dumpColumns(QString &out, const QAbstractItemView *view)
+{
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    const QHeaderView *header = tree ? tree->header() : nullptr;
+    if (!header || header->isHidden())
+        return;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const int needs = std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c));
+        const QPoint edge = header->mapToGlobal(
+            QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2));
+        out += QStringLiteral("    column %1 width=%2 needs=%3 list=%4 @%5,%6\n")
+                   .arg(oneLine(view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()))
+                   .arg(header->sectionSize(c))
+                   .arg(needs)
+                   .arg(view->viewport()->width())
+                   .arg(edge.x())
+                   .arg(edge.y());
+    }
+}
+
 // The text fields (a search box of a dock, a chooser or the incremental find bar): class, text
 // and the status the field shows at its right end, and its place, for a click that gives it the
 // keyboard.
@@ -112,6 +138,7 @@ void dumpContents(QString &out, QWidget *within)
         out += QStringLiteral("  view %1 %2\n").arg(QString::fromLatin1(view->metaObject()->className()), view->objectName());
         int rows = 0;
         dumpRows(out, view, view->rootIndex(), 0, rows);
+        dumpColumns(out, view);
     }
     // A help page view: the page's title and URL, and the first words it shows.
     for (auto *help : within->findChildren<HelpView *>()) {

@@ -203,6 +203,20 @@ def fields(text, dock_caption):
     return found
 
 
+def columns(text, dock_caption):
+    """The columns of a dock window's tree views, in the order shown: dicts of title, width,
+    needs (the pixels its title and the rows laid out take), list (the width of the list's
+    viewport) and edge (the screen place of its right edge in the header, where a drag resizes
+    it)."""
+    found = []
+    for line in section(text, dock_caption):
+        m = re.match(r"    column (.*) width=(-?\d+) needs=(-?\d+) list=(-?\d+) @(-?\d+),(-?\d+)$", line)
+        if m:
+            found.append({"title": m.group(1), "width": int(m.group(2)), "needs": int(m.group(3)),
+                          "list": int(m.group(4)), "edge": (int(m.group(5)), int(m.group(6)))})
+    return found
+
+
 def pixels(picture, x, y, width, height=1):
     """The colours of a rectangle of a screenshot (in the display's pixels), row by row, as
     (red, green, blue) triples (ImageMagick's convert)."""
@@ -231,6 +245,15 @@ def click(x, y, repeat=1, button=1):
 
 def move(x, y):
     subprocess.run(["xdotool", "mousemove", "--sync", str(round(x * SCALE)), str(round(y * SCALE))], check=False)
+
+
+def drag(x, y, to_x, to_y, steps=8):
+    """The left button pressed at (x, y), moved in a few steps to (to_x, to_y) and released."""
+    move(x, y)
+    subprocess.run(["xdotool", "mousedown", "1"], check=False)
+    for i in range(1, steps + 1):
+        move(x + (to_x - x) * i / steps, y + (to_y - y) * i / steps)
+    subprocess.run(["xdotool", "mouseup", "1"], check=False)
 
 
 class Road:

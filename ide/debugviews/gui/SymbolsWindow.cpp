@@ -8,6 +8,8 @@
 #include "ide/debugviews/DebugDisplaySettings.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/WatchWindow.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/PropertyClass.h"
 #include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
@@ -15,6 +17,8 @@
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/SearchBox.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
+
+#include <algorithm>
 
 #include <QActionGroup>
 #include <QApplication>
@@ -253,6 +257,19 @@ SymbolsWindow::SymbolsWindow(const QString &title, const QPixmap &icon, const QS
     m_view->header()->setSectionsMovable(false);
     connect(m_view->header(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) { m_model.sort(column, order); });
+    m_view->header()->setSectionResizeMode(QHeaderView::Interactive);
+    m_view->header()->setStretchLastSection(true);
+    connect(m_view->header(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int newSize) { columnResized(section, newSize); });
+    const QString headerKey = QStringLiteral("Environment/Symbol Browser/Headers/Symbols");
+    m_headerClass = std::make_unique<PropertyClass>(headerKey, PropertyClass::String, QString(), QString(), QString(),
+                                                    QString(), QString());
+    m_headerSetting = std::make_unique<EnvironmentPropertyValue>(m_headerClass.get(),
+                                                                 EnvironmentPropertyValue::ProductScope);
+    // A part that is not a number, or past the sixth, gives no width.
+    const QStringList stored = m_headerSetting->propertyValue().split(QLatin1Char(','));
+    for (int i = 0; i < stored.size() && i < int(m_userWidths.size()); ++i)
+        m_userWidths[size_t(i)] = std::clamp(stored[i].toInt(), 0, 4000);
     frameLayout()->addWidget(m_view, 10);
     setFocusProxy(m_view);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -347,7 +364,10 @@ void SymbolsWindow::update()
         m_files.push_back(f);
     }
     if (m_files.empty()) {
+        m_sizing = true;
         m_model.fill(nullptr, m_grouping, QString());
+        m_sizing = false;
+        fitColumns();
         return;
     }
     m_executables->show();
@@ -361,7 +381,9 @@ void SymbolsWindow::executableSelected(int index)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_view->setUpdatesEnabled(false);
+    m_sizing = true;
     m_model.fill(m_files[size_t(index)], m_grouping, m_search->lineEdit()->text());
+    m_sizing = false;
     // Categories open or closed as made.
     for (int r = 0; r < m_model.rowCount(); ++r) {
         const QModelIndex i = m_model.index(r, 0);
@@ -369,6 +391,7 @@ void SymbolsWindow::executableSelected(int index)
             m_view->setExpanded(i, true);
     }
     m_view->header()->setSortIndicator(0, Qt::AscendingOrder);
+    fitColumns();
     m_view->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
 }
@@ -421,13 +444,51 @@ void SymbolsWindow::setUpColumns()
 {
     if (m_guard)
         return;
+    m_sizing = true;
     m_model.setColumns(m_columnActions[0]->isChecked(), m_columnActions[1]->isChecked(), m_columnActions[2]->isChecked(),
                        m_columnActions[3]->isChecked(), m_columnActions[4]->isChecked());
-    m_view->header()->setStretchLastSection(false);
-    m_view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < m_model.columnCount(); ++c)
-        m_view->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    m_sizing = false;
     invalidate();
+    fitColumns();
+}
+
+void SymbolsWindow::fitColumns()
+{
+    QHeaderView *header = m_view->header();
+    const std::vector<SymbolRows::Column> &shown = m_model.rows().columns();
+    const int count = header->count();
+    // The names are what the list is read by: up to two thirds of a narrow list.
+    const int share = std::max(m_view->viewport()->width() * 2 / 3, m_view->fontMetrics().averageCharWidth() * 16);
+    m_sizing = true;
+    for (int c = 0; c + 1 < count; ++c) {
+        const size_t column = c == 0 ? size_t(SymbolRows::Name) : size_t(shown[size_t(c - 1)]);
+        int width = m_userWidths[column];
+        if (width <= 0) {
+            // QTreeView's measure (rows laid out, their indentation), public in its base.
+            const QAbstractItemView *view = m_view;
+            width = std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c));
+            if (c == 0)
+                width = std::min(width, share);
+        }
+        header->resizeSection(c, width);
+    }
+    m_sizing = false;
+}
+
+void SymbolsWindow::columnResized(int section, int newSize)
+{
+    // The last column shown follows the list's width, not the user's hand.
+    QHeaderView *header = m_view->header();
+    if (m_sizing || section + 1 >= header->count() || newSize <= 0)
+        return;
+    const std::vector<SymbolRows::Column> &shown = m_model.rows().columns();
+    if (section > 0 && size_t(section - 1) >= shown.size())
+        return;
+    m_userWidths[section == 0 ? size_t(SymbolRows::Name) : size_t(shown[size_t(section - 1)])] = newSize;
+    QStringList widths;
+    for (int w : m_userWidths)
+        widths << QString::number(w);
+    m_headerSetting->setPropertyValue(widths.join(QLatin1Char(',')));
 }
 
 SymbolNode *SymbolsWindow::currentNode() const

@@ -9,12 +9,16 @@
 
 #include <QFont>
 
+#include <array>
 #include <functional>
+#include <memory>
 
 class BreakpointStore;
+class EnvironmentPropertyValue;
 class OmbrelAction;
 class OmbrelComboBox;
 class OmbrelPopupMenu;
+class PropertyClass;
 class QActionGroup;
 class QToolButton;
 class QTreeView;
@@ -92,8 +96,19 @@ private:
     void columnDisplayChanged();
     void setUpColumns();
     void setUpGrouping();
+    // The list's column widths. A column the user has not sized fits its contents (and its
+    // title), the name column to at most two thirds of the list's width; a width the user gives by
+    // dragging is kept in "Environment/Symbol Browser/Headers/Symbols" as "w0,...,w5", the
+    // widths of SymbolRows' six columns in their order (0: none given), and comes back in the
+    // next session. The last column shown takes the free width and is never stored.
+    void fitColumns();
+    void columnResized(int section, int newSize);
 
     SymbolsModel m_model;
+    std::unique_ptr<PropertyClass> m_headerClass;
+    std::unique_ptr<EnvironmentPropertyValue> m_headerSetting;
+    std::array<int, 6> m_userWidths{}; // by SymbolRows::Column; 0 where the user gave none
+    bool m_sizing = false;            // the window itself sizes the columns
     QTreeView *m_view = nullptr;
     OmbrelComboBox *m_executables = nullptr;
     QToolButton *m_cycle = nullptr;

@@ -8,7 +8,10 @@ example, stopped on the simulator at a breakpoint in main,
   are not cut; the window then lists the memory at the address Watch 1 gives &number;
 - Watch 1 keeps its rows in the order the user typed them, and the next start of the IDE on
   the same solution shows them in that order again (1+2 is 3);
-- the Symbol Browser lists .data_run with the address and range arm-none-eabi-readelf -S gives.
+- the Symbol Browser lists .data_run with the address and range arm-none-eabi-readelf -S gives;
+  opened in the Debug layout its Name column fits the names (or half the list's width), every
+  other column but the last its contents; the Name column dragged wider by the mouse keeps that
+  width, and the next start of the IDE shows it as wide again.
 
 Screenshots of each step go into the work directory.
 
@@ -135,6 +138,33 @@ if r.check(section, f"readelf -S lists no .data_run: {readelf}") and symbols:
     r.check(row[:3] == expected, f"the Symbol Browser shows {row}, readelf -S gives {expected}")
 r.screenshot("symbol-browser")
 
+
+def symbol_columns(text):
+    return road.columns(text or "", "Symbol Browser")
+
+
+# Its columns: the names readable, the other columns' texts whole (the last takes what is left).
+shown = symbol_columns(symbols)
+user_width = None
+if r.check(len(shown) >= 2 and shown[0]["title"] == "Name", f"the Symbol Browser shows the columns {shown}"):
+    name = shown[0]
+    r.check(name["width"] >= min(name["needs"], name["list"] // 2),
+            f"the Symbol Browser's Name column is {name['width']} pixels wide in a list of {name['list']}; its "
+            f"names take {name['needs']}")
+    for c in shown[1:-1]:
+        r.check(c["width"] >= c["needs"], f"the Symbol Browser's {c['title']} column has {c['width']} pixels for "
+                                          f"texts that take {c['needs']}")
+    # The user's width, by dragging the column's right edge in the header.
+    x, y = name["edge"]
+    road.drag(x, y, x + 37, y)
+    dragged = ide.wait_for("the Name column dragged wider",
+                           lambda t: t if abs(symbol_columns(t)[0]["width"] - (name["width"] + 37)) <= 3 else None,
+                           10, fail=False)
+    if r.check(dragged, f"dragging the Name column's edge by 37 pixels gives {symbol_columns(ide.last)[:1]}, "
+                        f"it was {name['width']}"):
+        user_width = symbol_columns(dragged)[0]["width"]
+    r.screenshot("symbol-browser-dragged")
+
 # The next start on the same solution: the watches in the same order.
 road.key("shift+F5")
 ide.wait_for("debugging to stop", lambda t: "(Stopped)" not in t and "(Running)" not in t, 30)
@@ -145,5 +175,13 @@ show_debug_window("Watch 1")
 restored = ide.wait_for("the restored watches", lambda t: [c[0] for c in watch_rows(t) if c[0]] or None, 20)
 r.check(restored == WATCHES, f"the next session's Watch 1 lists {restored}, the user's order was {WATCHES}")
 r.screenshot("watch-order-next-session")
+if user_width:
+    ide.menu("View", "Tool Windows", "Symbol Browser")
+    again_shown = ide.wait_for("the Symbol Browser's columns in the next session",
+                               lambda t: t if symbol_columns(t) else None, 20)
+    width = symbol_columns(again_shown)[0]["width"] if again_shown else None
+    r.check(width == user_width, f"the next session's Symbol Browser shows the Name column {width} pixels wide, the "
+                                 f"user made it {user_width}")
+    r.screenshot("symbol-browser-next-session")
 r.check(ide.exit() is not None, "the IDE did not end after Alt+F4")
 r.finish()
