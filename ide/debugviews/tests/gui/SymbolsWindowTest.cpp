@@ -10,6 +10,7 @@
 #include "ide/debugviews/tests/support/ViewsSupport.h"
 #include "tests/common/TestUtil.h"
 #include "properties/EnvironmentSettings.h"
+#include "properties/PropertyClass.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
@@ -204,6 +205,74 @@ TEST_F(SymbolsWindowTest, BrowsesTheProgramsSymbols)
 // Go To Definition opens the file and line the debug information gives: for a function the
 // line of its first address as addr2line reads the line table, for a variable its declaration
 // as llvm-dwarfdump prints it; the type column shows the declared type's name.
+// The column widths: in a narrow list the names fit (up to half the list at least) and a value
+// column its eight digits; a width the user gives is stored by column, not by place, and the
+// next window (the next session) shows it again wherever that column then is.
+TEST_F(SymbolsWindowTest, ColumnsFitTheNamesAndKeepTheUsersWidths)
+{
+    views::StoppedSession s{QStringLiteral("c"), QStringLiteral("inspect-body")};
+    ASSERT_TRUE(s.stopped);
+    PropertyClass storedClass(QStringLiteral("Environment/Symbol Browser/Headers/Symbols"), PropertyClass::String);
+    EnvironmentPropertyValue stored(&storedClass, EnvironmentPropertyValue::ProductScope);
+    stored.setPropertyValue(QString());
+    auto open = [&](std::unique_ptr<SymbolsWindow> &w) {
+        w = std::make_unique<SymbolsWindow>(QStringLiteral("&Symbols"), QPixmap(), QStringLiteral("SymbolsWindow"),
+                                            nullptr, QStringLiteral("$ide_symbols_window"));
+        w->resize(260, 320);
+        w->show();
+        QApplication::processEvents();
+        w->groupByNone();
+    };
+    std::unique_ptr<SymbolsWindow> w;
+    open(w);
+    render(w.get(), QStringLiteral("symbols-narrow"), QSize(260, 320));
+    QHeaderView *header = w->view()->header();
+    ASSERT_EQ(headers(*w), QStringList({"Name", "Value", "Range"}));
+    const QFontMetrics fm(w->view()->font());
+    int widest = 0;
+    for (int r = 0; r < w->model().rowCount(); ++r)
+        widest = std::max(widest, fm.horizontalAdvance(w->model().index(r, 0).data().toString()));
+    const int list = w->view()->viewport()->width();
+    EXPECT_GE(header->sectionSize(0), std::min(widest + 16, list / 2)) << "widest name " << widest << ", list " << list;
+    EXPECT_GE(header->sectionSize(1), fm.horizontalAdvance(QStringLiteral("00000000")));
+    stored.unload();
+    EXPECT_EQ(stored.propertyValue(), QString()) << "the window's own fitting is not the user's";
+
+    // The user's widths: the name's and the range's (the last column follows the list).
+    header->resizeSection(0, 150);
+    w->columnAction(SymbolRows::Size)->setChecked(true);
+    header->resizeSection(2, 111);
+    stored.unload();
+    EXPECT_EQ(stored.propertyValue(), QStringLiteral("150,0,111,0,0,0"));
+    w.reset();
+
+    struct Case {
+        const char *name;
+        bool value, range, size;
+        QList<int> widths; // of the columns shown but the last
+    };
+    const Case cases[] = {
+        {"as left", true, true, true, {150, -1, 111}},
+        {"range second", false, true, true, {150, 111}},
+        {"name alone before the size", false, false, true, {150}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(w);
+        w->columnAction(SymbolRows::Value)->setChecked(c.value);
+        w->columnAction(SymbolRows::Range)->setChecked(c.range);
+        w->columnAction(SymbolRows::Size)->setChecked(c.size);
+        header = w->view()->header();
+        ASSERT_EQ(header->count(), c.widths.size() + 1);
+        for (int i = 0; i < c.widths.size(); ++i) {
+            if (c.widths[i] > 0) {
+                EXPECT_EQ(header->sectionSize(i), c.widths[i]) << "column " << i;
+            }
+        }
+        w.reset();
+    }
+}
+
 TEST_F(SymbolsWindowTest, GoToDefinitionOpensTheDeclaration)
 {
     views::StoppedSession s{QStringLiteral("c"), QStringLiteral("inspect-body")};
