@@ -2,9 +2,13 @@
 // (code completion on, the real clang library, colouring by the C parser of the editor's
 // language settings), beside a plain QPlainTextEdit on the same file and the same keys, offscreen.
 // The keys come at a typist's pace (one every 60 ms) after the first completion has parsed the
-// file. Figures per key:
+// file. Each key is followed by the event loop's own work, the repaint the key asked for
+// included, as in the IDE (no forced repaint of the whole widget). Figures per key:
 // - key_gui_ms: GUI-thread CPU time of the key's handling up to its repaint (goal 2 ms);
 // - key_e2e_ms: wall time from the key to the repainted editor (goal 16 ms);
+// - paints_per_key, painted_kpx_per_key: paint events of the widget and its children per key
+//   and the thousands of pixels they covered (a key that repainted nothing would make the
+//   two figures above meaningless);
 // - gui_ms: all GUI-thread CPU time of the typing, the waits between keys included, per key;
 // - cpu_ms: the process's CPU time (the completion worker included) from the first key until
 //   the completion after the last key has ended, per key; cpu_typing_ms: the same up to the
@@ -24,6 +28,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,7 +93,29 @@ double residentMegabytes()
 
 struct Figures {
     double keyGui = 0, keyGuiMax = 0, keyE2e = 0, keyE2eMax = 0, gui = 0, cpu = 0, cpuTyping = 0, rssBefore = 0, rssTyping = 0,
-           rssGrowth = 0;
+           rssGrowth = 0, paints = 0, paintedPixels = 0;
+};
+
+// Counts the paint events of a widget and its children and the pixels they cover.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget &w)
+    {
+        w.installEventFilter(this);
+        for (QWidget *child : w.findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
+                pixels += double(r.width()) * r.height();
+        }
+        return false;
+    }
+    double paints = 0, pixels = 0;
 };
 
 // Types the keys into the widget at the pace; settle() returns once the work the keys started
@@ -96,17 +123,22 @@ struct Figures {
 Figures typeKeys(QWidget &w, const std::function<void()> &settle)
 {
     Figures f;
+    PaintCounter painted(w);
     f.rssBefore = residentMegabytes();
     const double gui0 = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID), cpu0 = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
     for (const QChar c : typed) {
         QElapsedTimer wall;
         wall.start();
         const double g = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+        const double paints0 = painted.paints, pixels0 = painted.pixels;
         QTest::keyClick(&w, c.toLatin1());
         QCoreApplication::processEvents();
-        w.repaint();
+        // The repaint requests the handling posted, delivered as the event loop delivers them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         const double keyGui = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - g;
         const double e2e = double(wall.nsecsElapsed()) / 1e6;
+        f.paints += painted.paints - paints0;
+        f.paintedPixels += painted.pixels - pixels0;
         f.keyGui += keyGui;
         f.keyE2e += e2e;
         f.keyGuiMax = std::max(f.keyGuiMax, keyGui);
@@ -114,6 +146,8 @@ Figures typeKeys(QWidget &w, const std::function<void()> &settle)
         QTest::qWait(std::max(0, keyInterval - int(wall.elapsed())));
     }
     f.rssTyping = residentMegabytes() - f.rssBefore;
+    f.paints /= double(typed.size());
+    f.paintedPixels /= double(typed.size()) * 1e3;
     f.cpuTyping = (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / double(typed.size());
     settle();
     const double n = double(typed.size());
@@ -137,6 +171,8 @@ void report(benchmark::State &state, const Figures &f)
     state.counters["rss_MB"] = f.rssBefore;
     state.counters["rss_typing_growth_MB"] = f.rssTyping;
     state.counters["rss_growth_MB"] = f.rssGrowth;
+    state.counters["paints_per_key"] = f.paints;
+    state.counters["painted_kpx_per_key"] = f.paintedPixels;
 }
 
 struct Environment {

@@ -571,14 +571,51 @@ void CodeEdit::horizontalScrolled()
     m_hbar->setValue(leftColumn());
 }
 
+QRect CodeEdit::textArea() const
+{
+    const int right = m_vbar && m_vbar->isVisible() ? m_vbar->x() : width();
+    const int bottom = m_hbar && m_hbar->isVisible() ? m_hbar->y() : height();
+    return QRect(0, 0, right, bottom);
+}
+
+void CodeEdit::updateLines(int first, int last)
+{
+    // A margin grown or shrunk by the line count moves every row's text.
+    if (marginWidth() != m_paintedMarginWidth) {
+        update();
+        return;
+    }
+    // Rows of the window: 0 to linesInWindow, the last one partly shown.
+    const int top = std::max(first, topLine()) - topLine();
+    const int bottom = int(std::min<qint64>(last, qint64(topLine()) + linesInWindow()) - topLine());
+    if (top > bottom)
+        return;
+    update(QRect(0, top * m_lineHeight, width(), (bottom - top + 1) * m_lineHeight).intersected(textArea()));
+}
+
+void CodeEdit::syncColouring()
+{
+    // A changed line can change the colours of the lines after it (an opened comment): those
+    // whose start state the sync changed are repainted too, wherever the sync ran.
+    m_buffer.syncHighlighting();
+    const std::pair<int, int> restated = m_buffer.takeRestatedLines();
+    if (restated.first <= restated.second)
+        updateLines(restated.first, restated.second);
+}
+
+void CodeEdit::repaintLines(int first, int last)
+{
+    updateLines(first, last);
+    syncColouring();
+}
+
 void CodeEdit::caretMoved(const CodeBufferPosition &from)
 {
     // The rows of the old and new caret (the caret-line highlight and the line numbers follow
     // it), or only the two caret cells when the line stayed.
-    auto row = [this](int line) { return QRect(0, (line - topLine()) * m_lineHeight, width(), m_lineHeight); };
     if (from.line != caret().line) {
-        update(row(from.line));
-        update(row(caret().line));
+        updateLines(from.line, from.line);
+        updateLines(caret().line, caret().line);
     } else {
         update(caretRect(from));
         update(caretRect(caret()));
@@ -777,8 +814,10 @@ void CodeEdit::drawContents(QPainter *p, const QRect &area)
 {
     if (lineCount() < topLine() + linesInWindow())
         aboutToDrawEOF();
+    syncColouring();
     // Qt's backing store already paints off-screen and shows the result in one copy.
     const int margin = marginWidth();
+    m_paintedMarginWidth = margin;
     const QPalette &pal = palette();
     if (margin > 0) {
         p->fillRect(QRect(0, 0, std::max(0, margin - 2), height()), pal.color(QPalette::Midlight));

@@ -606,6 +606,7 @@ protected:
 
     // Hooks of the model.
     void repaintAll() override { update(); }
+    void repaintLines(int first, int last) override;
     void caretMoved(const CodeBufferPosition &from) override;
     void verticalScrolled() override;
     void horizontalScrolled() override;
@@ -652,6 +653,12 @@ private:
     const ushort *drawingStream(const QString &expanded, const QCodeLine *line);
     void restartBlink();
     QColor textAreaBackground() const;
+    // The part of the widget the text and margin rows paint (the scroll bars excluded).
+    QRect textArea() const;
+    // Schedules the repaint of the window rows of lines first to last (last may be INT_MAX).
+    void updateLines(int first, int last);
+    // Brings the colouring up to date and schedules the rows whose colours it changed.
+    void syncColouring();
 
     bool saveTo(const Path &path, bool copy);
     void dragSelectionOut();
@@ -698,6 +705,8 @@ private:
 
     int m_lineHeight = 1;
     int m_ascent = 0;
+    // The margin width of the last paint: rows alone can be repainted while it holds.
+    int m_paintedMarginWidth = -1;
     // The blank's advance in the main font, fractional: the width of a cell of a fixed-pitch
     // line. m_charWidth is it rounded, for the callers that count in whole pixels.
     qreal m_cellWidth = 1;

@@ -551,8 +551,15 @@ void OmbrelCodeEdit::notifyLinesMoved(int first, int delta)
 
 void OmbrelCodeEdit::notifyLinesChanged(int line, int delta)
 {
-    clearBreakpointCache();
-    update();
+    // Lines before the change keep their numbers and so their cached states; the rows from the
+    // change on are repainted by the edit. Line 0: the whole text was replaced.
+    if (line <= 0) {
+        clearBreakpointCache();
+        update();
+    } else {
+        for (QCodeLine *l = m_buffer.getLine(std::max(0, line - 2)); l; l = m_buffer.getNextLine())
+            l->mark &= ~CacheBits;
+    }
     CodeEdit::notifyLinesChanged(line, delta);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QtDebug>
 
+#include <algorithm>
+
 MySpell *mySpell = nullptr;
 
 namespace {
@@ -108,8 +110,49 @@ CodeBufferPosition QCodeBuffer::after(CodeBufferPosition p, bool wrap) const
     return r;
 }
 
+void QCodeBuffer::LineRange::add(int from, int to)
+{
+    first = std::min(first, from);
+    last = std::max(last, to);
+}
+
+void QCodeBuffer::LineRange::shift(int at, int delta)
+{
+    if (first > last || delta == 0)
+        return;
+    auto move = [at, delta](int index) {
+        if (index < at)
+            return index;
+        if (delta > 0)
+            return index + delta;
+        // Removed lines map to the line before them, which the removal joined.
+        return index >= at - delta ? index + delta : std::max(0, at - 1);
+    };
+    first = move(first);
+    last = move(last);
+}
+
+void QCodeBuffer::markChanged(int first, int last)
+{
+    m_unparsed.add(first, last);
+    m_needsSync = true;
+}
+
+void QCodeBuffer::linesMoved(int at, int delta)
+{
+    m_unparsed.shift(at, delta);
+    m_restated.shift(at, delta);
+}
+
 void QCodeBuffer::setParser(CodeEditParser *parser)
 {
+    // Start states of another parser mean nothing to this one: every line is parsed again.
+    if (parser != m_parser) {
+        for (QCodeLine &l : m_lines)
+            l.state = -1;
+        if (!m_lines.isEmpty())
+            markChanged(0, count() - 1);
+    }
     m_parser = parser;
     m_needsSync = true;
 }
@@ -118,11 +161,14 @@ void QCodeBuffer::clear()
 {
     m_lines.clear();
     m_cursor = 0;
+    m_unparsed = LineRange();
+    m_restated = LineRange();
 }
 
 void QCodeBuffer::append(const QString &text)
 {
     m_lines.append(QCodeLine(text));
+    markChanged(count() - 1, count() - 1);
 }
 
 void QCodeBuffer::setText(int line, const QString &text)
@@ -135,7 +181,7 @@ void QCodeBuffer::setText(int line, const QString &text)
     QCodeLine &l = m_lines[line];
     l.text = text;
     l.state = -1;
-    m_needsSync = true;
+    markChanged(line, line);
     ++m_changeCount;
 }
 
@@ -158,7 +204,7 @@ CodeBufferPosition QCodeBuffer::insertText(CodeBufferPosition position, const QS
     const int lastPiece = int(pieces.size()) - 1;
     if (position.line >= count()) {
         for (const QString &piece : pieces)
-            m_lines.append(QCodeLine(piece));
+            append(piece);
         ++m_changeCount;
     } else {
         const QString old = m_lines.at(position.line).text;
@@ -171,6 +217,8 @@ CodeBufferPosition QCodeBuffer::insertText(CodeBufferPosition position, const QS
         m_lines.insert(position.line + 1, inserted.size(), QCodeLine());
         for (int i = 0; i < inserted.size(); ++i)
             m_lines[position.line + 1 + i] = std::move(inserted[i]);
+        linesMoved(position.line + 1, int(inserted.size()));
+        markChanged(position.line + 1, position.line + int(inserted.size()));
     }
     return {position.line + lastPiece, int(pieces.at(lastPiece).size())};
 }
@@ -191,8 +239,10 @@ void QCodeBuffer::deleteText(CodeBufferPosition begin, CodeBufferPosition end)
             setText(begin.line, first.left(begin.column) + rest);
         const int from = begin.line + 1;
         const int to = std::min(end.line, count() - 1);
-        if (to >= from)
+        if (to >= from) {
             m_lines.remove(from, to - from + 1);
+            linesMoved(from, -(to - from + 1));
+        }
     }
     m_needsSync = true;
 }
@@ -219,8 +269,12 @@ void QCodeBuffer::syncHighlighting()
     mySpell = nullptr;
     m_needsSync = false;
     const int n = count();
-    int i = 0;
-    while (i < n) {
+    // Only the marked range holds lines without a state; a line after it whose start state
+    // changes is reached by the walk below.
+    int i = std::max(0, m_unparsed.first);
+    const int end = std::min(n, m_unparsed.last + 1);
+    m_unparsed = LineRange();
+    while (i < end) {
         if (m_lines.at(i).state >= 0) {
             ++i;
             continue;
@@ -234,9 +288,11 @@ void QCodeBuffer::syncHighlighting()
             ++m_parsedLines;
             state = m_parser->state();
         }
+        const int restatedFrom = i;
         for (; i < n; ++i) {
             QCodeLine &l = m_lines[i];
             l.state = state;
+            m_restated.add(restatedFrom, i);
             m_parser->setState(state);
             parseInto(i, true);
             ++m_parsedLines;
@@ -248,6 +304,13 @@ void QCodeBuffer::syncHighlighting()
         }
     }
     mySpell = savedSpell;
+}
+
+std::pair<int, int> QCodeBuffer::takeRestatedLines()
+{
+    const std::pair<int, int> range(m_restated.first, m_restated.last);
+    m_restated = LineRange();
+    return range;
 }
 
 const ushort *QCodeBuffer::syntaxLine(int index)

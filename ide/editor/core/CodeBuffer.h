@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <climits>
+#include <utility>
 #include <vector>
 
 class CodeEditParser;
@@ -83,7 +85,10 @@ struct QCodeLine
 
 // The line store. Colouring is lazy: changes only mark lines (state -1); syncHighlighting
 // re-parses from each changed line until the computed start state of a line equals the one it
-// has stored. The parser is not owned. GUI thread only; no locks.
+// has stored. The marked lines lie in one range the store keeps, so a sync after a key reads
+// the lines around the change, never the whole text; the lines a sync gave a new start state
+// (whose colours may have changed without their text) are kept until a view takes them. The
+// parser is not owned. GUI thread only; no locks.
 class QCodeBuffer
 {
 public:
@@ -119,6 +124,9 @@ public:
     void deleteText(CodeBufferPosition begin, CodeBufferPosition end);
     void deleteText(const CodeEditSelection &selection);
     void syncHighlighting();
+    // The lines whose start state the syncs set since the last call (first > last: none); lines
+    // inserted or removed meanwhile move the range with the text.
+    std::pair<int, int> takeRestatedLines();
 
     // Sequential walk; each returns the line reached or null.
     QCodeLine *getFirstLine();
@@ -138,12 +146,26 @@ public:
     static int parseBufferSize();
 
 private:
+    // Inclusive line indices; first > last when empty.
+    struct LineRange
+    {
+        int first = INT_MAX;
+        int last = -1;
+        void add(int from, int to);
+        // Lines from index at on moved by delta (delta < 0: lines at .. at - delta - 1 removed).
+        void shift(int at, int delta);
+    };
+
     void parseInto(int line, bool grow);
+    void markChanged(int first, int last);
+    void linesMoved(int at, int delta);
 
     CodeEditParser *m_parser = nullptr;
     QList<QCodeLine> m_lines;
     int m_cursor = 0;
     bool m_needsSync = false;
+    LineRange m_unparsed;
+    LineRange m_restated;
     int m_changeCount = 0;
     quint64 m_parsedLines = 0;
 };

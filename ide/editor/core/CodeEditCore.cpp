@@ -196,6 +196,33 @@ void CodeEditCore::beginUpdate(int flags, CodeEditIcon icon)
     m_caretAtBatchStart = m_caret;
 }
 
+void CodeEditCore::damageLines(int first, int last)
+{
+    m_damageFirst = std::min(m_damageFirst, std::max(0, first));
+    m_damageLast = std::max(m_damageLast, last);
+    // Outside a batch nothing would ever repaint them.
+    if (m_depth == 0) {
+        const int f = m_damageFirst, l = m_damageLast;
+        m_damageFirst = INT_MAX;
+        m_damageLast = -1;
+        repaintLines(f, l);
+    }
+}
+
+void CodeEditCore::damageMate()
+{
+    // The two delimiters and the bracket drawn between them, on the rows from one to the other.
+    int first = INT_MAX, last = -1;
+    for (const CodeBufferPosition &p : {m_mate.firstStart, m_mate.firstEnd, m_mate.secondStart, m_mate.secondEnd}) {
+        if (p.line >= 0) {
+            first = std::min(first, p.line);
+            last = std::max(last, p.line);
+        }
+    }
+    if (first <= last)
+        damageLines(first, last);
+}
+
 void CodeEditCore::endUpdate(int flags)
 {
     --m_depth;
@@ -206,8 +233,8 @@ void CodeEditCore::endUpdate(int flags)
         m_depth = 0;
         if (m_matesHighlighted) {
             m_matesHighlighted = false;
+            damageMate();
             m_mate = Mate();
-            mask |= RepaintAll;
         }
         m_batchFlags = mask;
         if (!(mask & KeepView)) {
@@ -245,10 +272,19 @@ void CodeEditCore::endUpdate(int flags)
                 }
             }
         }
-        if (m_batchFlags & (RepaintAll | Extend))
+        // Edits repaint the lines they changed (and the view the lines the colouring changed
+        // with them), the caret its old and new place: a key repaints a line, not the window.
+        const int damageFirst = m_damageFirst, damageLast = m_damageLast;
+        m_damageFirst = INT_MAX;
+        m_damageLast = -1;
+        if (m_batchFlags & (RepaintAll | Extend)) {
             repaintAll();
-        else if (m_caret != m_caretAtBatchStart)
-            caretMoved(m_caretAtBatchStart);
+        } else {
+            if (damageFirst <= damageLast)
+                repaintLines(damageFirst, damageLast);
+            if (m_caret != m_caretAtBatchStart)
+                caretMoved(m_caretAtBatchStart);
+        }
         std::unique_ptr<CodeEditTransaction> done = std::move(m_open);
         if (done && !done->isEmpty()) {
             done->setCaretEnd(m_caret);
@@ -527,7 +563,8 @@ void CodeEditCore::insertText(const CodeBufferPosition &positionIn, const QStrin
         m_open->append(new CodeEditInsertAction(text, position, after));
         m_needsParsing = true;
     }
-    endUpdate(RepaintAll | Scrolled);
+    damageLines(position.line, lineCount() != before ? INT_MAX : after.line);
+    endUpdate(Scrolled);
 }
 
 void CodeEditCore::deleteText(const CodeBufferPosition &fromIn, const CodeBufferPosition &toIn, bool record)
@@ -559,7 +596,8 @@ void CodeEditCore::deleteText(const CodeBufferPosition &fromIn, const CodeBuffer
         notifyLinesChanged(from.column != 0 ? from.line + 2 : from.line + 1, lineCount() - before);
         notifyLinesMoved(from.column != 0 ? from.line + 2 : from.line + 1, lineCount() - before);
     }
-    endUpdate(RepaintAll | Scrolled);
+    damageLines(from.line, lineCount() != before ? INT_MAX : from.line);
+    endUpdate(Scrolled);
 }
 
 void CodeEditCore::replaceText(const CodeBufferPosition &positionIn, const QString &oldText, const QString &newText,
@@ -583,7 +621,8 @@ void CodeEditCore::replaceText(const CodeBufferPosition &positionIn, const QStri
         m_open->append(new CodeEditReplaceAction(oldText, newText, position));
         m_needsParsing = true;
     }
-    endUpdate(RepaintAll | Scrolled);
+    damageLines(position.line, lineCount() != before ? INT_MAX : after.line);
+    endUpdate(Scrolled);
 }
 
 void CodeEditCore::sync(const CodeBufferPosition &pIn)
@@ -604,7 +643,8 @@ void CodeEditCore::sync(const CodeBufferPosition &pIn)
         const QString feeds(p.line - lineCount() + 1, QLatin1Char('\n'));
         const CodeBufferPosition after = m_buffer.insertText(end, feeds);
         m_open->append(new CodeEditInsertAction(feeds, end, after));
-        m_batchFlags |= RepaintAll | Scrolled;
+        m_batchFlags |= Scrolled;
+        damageLines(end.line, INT_MAX);
         m_needsParsing = true;
         notifyLinesChanged(end.line + 1, lineCount() - before);
         // Made after the last line's text: that line keeps its number.
@@ -785,7 +825,7 @@ bool CodeEditCore::typeKey(const QString &textIn, bool shiftControl)
     if (okToModify()) {
         beginUpdate();
         insertText(m_caret, text, true);
-        endUpdate(RepaintAll);
+        endUpdate();
     }
     recordCommand(Edit::TypedText, text);
     checkIndent(false);

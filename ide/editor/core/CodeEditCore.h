@@ -499,6 +499,13 @@ public:
 protected:
     // --- Hooks for the widget; the model's defaults do nothing or count one pixel a column ---
     virtual void repaintAll() {}
+    // Lines first to last (0-based; last INT_MAX: to the end of the text) changed; a view
+    // without a finer repaint repaints everything.
+    virtual void repaintLines(int /*first*/, int /*last*/) { repaintAll(); }
+    // Adds lines to the repaint of the open batch (repainted at once outside a batch).
+    void damageLines(int first, int last);
+    // The rows of the shown mates.
+    void damageMate();
     // The caret moved within a batch that asked for no full repaint.
     virtual void caretMoved(const CodeBufferPosition & /*from*/) {}
     virtual void verticalScrolled() {}
@@ -588,6 +595,9 @@ private:
     bool m_hasSyntaxChecker = false;
 
     int m_depth = 0;
+    // The lines the open batch changed (first > last: none).
+    int m_damageFirst = INT_MAX;
+    int m_damageLast = -1;
     int m_batchFlags = 0;
     CodeBufferPosition m_caretAtBatchStart{0, 0};
     std::unique_ptr<CodeEditTransaction> m_open;

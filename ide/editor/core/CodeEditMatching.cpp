@@ -121,15 +121,15 @@ void CodeEditCore::setMate(CodeBufferPosition a, CodeBufferPosition b, quint32 c
     m_mate.secondStart = b;
     m_mate.secondEnd = {b.line, b.column + 1};
     m_matesHighlighted = true;
-    repaintAll();
+    damageMate();
 }
 
 void CodeEditCore::hideMate()
 {
     if (!m_mate.shown)
         return;
+    damageMate();
     m_mate = Mate();
-    repaintAll();
 }
 
 void CodeEditCore::highlightMate(QChar c)

@@ -346,7 +346,7 @@ void CodeEditCore::enter()
         if (okToModify()) {
             beginUpdate();
             insertText(m_caret, QStringLiteral("\n"), true);
-            endUpdate(RepaintAll);
+            endUpdate();
         }
         if (m_settings.indentMode == 1) {
             if (lineLength(m_caret.line) > 0)
