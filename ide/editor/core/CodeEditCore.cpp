@@ -858,10 +858,16 @@ void CodeEditCore::setCaret(const CodeBufferPosition &positionIn, bool allowVirt
     }
     if (CodeBufferPosition(line, column) == m_caret)
         return;
+    const CodeBufferPosition from = m_caret;
+    const bool outsideBatch = m_depth == 0;
     m_caret = {line, column};
     testCaretVisible(m_caret, false, false);
     beginUpdate();
     endUpdate();
+    // The batch above opened after the move and so saw none: the view is told here, or the
+    // caret would stay drawn at its old place.
+    if (outsideBatch)
+        caretMoved(from);
 }
 
 void CodeEditCore::moveCaret(int column, int line)

@@ -48,6 +48,36 @@ void MarkupParser::parse(const ushort *line, ushort *out, int &)
     *out = 0;
 }
 
+void BlockCommentParser::parse(const ushort *line, ushort *out, int &)
+{
+    int style = -1;
+    auto set = [&](int s) {
+        if (s != style) {
+            *out++ = SwitchMark;
+            *out++ = ushort(s);
+            style = s;
+        }
+    };
+    const ushort *p = line;
+    while (*p) {
+        if (m_state == 0 && p[0] == '/' && p[1] == '*') {
+            m_state = 1;
+            set(Comment);
+            *out++ = *p++;
+            *out++ = *p++;
+        } else if (m_state == 1 && p[0] == '*' && p[1] == '/') {
+            set(Comment);
+            *out++ = *p++;
+            *out++ = *p++;
+            m_state = 0;
+        } else {
+            set(m_state == 1 ? Comment : Text);
+            *out++ = *p++;
+        }
+    }
+    *out = 0;
+}
+
 ShownEditor::ShownEditor(const QString &text, QSize size)
     : edit(new CodeEdit)
 {

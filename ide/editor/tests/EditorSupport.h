@@ -13,6 +13,14 @@ public:
     void parse(const ushort *line, ushort *out, int &nesting) override;
 };
 
+// Colours "/*" to "*/" as a comment, across lines (the open comment is the state carried to the
+// next line: 1), the rest as text.
+class BlockCommentParser : public CodeEditParser
+{
+public:
+    void parse(const ushort *line, ushort *out, int &nesting) override;
+};
+
 // A shown editor of the given size holding the text, with every default of a new editor.
 struct ShownEditor {
     explicit ShownEditor(const QString &text, QSize size = QSize(400, 300));

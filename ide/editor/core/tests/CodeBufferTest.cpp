@@ -119,7 +119,9 @@ TEST(CodeBuffer, SetTextAppendsAtCountAndCountsChanges)
     EXPECT_EQ(b.changeCount(), 0);
     b.append(QStringLiteral("a"));
     EXPECT_EQ(b.changeCount(), 0);
-    EXPECT_FALSE(b.needsSync());
+    // An appended line (a load) has no colouring state yet: the next paint parses it, not the
+    // first edit after it.
+    EXPECT_TRUE(b.needsSync());
     b.setText(1, QStringLiteral("b"));
     b.insertText({0, 1}, QStringLiteral("x\ny"));
     b.deleteText({0, 0}, {0, 1});
@@ -183,6 +185,83 @@ TEST(CodeBuffer, SyncParsesOnlyChangedLinesUntilTheStatesAgree)
     b.setText(900, QStringLiteral("y"));
     b.syncHighlighting();
     EXPECT_EQ(parser.parses, 4);
+}
+
+// Edits of every kind (typing, line feeds, joins across lines, whole-line replacements, an
+// opened and a closed comment), a few at a time with syncs between some of them: after each
+// round the incremental sync must leave the states a full parse of the same text from scratch
+// gives, and every line whose text is unchanged but whose start state changed (so its colours)
+// must lie in the restated range the view repaints. Lines are told apart by a tag in their
+// address field, which edits keep with the line.
+TEST(CodeBuffer, IncrementalSyncAgreesWithAFullParseAndReportsEveryRestatedLine)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines.append(i % 37 == 5 ? QStringLiteral("x /* open") : i % 37 == 20 ? QStringLiteral("close */ y") : QStringLiteral("int v%1;").arg(i));
+    QCodeBuffer b = bufferOf(lines);
+    BlockCommentParser parser;
+    b.setParser(&parser);
+    b.syncHighlighting();
+    b.takeRestatedLines();
+    const QString pieces[] = {"a", "/*", "*/", "\n", "q\nr", "/* x\n y */", "\n/*\n"};
+    quint32 seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        QStringList textBefore;
+        QList<int> stateBefore;
+        for (int i = 0; i < b.count(); ++i) {
+            b.line(i)->address = i;
+            textBefore.append(b.text(i));
+            stateBefore.append(b.line(i)->state);
+        }
+        for (int edits = 1 + next(3); edits > 0; --edits) {
+            const int line = next(b.count());
+            const int column = next(int(b.text(line).size()) + 1);
+            switch (next(4)) {
+            case 0:
+                b.insertText({line, column}, pieces[next(7)]);
+                break;
+            case 1: {
+                const int toLine = std::min(b.count() - 1, line + next(3));
+                const int toColumn = toLine == line ? column + next(4) : next(int(b.text(toLine).size()) + 1);
+                b.deleteText({line, column}, {toLine, toColumn});
+                break;
+            }
+            case 2:
+                b.setText(line, next(2) ? QStringLiteral("/* set") : QStringLiteral("set */"));
+                break;
+            default:
+                b.setText(line, QStringLiteral("plain"));
+                break;
+            }
+            // A sync between edits (a paint, a measurement) whose restated lines the later
+            // edits move.
+            if (next(2))
+                b.syncHighlighting();
+        }
+        b.syncHighlighting();
+        const std::pair<int, int> restated = b.takeRestatedLines();
+
+        QStringList text;
+        for (const QCodeLine &l : b.lines())
+            text.append(l.text);
+        QCodeBuffer fresh = bufferOf(text);
+        BlockCommentParser freshParser;
+        fresh.setParser(&freshParser);
+        fresh.syncHighlighting();
+        for (int i = 0; i < b.count(); ++i) {
+            ASSERT_EQ(b.line(i)->state, fresh.line(i)->state) << "line " << i;
+            const int tag = b.line(i)->address;
+            if (tag >= 0 && textBefore.at(tag) == b.text(i) && stateBefore.at(tag) != b.line(i)->state) {
+                EXPECT_LE(restated.first, i) << "line " << i;
+                EXPECT_GE(restated.second, i) << "line " << i;
+            }
+        }
+    }
 }
 
 TEST(CodeBuffer, SyntaxLineGivesTheStreamFromTheStoredState)
