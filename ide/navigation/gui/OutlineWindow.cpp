@@ -78,6 +78,16 @@ OutlineWindow::OutlineWindow(const QString &title, const QPixmap &icon, const QS
     m_listView->setSorting(-1);
     m_listView->header()->setStretchLastSection(true);
     m_stack->addWidget(m_listView);
+    // The row found for the caret's line stays valid only while the rows stay.
+    QAbstractItemModel *model = m_listView->model();
+    auto forget = [this] {
+        m_syncedLine = -1;
+        m_boldRow = nullptr;
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, forget);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(model, &QAbstractItemModel::layoutChanged, this, forget);
     connect(m_listView, &QTreeWidget::itemActivated, this, &OutlineWindow::doubleClicked);
     connect(m_listView, &QTreeWidget::itemPressed, this, &OutlineWindow::itemPressed);
 
@@ -232,22 +242,40 @@ void OutlineWindow::syncStructure()
     if (!m_editor)
         return;
     const int caretLine = m_editor->caret().line;
-    OutlineListViewItem *candidate =
-        m_listView->topLevelItemCount() > 0 ? dynamic_cast<OutlineListViewItem *>(m_listView->topLevelItem(0)) : nullptr;
-    m_listView->beginUpdate();
-    for (int i = 0; i < m_listView->topLevelItemCount(); ++i)
-        visitRows(m_listView->topLevelItem(i), [&](QTreeWidgetItem *item) {
-            auto *row = dynamic_cast<OutlineListViewItem *>(item);
-            if (!row)
-                return;
-            if (row->line() >= 0 && row->line() <= caretLine)
-                candidate = row;
-            row->setBold(false);
-        });
-    m_listView->endUpdate();
+    // Called after every key: the rows are walked only when the caret changed lines (or the
+    // rows changed), and only the row that was bold and the one that becomes bold change.
+    if (caretLine != m_syncedLine) {
+        OutlineListViewItem *candidate =
+            m_listView->topLevelItemCount() > 0 ? dynamic_cast<OutlineListViewItem *>(m_listView->topLevelItem(0)) : nullptr;
+        bool boldElsewhere = false;
+        for (int i = 0; i < m_listView->topLevelItemCount(); ++i)
+            visitRows(m_listView->topLevelItem(i), [&](QTreeWidgetItem *item) {
+                auto *row = dynamic_cast<OutlineListViewItem *>(item);
+                if (!row)
+                    return;
+                if (row->line() >= 0 && row->line() <= caretLine)
+                    candidate = row;
+                boldElsewhere = boldElsewhere || (row != m_boldRow && row->bold());
+            });
+        m_listView->beginUpdate();
+        if (boldElsewhere) {
+            for (int i = 0; i < m_listView->topLevelItemCount(); ++i)
+                visitRows(m_listView->topLevelItem(i), [](QTreeWidgetItem *item) {
+                    if (auto *row = dynamic_cast<OutlineListViewItem *>(item))
+                        row->setBold(false);
+                });
+        } else if (m_boldRow && m_boldRow != candidate) {
+            m_boldRow->setBold(false);
+        }
+        if (candidate)
+            candidate->setBold(true);
+        m_listView->endUpdate();
+        m_boldRow = candidate;
+        m_syncedLine = caretLine;
+    }
+    OutlineListViewItem *const candidate = m_boldRow;
     if (!candidate)
         return;
-    candidate->setBold(true);
     const bool blocked = m_listView->blockSignals(true);
     m_listView->setCurrentItem(candidate);
     m_listView->scrollToItem(candidate);

@@ -10,6 +10,7 @@
 class CodeEdit;
 class Edit;
 class OmbrelListView;
+class OutlineListViewItem;
 class Path;
 class QStackedWidget;
 class QTextBrowser;
@@ -87,6 +88,10 @@ private:
     QTextBrowser *m_helpView = nullptr;
     // Not owned; cleared by the editor's destruction.
     QPointer<CodeEdit> m_editor;
+    // The caret line the rows were last synced for and the row made bold then (-1, null: none);
+    // forgotten whenever rows are added, removed or reordered.
+    int m_syncedLine = -1;
+    OutlineListViewItem *m_boldRow = nullptr;
 };
 
 // The one code outline of the IDE; null until the start-up sequence makes it.
