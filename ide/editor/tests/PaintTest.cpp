@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -338,6 +339,7 @@ TEST(Paint, PartialRepaintsAfterKeysLeaveNoStalePixels)
     e->setCaret({2, 0}, false);
     QTest::keyClicks(e, QStringLiteral("/*"));
     img = expectSameAsFreshPaint("comment opened");
+    EXPECT_TRUE(img.save(QDir::current().filePath(QStringLiteral("partial-repaints-comment.png"))));
     EXPECT_GT(inks(img, 1).second, 10);
     EXPECT_EQ(inks(img, 1).first, 0);
     for (int row = 3; row < 12; ++row) {
@@ -362,8 +364,11 @@ TEST(Paint, PartialRepaintsAfterKeysLeaveNoStalePixels)
         EXPECT_EQ(inks(img, row).first, 0) << "row " << row;
     e->setCaret({0, 3}, false);
     QTest::keyClick(e, Qt::Key_Return);
-    expectSameAsFreshPaint("line feed");
+    img = expectSameAsFreshPaint("line feed");
     EXPECT_EQ(e->buffer().text(1), QStringLiteral(" value_0 = 0;"));
+    // The screens with the comment open and after all the keys, to be looked at
+    // (ide/editor/partial-repaints*.png).
+    EXPECT_TRUE(img.save(QDir::current().filePath(QStringLiteral("partial-repaints.png"))));
 
     e->removeEventFilter(&recorder);
     QApplication::setCursorFlashTime(flash);
