@@ -19,6 +19,7 @@
 #include "foundation/UserData.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/clang/CodeCompletionThread.h"
+#include "ide/langs/CodeEditLanguages.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 
@@ -184,6 +185,13 @@ struct Environment {
         settings.createEntries();
         settings.textEditorCodeCompletion->setValue(true);
         OmbrelCodeEdit::init();
+        // The parsers, checkers and spelling dictionary the main window registers at start-up:
+        // without them a .c file would be shown without colours.
+        static const bool registered = [] {
+            registerCodeEditLanguages();
+            return true;
+        }();
+        (void)registered;
     }
     ~Environment() { environment = nullptr; }
     QTemporaryDir root;
