@@ -39,6 +39,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <vector>
 
 CodeEditColorScheme CodeEdit::s_colorScheme;
@@ -607,6 +608,18 @@ void CodeEdit::repaintLines(int first, int last)
 {
     updateLines(first, last);
     syncColouring();
+}
+
+void CodeEdit::viewScrolled(int fromTop)
+{
+    // The rows still shown move with their pixels; Qt repaints the rows uncovered and moves
+    // the repaints already asked for along. The margin moves too: its numbers belong to rows.
+    const int rows = fromTop - topLine();
+    if (std::abs(rows) >= linesInWindow() || marginWidth() != m_paintedMarginWidth) {
+        update();
+        return;
+    }
+    scroll(0, rows * m_lineHeight, textArea());
 }
 
 void CodeEdit::caretMoved(const CodeBufferPosition &from)

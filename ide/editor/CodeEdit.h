@@ -607,6 +607,7 @@ protected:
     // Hooks of the model.
     void repaintAll() override { update(); }
     void repaintLines(int first, int last) override;
+    void viewScrolled(int fromTop) override;
     void caretMoved(const CodeBufferPosition &from) override;
     void verticalScrolled() override;
     void horizontalScrolled() override;

@@ -57,9 +57,10 @@ void CodeEditCore::setTopLine(int n)
     if (n == m_topLine)
         return;
     beginUpdate(KeepView | Silent);
+    const int from = m_topLine;
     m_topLine = n;
     verticalScrolled();
-    repaintAll();
+    viewScrolled(from);
     endUpdate();
 }
 
@@ -266,9 +267,11 @@ void CodeEditCore::endUpdate(int flags)
                 else if (d >= m_linesInWindow - s_bottomMargin)
                     top = std::max(0, std::min(lineCount() - 1, m_caret.line - m_linesInWindow + s_bottomMargin + 1));
                 if (top != m_topLine) {
+                    const int from = m_topLine;
                     m_topLine = top;
                     verticalScrolled();
-                    m_batchFlags |= RepaintAll | Scrolled;
+                    viewScrolled(from);
+                    m_batchFlags |= Scrolled;
                 }
             }
         }

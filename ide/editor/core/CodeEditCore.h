@@ -509,6 +509,9 @@ protected:
     // The caret moved within a batch that asked for no full repaint.
     virtual void caretMoved(const CodeBufferPosition & /*from*/) {}
     virtual void verticalScrolled() {}
+    // The top line moved from `fromTop`: a view that can move its picture repaints only the
+    // rows the move uncovered (the lines an edit changed are repainted besides).
+    virtual void viewScrolled(int /*fromTop*/) { repaintAll(); }
     virtual void horizontalScrolled() {}
     // Pixel x of the caret relative to the text area, the character width, the text area width.
     virtual int caretPointX() const;

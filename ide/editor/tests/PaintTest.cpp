@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <memory>
+
 #include "foundation/gui/TextUtilsGui.h"
 #include "tests/common/TestUtil.h"
 
@@ -259,118 +261,157 @@ TEST(Paint, CaretIsTheExclusiveOrShapeAtItsCell)
     EXPECT_EQ(e->caretStyle(), 6);
 }
 
-// A key repaints only the rows it changed, and those whose colouring the change changed: after
-// each edit (typing, opening a comment that colours the lines below it, closing it, deleting
-// it again, a line feed that moves every row below), the picture on the screen, made of partial
-// repaints, equals a fresh paint of the whole editor, and the comment colour is where the text
-// says. The paints of a plain key cover its row only.
-TEST(Paint, PartialRepaintsAfterKeysLeaveNoStalePixels)
+// A key repaints only the rows it changed, and those whose colouring the change changed; a
+// scroll moves the rows still shown and repaints the ones uncovered. After each step (typing,
+// opening a comment that colours the lines below it, closing it, deleting it again, a line
+// feed that moves every row below, line feeds at the bottom of the window that scroll it, the
+// scroll bar and the wheel), the picture on the screen, made of those partial repaints, equals
+// a fresh paint of the whole window, and the comment colour is where the text says. The paints
+// of a plain key cover its row only. The editor is a window of its own, then a child of a
+// window as in the IDE.
+TEST(Paint, PartialRepaintsAfterKeysAndScrollsLeaveNoStalePixels)
 {
     const int flash = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0); // a steady caret: both pictures draw it alike
-    BlockCommentParser parser;
-    QStringList lines;
-    for (int i = 0; i < 12; ++i)
-        lines.append(QStringLiteral("int value_%1 = %1;").arg(i));
-    ShownEditor s(lines.join(QLatin1Char('\n')));
-    CodeEdit *e = s.edit;
-    crispFont(e);
-    e->setParser(&parser);
-    e->setFocus();
-    e->update();
-    QApplication::processEvents();
-    const QColor comment = rgb(CodeEdit::textStyle(CodeEditParser::Comment).color);
-    ASSERT_TRUE(comment.isValid());
-    ASSERT_NE(comment, QColor(Qt::black));
-
-    // What the screen shows: the window's backing store, which only the partial repaints fill.
-    auto shown = [&] {
+    for (const bool child : {false, true}) {
+        SCOPED_TRACE(child ? "child of a window" : "window of its own");
+        BlockCommentParser parser;
+        QStringList lines;
+        for (int i = 0; i < 40; ++i)
+            lines.append(QStringLiteral("int value_%1 = %1;").arg(i));
+        QWidget frame;
+        frame.resize(420, 320);
+        CodeEdit *e = child ? new CodeEdit(&frame) : new CodeEdit;
+        std::unique_ptr<CodeEdit> own(child ? nullptr : e);
+        QWidget *window = child ? &frame : e;
+        e->setGeometry(child ? QRect(10, 10, 400, 300) : QRect(0, 0, 400, 300));
+        e->setText(lines.join(QLatin1Char('\n')));
+        crispFont(e);
+        e->setParser(&parser);
+        window->show();
+        e->setFocus();
         QApplication::processEvents();
-        return e->screen()->grabWindow(e->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    struct PaintRecorder : QObject {
-        QRegion painted;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painted += static_cast<QPaintEvent *>(event)->region();
-            return false;
+        const QColor comment = rgb(CodeEdit::textStyle(CodeEditParser::Comment).color);
+        ASSERT_TRUE(comment.isValid());
+        ASSERT_NE(comment, QColor(Qt::black));
+
+        // What the screen shows: the window's backing store, which only the partial repaints
+        // fill; and the editor's part of it.
+        const QPoint at = e->mapTo(window, QPoint(0, 0));
+        auto shown = [&] {
+            QApplication::processEvents();
+            return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(at, e->size()));
+        };
+        struct PaintRecorder : QObject {
+            QRegion painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } recorder;
+        e->installEventFilter(&recorder);
+        QRegion keyPaints;
+        const int lh = e->lineHeight(), m = e->marginWidth(), textWidth = 16 * e->charWidth();
+        // Comment-coloured and black pixels of the text of a window row.
+        auto inks = [&](const QImage &img, int row) {
+            const QRect r(m, row * lh, textWidth, lh);
+            return std::pair(countColor(img, r, comment), countColor(img, r, Qt::black));
+        };
+        auto expectSameAsFreshPaint = [&](const char *step) {
+            SCOPED_TRACE(step);
+            const QImage screen = shown();
+            keyPaints = recorder.painted;
+            const QImage fresh = e->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            recorder.painted = QRegion(); // the fresh paint is no key's
+            EXPECT_EQ(screen.size(), fresh.size());
+            int differing = 0, firstRow = -1;
+            for (int y = 0; y < std::min(fresh.height(), screen.height()); ++y)
+                for (int x = 0; x < std::min(fresh.width(), screen.width()); ++x)
+                    if (screen.pixel(x, y) != fresh.pixel(x, y)) {
+                        ++differing;
+                        if (firstRow < 0)
+                            firstRow = y / lh;
+                    }
+            EXPECT_EQ(differing, 0) << "stale pixels from row " << firstRow;
+            return screen;
+        };
+
+        // A plain key on row 5: its row is repainted, nothing else.
+        e->setCaret({5, 3}, false);
+        expectSameAsFreshPaint("caret placed");
+        QTest::keyClicks(e, QStringLiteral("x"));
+        QImage img = expectSameAsFreshPaint("plain key");
+        EXPECT_FALSE(keyPaints.isEmpty());
+        EXPECT_EQ(keyPaints.boundingRect().top(), 5 * lh);
+        EXPECT_EQ(keyPaints.boundingRect().bottom(), 6 * lh - 1);
+        EXPECT_EQ(inks(img, 7).first, 0);
+
+        // Opening a comment on row 2: every row below turns the comment colour though only row
+        // 2 was typed into.
+        e->setCaret({2, 0}, false);
+        QTest::keyClicks(e, QStringLiteral("/*"));
+        img = expectSameAsFreshPaint("comment opened");
+        if (!child)
+            EXPECT_TRUE(img.save(QDir::current().filePath(QStringLiteral("partial-repaints-comment.png"))));
+        EXPECT_GT(inks(img, 1).second, 10);
+        EXPECT_EQ(inks(img, 1).first, 0);
+        for (int row = 3; row < 15; ++row) {
+            EXPECT_GT(inks(img, row).first, 10) << "row " << row;
+            EXPECT_EQ(inks(img, row).second, 0) << "row " << row;
         }
-    } recorder;
-    e->installEventFilter(&recorder);
-    QRegion keyPaints;
-    const int lh = e->lineHeight(), m = e->marginWidth(), textWidth = 16 * e->charWidth();
-    // Comment-coloured and black pixels of the text of a row.
-    auto inks = [&](const QImage &img, int row) {
-        const QRect r(m, row * lh, textWidth, lh);
-        return std::pair(countColor(img, r, comment), countColor(img, r, Qt::black));
-    };
-    auto expectSameAsFreshPaint = [&](const char *step) {
-        SCOPED_TRACE(step);
-        const QImage screen = shown();
-        keyPaints = recorder.painted; // before the fresh paint below adds its own
-        const QImage fresh = s.grab();
-        EXPECT_EQ(screen.size(), fresh.size());
-        int differing = 0, firstRow = -1;
-        for (int y = 0; y < std::min(fresh.height(), screen.height()); ++y)
-            for (int x = 0; x < std::min(fresh.width(), screen.width()); ++x)
-                if (screen.pixel(x, y) != fresh.pixel(x, y)) {
-                    ++differing;
-                    if (firstRow < 0)
-                        firstRow = y / lh;
-                }
-        EXPECT_EQ(differing, 0) << "stale pixels from row " << firstRow;
-        return screen;
-    };
 
-    // A plain key on row 5: its row is repainted, nothing else.
-    e->setCaret({5, 3}, false);
-    shown();
-    recorder.painted = QRegion();
-    QTest::keyClicks(e, QStringLiteral("x"));
-    QImage img = expectSameAsFreshPaint("plain key");
-    EXPECT_FALSE(keyPaints.isEmpty());
-    EXPECT_EQ(keyPaints.boundingRect().top(), 5 * lh);
-    EXPECT_EQ(keyPaints.boundingRect().bottom(), 6 * lh - 1);
-    EXPECT_EQ(inks(img, 7).first, 0);
+        // Closing it at the end of row 6: rows 7 on are text again.
+        e->setCaret({6, int(e->buffer().text(6).size())}, false);
+        QTest::keyClicks(e, QStringLiteral("*/"));
+        img = expectSameAsFreshPaint("comment closed");
+        EXPECT_GT(inks(img, 6).first, 10);
+        for (int row = 7; row < 15; ++row)
+            EXPECT_EQ(inks(img, row).first, 0) << "row " << row;
 
-    // Opening a comment on row 2: rows 3 to 11 turn the comment colour though only row 2 was
-    // typed into.
-    e->setCaret({2, 0}, false);
-    QTest::keyClicks(e, QStringLiteral("/*"));
-    img = expectSameAsFreshPaint("comment opened");
-    EXPECT_TRUE(img.save(QDir::current().filePath(QStringLiteral("partial-repaints-comment.png"))));
-    EXPECT_GT(inks(img, 1).second, 10);
-    EXPECT_EQ(inks(img, 1).first, 0);
-    for (int row = 3; row < 12; ++row) {
-        EXPECT_GT(inks(img, row).first, 10) << "row " << row;
-        EXPECT_EQ(inks(img, row).second, 0) << "row " << row;
+        // Deleting the opening again, then a line feed in row 0 that moves every row down.
+        e->setCaret({2, 2}, false);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        img = expectSameAsFreshPaint("opening deleted");
+        for (int row = 3; row < 7; ++row)
+            EXPECT_EQ(inks(img, row).first, 0) << "row " << row;
+        e->setCaret({0, 3}, false);
+        QTest::keyClick(e, Qt::Key_Return);
+        expectSameAsFreshPaint("line feed");
+        EXPECT_EQ(e->buffer().text(1), QStringLiteral(" value_0 = 0;"));
+
+        // Line feeds and an opened comment at the bottom of the window: the window scrolls a
+        // line at a time and the rows moved up keep their (changed) colours.
+        e->setCaret({e->linesInWindow() - 2, 3}, false);
+        const int top = e->topLine();
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(e, Qt::Key_Return);
+            expectSameAsFreshPaint("line feed at the bottom");
+        }
+        EXPECT_GT(e->topLine(), top) << "the line feeds scrolled the window";
+        QTest::keyClicks(e, QStringLiteral("/*"));
+        expectSameAsFreshPaint("comment opened at the bottom");
+        QTest::keyClick(e, Qt::Key_Return);
+        img = expectSameAsFreshPaint("line feed in the comment");
+        const int caretRow = e->caret().line - e->topLine();
+        EXPECT_GT(inks(img, caretRow + 1).first, 10);
+        EXPECT_EQ(inks(img, 0).first, 0);
+
+        // The scroll bar and the wheel, a few lines and a page.
+        for (int top2 : {e->topLine() - 3, e->topLine() + 2, 0, 20}) {
+            e->setTopLine(top2);
+            expectSameAsFreshPaint("scroll bar");
+        }
+        QWheelEvent wheel(QPointF(100, 100), e->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(e, &wheel);
+        expectSameAsFreshPaint("wheel");
+        if (!child)
+            EXPECT_TRUE(img.save(QDir::current().filePath(QStringLiteral("partial-repaints.png"))));
+        e->removeEventFilter(&recorder);
     }
-
-    // Closing it at the end of row 6: rows 7 on are text again.
-    e->setCaret({6, int(e->buffer().text(6).size())}, false);
-    QTest::keyClicks(e, QStringLiteral("*/"));
-    img = expectSameAsFreshPaint("comment closed");
-    EXPECT_GT(inks(img, 6).first, 10);
-    for (int row = 7; row < 12; ++row)
-        EXPECT_EQ(inks(img, row).first, 0) << "row " << row;
-
-    // Deleting the opening again, then a line feed in row 0 that moves every row down.
-    e->setCaret({2, 2}, false);
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClick(e, Qt::Key_Backspace);
-    img = expectSameAsFreshPaint("opening deleted");
-    for (int row = 3; row < 7; ++row)
-        EXPECT_EQ(inks(img, row).first, 0) << "row " << row;
-    e->setCaret({0, 3}, false);
-    QTest::keyClick(e, Qt::Key_Return);
-    img = expectSameAsFreshPaint("line feed");
-    EXPECT_EQ(e->buffer().text(1), QStringLiteral(" value_0 = 0;"));
-    // The screens with the comment open and after all the keys, to be looked at
-    // (ide/editor/partial-repaints*.png).
-    EXPECT_TRUE(img.save(QDir::current().filePath(QStringLiteral("partial-repaints.png"))));
-
-    e->removeEventFilter(&recorder);
     QApplication::setCursorFlashTime(flash);
 }
 
