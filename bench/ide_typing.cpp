@@ -15,7 +15,8 @@
 //   last key;
 // - rss_typing_growth_MB: resident memory after the last key less before the first (goal: flat);
 //   rss_growth_MB: the same once the completion after the last key has ended.
-// The same editor with completion off shows the editor's own share.
+// The same editor with completion off shows the editor's own share; short lines ended by line
+// feeds (each scrolling the window at its bottom) show the scrolling keys.
 #include "foundation/UserData.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/clang/CodeCompletionThread.h"
@@ -45,6 +46,9 @@ namespace {
 constexpr int keyInterval = 60; // ms between keys
 const QString typed = QStringLiteral("int value_a = table_5[1] + function_6(2, 3) * table_10[2] - "
                                      "function_11(table_15[3], 7) + table_20[0] / 5;");
+// Short lines ended by line feeds: at the bottom of the window each line feed scrolls it.
+const QString typedLines = QStringLiteral("int a = table_5[1];\nint b = a * 2;\nint c = b - a;\nint d = c / 3;\n"
+                                          "int e = d + 1;\nint f = e;\n");
 
 QTemporaryDir &scratch()
 {
@@ -121,18 +125,21 @@ public:
 
 // Types the keys into the widget at the pace; settle() returns once the work the keys started
 // has ended.
-Figures typeKeys(QWidget &w, const std::function<void()> &settle)
+Figures typeKeys(QWidget &w, const QString &keys, const std::function<void()> &settle)
 {
     Figures f;
     PaintCounter painted(w);
     f.rssBefore = residentMegabytes();
     const double gui0 = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID), cpu0 = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
-    for (const QChar c : typed) {
+    for (const QChar c : keys) {
         QElapsedTimer wall;
         wall.start();
         const double g = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
         const double paints0 = painted.paints, pixels0 = painted.pixels;
-        QTest::keyClick(&w, c.toLatin1());
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(&w, Qt::Key_Return);
+        else
+            QTest::keyClick(&w, c.toLatin1());
         QCoreApplication::processEvents();
         // The repaint requests the handling posted, delivered as the event loop delivers them.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
@@ -147,11 +154,11 @@ Figures typeKeys(QWidget &w, const std::function<void()> &settle)
         QTest::qWait(std::max(0, keyInterval - int(wall.elapsed())));
     }
     f.rssTyping = residentMegabytes() - f.rssBefore;
-    f.paints /= double(typed.size());
-    f.paintedPixels /= double(typed.size()) * 1e3;
-    f.cpuTyping = (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / double(typed.size());
+    f.paints /= double(keys.size());
+    f.paintedPixels /= double(keys.size()) * 1e3;
+    f.cpuTyping = (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / double(keys.size());
     settle();
-    const double n = double(typed.size());
+    const double n = double(keys.size());
     f.gui = (cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - gui0) / n;
     f.cpu = (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / n;
     f.keyGui /= n;
@@ -198,7 +205,7 @@ struct Environment {
     EnvironmentSettings settings;
 };
 
-void typeInIdeEditor(benchmark::State &state, bool completion)
+void typeInIdeEditor(benchmark::State &state, bool completion, const QString &keys = typed)
 {
     Environment env;
     env.settings.textEditorCodeCompletion->setValue(completion);
@@ -227,7 +234,7 @@ void typeInIdeEditor(benchmark::State &state, bool completion)
         edit.findSuggestions();
         settle();
         state.counters["first_parse_s"] = double(first.elapsed()) / 1e3;
-        report(state, typeKeys(edit, settle));
+        report(state, typeKeys(edit, keys, settle));
         CodeEdit::clearSuggestion(true);
     }
 }
@@ -245,7 +252,7 @@ void BM_TypingAtEndOf10MB_IdeEditorWithoutCompletion(benchmark::State &state)
 }
 BENCHMARK(BM_TypingAtEndOf10MB_IdeEditorWithoutCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_TypingAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
+void typeInPlainTextEdit(benchmark::State &state, const QString &keys)
 {
     QFile file(bigFile());
     file.open(QIODevice::ReadOnly);
@@ -259,10 +266,28 @@ void BM_TypingAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
         edit.moveCursor(QTextCursor::End);
         edit.repaint();
         QCoreApplication::processEvents();
-        report(state, typeKeys(edit, [] { QTest::qWait(1000); }));
+        report(state, typeKeys(edit, keys, [] { QTest::qWait(1000); }));
     }
 }
+
+void BM_TypingAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
+{
+    typeInPlainTextEdit(state, typed);
+}
 BENCHMARK(BM_TypingAtEndOf10MB_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Lines with line feeds, each of which scrolls the window by a line.
+void BM_TypingLinesAtEndOf10MB_IdeEditorWithCompletion(benchmark::State &state)
+{
+    typeInIdeEditor(state, true, typedLines);
+}
+BENCHMARK(BM_TypingLinesAtEndOf10MB_IdeEditorWithCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TypingLinesAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
+{
+    typeInPlainTextEdit(state, typedLines);
+}
+BENCHMARK(BM_TypingLinesAtEndOf10MB_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
