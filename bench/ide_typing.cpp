@@ -231,8 +231,15 @@ void typeInIdeEditor(benchmark::State &state, bool completion, const QString &ke
         };
         QElapsedTimer first;
         first.start();
-        edit.findSuggestions();
-        settle();
+        // The load starts the worker (with no index yet it returns at once); a request made
+        // while it still runs is dropped, so the request is made again until clang has run.
+        for (int i = 0; i < 10; ++i) {
+            edit.findSuggestions();
+            settle();
+            const CodeCompletionThread *t = edit.completionThread();
+            if (!completion || (t && t->lastClangMilliseconds() >= 0))
+                break;
+        }
         state.counters["first_parse_s"] = double(first.elapsed()) / 1e3;
         report(state, typeKeys(edit, keys, settle));
         CodeEdit::clearSuggestion(true);
