@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <functional>
+
 BuildLog *buildLog = nullptr;
 
 namespace {
@@ -180,6 +182,7 @@ BuildLog::BuildLog(QWidget *parent, const char *name)
 BuildLog::~BuildLog()
 {
     qDeleteAll(std::exchange(m_waitingRows, {}));
+    delete std::exchange(m_wholeGroup, nullptr);
     if (buildLog == this)
         buildLog = nullptr;
     delete m_parser;
@@ -310,7 +313,14 @@ BuildLogItem *BuildLog::beginGroup(const QString &text, int flags)
 {
     placeWaitingRows();
     m_outputLog->append(text + QLatin1Char('\n'), Qt::black);
-    BuildLogItem *group = newSubItem();
+    BuildLogItem *group = nullptr;
+    if ((flags & JoinsWhenEnded) && !m_currentGroup) {
+        group = new BuildLogItem(int(m_diagnostics.size()));
+        m_wholeGroup = group;
+        m_wholeAfter = m_lastTaskItem;
+    } else {
+        group = newSubItem();
+    }
     m_currentGroup = group;
     group->setMessage(text);
     applyFlags(group, flags);
@@ -347,6 +357,8 @@ void BuildLog::endGroup(const QString &text)
         else
             group->setPixmap(0, *getSmallGreenRightArrowPixmap());
     }
+    if (group == m_wholeGroup)
+        joinWholeGroup();
     m_lastTaskItem = group;
     m_currentGroup = BuildLogItem::fromItem(group->parent());
     // Later items of the outer level come after its last item.
@@ -354,6 +366,25 @@ void BuildLog::endGroup(const QString &text)
     const int count = parent ? parent->childCount() : m_listView->topLevelItemCount();
     if (count > 0)
         m_lastTaskItem = parent ? parent->child(count - 1) : m_listView->topLevelItem(count - 1);
+}
+
+void BuildLog::joinWholeGroup()
+{
+    BuildLogItem *group = std::exchange(m_wholeGroup, nullptr);
+    m_currentGroup = nullptr;
+    m_lastTaskItem = std::exchange(m_wholeAfter, nullptr);
+    placeItem(group, true);
+    // Only a row in a view opens: the open ones among the group's rows open now.
+    const std::function<void(QTreeWidgetItem *)> open = [&open](QTreeWidgetItem *row) {
+        const BuildLogItem *item = BuildLogItem::fromItem(row);
+        if (!item)
+            return;
+        if (item->m_flags & Open)
+            row->setExpanded(true);
+        for (int i = 0; i < row->childCount(); ++i)
+            open(row->child(i));
+    };
+    open(group);
 }
 
 void BuildLog::endGroup(const Bookmark &associatedFile)
@@ -374,6 +405,10 @@ void BuildLog::cancelGroup()
     if (!group)
         return;
     m_currentGroup = BuildLogItem::fromItem(group->parent());
+    if (group == m_wholeGroup) {
+        m_wholeGroup = nullptr;
+        m_wholeAfter = nullptr;
+    }
     const auto beneath = [group](const QTreeWidgetItem *item) {
         for (; item; item = item->parent())
             if (item == group)
@@ -563,6 +598,8 @@ void BuildLog::clear()
     m_fileLineTracker->clear();
     m_currentGroup = nullptr;
     m_lastTaskItem = nullptr;
+    delete std::exchange(m_wholeGroup, nullptr);
+    m_wholeAfter = nullptr;
     m_listView->clear();
     m_outputLog->clear();
     m_diagnostics.clear();

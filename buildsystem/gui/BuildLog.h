@@ -62,6 +62,12 @@ public:
         StepsAreTargets = 0x10000,
         StepsAreFiles = 0x20000,
         StepsAreProjects = 0x40000,
+        // A top-level group made outside the list: its rows go into it unseen and it joins the
+        // list whole, where it would have stood, when it ends (a cancelled one never shows).
+        // Rows that join a shown list one at a time each announce their insertion and every
+        // field they set; a search's file with its results is one insertion. Groups nested in
+        // it are made outside the list with it; nested in another group, the flag is ignored.
+        JoinsWhenEnded = 0x200000,
     };
 
     struct DiagnosticInfo
@@ -171,6 +177,8 @@ private:
     // The waiting rows join their group (before anything else looks at the list).
     void placeWaitingRows();
     void applyFlags(BuildLogItem *item, int flags);
+    // The group made outside the list joins it after the row it was begun after.
+    void joinWholeGroup();
     void countIntoGroups(int level);
     void completeAbove(BuildLogItem *item);
     void deselect();
@@ -194,6 +202,9 @@ private:
     bool m_echoToErrorsWindow = false;
     int m_batchDepth = 0;
     QList<QTreeWidgetItem *> m_waitingRows;
+    // The open group made outside the list (JoinsWhenEnded) and the top-level row it follows.
+    BuildLogItem *m_wholeGroup = nullptr;
+    QTreeWidgetItem *m_wholeAfter = nullptr;
 };
 
 // The IDE's main build log; null until the main window makes it.

@@ -88,8 +88,11 @@ public:
     }
     void beginFile(const QString &path) override
     {
+        // The file's group and its results join the list whole when the file ends, in one
+        // insertion; a file without results never shows.
         m_group = m_window->m_log->beginGroup(abbreviateFileName(path, AbbrevNameFirst, 40),
-                                              1 | BuildLogInterface::Bold | BuildLogInterface::Open);
+                                              1 | BuildLogInterface::Bold | BuildLogInterface::Open
+                                                  | BuildLog::JoinsWhenEnded);
         m_any = false;
     }
     void addResult(const findinfiles::FindResult &result) override
@@ -110,7 +113,7 @@ public:
     }
     void beginChannel(const QString &channel) override
     {
-        m_window->m_log->beginGroup(channel, 1 | BuildLogInterface::Open);
+        m_window->m_log->beginGroup(channel, 1 | BuildLogInterface::Open | BuildLog::JoinsWhenEnded);
     }
     void addHit(const Bookmark &hit) override { m_window->m_log->addResult(hit, 0); }
     void endChannel() override { m_window->m_log->endGroup(QString()); }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -244,6 +245,144 @@ TEST_F(LogFixture, CountsTheDiagnosticsOfTheGnuToolsOnly)
     EXPECT_TRUE(log.outputLog()->text().contains("collect2: error: ld returned 1 exit status"));
 }
 
+// The list (row by row, with what each shows and holds), the diagnostics and the transcript.
+QStringList dumpLog(BuildLog &log) {
+  QStringList out;
+  const std::function<void(QTreeWidgetItem *, const QString &)> walk =
+      [&](QTreeWidgetItem *i, const QString &indent) {
+        BuildLogItem *b = BuildLogItem::fromItem(i);
+        ASSERT_NE(b, nullptr);
+        b->ensureHeight();
+        const Bookmark &m = b->m_bookmark;
+        out << indent + QStringLiteral("%1 | e%2 w%3 n%4 | bg%5 | icon %6 | "
+                                       "flags %7 | h%8 | %9:%10:%11 L%12 %13 | %14%15%16")
+                            .arg(b->message())
+                            .arg(b->m_errors)
+                            .arg(b->m_warnings)
+                            .arg(b->m_notes)
+                            .arg(b->textBackgroundStyle(0))
+                            .arg(b->pixmap(0).toImage().isNull()
+                                     ? QStringLiteral("none")
+                                     : QString::number(qHashBits(
+                                           b->pixmap(0).toImage().constBits(),
+                                           size_t(b->pixmap(0)
+                                                      .toImage()
+                                                      .sizeInBytes()))))
+                            .arg(int(b->flags()))
+                            .arg(b->height())
+                            .arg(QFileInfo(m.url()).fileName())
+                            .arg(m.line())
+                            .arg(m.column())
+                            .arg(int(m.level()))
+                            .arg(m.title())
+                            .arg(i->isExpanded() ? "open" : "shut")
+                            .arg(b->completed() ? " completed" : "")
+                            .arg(i->isSelected() ? " selected" : "");
+        for (int c = 0; c < i->childCount(); ++c)
+          walk(i->child(c), indent + "  ");
+      };
+  for (int t = 0; t < log.taskListView()->topLevelItemCount(); ++t)
+    walk(log.taskListView()->topLevelItem(t), QString());
+  for (const BuildLog::DiagnosticInfo &d : log.diagnostics())
+    out << QStringLiteral("diagnostic %1 at row \"%2\" (%3)")
+               .arg(d.bookmark.title(), d.item->message())
+               .arg(d.item->rtti());
+  const BuildLogItem *current = BuildLogItem::fromItem(log.taskListView()->currentItem());
+  out << QStringLiteral("current: %1").arg(current ? current->message() : QStringLiteral("none"));
+  out << log.outputLog()->text();
+  return out;
+}
+
+// A top-level group made outside the list (as the find window makes a file's group) joins it
+// whole when it ends: the list, its open rows, the current row, the counts in every enclosing group and
+// the status bar, the diagnostics and the transcript are what the group made in place gives;
+// while it is open the list does not show it, and cancelled it never shows.
+TEST(BuildLogWholeGroups, GroupsMadeWholeAreTheGroupsMadeInPlace) {
+  QTemporaryDir dir;
+  writeFile(dir.filePath("c.c"), "int x;\n");
+  const auto play = [&](BuildLog &log, RecordingServices &services, int whole) {
+    log.resize(600, 400);
+    buildLog = &log;
+    buildLogServices = &services;
+    log.setParser(new GCCDiagnosticParser);
+    log.setWorkingDirectory(dir.path());
+    log.setGenerator("cc1");
+    const int file = 1 | BuildLogInterface::Bold | BuildLogInterface::Open | whole;
+    const auto result = [&](const char *path, int line, const char *title, Bookmark::Level level) {
+      log.addResult(Bookmark(dir.filePath(path), line, 3, title, level), BuildLogInterface::FixedPitch, 2, 6);
+    };
+    int shown = 0;
+    const auto unseen = [&](const char *where) {
+      if (whole)
+        EXPECT_EQ(log.taskListView()->topLevelItemCount(), shown) << where;
+    };
+
+    // Nested in a group that shows as it runs, the group is made in place.
+    log.beginGroup("Build", 1 | BuildLogInterface::Open);
+    log.beginGroup("a.c", file);
+    result("a.c", 3, "x = NEEDLE;", Bookmark::Find);
+    result("a.c", 9, "NEEDLE warned", Bookmark::Warning);
+    log.beginGroup("inner", 1 | BuildLogInterface::Open);
+    result("a.c", 12, "inner NEEDLE", Bookmark::Find);
+    log.endGroup(QString());
+    log.endGroup(QString());
+    log.beginGroup("b.c", file);
+    result("b.c", 1, "NEEDLE dropped", Bookmark::Error);
+    log.cancelGroup();
+    log.beginBatch();
+    log.beginGroup("c.c", file);
+    log.processOutput("c.c:4:2: error: expected ';' before '}' token", true);
+    log.processOutput("just text", false);
+    log.endGroup(QStringLiteral("c.c done"));
+    log.endBatch();
+    log.endGroup(QStringLiteral("Build complete"));
+
+    // At the top level, after the list's last row and without one.
+    shown = log.taskListView()->topLevelItemCount();
+    log.beginGroup("d.c", file);
+    result("d.c", 5, "d NEEDLE", Bookmark::Find);
+    log.beginGroup("d inner", 1 | BuildLogInterface::Open);
+    result("d.c", 6, "d inner NEEDLE", Bookmark::Warning);
+    log.endGroup(QString());
+    unseen("d.c");
+    result("d.c", 7, "d NEEDLE again", Bookmark::Note);
+    log.endGroup(QString());
+    shown = log.taskListView()->topLevelItemCount();
+    log.beginGroup("e.c", file);
+    result("e.c", 2, "never shown", Bookmark::Find);
+    unseen("e.c");
+    log.cancelGroup();
+    log.addMessage("after");
+
+    QStringList out = dumpLog(log);
+    // A group nested in place is measured when the view first lays it out, with the icon it had
+    // then; nested in a group made whole, with its last one: its height is no part of the match.
+    static const QRegularExpression height(QStringLiteral("\\| h\\d+ \\|"));
+    for (QString &row : out)
+      if (row.trimmed().startsWith("d inner |"))
+        row.replace(height, QStringLiteral("| h? |"));
+    for (const std::array<int, 3> &c : services.counts)
+      out << QStringLiteral("status bar e%1 w%2 n%3").arg(c[0]).arg(c[1]).arg(c[2]);
+    // The last result activates to its line.
+    QSignalSpy located(&log, &BuildLog::locateBookmark);
+    log.setContext(int(log.diagnostics().size()) - 1);
+    if (located.size() == 1) {
+      const Bookmark b = located[0][0].value<Bookmark>();
+      out << QStringLiteral("located %1:%2 %3").arg(QFileInfo(b.url()).fileName()).arg(b.line()).arg(b.title());
+    }
+    buildLogServices = nullptr;
+    buildLog = nullptr;
+    return out;
+  };
+  BuildLog inPlace, made;
+  RecordingServices inPlaceServices, madeServices;
+  const QStringList expected = play(inPlace, inPlaceServices, 0);
+  const QStringList got = play(made, madeServices, BuildLog::JoinsWhenEnded);
+  EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
+  EXPECT_TRUE(expected.join('\n').contains("located d.c:7 d NEEDLE again")) << expected.join('\n').toStdString();
+  EXPECT_FALSE(expected.join('\n').contains("never shown"));
+}
+
 // The runner hands tool output over in batches, in which rows wait and join
 // their group together: the list, the diagnostics and the transcript must be
 // what one row at a time makes, whatever the batches cut (groups opened and
@@ -265,47 +404,6 @@ TEST(BuildLogBatches, RowsMadeInBatchesAreTheRowsMadeOneByOne) {
   const QStringList steps = {"0", "1", "|", "2", "3", "+", "4", "5",
                              "|", "-", "6", "1", "(", "3", "2", ")",
                              "+", "-", "5", "|", "0", "6"};
-  const auto dump = [](BuildLog &log) {
-    QStringList out;
-    const std::function<void(QTreeWidgetItem *, const QString &)> walk =
-        [&](QTreeWidgetItem *i, const QString &indent) {
-          BuildLogItem *b = BuildLogItem::fromItem(i);
-          ASSERT_NE(b, nullptr);
-          b->ensureHeight();
-          const Bookmark &m = b->m_bookmark;
-          out << indent + QStringLiteral("%1 | e%2 w%3 n%4 | bg%5 | icon %6 | "
-                                         "flags %7 | h%8 | %9:%10:%11 L%12 %13")
-                              .arg(b->message())
-                              .arg(b->m_errors)
-                              .arg(b->m_warnings)
-                              .arg(b->m_notes)
-                              .arg(b->textBackgroundStyle(0))
-                              .arg(b->pixmap(0).toImage().isNull()
-                                       ? QStringLiteral("none")
-                                       : QString::number(qHashBits(
-                                             b->pixmap(0).toImage().constBits(),
-                                             size_t(b->pixmap(0)
-                                                        .toImage()
-                                                        .sizeInBytes()))))
-                              .arg(int(b->flags()))
-                              .arg(b->height())
-                              .arg(QFileInfo(m.url()).fileName())
-                              .arg(m.line())
-                              .arg(m.column())
-                              .arg(int(m.level()))
-                              .arg(m.title());
-          for (int c = 0; c < i->childCount(); ++c)
-            walk(i->child(c), indent + "  ");
-        };
-    for (int t = 0; t < log.taskListView()->topLevelItemCount(); ++t)
-      walk(log.taskListView()->topLevelItem(t), QString());
-    for (const BuildLog::DiagnosticInfo &d : log.diagnostics())
-      out << QStringLiteral("diagnostic %1 at row \"%2\" (%3)")
-                 .arg(d.bookmark.title(), d.item->message())
-                 .arg(d.item->rtti());
-    out << log.outputLog()->text();
-    return out;
-  };
   const auto play = [&](BuildLog &log, bool batches) {
     log.resize(600, 400);
     log.setParser(new GCCDiagnosticParser);
@@ -344,7 +442,7 @@ TEST(BuildLogBatches, RowsMadeInBatchesAreTheRowsMadeOneByOne) {
     while (depth-- > 0)
       log.endBatch();
     log.endGroup(QStringLiteral("Build complete"));
-    return dump(log);
+    return dumpLog(log);
   };
   BuildLog one, batched;
   const QStringList expected = play(one, false);
