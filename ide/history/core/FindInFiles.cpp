@@ -10,7 +10,12 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 using namespace findinfiles;
@@ -358,22 +363,147 @@ bool FindInFilesSearch::run(const FindParameters &parameters)
     return true;
 }
 
+// Reads and searches the files of a search ahead of it, on a thread of its own, in search order:
+// the search takes each file's results as it comes to the file, so reading and matching the
+// next files goes on while the results of this one are shown. A file open in an editor is read
+// from disk here too, and the search passes over what was found there for the buffer's text.
+// At most a few hundred files and some ten thousand results wait.
+class FindInFilesSearch::ReadAhead
+{
+public:
+    ReadAhead(const FindParameters &parameters, const QStringList &files)
+        : m_parameters(parameters)
+        , m_matcher(parameters)
+        , m_files(files)
+        , m_thread([this] { run(); })
+    {
+    }
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_room.notify_all();
+        m_thread.join();
+    }
+
+    // The next file's results, in the order of the files, as soon as they are read; false when
+    // no file is left. Waking for each file would cost more than many files take: a wait lasts
+    // until a few files are read, or for a short while and then until one is.
+    bool next(std::vector<FindResult> &found)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_queue.empty()) {
+            m_wakeAt = wakeFiles;
+            m_ready.wait_for(lock, std::chrono::milliseconds(20),
+                             [this] { return m_queue.size() >= wakeFiles || m_finished; });
+            m_wakeAt = 1;
+            m_ready.wait(lock, [this] { return !m_queue.empty() || m_finished; });
+            m_wakeAt = 0;
+            if (m_queue.empty())
+                return false;
+        }
+        found = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_waitingResults -= found.size();
+        lock.unlock();
+        m_room.notify_one();
+        return true;
+    }
+
+private:
+    static constexpr size_t maximumFiles = 256;
+    static constexpr size_t maximumResults = 20000;
+    static constexpr size_t wakeFiles = 32;
+
+    void run()
+    {
+        for (const QString &path : m_files) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_room.wait(lock, [this] {
+                    return m_stop || (m_queue.size() < maximumFiles && m_waitingResults < maximumResults);
+                });
+                if (m_stop)
+                    return;
+            }
+            std::vector<FindResult> found;
+            scanFile(m_parameters, m_matcher, path, found);
+            bool wake = false;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_waitingResults += found.size();
+                m_queue.push_back(std::move(found));
+                wake = m_wakeAt > 0 && m_queue.size() >= m_wakeAt;
+            }
+            if (wake)
+                m_ready.notify_one();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_ready.notify_one();
+    }
+
+    const FindParameters m_parameters;
+    const LineMatcher m_matcher;
+    const QStringList m_files;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<std::vector<FindResult>> m_queue;
+    size_t m_waitingResults = 0;
+    size_t m_wakeAt = 0;     // while the search waits: the files it waits for
+    bool m_finished = false; // every file is read
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 void FindInFilesSearch::searchFiles(const QStringList &files)
 {
+    if (files.size() < 2) {
+        for (const QString &file : files)
+            if (m_running)
+                searchFile(file);
+        return;
+    }
+    ReadAhead ahead(m_parameters, files);
     for (const QString &file : files) {
-        if (!m_running)
+        std::vector<FindResult> found;
+        if (!m_running || !ahead.next(found))
             break;
-        searchFile(file);
+        searchFile(file, &found);
     }
 }
 
 void FindInFilesSearch::searchFile(const QString &path)
+{
+    searchFile(path, nullptr);
+}
+
+void FindInFilesSearch::scanFile(const FindParameters &parameters, const LineMatcher &matcher, const QString &path,
+                                 std::vector<FindResult> &found)
+{
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
+        return;
+    const Qt::CaseSensitivity cs =
+        parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (!searchAsciiBytes(parameters, matcher, path, bytes, cs, found)
+        && (!matcher.isLiteral() || mayHoldLiteral(bytes, parameters.findText, cs)))
+        searchLines(parameters, matcher, path, CodeEditFile::decodeText(bytes), found);
+}
+
+void FindInFilesSearch::searchFile(const QString &path, std::vector<FindResult> *read)
 {
     if (!m_matcher)
         m_matcher = std::make_unique<LineMatcher>(m_parameters);
     if (m_sink)
         m_sink->beginFile(path);
     const int before = m_matches;
+    std::vector<FindResult> found;
     if (std::unique_ptr<CodeEditLineSource> buffer = m_scope ? m_scope->openDocument(path) : nullptr) {
         const LineMatcher &matcher = *m_matcher;
         for (int i = 0; i < buffer->lineCount(); ++i) {
@@ -381,17 +511,18 @@ void FindInFilesSearch::searchFile(const QString &path)
             int length = 0;
             const int position = matcher.find(line, 0, &length);
             if (position >= 0)
-                report(path, i + 1, line, position, length, before);
+                collect(found, path, i + 1, line, position, length);
         }
+    } else if (read) {
+        found = std::move(*read);
     } else {
-        QByteArray bytes;
-        if (readBytes(path, bytes)) {
-            const Qt::CaseSensitivity cs =
-                m_parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-            if (!searchAsciiBytes(path, bytes, cs)
-                && (!m_matcher->isLiteral() || mayHoldLiteral(bytes, m_parameters.findText, cs)))
-                searchLines(path, CodeEditFile::decodeText(bytes));
-        }
+        scanFile(m_parameters, *m_matcher, path, found);
+    }
+    for (const FindResult &result : found) {
+        if (m_matches++ == before)
+            ++m_files;
+        if (m_sink)
+            m_sink->addResult(result);
     }
     if (m_sink) {
         m_sink->endFile(m_matches != before);
@@ -399,13 +530,15 @@ void FindInFilesSearch::searchFile(const QString &path)
     }
 }
 
-bool FindInFilesSearch::searchAsciiBytes(const QString &path, const QByteArray &bytes, Qt::CaseSensitivity cs)
+bool FindInFilesSearch::searchAsciiBytes(const FindParameters &parameters, const LineMatcher &matcher,
+                                         const QString &path, const QByteArray &bytes, Qt::CaseSensitivity cs,
+                                         std::vector<FindResult> &found)
 {
     // Text all of ASCII reads the same in every encoding the editor would choose for it, and
     // there ASCII's case folding is the whole of Unicode's: a literal ASCII text is found in the
     // bytes themselves, and only the lines it is on are made text.
-    const QString &needle = m_parameters.findText;
-    if (!m_matcher->isLiteral() || needle.isEmpty() || !QtPrivate::isAscii(QStringView(needle))
+    const QString &needle = parameters.findText;
+    if (!matcher.isLiteral() || needle.isEmpty() || !QtPrivate::isAscii(QStringView(needle))
         || needle.contains(QLatin1Char('\n')) || needle.contains(QLatin1Char('\r'))
         || !QtPrivate::isAscii(QLatin1StringView(bytes.constData(), bytes.size())))
         return false;
@@ -421,8 +554,7 @@ bool FindInFilesSearch::searchAsciiBytes(const QString &path, const QByteArray &
         const char *at = std::search(data + from, data + size, key.cbegin(), key.cend(), folded);
         return at == data + size ? -1 : at - data;
     };
-    const bool wholeWord = m_parameters.has(FindParameters::WholeWord);
-    const int before = m_matches;
+    const bool wholeWord = parameters.has(FindParameters::WholeWord);
     qsizetype lineStart = 0;
     int lineNumber = 1;
     qsizetype from = 0;
@@ -448,18 +580,17 @@ bool FindInFilesSearch::searchAsciiBytes(const QString &path, const QByteArray &
             from = p + 1;
             continue;
         }
-        report(path, lineNumber, text, int(column), int(key.size()), before);
+        collect(found, path, lineNumber, text, int(column), int(key.size()));
         lineStart = from = lineEnd + 1;
         ++lineNumber;
     }
     return true;
 }
 
-void FindInFilesSearch::searchLines(const QString &path, QStringView text)
+void FindInFilesSearch::searchLines(const FindParameters &parameters, const LineMatcher &matcher,
+                                    const QString &path, QStringView text, std::vector<FindResult> &found)
 {
-    const LineMatcher &matcher = *m_matcher;
-    const int before = m_matches;
-    const QString &needle = m_parameters.findText;
+    const QString &needle = parameters.findText;
     const bool wholeText = matcher.isLiteral() && !needle.contains(QLatin1Char('\n')) &&
                            !needle.contains(QLatin1Char('\r'));
     if (wholeText) {
@@ -468,8 +599,8 @@ void FindInFilesSearch::searchLines(const QString &path, QStringView text)
         if (needle.isEmpty())
             return;
         const Qt::CaseSensitivity cs =
-            m_parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        const bool wholeWord = m_parameters.has(FindParameters::WholeWord);
+            parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const bool wholeWord = parameters.has(FindParameters::WholeWord);
         qsizetype lineStart = 0;
         int lineNumber = 1;
         qsizetype from = 0;
@@ -493,7 +624,7 @@ void FindInFilesSearch::searchLines(const QString &path, QStringView text)
                 from = p + 1;
                 continue;
             }
-            report(path, lineNumber, line, int(column), int(needle.size()), before);
+            collect(found, path, lineNumber, line, int(column), int(needle.size()));
             lineStart = from = lineEnd + 1;
             ++lineNumber;
         }
@@ -524,20 +655,17 @@ void FindInFilesSearch::searchLines(const QString &path, QStringView text)
         int length = 0;
         const int position = matcher.find(line, 0, &length);
         if (position >= 0)
-            report(path, lineNumber, line, position, length, before);
+            collect(found, path, lineNumber, line, position, length);
         lineStart = feed + 1;
         ++lineNumber;
     }
 }
 
-void FindInFilesSearch::report(const QString &path, int line, QStringView text, int position, int length, int before)
+void FindInFilesSearch::collect(std::vector<FindResult> &found, const QString &path, int line, QStringView text,
+                                int position, int length)
 {
-    if (m_matches++ == before)
-        ++m_files;
-    if (!m_sink)
-        return;
     const TrimmedLine t = trimLine(text.toString(), position, length);
-    m_sink->addResult(FindResult{path, line, position + 1, t.title, t.start, t.length});
+    found.push_back(FindResult{path, line, position + 1, t.title, t.start, t.length});
 }
 
 void FindInFilesSearch::spotlightFind()

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class HistoryManager;
 
@@ -209,15 +210,27 @@ public:
     ReplaceOutcome replaceAll(const FindParameters &parameters);
 
 private:
+    class ReadAhead;
     QStringList scopeFiles(const FindParameters &parameters, bool *known);
     void searchFiles(const QStringList &files);
-    void searchLines(const QString &path, QStringView text);
+    // Searches a file, taking what was found in it from disk already when read is not null.
+    void searchFile(const QString &path, std::vector<findinfiles::FindResult> *read);
+    // The file on disk: its results, in line order, are added to found. Touches no search
+    // state (it runs on the read-ahead thread too).
+    static void scanFile(const FindParameters &parameters, const findinfiles::LineMatcher &matcher,
+                         const QString &path, std::vector<findinfiles::FindResult> &found);
+    static void searchLines(const FindParameters &parameters, const findinfiles::LineMatcher &matcher,
+                            const QString &path, QStringView text, std::vector<findinfiles::FindResult> &found);
     // Searches a file's bytes where they are all ASCII and the request a literal ASCII text;
     // false, with nothing searched, anywhere else.
-    bool searchAsciiBytes(const QString &path, const QByteArray &bytes, Qt::CaseSensitivity cs);
+    static bool searchAsciiBytes(const FindParameters &parameters, const findinfiles::LineMatcher &matcher,
+                                 const QString &path, const QByteArray &bytes, Qt::CaseSensitivity cs,
+                                 std::vector<findinfiles::FindResult> &found);
+    // A matching line as a result: trimmed, with the match moved with it.
+    static void collect(std::vector<findinfiles::FindResult> &found, const QString &path, int line, QStringView text,
+                        int position, int length);
     void spotlightFind();
     bool replaceInFile(const QString &path, const findinfiles::LineMatcher &matcher, ReplaceOutcome &outcome);
-    void report(const QString &path, int line, QStringView text, int position, int length, int before);
 
     FindInFilesScope *m_scope;
     FindInFilesSink *m_sink;

@@ -395,6 +395,45 @@ TEST_F(FindInFilesRules, OpenDocumentsAreSearchedAndReplacedInTheirBuffers)
     EXPECT_TRUE(sink.events.isEmpty());
 }
 
+// A folder search reads its files ahead of the results on a thread of its own: a file open in
+// an editor still gives its buffer's lines, the others their disk's, in the folder's order, with
+// a pause after each file, and Stop ends it with the file in hand however far ahead it read.
+TEST_F(FindInFilesRules, FolderSearchReadsAheadAndStillSearchesOpenBuffers)
+{
+    QStringList expected;
+    Documents docs;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("f%1.c").arg(i, 3, 10, QLatin1Char('0'));
+        const QString path = file(name, QByteArray("on disk needle ") + QByteArray::number(i) + "\nno\n");
+        expected << QStringLiteral("begin ") + name;
+        if (i % 100 == 7) {
+            docs.open[path] = {QStringLiteral("x"), QStringLiteral("buffer needle %1").arg(i)};
+            expected << QStringLiteral("result 2:8 'buffer needle %1' 7+6 level 1 length 6").arg(i);
+        } else {
+            expected << QStringLiteral("result 1:9 'on disk needle %1' 8+6 level 1 length 6").arg(i);
+        }
+        expected << QStringLiteral("end");
+    }
+    RecordingSink sink;
+    FindInFilesSearch search(&docs, &sink);
+    ASSERT_TRUE(search.run(folder(QStringLiteral("needle"))));
+    EXPECT_EQ(sink.events.join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(sink.pauses, 300);
+    EXPECT_EQ(search.matches(), 300);
+    EXPECT_EQ(search.filesWithMatches(), 300);
+
+    sink.events.clear();
+    sink.pauses = 0;
+    sink.onPause = [&] {
+        if (sink.pauses == 5)
+            search.stop();
+    };
+    ASSERT_TRUE(search.run(folder(QStringLiteral("needle"))));
+    EXPECT_EQ(sink.events, expected.mid(0, 15));
+    EXPECT_EQ(search.matches(), 5);
+    EXPECT_FALSE(search.running());
+}
+
 struct OneFile : FindInFilesScope
 {
     QString currentDocument() override { return path; }

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -317,6 +318,50 @@ TEST_F(FindWindowTest, SearchFillsTheLogTheSummaryAndTheRecentList)
     EXPECT_EQ(window->folderField()->currentText(), other.lookIn);
     EXPECT_TRUE(environment->findInFilesMatchCase->toBool());
     EXPECT_EQ(window->fileMatchBox()->currentText(), QStringLiteral("C Files (*.c *.h)"));
+}
+
+// Many files: every result is listed under its file in the folder's order, the summary counts
+// them all, and the last row activated goes to its own file and line.
+TEST_F(FindWindowTest, EveryResultOfManyFilesIsListedAndTheLastGoesToItsLine)
+{
+    constexpr int files = 150;
+    for (int f = 0; f < files; ++f) {
+        QByteArray text;
+        for (int l = 1; l <= 40; ++l)
+            text += l % 13 == f % 13 ? "  hit here(" + QByteArray::number(l) + ");\n" : "nothing\n";
+        writeFile(tree.filePath(QStringLiteral("many/f%1.c").arg(f, 3, 10, QLatin1Char('0'))), text);
+    }
+    FindParameters p = folderSearch(QStringLiteral("hit here"));
+    p.lookIn = tree.filePath(QStringLiteral("many"));
+    window->findAll(p);
+
+    QStringList expected;
+    int matches = 0;
+    int lastLine = 0;
+    for (int f = 0; f < files; ++f) {
+        expected << QStringLiteral("f%1.c").arg(f, 3, 10, QLatin1Char('0'));
+        for (int l = 1; l <= 40; ++l)
+            if (l % 13 == f % 13) {
+                expected << QStringLiteral("  hit here(%1);").arg(l);
+                ++matches;
+                lastLine = l;
+            }
+    }
+    expected << QStringLiteral("Find complete");
+    EXPECT_EQ(visibleRows().join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- %1 matches in %2 files").arg(matches).arg(files));
+    EXPECT_EQ(int(window->buildLog()->diagnostics().size()), matches);
+
+    QTreeWidget *list = window->buildLog()->taskListView();
+    QTreeWidgetItem *lastFile = list->topLevelItem(files - 1);
+    ASSERT_TRUE(lastFile && lastFile->childCount() > 0);
+    EXPECT_TRUE(lastFile->isExpanded());
+    QSignalSpy located(window->buildLog(), &BuildLog::locateBookmark);
+    emit list->itemDoubleClicked(lastFile->child(lastFile->childCount() - 1), 0);
+    ASSERT_EQ(located.size(), 1);
+    const Bookmark b = located[0][0].value<Bookmark>();
+    EXPECT_EQ(b.url(), tree.filePath(QStringLiteral("many/f%1.c").arg(files - 1)));
+    EXPECT_EQ(b.line(), lastLine);
 }
 
 TEST_F(FindWindowTest, RecentSearchRerunsItsRequest)
