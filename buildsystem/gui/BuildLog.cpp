@@ -565,13 +565,16 @@ BuildLogItem *BuildLog::processOutput(const QString &text, bool isErrorOutput)
 
 BuildLogItem *BuildLog::addResult(const Bookmark &result, int flags)
 {
-    BuildLogItem *item = newSubItem();
+    // Made whole, without an icon, before it joins the list: one insertion instead of a change
+    // announced for each field.
+    auto *item = new BuildLogItem(int(m_diagnostics.size()), false);
     item->m_bookmark = result;
     if (!result.isNull())
         item->setFlags(item->flags() | Qt::ItemIsDragEnabled);
     item->setMessage(result.title());
-    item->setPixmap(0, QPixmap());
     applyFlags(item, flags);
+    placeItem(item, true);
+    m_lastTaskItem = item;
     m_fileLineTracker->track(result.url(), result.line());
     const int level = result.level();
     for (BuildLogItem *g = item; g; g = BuildLogItem::fromItem(g->parent())) {

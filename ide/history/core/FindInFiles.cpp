@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <string.h> // memmem
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -283,13 +284,26 @@ void FindInFilesSearch::end()
 QStringList FindInFilesSearch::folderFiles(const QString &directory, const QString &patterns, bool recursive)
 {
     QStringList files;
+    walkFolder(directory, patterns, recursive, [&files](const QString &path) {
+        files << path;
+        return true;
+    });
+    return files;
+}
+
+void FindInFilesSearch::walkFolder(const QString &directory, const QString &patterns, bool recursive,
+                                   const std::function<bool(const QString &)> &each)
+{
     const QStringList wildcards = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (wildcards.isEmpty())
-        return files;
+        return;
+    bool going = true;
     // Links to directories are followed; a directory already listed (by its canonical path) is
     // not listed again, so a link cycle ends.
     QSet<QString> visited;
     const auto walk = [&](const auto &self, const QString &path, int depth) -> void {
+        if (!going)
+            return;
         const QString canonical = QFileInfo(path).canonicalFilePath();
         if (canonical.isEmpty() || visited.contains(canonical))
             return;
@@ -299,7 +313,8 @@ QStringList FindInFilesSearch::folderFiles(const QString &directory, const QStri
         dir.setFilter(QDir::Files | QDir::Readable | QDir::CaseSensitive);
         dir.setSorting(QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo &info : dir.entryInfoList())
-            files << info.filePath();
+            if (going && !(going = each(info.filePath())))
+                return;
         if (!recursive || depth >= maximumDepth)
             return;
         QDir sub(path);
@@ -309,7 +324,6 @@ QStringList FindInFilesSearch::folderFiles(const QString &directory, const QStri
             self(self, info.filePath(), depth + 1);
     };
     walk(walk, directory, 0);
-    return files;
 }
 
 QStringList FindInFilesSearch::scopeFiles(const FindParameters &p, bool *known)
@@ -339,6 +353,139 @@ QStringList FindInFilesSearch::scopeFiles(const FindParameters &p, bool *known)
     }
 }
 
+// Lists (for a folder scope) and reads and searches the files of a search ahead of it, on a
+// thread of its own, in search order: the search takes each file's results as it comes to the
+// file, so listing, reading and matching the next files goes on while the results of this one
+// are shown. A file open in an editor is read from disk here too, and the search passes over
+// what was found there for the buffer's text. At most a few hundred files and some ten
+// thousand results wait.
+class FindInFilesSearch::ReadAhead
+{
+public:
+    ReadAhead(const FindParameters &parameters, const QStringList &files)
+        : m_parameters(parameters)
+        , m_matcher(parameters)
+        , m_files(files)
+        , m_thread([this] { run(); })
+    {
+    }
+    // The files of the folder (and its sub-folders when recursive) matching the patterns, in
+    // the order folderFiles lists them.
+    ReadAhead(const FindParameters &parameters, const QString &folder, const QString &patterns, bool recursive)
+        : m_parameters(parameters)
+        , m_matcher(parameters)
+        , m_folder(folder)
+        , m_patterns(patterns)
+        , m_recursive(recursive)
+        , m_walk(true)
+        , m_thread([this] { run(); })
+    {
+    }
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_room.notify_all();
+        m_thread.join();
+    }
+
+    // The next file and its results, in the order of the files, as soon as they are read;
+    // false when no file is left. Waking for each file would cost more than many files take: a
+    // wait lasts until a few files are read, or for a short while and then until one is.
+    bool next(QString &path, std::vector<FindResult> &found)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_queue.empty()) {
+            m_wakeAt = wakeFiles;
+            m_ready.wait_for(lock, std::chrono::milliseconds(20),
+                             [this] { return m_queue.size() >= wakeFiles || m_finished; });
+            m_wakeAt = 1;
+            m_ready.wait(lock, [this] { return !m_queue.empty() || m_finished; });
+            m_wakeAt = 0;
+            if (m_queue.empty())
+                return false;
+        }
+        path = std::move(m_queue.front().path);
+        found = std::move(m_queue.front().found);
+        m_queue.pop_front();
+        m_waitingResults -= found.size();
+        lock.unlock();
+        m_room.notify_one();
+        return true;
+    }
+
+private:
+    static constexpr size_t maximumFiles = 256;
+    static constexpr size_t maximumResults = 20000;
+    static constexpr size_t wakeFiles = 32;
+
+    struct File
+    {
+        QString path;
+        std::vector<FindResult> found;
+    };
+
+    // Reads one file into the queue when there is room; false once the search is gone.
+    bool read(const QString &path)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_room.wait(lock, [this] {
+                return m_stop || (m_queue.size() < maximumFiles && m_waitingResults < maximumResults);
+            });
+            if (m_stop)
+                return false;
+        }
+        File file{path, {}};
+        scanFile(m_parameters, m_matcher, path, file.found);
+        bool wake = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_waitingResults += file.found.size();
+            m_queue.push_back(std::move(file));
+            wake = m_wakeAt > 0 && m_queue.size() >= m_wakeAt;
+        }
+        if (wake)
+            m_ready.notify_one();
+        return true;
+    }
+
+    void run()
+    {
+        if (m_walk) {
+            walkFolder(m_folder, m_patterns, m_recursive, [this](const QString &path) { return read(path); });
+        } else {
+            for (const QString &path : m_files)
+                if (!read(path))
+                    break;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_ready.notify_one();
+    }
+
+    const FindParameters m_parameters;
+    const LineMatcher m_matcher;
+    const QStringList m_files;
+    const QString m_folder;
+    const QString m_patterns;
+    const bool m_recursive = false;
+    const bool m_walk = false;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<File> m_queue;
+    size_t m_waitingResults = 0;
+    size_t m_wakeAt = 0;     // while the search waits: the files it waits for
+    bool m_finished = false; // every file is read
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 bool FindInFilesSearch::run(const FindParameters &parameters)
 {
     if (m_running)
@@ -353,6 +500,17 @@ bool FindInFilesSearch::run(const FindParameters &parameters)
         end();
         return true;
     }
+    if (parameters.choice == SingleFolder || parameters.choice == FolderTree) {
+        // The folder is listed on the read-ahead thread as its files are read.
+        const QString folder = m_scope ? m_scope->expandFolder(parameters.lookIn) : parameters.lookIn;
+        begin();
+        {
+            ReadAhead ahead(m_parameters, folder, m_patterns, parameters.choice == FolderTree);
+            searchAhead(ahead);
+        }
+        end();
+        return true;
+    }
     bool known = false;
     const QStringList files = scopeFiles(parameters, &known);
     if (!known)
@@ -363,104 +521,6 @@ bool FindInFilesSearch::run(const FindParameters &parameters)
     return true;
 }
 
-// Reads and searches the files of a search ahead of it, on a thread of its own, in search order:
-// the search takes each file's results as it comes to the file, so reading and matching the
-// next files goes on while the results of this one are shown. A file open in an editor is read
-// from disk here too, and the search passes over what was found there for the buffer's text.
-// At most a few hundred files and some ten thousand results wait.
-class FindInFilesSearch::ReadAhead
-{
-public:
-    ReadAhead(const FindParameters &parameters, const QStringList &files)
-        : m_parameters(parameters)
-        , m_matcher(parameters)
-        , m_files(files)
-        , m_thread([this] { run(); })
-    {
-    }
-    ~ReadAhead()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_room.notify_all();
-        m_thread.join();
-    }
-
-    // The next file's results, in the order of the files, as soon as they are read; false when
-    // no file is left. Waking for each file would cost more than many files take: a wait lasts
-    // until a few files are read, or for a short while and then until one is.
-    bool next(std::vector<FindResult> &found)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_queue.empty()) {
-            m_wakeAt = wakeFiles;
-            m_ready.wait_for(lock, std::chrono::milliseconds(20),
-                             [this] { return m_queue.size() >= wakeFiles || m_finished; });
-            m_wakeAt = 1;
-            m_ready.wait(lock, [this] { return !m_queue.empty() || m_finished; });
-            m_wakeAt = 0;
-            if (m_queue.empty())
-                return false;
-        }
-        found = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_waitingResults -= found.size();
-        lock.unlock();
-        m_room.notify_one();
-        return true;
-    }
-
-private:
-    static constexpr size_t maximumFiles = 256;
-    static constexpr size_t maximumResults = 20000;
-    static constexpr size_t wakeFiles = 32;
-
-    void run()
-    {
-        for (const QString &path : m_files) {
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_room.wait(lock, [this] {
-                    return m_stop || (m_queue.size() < maximumFiles && m_waitingResults < maximumResults);
-                });
-                if (m_stop)
-                    return;
-            }
-            std::vector<FindResult> found;
-            scanFile(m_parameters, m_matcher, path, found);
-            bool wake = false;
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                m_waitingResults += found.size();
-                m_queue.push_back(std::move(found));
-                wake = m_wakeAt > 0 && m_queue.size() >= m_wakeAt;
-            }
-            if (wake)
-                m_ready.notify_one();
-        }
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_finished = true;
-        }
-        m_ready.notify_one();
-    }
-
-    const FindParameters m_parameters;
-    const LineMatcher m_matcher;
-    const QStringList m_files;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::condition_variable m_room;
-    std::deque<std::vector<FindResult>> m_queue;
-    size_t m_waitingResults = 0;
-    size_t m_wakeAt = 0;     // while the search waits: the files it waits for
-    bool m_finished = false; // every file is read
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
 void FindInFilesSearch::searchFiles(const QStringList &files)
 {
     if (files.size() < 2) {
@@ -470,12 +530,15 @@ void FindInFilesSearch::searchFiles(const QStringList &files)
         return;
     }
     ReadAhead ahead(m_parameters, files);
-    for (const QString &file : files) {
-        std::vector<FindResult> found;
-        if (!m_running || !ahead.next(found))
-            break;
-        searchFile(file, &found);
-    }
+    searchAhead(ahead);
+}
+
+void FindInFilesSearch::searchAhead(ReadAhead &ahead)
+{
+    QString path;
+    std::vector<FindResult> found;
+    while (m_running && ahead.next(path, found))
+        searchFile(path, &found);
 }
 
 void FindInFilesSearch::searchFile(const QString &path)
@@ -548,8 +611,10 @@ bool FindInFilesSearch::searchAsciiBytes(const FindParameters &parameters, const
     const char *data = bytes.constData();
     const qsizetype size = bytes.size();
     const auto find = [&](qsizetype from) -> qsizetype {
-        if (cs == Qt::CaseSensitive)
-            return QByteArrayView(data, size).indexOf(key, from);
+        if (cs == Qt::CaseSensitive) {
+            const void *at = ::memmem(data + from, size_t(size - from), key.constData(), size_t(key.size()));
+            return at ? static_cast<const char *>(at) - data : -1;
+        }
         const auto folded = [](char a, char b) { return asciiLower(a) == b; };
         const char *at = std::search(data + from, data + size, key.cbegin(), key.cend(), folded);
         return at == data + size ? -1 : at - data;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -190,6 +191,9 @@ public:
     // then, when recursive, those of each sub-directory in the same order, depth first. A
     // directory reached again through a link is not listed again.
     static QStringList folderFiles(const QString &directory, const QString &patterns, bool recursive);
+    // The same files, each handed over as it is listed; the walk ends when each returns false.
+    static void walkFolder(const QString &directory, const QString &patterns, bool recursive,
+                           const std::function<bool(const QString &)> &each);
 
     // Result counting of one search: the scope runs between begin and end.
     void begin();
@@ -213,6 +217,8 @@ private:
     class ReadAhead;
     QStringList scopeFiles(const FindParameters &parameters, bool *known);
     void searchFiles(const QStringList &files);
+    // Searches the files a read-ahead hands over, in its order, until it or the search ends.
+    void searchAhead(ReadAhead &ahead);
     // Searches a file, taking what was found in it from disk already when read is not null.
     void searchFile(const QString &path, std::vector<findinfiles::FindResult> *read);
     // The file on disk: its results, in line order, are added to found. Touches no search
