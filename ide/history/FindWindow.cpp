@@ -88,27 +88,26 @@ public:
     }
     void beginFile(const QString &path) override
     {
-        // The file's group and its results join the list whole when the file ends, in one
-        // insertion; a file without results never shows.
-        m_group = m_window->m_log->beginGroup(abbreviateFileName(path, AbbrevNameFirst, 40),
-                                              1 | BuildLogInterface::Bold | BuildLogInterface::Open
-                                                  | BuildLog::JoinsWhenEnded);
-        m_any = false;
+        // Most files of a search hold no match: a file's group is made with its first result.
+        m_path = path;
+        m_group = nullptr;
     }
     void addResult(const findinfiles::FindResult &result) override
     {
-        m_window->m_log->addResult(result.bookmark(), BuildLogInterface::FixedPitch, result.start, result.length);
-        if (!m_any) {
-            m_any = true;
+        if (!m_group) {
+            // The file's group and its results join the list whole when the file ends, in one
+            // insertion.
+            m_group = m_window->m_log->beginGroup(abbreviateFileName(m_path, AbbrevNameFirst, 40),
+                                                  1 | BuildLogInterface::Bold | BuildLogInterface::Open
+                                                      | BuildLog::JoinsWhenEnded);
             m_window->m_log->setPixmap(m_group, *getBuildFindIconPixmap());
         }
+        m_window->m_log->addResult(result.bookmark(), BuildLogInterface::FixedPitch, result.start, result.length);
     }
-    void endFile(bool hadResults) override
+    void endFile(bool) override
     {
-        if (hadResults)
+        if (m_group)
             m_window->m_log->endGroup(QString());
-        else
-            m_window->m_log->cancelGroup();
         m_group = nullptr;
     }
     void beginChannel(const QString &channel) override
@@ -136,8 +135,8 @@ private:
     FindWindow *m_window;
     QElapsedTimer m_sinceEvents;
     bool m_batch = false;
+    QString m_path;
     BuildLogItem *m_group = nullptr;
-    bool m_any = false;
 };
 
 FindWindow::FindWindow(const QString &title, const QPixmap &icon, const char *windowName, QWidget *parent,

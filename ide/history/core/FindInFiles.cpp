@@ -297,6 +297,15 @@ void FindInFilesSearch::walkFolder(const QString &directory, const QString &patt
     const QStringList wildcards = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (wildcards.isEmpty())
         return;
+    // The patterns as a listing's name filters match them (case-sensitive), made once for the
+    // walk: a listing given name filters makes its expressions anew for every folder.
+    std::vector<QRegularExpression> names;
+    for (const QString &wildcard : wildcards)
+        names.push_back(QRegularExpression::fromWildcard(wildcard, Qt::CaseSensitive));
+    const auto matches = [&names](const QString &name) {
+        return std::any_of(names.begin(), names.end(),
+                           [&name](const QRegularExpression &e) { return e.match(name).hasMatch(); });
+    };
     bool going = true;
     // Links to directories are followed; a directory already listed (by its canonical path) is
     // not listed again, so a link cycle ends.
@@ -309,11 +318,10 @@ void FindInFilesSearch::walkFolder(const QString &directory, const QString &patt
             return;
         visited.insert(canonical);
         QDir dir(path);
-        dir.setNameFilters(wildcards);
         dir.setFilter(QDir::Files | QDir::Readable | QDir::CaseSensitive);
         dir.setSorting(QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo &info : dir.entryInfoList())
-            if (going && !(going = each(info.filePath())))
+            if (matches(info.fileName()) && !(going = each(info.filePath())))
                 return;
         if (!recursive || depth >= maximumDepth)
             return;
@@ -353,33 +361,31 @@ QStringList FindInFilesSearch::scopeFiles(const FindParameters &p, bool *known)
     }
 }
 
-// Lists (for a folder scope) and reads and searches the files of a search ahead of it, on a
-// thread of its own, in search order: the search takes each file's results as it comes to the
-// file, so listing, reading and matching the next files goes on while the results of this one
-// are shown. A file open in an editor is read from disk here too, and the search passes over
-// what was found there for the buffer's text. At most a few hundred files and some ten
-// thousand results wait.
+// Lists (for a folder scope) and reads and searches the files of a search ahead of it, on
+// threads of its own (one lists, a few read and match), handing them over in search order: the
+// search takes each file's results as it comes to the file, so listing, reading and matching
+// the next files goes on while the results of this one are shown. A file open in an editor is
+// read from disk here too, and the search passes over what was found there for the buffer's
+// text. At most a few hundred files and some ten thousand results wait.
 class FindInFilesSearch::ReadAhead
 {
 public:
     ReadAhead(const FindParameters &parameters, const QStringList &files)
         : m_parameters(parameters)
-        , m_matcher(parameters)
         , m_files(files)
-        , m_thread([this] { run(); })
     {
+        start();
     }
     // The files of the folder (and its sub-folders when recursive) matching the patterns, in
     // the order folderFiles lists them.
     ReadAhead(const FindParameters &parameters, const QString &folder, const QString &patterns, bool recursive)
         : m_parameters(parameters)
-        , m_matcher(parameters)
         , m_folder(folder)
         , m_patterns(patterns)
         , m_recursive(recursive)
         , m_walk(true)
-        , m_thread([this] { run(); })
     {
+        start();
     }
     ~ReadAhead()
     {
@@ -388,7 +394,9 @@ public:
             m_stop = true;
         }
         m_room.notify_all();
-        m_thread.join();
+        m_work.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
     }
 
     // The next file and its results, in the order of the files, as soon as they are read;
@@ -397,22 +405,30 @@ public:
     bool next(QString &path, std::vector<FindResult> &found)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_queue.empty()) {
-            m_wakeAt = wakeFiles;
-            m_ready.wait_for(lock, std::chrono::milliseconds(20),
-                             [this] { return m_queue.size() >= wakeFiles || m_finished; });
-            m_wakeAt = 1;
-            m_ready.wait(lock, [this] { return !m_queue.empty() || m_finished; });
-            m_wakeAt = 0;
-            if (m_queue.empty())
+        if (m_readAtFront == 0) {
+            m_waiting = WaitingForFew;
+            m_ready.wait_for(lock, std::chrono::milliseconds(20), [this] { return fewRead(); });
+            m_waiting = WaitingForOne;
+            m_ready.wait(lock, [this] { return m_readAtFront > 0 || (m_listed && m_queue.empty()); });
+            m_waiting = NotWaiting;
+            if (m_readAtFront == 0)
                 return false;
         }
-        path = std::move(m_queue.front().path);
-        found = std::move(m_queue.front().found);
+        File &file = m_queue.front();
+        path = std::move(file.path);
+        found = std::move(file.found);
         m_queue.pop_front();
+        ++m_first;
+        --m_readAtFront;
+        --m_takenAtFront;
+        const bool overBound = m_waitingResults >= maximumResults;
         m_waitingResults -= found.size();
+        // A reader may wait for the results bound or for the front file.
+        const bool wakeReader = overBound || m_takenAtFront == 0;
         lock.unlock();
         m_room.notify_one();
+        if (wakeReader)
+            m_work.notify_all();
         return true;
     }
 
@@ -425,65 +441,110 @@ private:
     {
         QString path;
         std::vector<FindResult> found;
+        bool read = false;
     };
 
-    // Reads one file into the queue when there is room; false once the search is gone.
-    bool read(const QString &path)
+    void start()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const int readers = int(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
+        for (int i = 0; i < readers; ++i)
+            m_matchers.push_back(std::make_unique<const LineMatcher>(m_parameters));
+        m_threads.emplace_back([this] { list(); });
+        for (int i = 0; i < readers; ++i)
+            m_threads.emplace_back([this, i] { read(*m_matchers[size_t(i)]); });
+    }
+
+    enum Waiting { NotWaiting, WaitingForFew, WaitingForOne };
+
+    // The search may go on (called locked): a few files are read at the front, or all that are
+    // left.
+    bool fewRead() const { return m_readAtFront >= wakeFiles || (m_listed && m_readAtFront == m_queue.size()); }
+
+    // Queues a listed file when there is room; false once the search is gone.
+    bool add(const QString &path)
     {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_room.wait(lock, [this] {
-                return m_stop || (m_queue.size() < maximumFiles && m_waitingResults < maximumResults);
-            });
+            m_room.wait(lock, [this] { return m_stop || m_queue.size() < maximumFiles; });
             if (m_stop)
                 return false;
+            m_queue.push_back(File{path, {}});
         }
-        File file{path, {}};
-        scanFile(m_parameters, m_matcher, path, file.found);
-        bool wake = false;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_waitingResults += file.found.size();
-            m_queue.push_back(std::move(file));
-            wake = m_wakeAt > 0 && m_queue.size() >= m_wakeAt;
-        }
-        if (wake)
-            m_ready.notify_one();
+        m_work.notify_one();
         return true;
     }
 
-    void run()
+    void list()
     {
         if (m_walk) {
-            walkFolder(m_folder, m_patterns, m_recursive, [this](const QString &path) { return read(path); });
+            walkFolder(m_folder, m_patterns, m_recursive, [this](const QString &path) { return add(path); });
         } else {
             for (const QString &path : m_files)
-                if (!read(path))
+                if (!add(path))
                     break;
         }
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_finished = true;
+            m_listed = true;
         }
+        m_work.notify_all();
         m_ready.notify_one();
     }
 
+    void read(const LineMatcher &matcher)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            // Readers take the files in order, so the taken ones are the queue's first. Past
+            // the results bound only the file the search waits for next is taken, so that the
+            // search always moves.
+            const auto mayTake = [this] {
+                return m_takenAtFront < m_queue.size()
+                       && (m_takenAtFront == 0 || m_waitingResults < maximumResults);
+            };
+            m_work.wait(lock, [&] { return m_stop || mayTake() || (m_listed && m_takenAtFront == m_queue.size()); });
+            if (m_stop || !mayTake())
+                return;
+            const size_t index = m_takenAtFront++;
+            const QString path = m_queue[index].path;
+            const size_t absolute = m_first + index;
+            lock.unlock();
+            std::vector<FindResult> found;
+            scanFile(m_parameters, matcher, path, found);
+            lock.lock();
+            // The queue's front may have moved on meanwhile, never past this file.
+            File &done = m_queue[absolute - m_first];
+            done.found = std::move(found);
+            done.read = true;
+            m_waitingResults += done.found.size();
+            while (m_readAtFront < m_queue.size() && m_queue[m_readAtFront].read)
+                ++m_readAtFront;
+            if ((m_waiting == WaitingForFew && fewRead()) || (m_waiting == WaitingForOne && m_readAtFront > 0))
+                m_ready.notify_one();
+        }
+    }
+
     const FindParameters m_parameters;
-    const LineMatcher m_matcher;
     const QStringList m_files;
     const QString m_folder;
     const QString m_patterns;
     const bool m_recursive = false;
     const bool m_walk = false;
+    std::vector<std::unique_ptr<const LineMatcher>> m_matchers;
     std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::condition_variable m_room;
-    std::deque<File> m_queue;
-    size_t m_waitingResults = 0;
-    size_t m_wakeAt = 0;     // while the search waits: the files it waits for
-    bool m_finished = false; // every file is read
+    std::condition_variable m_ready; // the search: files read at the front
+    std::condition_variable m_room;  // the lister: room in the queue
+    std::condition_variable m_work;  // the readers: files listed
+    std::deque<File> m_queue;        // from the file m_first on, in search order
+    size_t m_first = 0;              // the files handed over
+    size_t m_takenAtFront = 0;       // files a reader has taken, the queue's first
+    size_t m_readAtFront = 0;        // files read at the queue's front, in a row
+    size_t m_waitingResults = 0;     // results read and not yet handed over
+    Waiting m_waiting = NotWaiting;  // what the search waits for
+    bool m_listed = false;           // every file is listed
     bool m_stop = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 bool FindInFilesSearch::run(const FindParameters &parameters)
