@@ -195,9 +195,12 @@ void BuildLogItem::setupHeight()
         OmbrelListViewItem::setupHeight();
         return;
     }
+    // A row outside any view is measured when it joins one (nor is a row made outside the
+    // list, to be placed in a group, a task card).
     const QTreeWidget *view = treeWidget();
-    const QFontMetrics metrics(view ? view->font() : QApplication::font());
-    setHeight(2 * metrics.height() + 8);
+    if (!view)
+        return;
+    setHeight(2 * QFontMetrics(view->font()).height() + 8);
 }
 
 QPixmap BuildLogItem::badge(int column, int index) const

@@ -319,6 +319,7 @@ TEST(BuildLogWholeGroups, GroupsMadeWholeAreTheGroupsMadeInPlace) {
 
     // Nested in a group that shows as it runs, the group is made in place.
     log.beginGroup("Build", 1 | BuildLogInterface::Open);
+    log.addMessage("fixed pitch", BuildLogInterface::FixedPitch);
     log.beginGroup("a.c", file);
     result("a.c", 3, "x = NEEDLE;", Bookmark::Find);
     result("a.c", 9, "NEEDLE warned", Bookmark::Warning);
@@ -380,6 +381,18 @@ TEST(BuildLogWholeGroups, GroupsMadeWholeAreTheGroupsMadeInPlace) {
   const QStringList got = play(made, madeServices, BuildLog::JoinsWhenEnded);
   EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
   EXPECT_TRUE(expected.join('\n').contains("located d.c:7 d NEEDLE again")) << expected.join('\n').toStdString();
+  // A result is a row of fixed pitch like any other, not as tall as a task card.
+  static const QRegularExpression height(QStringLiteral("\\| h(\\d+) \\|"));
+  const auto heightOf = [&](const QString &start) {
+    for (const QString &row : got)
+      if (row.trimmed().startsWith(start))
+        return height.match(row).captured(1).toInt();
+    return -1;
+  };
+  EXPECT_GT(heightOf("fixed pitch |"), 0);
+  for (const char *row : {"x = NEEDLE; |", "d NEEDLE |", "d NEEDLE again |"})
+    EXPECT_EQ(heightOf(row), heightOf("fixed pitch |")) << row;
+  EXPECT_GT(heightOf("d.c |"), heightOf("fixed pitch |"));
   EXPECT_FALSE(expected.join('\n').contains("never shown"));
 }
 
