@@ -13,11 +13,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <string.h> // memmem
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include <dirent.h>
+#include <string.h> // memmem
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace findinfiles;
 
@@ -74,6 +78,59 @@ bool readText(const QString &path, QString &text, QString *codecName)
         return false;
     text = CodeEditFile::decodeText(bytes, codecName);
     return true;
+}
+
+// An entry of a folder as a listing of its readable, not hidden files and sub-folders (QDir with
+// Files or Dirs, Readable, and Name | IgnoreCase) gives it: a regular file or a folder, a link
+// standing for what it points at (a dangling one is no entry), hidden when its name starts with a
+// dot.
+struct FolderEntry
+{
+    QString name;
+    QString key; // the name in lower case: the sort key
+    bool folder = false;
+};
+
+// The entries of a folder, sorted as that listing sorts them. The names and most types come
+// from the folder itself: a listing through QDir asks the file system about every entry, which
+// made listing a tree of small files take longer than reading them.
+std::vector<FolderEntry> readFolder(const QString &path)
+{
+    std::vector<FolderEntry> entries;
+    QByteArray native = QFile::encodeName(path);
+    DIR *folder = ::opendir(native.constData());
+    if (!folder)
+        return entries;
+    if (!native.endsWith('/'))
+        native += '/';
+    const qsizetype nativeBase = native.size();
+    while (const dirent *entry = ::readdir(folder)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.')
+            continue; // hidden, "." and ".."
+        native.truncate(nativeBase);
+        native += name;
+        bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat target;
+            if (::stat(native.constData(), &target) != 0)
+                continue;
+            isFolder = S_ISDIR(target.st_mode);
+            isFile = S_ISREG(target.st_mode);
+        }
+        if ((!isFolder && !isFile) || ::access(native.constData(), R_OK) != 0)
+            continue;
+        FolderEntry e;
+        e.name = QFile::decodeName(name);
+        e.key = e.name.toLower();
+        e.folder = isFolder;
+        entries.push_back(std::move(e));
+    }
+    ::closedir(folder);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return a.key.compare(b.key) < 0; });
+    return entries;
 }
 
 char asciiLower(char c)
@@ -317,19 +374,19 @@ void FindInFilesSearch::walkFolder(const QString &directory, const QString &patt
         if (canonical.isEmpty() || visited.contains(canonical))
             return;
         visited.insert(canonical);
-        QDir dir(path);
-        dir.setFilter(QDir::Files | QDir::Readable | QDir::CaseSensitive);
-        dir.setSorting(QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo &info : dir.entryInfoList())
-            if (matches(info.fileName()) && !(going = each(info.filePath())))
+        const std::vector<FolderEntry> entries = readFolder(path);
+        const QString base = path.size() > 1 && path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
+        const auto entryPath = [&base](const FolderEntry &e) {
+            return base == QLatin1String("/") ? base + e.name : base + QLatin1Char('/') + e.name;
+        };
+        for (const FolderEntry &e : entries)
+            if (!e.folder && matches(e.name) && !(going = each(entryPath(e))))
                 return;
         if (!recursive || depth >= maximumDepth)
             return;
-        QDir sub(path);
-        sub.setFilter(QDir::Dirs | QDir::Readable | QDir::NoDotAndDotDot);
-        sub.setSorting(QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo &info : sub.entryInfoList())
-            self(self, info.filePath(), depth + 1);
+        for (const FolderEntry &e : entries)
+            if (e.folder)
+                self(self, entryPath(e), depth + 1);
     };
     walk(walk, directory, 0);
 }

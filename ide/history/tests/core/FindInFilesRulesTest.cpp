@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 using namespace dravo::test;
 using namespace findinfiles;
 
@@ -304,6 +308,66 @@ TEST_F(FindInFilesRules, FolderListingRules)
             names << QFileInfo(f).fileName();
         EXPECT_EQ(names, c.names) << c.patterns;
     }
+}
+
+// The folder walk reads each folder's entries itself: it lists what QDir lists (readable, not
+// hidden, files by the patterns, links standing for what they point at, no dangling links, no
+// pipes), in QDir's order (by name ignoring case), following links to folders once.
+TEST_F(FindInFilesRules, FolderWalkListsWhatQDirLists)
+{
+    for (const char *name : {"a.c", "A.c", "Makefile.c", "makefile.c", "b.h", "B2.c", "b10.c", "notes.txt",
+                             ".hidden.c", ".git/x.c", "sub/one.c", "sub/Two.h", "sub/deeper/three.c", "Sub2/four.c",
+                             "caf\xc3\xa9.c", "\xc3\x89t\xc3\xa9.c", "z/.c", "unread.c"})
+        file(QString::fromUtf8(name), "x\n");
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/a.c"), dir.path() + QStringLiteral("/link.c")));
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/nowhere.c"), dir.path() + QStringLiteral("/dead.c")));
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/sub"), dir.path() + QStringLiteral("/linked")));
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/sub/deeper"), dir.path() + QStringLiteral("/Sub2/deep.c")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + QStringLiteral("/pipe.c")).constData(), 0600), 0);
+    QFile::setPermissions(dir.path() + QStringLiteral("/unread.c"), QFileDevice::Permissions());
+
+    // The walk as QDir lists it.
+    const auto byQDir = [](const QString &top, const QStringList &wildcards, bool recursive) {
+        QStringList files;
+        QSet<QString> visited;
+        const std::function<void(const QString &)> walk = [&](const QString &path) {
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            if (canonical.isEmpty() || visited.contains(canonical))
+                return;
+            visited.insert(canonical);
+            QDir folder(path);
+            folder.setNameFilters(wildcards);
+            folder.setFilter(QDir::Files | QDir::Readable | QDir::CaseSensitive);
+            folder.setSorting(QDir::Name | QDir::IgnoreCase);
+            for (const QFileInfo &info : folder.entryInfoList())
+                files << info.filePath();
+            if (!recursive)
+                return;
+            QDir sub(path);
+            sub.setFilter(QDir::Dirs | QDir::Readable | QDir::NoDotAndDotDot);
+            sub.setSorting(QDir::Name | QDir::IgnoreCase);
+            for (const QFileInfo &info : sub.entryInfoList())
+                walk(info.filePath());
+        };
+        walk(top);
+        return files;
+    };
+    for (const QString &top : {dir.path(), dir.path() + QLatin1Char('/')})
+        for (const QString &patterns : {QStringLiteral("*.c *.h"), QStringLiteral("*"), QStringLiteral("?.c")})
+            for (const bool recursive : {false, true}) {
+                const QStringList expected = byQDir(top, patterns.split(QLatin1Char(' ')), recursive);
+                EXPECT_EQ(FindInFilesSearch::folderFiles(top, patterns, recursive), expected)
+                    << patterns.toStdString() << (recursive ? " recursive " : " ") << top.toStdString();
+            }
+    // What the tree must hold for the comparison to mean something.
+    const QStringList all = FindInFilesSearch::folderFiles(dir.path(), QStringLiteral("*"), true);
+    QStringList names;
+    for (const QString &f : all)
+        names << f.mid(dir.path().size() + 1);
+    for (const char *listed : {"a.c", "A.c", "link.c", "linked/one.c", "linked/deeper/three.c", "Sub2/four.c", "caf\xc3\xa9.c"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(listed))) << listed;
+    for (const char *unlisted : {".hidden.c", ".git/x.c", "dead.c", "pipe.c", "sub/one.c", "Sub2/deep.c/three.c", "z/.c"})
+        EXPECT_FALSE(names.contains(QString::fromUtf8(unlisted))) << unlisted;
 }
 
 struct Sources : FindInFilesScope
