@@ -235,15 +235,17 @@ BuildLogItem *BuildLog::placeItem(BuildLogItem *item, bool followEnd, bool mayWa
             follow = selected.isEmpty() || selected.first() == lastShownRow(m_listView->topLevelItemCount());
         }
         const int count = m_listView->topLevelItemCount();
+        // Finding a row's index searches the rows before it: the common case is known.
+        int index = count;
         if (m_lastTaskItem && count && m_listView->topLevelItem(count - 1) == m_lastTaskItem)
             m_listView->addTopLevelItem(item);
         else
-            m_listView->insertTopLevelItem(m_listView->indexOfTopLevelItem(m_lastTaskItem) + 1, item);
+            m_listView->insertTopLevelItem(index = m_listView->indexOfTopLevelItem(m_lastTaskItem) + 1, item);
         if (follow) {
             m_listView->setCurrentItem(item);
             m_listView->scrollToItem(item);
         }
-        completeAbove(item);
+        completeAbove(item, index);
     }
     return item;
 }
@@ -278,9 +280,9 @@ QTreeWidgetItem *BuildLog::lastShownRow(int topLevelEnd) const
     return last;
 }
 
-void BuildLog::completeAbove(BuildLogItem *item)
+void BuildLog::completeAbove(BuildLogItem *item, int topLevelIndex)
 {
-    QTreeWidgetItem *row = item->parent() ? item->itemAbove() : lastShownRow(m_listView->indexOfTopLevelItem(item));
+    QTreeWidgetItem *row = item->parent() ? item->itemAbove() : lastShownRow(topLevelIndex);
     BuildLogItem *above = BuildLogItem::fromItem(row);
     if (!above || above->m_completed)
         return;

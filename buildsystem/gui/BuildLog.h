@@ -180,7 +180,8 @@ private:
     // The group made outside the list joins it after the row it was begun after.
     void joinWholeGroup();
     void countIntoGroups(int level);
-    void completeAbove(BuildLogItem *item);
+    // The top-level index: the item's own when it is a top-level row.
+    void completeAbove(BuildLogItem *item, int topLevelIndex);
     void deselect();
     bool isMainLog() const;
     BuildLogItem *firstTask() const;

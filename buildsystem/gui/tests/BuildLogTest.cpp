@@ -313,8 +313,9 @@ TEST(BuildLogWholeGroups, GroupsMadeWholeAreTheGroupsMadeInPlace) {
     };
     int shown = 0;
     const auto unseen = [&](const char *where) {
-      if (whole)
+      if (whole) {
         EXPECT_EQ(log.taskListView()->topLevelItemCount(), shown) << where;
+      }
     };
 
     // Nested in a group that shows as it runs, the group is made in place.

@@ -480,10 +480,14 @@ public:
         --m_takenAtFront;
         const bool overBound = m_waitingResults >= maximumResults;
         m_waitingResults -= found.size();
-        // A reader may wait for the results bound or for the front file.
+        // A reader may wait for the results bound or for the front file; the lister, once the
+        // queue was full, for half of it to go (waking it for every file costs the search more
+        // than its files).
         const bool wakeReader = overBound || m_takenAtFront == 0;
+        const bool wakeLister = m_queue.size() == roomAgain;
         lock.unlock();
-        m_room.notify_one();
+        if (wakeLister)
+            m_room.notify_one();
         if (wakeReader)
             m_work.notify_all();
         return true;
@@ -491,6 +495,7 @@ public:
 
 private:
     static constexpr size_t maximumFiles = 256;
+    static constexpr size_t roomAgain = maximumFiles / 2;
     static constexpr size_t maximumResults = 20000;
     static constexpr size_t wakeFiles = 32;
 
@@ -523,7 +528,8 @@ private:
     {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_room.wait(lock, [this] { return m_stop || m_queue.size() < maximumFiles; });
+            if (m_queue.size() >= maximumFiles)
+                m_room.wait(lock, [this] { return m_stop || m_queue.size() <= roomAgain; });
             if (m_stop)
                 return false;
             m_queue.push_back(File{path, {}});
