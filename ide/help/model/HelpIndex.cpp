@@ -1,13 +1,16 @@
 #include "ide/help/model/HelpIndex.h"
 
 #include "ide/help/model/HelpContents.h"
+#include "ide/help/model/HelpPageWords.h"
 #include "ide/help/model/HelpText.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
 #include <string>
 
 void HelpSearchResultList::addHitCount(const QString &title, const QString &url, int n)
@@ -55,119 +58,237 @@ static std::optional<QString> readLocalPage(const QString &url)
     return QString::fromUtf8(f.readAll());
 }
 
-// The builder's words: an open-addressed table of slots (a power of two, at most half of them
-// taken by words or by words removed), the word texts in one buffer.
-struct HelpIndex::WordSlot
-{
-    quint32 hash = 0;
-    quint32 length = 0;
-    quint32 offset = 0;   // of the text in `texts`
-    quint32 stamp = 0;    // the PageWords that counted the word last
-    quint32 pageSlot = 0; // where in that page's words
-    bool removed = false; // a word was here: a look-up goes on past it
-    HelpIndexWord *word = nullptr;
-};
+namespace {
 
+[[gnu::always_inline]] inline quint64 load64(const char *p)
+{
+    quint64 x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// The bytes of a word below n (at most 16) in its two 8-byte loads.
+struct WordMasks
+{
+    quint64 low;
+    quint64 high;
+};
+constexpr std::array<WordMasks, 17> wordMasks = [] {
+    std::array<WordMasks, 17> m{};
+    for (size_t n = 0; n <= 16; ++n) {
+        m[n].low = n >= 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+        m[n].high = n >= 16 ? ~quint64(0) : n <= 8 ? 0 : (quint64(1) << (8 * (n - 8))) - 1;
+    }
+    return m;
+}();
+
+// Words are short: the hash and the comparison load them as two 8-byte words, masked, which
+// needs HelpText::pagePadding readable bytes after each text.
+[[gnu::always_inline]] inline quint32 paddedHash(const char *p, size_t n)
+{
+    quint64 h;
+    if (n <= 16) {
+        const WordMasks &m = wordMasks[n];
+        h = (load64(p) & m.low) * 0x9E3779B97F4A7C15ull ^ (load64(p + 8) & m.high) * 0xC2B2AE3D27D4EB4Full;
+    } else {
+        h = 0x165667B19E3779F9ull;
+        size_t k = 0;
+        for (; k + 8 <= n; k += 8)
+            h = (h ^ load64(p + k)) * 0x9E3779B97F4A7C15ull;
+        h ^= (load64(p + k) & wordMasks[n - k].low) * 0xC2B2AE3D27D4EB4Full;
+    }
+    h ^= quint64(n) << 57;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return quint32(h >> 32);
+}
+
+[[gnu::always_inline]] inline bool paddedEqual(const char *a, const char *b, size_t n)
+{
+    if (n <= 16) {
+        const WordMasks &m = wordMasks[n];
+        return (((load64(a) ^ load64(b)) & m.low) | ((load64(a + 8) ^ load64(b + 8)) & m.high)) == 0;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
+} // namespace
+
+// The builder's words: an open-addressed table of 8-byte slots (a power of two, at most half of
+// them taken by words or by words removed) naming the word records, the word texts in one buffer.
 struct HelpIndex::WordTable
 {
-    using Slot = WordSlot;
+    static constexpr quint32 freeSlot = 0;
+    static constexpr quint32 removedSlot = ~quint32(0); // a word was here: a look-up goes on past it
+    static constexpr quint32 none = ~quint32(0);
 
-    std::vector<Slot> table = std::vector<Slot>(1024); // the slots
-    std::string texts;
+    struct Slot
+    {
+        quint32 hash = 0;
+        quint32 word = freeSlot; // the record's index + 1
+    };
+    struct Word
+    {
+        quint32 offset;      // of the text in `texts`
+        quint32 length;
+        HelpIndexWord *word; // null once the word is discarded
+    };
+
+    std::vector<Slot> table = std::vector<Slot>(1024);
+    std::vector<Word> words;
+    std::string texts; // each text followed by the next, the last by padding
+    size_t textsEnd = 0;
     size_t taken = 0;
-    quint32 stamp = 0;
 
-    static quint32 hashOf(QByteArrayView text)
-    {
-        const char *p = text.data();
-        size_t n = size_t(text.size());
-        quint64 h = 0x9E3779B97F4A7C15ull ^ n;
-        while (n >= 8) {
-            quint64 x;
-            std::memcpy(&x, p, 8);
-            h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
-            h ^= h >> 31;
-            p += 8;
-            n -= 8;
-        }
-        quint64 x = 0;
-        for (size_t i = 0; i < n; ++i)
-            x |= quint64(uchar(p[i])) << (8 * i);
-        h = (h ^ x) * 0x94D049BB133111EBull;
-        h ^= h >> 29;
-        return quint32(h) ^ quint32(h >> 32);
-    }
-
-    bool holds(const Slot &s, quint32 hash, QByteArrayView text) const
-    {
-        return s.word && s.hash == hash && s.length == size_t(text.size()) &&
-               std::memcmp(texts.data() + s.offset, text.data(), size_t(text.size())) == 0;
-    }
-
-    // The slot of the word, or the free slot where it would go.
-    Slot &find(QByteArrayView text, quint32 hash)
+    // The record of the word, or none with `at` the free slot where it would go.
+    [[gnu::always_inline]] quint32 find(const char *p, size_t n, quint32 hash, size_t &at) const
     {
         const size_t mask = table.size() - 1;
+        const char *const base = texts.data();
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot &s = table[i];
-            if (holds(s, hash, text) || (!s.word && !s.removed))
-                return s;
+            const Slot s = table[i];
+            if (s.word == freeSlot) {
+                at = i;
+                return none;
+            }
+            if (s.hash == hash && s.word != removedSlot) {
+                const Word &w = words[s.word - 1];
+                if (w.length == n && paddedEqual(base + w.offset, p, n))
+                    return s.word - 1;
+            }
         }
     }
 
-    // Takes the free slot that find() gave for the word; the table may grow, so that the
-    // slot's reference is then gone: the word's new slot is returned.
-    Slot &take(Slot &free, QByteArrayView text, quint32 hash, HelpIndexWord *word)
+    // Takes the free slot that find() gave for a new word; returns the word's record.
+    quint32 add(size_t at, const char *p, size_t n, quint32 hash, HelpIndexWord *word)
     {
-        free.hash = hash;
-        free.length = quint32(text.size());
-        free.offset = quint32(texts.size());
-        free.word = word;
-        texts.append(text.data(), size_t(text.size()));
-        if (2 * ++taken <= table.size())
-            return free;
+        words.push_back(Word{quint32(textsEnd), quint32(n), word});
+        texts.resize(textsEnd + n + HelpText::pagePadding);
+        std::memcpy(texts.data() + textsEnd, p, n);
+        textsEnd += n;
+        table[at] = Slot{hash, quint32(words.size())};
+        if (2 * ++taken > table.size())
+            grow();
+        return quint32(words.size() - 1);
+    }
+
+    void grow()
+    {
         std::vector<Slot> old(table.size() * 2);
         old.swap(table);
         taken = 0;
         const size_t mask = table.size() - 1;
-        Slot *moved = nullptr;
         for (const Slot &s : old) {
-            if (!s.word)
+            if (s.word == freeSlot || s.word == removedSlot)
                 continue;
             size_t i = s.hash & mask;
-            while (table[i].word)
+            while (table[i].word != freeSlot)
                 i = (i + 1) & mask;
             table[i] = s;
             ++taken;
-            if (s.word == word)
-                moved = &table[i];
         }
-        return *moved;
     }
 
+    // The text of `text` needs no padding.
     void remove(QByteArrayView text, const HelpIndexWord *word)
     {
-        Slot &s = find(text, hashOf(text));
-        if (s.word == word && word) {
-            s.word = nullptr;
-            s.removed = true;
+        std::string padded(text.data(), size_t(text.size()));
+        padded.append(HelpText::pagePadding, '\0');
+        const quint32 hash = paddedHash(padded.data(), size_t(text.size()));
+        const size_t mask = table.size() - 1;
+        for (size_t i = hash & mask; table[i].word != freeSlot; i = (i + 1) & mask) {
+            Slot &s = table[i];
+            if (s.word == removedSlot || s.hash != hash)
+                continue;
+            Word &w = words[s.word - 1];
+            if (w.length == size_t(text.size()) && paddedEqual(texts.data() + w.offset, padded.data(), w.length)) {
+                if (word && w.word == word) {
+                    w.word = nullptr;
+                    s.word = removedSlot;
+                }
+                return;
+            }
+        }
+    }
+};
+
+// The distinct words of the page being read, in the order they first appear, with their
+// counts: each occurrence is counted in a table small enough to stay near the processor, and
+// only the distinct words go to the index's table.
+struct HelpIndex::PageCounter
+{
+    struct Word
+    {
+        quint64 head[2]; // the first 16 bytes, masked
+        quint32 hash;
+        quint32 length;
+        const char *text; // in the page's scratch, or a copy
+        qint32 count;
+    };
+
+    HelpText::PageScratch scratch;
+    std::vector<quint32> table = std::vector<quint32>(4096); // a word's index + 1, 0 free
+    std::vector<Word> words;
+    std::deque<std::string> copies; // words made from entity references, padded
+
+    [[gnu::always_inline]] void add(const char *p, size_t n)
+    {
+        const WordMasks &m = wordMasks[std::min<size_t>(n, 16)];
+        const quint64 h0 = load64(p) & m.low, h1 = load64(p + 8) & m.high;
+        const quint32 hash = paddedHash(p, n);
+        const size_t mask = table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const quint32 at = table[i];
+            if (!at) {
+                table[i] = quint32(words.size() + 1);
+                words.push_back(Word{{h0, h1}, hash, quint32(n), stable(p, n), 1});
+                if (2 * words.size() > table.size())
+                    grow();
+                return;
+            }
+            Word &w = words[at - 1];
+            if (w.hash == hash && w.length == n && w.head[0] == h0 && w.head[1] == h1 &&
+                (n <= 16 || std::memcmp(w.text + 16, p + 16, n - 16) == 0)) [[likely]] {
+                ++w.count;
+                return;
+            }
         }
     }
 
-    // A number no page in the table has counted words with.
-    quint32 nextStamp()
+    // A text that lives as long as the page's words: the scratch's, or a padded copy.
+    const char *stable(const char *p, size_t n)
     {
-        if (++stamp == 0) {
-            for (Slot &s : table)
-                s.stamp = 0;
-            stamp = 1;
+        const char *const lower = scratch.lower.data();
+        if (p >= lower && p + n <= lower + scratch.lower.size())
+            return p;
+        std::string &copy = copies.emplace_back(p, n);
+        copy.append(HelpText::pagePadding, '\0');
+        return copy.data();
+    }
+
+    void grow()
+    {
+        table.assign(table.size() * 2, 0);
+        const size_t mask = table.size() - 1;
+        for (size_t k = 0; k < words.size(); ++k) {
+            size_t i = words[k].hash & mask;
+            while (table[i])
+                i = (i + 1) & mask;
+            table[i] = quint32(k + 1);
         }
-        return stamp;
+    }
+
+    void clear()
+    {
+        std::fill(table.begin(), table.end(), 0);
+        words.clear();
+        copies.clear();
     }
 };
 
 HelpIndex::HelpIndex(HelpContents &contents)
-    : m_contents(contents), m_wordMap(std::make_unique<WordTable>()), m_reader(readLocalPage)
+    : m_contents(contents), m_wordMap(std::make_unique<WordTable>()), m_pageCounter(std::make_unique<PageCounter>()),
+      m_reader(readLocalPage)
 {
 }
 
@@ -177,6 +298,8 @@ void HelpIndex::clear()
 {
     m_currentSerial = noSerial;
     m_leftSerials.clear();
+    m_pendingPages.clear();
+    m_pendingRefs.clear();
     m_wordMap = std::make_unique<WordTable>();
     m_words.clear();
     m_lookup.clear();
@@ -194,23 +317,30 @@ void HelpIndex::addAsciiWord(QByteArrayView word, HelpEntry *entry, qint32 count
     addWord(word, nullptr, entry, count);
 }
 
-HelpIndex::WordSlot &HelpIndex::builderSlot(QByteArrayView utf8, const QString *text)
+quint32 HelpIndex::builderWord(QByteArrayView utf8, const QString *text, quint32 hash)
 {
-    const quint32 hash = WordTable::hashOf(utf8);
-    WordSlot &s = m_wordMap->find(utf8, hash);
-    if (s.word)
-        return s;
+    WordTable &t = *m_wordMap;
+    const char *const p = utf8.data();
+    const size_t n = size_t(utf8.size());
+    size_t at;
+    const quint32 found = t.find(p, n, hash, at);
+    if (found != WordTable::none)
+        return found;
     m_words.push_back(std::make_unique<HelpIndexWord>());
     HelpIndexWord *w = m_words.back().get();
     w->word = text ? *text : QString::fromUtf8(utf8);
     if (m_lookupValid && !m_lookup.contains(w->word))
         m_lookup.insert(w->word, int(m_words.size()) - 1);
-    return m_wordMap->take(s, utf8, hash, w);
+    return t.add(at, p, n, hash, w);
 }
 
 void HelpIndex::addWord(QByteArrayView utf8, const QString *text, HelpEntry *entry, qint32 count)
 {
-    HelpIndexWord *w = builderSlot(utf8, text).word;
+    completeReferences();
+    QByteArray padded = utf8.toByteArray();
+    padded.append(qsizetype(HelpText::pagePadding), '\0');
+    const QByteArrayView view(padded.constData(), utf8.size());
+    HelpIndexWord *w = m_wordMap->words[builderWord(view, text, paddedHash(view.data(), size_t(view.size())))].word;
     const quint64 serial = entry ? entry->serial() : 0;
     addReference(w, entry, serial, enterSerial(serial), count);
 }
@@ -251,45 +381,86 @@ void HelpIndex::addReference(HelpIndexWord *w, HelpEntry *entry, quint64 serial,
     w->pages.append(p);
 }
 
-HelpIndex::PageWords::PageWords(HelpIndex &index, HelpEntry *entry)
-    : m_index(index), m_entry(entry), m_stamp(index.m_wordMap->nextStamp())
+void HelpIndex::addPageText(QByteArrayView latin1, HelpEntry *entry)
 {
-}
+    WordTable &t = *m_wordMap;
+    PageCounter &counter = *m_pageCounter;
+    counter.clear();
+    HelpText::scanPageWords(latin1.data(), latin1.size(), counter.scratch,
+                            [&counter](QByteArrayView word) { counter.add(word.data(), size_t(word.size())); });
+    std::vector<PendingRef> &page = m_pageWords;
+    page.clear();
+    page.reserve(counter.words.size());
+    for (const PageCounter::Word &w : counter.words)
+        page.push_back(PendingRef{builderWord(QByteArrayView(w.text, qsizetype(w.length)), nullptr, w.hash), w.count});
+    counter.clear();
+    if (page.empty())
+        return;
 
-void HelpIndex::PageWords::add(QByteArrayView word)
-{
-    WordSlot &s = m_index.builderSlot(word, nullptr);
-    if (s.stamp == m_stamp) {
-        ++m_words[s.pageSlot].second;
+    const quint64 serial = entry ? entry->serial() : 0;
+    // An entry that had no words before can have no page reference yet: each of its words
+    // gets a new one after the word's last, which is what completeReferences makes.
+    const bool fresh = entry && serial != m_currentSerial && !m_leftSerials.contains(serial);
+    const bool left = enterSerial(serial);
+    if (fresh) {
+        m_pendingPages.push_back(PendingPage{entry, serial, m_contents.generation(), entry->hasId() ? entry->id() : 0,
+                                             quint32(m_pendingRefs.size())});
+        m_pendingRefs.insert(m_pendingRefs.end(), page.begin(), page.end());
+        page.clear();
         return;
     }
-    s.stamp = m_stamp;
-    s.pageSlot = quint32(m_words.size());
-    m_words.emplace_back(s.word, 1);
+    completeReferences();
+    for (const PendingRef &r : page)
+        if (HelpIndexWord *w = t.words[r.word].word)
+            addReference(w, entry, serial, left, r.count);
+    page.clear();
 }
 
-void HelpIndex::PageWords::finish()
+void HelpIndex::completeReferences() const
 {
-    if (m_words.empty())
+    if (m_pendingPages.empty())
         return;
-    const quint64 serial = m_entry ? m_entry->serial() : 0;
-    const bool left = m_index.enterSerial(serial);
-    // Each word and its pages lie somewhere else in memory: they are fetched a few words ahead.
-    const size_t n = m_words.size();
-    for (size_t k = 0; k < n; ++k) {
-        if (k + 8 < n)
-            __builtin_prefetch(m_words[k + 8].first);
-        if (k + 4 < n) {
-            const QList<HelpIndexPage> &pages = m_words[k + 4].first->pages;
-            // A list with no pages yet has no storage to fetch (its data is null).
-            if (const HelpIndexPage *data = pages.constData()) {
-                __builtin_prefetch(reinterpret_cast<const char *>(data) - 16, 1);
-                __builtin_prefetch(data + pages.size(), 1);
-            }
+    // The references sorted by word, each word's in page order (a counting sort), then each
+    // word's page list grown once.
+    const WordTable &t = *m_wordMap;
+    const size_t words = t.words.size();
+    std::vector<quint32> start(words + 1, 0);
+    for (const PendingRef &r : m_pendingRefs)
+        ++start[r.word + 1];
+    for (size_t w = 0; w < words; ++w)
+        start[w + 1] += start[w];
+    struct Sorted
+    {
+        quint32 page;
+        qint32 count;
+    };
+    std::vector<Sorted> sorted(m_pendingRefs.size());
+    {
+        std::vector<quint32> next(start.begin(), start.end() - 1);
+        for (size_t p = 0; p < m_pendingPages.size(); ++p) {
+            const size_t end = p + 1 < m_pendingPages.size() ? m_pendingPages[p + 1].firstRef : m_pendingRefs.size();
+            for (size_t k = m_pendingPages[p].firstRef; k < end; ++k)
+                sorted[next[m_pendingRefs[k].word]++] = Sorted{quint32(p), m_pendingRefs[k].count};
         }
-        m_index.addReference(m_words[k].first, m_entry, serial, left, m_words[k].second);
     }
-    m_words.clear();
+    for (size_t w = 0; w < words; ++w) {
+        const quint32 from = start[w], to = start[w + 1];
+        HelpIndexWord *word = t.words[w].word;
+        if (from == to || !word)
+            continue;
+        word->pages.reserve(word->pages.size() + qsizetype(to - from));
+        for (quint32 k = from; k < to; ++k) {
+            const PendingPage &page = m_pendingPages[sorted[k].page];
+            HelpIndexPage &p = word->pages.emplace_back();
+            p.count = sorted[k].count;
+            p.serial = page.serial;
+            p.entry = page.entry;
+            p.generation = page.generation;
+            p.id = page.id;
+        }
+    }
+    m_pendingPages.clear();
+    m_pendingRefs.clear();
 }
 
 void HelpIndex::appendLoaded(std::vector<HelpIndexWord> &&words)
@@ -304,6 +475,7 @@ void HelpIndex::appendLoaded(std::vector<HelpIndexWord> &&words)
 
 void HelpIndex::discard()
 {
+    completeReferences();
     for (const QString &pattern : std::as_const(m_discard)) {
         const QRegularExpression re(pattern);
         if (!re.isValid())
@@ -328,6 +500,7 @@ void HelpIndex::removeOrigin(int origin)
 {
     if (!origin)
         return;
+    completeReferences();
     m_words.erase(std::remove_if(m_words.begin(), m_words.end(),
                                  [origin](const auto &w) { return w->origin == origin; }),
                   m_words.end());
@@ -383,6 +556,7 @@ void HelpIndex::compilePages(int word, HelpSearchResultList &list)
 {
     if (word < 0 || word >= size())
         return;
+    completeReferences();
     for (HelpIndexPage &p : m_words[std::size_t(word)]->pages)
         if (HelpEntry *e = page(p))
             list.addHitCount(e->title(), e->url(true), p.count);

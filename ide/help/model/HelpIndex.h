@@ -90,7 +90,12 @@ public:
     HelpContents &contents() const { return m_contents; }
 
     int size() const { return int(m_words.size()); }
-    const HelpIndexWord &at(int i) const { return *m_words[std::size_t(i)]; }
+    const HelpIndexWord &at(int i) const
+    {
+        if (!m_pendingPages.empty())
+            completeReferences();
+        return *m_words[std::size_t(i)];
+    }
 
     // Empties the index.
     void clear();
@@ -102,27 +107,15 @@ public:
     // The same for a word of ASCII characters (the page words of the builder).
     void addAsciiWord(QByteArrayView word, HelpEntry *entry, qint32 count);
 
-    // The index builder's words of one page, each occurrence looked up once in the builder's map
-    // and counted for the page; finish() (or the destructor) adds the page's references in the
-    // order the words first appeared: the same index as one addAsciiWord a distinct word with
-    // its count. One page at a time per index.
-    class PageWords
-    {
-    public:
-        PageWords(HelpIndex &index, HelpEntry *entry);
-        ~PageWords() { finish(); }
-        PageWords(const PageWords &) = delete;
-        PageWords &operator=(const PageWords &) = delete;
-        // An occurrence of a word of ASCII characters.
-        void add(QByteArrayView word);
-        void finish();
-
-    private:
-        HelpIndex &m_index;
-        HelpEntry *m_entry;
-        quint32 m_stamp;
-        std::vector<std::pair<HelpIndexWord *, qint32>> m_words;
-    };
+    // The index builder's words of one page (Latin-1 bytes, HelpText::scanPageWords): the same
+    // index as one addAsciiWord a distinct word of the page, in the order the words first
+    // appear, with its count. The references of a page whose entry had no words before are made
+    // together with those of the following such pages, by completeReferences, which every
+    // reader of the pages calls first.
+    void addPageText(QByteArrayView latin1, HelpEntry *entry);
+    // Makes the page references that addPageText has kept back (a page's entry, generation and
+    // id are those it had when its words were added).
+    void completeReferences() const;
     // Appends the words of a cache as they were read (not merged, not in the builder's map).
     void appendLoaded(std::vector<HelpIndexWord> &&words);
     // The patterns that `discard` removes words by; appended by definition files.
@@ -164,13 +157,12 @@ public:
     static QString snippet(const QString &page, const QString &key);
 
 private:
-    struct WordSlot;
     struct WordTable;
     void rebuildLookup() const;
-    // The builder's word of that UTF-8 text, made after the last word when there is none (with
-    // the text, or the bytes read as UTF-8 without one); the slot is valid until the next word
-    // is made.
-    WordSlot &builderSlot(QByteArrayView utf8, const QString *text);
+    // The builder's word record of that UTF-8 text, made after the last word when there is none
+    // (with the text, or the bytes read as UTF-8 without one). The text is followed by
+    // HelpText::pagePadding readable bytes.
+    quint32 builderWord(QByteArrayView utf8, const QString *text, quint32 hash);
     void addWord(QByteArrayView utf8, const QString *text, HelpEntry *entry, qint32 count);
     // Makes the entry's serial the current one; whether its run of words was left before.
     bool enterSerial(quint64 serial);
@@ -181,6 +173,27 @@ private:
     // The builder's map (word to entry, by the word's UTF-8 text) and the query look-up (word to
     // first entry).
     std::unique_ptr<WordTable> m_wordMap;
+    // A word of a page by its builder record, with its count.
+    struct PendingRef
+    {
+        quint32 word;
+        qint32 count;
+    };
+    // Pages whose references are kept back: the words of each from firstRef up to the next
+    // page's in m_pendingRefs.
+    struct PendingPage
+    {
+        HelpEntry *entry;
+        quint64 serial;
+        quint64 generation;
+        qint32 id;
+        quint32 firstRef;
+    };
+    mutable std::vector<PendingPage> m_pendingPages;
+    mutable std::vector<PendingRef> m_pendingRefs;
+    std::vector<PendingRef> m_pageWords; // the page being counted
+    struct PageCounter;
+    std::unique_ptr<PageCounter> m_pageCounter; // its distinct words
     // The builder's references by word and entry serial: the position in the word's pages.
     // The entry whose words addWord was given last, and the entries whose run of words was left.
     static constexpr quint64 noSerial = ~quint64(0);

@@ -5,10 +5,14 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <vector>
 #include <cstring>
 #include <string>
 
 namespace HelpText {
+
+// The readable bytes after every word the splitter hands over, for loads of whole 8-byte words.
+inline constexpr size_t pagePadding = 16;
 
 // Which bytes are word characters: ASCII letters and digits and ! # $ % & - / @ \ _.
 inline constexpr std::array<bool, 256> pageWordChars = [] {
@@ -50,72 +54,170 @@ inline const PageEntity *pageEntityAt(const char *data, qsizetype n, qsizetype i
     return nullptr;
 }
 
-// How the splitter takes each byte: 0 no word character, 1 a word character kept as it is,
-// 2 an upper-case letter, 3 '&' (an entity reference may start), 4 '<' (a tag starts).
-inline constexpr std::array<unsigned char, 256> pageByteKinds = [] {
-    std::array<unsigned char, 256> table{};
-    for (size_t c = 0; c < 256; ++c)
-        table[c] = pageWordChars[c] ? 1 : 0;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        table[size_t(c)] = 2;
-    table[size_t('&')] = 3;
-    table[size_t('<')] = 4;
-    return table;
-}();
+// The bytes of one 64-byte block of a page, a bit each (bit k: byte k): word characters, '<',
+// '>' and '&'.
+struct PageBlock
+{
+    quint64 word = 0;
+    quint64 open = 0;
+    quint64 close = 0;
+    quint64 amp = 0;
+};
+
+// What the splitter keeps between pages: a page's bytes lower-cased (ASCII letters), padded, and
+// its blocks.
+struct PageScratch
+{
+    std::vector<char> lower;
+    std::vector<PageBlock> blocks;
+};
+
+// Classifies the n bytes at `in` into (n + 63) / 64 blocks and writes them to `lower` with ASCII
+// upper-case letters made lower-case; the bytes of the last block past the page read as NUL.
+// Runs with the widest vectors the processor has.
+void classifyPage(const char *in, qsizetype n, char *lower, PageBlock *blocks);
+// The same with one way of the processor's, for tests: false (writing nothing) when it has not
+// that way.
+enum class PageClassifier { Bytes, Sse2, Avx2 };
+bool classifyPageWith(PageClassifier kind, const char *in, qsizetype n, char *lower, PageBlock *blocks);
+
+// The bits of the block inside tags, '<' and '>' included: a tag runs from a '<' outside a tag
+// to the next '>'. `inTag` carries a tag on from the block before and on to the next.
+inline quint64 pageTagBits(quint64 open, quint64 close, bool &inTag)
+{
+    if (!inTag && !open)
+        return 0;
+    quint64 bits = 0;
+    int from = 0; // bits below it are settled
+    for (;;) {
+        const quint64 ahead = ~quint64(0) << from;
+        if (inTag) {
+            const quint64 c = close & ahead;
+            if (!c)
+                return bits | ahead;
+            const int at = __builtin_ctzll(c);
+            bits |= ahead & (at == 63 ? ~quint64(0) : (quint64(2) << at) - 1);
+            inTag = false;
+            if (at == 63)
+                return bits;
+            from = at + 1;
+        } else {
+            const quint64 o = open & ahead;
+            if (!o)
+                return bits;
+            from = __builtin_ctzll(o);
+            inTag = true;
+        }
+    }
+}
+
+// A word from `i` on that holds an '&', taken one character at a time with the entity
+// references read as their characters; the word is handed over unless empty. Returns where the
+// scan goes on.
+template<typename Sink>
+qsizetype scanEntityWord(const char *const data, const qsizetype n, qsizetype i, std::string &word, Sink &sink)
+{
+    word.clear();
+    while (i < n) {
+        char c = data[i];
+        qsizetype step = 1;
+        if (c == '&') {
+            if (const PageEntity *e = pageEntityAt(data, n, i)) {
+                c = e->stands;
+                step = e->length;
+            }
+        }
+        if (c == 0 || !isPageWordChar(c)) {
+            // An entity that ends the word is consumed; a plain character is looked at again.
+            if (step > 1)
+                i += step;
+            break;
+        }
+        word.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+        i += step;
+    }
+    if (!word.empty()) {
+        const size_t length = word.size();
+        word.append(pagePadding, '\0');
+        sink(QByteArrayView(word.data(), qsizetype(length)));
+    }
+    return i;
+}
 
 // The words of a page outside its tags, lower-cased, in text order, each as Latin-1 bytes valid
-// only during the call of sink(QByteArrayView).
+// only during the call of sink(QByteArrayView), with at least pagePadding readable bytes after
+// it. The page is classified in blocks of 64 bytes: their word characters outside tags make
+// runs, which are the words, unless a run holds an '&' (an entity reference may stand for a
+// character that ends or continues the word): such a word is read a character at a time.
+template<typename Sink>
+void scanPageWords(const char *const data, const qsizetype n, PageScratch &scratch, Sink &&sink)
+{
+    if (n <= 0)
+        return;
+    const qsizetype blocks = (n + 63) / 64;
+    if (scratch.lower.size() < size_t(blocks * 64 + qsizetype(pagePadding)))
+        scratch.lower.resize(size_t(blocks * 64 + qsizetype(pagePadding)));
+    if (scratch.blocks.size() < size_t(blocks))
+        scratch.blocks.resize(size_t(blocks));
+    const char *const lower = scratch.lower.data();
+    classifyPage(data, n, scratch.lower.data(), scratch.blocks.data());
+    const PageBlock *const block = scratch.blocks.data();
+
+    std::string entityWord;
+    bool inTag = false;
+    quint64 carry = 0;      // whether the block before ended in a run
+    qsizetype run = -1;     // where the open run starts
+    bool runHasAmp = false; // whether it holds an '&'
+    qsizetype resume = 0;   // runs that start before it were read with an entity word
+    const auto take = [&](qsizetype from, qsizetype to, bool amp) {
+        if (from < resume) [[unlikely]]
+            return;
+        if (amp) [[unlikely]]
+            resume = scanEntityWord(data, n, from, entityWord, sink);
+        else
+            sink(QByteArrayView(lower + from, to - from));
+    };
+    for (qsizetype b = 0; b < blocks; ++b) {
+        const PageBlock &k = block[b];
+        const quint64 words = k.word & ~pageTagBits(k.open, k.close, inTag);
+        const quint64 amp = k.amp & words;
+        quint64 edges = words ^ ((words << 1) | carry);
+        carry = words >> 63;
+        if (!edges) {
+            runHasAmp = runHasAmp || amp;
+            continue;
+        }
+        const qsizetype base = b * 64;
+        if (run >= 0) {
+            // The run from the blocks before ends at the first edge.
+            const int end = __builtin_ctzll(edges);
+            edges &= edges - 1;
+            take(run, base + end, runHasAmp || (amp & ((quint64(1) << end) - 1)));
+            run = -1;
+        }
+        // Then the edges go in pairs, a start and an end, but for a run that goes on.
+        while (edges) {
+            const int start = __builtin_ctzll(edges);
+            edges &= edges - 1;
+            if (!edges) {
+                run = base + start;
+                runHasAmp = (amp >> start) != 0;
+                break;
+            }
+            const int end = __builtin_ctzll(edges);
+            edges &= edges - 1;
+            take(base + start, base + end, ((amp & ((quint64(1) << end) - 1)) >> start) != 0);
+        }
+    }
+    if (run >= 0)
+        take(run, n, runHasAmp);
+}
+
 template<typename Sink>
 void scanPageWords(const char *const data, const qsizetype n, Sink &&sink)
 {
-    const auto kind = [data](qsizetype at) { return pageByteKinds[static_cast<unsigned char>(data[at])]; };
-    qsizetype i = 0;
-    std::string word;
-    while (i < n) {
-        // Skip to a word character outside a tag; past a tag, straight to its '>'.
-        unsigned char k = 0;
-        while (i < n && (k = kind(i)) == 0)
-            ++i;
-        if (i >= n)
-            return;
-        if (k == 4) {
-            const void *close = std::memchr(data + i + 1, '>', size_t(n - i - 1));
-            if (!close)
-                return;
-            i = static_cast<const char *>(close) - data + 1;
-            continue;
-        }
-        // Most words are lower-case letters and digits only: those are handed over in place.
-        const qsizetype start = i;
-        while (i < n && kind(i) == 1)
-            ++i;
-        if (i >= n || kind(i) == 0 || kind(i) == 4) {
-            sink(QByteArrayView(data + start, i - start));
-            continue;
-        }
-        word.assign(data + start, size_t(i - start));
-        while (i < n) {
-            char c = data[i];
-            qsizetype step = 1;
-            if (c == '&') {
-                if (const PageEntity *e = pageEntityAt(data, n, i)) {
-                    c = e->stands;
-                    step = e->length;
-                }
-            }
-            if (c == 0 || !isPageWordChar(c)) {
-                // An entity that ends the word is consumed; a plain character is looked at
-                // again by the skipping loop.
-                if (step > 1)
-                    i += step;
-                break;
-            }
-            word.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
-            i += step;
-        }
-        if (!word.empty())
-            sink(QByteArrayView(word.data(), qsizetype(word.size())));
-    }
+    PageScratch scratch;
+    scanPageWords(data, n, scratch, sink);
 }
 
 } // namespace HelpText

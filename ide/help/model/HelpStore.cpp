@@ -3,7 +3,6 @@
 #include "foundation/ByteReader.h"
 #include "foundation/TextUtils.h"
 #include "foundation/XmlPP.h"
-#include "ide/help/model/HelpPageWords.h"
 #include "ide/help/model/HelpText.h"
 
 #include <QDataStream>
@@ -381,6 +380,7 @@ void HelpStore::processHtmlFile(HelpEntry *entry)
             return;
     }
     walk(entry);
+    m_index.completeReferences();
 }
 
 void HelpStore::walk(HelpEntry *entry)
@@ -628,8 +628,7 @@ QString HelpStore::annotatedPage(const QString &url) const
 
 void HelpStore::addWordList(const QByteArray &text, HelpEntry *entry)
 {
-    HelpIndex::PageWords words(m_index, entry);
-    HelpText::scanPageWords(text.constData(), text.size(), [&words](QByteArrayView word) { words.add(word); });
+    m_index.addPageText(text, entry);
 }
 
 HelpCacheData HelpStore::cacheData(const QString &directory)

@@ -1,5 +1,6 @@
 // Definition files, and the index builder over real HTML pages (git's manual from git-doc)
 // against xmllint's reading of their titles, headings and body text.
+#include "ide/help/model/HelpPageWords.h"
 #include "ide/help/model/HelpStore.h"
 #include "ide/help/model/HelpText.h"
 #include "ide/help/tests/HelpTestSupport.h"
@@ -8,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -293,7 +295,9 @@ TEST(HelpBuilder, PageWordsEqualTheRulesOnPiecedTogetherPages)
     const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int page = 0; page < 2000; ++page) {
         QByteArray text;
-        const quint32 length = next() % 40;
+        // Every fourth page is long enough that runs, tags and entity references cross the
+        // splitter's 64-byte blocks.
+        const quint32 length = next() % (page % 4 == 3 ? 400 : 40);
         for (quint32 i = 0; i < length; ++i)
             text += pieces[next() % (sizeof pieces / sizeof *pieces)];
         if (next() % 8 == 0)
@@ -302,6 +306,46 @@ TEST(HelpBuilder, PageWordsEqualTheRulesOnPiecedTogetherPages)
         HelpText::forEachPageWord(text, [&](const QString &w) { got.append(w); });
         ASSERT_EQ(got, textPageWords(text)) << text.toStdString();
     }
+}
+
+// The vector classifiers of the splitter against the one that takes a byte at a time, on git's
+// manual and on a page of every byte value at every offset of a block.
+TEST(HelpBuilder, PageClassifiersAgreeWithTheByteClassifier)
+{
+    const QDir git(QStringLiteral("/usr/share/doc/git/html"));
+    QList<QByteArray> pages;
+    for (const QString &p : git.entryList({"*.html"}, QDir::Files, QDir::Name))
+        pages << readFileBytes(git.filePath(p));
+    ASSERT_GE(pages.size(), 100) << "git-doc is not installed (scripts/install-deps)";
+    QByteArray all;
+    for (int shift = 0; shift < 64; ++shift) {
+        for (int b = 0; b < 256; ++b)
+            all += char((b + shift) & 0xFF);
+        all += QByteArray(shift, 'x');
+    }
+    pages << all << QByteArray("<A&") << QByteArray(64, 'Z');
+    int compared = 0;
+    for (const QByteArray &page : std::as_const(pages)) {
+        const qsizetype blocks = (page.size() + 63) / 64;
+        std::vector<char> expectedLower(static_cast<size_t>(blocks * 64)), lower(static_cast<size_t>(blocks * 64));
+        std::vector<HelpText::PageBlock> expected(static_cast<size_t>(blocks)), got(static_cast<size_t>(blocks));
+        ASSERT_TRUE(HelpText::classifyPageWith(HelpText::PageClassifier::Bytes, page.constData(), page.size(),
+                                               expectedLower.data(), expected.data()));
+        for (HelpText::PageClassifier kind : {HelpText::PageClassifier::Sse2, HelpText::PageClassifier::Avx2}) {
+            if (!HelpText::classifyPageWith(kind, page.constData(), page.size(), lower.data(), got.data()))
+                continue;
+            ++compared;
+            ASSERT_EQ(lower, expectedLower) << int(kind);
+            for (qsizetype b = 0; b < blocks; ++b) {
+                const HelpText::PageBlock &x = got[size_t(b)], &y = expected[size_t(b)];
+                ASSERT_TRUE(x.word == y.word && x.open == y.open && x.close == y.close && x.amp == y.amp)
+                    << "classifier " << int(kind) << ", block " << b << " of " << page.left(80).toStdString();
+            }
+        }
+    }
+#if defined(__x86_64__)
+    EXPECT_GE(compared, pages.size()) << "the SSE2 classifier was not run";
+#endif
 }
 
 // The builder over the text reader: one addWord a word occurrence.
@@ -417,6 +461,72 @@ TEST(HelpBuilder, ByteReaderEqualsTheTextReaderOnAwkwardPages)
     EXPECT_EQ(bytes.contents().count(book->child(1)), 1 + 7);
     EXPECT_GE(bytes.index().findExact("name"), 0);
     EXPECT_LT(bytes.index().findExact("platform"), 0);
+}
+
+// The builder against one addWord a word occurrence over the manuals installed with the
+// project's dependencies (git's whole manual at least): the contents, every word with its pages
+// and counts in their order, and the annotated pages, entry for entry. Words added one at a time
+// before and after the build (a page whose entry had words already, references read between
+// pages) go through both the same way.
+TEST(HelpBuilder, BuilderEqualsOneWordAtATimeOnInstalledManuals)
+{
+    struct Manual
+    {
+        const char *directory;
+        bool required;
+    };
+    const Manual manuals[] = {{"/usr/share/doc/git-doc", true},
+                              {"/usr/share/doc/openocd/openocd.html", false},
+                              {"/usr/share/doc/libusb-dev/html", false},
+                              {"/usr/share/doc/valgrind/html", false},
+                              {"/usr/share/doc/qemu-system-common/system", false}};
+    QTemporaryDir dir;
+    QByteArray xml = "<help><contents><book title=\"Manuals\">";
+    int pages = 0;
+    for (const Manual &m : manuals) {
+        QStringList files;
+        QDirIterator it(QString::fromLatin1(m.directory), {"*.html"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        if (m.required) {
+            ASSERT_GE(files.size(), 200) << m.directory << " is not installed (scripts/install-deps)";
+        }
+        xml += "<book title=\"" + QByteArray(m.directory) + "\">";
+        for (const QString &f : std::as_const(files))
+            xml += "<page url=\"" + xmlEscapeEntities(QDir(dir.path()).relativeFilePath(f)).toUtf8() + "\" ctags=\"h1|h2|h3\"/>";
+        xml += "</book>";
+        pages += int(files.size());
+    }
+    xml += "</book></contents></help>";
+    writeText(dir.filePath("contents.xml"), xml);
+
+    HelpStore bytes;
+    ASSERT_TRUE(bytes.loadDefinitionFile(dir.filePath("contents.xml")));
+    HelpStore text;
+    ASSERT_TRUE(text.loadDefinitionFile(dir.filePath("contents.xml")));
+    ASSERT_GE(bytes.contents().topLevel(0)->child(0)->childCount(), 3);
+    // The third page's entry has words before its page is read; the words of the first page's
+    // are read between the pages of the second book.
+    for (HelpStore *store : {&bytes, &text}) {
+        HelpEntry *book = store->contents().topLevel(0)->child(0);
+        store->index().addWord("commit", book->child(2), 3);
+        store->index().addWord("zzz-before", book->child(2));
+    }
+    bytes.processHtmlFile();
+    TextBuilder builder{text, {}, {}};
+    builder.walk(text.contents().topLevel(0));
+    for (HelpStore *store : {&bytes, &text}) {
+        HelpEntry *book = store->contents().topLevel(0)->child(0);
+        store->index().addWord("commit", book->child(0));
+        store->index().addWord("zzz-after", book->child(1), 2);
+    }
+
+    const QStringList got = dumpBuiltIndex(bytes, [&](const QString &url) { return bytes.annotatedPage(url); });
+    const QStringList expected = dumpBuiltIndex(text, [&](const QString &url) { return builder.annotated.value(url); });
+    ASSERT_GT(bytes.index().size(), 10000) << pages << " pages";
+    for (qsizetype i = 0; i < std::max(got.size(), expected.size()); ++i)
+        ASSERT_EQ(got.value(i), expected.value(i)) << "line " << i;
 }
 
 TEST(HelpBuilder, HeadingLevelsAndUntitledPages)
