@@ -213,6 +213,27 @@ void BM_IndexBuilderPagesOnly(benchmark::State &state)
 }
 BENCHMARK(BM_IndexBuilderPagesOnly)->Unit(benchmark::kMillisecond);
 
+// The builder's second half alone: the words of the pages as read, into a fresh index.
+void BM_IndexBuilderWordsOnly(benchmark::State &state)
+{
+    HelpStore pages;
+    pages.loadDefinitionFile(git().definition);
+    HelpEntry *book = pages.contents().topLevel(0);
+    std::vector<std::pair<QByteArray, HelpEntry *>> texts;
+    for (int i = 0; i < book->childCount(); ++i)
+        texts.emplace_back(pages.readPage(book->child(i)->url(true), book->child(i)), book->child(i));
+    int words = 0;
+    for (auto _ : state) {
+        HelpIndex index(pages.contents());
+        for (const auto &[text, entry] : texts)
+            index.addPageText(text, entry);
+        index.completeReferences();
+        words = index.size();
+    }
+    state.counters["words"] = words;
+}
+BENCHMARK(BM_IndexBuilderWordsOnly)->Unit(benchmark::kMillisecond);
+
 void BM_GrepTheGitManual(benchmark::State &state)
 {
     for (auto _ : state) {

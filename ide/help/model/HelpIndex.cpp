@@ -215,40 +215,68 @@ struct HelpIndex::WordTable
 // The distinct words of the page being read, in the order they first appear, with their
 // counts: each occurrence is counted in a table small enough to stay near the processor, and
 // only the distinct words go to the index's table.
-struct HelpIndex::PageCounter
+struct HelpPageWordCounter::Tables
 {
     struct Word
     {
         quint64 head[2]; // the first 16 bytes, masked
-        quint32 hash;
-        quint32 length;
         const char *text; // in the page's scratch, or a copy
+        quint32 length;
+        quint32 hash;
         qint32 count;
+        quint32 slot; // where in the table
+    };
+    struct Slot
+    {
+        quint32 hash;
+        quint32 word; // the word's index + 1, 0 free
+    };
+    struct Occurrence
+    {
+        const char *text;
+        quint32 length;
+        quint32 hash;
     };
 
     HelpText::PageScratch scratch;
-    std::vector<quint32> table = std::vector<quint32>(4096); // a word's index + 1, 0 free
+    std::vector<Slot> table = std::vector<Slot>(4096);
     std::vector<Word> words;
+    std::vector<Occurrence> occurrences;
     std::deque<std::string> copies; // words made from entity references, padded
 
-    [[gnu::always_inline]] void add(const char *p, size_t n)
+    [[gnu::always_inline]] void collect(const char *p, size_t n) { occurrences.push_back(Occurrence{stable(p, n), quint32(n), 0}); }
+
+    // Counts the occurrences collected: first every hash (no occurrence waits for another's),
+    // then the look-ups.
+    void count()
     {
+        for (Occurrence &o : occurrences)
+            o.hash = paddedHash(o.text, o.length);
+        for (const Occurrence &o : occurrences)
+            add(o);
+        occurrences.clear();
+    }
+
+    [[gnu::always_inline]] void add(const Occurrence &o)
+    {
+        const size_t n = o.length;
         const WordMasks &m = wordMasks[std::min<size_t>(n, 16)];
-        const quint64 h0 = load64(p) & m.low, h1 = load64(p + 8) & m.high;
-        const quint32 hash = paddedHash(p, n);
+        const quint64 h0 = load64(o.text) & m.low, h1 = load64(o.text + 8) & m.high;
         const size_t mask = table.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const quint32 at = table[i];
-            if (!at) {
-                table[i] = quint32(words.size() + 1);
-                words.push_back(Word{{h0, h1}, hash, quint32(n), stable(p, n), 1});
+        for (size_t i = o.hash & mask;; i = (i + 1) & mask) {
+            const Slot slot = table[i];
+            if (!slot.word) {
+                table[i] = Slot{o.hash, quint32(words.size() + 1)};
+                words.push_back(Word{{h0, h1}, o.text, o.length, o.hash, 1, quint32(i)});
                 if (2 * words.size() > table.size())
                     grow();
                 return;
             }
-            Word &w = words[at - 1];
-            if (w.hash == hash && w.length == n && w.head[0] == h0 && w.head[1] == h1 &&
-                (n <= 16 || std::memcmp(w.text + 16, p + 16, n - 16) == 0)) [[likely]] {
+            if (slot.hash != o.hash)
+                continue;
+            Word &w = words[slot.word - 1];
+            if (w.length == n && w.head[0] == h0 && w.head[1] == h1 &&
+                (n <= 16 || std::memcmp(w.text + 16, o.text + 16, n - 16) == 0)) [[likely]] {
                 ++w.count;
                 return;
             }
@@ -268,27 +296,58 @@ struct HelpIndex::PageCounter
 
     void grow()
     {
-        table.assign(table.size() * 2, 0);
+        table.assign(table.size() * 2, Slot{0, 0});
         const size_t mask = table.size() - 1;
         for (size_t k = 0; k < words.size(); ++k) {
             size_t i = words[k].hash & mask;
-            while (table[i])
+            while (table[i].word)
                 i = (i + 1) & mask;
-            table[i] = quint32(k + 1);
+            table[i] = Slot{words[k].hash, quint32(k + 1)};
+            words[k].slot = quint32(i);
         }
     }
 
+    // Frees the slots of the page's words only: a table grown for a long page stays large.
     void clear()
     {
-        std::fill(table.begin(), table.end(), 0);
+        for (const Word &w : words)
+            table[w.slot] = Slot{0, 0};
+        occurrences.clear();
         words.clear();
         copies.clear();
     }
 };
 
+HelpPageWordCounter::HelpPageWordCounter() : m(std::make_unique<Tables>()) {}
+
+HelpPageWordCounter::~HelpPageWordCounter() = default;
+
+void HelpPageWordCounter::count(QByteArrayView latin1, HelpPageWordCounts &counts)
+{
+    Tables &t = *m;
+    HelpText::scanPageWords(latin1.data(), latin1.size(), t.scratch,
+                            [&t](QByteArrayView word) { t.collect(word.data(), size_t(word.size())); });
+    t.count();
+    counts.words.clear();
+    counts.words.reserve(t.words.size());
+    size_t bytes = 0;
+    for (const Tables::Word &w : t.words)
+        bytes += w.length;
+    counts.texts.resize(bytes + HelpText::pagePadding);
+    char *out = counts.texts.data();
+    quint32 offset = 0;
+    for (const Tables::Word &w : t.words) {
+        std::memcpy(out + offset, w.text, w.length);
+        counts.words.push_back(HelpPageWordCounts::Word{offset, w.length, w.hash, w.count});
+        offset += w.length;
+    }
+    std::memset(out + offset, 0, HelpText::pagePadding);
+    t.clear();
+}
+
 HelpIndex::HelpIndex(HelpContents &contents)
-    : m_contents(contents), m_wordMap(std::make_unique<WordTable>()), m_pageCounter(std::make_unique<PageCounter>()),
-      m_reader(readLocalPage)
+    : m_contents(contents), m_wordMap(std::make_unique<WordTable>()), m_pageCounter(std::make_unique<HelpPageWordCounter>()),
+      m_pageCounts(std::make_unique<HelpPageWordCounts>()), m_reader(readLocalPage)
 {
 }
 
@@ -383,17 +442,19 @@ void HelpIndex::addReference(HelpIndexWord *w, HelpEntry *entry, quint64 serial,
 
 void HelpIndex::addPageText(QByteArrayView latin1, HelpEntry *entry)
 {
+    m_pageCounter->count(latin1, *m_pageCounts);
+    addPageWords(*m_pageCounts, entry);
+}
+
+void HelpIndex::addPageWords(const HelpPageWordCounts &counts, HelpEntry *entry)
+{
     WordTable &t = *m_wordMap;
-    PageCounter &counter = *m_pageCounter;
-    counter.clear();
-    HelpText::scanPageWords(latin1.data(), latin1.size(), counter.scratch,
-                            [&counter](QByteArrayView word) { counter.add(word.data(), size_t(word.size())); });
     std::vector<PendingRef> &page = m_pageWords;
     page.clear();
-    page.reserve(counter.words.size());
-    for (const PageCounter::Word &w : counter.words)
-        page.push_back(PendingRef{builderWord(QByteArrayView(w.text, qsizetype(w.length)), nullptr, w.hash), w.count});
-    counter.clear();
+    page.reserve(counts.words.size());
+    const char *const texts = counts.texts.data();
+    for (const HelpPageWordCounts::Word &w : counts.words)
+        page.push_back(PendingRef{builderWord(QByteArrayView(texts + w.offset, qsizetype(w.length)), nullptr, w.hash), w.count});
     if (page.empty())
         return;
 

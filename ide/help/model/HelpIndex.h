@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class HelpContents;
@@ -80,6 +81,38 @@ struct HelpSpotlightHit
     quint32 relevance = 0;
 };
 
+// The words of one page counted away from the index: its distinct words in the order they first
+// appear, each with its count and hash; their texts lie one after the other in `texts`, the last
+// followed by HelpText::pagePadding bytes.
+struct HelpPageWordCounts
+{
+    struct Word
+    {
+        quint32 offset;
+        quint32 length;
+        quint32 hash;
+        qint32 count;
+    };
+    std::string texts;
+    std::vector<Word> words;
+};
+
+// Counts the words of pages (Latin-1 bytes, HelpText::scanPageWords), a page at a time. It
+// touches no index, so that pages can be counted on other threads, one counter each.
+class HelpPageWordCounter
+{
+public:
+    HelpPageWordCounter();
+    ~HelpPageWordCounter();
+    HelpPageWordCounter(const HelpPageWordCounter &) = delete;
+    HelpPageWordCounter &operator=(const HelpPageWordCounter &) = delete;
+    void count(QByteArrayView latin1, HelpPageWordCounts &counts);
+
+private:
+    struct Tables;
+    std::unique_ptr<Tables> m;
+};
+
 class HelpIndex
 {
 public:
@@ -113,6 +146,8 @@ public:
     // together with those of the following such pages, by completeReferences, which every
     // reader of the pages calls first.
     void addPageText(QByteArrayView latin1, HelpEntry *entry);
+    // The same for the words of a page counted before.
+    void addPageWords(const HelpPageWordCounts &counts, HelpEntry *entry);
     // Makes the page references that addPageText has kept back (a page's entry, generation and
     // id are those it had when its words were added).
     void completeReferences() const;
@@ -192,8 +227,8 @@ private:
     mutable std::vector<PendingPage> m_pendingPages;
     mutable std::vector<PendingRef> m_pendingRefs;
     std::vector<PendingRef> m_pageWords; // the page being counted
-    struct PageCounter;
-    std::unique_ptr<PageCounter> m_pageCounter; // its distinct words
+    std::unique_ptr<HelpPageWordCounter> m_pageCounter;
+    std::unique_ptr<HelpPageWordCounts> m_pageCounts;
     // The builder's references by word and entry serial: the position in the word's pages.
     // The entry whose words addWord was given last, and the entries whose run of words was left.
     static constexpr quint64 noSerial = ~quint64(0);
