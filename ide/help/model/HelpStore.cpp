@@ -14,6 +14,11 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -369,6 +374,141 @@ bool HelpStore::indexCacheUpToDate(const QString &cachePath, HelpEntry *entry)
     return !(QFileInfo(url).lastModified() > reference.lastModified());
 }
 
+namespace {
+
+// Reads and counts the builder's pages ahead of it on worker threads, at most a window of pages
+// ahead of the page the builder waits for, in the builder's order. A job the workers have not
+// taken when the builder needs it is run by the builder itself. Jobs are taken and finished
+// through atomics; the mutex only guards going to sleep and waking up.
+class PageLoader
+{
+public:
+    // What the builder asks of a page.
+    struct Page
+    {
+        QString url;
+        bool count = false;     // its words are wanted
+        bool wantTitle = false; // its entry has none
+        QString ctags;
+    };
+    struct Job
+    {
+        Page page;
+        std::optional<QByteArray> text;
+        HelpPageOutline outline;
+        HelpPageWordCounts counts;
+        std::atomic<bool> done{false};
+    };
+
+    PageLoader(std::vector<Page> &&pages, unsigned threads) : m_jobs(pages.size()), m_window(2 * size_t(threads) + 2)
+    {
+        for (size_t i = 0; i < pages.size(); ++i)
+            m_jobs[i].page = std::move(pages[i]);
+        for (unsigned t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] { work(); });
+    }
+
+    ~PageLoader()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_workersWake.notify_all();
+        }
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+    // Job i done (the jobs before it are no longer needed).
+    Job &take(size_t i)
+    {
+        m_needed.store(i);
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_sleeping)
+                m_workersWake.notify_one(); // the window moved on by one page
+        }
+        Job &job = m_jobs[i];
+        while (!job.done.load(std::memory_order_acquire)) {
+            size_t k = m_next.load();
+            if (k <= i) {
+                if (m_next.compare_exchange_weak(k, k + 1))
+                    finish(k, m_counter);
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_builderWaits = true;
+            m_builderWake.wait(lock, [&job] { return job.done.load(std::memory_order_acquire); });
+            m_builderWaits = false;
+        }
+        return job;
+    }
+
+    void drop(size_t i)
+    {
+        m_jobs[i].text.reset();
+        m_jobs[i].outline = HelpPageOutline();
+        m_jobs[i].counts = HelpPageWordCounts();
+    }
+
+private:
+    void finish(size_t k, HelpPageWordCounter &counter)
+    {
+        Job &job = m_jobs[k];
+        if (!job.page.url.isEmpty()) {
+            job.text = HelpStore::loadPage(job.page.url);
+            if (job.text) {
+                job.outline = HelpStore::outlinePage(*job.text, job.page.wantTitle, job.page.ctags);
+                if (job.page.count)
+                    counter.count(*job.text, job.counts);
+            }
+        }
+        job.done.store(true, std::memory_order_release);
+    }
+
+    bool mayTake(size_t k) const { return k >= m_jobs.size() || k < m_needed.load() + m_window; }
+
+    void work()
+    {
+        HelpPageWordCounter counter;
+        for (;;) {
+            size_t k = m_next.load();
+            if (k >= m_jobs.size())
+                return;
+            if (!mayTake(k)) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_sleeping;
+                m_workersWake.wait(lock, [this] { return m_stop || mayTake(m_next.load()); });
+                --m_sleeping;
+                if (m_stop)
+                    return;
+                continue;
+            }
+            if (!m_next.compare_exchange_weak(k, k + 1))
+                continue;
+            finish(k, counter);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_builderWaits)
+                m_builderWake.notify_one();
+        }
+    }
+
+    std::vector<Job> m_jobs;
+    const size_t m_window;
+    std::atomic<size_t> m_next{0};   // the first job no one has taken
+    std::atomic<size_t> m_needed{0}; // the job the builder waits for
+    std::mutex m_mutex;
+    std::condition_variable m_workersWake;
+    std::condition_variable m_builderWake;
+    int m_sleeping = 0;         // workers waiting for the window to move
+    bool m_builderWaits = false;
+    bool m_stop = false;
+    HelpPageWordCounter m_counter; // the builder's own
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
+
 void HelpStore::processHtmlFile(HelpEntry *entry)
 {
     if (!entry) {
@@ -379,20 +519,53 @@ void HelpStore::processHtmlFile(HelpEntry *entry)
         if (!entry)
             return;
     }
-    walk(entry);
-    m_index.completeReferences();
-}
-
-void HelpStore::walk(HelpEntry *entry)
-{
-    if (!entry->isAnchor()) {
+    // The page entries of the subtree in pre-order: reading a page adds only anchor entries,
+    // which are no pages, so this is the order in which the walk reads them.
+    std::vector<HelpEntry *> pages;
+    for (std::vector<HelpEntry *> stack{entry}; !stack.empty();) {
+        HelpEntry *e = stack.back();
+        stack.pop_back();
+        if (!e->isAnchor())
+            pages.push_back(e);
+        for (int i = e->childCount(); i-- > 0;)
+            stack.push_back(e->child(i));
+    }
+    std::vector<PageLoader::Page> jobs(pages.size());
+    QSet<QString> counted;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        PageLoader::Page &job = jobs[i];
+        job.url = pages[i]->url(true);
+        // Only the first page of a URL not indexed yet gives words.
+        job.count = !job.url.isEmpty() && !m_indexedSet.contains(job.url) && !counted.contains(job.url);
+        if (job.count)
+            counted.insert(job.url);
+        job.wantTitle = pages[i]->title().isEmpty();
+        job.ctags = pages[i]->ctags();
+    }
+    const unsigned threads = unsigned(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()) - 1, 6, pages.size() / 8}));
+    PageLoader loader(std::move(jobs), threads);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        HelpEntry *page = pages[i];
         ++m_processed;
         if (progress)
             progress(m_processed);
-        processHtmlFile(entry->url(true), entry);
+        PageLoader::Job &job = loader.take(i);
+        const QString &url = job.page.url;
+        if (url.isEmpty())
+            continue;
+        bool asRead = true;
+        const QByteArray text = job.text ? applyOutline(std::move(job.outline), *job.text, url, page, asRead) : QByteArray();
+        if (!m_indexedSet.contains(url)) {
+            if (job.page.count && asRead)
+                m_index.addPageWords(job.counts, page);
+            else
+                addWordList(text, page);
+            m_indexedPages.append(url);
+            m_indexedSet.insert(url);
+        }
+        loader.drop(i);
     }
-    for (int i = 0; i < entry->childCount(); ++i)
-        walk(entry->child(i));
+    m_index.completeReferences();
 }
 
 void HelpStore::processHtmlFile(const QString &url, HelpEntry *entry)
@@ -527,82 +700,118 @@ QString fromLatin1(const QByteArray &text, qsizetype at, qsizetype n)
 
 } // namespace
 
-QByteArray HelpStore::readPage(const QString &url, HelpEntry *entry)
+std::optional<QByteArray> HelpStore::loadPage(const QString &url)
 {
     QFile file(url);
     if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
+        return std::nullopt;
     QByteArray text = file.readAll();
     HelpText::preprocess(text);
+    return text;
+}
 
-    if (entry->title().isEmpty()) {
+QByteArray HelpStore::readPage(const QString &url, HelpEntry *entry)
+{
+    const std::optional<QByteArray> text = loadPage(url);
+    if (!text)
+        return QByteArray();
+    bool asRead = true;
+    const QByteArray words = annotatePage(*text, url, entry, asRead);
+    return asRead ? *text : words;
+}
+
+HelpPageOutline HelpStore::outlinePage(const QByteArray &text, bool wantTitle, const QString &ctags)
+{
+    HelpPageOutline outline;
+    if (wantTitle) {
         static const ElementNames titleTag(QStringList{QStringLiteral("title")});
         const Element title = findElement(text, 0, titleTag);
         if (title.at >= 0) {
             QString t = fromLatin1(text, title.tagEnd + 1, title.end - qsizetype(titleTag.endTag.front().size()) - title.tagEnd - 1);
             t.remove(QLatin1Char('\r'));
             t.remove(QLatin1Char('\n'));
-            entry->setTitle(HelpText::normalizeTitle(HelpText::stripMarkUp(t)));
+            outline.title = HelpText::normalizeTitle(HelpText::stripMarkUp(t));
         } else {
-            entry->setTitle(QStringLiteral("no title provided in either content.xml or ") + url);
+            outline.titleMissing = true;
         }
     }
-
-    const QStringList tagNames = entry->ctags().split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    const QStringList tagNames = ctags.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     if (tagNames.isEmpty())
-        return text;
+        return outline;
     const ElementNames tags(tagNames);
+    outline.holdsGreater = tags.holdsGreater;
 
     // Headings without an anchor get one, name="<their title>", inserted after the tag name.
     // The insertions are collected and made once at the end; an inserted text holds no '<' or
     // '>' (the title is escaped), so it never changes what the scan finds. Where the scan goes
     // on is counted in the annotated text, as the page has always been read: the heading's
     // length on from its start, less what was inserted into it.
-    QList<std::pair<qsizetype, QString>> insertions;
-    QList<HelpEntry *> stack{entry};
-    int depth = 0;
-    HelpEntry *last = entry;
-    HelpEntry *firstChildBefore = entry->childCount() ? entry->child(0) : nullptr;
     qsizetype from = 0;
     for (;;) {
         const Element e = findElement(text, from, tags);
         if (e.at < 0)
             break;
-        const int level = e.name;
-        const qsizetype nameEnd = e.at + 1 + qsizetype(tags.name[size_t(level)].size());
-        QString title = HelpText::normalizeTitle(HelpText::stripMarkUp(fromLatin1(text, e.at, e.end - e.at)));
-        title.remove(QLatin1Char('\r'));
-        title.remove(QLatin1Char('\n'));
-        QString anchor;
+        const qsizetype nameEnd = e.at + 1 + qsizetype(tags.name[size_t(e.name)].size());
+        HelpPageOutline::Heading &h = outline.headings.emplace_back();
+        h.level = e.name;
+        h.title = HelpText::normalizeTitle(HelpText::stripMarkUp(fromLatin1(text, e.at, e.end - e.at)));
+        h.title.remove(QLatin1Char('\r'));
+        h.title.remove(QLatin1Char('\n'));
         qsizetype inserted = 0;
-        if (!nameAttribute(QByteArrayView(text).sliced(nameEnd, e.tagEnd - nameEnd), anchor)) {
-            anchor = xmlEscapeEntities(title);
-            const QString attribute = QStringLiteral(" name=\"%1\"").arg(anchor);
-            insertions.append({nameEnd, attribute});
+        if (!nameAttribute(QByteArrayView(text).sliced(nameEnd, e.tagEnd - nameEnd), h.anchor)) {
+            h.anchor = xmlEscapeEntities(h.title);
+            const QString attribute = QStringLiteral(" name=\"%1\"").arg(h.anchor);
+            outline.insertions.append({nameEnd, attribute});
             inserted = attribute.size();
         }
-        while (depth < level) {
+        from = std::max(nameEnd, e.end - inserted);
+    }
+    return outline;
+}
+
+QByteArray HelpStore::annotatePage(const QByteArray &text, const QString &url, HelpEntry *entry, bool &asRead)
+{
+    return applyOutline(outlinePage(text, entry->title().isEmpty(), entry->ctags()), text, url, entry, asRead);
+}
+
+QByteArray HelpStore::applyOutline(HelpPageOutline &&outline, const QByteArray &text, const QString &url, HelpEntry *entry,
+                                   bool &asRead)
+{
+    asRead = true;
+    if (outline.title)
+        entry->setTitle(*outline.title);
+    else if (outline.titleMissing)
+        entry->setTitle(QStringLiteral("no title provided in either content.xml or ") + url);
+
+    QList<HelpEntry *> stack{entry};
+    int depth = 0;
+    HelpEntry *last = entry;
+    HelpEntry *firstChildBefore = entry->childCount() ? entry->child(0) : nullptr;
+    const QString pageUrl = entry->url() + QLatin1Char('#');
+    for (const HelpPageOutline::Heading &h : outline.headings) {
+        while (depth < h.level) {
             stack.append(last);
             ++depth;
         }
-        while (depth > level) {
+        while (depth > h.level) {
             stack.removeLast();
             --depth;
         }
         HelpEntry *top = stack.last();
-        last = top->appendItem(title, entry->url() + QLatin1Char('#') + anchor, QString(),
-                               top == entry ? firstChildBefore : nullptr);
-        from = std::max(nameEnd, e.end - inserted);
+        last = top->appendItem(h.title, pageUrl + h.anchor, QString(), top == entry ? firstChildBefore : nullptr);
     }
-    if (insertions.isEmpty())
+    if (outline.insertions.isEmpty())
         return text;
     AnnotatedPage &annotated = m_annotated[url];
     annotated.text = text;
-    annotated.insertions = std::move(insertions);
+    annotated.insertions = std::move(outline.insertions);
     // An inserted name lies inside its start tag (it holds no '>' and goes in before the tag's
     // first '>'), where the index takes no words: the words are those of the page as read,
     // unless a tag name itself holds a '>'.
-    return tags.holdsGreater ? annotatedPage(url).toLatin1() : text;
+    if (!outline.holdsGreater)
+        return text;
+    asRead = false;
+    return annotatedPage(url).toLatin1();
 }
 
 QString HelpStore::annotatedPage(const QString &url) const

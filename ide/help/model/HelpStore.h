@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
+#include <optional>
 
 class QDomDocument;
 class QDomElement;
@@ -50,6 +52,23 @@ constexpr int maxCacheDepth = 200;
 bool readHelpCache(const QByteArray &bytes, const QString &fileName, HelpCacheData &data, QString *error);
 // The bytes of an index cache in the layout readHelpCache reads (Qt 3 QDataStream).
 QByteArray writeHelpCache(const HelpCacheData &data);
+
+// What reading a page finds for its entry: the title (when the entry has none) and the headings
+// to add under it, with the anchor names to insert into the page's text.
+struct HelpPageOutline
+{
+    std::optional<QString> title;
+    bool titleMissing = false; // the title was looked for and the page has none
+    struct Heading
+    {
+        int level = 0; // which of the entry's tag names
+        QString title;
+        QString anchor;
+    };
+    std::vector<Heading> headings;
+    QList<std::pair<qsizetype, QString>> insertions;
+    bool holdsGreater = false; // a tag name holds '>'
+};
 
 class HelpStore
 {
@@ -101,6 +120,12 @@ public:
     // page files are never rewritten. Returns the text the page's words are taken from (empty
     // when the page cannot be read).
     QByteArray readPage(const QString &url, HelpEntry *entry);
+    // Its first half, which touches nothing of the store (any thread may call it): the page as
+    // Latin-1 bytes, preprocessed; none when it cannot be read.
+    static std::optional<QByteArray> loadPage(const QString &url);
+    // What the page holds for an entry with or without a title and with those tag names (any
+    // thread may call it).
+    static HelpPageOutline outlinePage(const QByteArray &text, bool wantTitle, const QString &ctags);
     // Adds the words of a page (Latin-1 bytes) to the index.
     void addWordList(const QByteArray &text, HelpEntry *entry);
     // The page text with the builder's anchor names, or a null string where it added none.
@@ -112,7 +137,11 @@ private:
     void fill(HelpEntry *entry, const HelpCacheRecord &record, const QString &directory);
     void fillFromElement(HelpEntry *entry, const QDomElement &element, const QString &directory);
     void appendChildren(HelpEntry *entry, const QDomElement &element, const QString &directory);
-    void walk(HelpEntry *entry);
+    // readPage's second half on the page as loaded; `asRead` tells whether the words are those
+    // of the text given (else of the text returned).
+    QByteArray annotatePage(const QByteArray &text, const QString &url, HelpEntry *entry, bool &asRead);
+    QByteArray applyOutline(HelpPageOutline &&outline, const QByteArray &text, const QString &url, HelpEntry *entry,
+                            bool &asRead);
 
     HelpContents m_contents;
     HelpIndex m_index;
