@@ -15,7 +15,14 @@ HelpEntry::HelpEntry(HelpContents *contents, HelpEntry *parent)
 HelpEntry::~HelpEntry()
 {
     m_children.clear();
-    m_contents->m_live.remove(m_serial);
+    if (!m_contents->m_dropping)
+        m_contents->m_live.remove(m_serial);
+}
+
+const Bookmark &HelpEntry::bookmark() const
+{
+    static const Bookmark none{QString()};
+    return m_bookmark ? *m_bookmark : none;
 }
 
 void HelpEntry::setTitle(const QString &title)
@@ -134,6 +141,7 @@ void HelpEntry::clear()
 HelpContents::HelpContents() = default;
 HelpContents::~HelpContents()
 {
+    m_dropping = true;
     m_top.clear();
 }
 
@@ -221,7 +229,7 @@ HelpEntry *HelpContents::create(HelpEntry *parent, HelpEntry *after, const Bookm
     e->m_title = bookmark.title();
     e->m_url = bookmark.url();
     e->m_extra = extra;
-    e->m_bookmark = bookmark;
+    e->m_bookmark = std::make_unique<Bookmark>(bookmark);
     e->m_kind = HelpEntry::FromBookmark;
     HelpEntry *raw = e.get();
     insert(parent, after, std::move(e));
@@ -251,7 +259,11 @@ void HelpContents::remove(HelpEntry *entry)
 void HelpContents::clear()
 {
     m_urlIndex.clear();
+    // Every entry goes: the live entries are dropped at once rather than one by one.
+    m_dropping = true;
     m_top.clear();
+    m_dropping = false;
+    m_live.clear();
     deleted();
 }
 

@@ -51,7 +51,8 @@ public:
     bool isExternal() const { return m_external; }
     void setExternal(bool external) { m_external = external; }
     Kind kind() const { return m_kind; }
-    const Bookmark &bookmark() const { return m_bookmark; }
+    // The bookmark an entry was made from; an empty one for other entries.
+    const Bookmark &bookmark() const;
     bool isOpen() const { return m_open; }
     void setOpen(bool open) { m_open = open; }
     bool dragEnabled() const { return m_dragEnabled; }
@@ -104,7 +105,9 @@ private:
     bool m_open = false;
     bool m_dragEnabled = false;
     Kind m_kind = Plain;
-    Bookmark m_bookmark{QString()};
+    // Only entries made from a bookmark have one: a bookmark takes a fresh identity and time,
+    // which the builder's heading entries have no use for.
+    std::unique_ptr<Bookmark> m_bookmark;
     HelpEntry *m_lastChild = nullptr;
     HelpEntry *m_prevSibling = nullptr;
     mutable QString m_absoluteUrl;
@@ -182,5 +185,6 @@ private:
     mutable QHash<qint32, HelpEntry *> m_idIndex;
     mutable bool m_idIndexValid = false;
     QHash<quint64, HelpEntry *> m_live;
+    bool m_dropping = false; // every entry is being deleted: m_live is emptied at once
     quint64 m_nextSerial = 1;
 };

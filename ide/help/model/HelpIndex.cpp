@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <thread>
 #include <string>
 
 void HelpSearchResultList::addHitCount(const QString &title, const QString &url, int n)
@@ -122,10 +123,14 @@ struct HelpIndex::WordTable
     static constexpr quint32 removedSlot = ~quint32(0); // a word was here: a look-up goes on past it
     static constexpr quint32 none = ~quint32(0);
 
+    // A text of at most 8 bytes without NUL is its head (the bytes past it are 0); the others
+    // are compared with their records.
+    static constexpr quint32 fullCompare = 0x80000000u;
     struct Slot
     {
+        quint64 head = 0;
         quint32 hash = 0;
-        quint32 word = freeSlot; // the record's index + 1
+        quint32 word = freeSlot; // the record's index + 1, with fullCompare
     };
     struct Word
     {
@@ -140,22 +145,39 @@ struct HelpIndex::WordTable
     size_t textsEnd = 0;
     size_t taken = 0;
 
+    static quint64 headOf(const char *p, size_t n) { return load64(p) & wordMasks[std::min<size_t>(n, 8)].low; }
+
+    static quint32 compareOf(quint64 head, size_t n)
+    {
+        if (n > 8)
+            return fullCompare;
+        // A NUL byte among the first n (the bytes past them set, so that they are not NUL).
+        const quint64 x = head | ~wordMasks[n].low;
+        return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) ? fullCompare : 0;
+    }
+
+    void prefetch(quint32 hash) const { __builtin_prefetch(&table[hash & (table.size() - 1)]); }
+
     // The record of the word, or none with `at` the free slot where it would go.
     [[gnu::always_inline]] quint32 find(const char *p, size_t n, quint32 hash, size_t &at) const
     {
         const size_t mask = table.size() - 1;
-        const char *const base = texts.data();
+        const quint64 head = headOf(p, n);
+        const quint32 compare = compareOf(head, n);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot s = table[i];
             if (s.word == freeSlot) {
                 at = i;
                 return none;
             }
-            if (s.hash == hash && s.word != removedSlot) {
-                const Word &w = words[s.word - 1];
-                if (w.length == n && paddedEqual(base + w.offset, p, n))
-                    return s.word - 1;
-            }
+            if (s.hash != hash || s.head != head || s.word == removedSlot || (s.word & fullCompare) != compare)
+                continue;
+            const quint32 index = (s.word & ~fullCompare) - 1;
+            if (!compare)
+                return index;
+            const Word &w = words[index];
+            if (w.length == n && paddedEqual(texts.data() + w.offset, p, n))
+                return index;
         }
     }
 
@@ -166,7 +188,8 @@ struct HelpIndex::WordTable
         texts.resize(textsEnd + n + HelpText::pagePadding);
         std::memcpy(texts.data() + textsEnd, p, n);
         textsEnd += n;
-        table[at] = Slot{hash, quint32(words.size())};
+        const quint64 head = headOf(p, n);
+        table[at] = Slot{head, hash, quint32(words.size()) | compareOf(head, n)};
         if (2 * ++taken > table.size())
             grow();
         return quint32(words.size() - 1);
@@ -194,21 +217,19 @@ struct HelpIndex::WordTable
     {
         std::string padded(text.data(), size_t(text.size()));
         padded.append(HelpText::pagePadding, '\0');
-        const quint32 hash = paddedHash(padded.data(), size_t(text.size()));
+        const size_t n = size_t(text.size());
+        const quint32 hash = paddedHash(padded.data(), n);
+        size_t at = 0;
+        const quint32 index = find(padded.data(), n, hash, at);
+        if (index == none || !word || words[index].word != word)
+            return;
+        words[index].word = nullptr;
         const size_t mask = table.size() - 1;
-        for (size_t i = hash & mask; table[i].word != freeSlot; i = (i + 1) & mask) {
-            Slot &s = table[i];
-            if (s.word == removedSlot || s.hash != hash)
-                continue;
-            Word &w = words[s.word - 1];
-            if (w.length == size_t(text.size()) && paddedEqual(texts.data() + w.offset, padded.data(), w.length)) {
-                if (word && w.word == word) {
-                    w.word = nullptr;
-                    s.word = removedSlot;
-                }
+        for (size_t i = hash & mask;; i = (i + 1) & mask)
+            if (table[i].word != removedSlot && (table[i].word & ~fullCompare) == index + 1) {
+                table[i].word = removedSlot;
                 return;
             }
-        }
     }
 };
 
@@ -381,7 +402,7 @@ quint32 HelpIndex::builderWord(QByteArrayView utf8, const QString *text, quint32
     WordTable &t = *m_wordMap;
     const char *const p = utf8.data();
     const size_t n = size_t(utf8.size());
-    size_t at;
+    size_t at = 0;
     const quint32 found = t.find(p, n, hash, at);
     if (found != WordTable::none)
         return found;
@@ -453,8 +474,15 @@ void HelpIndex::addPageWords(const HelpPageWordCounts &counts, HelpEntry *entry)
     page.clear();
     page.reserve(counts.words.size());
     const char *const texts = counts.texts.data();
-    for (const HelpPageWordCounts::Word &w : counts.words)
+    // The table is larger than the nearest caches: each word's slot is fetched a few words ahead.
+    const size_t n = counts.words.size();
+    const HelpPageWordCounts::Word *const words = counts.words.data();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 8 < n)
+            t.prefetch(words[k + 8].hash);
+        const HelpPageWordCounts::Word &w = words[k];
         page.push_back(PendingRef{builderWord(QByteArrayView(texts + w.offset, qsizetype(w.length)), nullptr, w.hash), w.count});
+    }
     if (page.empty())
         return;
 
@@ -504,22 +532,43 @@ void HelpIndex::completeReferences() const
                 sorted[next[m_pendingRefs[k].word]++] = Sorted{quint32(p), m_pendingRefs[k].count};
         }
     }
-    for (size_t w = 0; w < words; ++w) {
-        const quint32 from = start[w], to = start[w + 1];
-        HelpIndexWord *word = t.words[w].word;
-        if (from == to || !word)
-            continue;
-        word->pages.reserve(word->pages.size() + qsizetype(to - from));
-        for (quint32 k = from; k < to; ++k) {
-            const PendingPage &page = m_pendingPages[sorted[k].page];
-            HelpIndexPage &p = word->pages.emplace_back();
-            p.count = sorted[k].count;
-            p.serial = page.serial;
-            p.entry = page.entry;
-            p.generation = page.generation;
-            p.id = page.id;
+    // Each word's list is its own: words are shared out among threads by their references.
+    const auto fill = [&](size_t first, size_t last) {
+        for (size_t w = first; w < last; ++w) {
+            const quint32 from = start[w], to = start[w + 1];
+            HelpIndexWord *word = t.words[w].word;
+            if (from == to || !word)
+                continue;
+            const qsizetype before = word->pages.size();
+            word->pages.resize(before + qsizetype(to - from));
+            HelpIndexPage *out = word->pages.data() + before;
+            for (quint32 k = from; k < to; ++k) {
+                const PendingPage &page = m_pendingPages[sorted[k].page];
+                HelpIndexPage &p = *out++;
+                p.count = sorted[k].count;
+                p.serial = page.serial;
+                p.entry = page.entry;
+                p.generation = page.generation;
+                p.id = page.id;
+            }
         }
+    };
+    constexpr size_t referencesPerThread = 32768;
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4,
+                                             m_pendingRefs.size() / referencesPerThread + 1});
+    std::vector<std::thread> helpers;
+    size_t first = 0;
+    for (size_t k = 1; k <= threads; ++k) {
+        const quint32 below = quint32(m_pendingRefs.size() * k / threads);
+        const size_t last = k == threads ? words : size_t(std::lower_bound(start.begin() + first, start.end() - 1, below) - start.begin());
+        if (k == threads)
+            fill(first, last);
+        else
+            helpers.emplace_back(fill, first, last);
+        first = last;
     }
+    for (std::thread &h : helpers)
+        h.join();
     m_pendingPages.clear();
     m_pendingRefs.clear();
 }
