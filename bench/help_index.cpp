@@ -6,7 +6,8 @@
 // - URL look-ups: 1000 look-ups among 5000 entries after one build of the index (target under
 //   5 ms a look-up);
 // - index builder over git's manual (git-doc) beside reading the same files (target at most
-//   20 times the reading);
+//   10 times the reading in wall time; the builder reads pages on worker threads, so its CPU
+//   column is the whole process's);
 // - global find of "the" over git's manual beside grep -l -i -w (target under 1 s);
 // - print layout of a page of about 200 printed pages (target under 1 s to the first page).
 #include "ide/editor/PrintInterface.h"
@@ -197,7 +198,7 @@ void BM_IndexBuilderGitManual(benchmark::State &state)
     }
     state.counters["words"] = words;
 }
-BENCHMARK(BM_IndexBuilderGitManual)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuilderGitManual)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The builder's first half alone: reading, preprocessing, titles and heading sub-entries.
 void BM_IndexBuilderPagesOnly(benchmark::State &state)
