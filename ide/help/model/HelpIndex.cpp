@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <system_error>
 #include <thread>
 #include <string>
 
@@ -561,10 +562,17 @@ void HelpIndex::completeReferences() const
     for (size_t k = 1; k <= threads; ++k) {
         const quint32 below = quint32(m_pendingRefs.size() * k / threads);
         const size_t last = k == threads ? words : size_t(std::lower_bound(start.begin() + first, start.end() - 1, below) - start.begin());
-        if (k == threads)
+        bool started = false;
+        if (k < threads) {
+            try {
+                helpers.emplace_back(fill, first, last);
+                started = true;
+            } catch (const std::system_error &) {
+                // No thread to be had: this one fills the range itself.
+            }
+        }
+        if (!started)
             fill(first, last);
-        else
-            helpers.emplace_back(fill, first, last);
         first = last;
     }
     for (std::thread &h : helpers)

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <system_error>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -404,8 +405,12 @@ public:
     {
         for (size_t i = 0; i < pages.size(); ++i)
             m_jobs[i].page = std::move(pages[i]);
-        for (unsigned t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] { work(); });
+        // Workers that cannot be started leave their jobs to the others and to the builder.
+        try {
+            for (unsigned t = 0; t < threads; ++t)
+                m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+        }
     }
 
     ~PageLoader()
