@@ -145,9 +145,12 @@ bool check(const unsigned char *image, size_t size, Checked &c)
             return false;
     }
 
-    // Section names; e_shstrndx 0 (SHN_UNDEF) means the file has no name table.
-    if (l.shstrndx == SHN_UNDEF || l.shstrndx >= l.shnum)
+    // Section names; e_shstrndx 0 (SHN_UNDEF) means the file has no name table. An index past
+    // the section table names none: the header is broken (readelf reports it too).
+    if (l.shstrndx == SHN_UNDEF)
         return true;
+    if (l.shstrndx >= l.shnum)
+        return false;
     const Shdr names = sectionAt(r, l.shoff, l.shstrndx);
     if (names.type != SHT_STRTAB || !turned.outside({names.offset, uint64_t(names.offset) + names.size}))
         return false;

@@ -109,6 +109,8 @@ TEST(ElfBadInputTest, BrokenTablesAndStringsAreInvalid)
                      return;
                  }
          }},
+        {"name table index past the section table", [](QByteArray &b) { put16(b, 50, get16(b, 48)); }},
+        {"name table index 0x7fff", [](QByteArray &b) { put16(b, 50, 0x7FFF); }},
         {"symbol table entry size 0", [](QByteArray &b) { put32(b, sectionHeader(b, ".symtab") + 36, 0); }},
         {"symbol table entry size below 16", [](QByteArray &b) { put32(b, sectionHeader(b, ".symtab") + 36, 8); }},
         {"symbol table without string table",
