@@ -12,4 +12,10 @@ namespace gcclib {
 // the demangler, so that a C name such as "i" or "x" is not read as a type encoding.
 QString demangle(const char *name, bool ads);
 
+// A demangled function name without its parameter list and what follows it (" const"):
+// "geo::Ring<int, 4>::push(int const&)" -> "geo::Ring<int, 4>::push". The list starts at the
+// first '(' outside template arguments that does not end an operator's name ("operator()").
+// A name without one comes back unchanged.
+QString withoutParameters(const QString &name);
+
 }

@@ -12,6 +12,7 @@
 #include "debugger/arm/ARMSymbolEvaluator.h"
 #include "debugger/dwarf/Dwarf.h"
 #include "debugger/elf/ElfDwarfFile.h"
+#include "debugger/gcclib.h"
 #include "expr/DebugMarkerType.h"
 #include "expr/Expression.h"
 #include "foundation/HException.h"
@@ -44,7 +45,19 @@ std::vector<unsigned> inlinedEntries(DwarfFile *dwarf, const QString &name)
     std::vector<unsigned> out;
     if (!dwarf || name.isEmpty())
         return out;
-    const QByteArray key = name.toUtf8();
+    // As gdb takes a function's name: its scopes as written or a trailing part of them
+    // ("Ring<int, 4>::push", "push"), spaces aside, any parameter list left out.
+    auto squeeze = [](QString text) {
+        text.remove(QLatin1Char(' '));
+        return text;
+    };
+    const QString key = squeeze(gcclib::withoutParameters(name));
+    auto named = [&](DwarfDebuggingInformationEntry *origin) {
+        const QString qualified = squeeze(origin->qualifiedName());
+        return qualified == key
+               || (qualified.endsWith(key) && qualified.size() > key.size() + 2
+                   && qualified.mid(qualified.size() - key.size() - 2, 2) == QLatin1String("::"));
+    };
     constexpr int inlinedSubroutineTag = 0x1d;
     for (DwarfCompilationUnit *unit : dwarf->units) {
         if (!unit->getfirst())
@@ -53,7 +66,7 @@ std::vector<unsigned> inlinedEntries(DwarfFile *dwarf, const QString &name)
             if (e->tag != inlinedSubroutineTag)
                 continue;
             DwarfDebuggingInformationEntry *origin = e->getAbstractOrigin();
-            if (!origin || origin == e || key != origin->getName())
+            if (!origin || origin == e || !named(origin))
                 continue;
             std::vector<std::pair<unsigned, unsigned>> ranges;
             unsigned address = 0;
@@ -220,8 +233,10 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
         ElfDwarfFile *file = getElfDwarfFile(context.executable);
         if (file && file->elfFile) {
             ElfSymbol *symbol = file->elfFile->findSymbol(expression.toUtf8().constData());
-            if (!symbol && expression.contains(QLatin1String("::")))
-                symbol = file->elfFile->findQualifiedFunction(expression); // C++ scopes, as written
+            // C++ scopes as written, or a C++ function by its bare name (its symbol is mangled:
+            // gdb's "break scale" finds "scale(int&, int)").
+            if (!symbol)
+                symbol = file->elfFile->findQualifiedFunction(expression);
             if (symbol) {
                 auto *condition = new BreakpointExpression;
                 condition->address = symbol->value();

@@ -10,6 +10,7 @@
 #include "debugger/dwarf/DwarfLocation.h"
 #include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/elf/ElfDwarfObjectFileInterface.h"
+#include "debugger/gcclib.h"
 
 #include <algorithm>
 
@@ -291,6 +292,9 @@ bool ARMDebugger::locate(Frame *frame, QString &executable, Path &file, QString 
     pc = armFrame->registers()->getPC();
     bool thumb = armFrame->registers()->inThumbState();
     const bool found = locate2(pc, thumb, executable, file, function, line);
+    // A frame's function is named as gdb names it, without the parameter list of a demangled
+    // name (the frame's parameters follow it with their values).
+    function = gcclib::withoutParameters(function);
     // A function inlined here is a frame of its own, named by its abstract instance; the frames
     // further out are at the lines that made the inlined calls.
     ElfDwarfFile *holder = getElfDwarfFile(pc);
@@ -300,7 +304,7 @@ bool ARMDebugger::locate(Frame *frame, QString &executable, Path &file, QString 
     if (!locator.locate(armFrame->lookupAddress()) || locator.inlined.empty())
         return found;
     if (locator.function != locator.subprogram) {
-        QString name = QString::fromLatin1(locator.function->getName());
+        QString name = locator.function->qualifiedName();
         DwarfAttributeValue v;
         QString type = QStringLiteral("void");
         if (locator.function->getAttribute(Dwarf::DW_AT_type, v, false))

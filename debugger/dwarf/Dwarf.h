@@ -96,6 +96,10 @@ public:
     DwarfDebuggingInformationEntry *getAbstractOrigin();
     DwarfDebuggingInformationEntry *getSpecification();
     const char *getName();
+    // The name as gdb names a function: with the namespaces, classes, structures and unions it
+    // is declared in ("geo::Ring<int, 4>::push"; a demangled linkage name is qualified
+    // already), without a parameter list. Empty for an entry without a name.
+    QString qualifiedName();
     // low_pc and high_pc: a constant-class DW_AT_high_pc (DWARF 4 on) is a length from low_pc,
     // DW_FORM_addr an address. False when the entry lacks either.
     bool getPcRange(unsigned int &low, unsigned int &high);

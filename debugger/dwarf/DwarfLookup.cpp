@@ -1,6 +1,7 @@
 #include "debugger/dwarf/DwarfLookup.h"
 
 #include "debugger/dwarf/Dwarf.h"
+#include "debugger/gcclib.h"
 #include "expr/NumberText.h"
 #include "foundation/ByteReader.h"
 
@@ -483,6 +484,48 @@ DwarfDebuggingInformationEntry *DwarfDebuggingInformationSubprogram::getStructur
     return structureOf(this, 0);
 }
 
+namespace {
+// The scopes a function is declared in, outermost first ("geo::detail"): the namespaces,
+// classes, structures and unions around its declaration (the DW_AT_specification or
+// DW_AT_abstract_origin it names, else the entry itself), as gdb names the function; empty at
+// file scope.
+QString scopeOf(DwarfDebuggingInformationEntry *e)
+{
+    QStringList parts;
+    for (int hops = 0; e && hops < 64; ++hops) {
+        DwarfDebuggingInformationEntry *declaration = e->getSpecification();
+        if (!declaration || declaration == e)
+            declaration = e->getAbstractOrigin();
+        if (declaration == e)
+            declaration = nullptr;
+        if (declaration && hops < 63) { // a definition out of its declaration's scope
+            e = declaration;
+            continue;
+        }
+        DwarfDebuggingInformationEntry *scope = e->parent;
+        if (!scope)
+            break;
+        const unsigned tag = unsigned(scope->tag);
+        if (tag != DW_TAG_namespace && tag != DW_TAG_structure_type && tag != DW_TAG_class_type
+            && tag != DW_TAG_union_type)
+            break;
+        const QString name = QString::fromLatin1(scope->getName());
+        parts.prepend(name.isEmpty() && tag == DW_TAG_namespace ? QStringLiteral("(anonymous namespace)") : name);
+        e = scope;
+    }
+    return parts.join(QLatin1String("::"));
+}
+} // namespace
+
+QString DwarfDebuggingInformationEntry::qualifiedName()
+{
+    const QString name = gcclib::withoutParameters(QString::fromLatin1(getName()));
+    if (name.isEmpty() || name.contains(QLatin1String("::")))
+        return name;
+    const QString scope = scopeOf(this);
+    return scope.isEmpty() ? name : scope + QStringLiteral("::") + name;
+}
+
 unsigned int DwarfDebuggingInformationVariable::address()
 {
     DwarfAttributeValue v;
@@ -587,7 +630,12 @@ bool DwarfFile::mapAddress(unsigned int address, QString &function, QString &typ
     if (DwarfDebuggingInformationSubprogram *s = getSubprogram(address)) {
         low = (unsigned long)(s->lowAddress()) + loadOffset;
         high = (unsigned long)(s->highAddress()) + loadOffset;
+        // As addr2line -C -f names it: a demangled linkage name as it is (with its parameter
+        // list), a function's own name with the scopes it is declared in (clang names a
+        // definition in its namespace so).
         function = QString::fromLatin1(s->getName());
+        if (!function.isEmpty() && !function.contains(QLatin1String("::")))
+            function = s->qualifiedName();
         if (function.isEmpty())
             function = QStringLiteral("unknown");
         DwarfAttributeValue v;
@@ -596,11 +644,6 @@ bool DwarfFile::mapAddress(unsigned int address, QString &function, QString &typ
                 type = QString::fromLatin1(t->getName());
         if (type.isEmpty())
             type = QStringLiteral("void");
-        // A name from the demangled linkage name is qualified already (and names the scopes
-        // of namespaces and templates the structure's own name lacks).
-        if (DwarfDebuggingInformationEntry *structure = s->getStructureType();
-            structure && !function.contains(QLatin1String("::")))
-            function = QString::fromLatin1(structure->getName()) + QStringLiteral("::") + function;
     }
     unsigned long first = 0, last = 0;
     if (!sourceAddressMap.getSource(address, low, high, file, line, first, last))

@@ -528,20 +528,7 @@ ElfSymbol *ElfFile::findQualifiedFunction(const QString &name) const
             demangled.remove(at, end < 0 ? demangled.size() - at : end + 1 - at);
         }
         if (!withParameters) {
-            // The name without its parameter list (and a const qualifier after it); the
-            // parameters start at the '(' that closes the name, after any template arguments.
-            int depth = 0;
-            for (qsizetype i = 0; i < demangled.size(); ++i) {
-                const QChar c = demangled.at(i);
-                if (c == QLatin1Char('<'))
-                    ++depth;
-                else if (c == QLatin1Char('>'))
-                    --depth;
-                else if (c == QLatin1Char('(') && depth == 0 && i > 0 && !demangled.left(i).endsWith(QLatin1String("operator"))) {
-                    demangled.truncate(i);
-                    break;
-                }
-            }
+            demangled = gcclib::withoutParameters(demangled); // and a const qualifier after them
         } else if (demangled.endsWith(QLatin1String("const")) && !wanted.endsWith(QLatin1String("const"))) {
             demangled.chop(5);
         }

@@ -35,3 +35,25 @@ TEST(DemangleTest, DoubledUnderscoreAndCNames)
 }
 
 } // namespace
+
+// A frame names its function as gdb does: the demangled name without its parameter list.
+TEST(DemangleTest, NamesWithoutParameters)
+{
+    struct Case {
+        const char *name, *expected;
+    };
+    const Case cases[] = {
+        {"geo::Ring<int, 4>::push(int const&)", "geo::Ring<int, 4>::push"},
+        {"geo::Vec::dot(geo::Vec const&) const", "geo::Vec::dot"},
+        {"scale(int&, int)", "scale"},
+        {"geo::Vec2::operator+(geo::Vec2 const&) const", "geo::Vec2::operator+"},
+        {"Functor::operator()(int)", "Functor::operator()"},
+        {"Less::operator<(Less const&)", "Less::operator<"},
+        {"Shift::operator<<=(int)", "Shift::operator<<="},
+        {"f<(anonymous namespace)::T>(int)", "f<(anonymous namespace)::T>"},
+        {"main", "main"},
+        {"int main", "int main"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(gcclib::withoutParameters(QString::fromLatin1(c.name)).toStdString(), c.expected) << c.name;
+}
