@@ -831,6 +831,21 @@ void DwarfLocator::getParameters(std::list<DwarfDebuggingInformationEntry *> &ou
     for (DwarfDebuggingInformationEntry *c = function->child; c; c = c->next)
         if (unsigned(c->tag) == DW_TAG_formal_parameter)
             out.push_back(c);
+    // A concrete copy (an inlined instance, an out-of-line copy) may leave out the parameters
+    // it has no location for (clang does): they are the abstract instance's, listed after the
+    // copy's own as gdb lists them.
+    DwarfDebuggingInformationEntry *origin = function->getAbstractOrigin();
+    if (!origin || origin == function)
+        return;
+    for (DwarfDebuggingInformationEntry *c = origin->child; c; c = c->next) {
+        if (unsigned(c->tag) != DW_TAG_formal_parameter)
+            continue;
+        bool concrete = false;
+        for (DwarfDebuggingInformationEntry *k = function->child; k && !concrete; k = k->next)
+            concrete = k->getAbstractOrigin() == c;
+        if (!concrete)
+            out.push_back(c);
+    }
 }
 
 void DwarfLocator::getLocals(std::list<DwarfDebuggingInformationEntry *> &out) const
@@ -860,14 +875,14 @@ void DwarfLocator::getLocals(DwarfDebuggingInformationEntry *s, std::list<DwarfD
             }
         }
         // A concrete copy (the out-of-line copy of an inlined function, a block of it) has
-        // entries only for what differs per copy; the static locals stay with the abstract
-        // instance, which every copy shares.
+        // entries only for what differs per copy: the static locals stay with the abstract
+        // instance, which every copy shares, and a copy may leave out the locals it has no
+        // location for (clang does), which gdb lists from the abstract instance.
         DwarfDebuggingInformationEntry *origin = s->getAbstractOrigin();
         if (!origin || origin == s)
             continue;
         for (DwarfDebuggingInformationEntry *c = origin->child; c; c = c->next) {
-            DwarfAttributeValue location;
-            if (unsigned(c->tag) != DW_TAG_variable || !c->getAttribute(DW_AT_location, location, false))
+            if (unsigned(c->tag) != DW_TAG_variable)
                 continue;
             bool concrete = false;
             for (DwarfDebuggingInformationEntry *k = s->child; k && !concrete; k = k->next)
