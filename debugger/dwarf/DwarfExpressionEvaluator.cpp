@@ -802,9 +802,15 @@ VarInfo *DwarfExpressionEvaluator::getMarker(DwarfDebuggingInformationEntry *ent
             throw ParserException("<optimized out>"); // no location at this address, as gdb says
         return keep(marker);
     }
-    if (entry->tag == TAG_variable || entry->tag == TAG_formal_parameter)
+    if (entry->tag == TAG_variable || entry->tag == TAG_formal_parameter) {
         if (VarInfo *marker = getConstantValue(entry))
             return keep(marker);
+        // A definition without a location or a value (clang leaves the location out of an
+        // optimised variable): gdb's "<optimized out>". A declaration is found elsewhere by its
+        // symbol.
+        if (!has(entry, AT_declaration))
+            throw ParserException("<optimized out>");
+    }
     if (entry->getAttribute(AT_low_pc, v, false)) {
         DwarfDebuggingInformationEntry *type = entry->tag == TAG_subprogram ? entry
                                                : has(entry, AT_type)        ? targetOf(entry)
