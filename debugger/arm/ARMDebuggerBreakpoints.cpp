@@ -11,6 +11,7 @@
 #include "debugger/arm/ARMFrame.h"
 #include "debugger/arm/ARMSymbolEvaluator.h"
 #include "debugger/dwarf/Dwarf.h"
+#include "debugger/dwarf/DwarfLocation.h"
 #include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/gcclib.h"
 #include "expr/DebugMarkerType.h"
@@ -180,8 +181,10 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const 
                 address = elf->dwarfFile->functionBreakAddress(unsigned(address));
         }
     }
+    // A function is each inlined instance on its own (a template member inlined for two
+    // instantiations, an inline function called twice), as gdb plants a location in each.
     std::vector<unsigned long> addresses;
-    std::vector<std::pair<unsigned, unsigned>> functions;
+    std::vector<std::pair<std::pair<unsigned, unsigned>, DwarfDebuggingInformationEntry *>> functions;
     for (unsigned long address : rows) {
         ElfDwarfFile *elf = getElfDwarfFile(unsigned(address));
         DwarfFile *dwarf = elf ? elf->dwarfFile : nullptr;
@@ -190,9 +193,13 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const 
             addresses.push_back(address);
             continue;
         }
-        if (std::find(functions.begin(), functions.end(), std::make_pair(start, end)) != functions.end())
+        DwarfLocator locator(dwarf);
+        DwarfDebuggingInformationEntry *instance =
+            locator.locate(unsigned(address)) ? locator.function : nullptr;
+        const auto key = std::make_pair(std::make_pair(start, end), instance);
+        if (std::find(functions.begin(), functions.end(), key) != functions.end())
             continue;
-        functions.emplace_back(start, end);
+        functions.push_back(key);
         addresses.push_back(address);
     }
     ARMBreakpoint *last = nullptr;
