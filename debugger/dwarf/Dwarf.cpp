@@ -868,6 +868,10 @@ void DwarfCompilationUnit::buildTree()
         if (!d) {
             DwarfFile::diagnosticLine(QStringLiteral("what is happening couldn't find abbrev 0x%1 offset 0x%2")
                                           .arg(unsigned(code), 0, 16).arg(position, 0, 16));
+            // The line above names no file: the usual form says which one, and where.
+            file->diagnostic("entry", offset + position,
+                             QStringLiteral("abbreviation code 0x%1 has no declaration; the unit's entries end here")
+                                 .arg(unsigned(code), 0, 16));
             break;
         }
         DwarfDebuggingInformationEntry *e;
@@ -1022,6 +1026,7 @@ void DwarfFile::diagnostic(const char *what, unsigned long offset, const QString
 
 namespace {
 bool s_diagnosticsQuiet = false;
+unsigned s_diagnosticCount = 0;
 }
 
 void DwarfFile::diagnostic(const QString &file, const char *what, unsigned long offset, const QString &detail)
@@ -1032,6 +1037,7 @@ void DwarfFile::diagnostic(const QString &file, const char *what, unsigned long 
 
 void DwarfFile::diagnosticLine(const QString &text)
 {
+    ++s_diagnosticCount;
     if (s_diagnosticsQuiet)
         return;
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
@@ -1041,6 +1047,11 @@ void DwarfFile::diagnosticLine(const QString &text)
 void DwarfFile::setDiagnosticsQuiet(bool quiet)
 {
     s_diagnosticsQuiet = quiet;
+}
+
+unsigned DwarfFile::diagnosticCount()
+{
+    return s_diagnosticCount;
 }
 
 const char *DwarfFile::sectionText(const Section &s, unsigned int offset)

@@ -333,6 +333,9 @@ public:
     // The one way out of every DWARF reader's and the location machine's diagnostics.
     static void diagnosticLine(const QString &text);
     static void setDiagnosticsQuiet(bool quiet);
+    // The diagnostic lines made so far in the process (those kept quiet too): a listing that
+    // met any is incomplete.
+    static unsigned diagnosticCount();
 
     // Lookups (DwarfLookup.cpp). Addresses are target addresses: the load offset is taken off
     // before the search and added to what is reported (getFunctionRange reports the debug

@@ -195,7 +195,9 @@ int run(DwarfDumpArgParse &args, Output &output, ARM::ARMInstructionSetArchitect
         dwarf.loadDebugInformation(&elf, 0);
         DwarfRegisterGroupWriter(&dwarf, elf.endian(), out).write(elf);
     }
-    return 0;
+    // Damaged debugging information is listed as far as it reads, its diagnostics on standard
+    // error; the listing is incomplete, and the status says so.
+    return DwarfFile::diagnosticCount() == 0 ? 0 : 1;
 }
 
 } // namespace
