@@ -80,8 +80,14 @@ void *TextVariableView::open(bool array, const QString &name, const ExpressionTy
 {
     std::unique_ptr<MarkerType> owned(marker);
     QString opening;
-    if (showAggregateValues)
-        opening = value.toStr(16, false, false, nullptr);
+    // An object reached through a reference shows the referenced address first, as gdb does
+    // ("@0x20000004: {x = 2, y = 5}").
+    const QString shown = showAggregateValues || type.endsWith(QLatin1Char('&')) ? value.toStr(16, false, false, nullptr)
+                                                                                : QString();
+    if (type.endsWith(QLatin1Char('&')) && shown.startsWith(QLatin1Char('@')))
+        opening = shown + QStringLiteral(": ");
+    else if (showAggregateValues)
+        opening = shown;
     if (expandAggregates)
         opening += array ? QStringLiteral("[") : QStringLiteral("{");
     else

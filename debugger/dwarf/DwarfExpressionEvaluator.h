@@ -232,6 +232,9 @@ protected:
     VariableListBuilder *m_view = nullptr;
     std::unique_ptr<DwarfCompilationUnit> m_unit;
     const char *m_pendingTypeName = nullptr; // a typedef's name, for the next getTypeName
+    // A structure reached through a reference: the reference's "@0x<address>" and type text,
+    // for the next formatStructType (its row shows them, as gdb shows "@0x...: {...}").
+    QString m_referenceAddress, m_referenceType;
     std::vector<std::unique_ptr<VarInfo>> m_markers;
     // The entries made here and not added to the private unit: the pool keeps their storage,
     // their attribute lists are freed by running their destructors.

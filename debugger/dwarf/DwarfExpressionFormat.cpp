@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace dwexpr;
@@ -336,7 +337,10 @@ void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, co
     const QString memberOf = memberBase(expressionIn);
     MemoryBlockInterface *block = currentBlock();
     const unsigned start = block->getMemoryPointer();
-    const QString typeText = getTypeName(type);
+    // Reached through a reference: the row is the reference's (its members are the object's).
+    const QString reference = std::exchange(m_referenceAddress, QString());
+    const QString referenceType = std::exchange(m_referenceType, QString());
+    const QString typeText = reference.isEmpty() ? getTypeName(type) : referenceType;
     const unsigned size = getTypeSize(type);
     VarInfo *marker = markerAtPointer(v, type, size);
     DepthGuard depth(m_depth);
@@ -359,7 +363,9 @@ void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, co
     void *handle = nullptr;
     if (!name.isEmpty()) {
         ExpressionType value;
-        if (registerStructure) {
+        if (!reference.isEmpty()) {
+            value = ExpressionType(reference, 0);
+        } else if (registerStructure) {
             value = decodeType(getUnsignedType(size));
             block->setMemoryPointer(start);
         } else {
@@ -482,7 +488,11 @@ void DwarfExpressionEvaluator::formatRefType(const QString &name, const QString 
     DwarfDebuggingInformationEntry *structure = removeQualifiers(referent);
     if (structure && isAggregate(structure->tag)) {
         delete marker;
+        m_referenceAddress = at;
+        m_referenceType = typeText;
         formatStructType(structure->tag, name, expression, structure, &object, QStringLiteral("."), nullptr);
+        m_referenceAddress.clear();
+        m_referenceType.clear();
         return;
     }
     delete marker;

@@ -78,9 +78,6 @@ DELIBERATE = [
     ("locals", "O[2s]", r"^stop \d+ \((shapes\.c:3[79]|geo\.cpp:24)\)$"),
     # gdb names a pointer that only DW_OP_implicit_pointer describes "<synthetic pointer>".
     ("arguments", "O[2s]", r"\) geo::Vec::dot$"),
-    # Not mended here: a reference to a structure shows as the structure (the views expand its
-    # members); gdb puts the referenced address before it ("o=@0x20000004: {x = 2, y = 5}").
-    ("arguments", "O0", r"\) geo::Vec::dot$"),
     # Not mended here: at a stop where inlined code starts, gdb hides the inlined frames (unless
     # the breakpoint is the inlined function's) and names the caller's line of the call; the
     # debugger shows the inlined frame with the row's line.
