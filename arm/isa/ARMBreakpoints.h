@@ -56,6 +56,10 @@ public:
     // addresses): the one made before this one, and the one made after it.
     ARMBreakpoint *older = nullptr;
     ARMBreakpoint *newer = nullptr;
+    // A function breakpoint's location past the function's prologue (not one of its inlined
+    // instances): at a stop there, the code inlined from that address on is no frame of its
+    // own (gdb's rule), the function is.
+    bool functionStop = false;
 };
 
 class ARMRangedBreakpoint : public ARMBreakpoint

@@ -231,6 +231,25 @@ bool ARMDebugger::onStopped()
         }
     }
 
+    // The matched set holds the breakpoints that are not temporary; a temporary one (-break)
+    // at the stop's address made the stop too. Another breakpoint there (an inlined function's
+    // own, a line's) keeps the inlined frames, as gdb keeps them for a breakpoint in the
+    // inlined function.
+    m_functionStopPc = 0xFFFFFFFF;
+    bool otherBreakpoint = false;
+    for (ARMBreakpoint *b : target->matchedBreakpoints()) {
+        if (!b->isInRange(pc))
+            continue;
+        if (b->functionStop)
+            m_functionStopPc = pc;
+        else
+            otherBreakpoint = true;
+    }
+    for (ARMBreakpoint *b : target->allBreakpoints())
+        if (b->isTemporary() && b->functionStop && b->isInRange(pc))
+            m_functionStopPc = pc;
+    if (otherBreakpoint)
+        m_functionStopPc = 0xFFFFFFFF;
     target->clearTemporaryBreakpoints();
     if (m_stepOutAddress != 0xFFFFFFFF) {
         // A deeper call of the same function returning to the same place is not the return.

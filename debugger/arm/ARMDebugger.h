@@ -140,6 +140,10 @@ public:
     // ---- Call stack ---------------------------------------------------------------------
     int numcalls() override { return m_frames.size(); }
     Frame *getFrame(int index) override { return m_frames.getFrame(index); }
+    // How many inlined frames the stop at pc hides: at a function breakpoint's own location, the
+    // innermost inlined instances that start there (their caller is the stop's frame, at the
+    // line of the call, as gdb shows it); 0 at other stops.
+    int inlinedFramesHiddenAtStop(unsigned pc);
     void unwindCallStack(Frames &frames);
     Frame *unwindDebugFrameCallStack(Frame *frame);
     unsigned getDwarfFrameReg(Frame *frame, const DwarfFrameRegister &rule, int reg, unsigned cfa);
@@ -351,6 +355,9 @@ private:
     std::vector<std::pair<unsigned, bool>> m_stepLeg;
     // A step out in progress: the return address, its type word and the caller's SP.
     unsigned m_stepOutAddress = 0xFFFFFFFF;
+    // The pc of the last stop when a function breakpoint's own location (ARMBreakpoint::
+    // functionStop) made it, else 0xFFFFFFFF: taken before the temporary breakpoints go.
+    unsigned m_functionStopPc = 0xFFFFFFFF;
     unsigned m_stepOutFlags = 0;
     unsigned m_stepOutStackPointer = 0;
     int m_debugIOTransport = BreakpointDebugIO;

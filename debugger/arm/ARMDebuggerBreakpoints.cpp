@@ -284,6 +284,7 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
             for (unsigned address : inlined) {
                 auto *made = static_cast<ARMBreakpoint *>(
                     createBreakpoint(false, Execute, address, 1, 0, 0xFFFFFFFF, temporary, count, hardware, action));
+                made->functionStop = function && address == functionStop;
                 made->older = last;
                 if (last)
                     last->newer = made;
@@ -331,8 +332,11 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
         mask = ~condition.mask; // the target's value mask marks the bits to ignore
     else
         throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
-    return createBreakpoint(useSymbolType, type, condition.address, int(condition.size), condition.value, mask,
-                            temporary, count, hardware, action);
+    DebuggerBreakpoint *made = createBreakpoint(useSymbolType, type, condition.address, int(condition.size),
+                                                condition.value, mask, temporary, count, hardware, action);
+    if (auto *arm = dynamic_cast<ARMBreakpoint *>(made))
+        arm->functionStop = function;
+    return made;
 }
 
 bool ARMDebugger::dataObjectRange(Frame *frame, const QString &expression, std::list<BreakpointExpression *> &ranges)

@@ -39,7 +39,9 @@ void addInlinedFrames(Frames &frames, ARMFrame *frame)
     DwarfLocator locator(file->dwarfFile);
     if (!locator.locate(frame->lookupAddress()))
         return;
-    for (size_t depth = 1; depth <= std::min<size_t>(locator.inlined.size(), 64); ++depth) {
+    // A frame that hides the inlined code starting at its address is already that far out.
+    for (size_t depth = size_t(std::max(frame->inlineDepth(), 0)) + 1;
+         depth <= std::min<size_t>(locator.inlined.size(), 64); ++depth) {
         auto *outer = new ARMFrame(frame, file);
         outer->setInstructionSet(frame->instructionSet());
         outer->setReturnAddress(frame->returnAddress());
@@ -49,6 +51,27 @@ void addInlinedFrames(Frames &frames, ARMFrame *frame)
 }
 
 } // namespace
+
+int ARMDebugger::inlinedFramesHiddenAtStop(unsigned pc)
+{
+    // Only a stop at a function breakpoint's own location (gdb: stopped by a user breakpoint
+    // whose function is not the inlined one) hides the inlined code that starts there.
+    ElfDwarfFile *file = pc == m_functionStopPc ? getElfDwarfFile(pc) : nullptr;
+    if (!file || !file->dwarfFile)
+        return 0;
+    DwarfLocator locator(file->dwarfFile);
+    if (!locator.locate(pc))
+        return 0;
+    // The innermost instances, outwards, as long as each starts at the stop's address.
+    int hidden = 0;
+    for (size_t i = locator.inlined.size(); i-- > 0;) {
+        unsigned low = 0, high = 0;
+        if (!DwarfLocator::inlinedRange(locator.inlined[i], pc, low, high) || low != pc)
+            break;
+        ++hidden;
+    }
+    return hidden;
+}
 
 void ARMDebugger::unwindCallStack(Frames &frames)
 {

@@ -340,6 +340,7 @@ void ARMDebugger::locate()
     if (!target)
         return;
     auto *frame = new ARMFrame(target->registers2(), nullptr);
+    frame->setInlineDepth(inlinedFramesHiddenAtStop(target->registers2()->getPC()));
     m_frames.add(frame);
     m_disassemblyMode = frame->instructionSet();
     unwindCallStack(m_frames);

@@ -251,7 +251,10 @@ VarInfo *DwarfExpressionEvaluator::getThisMember(const VarInfo *member)
     MarkerType *self = nullptr;
     try {
         self = getIdentifier("this");
-    } catch (const ParserException &) {
+    } catch (const ParserException &e) {
+        // A `this` the code keeps nowhere at this address is there, only optimised out.
+        if (e.getCause() == QLatin1String("<optimized out>"))
+            throw;
         throw ParserException("this symbol not found");
     }
     VarInfo copy(member);

@@ -73,15 +73,19 @@ DELIBERATE = [
     # goes on after the diagnostic, as gdb does; dravodump's listing is then incomplete, and
     # it ends with status 1.
     ("malformed", ".", r"^dravoload \.debug_\S+: diagnosed, status 0 "),
-    # gdb's info locals lists the variables of every block out to the function's, a name hidden
-    # by an inner block's too; the debugger lists the names visible at the stop.
-    ("locals", "O[2s]", r"^stop \d+ \((shapes\.c:3[79]|geo\.cpp:24)\)$"),
+    # An inlined instance whose locals sit in a block of its own (gcc's distance2, sum_squares):
+    # gdb lists them there and again, <optimized out>, from the abstract instance, whose entries
+    # no direct child of the instance names; the debugger lists each name once.
+    ("locals", "O[2s]", r"^stop \d+ \((shapes\.c:(3[079])|geo\.cpp:(24|9))\)$"),
+    # gcc's location of `local` (bit fields in DW_OP_bit_piece pieces of a register) makes gdb
+    # warn "left shift count is negative" instead of a value; the debugger has none there.
+    ("locals", "gcc-O2", r"^stop \d+ \(shapes\.c:5[78]\)$"),
+    ("values", "gcc-O2", r"^stop \d+ \(shapes\.c:58\) local(\.level)?$"),
+    # Using an optimised-out value in an expression: gdb's error reads "value has been
+    # optimized out", the debugger's "<optimized out>" as for the value itself.
+    ("values", "clang-O[2s]", r"^stop \d+ \((area\.c:16|geo\.cpp:19)\) (corner->x|head)$"),
     # gdb names a pointer that only DW_OP_implicit_pointer describes "<synthetic pointer>".
     ("arguments", "O[2s]", r"\) geo::Vec::dot$"),
-    # Not mended here: at a stop where inlined code starts, gdb hides the inlined frames (unless
-    # the breakpoint is the inlined function's) and names the caller's line of the call; the
-    # debugger shows the inlined frame with the row's line.
-    ("stops", "O[2s]", r"^stop \d+ \((shapes\.c:54|area\.c:13|geo\.cpp:57)\)$"),
     # gdb prints a char array as a string; the debugger's text view lists its elements.
     ("values", ".", r" greeting$"),
     # addr2line names the last row of an address; gdb, and the debugger with it, the address's
@@ -431,9 +435,9 @@ def plant(location, i):
         return
     if len(gdb.breakpoints() or ()) > before:
         index[gdb.breakpoints()[-1].number] = i
+# As dravoload -break main: the stop at main first, the script's breakpoints after it.
 plant("main", -1)
-for i, location in enumerate(BREAKS):
-    plant(location, i)
+gdb.execute("continue", to_string=True)
 def report(i, also):
     frame = gdb.selected_frame()
     sal = frame.find_sal()
@@ -450,13 +454,18 @@ def report(i, also):
         except gdb.error as x:
             print(str(x))
 for k in range(%(max)d):
-    hits.clear()
-    try:
-        gdb.execute("continue", to_string=True)
-    except gdb.error:
-        break
+    if k > 0:
+        hits.clear()
+        try:
+            gdb.execute("continue", to_string=True)
+        except gdb.error:
+            break
     i = index.get(hits[0], -2) if hits else -2
     report(i, [index.get(n, -2) for n in hits[1:]])
+    if k == 0:
+        gdb.execute("delete")  # -break main is a temporary breakpoint
+        for j, location in enumerate(BREAKS):
+            plant(location, j)
     if i == %(exit)d:
         break
 gdb.execute("kill")
@@ -715,13 +724,13 @@ def check_malformed(work, tally, elf):
 
 # ---- The comparison --------------------------------------------------------------------------
 
-# Debugged under both debuggers (each session takes a second or two): every program, compiler
-# and optimisation with DWARF 4 (gcc's with gc-sections, clang's without: of a function that
-# gc-sections dropped, clang's optimised code leaves inlined instances at 0, where gdb plants
-# breakpoints in the start-up code), and -O0 with each other DWARF version.
+# Debugged under both debuggers (a session takes a second or so): every variant linked without
+# gc-sections, and with it DWARF 4 only, and clang's at -O0 only. Of the functions gc-sections
+# dropped, the line rows and clang's inlined instances are left at address 0, over the start-up
+# code, and gdb plants breakpoints there (in DWARF 5 tables and clang's optimised code).
 def debugged(variant):
     _, compiler, opt, dwarf, gc = variant
-    return (dwarf == 4 and gc == (compiler == "gcc" or opt == "-O0")) or (opt == "-O0" and not gc)
+    return not gc or (dwarf == 4 and (compiler == "gcc" or opt == "-O0"))
 
 
 def compare_one(work, variant, name, elf):
@@ -793,6 +802,8 @@ def main():
             row = deliberate(m)
             if row:
                 seen.add(row)
+                if os.environ.get("ORACLE_SHOW_DELIBERATE"):
+                    print("deliberate %s %s %s: ours %r, theirs %r" % m)
                 continue
             unexpected += 1
             if unexpected <= int(os.environ.get("ORACLE_LIMIT", "200")):
