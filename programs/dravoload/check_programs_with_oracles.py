@@ -9,24 +9,36 @@ at test time with arm-none-eabi-gcc and with clang --target=arm-none-eabi, at -O
 with -gdwarf-2 to -gdwarf-5, with and without -ffunction-sections -Wl,--gc-sections. For each
 ELF file:
 
-  lines    dravodump -dwarf's address listing (one row an address) against the rows of
-           llvm-dwarfdump --debug-line: the last is_stmt row of an address wins, else its last row;
-  addr2l   the debugger's line for every halfword of the program's functions (Debug.locatepc)
-           against addr2line;
-  symbols  dravodump -symbols against readelf -s (value, section, binding and type, Thumb bit);
-  dies     dravodump -dwarf's entries against llvm-dwarfdump --debug-info (offset, tag, attribute
-           names and forms, names);
+  sound      dravodump -dwarf ends with status 0 and nothing on standard error;
+  lines      dravodump -dwarf's address listing (one row an address) against the rows of
+             llvm-dwarfdump --debug-line: the last is_stmt row of an address wins, else its last
+             row;
+  symbols    dravodump -symbols against readelf -s (value, section, binding and type, Thumb bit);
+  dies       dravodump -dwarf's entries against llvm-dwarfdump --debug-info (offset, tag,
+             attribute names and forms, names);
 
-and for the debugging subset (see DEBUGGED) the same breakpoints (by function and by the lines
-marked STOP: in the sources) under dravoload -debug on the simulator and under gdb on qemu:
-each stop's function and line, the call stack's functions, lines and arguments, the locals and
-the values printed at the marked lines.
+and for the variants debugged (see debugged()), under dravoload -debug on the simulator and
+gdb on qemu:
+
+  addr2line  the debugger's line for every halfword of the program's functions
+             (Debug.locatepc) against addr2line, gdb's "info line" deciding where they differ;
+  stops      the same breakpoints (by function, and by the lines marked STOP: in the sources)
+             after the stop at main: each stop's breakpoint, file and line;
+  frames, arguments, locals, values
+             the call stack's functions and lines, its arguments, the locals, and the values of
+             the expressions printed at the marked lines.
+
+Then broken copies of four of the files (cut, a section past the end, a section's first words
+all ones, its middle third flipped, a bad section-name table index, the section table past the
+end) go through dravodump -dwarf -symbols and dravoload -debug: each copy that readelf or
+llvm-dwarfdump finds broken must end with a message naming the file and a non-zero status;
+none may crash or hang (malformed).
 
 It prints a summary (checks and mismatches per kind) and fails on any mismatch that is not in
-DELIBERATE, and on a deliberate row that is no longer seen. Malformed inputs (truncated and
-corrupted copies of the ELF files) must each end dravodump and dravoload with a message naming
-the file and a non-zero status, never a crash, a hang or a silent success. A missing tool fails
-the check (scripts/install-deps installs them).
+DELIBERATE, and on a deliberate row that is no longer seen (ORACLE_ONLY=<regex> runs the
+variants it matches, ORACLE_KEEP=1 keeps the work folder, ORACLE_SHOW_DELIBERATE=1 lists the
+deliberate mismatches too). A missing tool fails the check (scripts/install-deps installs
+them).
 """
 import concurrent.futures
 import os
@@ -73,6 +85,10 @@ DELIBERATE = [
     # goes on after the diagnostic, as gdb does; dravodump's listing is then incomplete, and
     # it ends with status 1.
     ("malformed", ".", r"^dravoload \.debug_\S+: diagnosed, status 0 "),
+    # Range and location lists are read when a lookup needs one (dravodump lists a list by its
+    # offset); llvm-dwarfdump reads every list to print it. Spoilt inside, where no lookup of
+    # the session goes, they are not met.
+    ("malformed", ".", r"^dravo(dump|load) \.debug_(rng|loc)lists-middle-flipped: no diagnostic naming the file "),
     # An inlined instance whose locals sit in a block of its own (gcc's distance2, sum_squares):
     # gdb lists them there and again, <optimized out>, from the abstract instance, whose entries
     # no direct child of the instance names; the debugger lists each name once.
@@ -647,33 +663,26 @@ def malformed_inputs(elf):
     sections = elf_sections(data)
     cases = [("empty", b""), ("truncated-ident", data[:10]), ("truncated-header", data[:40]),
              ("no-section-table", data[:struct.unpack_from("<I", data, 0x20)[0] + 8])]
-    # Every section can be cut or made to run past the file. The contents of string tables and
-    # of address lists (any bytes are a string, any words an address) and of the range and
-    # location lists (read only when a lookup needs them) cannot be told broken: those are
-    # spoilt in their headers at most.
-    structured = (".debug_info", ".debug_abbrev", ".debug_line", ".debug_frame")
-    for name in structured + (".debug_aranges", ".debug_str", ".symtab", ".strtab", ".debug_line_str",
-                              ".debug_rnglists", ".debug_loclists"):
+    # Each section cut, made to run past the file, its first words (a unit's length and version)
+    # all ones, its middle third flipped. Whether a copy is broken is for readelf and
+    # llvm-dwarfdump to say (check_malformed): any bytes are a string, any words an address,
+    # and a line program's opcodes may make another program.
+    for name in (".debug_info", ".debug_abbrev", ".debug_line", ".debug_frame", ".debug_aranges", ".debug_str",
+                 ".symtab", ".strtab", ".debug_line_str", ".debug_rnglists", ".debug_loclists"):
         if name not in sections:
             continue
         offset, size, header = sections[name]
-        # The section's size past the end of the file.
         broken = bytearray(data)
         struct.pack_into("<I", broken, header + 20, len(data) + 0x1000)
         cases.append(("%s-size-past-end" % name, bytes(broken)))
-        # The file cut inside the section.
         cases.append(("%s-cut" % name, data[:offset + size // 2]))
-        if name in structured + (".debug_aranges",):
-            # The section's first words (a unit's length and version) all ones.
-            broken = bytearray(data)
-            broken[offset:offset + min(8, size)] = b"\xff" * min(8, size)
-            cases.append(("%s-header-ones" % name, bytes(broken)))
-        if name in structured:
-            # Every byte of its middle third flipped.
-            broken = bytearray(data)
-            for i in range(offset + size // 3, offset + 2 * size // 3):
-                broken[i] ^= 0xa5
-            cases.append(("%s-middle-flipped" % name, bytes(broken)))
+        broken = bytearray(data)
+        broken[offset:offset + min(8, size)] = b"\xff" * min(8, size)
+        cases.append(("%s-header-ones" % name, bytes(broken)))
+        broken = bytearray(data)
+        for i in range(offset + size // 3, offset + 2 * size // 3):
+            broken[i] ^= 0xa5
+        cases.append(("%s-middle-flipped" % name, bytes(broken)))
     broken = bytearray(data)
     struct.pack_into("<H", broken, 0x32, 0x7fff)  # e_shstrndx
     cases.append(("bad-shstrndx", bytes(broken)))
@@ -697,6 +706,14 @@ def check_malformed(work, tally, elf):
     def one(job):
         case, path = job
         results = []
+        # Whether readelf or llvm-dwarfdump find the copy broken: any bytes of a line program's
+        # opcodes are a program, for instance, so a spoilt copy may be sound to every reader.
+        # A copy they find broken must be diagnosed; any copy must end without a crash or a hang.
+        oracles = [run(["arm-none-eabi-readelf", "-a", "-W", "--debug-dump=info,abbrev,line,frames,aranges", path],
+                       timeout=60),
+                   run(["llvm-dwarfdump", "--debug-info", "--debug-line", "--debug-frame", "--debug-aranges", path],
+                       timeout=60)]
+        broken = any(r.returncode != 0 or re.search(rb"(?i)\b(warning|error)\b", r.stderr) for r in oracles)
         for tool, args in (("dravodump", [DRAVODUMP, "-dwarf", "-symbols", path]),
                            ("dravoload", [DRAVOLOAD, "-target", "sim", "-solution",
                                           os.path.join(work, "compare.wzp"), "-project", "compare", "-config",
@@ -712,14 +729,21 @@ def check_malformed(work, tally, elf):
                 "hang" if status == "hang" else "no diagnostic naming the file" if not named else \
                 "diagnosed, status 0" if status == 0 else "diagnosed"
             lines = [l for l in err.strip().split("\n") if os.path.basename(path) in l] or err.strip().split("\n")
-            results.append((tool, case, verdict, lines[0][:200]))
+            results.append((tool, case, verdict, lines[0][:200], broken))
         return results
 
     with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
-        for results in pool.map(one, jobs):
-            for tool, case, verdict, message in results:
-                tally.check("malformed", stem, "%s %s: %s (%s)" % (tool, case, verdict, message), verdict,
-                            "diagnosed")
+        answers = list(pool.map(one, jobs))
+    print("%s: %d broken copies, %d of them broken to readelf or llvm-dwarfdump"
+          % (stem, len(answers), len([a for a in answers if a[0][4]])))
+    for results in answers:
+        for tool, case, verdict, message, broken in results:
+            subject = "%s %s: %s (%s)" % (tool, case, verdict, message)
+            if broken:
+                tally.check("malformed", stem, subject, verdict, "diagnosed")
+            else:
+                tally.check("malformed", stem, subject + " sound to readelf and llvm-dwarfdump",
+                            verdict not in ("crash", "hang"), True)
 
 
 # ---- The comparison --------------------------------------------------------------------------
@@ -793,7 +817,7 @@ def main():
                 tally.merge(t)
         if not only:
             for b in built:
-                if b[2] and b[1] in ("shapes-gcc-O0-dwarf5-gc", "geo-clang-O2-dwarf4"):
+                if b[2] and b[1] in ("shapes-gcc-O0-dwarf5-gc", "geo-clang-O2-dwarf4", "shapes-clang-Os-dwarf5", "geo-gcc-Os-dwarf2-gc"):
                     check_malformed(work, tally, b[2])
 
         seen = set()
