@@ -464,7 +464,7 @@ void ARMBaseSimulator::enableViewPages()
 {
     if (!m_plain.ram() || (m_cp15[1][0] & 1))
         return;
-    enableDirectPages(m_plain.readTable(), m_plain.writeTable());
+    enableDirectPages(m_plain.readTable(), m_plain.writeTable(), m_plain.writeRAM());
 }
 
 void ARMBaseSimulator::keepDataPagesIndirect(const std::vector<SimulatorDataRange> &reads, bool allReads,
@@ -818,7 +818,7 @@ void CM3BaseSimulator::mapPlainMemory(bool writable)
 
 void CM3BaseSimulator::enableViewPages()
 {
-    enableDirectPages(m_plain.readTable(), m_plain.writeTable());
+    enableDirectPages(m_plain.readTable(), m_plain.writeTable(), m_plain.writeRAM());
 }
 
 void CM3BaseSimulator::keepDataPagesIndirect(const std::vector<DataRange> &reads, bool allReads,

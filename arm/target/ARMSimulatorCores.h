@@ -50,6 +50,8 @@ public:
     {
         return m_writable && !m_allWritesIndirect ? m_view->writeTable() : nullptr;
     }
+    // The view whose write table writeTable is (null where it gives none).
+    ARMSimulatorRAM *writeRAM() const { return writeTable() ? m_view.get() : nullptr; }
 
 private:
     std::unique_ptr<ARMSimulatorRAM> m_view;

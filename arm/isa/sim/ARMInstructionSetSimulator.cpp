@@ -507,6 +507,9 @@ void ARMInstructionSetSimulator::pokeSlow(unsigned address, unsigned value, unsi
         systemSpaceWrite(address, cut, size);
     else if (m_directWrites && !(address & m_directAlignment & (size - 1)))
         m_directWrites->write(address, cut, size);
+    else if (m_directWatchedWrites && !(address & (size - 1))
+             && m_directWatchedWrites->writeNextToWatches(address, cut, size))
+        return;
     else if (size == 1)
         executePokeByte(address, value);
     else if (size == 2)

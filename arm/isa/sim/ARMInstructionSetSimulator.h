@@ -513,6 +513,7 @@ public:
     {
         m_directReads = reads;
         m_directWrites = writes;
+        m_directWatchedWrites = nullptr;
         m_directReadPages = reads ? reads->pageTable() : ARMSimulatorRAM::noPages();
         m_directWriteTable = writes ? writes->writeTable() : ARMSimulatorRAM::noWriteGrains();
         m_directAlignment = unalignedThroughInterface ? 3 : 0;
@@ -520,13 +521,19 @@ public:
     // For a deriving class whose memory layer holds plain pages of its own: aligned data reads
     // and writes within the non-null pages of the two tables (as ARMSimulatorRAM::pageTable and
     // writeTable; either may be null) reach them inline; every other access takes the memory
-    // interface. The tables must outlive their use; their entries may change.
-    void enableDirectPages(ARMSimulatorRAM::PageTable reads, ARMSimulatorRAM::WriteTable writes)
+    // interface. The tables must outlive their use; their entries may change. watchedWrites,
+    // where set, is the RAM whose write table writes is: an aligned write to one of its pages
+    // that the table leaves out only because the write's grain holds watched code (plain memory
+    // next to code) is made there too, out of line, and told to the RAM's watches, as the
+    // memory layer's own write of a plain page would be.
+    void enableDirectPages(ARMSimulatorRAM::PageTable reads, ARMSimulatorRAM::WriteTable writes,
+                           ARMSimulatorRAM *watchedWrites = nullptr)
     {
         m_directReads = nullptr;
         m_directWrites = nullptr;
         m_directReadPages = reads ? reads : ARMSimulatorRAM::noPages();
         m_directWriteTable = writes ? writes : ARMSimulatorRAM::noWriteGrains();
+        m_directWatchedWrites = writes ? watchedWrites : nullptr;
         m_directAlignment = 0;
     }
 
@@ -829,6 +836,7 @@ private:
     std::uint32_t m_directPCLimit = 0xFFFFFFFFu;
     ARMSimulatorRAM *m_directReads = nullptr;
     ARMSimulatorRAM *m_directWrites = nullptr;
+    ARMSimulatorRAM *m_directWatchedWrites = nullptr; // enableDirectPages' watchedWrites
     // m_directReads' pages and m_directWrites' writable grains, or tables without any page.
     ARMSimulatorRAM::PageTable m_directReadPages = ARMSimulatorRAM::noPages();
     ARMSimulatorRAM::WriteTable m_directWriteTable = ARMSimulatorRAM::noWriteGrains();

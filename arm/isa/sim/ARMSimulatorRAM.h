@@ -172,6 +172,25 @@ public:
     void forgetWatches();
     // Keeps a page out of writeTable whatever its watches (writes the owner must see).
     void blockDirectWrites(unsigned index, bool blocked);
+    // For a writer that reaches the page table's pages itself (an external page's owner lets
+    // it): the aligned write of size bytes (1, 2 or 4) at address made in place and noted (its
+    // watched chunks end, the generation advances where one did), as for a direct write whose
+    // grain holds watched chunks; false, and nothing written, where the page is not mapped or
+    // its direct writes are blocked.
+    bool writeNextToWatches(std::uint32_t address, std::uint32_t value, unsigned size)
+    {
+        const unsigned index = address >> kPageBits;
+        std::uint8_t *const page = m_pages[index];
+        if (!page || m_writeBlocked[index])
+            return false;
+        switch (size) {
+        case 1: storeTo<1>(page, address, value); break;
+        case 2: storeTo<2>(page, address, value); break;
+        default: storeTo<4>(page, address, value); break;
+        }
+        noteWritten(address, size);
+        return true;
+    }
 
 private:
     [[gnu::cold]] std::uint32_t readSplit(std::uint32_t address, unsigned size) const;
