@@ -41,9 +41,9 @@ struct ClassicStateHooks {
 // change of the CPSR's state or mode bits (or a poll brought forward), an interrupt line
 // raised, the core stopped. Returns the steps made; go is cleared when the owner's
 // continueAfterStep ended the run. Bookkeeping: bit 0 the counts (inline, with the counts page
-// in a local; whole blocks counted per run and added to their entries' counts before
-// runCachedAs returns), bit 1 the trace ring (a block's completed entries recorded at once
-// from its keys).
+// in a local; whole blocks counted per run and added to their entries' counts where something
+// reads the counts or a block is made), bit 1 the trace ring (a block's completed entries
+// recorded at once from its keys).
 template <int Bookkeeping, bool Blocks>
 unsigned ARMSimulator::runConfirmed(ARMInstructionSetSimulatorWithRegisters *owner,
                                     unsigned budget, bool &go)
@@ -62,7 +62,7 @@ unsigned ARMSimulator::runConfirmed(ARMInstructionSetSimulatorWithRegisters *own
     // The buffer's refill and the first half that no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
     // entries; a jump only invalidates its next address). The block runs counted so far reach
-    // the counts when runCachedAs ends.
+    // the counts where something reads them or a block is made.
     const ARMPredecodedInstruction *last = nullptr;
     auto finish = [this, &last] {
         if (!last)
@@ -157,10 +157,10 @@ unsigned ARMSimulator::runConfirmed(ARMInstructionSetSimulatorWithRegisters *own
         {
             if (!makesBlockFor(state))
                 return nullptr;
-            if constexpr ((Bookkeeping & 1) != 0) {
-                if (core.m_blockRuns.pending())
-                    core.m_blockRuns.flush(core.m_counts); // the block remade may hold runs
-            }
+            // The block remade may hold runs, also those of a run with the counts on before
+            // this one (they stay pending until something reads the counts).
+            if (core.m_blockRuns.pending()) [[unlikely]]
+                core.m_blockRuns.flush(core.m_counts);
             const ARMBlockContext context = ARMBlockContextFor(state & kModeBits, true, kPSRMask);
             ARMInstructionBlock *block =
                 blocks.make(address, state, made, cache, cacheMask, true,
@@ -744,10 +744,10 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
         [[gnu::always_inline]] ARMInstructionBlock *make(unsigned address, unsigned,
                                                          std::uint64_t made)
         {
-            if constexpr ((Bookkeeping & 1) != 0) {
-                if (core.m_blockRuns.pending())
-                    core.m_blockRuns.flush(core.m_counts); // the block remade may hold runs
-            }
+            // The block remade may hold runs, also those of a run with the counts on before
+            // this one (they stay pending until something reads the counts).
+            if (core.m_blockRuns.pending()) [[unlikely]]
+                core.m_blockRuns.flush(core.m_counts);
             return core.makeBlock(address, made);
         }
         [[gnu::always_inline]] bool fits(const ARMInstructionBlock &block, unsigned address) const

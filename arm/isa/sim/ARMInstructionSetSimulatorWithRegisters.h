@@ -138,8 +138,10 @@ public:
     DRAVO_SIM_INLINE void addTrace(bool thumb, bool)
     {
         const std::uint32_t key = m_thisInstructionAddress + (thumb ? 1 : 0);
+        // Kept in the trace's log beside the block runs logged by reference, so that a step
+        // between runs of blocks does not write the ring out each time.
         if (m_traceEnabled)
-            m_trace.record(key, m_traceDepth);
+            m_trace.recordLater(key, m_traceDepth);
         if (m_countEnabled)
             m_counts.increment(key);
     }

@@ -25,6 +25,8 @@ ARMSimulator::ARMSimulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
 {
     std::memset(m_cp15, 0, sizeof m_cp15);
     useRegisterFile(registers);
+    // Whole block runs reach the counts when something reads them (or a block is remade).
+    m_counts.setDeferred(&m_blockRuns);
 }
 
 void ARMSimulator::useRegisterFile(ARMRegisters *registers)
@@ -36,7 +38,7 @@ void ARMSimulator::useRegisterFile(ARMRegisters *registers)
     enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress, &m_nextAddress);
 }
 
-ARMSimulator::~ARMSimulator() = default;
+ARMSimulator::~ARMSimulator() { m_counts.setDeferred(nullptr); }
 
 unsigned ARMSimulator::vectorCatchBit(unsigned vector)
 {

@@ -290,6 +290,11 @@ private:
     bool m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::kBlocks] = {};
     // Per block slot, the word after an ARM block's last entry as memory held it.
     std::uint32_t m_armBlockNextWords[ARMInstructionBlocks::kBlocks] = {};
+    // The serial of the run of ARM blocks under way (runARMBlocks with the owner's test): a
+    // block whose through equals it was found to run whole by continuesThroughARMBlock in this
+    // run. Nothing changes the owner's breakpoints inside a run, and a data breakpoint that
+    // matches brings the poll forward, which ends it.
+    std::uint64_t m_armThroughSerial = 0;
     // Per decode cache entry, the word after a confirmed ARM entry as memory held it (allocated
     // with the first run from ARM entries).
     std::unique_ptr<std::uint32_t[]> m_nextWords;
@@ -450,9 +455,6 @@ template <class Self> inline unsigned ARMSimulator::runCachedARMAs(Self &self, u
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
     std::uint32_t *const nextWords = m_nextWords.get();
-    // Whole ARM-state block runs counted by runARMBlocks reach the counts as the run ends,
-    // however it ends.
-    const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
     // Whole blocks stand for the steps between two calls of continueAfterStep where it is the
     // default one, which always answers true, or where the owner tells for each block that its
     // own would go on through it (continuesThroughARMBlock): then it is called after the run.
@@ -581,10 +583,6 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
         m_confirmedMask = m_bkptMask;
         m_confirmedThumbValue = m_bkptThumbValue;
     }
-    // Whole block runs that runConfirmed keeps counting across its calls (only with the default
-    // continueAfterStep, which looks at nothing) reach the counts as the run ends, however it
-    // ends.
-    const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
     // Blocks stand for the steps between two calls of continueAfterStep only where it is the
     // default one, which always answers true.
     using DefaultContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();

@@ -548,6 +548,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     Entry::Handler chained[ARMInstructionBlock::kMaxLength];
     ARMInstructionBlock &block = m_blocks.at(address);
     block.address = 0xFFFFFFFFu;
+    block.through = 0;
     unsigned length = 0;
     std::uint32_t at = address, last = address;
     while (length < ARMInstructionBlock::kMaxLength) {
@@ -637,12 +638,14 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     // What the step records after each instruction, a failed condition's too.
     const auto record = [&](const ARMPredecodedInstruction &entry) __attribute__((always_inline)) {
         if constexpr ((Bookkeeping & 2) != 0)
-            m_trace.record(entry.address, traceDepth);
+            m_trace.recordLater(entry.address, traceDepth);
         if constexpr ((Bookkeeping & 1) != 0)
             window.add(m_counts, entry.address);
     };
     unsigned left = budget;
     m_stopReason = 0;
+    if constexpr (OwnTest)
+        ++m_armThroughSerial; // what the owner's test said of a block holds for this run only
     // The block that ran last and the index of its last instruction: the prefetch buffer is
     // left as that step leaves it when the run ends. Between blocks nothing reads the buffer:
     // a block that follows one that fell through starts at the word read after its last
@@ -661,8 +664,14 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             || (!ran && address == m_nextAddress
                 && !(m_fetchOk[m_index] && m_fetched[m_index] == block.entries[0].opcode))) [[unlikely]]
             return false;
-        if constexpr (OwnTest)
-            return continuesThroughARMBlock(address, block.entries[block.length - 1].address);
+        if constexpr (OwnTest) {
+            // Asked once a run for each block (the answer holds for the run).
+            if (block.through != m_armThroughSerial) [[unlikely]] {
+                if (!continuesThroughARMBlock(address, block.entries[block.length - 1].address))
+                    return false;
+                const_cast<ARMInstructionBlock &>(block).through = m_armThroughSerial;
+            }
+        }
         return true;
     };
     // One block, whole (its chain) or entry by entry with bookkeeping; false ends the run.
@@ -671,7 +680,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         const std::uint64_t made = block->generation;
         const unsigned length = block->length;
         m_armBlock = block;
-        const std::uint32_t base = m_cycleCount;
+        std::uint32_t base = m_cycleCount; // at the start of the block's run under way
         m_armBlockBase = base;
         const unsigned pollState = m_pollState;
         m_armBlockEnd = length;
@@ -679,11 +688,22 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         bool leaves = false;
         const unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
         const bool chained = Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[blockSlot];
+        // Whole runs of a chain that branched back to its own start (turns), made before the
+        // one under way and not yet recorded.
+        std::uint32_t turns = 0;
         // The entries completed by the chain, recorded in their order: the trace at once from
         // the block's keys (logged by reference until the ring is next read or written, or the
         // keys are written again); the counts as one more run of the whole block (added to its
-        // entries' counts when runCachedARMAs ends or a block is made), else entry by entry.
+        // entries' counts when something reads them or a block is made), else entry by entry.
+        // The turns before them come first, as that many whole runs.
         const auto recordChain = [&](unsigned completed) __attribute__((always_inline)) {
+            if (turns != 0) {
+                if constexpr ((Bookkeeping & 2) != 0)
+                    m_trace.recordRunLater(m_blockKeys[blockSlot], length, traceDepth, turns);
+                if constexpr ((Bookkeeping & 1) != 0)
+                    m_blockRuns.ran(*block, turns);
+                turns = 0;
+            }
             if constexpr ((Bookkeeping & 2) != 0) {
                 if (completed != 0)
                     m_trace.recordRunLater(m_blockKeys[blockSlot], completed, traceDepth);
@@ -701,8 +721,23 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             if (chained) [[likely]] {
                 // The whole block as one chain (it ends at the last entry or where an access
                 // ends the block); every entry that may throw has written its step state.
-                block->entries[0].handler(*this, block->entries[0]);
-                i = m_armBlockEnd;
+                // A chain that ran whole to a B or BL back to its own start leaves nothing due
+                // (see the end of this function) and the block made in the memory's generation
+                // still (an access that could have changed it ends the chain before its end):
+                // it runs again at once where the budget holds it. The owner's test for it
+                // holds also for the pc it leaves then, its first address.
+                const bool turnsAgain = m_armBlockQuietEnds[blockSlot];
+                for (;;) {
+                    block->entries[0].handler(*this, block->entries[0]);
+                    i = m_armBlockEnd;
+                    if (!turnsAgain || i != length || slot[ARMRegisters::r15] != address
+                        || left < 2 * length) [[unlikely]]
+                        break;
+                    ++turns;
+                    left -= length;
+                    base += length;
+                    m_armBlockBase = base;
+                }
                 recordChain(i);
             }
             // With bookkeeping, each entry from its step handler and then recorded.
