@@ -2,7 +2,8 @@
 // breakpoints found through a bitmap of 4 KiB pages) stops where a loop of single steps with
 // the same breakpoint test stops: the same PCs after the same instruction counts, for
 // breakpoints on functions, in the middle of a function, in another page than the loop runs
-// in, and on a breakpoint added while the loop is running.
+// in, and on a breakpoint added while the loop is running; the execution counts that whole block
+// runs leave pending survive a run without counts.
 #include "SimulatorTargetSupport.h"
 
 #include "tests/common/TestUtil.h"
@@ -225,7 +226,10 @@ TEST(RunLoopBreakpointsInChains, GoStopsWhereSingleStepsStop)
 // where no breakpoint lies in them: go stops at execution breakpoints in the middle of blocks
 // and after the accesses that match data breakpoints where single steps stop, and at each stop
 // the registers, the program's data, the trace and the counts (with the bookkeeping on, as the
-// target has it, or off) are those of the single steps.
+// target has it, or off) are those of the single steps. turns.c's loops are blocks that branch
+// back to their own start (they turn again at once, their runs recorded together) and store
+// into a table beside the code in its 4 KiB write grain (which the view's write table leaves
+// out).
 class ClassicRunLoopBlocks : public ::testing::TestWithParam<const char *>
 {
 };
@@ -239,18 +243,24 @@ TEST_P(ClassicRunLoopBlocks, GoStopsWithTheStateOfSingleSteps)
     ASSERT_TRUE(recurse.ok) << recurse.error.toStdString();
     const SimProgram watch = buildSimProgram(dir, core, {"blockwatch.c"}, QStringLiteral("watch"));
     ASSERT_TRUE(watch.ok) << watch.error.toStdString();
+    const SimProgram turns = buildSimProgram(dir, core, {"turns.c"}, QStringLiteral("turns"));
+    ASSERT_TRUE(turns.ok) << turns.error.toStdString();
     const unsigned X = ARMTargetInterface::BreakExecution, W = ARMTargetInterface::BreakDataWrite,
                    R = ARMTargetInterface::BreakDataRead;
     const unsigned merge = recurse.symbol("merge"), buffer = watch.symbol("buffer");
+    const unsigned visit = turns.symbol("visit");
     const struct {
         const char *name;
         const SimProgram &program;
         unsigned address, size, flags;
         bool bookkeeping;
-    } cases[] = {{"inside merge", recurse, merge + 12, 4, X, false},
-                 {"inside merge, trace and counts", recurse, merge + 12, 4, X, true},
-                 {"a write of buffer[3]", watch, buffer + 12, 4, W, false},
-                 {"a read of buffer[5], trace and counts", watch, buffer + 20, 4, R, true}};
+        const char *data; // the first symbol of the data compared (up to _ebss)
+    } cases[] = {{"inside merge", recurse, merge + 12, 4, X, false, "_sbss"},
+                 {"inside merge, trace and counts", recurse, merge + 12, 4, X, true, "_sbss"},
+                 {"a write of buffer[3]", watch, buffer + 12, 4, W, false, "_sbss"},
+                 {"a read of buffer[5], trace and counts", watch, buffer + 20, 4, R, true, "_sbss"},
+                 {"after the turns", turns, visit + 4, 4, X, false, "table"},
+                 {"after the turns, trace and counts", turns, visit + 4, 4, X, true, "table"}};
     constexpr int kStops = 30;
     struct Stop {
         std::vector<unsigned> registers, data;
@@ -260,7 +270,7 @@ TEST_P(ClassicRunLoopBlocks, GoStopsWithTheStateOfSingleSteps)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const unsigned from = c.program.symbol("_sbss"), to = c.program.symbol("_ebss");
+        const unsigned from = c.program.symbol(c.data), to = c.program.symbol("_ebss");
         const auto stops = [&](bool single) {
             std::vector<Stop> found;
             SimSession session(core);
@@ -300,6 +310,50 @@ TEST_P(ClassicRunLoopBlocks, GoStopsWithTheStateOfSingleSteps)
         EXPECT_TRUE(ours == stops(true));
     }
 }
+
+// Whole block runs are added to the execution counts only when something reads them: runs
+// with the counts on leave them pending, and a run with the counts off that makes its blocks
+// anew (a debugger write over the code) must not lose them.
+class PendingBlockRuns : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(PendingBlockRuns, SurviveBlocksMadeAnewByARunWithoutCounts)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore(GetParam());
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"turns.c"}, QStringLiteral("turns"));
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    const unsigned visit = program.symbol("visit") & ~1u, main = program.symbol("main") & ~1u;
+    // The counts after two stops at visit, read there (read) or after a third run with the
+    // counts off and the code rewritten with what it holds before it.
+    const auto counts = [&](bool read) {
+        SimSession session(core);
+        session.connect();
+        session.download(program);
+        ARMSimulatorTargetInterface &t = *session.target;
+        t.simulator()->m_countEnabled = true;
+        t.addBreakpoint(visit, 2, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(t.gowait(1000));
+        if (read)
+            return t.getCounts();
+        t.simulator()->m_countEnabled = false;
+        for (const unsigned from : {visit, main})
+            for (unsigned at = from; at < from + 32; at += 4)
+                t.pokeWord(at, unsigned(t.peekWord(at)));
+        EXPECT_TRUE(t.gowait(1000));
+        EXPECT_EQ(session.registers().getPC() & ~1u, visit);
+        return t.getCounts();
+    };
+    const ARMTargetInterface::ExecutionCounts atTheStop = counts(true);
+    EXPECT_GT(atTheStop.size(), 20u);
+    EXPECT_EQ(counts(false), atTheStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, PendingBlockRuns, ::testing::Values("CortexM3", "ARM926EJS"),
+                         [](const auto &info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Cores, ClassicRunLoopBlocks, ::testing::Values("ARM7TDMI", "ARM926EJS", "ARM1136JS"),
                          [](const auto &info) { return std::string(info.param); });
