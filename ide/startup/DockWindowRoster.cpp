@@ -38,6 +38,7 @@
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/docking/WindowsWindow.h"
 #include "ui/docking/output/OutputWindow.h"
+#include "foundation/ServiceScope.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 
 #include <QByteArray>
@@ -46,43 +47,12 @@ FSConsole *razazOrodozConsole = nullptr;
 
 namespace startup {
 
-QPixmap rosterImage(const RosterRow &row)
-{
-    QPixmap *p = row.image ? row.image() : nullptr;
-    return p ? *p : QPixmap();
-}
-
-HistoryManager *RosterContext::store(const char *name) const
-{
-    const auto it = stores.find(name);
-    return it == stores.end() ? nullptr : it->second;
-}
-
 namespace {
 
 
-// The common form: caption, image, command name, parent, help anchor.
-template <class Window>
-OmbrelDockWindow *standard(const RosterRow &row, RosterContext &c)
-{
-    return new Window(QString::fromUtf8(row.caption), rosterImage(row), QString::fromLatin1(row.commandName), c.mainWindow,
-                      QString::fromLatin1(row.helpAnchor));
-}
-
-// The same with C-string names (the windows of the history and output layers).
-template <class Window>
-OmbrelDockWindow *standardChars(const RosterRow &row, RosterContext &c)
-{
-    return new Window(QString::fromUtf8(row.caption), rosterImage(row), row.commandName, c.mainWindow, row.helpAnchor);
-}
-
-// A window that other subsystems reach through a global pointer.
-template <class Window, Window **Global, OmbrelDockWindow *(*Make)(const RosterRow &, RosterContext &)>
-OmbrelDockWindow *global(const RosterRow &row, RosterContext &c)
-{
-    *Global = static_cast<Window *>(Make(row, c));
-    return *Global;
-}
+using roster::global;
+using roster::standard;
+using roster::standardChars;
 
 // A history window over the store named after its command ("FileHistoryWindow" shows
 // "fileHistory"; see kHistoryStores).
@@ -107,14 +77,14 @@ HistoryManager *storeOf(const RosterRow &row, RosterContext &c)
 
 OmbrelDockWindow *history(const RosterRow &row, RosterContext &c)
 {
-    return new HistoryWindow(storeOf(row, c), QString::fromUtf8(row.caption), rosterImage(row), row.commandName,
+    return new HistoryWindow(storeOf(row, c), QString::fromUtf8(row.caption), roster::image(row), row.commandName,
                              c.mainWindow, row.helpAnchor);
 }
 
 // Its command name and help anchor come in the other order.
 OmbrelDockWindow *properties(const RosterRow &row, RosterContext &c)
 {
-    return new PropertiesWindow(QString::fromUtf8(row.caption), rosterImage(row), QString::fromLatin1(row.helpAnchor),
+    return new PropertiesWindow(QString::fromUtf8(row.caption), roster::image(row), QString::fromLatin1(row.helpAnchor),
                                 c.mainWindow, QString::fromLatin1(row.commandName));
 }
 
@@ -146,10 +116,10 @@ void historyMenus(OmbrelDockWindow *window, RosterContext &c)
         HistoryManager *store = c.store(m.store);
         if (!store || store != w->store())
             continue;
-        c.sorters.push_back(std::make_unique<BookmarkSorter>(m.sortField, Bookmark::NoField, Bookmark::NoField));
-        c.presenters.push_back(std::make_unique<BookmarkPresenter>(m.groupField, m.presentation));
-        new HistoryMenu(store, c.sorters.back().get(), c.presenters.back().get(), c.mainWindow, m.objectName, 20,
-                        window->showAction());
+        BookmarkSorter *sorter =
+            c.keep(std::make_shared<BookmarkSorter>(m.sortField, Bookmark::NoField, Bookmark::NoField));
+        BookmarkPresenter *presenter = c.keep(std::make_shared<BookmarkPresenter>(m.groupField, m.presentation));
+        new HistoryMenu(store, sorter, presenter, c.mainWindow, m.objectName, 20, window->showAction());
     }
 }
 
@@ -402,14 +372,64 @@ constexpr RosterRow kRoster[] = {
 
 } // namespace
 
-std::span<const RosterRow> dockWindowRoster()
+void installRosterRows(ServiceScope &scope)
 {
-    return kRoster;
+    roster::install(scope, kRoster);
+}
+
+namespace {
+
+// The rows' command names in creation order.
+constexpr const char *kCreationOrder[] = {
+    "MemoryUsageWindow",  "LatestNewsWindow",       "FileHistoryWindow",   "ProjectHistoryWindow",
+    "FavoritesWindow",    "WaypointsWindow",        "BrowserHistoryWindow", "TasksWindow",
+    "CalcpadWindow",      "PropertiesWindow",       "TerminalEmulatorWindow", "DiskExplorerWindow",
+    "BookmarksWindow",    "ErrorsWindow",           "ClipboardRingWindow", "WindowsWindow",
+    "OutputWindow",       "FindWindow",             "ScriptWindow",        "SymbolBrowserWindow",
+    "BreakpointsWindow",  "OutlineWindow",          "DebugImmediateWindow", "LocalsWindow",
+    "GlobalsWindow",      "AutosWindow",            "Watch1Window",        "Watch2Window",
+    "Watch3Window",       "Watch4Window",           "Registers1Window",    "Registers2Window",
+    "Registers3Window",   "Registers4Window",       "ThreadsWindow",       "CallsWindow",
+    "Memory1Window",      "Memory2Window",          "Memory3Window",       "Memory4Window",
+    "ICEWindow",          "ETMWindow",              "DisassemblyWindow",   "ExecutionTraceWindow",
+    "Dashboard",          "ExecutionCountsWindow",  "SourceNavigatorWindow",
+};
+
+bool placed(const RosterRow *row)
+{
+    for (const char *name : kCreationOrder)
+        if (qstrcmp(name, row->commandName) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::span<const char *const> rosterCreationOrder()
+{
+    return kCreationOrder;
+}
+
+std::vector<RosterRow> dockWindowRoster()
+{
+    std::vector<RosterRow> rows;
+    for (const char *name : kCreationOrder)
+        if (const RosterRow *row = roster::find(QString::fromLatin1(name)))
+            rows.push_back(*row);
+    for (const RosterRow *row : roster::installedRows())
+        if (!placed(row))
+            rows.push_back(*row);
+    return rows;
 }
 
 void createDockWindows(RosterContext &c)
 {
-    for (const RosterRow &row : kRoster) {
+    for (const RosterRow &row : dockWindowRoster()) {
+        if (!row.make) {
+            if (row.after)
+                row.after(nullptr, c);
+            continue;
+        }
         if (c.status)
             c.status(OmbrelDockWindow::captionOf(QString::fromUtf8(row.caption)));
         OmbrelDockWindow *window = row.make(row, c);
@@ -421,6 +441,18 @@ void createDockWindows(RosterContext &c)
         if (row.after)
             row.after(window, c);
     }
+}
+
+QStringList rosterGaps()
+{
+    QStringList lines;
+    for (const char *name : kCreationOrder)
+        if (!roster::find(QString::fromLatin1(name)))
+            lines << QStringLiteral("roster %1: no part installs this window").arg(QLatin1String(name));
+    for (const RosterRow *row : roster::installedRows())
+        if (!placed(row))
+            lines << QStringLiteral("roster %1: not in the creation order").arg(QLatin1String(row->commandName));
+    return lines;
 }
 
 } // namespace startup

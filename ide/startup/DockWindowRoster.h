@@ -1,77 +1,44 @@
-// The IDE's tool windows in creation order: caption with its accelerator, image, command name
-// (the stem of the window's Show/Hide/Focus/Toggle commands), help anchor (also the object
-// name), the name under which the window keeps its state in the session, and what is done
-// right after the window is made. A window is added to the IDE by adding its row.
+// The IDE's tool windows in creation order. Each part installs the rows of the windows it owns
+// (ui/docking/docking/DockWindowRoster.h); the start-up fixes the order they are made in, which
+// is the order of the Tool Windows and Debug Windows menus and of the windows in their groups.
+// A row that no place of the order names is made after the named ones, in installation order,
+// and the wiring report says so.
 #pragma once
 
-#include "ide/history/core/BookmarkPresenter.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 
-#include "foundation/Bookmark.h"
+#include <QStringList>
 
-#include <QList>
-#include <QMap>
-#include <QPixmap>
-#include <QString>
-
-#include <functional>
-#include <map>
-#include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 class FSConsole;
-class HistoryManager;
-class OmbrelDockWindow;
-class QWidget;
-class SessionManager;
+class ServiceScope;
 
 // The Forth console, a page of the script console; null until the roster makes it.
 extern FSConsole *razazOrodozConsole;
 
 namespace startup {
 
-// What the rows' makers read and fill.
-struct RosterContext
-{
-    QWidget *mainWindow = nullptr;
-    SessionManager *sessions = nullptr;
-    // The history stores by global name ("fileHistory", ...), made before the roster runs.
-    std::map<std::string, HistoryManager *> stores;
-    QString installationDir;
-    // Filled: every window made, by command name, in creation order.
-    QMap<QString, OmbrelDockWindow *> windows;
-    QList<OmbrelDockWindow *> order;
-    // The history menus' sort orders and presenters live as long as the menus.
-    std::vector<std::unique_ptr<BookmarkSorter>> sorters;
-    std::vector<std::unique_ptr<BookmarkPresenter>> presenters;
-    // Called with each window's caption before it is made (the splash's "Creating %1...").
-    std::function<void(const QString &caption)> status;
+using ::RosterContext;
+using ::RosterRow;
 
-    HistoryManager *store(const char *name) const;
-};
+// The command names of the roster's rows in the order they are made.
+std::span<const char *const> rosterCreationOrder();
 
-struct RosterRow
-{
-    const char *className;
-    const char *caption;
-    QPixmap *(*image)();
-    const char *commandName;
-    const char *helpAnchor;
-    const char *sessionName; // null: not kept in the session
-    OmbrelDockWindow *(*make)(const RosterRow &row, RosterContext &context);
-    void (*after)(OmbrelDockWindow *window, RosterContext &context); // null: nothing more
-};
+// The installed rows in creation order: first those of rosterCreationOrder(), then the rest.
+std::vector<RosterRow> dockWindowRoster();
 
-std::span<const RosterRow> dockWindowRoster();
-
-// The row's picture (a null pixmap when it has none).
-QPixmap rosterImage(const RosterRow &row);
-// The makers of the debug register windows (DebugRegisterRoster.cpp).
-OmbrelDockWindow *makeICEWindow(const RosterRow &row, RosterContext &context);
-OmbrelDockWindow *makeETMWindow(const RosterRow &row, RosterContext &context);
-
-// Makes every window of the roster as a child of the context's main window, in order.
+// Makes every window of the installed rows as a child of the context's main window, in
+// creation order, and runs each row's after (a step's alone).
 void createDockWindows(RosterContext &context);
+
+// One line per place of the order that no part fills ("roster <name>: no part installs this
+// window") and per installed row the order does not place ("roster <name>: not in the creation
+// order"), in that order.
+QStringList rosterGaps();
+
+// The rows the start-up itself still installs.
+void installRosterRows(ServiceScope &scope);
 
 } // namespace startup

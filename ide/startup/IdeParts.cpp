@@ -1,5 +1,7 @@
 #include "ide/startup/IdeParts.h"
 
+#include "ide/startup/DockWindowRoster.h"
+
 #include "expr/SimpleExpressionParser.h"
 #include "foundation/ServiceScope.h"
 #include "foundation/gui/CheckedFileMessages.h"
@@ -11,6 +13,8 @@
 #include "ide/mainwindow/WindowProviders.h"
 #include "ide/mainwindow/WindowServices.h"
 #include "ide/navigation/NavigationPart.h"
+
+#include <algorithm>
 
 namespace startup {
 
@@ -26,6 +30,8 @@ constexpr IdePart kParts[] = {
     {"checked-file messages", [](ServiceScope &s) { QTx::installStandardCheckedFileHooks(s); }, Needs::Settings},
     // The constant expressions of XML directives (memory maps, GUI definitions).
     {"constant evaluator", [](ServiceScope &s) { SimpleExpressionParser::install(s); }, Needs::Settings},
+    // The tool windows' rows that no library installs yet.
+    {"start-up roster", [](ServiceScope &s) { startup::installRosterRows(s); }, Needs::Settings},
     {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},
     {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
     {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},
@@ -50,11 +56,35 @@ std::span<const IdePart> ideParts()
     return kParts;
 }
 
+namespace {
+
+std::vector<const char *> &installed()
+{
+    static std::vector<const char *> names;
+    return names;
+}
+
+} // namespace
+
 void installParts(Needs stage, ServiceScope &scope)
 {
-    for (const IdePart &part : kParts)
-        if (part.needs == stage)
-            part.install(scope);
+    for (const IdePart &part : kParts) {
+        if (part.needs != stage)
+            continue;
+        part.install(scope);
+        const char *name = part.name;
+        installed().push_back(name);
+        // The scope ends last-installed first: the part leaves the list as its seams go.
+        scope.atEnd([name] {
+            auto &names = installed();
+            names.erase(std::remove(names.begin(), names.end(), name), names.end());
+        });
+    }
+}
+
+std::vector<const char *> installedParts()
+{
+    return installed();
 }
 
 } // namespace startup

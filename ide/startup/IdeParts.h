@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 class ServiceScope;
 
@@ -29,5 +30,8 @@ std::span<const IdePart> ideParts();
 
 // Installs the parts of one stage, in table order.
 void installParts(Needs stage, ServiceScope &scope);
+
+// The parts installed and not yet taken away by their scope, in the order they were installed.
+std::vector<const char *> installedParts();
 
 } // namespace startup

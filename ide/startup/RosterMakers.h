@@ -15,5 +15,8 @@ OmbrelDockWindow *makeRegistersWindow1(const RosterRow &row, RosterContext &cont
 OmbrelDockWindow *makeRegistersWindow2(const RosterRow &row, RosterContext &context);
 OmbrelDockWindow *makeRegistersWindow3(const RosterRow &row, RosterContext &context);
 OmbrelDockWindow *makeRegistersWindow4(const RosterRow &row, RosterContext &context);
+// The debug register windows (DebugRegisterRoster.cpp).
+OmbrelDockWindow *makeICEWindow(const RosterRow &row, RosterContext &context);
+OmbrelDockWindow *makeETMWindow(const RosterRow &row, RosterContext &context);
 
 } // namespace startup

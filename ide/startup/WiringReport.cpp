@@ -1,5 +1,6 @@
 #include "ide/startup/WiringReport.h"
 
+#include "ide/startup/DockWindowRoster.h"
 #include "ide/startup/OmbrelApplication.h"
 
 #include "buildsystem/gui/BuildLogServices.h"
@@ -280,7 +281,7 @@ QStringList unservedCommands()
 
 QStringList wiringReport()
 {
-    return unwiredSeams() + unservedCommands();
+    return unwiredSeams() + rosterGaps() + unservedCommands();
 }
 
 void writeWiringReportIfAsked()

@@ -18,7 +18,7 @@ QStringList unwiredSeams();
 // setHandled) or when its activation signal (activated, or deferredActivated for a deferred
 // build command) is connected. Empty without a command table.
 QStringList unservedCommands();
-// Both, seams first.
+// All three: the seams, the roster's gaps (rosterGaps in DockWindowRoster.h), the commands.
 QStringList wiringReport();
 
 // The environment variable that asks for the report, and the writer: when it is 1, the report

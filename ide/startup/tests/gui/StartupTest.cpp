@@ -61,6 +61,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
@@ -151,8 +152,13 @@ TEST_F(Ide, EveryToolWindowIsMadeWithItsCommandsAndOpensFromItsMenu)
 {
     const auto &made = ide->roster().windows;
     QList<OmbrelDockWindow *> all;
+    int windows = 0;
     for (const startup::RosterRow &row : startup::dockWindowRoster()) {
         SCOPED_TRACE(row.commandName);
+        // A step makes no window.
+        if (!row.make)
+            continue;
+        ++windows;
         OmbrelDockWindow *w = made.value(QString::fromLatin1(row.commandName));
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->inherits(row.className)) << w->metaObject()->className();
@@ -161,7 +167,7 @@ TEST_F(Ide, EveryToolWindowIsMadeWithItsCommandsAndOpensFromItsMenu)
         all << w;
     }
     all << projectWindow << targetWindow;
-    EXPECT_EQ(made.size(), int(startup::dockWindowRoster().size()));
+    EXPECT_EQ(made.size(), windows);
     for (OmbrelDockWindow *w : std::as_const(all)) {
         SCOPED_TRACE(w->objectName().toStdString() + " " + w->caption().toStdString());
         ASSERT_NE(w->showAction(), nullptr);
@@ -642,6 +648,29 @@ TEST_F(Ide, PartsAreListedInStartUpOrder)
     ASSERT_FALSE(parts.empty());
     for (size_t i = 1; i < parts.size(); ++i)
         EXPECT_LE(int(parts[i - 1].needs), int(parts[i].needs)) << parts[i].name;
+    // Each part ran its install once, in table order (the start-up reached every stage, in
+    // the order of the table).
+    std::vector<std::string> listed, ran;
+    for (const startup::IdePart &part : parts)
+        listed.emplace_back(part.name);
+    for (const char *name : startup::installedParts())
+        ran.emplace_back(name);
+    EXPECT_EQ(ran, listed);
+}
+
+// Every place of the creation order is filled by a part's row and every installed row has its
+// place; the windows are made in that order.
+TEST_F(Ide, TheRosterMakesEveryInstalledWindowInItsOrder)
+{
+    EXPECT_TRUE(startup::rosterGaps().isEmpty()) << startup::rosterGaps().join(QLatin1Char('\n')).toStdString();
+    QStringList made, expected;
+    for (OmbrelDockWindow *w : ide->roster().order)
+        made << ide->roster().windows.key(w);
+    for (const char *name : startup::rosterCreationOrder())
+        if (ide->roster().windows.contains(QString::fromLatin1(name)))
+            expected << QString::fromLatin1(name);
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(made.size(), ide->roster().windows.size());
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#include "ui/docking/docking/DockWindowRoster.h"
+
+#include "foundation/ServiceScope.h"
+
+#include <algorithm>
+
+namespace {
+
+// The installed rows, each pointing into its part's own constant table.
+std::vector<const RosterRow *> &rows()
+{
+    static std::vector<const RosterRow *> installed;
+    return installed;
+}
+
+} // namespace
+
+HistoryManager *RosterContext::store(const char *name) const
+{
+    const auto it = stores.find(name);
+    return it == stores.end() ? nullptr : it->second;
+}
+
+namespace roster {
+
+void install(ServiceScope &scope, std::span<const RosterRow> table)
+{
+    for (const RosterRow &row : table) {
+        const RosterRow *installed = &row;
+        rows().push_back(installed);
+        scope.atEnd([installed] {
+            auto &all = rows();
+            all.erase(std::remove(all.begin(), all.end(), installed), all.end());
+        });
+    }
+}
+
+std::vector<const RosterRow *> installedRows()
+{
+    return rows();
+}
+
+const RosterRow *find(const QString &commandName)
+{
+    for (const RosterRow *row : rows())
+        if (commandName == QLatin1String(row->commandName))
+            return row;
+    return nullptr;
+}
+
+QPixmap image(const RosterRow &row)
+{
+    QPixmap *p = row.image ? row.image() : nullptr;
+    return p ? *p : QPixmap();
+}
+
+} // namespace roster
