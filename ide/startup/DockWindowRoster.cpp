@@ -1,6 +1,5 @@
 #include "ide/startup/DockWindowRoster.h"
 
-#include "ide/startup/RosterMakers.h"
 #include "ide/startup/core/CannedFavorites.h"
 
 #include "foundation/images/ImageGetters.h"
@@ -278,8 +277,6 @@ void followLinks(OmbrelDockWindow *window, RosterContext &c)
 }
 
 constexpr RosterRow kRoster[] = {
-    {"MemoryUsageWindow", "M&emory Usage", getViewMemoryUsagePixmap, "MemoryUsageWindow", "$ide_memory_usage_window",
-     nullptr, makeMemoryUsageWindow, nullptr},
     {"RSSWindow", "Latest &News", getRSSPixmap, "LatestNewsWindow", "$ide_latest_news_window", nullptr,
      global<RSSWindow, &latestNewsWindow, standardChars<RSSWindow>>, followLinks},
     {"HistoryWindow", "Recent Files", getFileOpenPixmap, "FileHistoryWindow", "$ide_history_window", nullptr, history,
@@ -293,8 +290,6 @@ constexpr RosterRow kRoster[] = {
     {"HistoryWindow", "Browser History", getHistoryIconPixmap, "BrowserHistoryWindow", "$ide_history_window", nullptr,
      history, browserHistory},
     {"HistoryWindow", "Tasks", getViewTasksPixmap, "TasksWindow", "$ide_tasks_window", nullptr, history, tasks},
-    {"CalcpadWindow", "Calcpad", getCalcpadIconPixmap, "CalcpadWindow", "$ide_calcpad_window", nullptr,
-     makeCalcpadWindow, nullptr},
     {"PropertiesWindow", "Properties &Window", getViewPropertyPagesPixmap, "PropertiesWindow", "$ide_properties_window",
      nullptr, global<PropertiesWindow, &propertiesWindow, properties>, nullptr},
     {"TerminalEmulatorWindow", "Ter&minal Emulator", getViewTerminalPixmap, "TerminalEmulatorWindow",
@@ -334,32 +329,10 @@ constexpr RosterRow kRoster[] = {
     {"WatchWindow", "Watch &3", getDebugWatch3Pixmap, "Watch3Window", "$ide_watch_window", "Watch3", watch<2>, nullptr},
     {"WatchWindow", "Watch &4", getDebugWatch4Pixmap, "Watch4Window", "$ide_watch_window", "Watch4", watch<3>,
      fourthWatch},
-    {"RegistersWindow", "Registers &1", getDebugRegisters1Pixmap, "Registers1Window", "$ide_register_window",
-     "Register1", makeRegistersWindow1, nullptr},
-    {"RegistersWindow", "Registers &2", getDebugRegisters2Pixmap, "Registers2Window", "$ide_register_window",
-     "Register2", makeRegistersWindow2, nullptr},
-    {"RegistersWindow", "Registers &3", getDebugRegisters3Pixmap, "Registers3Window", "$ide_register_window",
-     "Register3", makeRegistersWindow3, nullptr},
-    {"RegistersWindow", "Registers &4", getDebugRegisters4Pixmap, "Registers4Window", "$ide_register_window",
-     "Register4", makeRegistersWindow4, nullptr},
     {"ThreadsWindow", "T&hreads", getDebugThreadsPixmap, "ThreadsWindow", "$ide_threads_window", nullptr, threads,
      nullptr},
     {"CallsWindow", "&Call Stack", getDebugCallStackPixmap, "CallsWindow", "$ide_calls_window", nullptr,
      standard<CallsWindow>, nullptr},
-    {"MemoryWindow", "Memory &1", getViewMemory1Pixmap, "Memory1Window", "$ide_memory_window", "Memory1",
-     makeMemoryWindow, nullptr},
-    {"MemoryWindow", "Memory &2", getViewMemory2Pixmap, "Memory2Window", "$ide_memory_window", "Memory2",
-     makeMemoryWindow, nullptr},
-    {"MemoryWindow", "Memory &3", getViewMemory3Pixmap, "Memory3Window", "$ide_memory_window", "Memory3",
-     makeMemoryWindow, nullptr},
-    {"MemoryWindow", "Memory &4", getViewMemory4Pixmap, "Memory4Window", "$ide_memory_window", "Memory4",
-     makeMemoryWindow, nullptr},
-    {"ICEWindow", "EmbeddedICE Registers", getViewMemory1Pixmap, "ICEWindow", "$arm_ide_ice_window", nullptr,
-     makeICEWindow, nullptr},
-    {"ETMWindow", "ETM Registers", getViewMemory2Pixmap, "ETMWindow", "$arm_ide_etm_window", "ETMWindow",
-     makeETMWindow, nullptr},
-    {"DisassemblyWindow", "Disassembly", getActionDisassemblePixmap, "DisassemblyWindow", "$ide_disassembly_window",
-     nullptr, makeDisassemblyWindow, nullptr},
     {"TraceWindow", "Execution &Trace", getDebugTracePixmap, "ExecutionTraceWindow", "$ide_trace_window", "TraceWindow",
      trace, traceRegistration},
     {"Dashboard", "Dashboard", getStartPageIconPixmap, "Dashboard", "$ide_dashboard_window", nullptr, startPage,

@@ -13,6 +13,7 @@
 #include "ide/mainwindow/WindowProviders.h"
 #include "ide/mainwindow/WindowServices.h"
 #include "ide/navigation/NavigationPart.h"
+#include "ide/targetviews/TargetViewsPart.h"
 
 #include <algorithm>
 
@@ -32,6 +33,7 @@ constexpr IdePart kParts[] = {
     {"constant evaluator", [](ServiceScope &s) { SimpleExpressionParser::install(s); }, Needs::Settings},
     // The tool windows' rows that no library installs yet.
     {"start-up roster", [](ServiceScope &s) { startup::installRosterRows(s); }, Needs::Settings},
+    {"target views", [](ServiceScope &s) { ide::targetviews::install(s); }, Needs::Settings},
     {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},
     {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
     {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},
