@@ -3,14 +3,6 @@
 #include "ide/startup/core/CannedFavorites.h"
 
 #include "foundation/images/ImageGetters.h"
-#include "ide/debugviews/gui/BreakpointWindow.h"
-#include "ide/debugviews/gui/CallsWindow.h"
-#include "ide/debugviews/gui/DebugImmediateWindow.h"
-#include "ide/debugviews/gui/SymbolsWindow.h"
-#include "ide/debugviews/gui/ThreadsWindow.h"
-#include "ide/debugviews/gui/TraceWindows.h"
-#include "ide/debugviews/gui/VariableWindows.h"
-#include "ide/debugviews/gui/WatchWindow.h"
 #include "ide/editor/ClipboardRingWindow.h"
 #include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/forth/FSConsole.h"
@@ -38,7 +30,6 @@
 #include "ui/docking/docking/WindowsWindow.h"
 #include "ui/docking/output/OutputWindow.h"
 #include "foundation/ServiceScope.h"
-#include "ui/toolkit/guibuilder/GUIBuilder.h"
 
 #include <QByteArray>
 
@@ -85,24 +76,6 @@ OmbrelDockWindow *properties(const RosterRow &row, RosterContext &c)
 {
     return new PropertiesWindow(QString::fromUtf8(row.caption), roster::image(row), QString::fromLatin1(row.helpAnchor),
                                 c.mainWindow, QString::fromLatin1(row.commandName));
-}
-
-// The windows that fix their own caption, image, command and anchor.
-OmbrelDockWindow *breakpoints(const RosterRow &, RosterContext &c) { return new BreakpointWindow(c.mainWindow); }
-OmbrelDockWindow *threads(const RosterRow &, RosterContext &c)
-{
-    threadsWindow = new ThreadsWindow(c.mainWindow);
-    return threadsWindow;
-}
-OmbrelDockWindow *trace(const RosterRow &, RosterContext &c) { return new TraceWindow(c.mainWindow); }
-OmbrelDockWindow *executionCounts(const RosterRow &, RosterContext &c) { return new ExecutionCountWindow(c.mainWindow); }
-
-template <int Index>
-OmbrelDockWindow *watch(const RosterRow &row, RosterContext &c)
-{
-    auto *w = static_cast<WatchWindow *>(standard<WatchWindow>(row, c));
-    watchWindows[Index] = w;
-    return w;
 }
 
 // ---- Extra work after a row ------------------------------------------------------------
@@ -193,20 +166,13 @@ void errors(OmbrelDockWindow *window, RosterContext &)
     static_cast<HistoryWindow *>(window)->setEmptyMessage(QStringLiteral("No issues"));
 }
 
-void fourthWatch(OmbrelDockWindow *, RosterContext &c)
+// The Forth console is a page of the script console.
+void scriptPages(OmbrelDockWindow *window, RosterContext &)
 {
-    // The Forth console is a page of the script console.
-    if (auto *script = qobject_cast<ScriptWindow *>(c.windows.value(QStringLiteral("ScriptWindow")))) {
+    if (auto *script = qobject_cast<ScriptWindow *>(window)) {
         razazOrodozConsole = new FSConsole(script);
         script->addWidget(QStringLiteral("RazazOrodoz"), razazOrodozConsole);
     }
-    activeWatchWindow = watchWindows[0];
-}
-
-void traceRegistration(OmbrelDockWindow *window, RosterContext &)
-{
-    if (guiBuilder)
-        guiBuilder->registerObject(window, QStringLiteral("ExecutionTraceWindow"));
 }
 
 // The start page asks the main window's commands by name (those not built yet do nothing) and
@@ -309,36 +275,11 @@ constexpr RosterRow kRoster[] = {
     {"FindWindow", "Find And Replace", getEditFindPixmap, "FindWindow", "$ide_find_window", nullptr,
      global<FindWindow, &findWindow, standardChars<FindWindow>>, nullptr},
     {"ScriptWindow", "&Script Console", getViewJavaScriptConsolePixmap, "ScriptWindow", "$ide_script_console_window",
-     nullptr, standard<ScriptWindow>, nullptr},
-    {"SymbolsWindow", "S&ymbol Browser", getViewSymbolsPixmap, "SymbolBrowserWindow", "$ide_symbols_window", nullptr,
-     standard<SymbolsWindow>, nullptr},
-    {"BreakpointWindow", "&Breakpoints", getDebugBreakpointsPixmap, "BreakpointsWindow", "$ide_breakpoint_window",
-     "Breakpoints", breakpoints, nullptr},
+     nullptr, standard<ScriptWindow>, scriptPages},
     {"OutlineWindow", "Code O&utline", getSourceBrowserMacroIconPixmap, "OutlineWindow", "$ide_outline_window", nullptr,
      global<OutlineWindow, &outlineWindow, standard<OutlineWindow>>, nullptr},
-    {"DebugImmediateWindow", "&Immediate", getDebugImmediatePixmap, "DebugImmediateWindow", "$ide_immediate_window",
-     nullptr, standard<DebugImmediateWindow>, nullptr},
-    {"LocalsWindow", "&Locals", getDebugLocalsPixmap, "LocalsWindow", "$ide_locals_window", nullptr,
-     standard<LocalsWindow>, nullptr},
-    {"GlobalsWindow", "&Globals", getDebugGlobalsPixmap, "GlobalsWindow", "$ide_globals_window", nullptr,
-     standard<GlobalsWindow>, nullptr},
-    {"AutosWindow", "&Autos", getDebugAutosPixmap, "AutosWindow", "$ide_autos_window", nullptr, standard<AutosWindow>,
-     nullptr},
-    {"WatchWindow", "Watch &1", getDebugWatch1Pixmap, "Watch1Window", "$ide_watch_window", "Watch1", watch<0>, nullptr},
-    {"WatchWindow", "Watch &2", getDebugWatch2Pixmap, "Watch2Window", "$ide_watch_window", "Watch2", watch<1>, nullptr},
-    {"WatchWindow", "Watch &3", getDebugWatch3Pixmap, "Watch3Window", "$ide_watch_window", "Watch3", watch<2>, nullptr},
-    {"WatchWindow", "Watch &4", getDebugWatch4Pixmap, "Watch4Window", "$ide_watch_window", "Watch4", watch<3>,
-     fourthWatch},
-    {"ThreadsWindow", "T&hreads", getDebugThreadsPixmap, "ThreadsWindow", "$ide_threads_window", nullptr, threads,
-     nullptr},
-    {"CallsWindow", "&Call Stack", getDebugCallStackPixmap, "CallsWindow", "$ide_calls_window", nullptr,
-     standard<CallsWindow>, nullptr},
-    {"TraceWindow", "Execution &Trace", getDebugTracePixmap, "ExecutionTraceWindow", "$ide_trace_window", "TraceWindow",
-     trace, traceRegistration},
     {"Dashboard", "Dashboard", getStartPageIconPixmap, "Dashboard", "$ide_dashboard_window", nullptr, startPage,
      nullptr},
-    {"ExecutionCountWindow", "E&xecution Counts", getDebugCountsPixmap, "ExecutionCountsWindow",
-     "$ide_execution_count_window", "ExecutionCountWindow", executionCounts, nullptr},
     {"SourceBrowserWindow", "Source &Navigator", getViewSourceBrowserPixmap, "SourceNavigatorWindow",
      "$ide_source_navigator", nullptr, global<SourceBrowserWindow, &sourceBrowserWindow, standard<SourceBrowserWindow>>, nullptr},
 };

@@ -5,6 +5,7 @@
 #include "expr/SimpleExpressionParser.h"
 #include "foundation/ServiceScope.h"
 #include "foundation/gui/CheckedFileMessages.h"
+#include "ide/debugviews/gui/DebugViewsPart.h"
 #include "ide/dialogs/DialogsPart.h"
 #include "ide/editor/EditorPart.h"
 #include "ide/explorer/gui/ExplorerPart.h"
@@ -33,6 +34,7 @@ constexpr IdePart kParts[] = {
     {"constant evaluator", [](ServiceScope &s) { SimpleExpressionParser::install(s); }, Needs::Settings},
     // The tool windows' rows that no library installs yet.
     {"start-up roster", [](ServiceScope &s) { startup::installRosterRows(s); }, Needs::Settings},
+    {"debug views", [](ServiceScope &s) { ide::debugviews::install(s); }, Needs::Settings},
     {"target views", [](ServiceScope &s) { ide::targetviews::install(s); }, Needs::Settings},
     {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},
     {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
