@@ -19,8 +19,6 @@
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/startpage/Dashboard.h"
-#include "ide/toolwindows/DiskExplorerWindow.h"
-#include "ide/toolwindows/TerminalEmulatorWindow.h"
 #include "ide/navigation/gui/SourceBrowserWindow.h"
 #include "project/SessionManager.h"
 #include "project/SessionObject.h"
@@ -258,10 +256,6 @@ constexpr RosterRow kRoster[] = {
     {"HistoryWindow", "Tasks", getViewTasksPixmap, "TasksWindow", "$ide_tasks_window", nullptr, history, tasks},
     {"PropertiesWindow", "Properties &Window", getViewPropertyPagesPixmap, "PropertiesWindow", "$ide_properties_window",
      nullptr, global<PropertiesWindow, &propertiesWindow, properties>, nullptr},
-    {"TerminalEmulatorWindow", "Ter&minal Emulator", getViewTerminalPixmap, "TerminalEmulatorWindow",
-     "$ide_terminal_emulator_window", nullptr, standard<TerminalEmulatorWindow>, nullptr},
-    {"DiskExplorerWindow", "&Disk Explorer", getMyComputerPixmap, "DiskExplorerWindow", "$ide_disk_explorer_window",
-     nullptr, standard<DiskExplorerWindow>, nullptr},
     {"BookmarksWindow", "Boo&kmarks", getViewBookmarksPixmap, "BookmarksWindow", "$ide_bookmarks_window", "Bookmarks",
      global<BookmarksWindow, &bookmarksWindow, standardChars<BookmarksWindow>>, nullptr},
     {"ErrorsWindow", "Error List", getSmallErrorIconPixmap, "ErrorsWindow", "$ide_errors_window", nullptr,

@@ -15,6 +15,7 @@
 #include "ide/mainwindow/WindowServices.h"
 #include "ide/navigation/NavigationPart.h"
 #include "ide/targetviews/TargetViewsPart.h"
+#include "ide/toolwindows/ToolWindowsPart.h"
 
 #include <algorithm>
 
@@ -36,6 +37,7 @@ constexpr IdePart kParts[] = {
     {"start-up roster", [](ServiceScope &s) { startup::installRosterRows(s); }, Needs::Settings},
     {"debug views", [](ServiceScope &s) { ide::debugviews::install(s); }, Needs::Settings},
     {"target views", [](ServiceScope &s) { ide::targetviews::install(s); }, Needs::Settings},
+    {"tool windows", [](ServiceScope &s) { ide::toolwindows::install(s); }, Needs::Settings},
     {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},
     {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
     {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},
