@@ -16,9 +16,6 @@
 #include "ide/history/core/BookmarkPresenter.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/navigation/gui/OutlineWindow.h"
-#include "ide/packages/DownloadQueue.h"
-#include "ide/packages/PackageSystem.h"
-#include "ide/packages/startpage/Dashboard.h"
 #include "ide/navigation/gui/SourceBrowserWindow.h"
 #include "project/SessionManager.h"
 #include "project/SessionObject.h"
@@ -29,7 +26,6 @@
 #include "ui/docking/output/OutputWindow.h"
 #include "foundation/ServiceScope.h"
 
-#include <QByteArray>
 
 FSConsole *razazOrodozConsole = nullptr;
 
@@ -154,9 +150,6 @@ void tasks(OmbrelDockWindow *window, RosterContext &c)
     grouped(static_cast<HistoryWindow *>(window), {B::Title, B::Category, B::Importance},
             {B::Importance, B::Category, B::NoField}, BookmarkSorter(B::Importance, B::Published, B::NoField), "No tasks");
     historyMenus(window, c);
-    // The package system, with the download queue that fetches its lists and package files.
-    packageSystem = new PackageSystem(c.mainWindow);
-    packageSystem->setDownloads(new DownloadQueue(packageSystem));
 }
 
 void errors(OmbrelDockWindow *window, RosterContext &)
@@ -171,66 +164,6 @@ void scriptPages(OmbrelDockWindow *window, RosterContext &)
         razazOrodozConsole = new FSConsole(script);
         script->addWidget(QStringLiteral("RazazOrodoz"), razazOrodozConsole);
     }
-}
-
-// The start page asks the main window's commands by name (those not built yet do nothing) and
-// reads the roster's history stores; it lives as long as the program.
-class RosterDashboardHost : public DashboardHost
-{
-public:
-    RosterDashboardHost(QWidget *window, const RosterContext &c)
-        : m_window(window), m_projects(c.store("projectHistory")), m_favorites(c.store("favoritesHistory")),
-          m_news(c.store("rssHistory")), m_packages(c.store("packageHistory")), m_context(c)
-    {
-    }
-    HistoryManager *projectHistory() const override { return m_projects; }
-    HistoryManager *favoritesHistory() const override { return m_favorites; }
-    HistoryManager *rssHistory() const override { return m_news; }
-    HistoryManager *packageHistory() const override { return m_packages; }
-    void installPackages() override { call("installPackages()"); }
-    void viewPackages() override { call("viewPackages()"); }
-    void updatePackage(const QString &name) override
-    {
-        if (m_window && m_window->metaObject()->indexOfMethod("updatePackage(QString)") >= 0)
-            QMetaObject::invokeMethod(m_window, "updatePackage", Q_ARG(QString, name));
-    }
-    void updatePackages() override { call("updatePackages()"); }
-    void managePackages() override { call("managePackages()"); }
-    void openSolution() override { call("fileOpenSolutionClicked()"); }
-    void newProject() override { call("newProject()"); }
-    void updateFeeds() override { call("updateFeeds()"); }
-    void manageProjects() override { focus("ProjectHistoryWindow"); }
-    void manageFeeds() override { focus("FavoritesWindow"); }
-
-private:
-    void call(const char *signature)
-    {
-        if (!m_window || m_window->metaObject()->indexOfMethod(signature) < 0)
-            return;
-        const QByteArray name = QByteArray(signature).left(QByteArray(signature).indexOf('('));
-        QMetaObject::invokeMethod(m_window, name.constData());
-    }
-    void focus(const char *command)
-    {
-        if (QWidget *window = m_context.windows.value(QString::fromLatin1(command)))
-            QMetaObject::invokeMethod(m_window, "focusWindow", Q_ARG(QWidget *, window));
-    }
-    QPointer<QWidget> m_window;
-    HistoryManager *m_projects, *m_favorites, *m_news, *m_packages;
-    const RosterContext &m_context;
-};
-
-OmbrelDockWindow *startPage(const RosterRow &row, RosterContext &c)
-{
-    static std::unique_ptr<RosterDashboardHost> host;
-    host = std::make_unique<RosterDashboardHost>(c.mainWindow, c);
-    setDashboardHost(host.get());
-    auto *page = static_cast<Dashboard *>(standard<Dashboard>(row, c));
-    dashboard = page;
-    // The page's links go where every link of the IDE goes.
-    if (c.mainWindow && c.mainWindow->metaObject()->indexOfSlot("linkClicked(QString)") >= 0)
-        QObject::connect(page, SIGNAL(linkClicked(QString)), c.mainWindow, SLOT(linkClicked(QString)));
-    return page;
 }
 
 // A window whose links go where every link of the IDE goes.
@@ -272,8 +205,6 @@ constexpr RosterRow kRoster[] = {
      nullptr, standard<ScriptWindow>, scriptPages},
     {"OutlineWindow", "Code O&utline", getSourceBrowserMacroIconPixmap, "OutlineWindow", "$ide_outline_window", nullptr,
      global<OutlineWindow, &outlineWindow, standard<OutlineWindow>>, nullptr},
-    {"Dashboard", "Dashboard", getStartPageIconPixmap, "Dashboard", "$ide_dashboard_window", nullptr, startPage,
-     nullptr},
     {"SourceBrowserWindow", "Source &Navigator", getViewSourceBrowserPixmap, "SourceNavigatorWindow",
      "$ide_source_navigator", nullptr, global<SourceBrowserWindow, &sourceBrowserWindow, standard<SourceBrowserWindow>>, nullptr},
 };
@@ -287,10 +218,12 @@ void installRosterRows(ServiceScope &scope)
 
 namespace {
 
-// The rows' command names in creation order.
+// The rows' command names in creation order. "PackageSystem" is a step (the package system,
+// which the start page reads, is made right after the tasks window).
 constexpr const char *kCreationOrder[] = {
     "MemoryUsageWindow",  "LatestNewsWindow",       "FileHistoryWindow",   "ProjectHistoryWindow",
     "FavoritesWindow",    "WaypointsWindow",        "BrowserHistoryWindow", "TasksWindow",
+    "PackageSystem",
     "CalcpadWindow",      "PropertiesWindow",       "TerminalEmulatorWindow", "DiskExplorerWindow",
     "BookmarksWindow",    "ErrorsWindow",           "ClipboardRingWindow", "WindowsWindow",
     "OutputWindow",       "FindWindow",             "ScriptWindow",        "SymbolBrowserWindow",

@@ -14,6 +14,7 @@
 #include "ide/mainwindow/WindowProviders.h"
 #include "ide/mainwindow/WindowServices.h"
 #include "ide/navigation/NavigationPart.h"
+#include "ide/packages/startpage/PackagesPart.h"
 #include "ide/targetviews/TargetViewsPart.h"
 #include "ide/toolwindows/ToolWindowsPart.h"
 
@@ -36,6 +37,7 @@ constexpr IdePart kParts[] = {
     // The tool windows' rows that no library installs yet.
     {"start-up roster", [](ServiceScope &s) { startup::installRosterRows(s); }, Needs::Settings},
     {"debug views", [](ServiceScope &s) { ide::debugviews::install(s); }, Needs::Settings},
+    {"packages", [](ServiceScope &s) { ide::packages::install(s); }, Needs::Settings},
     {"target views", [](ServiceScope &s) { ide::targetviews::install(s); }, Needs::Settings},
     {"tool windows", [](ServiceScope &s) { ide::toolwindows::install(s); }, Needs::Settings},
     {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},

@@ -40,6 +40,9 @@
 #include "ide/mainwindow/core/CommandConnections.h"
 #include "ui/docking/commands/Actions.h"
 #include "ide/targetviews/MemoryWindow.h"
+#include "ide/targetviews/RegistersWindow.h"
+#include "ide/packages/PackageSystem.h"
+#include "ide/packages/startpage/Dashboard.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "project/ProjectSystem.h"
 #include "properties/PropertyClass.h"
@@ -218,8 +221,16 @@ TEST_F(Ide, SharedAnchorsAndGlobals)
     EXPECT_EQ(outlineWindow, w.value(QStringLiteral("OutlineWindow")));
     EXPECT_EQ(sourceBrowserWindow, w.value(QStringLiteral("SourceNavigatorWindow")));
     EXPECT_EQ(threadsWindow, w.value(QStringLiteral("ThreadsWindow")));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(registerWindows[i], w.value(QStringLiteral("Registers%1Window").arg(i + 1)));
+    EXPECT_EQ(dashboard, w.value(QStringLiteral("Dashboard")));
     ASSERT_NE(razazOrodozConsole, nullptr);
     EXPECT_EQ(razazOrodozConsole->window(), ide->window());
+    EXPECT_TRUE(w.value(QStringLiteral("ScriptWindow"))->isAncestorOf(razazOrodozConsole));
+    // The package system is the main window's, with its download queue.
+    ASSERT_NE(packageSystem, nullptr);
+    EXPECT_EQ(packageSystem->parent(), ide->window());
+    EXPECT_NE(packageSystem->downloads(), nullptr);
     EXPECT_NE(helpBrowser, nullptr);
     EXPECT_EQ(TargetInterfaceFactory::instance(), TargetInterfaceFactory::instance());
     EXPECT_EQ(TargetInterfaceFactory::instance()->infos.size(), 9u);
