@@ -10,6 +10,7 @@
 #include "ide/editor/EditorPart.h"
 #include "ide/explorer/gui/ExplorerPart.h"
 #include "ide/forth/ForthPart.h"
+#include "ide/history/HistoryPart.h"
 #include "ide/langs/gui/LangsPart.h"
 #include "ide/mainwindow/WindowProviders.h"
 #include "ide/mainwindow/WindowServices.h"
@@ -40,6 +41,7 @@ constexpr IdePart kParts[] = {
     {"packages", [](ServiceScope &s) { ide::packages::install(s); }, Needs::Settings},
     {"target views", [](ServiceScope &s) { ide::targetviews::install(s); }, Needs::Settings},
     {"tool windows", [](ServiceScope &s) { ide::toolwindows::install(s); }, Needs::Settings},
+    {"history", [](ServiceScope &s) { ide::history::install(s); }, Needs::Settings},
     {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},
     {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
     {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},

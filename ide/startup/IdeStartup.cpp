@@ -34,6 +34,7 @@
 #include "ide/history/BookmarksWindow.h"
 #include "ide/history/FindWindow.h"
 #include "ide/history/core/FindInFiles.h"
+#include "ide/history/HistoryPart.h"
 #include "ide/history/HistoryWindow.h"
 #include "ide/history/RSSWindow.h"
 #include "ide/history/core/HistoryManager.h"
@@ -274,17 +275,6 @@ int IdeStartup::handOff(OmbrelApplication *application)
     return -1;
 }
 
-void IdeStartup::createHistoryStores()
-{
-    for (const HistoryStoreDefinition &d : historyStoreDefinitions) {
-        auto *store = new HistoryManager(d.key ? QString::fromLatin1(d.key) : QString(), d.model, d.ageing, &m_app);
-        store->setObjectName(QString::fromLatin1(d.name));
-        m_roster.stores[d.name] = store;
-        if (QLatin1String(d.name) == QLatin1String("rssHistory"))
-            rssHistory = store;
-    }
-}
-
 void IdeStartup::build()
 {
     OmbrelIconFactory::installDefaultFactory(new OmbrelIconFactory());
@@ -337,7 +327,8 @@ void IdeStartup::createMainWindow()
                              openSolution(path);
                          },
                          this);
-    MainWindowHooks::createHistoryStores = [this] { createHistoryStores(); };
+    // The history stores are made while the window is built, before its first visit.
+    MainWindowHooks::createHistoryStores = [this] { m_roster.stores = ide::history::createStores(&m_app); };
     DravoOmbrelWindow::targetFactorySource = &TargetInterfaceFactory::instance;
     m_window = new ARMDravoOmbrelWindow();
     MainWindowHooks::createHistoryStores = {};

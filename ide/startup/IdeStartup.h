@@ -66,7 +66,6 @@ public slots:
 
 private:
     void status(const QString &text);
-    void createHistoryStores();
     // The phases of build(), each after its splash message.
     void createBuildLog();
     void createMainWindow();

@@ -79,9 +79,7 @@ OmbrelDockWindow *startPage(const RosterRow &row, RosterContext &c)
     setDashboardHost(host.get());
     auto *page = static_cast<Dashboard *>(roster::standard<Dashboard>(row, c));
     dashboard = page;
-    // The page's links go where every link of the IDE goes.
-    if (c.mainWindow && c.mainWindow->metaObject()->indexOfSlot("linkClicked(QString)") >= 0)
-        QObject::connect(page, SIGNAL(linkClicked(QString)), c.mainWindow, SLOT(linkClicked(QString)));
+    roster::followLinks(page, c);
     return page;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/docking/docking/DockWindowRoster.h"
 
 #include "foundation/ServiceScope.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <algorithm>
 
@@ -52,6 +53,12 @@ QPixmap image(const RosterRow &row)
 {
     QPixmap *p = row.image ? row.image() : nullptr;
     return p ? *p : QPixmap();
+}
+
+void followLinks(OmbrelDockWindow *window, RosterContext &c)
+{
+    if (c.mainWindow && c.mainWindow->metaObject()->indexOfSlot("linkClicked(QString)") >= 0)
+        QObject::connect(window, SIGNAL(linkClicked(QString)), c.mainWindow, SLOT(linkClicked(QString)));
 }
 
 } // namespace roster

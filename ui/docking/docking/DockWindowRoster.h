@@ -77,6 +77,10 @@ const RosterRow *find(const QString &commandName);
 // The row's picture (a null pixmap when it has none).
 QPixmap image(const RosterRow &row);
 
+// An after function: the window's links (its linkClicked(QString) signal) go where every link
+// of the IDE goes, the main window's linkClicked(QString) slot, when it has one.
+void followLinks(OmbrelDockWindow *window, RosterContext &context);
+
 // The common form: caption, image, command name, parent, help anchor.
 template <class Window>
 OmbrelDockWindow *standard(const RosterRow &row, RosterContext &c)

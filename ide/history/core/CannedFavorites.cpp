@@ -1,4 +1,4 @@
-#include "ide/startup/core/CannedFavorites.h"
+#include "ide/history/core/CannedFavorites.h"
 
 #include "ide/history/core/HistoryManager.h"
 
@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-namespace startup {
+namespace ide::history {
 
 namespace {
 
@@ -123,4 +123,4 @@ void addCannedFavorites(HistoryManager &autoAdded, HistoryManager &favorites, co
                           QString::fromUtf8(row.folder), row.rating, row.pinned, QString());
 }
 
-} // namespace startup
+} // namespace ide::history

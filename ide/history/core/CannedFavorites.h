@@ -11,7 +11,7 @@
 
 class HistoryManager;
 
-namespace startup {
+namespace ide::history {
 
 struct CannedFavorite
 {
@@ -42,4 +42,4 @@ void addCannedFavorite(HistoryManager &autoAdded, HistoryManager &favorites, con
 // Offers every built-in favourite in table order.
 void addCannedFavorites(HistoryManager &autoAdded, HistoryManager &favorites, const QString &installationDir);
 
-} // namespace startup
+} // namespace ide::history

@@ -1,0 +1,23 @@
+// The history's part of the IDE, installed by the start-up through its scope before the tool
+// windows are made: the rows of the news, recent files and projects, favourites, waypoints,
+// browser history, tasks, bookmarks, error list and find windows, with the history menus over
+// their stores and the built-in favourites. The stores themselves are made while the main
+// window is built (createStores), before any of these windows.
+#pragma once
+
+#include <map>
+#include <string>
+
+class HistoryManager;
+class QObject;
+class ServiceScope;
+
+namespace ide::history {
+
+void install(ServiceScope &scope);
+
+// Makes every history store of historyStoreDefinitions as a child of the parent, by global
+// name ("fileHistory", ...), and sets rssHistory.
+std::map<std::string, HistoryManager *> createStores(QObject *parent);
+
+} // namespace ide::history
