@@ -10,6 +10,7 @@
 #include "ide/editor/EditorPart.h"
 #include "ide/explorer/gui/ExplorerPart.h"
 #include "ide/forth/ForthPart.h"
+#include "ide/help/HelpPart.h"
 #include "ide/history/HistoryPart.h"
 #include "ide/langs/gui/LangsPart.h"
 #include "ide/mainwindow/WindowProviders.h"
@@ -52,6 +53,7 @@ constexpr IdePart kParts[] = {
     {"editor services", [](ServiceScope &s) { mainwindow::installEditorServices(s); }, Needs::MainWindow},
     {"ELF views", [](ServiceScope &s) { mainwindow::installElfViews(s); }, Needs::MainWindow},
     {"editor", [](ServiceScope &s) { ide::editor::install(s); }, Needs::MainWindow},
+    {"help", [](ServiceScope &s) { ide::help::install(s); }, Needs::DockWindows},
     {"common dialogs", [](ServiceScope &s) { ide::dialogs::install(s); }, Needs::ToolWindows},
     {"script consoles", [](ServiceScope &s) { ide::forth::install(s); }, Needs::ToolWindows},
     {"find services", [](ServiceScope &s) { mainwindow::installFindServices(s); }, Needs::ToolWindows},

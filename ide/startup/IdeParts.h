@@ -15,6 +15,7 @@ namespace startup {
 enum class Needs {
     Settings,    // the environment settings and the GUI definition (before the project system)
     MainWindow,  // the main window, its file types and dialogs
+    DockWindows, // the roster's tool windows, the explorer and the HUDs (before the script system)
     ToolWindows, // the tool windows of the roster, the explorer and the targets window
 };
 

@@ -295,7 +295,7 @@ void IdeStartup::build()
     startup::installParts(startup::Needs::MainWindow, *m_services);
     createToolWindows();
     createHuds();
-    createHelpSystem();
+    startup::installParts(startup::Needs::DockWindows, *m_services);
     createScriptSystem();
     startup::installParts(startup::Needs::ToolWindows, *m_services);
     connectPeers();
@@ -360,18 +360,6 @@ void IdeStartup::createHuds()
     status(QStringLiteral("Creating HUDs..."));
     for (const QString &id : environment->hudList->toStringList(false))
         new HUD(m_window, QUuid(id));
-}
-
-void IdeStartup::createHelpSystem()
-{
-    status(QStringLiteral("Creating Help System..."));
-    helpSystem = new HelpSystem(m_window);
-    // A build tree holds no documentation yet; an installation always does.
-    const QString contents = QTx::rootDirectory() + QStringLiteral("/html/contents.xml");
-    if (QFileInfo::exists(contents))
-        helpSystem->addDefinitionFile(contents);
-    helpSystem->initialize();
-    helpBrowser = new HelpBrowser(m_window);
 }
 
 void IdeStartup::createScriptSystem()

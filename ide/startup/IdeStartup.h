@@ -71,7 +71,6 @@ private:
     void createMainWindow();
     void createToolWindows();
     void createHuds();
-    void createHelpSystem();
     void createScriptSystem();
     // The main window's peers and hooks: the tool windows, stores and systems beside it.
     void connectPeers();
