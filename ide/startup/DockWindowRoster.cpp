@@ -3,7 +3,6 @@
 #include "foundation/ServiceScope.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/editor/ClipboardRingWindow.h"
-#include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/forth/FSConsole.h"
 #include "ide/forth/ScriptWindow.h"
 #include "ide/navigation/gui/OutlineWindow.h"
@@ -24,13 +23,6 @@ using roster::global;
 using roster::standard;
 using roster::standardChars;
 
-// Its command name and help anchor come in the other order.
-OmbrelDockWindow *properties(const RosterRow &row, RosterContext &c)
-{
-    return new PropertiesWindow(QString::fromUtf8(row.caption), roster::image(row), QString::fromLatin1(row.helpAnchor),
-                                c.mainWindow, QString::fromLatin1(row.commandName));
-}
-
 // The Forth console is a page of the script console.
 void scriptPages(OmbrelDockWindow *window, RosterContext &)
 {
@@ -41,8 +33,6 @@ void scriptPages(OmbrelDockWindow *window, RosterContext &)
 }
 
 constexpr RosterRow kRoster[] = {
-    {"PropertiesWindow", "Properties &Window", getViewPropertyPagesPixmap, "PropertiesWindow", "$ide_properties_window",
-     nullptr, global<PropertiesWindow, &propertiesWindow, properties>, nullptr},
     {"ClipboardRingWindow", "Clipboard &Ring", getViewClipboardRingPixmap, "ClipboardRingWindow", "$ide_clipboard_ring",
      nullptr, global<ClipboardRingWindow, &clipboardRingWindow, standard<ClipboardRingWindow>>, nullptr},
     {"WindowsWindow", "&Windows", getWindowWindowsPixmap, "WindowsWindow", "$ide_windows_window", nullptr,

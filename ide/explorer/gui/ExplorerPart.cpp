@@ -8,12 +8,14 @@
 #include "ide/explorer/SourceControlFrontEnd.h"
 #include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/explorer/gui/SourceControlProgress.h"
 #include "project/FileType.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 namespace ide::explorer {
@@ -62,6 +64,18 @@ const QPixmap *genericTextDocument()
     return getGenericTextDocumentPixmap();
 }
 
+// Its command name and help anchor come in the other order.
+OmbrelDockWindow *properties(const RosterRow &row, RosterContext &c)
+{
+    return new PropertiesWindow(QString::fromUtf8(row.caption), roster::image(row), QString::fromLatin1(row.helpAnchor),
+                                c.mainWindow, QString::fromLatin1(row.commandName));
+}
+
+constexpr RosterRow kRows[] = {
+    {"PropertiesWindow", "Properties &Window", getViewPropertyPagesPixmap, "PropertiesWindow", "$ide_properties_window",
+     nullptr, roster::global<PropertiesWindow, &propertiesWindow, properties>, nullptr},
+};
+
 } // namespace
 
 void install(ServiceScope &scope)
@@ -76,6 +90,7 @@ void install(ServiceScope &scope)
     scope.atEnd([] { SourceCodeControlSystem::setCommandWaiter({}); });
     OmbrelCodeEdit::setSourceControl(&editorSourceControl);
     scope.atEnd([] { OmbrelCodeEdit::setSourceControl(nullptr); });
+    roster::install(scope, kRows);
 }
 
 } // namespace ide::explorer
