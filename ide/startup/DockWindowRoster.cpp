@@ -2,7 +2,6 @@
 
 #include "foundation/ServiceScope.h"
 #include "foundation/images/ImageGetters.h"
-#include "ide/editor/ClipboardRingWindow.h"
 #include "ide/forth/FSConsole.h"
 #include "ide/forth/ScriptWindow.h"
 #include "ide/navigation/gui/OutlineWindow.h"
@@ -33,8 +32,6 @@ void scriptPages(OmbrelDockWindow *window, RosterContext &)
 }
 
 constexpr RosterRow kRoster[] = {
-    {"ClipboardRingWindow", "Clipboard &Ring", getViewClipboardRingPixmap, "ClipboardRingWindow", "$ide_clipboard_ring",
-     nullptr, global<ClipboardRingWindow, &clipboardRingWindow, standard<ClipboardRingWindow>>, nullptr},
     {"WindowsWindow", "&Windows", getWindowWindowsPixmap, "WindowsWindow", "$ide_windows_window", nullptr,
      global<WindowsWindow, &windowsWindow, standard<WindowsWindow>>, nullptr},
     {"OutputWindow", "&Output", getViewOutputPixmap, "OutputWindow", "$ide_output_window", nullptr,
