@@ -4,8 +4,6 @@
 #include "foundation/images/ImageGetters.h"
 #include "ide/forth/FSConsole.h"
 #include "ide/forth/ScriptWindow.h"
-#include "ide/navigation/gui/OutlineWindow.h"
-#include "ide/navigation/gui/SourceBrowserWindow.h"
 #include "project/SessionManager.h"
 #include "project/SessionObject.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
@@ -38,10 +36,6 @@ constexpr RosterRow kRoster[] = {
      global<OutputWindow, &outputWindow, standardChars<OutputWindow>>, nullptr},
     {"ScriptWindow", "&Script Console", getViewJavaScriptConsolePixmap, "ScriptWindow", "$ide_script_console_window",
      nullptr, standard<ScriptWindow>, scriptPages},
-    {"OutlineWindow", "Code O&utline", getSourceBrowserMacroIconPixmap, "OutlineWindow", "$ide_outline_window", nullptr,
-     global<OutlineWindow, &outlineWindow, standard<OutlineWindow>>, nullptr},
-    {"SourceBrowserWindow", "Source &Navigator", getViewSourceBrowserPixmap, "SourceNavigatorWindow",
-     "$ide_source_navigator", nullptr, global<SourceBrowserWindow, &sourceBrowserWindow, standard<SourceBrowserWindow>>, nullptr},
 };
 
 } // namespace

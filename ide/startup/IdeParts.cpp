@@ -15,7 +15,7 @@
 #include "ide/langs/gui/LangsPart.h"
 #include "ide/mainwindow/WindowProviders.h"
 #include "ide/mainwindow/WindowServices.h"
-#include "ide/navigation/NavigationPart.h"
+#include "ide/navigation/gui/NavigationPart.h"
 #include "ide/packages/startpage/PackagesPart.h"
 #include "ide/targetviews/TargetViewsPart.h"
 #include "ide/toolwindows/ToolWindowsPart.h"
