@@ -1,8 +1,13 @@
 #include "ide/forth/ForthPart.h"
 
 #include "foundation/ServiceScope.h"
+#include "foundation/images/ImageGetters.h"
+#include "ide/forth/FSConsole.h"
 #include "ide/forth/ScriptWindow.h"
 #include "script/ScriptConsole.h"
+#include "ui/docking/docking/DockWindowRoster.h"
+
+FSConsole *razazOrodozConsole = nullptr;
 
 namespace ide::forth {
 
@@ -18,11 +23,26 @@ struct ScriptEcho : ScriptConsole
     }
 } scriptEcho;
 
+// The Forth console is a page of the script console.
+void scriptPages(OmbrelDockWindow *window, RosterContext &)
+{
+    if (auto *script = qobject_cast<ScriptWindow *>(window)) {
+        razazOrodozConsole = new FSConsole(script);
+        script->addWidget(QStringLiteral("RazazOrodoz"), razazOrodozConsole);
+    }
+}
+
+constexpr RosterRow kRows[] = {
+    {"ScriptWindow", "&Script Console", getViewJavaScriptConsolePixmap, "ScriptWindow", "$ide_script_console_window",
+     nullptr, roster::standard<ScriptWindow>, scriptPages},
+};
+
 } // namespace
 
 void install(ServiceScope &scope)
 {
     scope.set(scriptConsole, &scriptEcho);
+    roster::install(scope, kRows);
 }
 
 } // namespace ide::forth

@@ -1,8 +1,14 @@
-// The script consoles' part of the IDE, installed by the start-up through its scope: what the
-// scripts the IDE runs print (WScript.Echo) goes to the ECMAScript console.
+// The script consoles' part of the IDE, installed by the start-up through its scope before the
+// tool windows are made: what the scripts the IDE runs print (WScript.Echo) goes to the
+// ECMAScript console, and the script console's row, whose window gets the Forth console as a
+// page.
 #pragma once
 
+class FSConsole;
 class ServiceScope;
+
+// The Forth console, a page of the script console; null until the roster makes it.
+extern FSConsole *razazOrodozConsole;
 
 namespace ide::forth {
 

@@ -2,15 +2,11 @@
 
 #include "foundation/ServiceScope.h"
 #include "foundation/images/ImageGetters.h"
-#include "ide/forth/FSConsole.h"
-#include "ide/forth/ScriptWindow.h"
 #include "project/SessionManager.h"
 #include "project/SessionObject.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/docking/WindowsWindow.h"
 #include "ui/docking/output/OutputWindow.h"
-
-FSConsole *razazOrodozConsole = nullptr;
 
 namespace startup {
 
@@ -20,22 +16,11 @@ using roster::global;
 using roster::standard;
 using roster::standardChars;
 
-// The Forth console is a page of the script console.
-void scriptPages(OmbrelDockWindow *window, RosterContext &)
-{
-    if (auto *script = qobject_cast<ScriptWindow *>(window)) {
-        razazOrodozConsole = new FSConsole(script);
-        script->addWidget(QStringLiteral("RazazOrodoz"), razazOrodozConsole);
-    }
-}
-
 constexpr RosterRow kRoster[] = {
     {"WindowsWindow", "&Windows", getWindowWindowsPixmap, "WindowsWindow", "$ide_windows_window", nullptr,
      global<WindowsWindow, &windowsWindow, standard<WindowsWindow>>, nullptr},
     {"OutputWindow", "&Output", getViewOutputPixmap, "OutputWindow", "$ide_output_window", nullptr,
      global<OutputWindow, &outputWindow, standardChars<OutputWindow>>, nullptr},
-    {"ScriptWindow", "&Script Console", getViewJavaScriptConsolePixmap, "ScriptWindow", "$ide_script_console_window",
-     nullptr, standard<ScriptWindow>, scriptPages},
 };
 
 } // namespace

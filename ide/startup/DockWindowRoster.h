@@ -12,11 +12,7 @@
 #include <span>
 #include <vector>
 
-class FSConsole;
 class ServiceScope;
-
-// The Forth console, a page of the script console; null until the roster makes it.
-extern FSConsole *razazOrodozConsole;
 
 namespace startup {
 

@@ -27,6 +27,7 @@
 #include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/FSConsole.h"
+#include "ide/forth/ForthPart.h"
 #include "ide/navigation/gui/OutlineWindow.h"
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/help/HelpSystem.h"

@@ -34,6 +34,7 @@
 #include "ui/docking/output/OutputWindow.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/FSConsole.h"
+#include "ide/forth/ForthPart.h"
 #include "ide/help/HelpView.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
