@@ -1,53 +1,42 @@
 #include "ide/startup/DockWindowRoster.h"
 
-#include "foundation/ServiceScope.h"
-#include "foundation/images/ImageGetters.h"
 #include "project/SessionManager.h"
 #include "project/SessionObject.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
-#include "ui/docking/docking/WindowsWindow.h"
-#include "ui/docking/output/OutputWindow.h"
 
 namespace startup {
 
 namespace {
 
-using roster::global;
-using roster::standard;
-using roster::standardChars;
-
-constexpr RosterRow kRoster[] = {
-    {"WindowsWindow", "&Windows", getWindowWindowsPixmap, "WindowsWindow", "$ide_windows_window", nullptr,
-     global<WindowsWindow, &windowsWindow, standard<WindowsWindow>>, nullptr},
-    {"OutputWindow", "&Output", getViewOutputPixmap, "OutputWindow", "$ide_output_window", nullptr,
-     global<OutputWindow, &outputWindow, standardChars<OutputWindow>>, nullptr},
-};
-
-} // namespace
-
-void installRosterRows(ServiceScope &scope)
-{
-    roster::install(scope, kRoster);
-}
-
-namespace {
-
-// The rows' command names in creation order. "PackageSystem" is a step (the package system,
-// which the start page reads, is made right after the tasks window).
+// The rows' command names in creation order, each with the part that installs it.
+// "PackageSystem" is a step: the package system, which the start page reads, is made right after
+// the tasks window.
 constexpr const char *kCreationOrder[] = {
-    "MemoryUsageWindow",  "LatestNewsWindow",       "FileHistoryWindow",   "ProjectHistoryWindow",
-    "FavoritesWindow",    "WaypointsWindow",        "BrowserHistoryWindow", "TasksWindow",
-    "PackageSystem",
-    "CalcpadWindow",      "PropertiesWindow",       "TerminalEmulatorWindow", "DiskExplorerWindow",
-    "BookmarksWindow",    "ErrorsWindow",           "ClipboardRingWindow", "WindowsWindow",
-    "OutputWindow",       "FindWindow",             "ScriptWindow",        "SymbolBrowserWindow",
-    "BreakpointsWindow",  "OutlineWindow",          "DebugImmediateWindow", "LocalsWindow",
-    "GlobalsWindow",      "AutosWindow",            "Watch1Window",        "Watch2Window",
-    "Watch3Window",       "Watch4Window",           "Registers1Window",    "Registers2Window",
-    "Registers3Window",   "Registers4Window",       "ThreadsWindow",       "CallsWindow",
-    "Memory1Window",      "Memory2Window",          "Memory3Window",       "Memory4Window",
-    "ICEWindow",          "ETMWindow",              "DisassemblyWindow",   "ExecutionTraceWindow",
-    "Dashboard",          "ExecutionCountsWindow",  "SourceNavigatorWindow",
+    "MemoryUsageWindow",                                              // target views
+    "LatestNewsWindow", "FileHistoryWindow", "ProjectHistoryWindow",  // history
+    "FavoritesWindow", "WaypointsWindow", "BrowserHistoryWindow", "TasksWindow",
+    "PackageSystem",                                                  // packages
+    "CalcpadWindow",                                                  // target views
+    "PropertiesWindow",                                               // project explorer
+    "TerminalEmulatorWindow", "DiskExplorerWindow",                   // tool windows
+    "BookmarksWindow", "ErrorsWindow",                                // history
+    "ClipboardRingWindow",                                            // editor
+    "WindowsWindow", "OutputWindow",                                  // docking windows
+    "FindWindow",                                                     // history
+    "ScriptWindow",                                                   // script consoles
+    "SymbolBrowserWindow", "BreakpointsWindow",                       // debug views
+    "OutlineWindow",                                                  // navigation
+    "DebugImmediateWindow", "LocalsWindow", "GlobalsWindow",          // debug views
+    "AutosWindow", "Watch1Window", "Watch2Window", "Watch3Window", "Watch4Window",
+    "Registers1Window", "Registers2Window", "Registers3Window",       // target views
+    "Registers4Window",
+    "ThreadsWindow", "CallsWindow",                                   // debug views
+    "Memory1Window", "Memory2Window", "Memory3Window", "Memory4Window", // target views
+    "ICEWindow", "ETMWindow", "DisassemblyWindow",
+    "ExecutionTraceWindow",                                           // debug views
+    "Dashboard",                                                      // packages
+    "ExecutionCountsWindow",                                          // debug views
+    "SourceNavigatorWindow",                                          // navigation
 };
 
 bool placed(const RosterRow *row)

@@ -12,8 +12,6 @@
 #include <span>
 #include <vector>
 
-class ServiceScope;
-
 namespace startup {
 
 using ::RosterContext;
@@ -33,8 +31,5 @@ void createDockWindows(RosterContext &context);
 // window") and per installed row the order does not place ("roster <name>: not in the creation
 // order"), in that order.
 QStringList rosterGaps();
-
-// The rows the start-up itself still installs.
-void installRosterRows(ServiceScope &scope);
 
 } // namespace startup

@@ -1,7 +1,5 @@
 #include "ide/startup/IdeParts.h"
 
-#include "ide/startup/DockWindowRoster.h"
-
 #include "expr/SimpleExpressionParser.h"
 #include "foundation/ServiceScope.h"
 #include "foundation/gui/CheckedFileMessages.h"
@@ -19,6 +17,7 @@
 #include "ide/packages/startpage/PackagesPart.h"
 #include "ide/targetviews/TargetViewsPart.h"
 #include "ide/toolwindows/ToolWindowsPart.h"
+#include "ui/docking/docking/DockingPart.h"
 
 #include <algorithm>
 
@@ -36,8 +35,8 @@ constexpr IdePart kParts[] = {
     {"checked-file messages", [](ServiceScope &s) { QTx::installStandardCheckedFileHooks(s); }, Needs::Settings},
     // The constant expressions of XML directives (memory maps, GUI definitions).
     {"constant evaluator", [](ServiceScope &s) { SimpleExpressionParser::install(s); }, Needs::Settings},
-    // The tool windows' rows that no library installs yet.
-    {"start-up roster", [](ServiceScope &s) { startup::installRosterRows(s); }, Needs::Settings},
+    // The docking layer's own windows: the Windows window and the Output window.
+    {"docking windows", [](ServiceScope &s) { docking::install(s); }, Needs::Settings},
     {"debug views", [](ServiceScope &s) { ide::debugviews::install(s); }, Needs::Settings},
     {"packages", [](ServiceScope &s) { ide::packages::install(s); }, Needs::Settings},
     {"target views", [](ServiceScope &s) { ide::targetviews::install(s); }, Needs::Settings},
