@@ -35,16 +35,18 @@ constexpr IdePart kParts[] = {
     {"checked-file messages", [](ServiceScope &s) { QTx::installStandardCheckedFileHooks(s); }, Needs::Settings},
     // The constant expressions of XML directives (memory maps, GUI definitions).
     {"constant evaluator", [](ServiceScope &s) { SimpleExpressionParser::install(s); }, Needs::Settings},
-    // The docking layer's own windows: the Windows window and the Output window.
+    // The rows of the tool windows, each installed by the library that owns the window (the
+    // roster makes them once the main window exists, in the start-up's creation order), with
+    // each library's other seams; in the order of the layers.
     {"docking windows", [](ServiceScope &s) { docking::install(s); }, Needs::Settings},
-    {"debug views", [](ServiceScope &s) { ide::debugviews::install(s); }, Needs::Settings},
-    {"packages", [](ServiceScope &s) { ide::packages::install(s); }, Needs::Settings},
-    {"target views", [](ServiceScope &s) { ide::targetviews::install(s); }, Needs::Settings},
-    {"tool windows", [](ServiceScope &s) { ide::toolwindows::install(s); }, Needs::Settings},
-    {"history", [](ServiceScope &s) { ide::history::install(s); }, Needs::Settings},
-    {"script consoles", [](ServiceScope &s) { ide::forth::install(s); }, Needs::Settings},
-    {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},
     {"project explorer", [](ServiceScope &s) { ide::explorer::install(s); }, Needs::Settings},
+    {"debug views", [](ServiceScope &s) { ide::debugviews::install(s); }, Needs::Settings},
+    {"target views", [](ServiceScope &s) { ide::targetviews::install(s); }, Needs::Settings},
+    {"packages", [](ServiceScope &s) { ide::packages::install(s); }, Needs::Settings},
+    {"navigation", [](ServiceScope &s) { ide::navigation::install(s); }, Needs::Settings},
+    {"history", [](ServiceScope &s) { ide::history::install(s); }, Needs::Settings},
+    {"tool windows", [](ServiceScope &s) { ide::toolwindows::install(s); }, Needs::Settings},
+    {"script consoles", [](ServiceScope &s) { ide::forth::install(s); }, Needs::Settings},
     {"debug views host", [](ServiceScope &s) { mainwindow::installDebugViewsHost(s); }, Needs::Settings},
     {"main window makers", [](ServiceScope &s) { mainwindow::installWindowMakers(s); }, Needs::Settings},
     {"main window services", [](ServiceScope &s) { mainwindow::installWindowServices(s); }, Needs::MainWindow},
@@ -53,6 +55,8 @@ constexpr IdePart kParts[] = {
     {"editor services", [](ServiceScope &s) { mainwindow::installEditorServices(s); }, Needs::MainWindow},
     {"ELF views", [](ServiceScope &s) { mainwindow::installElfViews(s); }, Needs::MainWindow},
     {"editor", [](ServiceScope &s) { ide::editor::install(s); }, Needs::MainWindow},
+    // The help system and browser, made after the tool windows and the HUDs, before the
+    // script system.
     {"help", [](ServiceScope &s) { ide::help::install(s); }, Needs::DockWindows},
     {"common dialogs", [](ServiceScope &s) { ide::dialogs::install(s); }, Needs::ToolWindows},
     {"find services", [](ServiceScope &s) { mainwindow::installFindServices(s); }, Needs::ToolWindows},

@@ -296,6 +296,7 @@ void IdeStartup::build()
     startup::installParts(startup::Needs::MainWindow, *m_services);
     createToolWindows();
     createHuds();
+    // "Creating Help System...": the help part.
     startup::installParts(startup::Needs::DockWindows, *m_services);
     createScriptSystem();
     startup::installParts(startup::Needs::ToolWindows, *m_services);

@@ -66,7 +66,8 @@ public slots:
 
 private:
     void status(const QString &text);
-    // The phases of build(), each after its splash message.
+    // The phases of build(), each after its splash message (the help system's phase is the
+    // help part's, installed with the parts that need the tool windows and the HUDs).
     void createBuildLog();
     void createMainWindow();
     void createToolWindows();
