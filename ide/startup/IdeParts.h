@@ -1,7 +1,7 @@
 // The parts of the IDE in start-up order: each part's install function installs that part's
-// services, hooks and providers into the lower layers' seams through the start-up's scope,
-// which removes them again when the start-up ends. A part is installed once what it needs is
-// there; the start-up runs the rows of each stage at that stage of its build.
+// services, hooks, providers and tool-window rows into the lower layers' seams through the
+// start-up's scope, which removes them again when the start-up ends. A part is installed once
+// what it needs is there; the start-up runs the rows of each stage at that stage of its build.
 #pragma once
 
 #include <span>
@@ -16,7 +16,7 @@ enum class Needs {
     Settings,    // the environment settings and the GUI definition (before the project system)
     MainWindow,  // the main window, its file types and dialogs
     DockWindows, // the roster's tool windows, the explorer and the HUDs (before the script system)
-    ToolWindows, // the tool windows of the roster, the explorer and the targets window
+    ToolWindows, // all of that, the script system and the targets window
 };
 
 struct IdePart
