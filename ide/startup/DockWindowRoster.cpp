@@ -93,9 +93,14 @@ QStringList rosterGaps()
     for (const char *name : kCreationOrder)
         if (!roster::find(QString::fromLatin1(name)))
             lines << QStringLiteral("roster %1: no part installs this window").arg(QLatin1String(name));
-    for (const RosterRow *row : roster::installedRows())
+    for (const RosterRow *row : roster::installedRows()) {
+        const QString name = QString::fromLatin1(row->commandName);
         if (!placed(row))
-            lines << QStringLiteral("roster %1: not in the creation order").arg(QLatin1String(row->commandName));
+            lines << QStringLiteral("roster %1: not in the creation order").arg(name);
+        // Only the first row of a name is made.
+        if (roster::find(name) != row)
+            lines << QStringLiteral("roster %1: installed by two parts").arg(name);
+    }
     return lines;
 }
 

@@ -28,8 +28,9 @@ std::vector<RosterRow> dockWindowRoster();
 void createDockWindows(RosterContext &context);
 
 // One line per place of the order that no part fills ("roster <name>: no part installs this
-// window") and per installed row the order does not place ("roster <name>: not in the creation
-// order"), in that order.
+// window"), per installed row the order does not place ("roster <name>: not in the creation
+// order") and per row whose name an earlier row has ("roster <name>: installed by two parts";
+// only the first is made), in that order.
 QStringList rosterGaps();
 
 } // namespace startup

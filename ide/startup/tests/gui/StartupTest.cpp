@@ -7,6 +7,7 @@
 #include "ide/startup/WiringReport.h"
 
 #include "foundation/QTxHost.h"
+#include "foundation/ServiceScope.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/dialogs/FileDialog.h"
@@ -683,6 +684,28 @@ TEST_F(Ide, TheRosterMakesEveryInstalledWindowInItsOrder)
             expected << QString::fromLatin1(name);
     EXPECT_EQ(made, expected);
     EXPECT_EQ(made.size(), ide->roster().windows.size());
+}
+
+// A row the order does not place and a second row of a name are wiring faults while installed,
+// and go with their scope.
+TEST_F(Ide, RosterGapsNameUnplacedAndDoubleRows)
+{
+    static constexpr RosterRow extra[] = {
+        {"OutputWindow", "Spare", nullptr, "SpareWindow", "$spare", nullptr, nullptr, nullptr},
+        {"OutputWindow", "Second Output", nullptr, "OutputWindow", "$second", nullptr, nullptr, nullptr},
+    };
+    {
+        ServiceScope scope;
+        roster::install(scope, extra);
+        EXPECT_EQ(startup::rosterGaps(), (QStringList{QStringLiteral("roster SpareWindow: not in the creation order"),
+                                                      QStringLiteral("roster OutputWindow: installed by two parts")}));
+        // The first row of a name is the one made; an unplaced row is made after the placed ones.
+        EXPECT_EQ(roster::find(QStringLiteral("OutputWindow"))->helpAnchor, std::string("$ide_output_window"));
+        const std::vector<RosterRow> rows = startup::dockWindowRoster();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_STREQ(rows.back().commandName, "SpareWindow");
+    }
+    EXPECT_TRUE(startup::rosterGaps().isEmpty()) << startup::rosterGaps().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
