@@ -7,7 +7,9 @@ BaseType::~BaseType() = default;
 QString SimpleType::dump() const
 {
     static const char *const names[] = {"char", "short", "int", "long", "long long"};
-    QString text = isUnsigned ? QStringLiteral("unsigned ") : QString();
+    QString text = isUnsigned ? QStringLiteral("unsigned ")
+                   : isSigned && kind == Char ? QStringLiteral("signed ")
+                                              : QString();
     text += QLatin1String(kind >= 0 && kind <= 4 ? names[kind] : "int");
     return text;
 }

@@ -24,11 +24,15 @@ class SimpleType : public BaseType
 {
 public:
     enum Kind : int { Char = 0, Short = 1, Int = 2, Long = 3, LongLong = 4 };
-    SimpleType(int kind, bool isUnsigned) : kind(kind), isUnsigned(isUnsigned) {}
+    SimpleType(int kind, bool isUnsigned, bool isSigned = false)
+        : kind(kind), isUnsigned(isUnsigned), isSigned(isSigned && !isUnsigned) {}
     QString dump() const override;
 
     int kind;
     bool isUnsigned;
+    // Written "signed": only a char tells it apart, as in C, where char, signed char and
+    // unsigned char are three types and plain char's signedness is the target's.
+    bool isSigned;
 };
 
 // A name that the evaluator's isUserTypeName accepted ("struct s" included).

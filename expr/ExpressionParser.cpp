@@ -553,6 +553,7 @@ std::unique_ptr<BaseType> ExpressionParser::simpleType()
     std::unique_ptr<BaseType> result;
     bool modifier = false;
     bool isUnsigned = false;
+    bool isSigned = false;
     bool longSeen = false;
     while (lexer->currentToken == Tok::Identifier) {
         if (lexer->identIs("long")) {
@@ -564,10 +565,12 @@ std::unique_ptr<BaseType> ExpressionParser::simpleType()
         } else if (lexer->identIs("short")) {
             result = std::make_unique<SimpleType>(SimpleType::Short, isUnsigned);
         } else if (lexer->identIs("char")) {
-            result = std::make_unique<SimpleType>(SimpleType::Char, isUnsigned);
+            result = std::make_unique<SimpleType>(SimpleType::Char, isUnsigned, isSigned);
         } else if (lexer->identIs("unsigned")) {
             isUnsigned = modifier = true;
-        } else if (lexer->identIs("signed") || lexer->identIs("const") || lexer->identIs("volatile")) {
+        } else if (lexer->identIs("signed")) {
+            isSigned = modifier = true;
+        } else if (lexer->identIs("const") || lexer->identIs("volatile")) {
             modifier = true;
         } else if (isUserTypeName(lexer->strTok())) {
             result = std::make_unique<UserType>(lexer->currentText);

@@ -110,7 +110,10 @@ DwarfExpressionEvaluator::DwarfExpressionEvaluator(Endian::EndianType order, uns
       m_unit(std::make_unique<DwarfCompilationUnit>(order))
 {
     const int word = int(size);
-    charType = mkBaseType("char", ATE_signed_char, 1);
+    // Plain char is unsigned on ARM (the procedure call standard's choice); a program's own
+    // "char" base type, where it has one, decides instead (getType).
+    charType = mkBaseType("char", ATE_unsigned_char, 1);
+    signedCharType = mkBaseType("signed char", ATE_signed_char, 1);
     unsignedCharType = mkBaseType("unsigned char", ATE_unsigned_char, 1);
     shortType = mkBaseType("short", ATE_signed, 2);
     unsignedShortType = mkBaseType("unsigned short", ATE_unsigned, 2);
@@ -619,6 +622,16 @@ ExpressionType DwarfExpressionEvaluator::addressSizeString(VarInfo *v, unsigned 
     return ExpressionType(QStringLiteral("@") + v->getValueAsString(), int(size));
 }
 
+// The program's own plain char where its debug information has one (its encoding is the
+// compiler's choice for the target), else the ARM one.
+DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::plainCharType()
+{
+    DwarfDebuggingInformationEntry *own = m_dwarf ? m_dwarf->getGlobalType("char") : nullptr;
+    if (own && own->tag == TAG_base_type && getTypeSize(own) == 1)
+        return own;
+    return charType;
+}
+
 DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::getType(BaseType *type)
 {
     if (!type)
@@ -627,7 +640,7 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::getType(BaseType *type
         const bool u = simple->isUnsigned;
         switch (simple->kind) {
         case SimpleType::Char:
-            return u ? unsignedCharType : charType;
+            return u ? unsignedCharType : simple->isSigned ? signedCharType : plainCharType();
         case SimpleType::Short:
             return u ? unsignedShortType : shortType;
         case SimpleType::Int:

@@ -122,6 +122,7 @@ public:
     bool optimisedAway(DwarfDebuggingInformationEntry *entry);
     ExpressionType addressSizeString(VarInfo *v, unsigned int size);
     DwarfDebuggingInformationEntry *getType(BaseType *type);
+    DwarfDebuggingInformationEntry *plainCharType();
 
     // Markers. getMarker throws "no location for symbol".
     VarInfo *getVarInfo(DwarfDebuggingInformationEntry *entry, DwarfAttributeValue location);
@@ -195,7 +196,7 @@ public:
     ExpressionType elementPointer(DwarfDebuggingInformationEntry *type, uint64_t address);
 
     // The built-in types.
-    DwarfDebuggingInformationEntry *charType, *unsignedCharType, *shortType, *unsignedShortType, *intType,
+    DwarfDebuggingInformationEntry *charType, *signedCharType, *unsignedCharType, *shortType, *unsignedShortType, *intType,
         *unsignedIntType, *longType, *unsignedLongType, *longLongType, *unsignedLongLongType, *voidType;
 
     // Deepest nesting of types followed by the size, name and formatting walks: deeper (or

@@ -318,56 +318,22 @@ std::optional<double> gdbNumber(const QString &natural, const QString &hex)
     return gdbNumber(natural);
 }
 
-// Operators, casts, sizeof, literals and names at the program set's globals, against gdb's
-// print over the same file: each either has gdb's value (integers and addresses exactly,
-// floating values to 7 digits, enumerators by their number) or, where gdb refuses it, an
-// error that says what is wrong.
-TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
+// The data at its run address (the download image holds it at its load address in flash),
+// as gdb reads it from the file.
+void loadRunData(TestEvaluator &ev, const QString &elf)
 {
-    const QString elf = fixtures::build({QStringLiteral("gdbset-expressions"), {"gdbset/gdbset.c"},
-                                         {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4", "-nostartfiles"},
-                                         fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
-                                         {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")}});
-    ASSERT_FALSE(elf.isEmpty());
-    TestEvaluator ev;
-    ASSERT_TRUE(ev.load(elf));
-    // The data at its run address (the download image holds it at its load address in flash),
-    // as gdb reads it from the file.
     const QByteArray image = fixtures::readAll(elf);
     for (const fixtures::SectionRow &section : fixtures::readelfSections(elf))
         if (section.name == QLatin1String(".data"))
             for (uint32_t i = 0; i < section.size; ++i)
                 ev.memory[section.addr + i] = uint8_t(image.at(qsizetype(section.offset + i)));
-    const QStringList expressions = {
-        // pointer arithmetic scales by the pointed-to type
-        "first + 1", "first + 3", "&stock[2] - first", "&stock[3] - &stock[1]", "*(first + 2)", "(first + 1)->count",
-        "(first + 1)->name", "first[2].count", "(first + 2)->price", "stock[1].next - first", "1 + first", "&stock[3] - 1",
-        // floating values in relations and arithmetic
-        "ratio > 0.5", "value > 1.0", "ratio < value", "ratio == 0.75", "ratio != 0.75", "value >= 2.5", "(float)1/3",
-        "ratio * 2", "value / 2", "ratio + value", "-ratio", "stock[3].price > 0.25", "stock[1].price * 8",
-        // sizeof of expressions, with and without parentheses
-        "sizeof ratio", "sizeof(ratio)", "sizeof stock", "sizeof stock[1]", "sizeof *first", "sizeof(stock) / sizeof stock[0]",
-        "sizeof(struct item)", "sizeof(int)", "sizeof(double)", "sizeof(char)", "sizeof(struct item *)",
-        "sizeof(unsigned short)",
-        // character literals, enumerators, the conditional operator
-        "'A'", "'A' + 1", "letter", "letter == 'B'", "'\\n'", "kind", "TOOL", "kind == TOOL", "HAMMER", "kind != SAW",
-        "ratio > 0.5 ? 1 : 2", "kind == TOOL ? 10 : 20", "ratio < 0.5 ? 1 : value > 2.0 ? 3 : 4",
-        // conversions between integer and floating types; exponents
-        "(int)290.5", "(int)ratio", "(double)7 / 2", "(int)-2.75", "(unsigned char)300.0", "1.5e3 * 2", "2.5E-1",
-        "1e2 + 1", "(float)2 / 8",
-        // the vector table at address 0 is the program's own object
-        "vectors[1]", "vectors[7]", "sizeof vectors", "sizeof vectors[0]", "vectors[2] == vectors[3]",
-        // function addresses, enumerators in arithmetic
-        "&main", "&add", "&main == &main", "&add != &main", "TOOL + 1", "SAW * 2", "kind + 1", "HAMMER - 1",
-        "TOOL == 2", "-TOOL", "~SAW", "(int)kind", "kind * 3", "TOOL << 2", "SAW ? 5 : 6", "sizeof(enum tool)",
-        "sizeof TOOL", "(enum tool)1", "stock[SAW].count", "&stock[TOOL]", "*&ratio", "!kind",
-        // malformed and refused expressions
-        "1 +", "(1", "stock[", "ratio % 2", "&3", "*ratio", "ratio[1]", "first.count", "kind->x",
-        "1 / 0", "main + 1", "sizeof(struct nosuch)", "(struct nosuch *)first", "''",
-        // unknown names
-        "nosuchname", "nosuchname + 1", "stock[1].nosuchmember",
-        "sizeof(stock)", // gdb's status is its last command's
-    };
+}
+
+// Each expression either has gdb's value (integers and addresses exactly, floating values to 7
+// digits, enumerators by their number, a floating value where gdb's is one) or, where gdb
+// refuses it, an error that says what is wrong.
+void expectGdbsValues(TestEvaluator &ev, const QString &elf, const QStringList &expressions)
+{
     const std::vector<GdbAnswer> gdb = askGdb(elf, expressions);
     for (int i = 0; i < expressions.size(); ++i) {
         const QString &e = expressions.at(i);
@@ -414,8 +380,58 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
         default: ADD_FAILURE() << "kind " << int(v.getType()) << ", gdb " << g.natural.toStdString(); continue;
         }
         const bool floating = v.getType() == ExpressionType::Floating;
+        static const QRegularExpression floatingType(QStringLiteral("^(float|double|long double)$"));
+        EXPECT_EQ(floating, floatingType.match(g.type).hasMatch()) << "kind " << int(v.getType()) << ", gdb's type "
+                                                                   << g.type.toStdString();
         EXPECT_NEAR(ours, *theirs, floating ? std::abs(*theirs) * 1e-7 : 0.0) << "gdb " << g.natural.toStdString();
     }
+}
+
+// Operators, casts, sizeof, literals and names at the program set's globals, against gdb's
+// print over the same file: each either has gdb's value (integers and addresses exactly,
+// floating values to 7 digits, enumerators by their number) or, where gdb refuses it, an
+// error that says what is wrong.
+TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
+{
+    const QString elf = fixtures::build({QStringLiteral("gdbset-expressions"), {"gdbset/gdbset.c"},
+                                         {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4", "-nostartfiles"},
+                                         fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
+                                         {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")}});
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    loadRunData(ev, elf);
+    const QStringList expressions = {
+        // pointer arithmetic scales by the pointed-to type
+        "first + 1", "first + 3", "&stock[2] - first", "&stock[3] - &stock[1]", "*(first + 2)", "(first + 1)->count",
+        "(first + 1)->name", "first[2].count", "(first + 2)->price", "stock[1].next - first", "1 + first", "&stock[3] - 1",
+        // floating values in relations and arithmetic
+        "ratio > 0.5", "value > 1.0", "ratio < value", "ratio == 0.75", "ratio != 0.75", "value >= 2.5", "(float)1/3",
+        "ratio * 2", "value / 2", "ratio + value", "-ratio", "stock[3].price > 0.25", "stock[1].price * 8",
+        // sizeof of expressions, with and without parentheses
+        "sizeof ratio", "sizeof(ratio)", "sizeof stock", "sizeof stock[1]", "sizeof *first", "sizeof(stock) / sizeof stock[0]",
+        "sizeof(struct item)", "sizeof(int)", "sizeof(double)", "sizeof(char)", "sizeof(struct item *)",
+        "sizeof(unsigned short)",
+        // character literals, enumerators, the conditional operator
+        "'A'", "'A' + 1", "letter", "letter == 'B'", "'\\n'", "kind", "TOOL", "kind == TOOL", "HAMMER", "kind != SAW",
+        "ratio > 0.5 ? 1 : 2", "kind == TOOL ? 10 : 20", "ratio < 0.5 ? 1 : value > 2.0 ? 3 : 4",
+        // conversions between integer and floating types; exponents
+        "(int)290.5", "(int)ratio", "(double)7 / 2", "(int)-2.75", "(unsigned char)300.0", "1.5e3 * 2", "2.5E-1",
+        "1e2 + 1", "(float)2 / 8",
+        // the vector table at address 0 is the program's own object
+        "vectors[1]", "vectors[7]", "sizeof vectors", "sizeof vectors[0]", "vectors[2] == vectors[3]",
+        // function addresses, enumerators in arithmetic
+        "&main", "&add", "&main == &main", "&add != &main", "TOOL + 1", "SAW * 2", "kind + 1", "HAMMER - 1",
+        "TOOL == 2", "-TOOL", "~SAW", "(int)kind", "kind * 3", "TOOL << 2", "SAW ? 5 : 6", "sizeof(enum tool)",
+        "sizeof TOOL", "(enum tool)1", "stock[SAW].count", "&stock[TOOL]", "*&ratio", "!kind",
+        // malformed and refused expressions
+        "1 +", "(1", "stock[", "ratio % 2", "&3", "*ratio", "ratio[1]", "first.count", "kind->x",
+        "1 / 0", "main + 1", "sizeof(struct nosuch)", "(struct nosuch *)first", "''",
+        // unknown names
+        "nosuchname", "nosuchname + 1", "stock[1].nosuchmember",
+        "sizeof(stock)", // gdb's status is its last command's
+    };
+    expectGdbsValues(ev, elf, expressions);
     // The DWARF types of objects, gdb's whatis beside the names this system gives them (its
     // rules in the known-differences file: "????" for a subroutine type, "[]" without bounds).
     const std::vector<std::pair<QString, QStringList>> typed = {
@@ -439,6 +455,27 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
         }
         EXPECT_EQ(ours, typed[i].second.at(1));
     }
+}
+
+
+// C's conversions: plain char is unsigned on ARM and a type apart from signed char.
+TEST(ExprGdbOracle, CharSignednessPromotionsAndMixedFloatingHaveGdbsValues)
+{
+    const QString elf = fixtures::build({QStringLiteral("conversions"), {"conversions.c"},
+                                         {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4", "-nostartfiles"},
+                                         fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
+                                         {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")}});
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    loadRunData(ev, elf);
+    const QStringList expressions = {
+        // plain, signed and unsigned char
+        "c", "sc", "(char)x", "(signed char)x", "(unsigned char)x", "(char)-1", "(signed char)-1", "(char)x == 200",
+        "(signed char)x == -56", "(char)-1 < 0", "(signed char)-1 < 0", "(char)sc", "(signed char)c",
+        "sizeof(signed char)", "(char)300", "(signed char)300 + 0",
+    };
+    expectGdbsValues(ev, elf, expressions);
 }
 
 // C++ functions named with their scopes have their addresses, as gdb prints them.

@@ -96,7 +96,7 @@ TEST(Parser, CastsAndTypeNames)
         {"(unsigned long long)x", "(unsigned long long)Identifier(x)"},
         {"(long)x", "(long)Identifier(x)"},
         {"(long int)x", "(int)Identifier(x)"},
-        {"(signed char)x", "(char)Identifier(x)"},
+        {"(signed char)x", "(signed char)Identifier(x)"}, // a type of its own, apart from plain char
         {"(unsigned short)x", "(unsigned short)Identifier(x)"},
         {"(volatile unsigned char *)p", "(*unsigned char)Identifier(p)"},
         {"(const char*)p", "(*char)Identifier(p)"},
