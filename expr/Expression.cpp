@@ -78,12 +78,18 @@ ExpressionType LogicalNotExpression::evaluate() const
 
 ExpressionType BitNotExpression::evaluate() const
 {
-    return ~m_operand->evaluate();
+    ExpressionType v = m_operand->evaluate();
+    if (cConversions)
+        v.promote();
+    return ~v;
 }
 
 ExpressionType NegateExpression::evaluate() const
 {
-    return -m_operand->evaluate();
+    ExpressionType v = m_operand->evaluate();
+    if (cConversions)
+        v.promote();
+    return -v;
 }
 
 BinaryExpression::BinaryExpression(ExpressionPtr left, ExpressionPtr right)
@@ -110,30 +116,32 @@ QString BinaryExpression::dump() const
 }
 
 // The right operand is evaluated before the left one.
-#define DRAVO_BINARY_EVALUATE(Name, op)                                                    \
+#define DRAVO_BINARY_EVALUATE(Name, op, conversion)                                        \
     ExpressionType Name::evaluate() const                                                  \
     {                                                                                      \
         ExpressionType r = m_right->evaluate();                                            \
         ExpressionType l = m_left->evaluate();                                             \
+        if (cConversions)                                                                  \
+            ExpressionType::usualConversions(l, r, conversion);                            \
         return l op std::move(r);                                                          \
     }
 
-DRAVO_BINARY_EVALUATE(PlusExpression, +)
-DRAVO_BINARY_EVALUATE(MinusExpression, -)
-DRAVO_BINARY_EVALUATE(MultiplyExpression, *)
-DRAVO_BINARY_EVALUATE(DivideExpression, /)
-DRAVO_BINARY_EVALUATE(ModExpression, %)
-DRAVO_BINARY_EVALUATE(BitAndExpression, &)
-DRAVO_BINARY_EVALUATE(BitOrExpression, |)
-DRAVO_BINARY_EVALUATE(BitXorExpression, ^)
-DRAVO_BINARY_EVALUATE(EqExpression, ==)
-DRAVO_BINARY_EVALUATE(NeExpression, !=)
-DRAVO_BINARY_EVALUATE(LtExpression, <)
-DRAVO_BINARY_EVALUATE(LeExpression, <=)
-DRAVO_BINARY_EVALUATE(GtExpression, >)
-DRAVO_BINARY_EVALUATE(GeExpression, >=)
-DRAVO_BINARY_EVALUATE(LshiftExpression, <<)
-DRAVO_BINARY_EVALUATE(RshiftExpression, >>)
+DRAVO_BINARY_EVALUATE(PlusExpression, +, ExpressionType::Conversion::Arithmetic)
+DRAVO_BINARY_EVALUATE(MinusExpression, -, ExpressionType::Conversion::Arithmetic)
+DRAVO_BINARY_EVALUATE(MultiplyExpression, *, ExpressionType::Conversion::Arithmetic)
+DRAVO_BINARY_EVALUATE(DivideExpression, /, ExpressionType::Conversion::Arithmetic)
+DRAVO_BINARY_EVALUATE(ModExpression, %, ExpressionType::Conversion::Arithmetic)
+DRAVO_BINARY_EVALUATE(BitAndExpression, &, ExpressionType::Conversion::Arithmetic)
+DRAVO_BINARY_EVALUATE(BitOrExpression, |, ExpressionType::Conversion::Arithmetic)
+DRAVO_BINARY_EVALUATE(BitXorExpression, ^, ExpressionType::Conversion::Arithmetic)
+DRAVO_BINARY_EVALUATE(EqExpression, ==, ExpressionType::Conversion::Relation)
+DRAVO_BINARY_EVALUATE(NeExpression, !=, ExpressionType::Conversion::Relation)
+DRAVO_BINARY_EVALUATE(LtExpression, <, ExpressionType::Conversion::Relation)
+DRAVO_BINARY_EVALUATE(LeExpression, <=, ExpressionType::Conversion::Relation)
+DRAVO_BINARY_EVALUATE(GtExpression, >, ExpressionType::Conversion::Relation)
+DRAVO_BINARY_EVALUATE(GeExpression, >=, ExpressionType::Conversion::Relation)
+DRAVO_BINARY_EVALUATE(LshiftExpression, <<, ExpressionType::Conversion::Shift)
+DRAVO_BINARY_EVALUATE(RshiftExpression, >>, ExpressionType::Conversion::Shift)
 #undef DRAVO_BINARY_EVALUATE
 
 namespace {

@@ -112,6 +112,8 @@ public:
     explicit UnaryExpression(ExpressionPtr operand) : m_operand(std::move(operand)) {}
     QString dump() const override;
     const Expression *operand() const { return m_operand.get(); }
+    // The operand takes C's integer promotions first (ExpressionType::promote).
+    bool cConversions = false;
 
 protected:
     virtual const char *prefix() const { return ""; }
@@ -129,6 +131,9 @@ public:
     QString dump() const override;
     const Expression *left() const { return m_left; }
     const Expression *right() const { return m_right; }
+    // The operands take C's usual arithmetic conversions first
+    // (ExpressionType::usualConversions).
+    bool cConversions = false;
 
 protected:
     virtual const char *prefix() const { return ""; }

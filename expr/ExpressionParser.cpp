@@ -67,6 +67,17 @@ ExpressionParser::ExpressionParser(Lexer *lexer) : lexer(lexer) {}
 
 ExpressionParser::~ExpressionParser() = default;
 
+ExpressionPtr ExpressionParser::withConversions(ExpressionPtr node) const
+{
+    if (usesCConversions()) {
+        if (auto *binary = dynamic_cast<BinaryExpression *>(node.get()))
+            binary->cConversions = true;
+        else if (auto *unary = dynamic_cast<UnaryExpression *>(node.get()))
+            unary->cConversions = true;
+    }
+    return node;
+}
+
 ExpressionType ExpressionParser::getAddressof(MarkerType *)
 {
     fail("addressof not implemented");
@@ -244,12 +255,12 @@ ExpressionPtr ExpressionParser::expression(int level)
         ExpressionPtr right = operand();
         if (level == -3) {
             Expression *target = tree.get();
-            ExpressionPtr operation = compoundOperation(code, target, std::move(right));
+            ExpressionPtr operation = withConversions(compoundOperation(code, target, std::move(right)));
             tree = std::make_unique<AssignExpression>(std::move(tree), std::move(operation), this);
         } else if (level == -2) {
             tree = std::make_unique<AssignExpression>(std::move(tree), std::move(right), this);
         } else {
-            tree = binaryOperation(code, std::move(tree), std::move(right));
+            tree = withConversions(binaryOperation(code, std::move(tree), std::move(right)));
         }
     }
     return tree;
@@ -409,7 +420,7 @@ ExpressionPtr ExpressionParser::unary()
     }
     case Tok::Tilde:
         lexer->gettok();
-        result = std::make_unique<BitNotExpression>(unary());
+        result = withConversions(std::make_unique<BitNotExpression>(unary()));
         break;
     case Tok::Not:
         lexer->gettok();
@@ -417,7 +428,7 @@ ExpressionPtr ExpressionParser::unary()
         break;
     case Tok::Minus:
         lexer->gettok();
-        result = std::make_unique<NegateExpression>(unary());
+        result = withConversions(std::make_unique<NegateExpression>(unary()));
         break;
     case Tok::Plus:
         lexer->gettok();

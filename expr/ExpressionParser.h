@@ -53,6 +53,10 @@ public:
     virtual ExpressionType assign(MarkerType *target, const ExpressionType &value) = 0;
     virtual ExpressionType getValue(MarkerType *object) = 0;
     virtual ExpressionType callFunction(MarkerType *function, QList<ExpressionType> &arguments);
+    // Whether operators convert their operands as C does (integer promotions, an integer
+    // with a floating operand made floating) before the value rules of ExpressionType. The
+    // debugger's evaluator of program objects does; the default keeps the plain rules.
+    virtual bool usesCConversions() const { return false; }
     virtual ~ExpressionParser();
 
     // The tree of the text, owned by the caller; null for a null or empty text (consumed is
@@ -94,6 +98,8 @@ private:
     std::unique_ptr<BaseType> registerType();
     std::unique_ptr<BaseType> postfixType(std::unique_ptr<BaseType> type);
     ExpressionPtr parseText(const QString &text, int *consumed);
+    // The operator node marked to convert as C does where usesCConversions().
+    ExpressionPtr withConversions(ExpressionPtr node) const;
     void spend();
     void startIfOutermost();
 

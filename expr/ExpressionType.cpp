@@ -2,6 +2,7 @@
 
 #include "expr/NumberText.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -480,6 +481,38 @@ ExpressionType ExpressionType::operator!()
     default:
         fail(unaryMessage);
     }
+}
+
+void ExpressionType::promote()
+{
+    evaluateNumber();
+    if ((m_type != Integer && m_type != UInteger) || (m_sizeInBytes != 1 && m_sizeInBytes != 2))
+        return;
+    const long long v = m_type == Integer ? getInteger() : static_cast<long long>(getUInteger());
+    *this = ExpressionType(v, 4u);
+}
+
+void ExpressionType::usualConversions(ExpressionType &left, ExpressionType &right, Conversion kind)
+{
+    for (const ExpressionType *v : {&left, &right}) {
+        MarkerType *m = v->getMarker();
+        if (m && m->pointerStride() != 0)
+            return;
+    }
+    left.promote();
+    right.promote();
+    if (kind == Conversion::Shift)
+        return;
+    auto arithmetic = [](const ExpressionType &v) { return v.isNumberType() || v.m_type == Boolean; };
+    if (!arithmetic(left) || !arithmetic(right))
+        return;
+    const bool leftFloating = left.m_type == Floating, rightFloating = right.m_type == Floating;
+    if (!leftFloating && !rightFloating)
+        return;
+    const int size = std::max(leftFloating ? left.m_sizeInBytes : 0, rightFloating ? right.m_sizeInBytes : 0);
+    for (ExpressionType *v : {&left, &right})
+        if (v->m_type != Floating || v->m_sizeInBytes != size)
+            *v = ExpressionType(size == 4 ? double(float(v->getFloating())) : v->getFloating(), unsigned(size));
 }
 
 ExpressionType MarkerType::pointerMoved(long long)

@@ -117,6 +117,18 @@ public:
     ExpressionType operator<<(ExpressionType right);
     ExpressionType operator>>(ExpressionType right);
 
+    // C's integer promotions, in place: an integer of 1 or 2 bytes becomes a signed int of 4
+    // bytes, which holds every value of either. A marker is replaced by its value first;
+    // booleans, floating values and other kinds stay as they are.
+    void promote();
+    // C's usual arithmetic conversions of a binary operator's operands, in place, before the
+    // operator's own rules: both take the integer promotions, and (but for shifts) an integer
+    // with a floating operand becomes a floating value of that operand's size, and a float
+    // with a double a double. A pointer operand (a marker with a stride) leaves both as they
+    // are, for pointer arithmetic.
+    enum class Conversion { Arithmetic, Relation, Shift };
+    static void usualConversions(ExpressionType &left, ExpressionType &right, Conversion kind);
+
     // The raw 64-bit payload (the double's bit pattern for Floating, 0 for String/Marker/None).
     uint64_t rawBits() const { return m_bits; }
 

@@ -65,6 +65,7 @@ public:
     MarkerType *getRegister(const char *name) override;
     using DebugExpressionParser::getRegister;
     bool isUserTypeName(const char *name) override;
+    bool usesCConversions() const override { return true; }
     ExpressionType cast(BaseType *type, const ExpressionType &value) override;
     ExpressionType getDereference(MarkerType *object, unsigned index) override;
     ExpressionType getDereference(MarkerType *object, const char *member) override;

@@ -457,8 +457,11 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
     }
 }
 
-
-// C's conversions: plain char is unsigned on ARM and a type apart from signed char.
+// C's conversions: plain char is unsigned on ARM and a type apart from signed char; operands
+// narrower than int (chars, shorts) are promoted to int before arithmetic, comparisons and
+// shifts (a bit-field by its declared type, as gdb does); an integer with a floating operand
+// converts to the floating type. Values at their largest, so that arithmetic in the narrow
+// type would wrap.
 TEST(ExprGdbOracle, CharSignednessPromotionsAndMixedFloatingHaveGdbsValues)
 {
     const QString elf = fixtures::build({QStringLiteral("conversions"), {"conversions.c"},
@@ -474,6 +477,15 @@ TEST(ExprGdbOracle, CharSignednessPromotionsAndMixedFloatingHaveGdbsValues)
         "c", "sc", "(char)x", "(signed char)x", "(unsigned char)x", "(char)-1", "(signed char)-1", "(char)x == 200",
         "(signed char)x == -56", "(char)-1 < 0", "(signed char)-1 < 0", "(char)sc", "(signed char)c",
         "sizeof(signed char)", "(char)300", "(signed char)300 + 0",
+        // integer promotions before arithmetic, comparisons and shifts
+        "uc + 1", "us + 1", "c + 1", "sc - 1", "ss - 1", "uc * uc", "us * 2", "uc << 8", "us << 16", "uc >> 1",
+        "(unsigned char)255 + 1", "(unsigned short)65535 + 1", "-uc", "~uc", "-us", "~c", "uc > -1", "us > -1",
+        "uc - 256", "sc < 0", "c > 127", "flags.lo + 1", "flags.hi + 1", "flags.lo - 8", "flags.s - 1",
+        "flags.s < 0", "flags.wide + 1", "flags.hi * flags.hi", "1 << (us - 65530)", "uc >> flags.s + 9",
+        "1 << uc - 250", "uc / 2 * 2 + 1", "us % 7 + us",
+        // mixed integer and floating arithmetic
+        "i * f", "f * i", "i + d", "i / f", "x * 0.5", "uc * f", "i - f", "3 * f", "i + f + d", "f * d",
+        "i * f == 1", "i < f", "(i + 1) / 2.0", "c * 0.5", "flags.hi / 2.0", "us / 4.0",
     };
     expectGdbsValues(ev, elf, expressions);
 }
