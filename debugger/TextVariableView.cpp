@@ -93,6 +93,8 @@ void *TextVariableView::open(bool array, const QString &name, const ExpressionTy
     else
         opening += array ? QStringLiteral("[...]") : QStringLiteral("{...}");
     add(name, type, opening);
+    if (array)
+        truncatedStack.append(arrayTruncated);
     atStart = true;
     ++depth;
     nameStack.prepend(showNames);
@@ -102,9 +104,10 @@ void *TextVariableView::open(bool array, const QString &name, const ExpressionTy
 
 void TextVariableView::close(bool array)
 {
+    const bool truncated = array && !truncatedStack.isEmpty() ? truncatedStack.takeLast() : false;
     if (expandAggregates) {
         if (array)
-            text += arrayTruncated ? QStringLiteral(",...]") : QStringLiteral("]");
+            text += truncated ? QStringLiteral(",...]") : QStringLiteral("]");
         else
             text += QLatin1Char('}');
     }

@@ -54,5 +54,6 @@ private:
     bool expandAggregates;
     bool showAggregateValues;
     QList<bool> nameStack; // most recent first
-    bool arrayTruncated = false;
+    bool arrayTruncated = false;  // of the array getArrayEvalMode was last asked about
+    QList<bool> truncatedStack;   // of the open arrays, innermost last
 };

@@ -330,34 +330,15 @@ ExpressionType DwarfExpressionEvaluator::getDereference(MarkerType *object, unsi
     }
     v->bitOffset = v->bitSize = 0;
     if (DwarfDebuggingInformationEntry *element = targetOf(t)) {
-        std::vector<unsigned> bounds;
+        std::vector<unsigned> dims; // element counts, outermost first
         for (DwarfDebuggingInformationEntry *c = t->child; c; c = c->next) {
             DwarfAttributeValue b;
             if (c->tag == TAG_subrange_type && c->getAttribute(AT_upper_bound, b, false))
-                bounds.push_back(b.value);
+                dims.push_back(b.value + 1);
             else if (c->tag == TAG_subrange_type && c->getAttribute(AT_count, b, false))
-                bounds.push_back(b.value - 1);
+                dims.push_back(b.value);
         }
-        if (bounds.size() < 2) {
-            v->type = element;
-        } else {
-            DwarfDebuggingInformationEntry *row = mkDwarfDebuggingInformationEntry(TAG_array_type);
-            row->addAttribute(typeReferenceTo(element));
-            for (size_t i = 1; i < bounds.size(); ++i) {
-                DwarfDebuggingInformationEntry *subrange = mkDwarfDebuggingInformationEntry(TAG_subrange_type);
-                DwarfAttributeValue bound;
-                bound.attribute = AT_upper_bound;
-                bound.form = FORM_data4;
-                bound.value = bounds[i];
-                subrange->addAttribute(bound);
-                subrange->parent = row;
-                DwarfDebuggingInformationEntry **link = &row->child;
-                while (*link)
-                    link = &(*link)->next;
-                *link = subrange;
-            }
-            v->type = row;
-        }
+        v->type = dims.size() < 2 ? element : trailingArrayType(element, dims, 1);
     }
     v->size = getTypeSize(v->type);
     v->offset += v->size * index;

@@ -622,6 +622,20 @@ ExpressionType DwarfExpressionEvaluator::addressSizeString(VarInfo *v, unsigned 
     return ExpressionType(QStringLiteral("@") + v->getValueAsString(), int(size));
 }
 
+DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::trailingArrayType(DwarfDebuggingInformationEntry *element,
+                                                                            const std::vector<unsigned> &dims,
+                                                                            size_t from)
+{
+    DwarfDebuggingInformationEntry *row = mkDwarfDebuggingInformationEntry(TAG_array_type);
+    row->addAttribute(typeReferenceTo(element));
+    for (size_t i = from; i < dims.size(); ++i) {
+        DwarfDebuggingInformationEntry *subrange = mkDwarfDebuggingInformationEntry(TAG_subrange_type);
+        subrange->addAttribute(data4(AT_upper_bound, dims[i] - 1));
+        appendChild(row, subrange);
+    }
+    return row;
+}
+
 // The program's own plain char where its debug information has one (its encoding is the
 // compiler's choice for the target), else the ARM one.
 DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::plainCharType()

@@ -172,6 +172,14 @@ public:
                           DwarfDebuggingInformationEntry *type, VarInfo *v, const QString &separator,
                           VarInfo *parentMarker);
     bool formatStaticMember(const char *name, DwarfDebuggingInformationEntry *member, VariableListBuilder *builder);
+    // The rows of one dimension of a multi-dimensional array (dims outermost first, `rows` of
+    // dims[level] shown), from the byte `start` of the array's block: sub-arrays for all
+    // but the last dimension, each row named by its index, as gdb nests them.
+    void formatArrayRows(const QString &expression, DwarfDebuggingInformationEntry *element, VarInfo *v,
+                         const std::vector<unsigned> &dims, size_t level, unsigned rows, unsigned start);
+    // An array type of the element type with the dimensions dims[from...] (element counts).
+    DwarfDebuggingInformationEntry *trailingArrayType(DwarfDebuggingInformationEntry *element,
+                                                      const std::vector<unsigned> &dims, size_t from);
     unsigned getArrayDetails(DwarfDebuggingInformationEntry *firstChild, QString &typeText,
                              std::list<unsigned> &counts);
     void getVariables(DwarfDebuggingInformationEntry *first, std::list<DwarfDebuggingInformationEntry *> &out);

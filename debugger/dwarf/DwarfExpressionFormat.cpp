@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -243,6 +244,46 @@ unsigned DwarfExpressionEvaluator::getArrayDetails(DwarfDebuggingInformationEntr
     return count;
 }
 
+void DwarfExpressionEvaluator::formatArrayRows(const QString &expression, DwarfDebuggingInformationEntry *element,
+                                               VarInfo *v, const std::vector<unsigned> &dims, size_t level,
+                                               unsigned rows, unsigned start)
+{
+    MemoryBlockInterface *block = currentBlock();
+    const QString elementName = getTypeName(element);
+    unsigned stride = getTypeSize(element);
+    QString rowTypeText = elementName;
+    for (size_t i = level + 1; i < dims.size(); ++i) {
+        stride *= dims[i];
+        rowTypeText += QLatin1Char('[') + QString::number(dims[i]) + QLatin1Char(']');
+    }
+    for (unsigned i = 0; i < rows; ++i) {
+        const QString index = QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
+        const unsigned at = start + i * stride;
+        block->setMemoryPointer(at);
+        if (level + 1 == dims.size()) {
+            formatType(index, expression + index, element, v);
+            continue;
+        }
+        VarInfo *marker = markerAtPointer(v, trailingArrayType(element, dims, level + 1), stride);
+        unsigned count = dims[level + 1];
+        switch (m_view->getArrayEvalMode(expression + index, rowTypeText, count)) {
+        case VariableListBuilder::ShowArray: {
+            void *handle = m_view->beginArray(index, expression + index, addressSizeString(marker, stride),
+                                              rowTypeText, marker, stride);
+            formatArrayRows(expression + index, element, v, dims, level + 1, std::min(count, dims[level + 1]), at);
+            m_view->endArray(handle);
+            break;
+        }
+        case VariableListBuilder::ShowValue:
+            m_view->addPrimitive(index, expression + index, addressSizeString(marker, stride), rowTypeText, marker);
+            break;
+        default:
+            delete marker;
+            break;
+        }
+    }
+}
+
 void DwarfExpressionEvaluator::formatArrayType(const QString &name, const QString &expression,
                                                DwarfDebuggingInformationEntry *type, VarInfo *v)
 {
@@ -257,27 +298,27 @@ void DwarfExpressionEvaluator::formatArrayType(const QString &name, const QStrin
         return;
     QString typeText = getTypeName(element);
     std::list<unsigned> counts;
-    unsigned count = getArrayDetails(type->child, typeText, counts);
+    const unsigned elements = getArrayDetails(type->child, typeText, counts);
+    // A multi-dimensional array is an array of its rows (gdb's {{1, 2}, {3, 4}}): the view
+    // decides how many rows of the first dimension it shows.
+    const std::vector<unsigned> dims(counts.rbegin(), counts.rend());
+    const bool nested = dims.size() >= 2;
+    unsigned count = nested ? dims.front() : elements;
     const int mode = m_view->getArrayEvalMode(expression, typeText, count);
     const unsigned elementSize = getTypeSize(element);
-    const unsigned total = elementSize * count;
+    const unsigned total = nested ? elementSize * elements : elementSize * count;
     VarInfo *marker = markerAtPointer(v, type, total);
     switch (mode) {
     case VariableListBuilder::ShowArray: {
         void *handle = m_view->beginArray(name, expression, addressSizeString(marker, total), typeText, marker, total);
-        for (unsigned i = 0; i < count; ++i) {
-            QString index;
-            if (counts.size() < 2) {
-                index = QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
-            } else {
-                unsigned rest = i;
-                for (unsigned d : counts) {
-                    index.prepend(QLatin1Char('[') + QString::number(d ? rest % d : 0) + QLatin1Char(']'));
-                    rest = d ? rest / d : 0;
-                }
+        if (nested) {
+            formatArrayRows(expression, element, v, dims, 0, std::min(count, dims.front()), start);
+        } else {
+            for (unsigned i = 0; i < count; ++i) {
+                const QString index = QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
+                block->setMemoryPointer(start + i * elementSize);
+                formatType(index, expression + index, element, v);
             }
-            block->setMemoryPointer(start + i * elementSize);
-            formatType(index, expression + index, element, v);
         }
         m_view->endArray(handle);
         break;

@@ -271,10 +271,12 @@ TEST_F(ExprEvaluator, ArraysListTheirElementsWithRowMajorIndexes)
 {
     RecordingBuilder matrix;
     const uint32_t m = at("matrix");
+    // A two-dimensional array is an array of its rows, as gdb prints it ({{1, 2, 3}, {4, 5, 6}}).
     EXPECT_EQ(tree("matrix", matrix),
-              (QStringList{"matrix|matrix|int[2][3]|" + addressText(m), "  [0][0]|matrix[0][0]|int|1",
-                           "  [0][1]|matrix[0][1]|int|2", "  [0][2]|matrix[0][2]|int|3", "  [1][0]|matrix[1][0]|int|4",
-                           "  [1][1]|matrix[1][1]|int|5", "  [1][2]|matrix[1][2]|int|6"}));
+              (QStringList{"matrix|matrix|int[2][3]|" + addressText(m), "  [0]|matrix[0]|int[3]|" + addressText(m),
+                           "    [0]|matrix[0][0]|int|1", "    [1]|matrix[0][1]|int|2", "    [2]|matrix[0][2]|int|3",
+                           "  [1]|matrix[1]|int[3]|" + addressText(m + 12), "    [0]|matrix[1][0]|int|4",
+                           "    [1]|matrix[1][1]|int|5", "    [2]|matrix[1][2]|int|6"}));
 
     RecordingBuilder samples;
     const QStringList rows = tree("samples", samples);

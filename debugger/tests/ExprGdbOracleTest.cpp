@@ -8,6 +8,7 @@
 // no longer differs fails.
 #include "debugger/tests/ExprEvaluatorSupport.h"
 #include "debugger/tests/GdbProgramSetSupport.h"
+#include "debugger/TextVariableView.h"
 
 #include <gtest/gtest.h>
 
@@ -488,6 +489,47 @@ TEST(ExprGdbOracle, CharSignednessPromotionsAndMixedFloatingHaveGdbsValues)
         "i * f == 1", "i < f", "(i + 1) / 2.0", "c * 0.5", "flags.hi / 2.0", "us / 4.0",
     };
     expectGdbsValues(ev, elf, expressions);
+}
+
+// Arrays of two and three dimensions (also inside structures) print one level of braces per
+// dimension, as gdb's print does: the text view of Debug.print and dravoload's print (arrays
+// in brackets, which the comparison takes as gdb's braces) against gdb's print of the same file.
+TEST(ExprGdbOracle, ArraysOfSeveralDimensionsPrintNestedAsGdbDoes)
+{
+    const QString elf = fixtures::build({QStringLiteral("conversions"), {"conversions.c"},
+                                         {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4", "-nostartfiles"},
+                                         fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
+                                         {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")}});
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    loadRunData(ev, elf);
+    const QStringList expressions = {"grid", "grid[1]", "cube", "cube[1]", "cube[0][1]", "cells", "cells[1].row"};
+    QStringList printed;
+    for (const QString &e : expressions)
+        printed << QStringLiteral("output /d ") + e;
+    const QStringList gdb = gdbset::askGdb(elf, printed);
+    ASSERT_EQ(gdb.size(), expressions.size());
+    for (int i = 0; i < expressions.size(); ++i) {
+        const QString &e = expressions.at(i);
+        SCOPED_TRACE(e.toStdString());
+        // The view Debug.print uses: values only, decimal, aggregates expanded.
+        TextVariableView view(10, 100, false, false, true, false, "%g", true, false, false);
+        try {
+            const ExpressionType object = ev.parseAndEvaluate(e);
+            auto *v = dynamic_cast<VarInfo *>(object.getMarker());
+            ASSERT_TRUE(v) << "no object";
+            ASSERT_TRUE(ev.formatVariable(e, e, v, &view));
+        } catch (const ParserException &x) {
+            FAIL() << x.getCause().toStdString();
+        }
+        QString ours = view.text;
+        ours.replace(QLatin1Char('['), QLatin1Char('{')).replace(QLatin1Char(']'), QLatin1Char('}'));
+        ours.remove(QLatin1Char(' '));
+        QString theirs = gdb.at(i);
+        theirs.remove(QLatin1Char(' '));
+        EXPECT_EQ(ours, theirs);
+    }
 }
 
 // C++ functions named with their scopes have their addresses, as gdb prints them.
