@@ -55,13 +55,17 @@ int main(void)
     int d = distance2(here, origin);
     int q = sum_squares(table, 6);
     sink = d + q + id + local.level + s + pun.bytes[0] + greeting[1];
-    sink += shapes_area(&here, 2); /* STOP: here; local; id; s; d; q; local.level; settings.mode; pun.bytes[3]; table; greeting; cursor->y */
+    sink += shapes_area(&here, 2); /* STOP: here; local; id; s; d; q; local.level; settings.mode; pun.bytes[3]; table; greeting; cursor->y; grid; grid[1] */
     return sink == 0;
 }
 
+/* A two-dimensional array, printed as gdb nests it; defined after the marked lines so that
+   they keep their numbers, and used by exit so that --gc-sections keeps it. */
+int grid[2][3] = {{1, 2, 3}, {-4, 5, 6}};
+
 void exit(int status)
 {
-    sink = status;
+    sink = status + grid[1][0];
     for (;;) /* a loop with a side effect, which the compilers keep */
         sink = sink;
 }
