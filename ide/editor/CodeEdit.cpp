@@ -342,8 +342,10 @@ int CodeEdit::marginWidth() const
     case Addresses:
         return g + addressWidth() * m_digitWidth + 5;
     default: {
-        const int count = lineCount();
-        const int n = count < 1000 ? 3 : count <= 9999 ? 4 : 5;
+        // Room for the last line's number, at least three digits.
+        int n = 3;
+        for (int count = lineCount() / 1000; count > 0; count /= 10)
+            ++n;
         return g + n * m_digitWidth + 5;
     }
     }

@@ -196,6 +196,11 @@ TEST(Paint, LineNumbersAndMarginWidths)
         many.append(QString());
     e->setText(many);
     EXPECT_EQ(e->marginWidth(), 30 + 5 * d + 5);
+    // Past 99,999 lines the numbers take six digits and the margin grows with them.
+    for (int i = many.size(); i < 100000; ++i)
+        many.append(QString());
+    e->setText(many);
+    EXPECT_EQ(e->marginWidth(), 30 + 6 * d + 5);
     e->setText(lines);
 
     // Mode 3: rows 4, 9 (numbers 5, 10) and the caret's row carry numbers in the margin.
