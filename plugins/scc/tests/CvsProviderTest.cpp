@@ -205,14 +205,7 @@ TEST_F(CvsProvider, AConflictingUpdateFailsAndTheFileShowsChanged)
         writeText(wc + "/" + c.file, c.mine);
         provider->refresh();
         ASSERT_TRUE(queryStatus(provider.get(), c.file).oldVersion);
-        bool done;
-        if (c.batch) {
-            provider->preMulti();
-            EXPECT_TRUE(provider->getFile(c.file, true));
-            done = provider->postMulti();
-        } else {
-            done = provider->getFile(c.file, true);
-        }
+        const bool done = getLatestMerged(provider.get(), c.file, c.batch);
         QString status;
         runTool({"cvs", "-d", cvsroot, "status", "./" + QString(c.file)}, wc, &status);
         EXPECT_EQ(status.contains("Unresolved Conflict"), c.conflict) << status.toStdString();

@@ -123,6 +123,15 @@ LoadedProvider::~LoadedProvider()
         QTx::unloadDLL(handle);
 }
 
+bool getLatestMerged(SourceCodeControlSystemProviderInterface *provider, const char *file, bool batch)
+{
+    if (!batch)
+        return provider->getFile(file, true);
+    provider->preMulti();
+    EXPECT_TRUE(provider->getFile(file, true)) << "a file of a batch is only queued";
+    return provider->postMulti();
+}
+
 ReportedStatus queryStatus(SourceCodeControlSystemProviderInterface *provider, const QString &path)
 {
     ReportedStatus s;

@@ -68,3 +68,6 @@ struct ReportedStatus
     std::string providerStatus, localRevision, remoteRevision;
 };
 ReportedStatus queryStatus(SourceCodeControlSystemProviderInterface *provider, const QString &path);
+// Get Latest of one file with the provider's merge, alone or as the one file of a batch (where
+// the batch's end reports the outcome); whether it succeeded.
+bool getLatestMerged(SourceCodeControlSystemProviderInterface *provider, const char *file, bool batch);

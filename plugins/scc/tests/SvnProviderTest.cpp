@@ -285,14 +285,7 @@ TEST_F(SvnProvider, AConflictingUpdateFailsAndTheFileShowsChanged)
         writeText(wc + "/" + c.file, c.mine);
         provider->refresh();
         ASSERT_TRUE(queryStatus(provider.get(), c.file).oldVersion);
-        bool done;
-        if (c.batch) {
-            provider->preMulti();
-            EXPECT_TRUE(provider->getFile(c.file, true));
-            done = provider->postMulti();
-        } else {
-            done = provider->getFile(c.file, true);
-        }
+        const bool done = getLatestMerged(provider.get(), c.file, c.batch);
         QString status;
         runTool({"svn", "status", "--non-interactive", "--", c.file}, wc, &status);
         EXPECT_EQ(status.startsWith('C'), c.conflict) << status.toStdString();

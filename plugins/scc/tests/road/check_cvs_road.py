@@ -200,15 +200,8 @@ reference = os.path.join(work, "reference")
 shutil.copytree(wc, reference, symlinks=True)
 cvs("update", "main.c", cwd=reference)
 scc.refresh("main.c")
-question = merging.merge("main.c", "save-merge")
-r.check(question and question.split(" | ")[0] == f"Do you want to overwrite {main_c} with the merged file",
-        f"the Save Merge question reads {question!r}")
-merged = read(main_c)
-r.check(merged == read(os.path.join(reference, "main.c")),
-        f"the merged main.c differs from cvs's own update:\n{merged}\n---\n{read(os.path.join(reference, 'main.c'))}")
-r.check(merged.startswith("/* merged from the other checkout */") and merged.endswith("/* a local change */\n"),
-        f"the merged main.c lacks a side: {merged}")
-scc.no_message("merging")
+merged = merging.merge_like_update(main_c, os.path.join(reference, "main.c"), "cvs",
+                                   "/* merged from the other checkout */", "/* a local change */\n", "save-merge")
 
 # Get Latest with the provider's merge: cvs finds the repository's change already in the file;
 # the checkout is then current and Check In sends the merged text.

@@ -196,15 +196,8 @@ shutil.copytree(wc, reference, symlinks=True)
 svn("update", os.path.join(reference, "main.c"))
 mine = read(main_c)
 scc.refresh("main.c")
-question = merging.merge("main.c", "save-merge")
-r.check(question and question.split(" | ")[0] == f"Do you want to overwrite {main_c} with the merged file",
-        f"the Save Merge question reads {question!r}")
-merged = read(main_c)
-r.check(merged == read(os.path.join(reference, "main.c")),
-        f"the merged main.c differs from svn's own update:\n{merged}\n---\n{read(os.path.join(reference, 'main.c'))}")
-r.check(merged.startswith("/* merged from the other working copy */") and merged.endswith("/* a local change */\n"),
-        f"the merged main.c lacks a side: {merged}")
-scc.no_message("merging")
+merged = merging.merge_like_update(main_c, os.path.join(reference, "main.c"), "svn",
+                                   "/* merged from the other working copy */", "/* a local change */\n", "save-merge")
 
 # Get Latest with the provider's merge: svn's update finds the repository's change already in
 # the file, and the working copy is then current, so that Check In sends the merged text.

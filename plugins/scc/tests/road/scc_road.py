@@ -7,6 +7,11 @@ import time
 import road
 
 
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
 def password_nowhere(r, password, folders):
     """No file under the folders holds the password in the clear."""
     for folder in folders:
@@ -227,6 +232,22 @@ class MergeRoad:
         time.sleep(0.5)
         self.reload_if_asked()
         return text
+
+    def merge_like_update(self, path, reference, client, theirs, mine, shot):
+        """Merge on the file at `path` saved, checked against `reference`, a copy of the working
+        copy that the client's own update brought up to date: the same text, the repository's
+        change (`theirs`, at the top) and the local one (`mine`, at the end) both in it. The
+        merged text."""
+        name = os.path.basename(path)
+        question = self.merge(name, shot)
+        self.r.check(question and question.split(" | ")[0] == f"Do you want to overwrite {path} with the merged file",
+                     f"the Save Merge question reads {question!r}")
+        merged, expected = read_text(path), read_text(reference)
+        self.r.check(merged == expected,
+                     f"the merged {name} differs from {client}'s own update:\n{merged}\n---\n{expected}")
+        self.r.check(merged.startswith(theirs) and merged.endswith(mine), f"the merged {name} lacks a side: {merged}")
+        self.scc.no_message("merging")
+        return merged
 
     def get_latest_merging(self, name, shot):
         """Get Latest Version of a changed file, choosing "Use Provider Merge" when asked what to do
