@@ -34,30 +34,19 @@ import tempfile
 import termios
 import time
 
+from oracle_checks import fail, failures, need
+
 DRAVOLOAD, BUILD, SOURCE = sys.argv[1:4]
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
 E2E = os.path.join(SOURCE, "targetlib", "tests", "data", "e2e")
 DATA = os.path.join(SOURCE, "loader", "tests", "data", "console")
 EXAMPLES = os.path.join(SOURCE, "examples")
-failures = []
 
 INPUTS = {
     "fgets": b"fgets\na\tb\xe9c\x01d\x7f!\r\nlonger line than fifteen\n\nlast",
     "getchar": b"getchar\nx\xff\t\n",
     "scanf": b"scanf\n1\n-2\n",
 }
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
-
-
-def need(tool):
-    if shutil.which(tool) is None:
-        fail("required tool '%s' is not installed (scripts/install-deps installs it)" % tool)
-        return False
-    return True
 
 
 def run(args, cwd, stdin=b"", timeout=60):

@@ -22,11 +22,12 @@ import subprocess
 import sys
 import tempfile
 
+from oracle_checks import fail, failures, need
+
 DRAVOLOAD, BUILD, SOURCE = sys.argv[1:4]
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
 EXAMPLES = os.path.join(SOURCE, "examples")
 TIME_LIMIT = 60
-failures = []
 
 MACHINES = {"hello-arm7": ["-M", "versatilepb", "-cpu", "ti925t"], "hello-cm3": ["-M", "lm3s6965evb"]}
 
@@ -57,18 +58,6 @@ OWN_SWI_MAIN = ("    return bad ? 1 : 0;", """    __asm volatile("svc 1" ::: "me
     if (swi_count != 2)
         bad |= 128;
     return bad ? 1 : 0;""")
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
-
-
-def need(tool):
-    if shutil.which(tool) is None:
-        fail("required tool '%s' is not installed (scripts/install-deps installs it)" % tool)
-        return False
-    return True
 
 
 def prepare(root, case, example, variant):

@@ -22,24 +22,13 @@ import sys
 import tempfile
 import time
 
+from oracle_checks import fail, failures, need
+
 DRAVOLOAD, BUILD, SOURCE = sys.argv[1:4]
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
 E2E = os.path.join(SOURCE, "targetlib", "tests", "data", "e2e")
 DATA = os.path.join(SOURCE, "loader", "tests", "data", "serve")
 EXPECTED = open(os.path.join(DATA, "expected.txt"), "rb").read()
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
-
-
-def need(tool):
-    if shutil.which(tool) is None:
-        fail("required tool '%s' is not installed (scripts/install-deps installs it)" % tool)
-        return False
-    return True
 
 
 def run(args, cwd, stdin=b"6\n", timeout=120):
