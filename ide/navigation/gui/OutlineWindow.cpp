@@ -122,7 +122,10 @@ OutlineWindow::OutlineWindow(const QString &title, const QPixmap &icon, const QS
 
 OutlineWindow::~OutlineWindow()
 {
+    // The list outlives this part of the window (its parent deletes it later) and resets its
+    // model as it goes: nothing of it may reach this window then.
     disconnect(m_listView, nullptr, this, nullptr);
+    disconnect(m_listView->model(), nullptr, this, nullptr);
     if (outlineWindow == this)
         outlineWindow = nullptr;
 }
