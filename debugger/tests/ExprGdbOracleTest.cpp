@@ -319,6 +319,16 @@ std::optional<double> gdbNumber(const QString &natural, const QString &hex)
     return gdbNumber(natural);
 }
 
+// A C file of the test data built alone into a Cortex-M3 program at -O0 (DWARF 4); empty when
+// the build fails.
+QString cortexM3Program(const QString &name, const char *source)
+{
+    return fixtures::build({name, {source},
+                            {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4", "-nostartfiles"},
+                            fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
+                            {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")}});
+}
+
 // The data at its run address (the download image holds it at its load address in flash),
 // as gdb reads it from the file.
 void loadRunData(TestEvaluator &ev, const QString &elf)
@@ -394,10 +404,7 @@ void expectGdbsValues(TestEvaluator &ev, const QString &elf, const QStringList &
 // error that says what is wrong.
 TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
 {
-    const QString elf = fixtures::build({QStringLiteral("gdbset-expressions"), {"gdbset/gdbset.c"},
-                                         {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4", "-nostartfiles"},
-                                         fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
-                                         {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")}});
+    const QString elf = cortexM3Program(QStringLiteral("gdbset-expressions"), "gdbset/gdbset.c");
     ASSERT_FALSE(elf.isEmpty());
     TestEvaluator ev;
     ASSERT_TRUE(ev.load(elf));
@@ -465,10 +472,7 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
 // type would wrap.
 TEST(ExprGdbOracle, CharSignednessPromotionsAndMixedFloatingHaveGdbsValues)
 {
-    const QString elf = fixtures::build({QStringLiteral("conversions"), {"conversions.c"},
-                                         {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4", "-nostartfiles"},
-                                         fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
-                                         {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")}});
+    const QString elf = cortexM3Program(QStringLiteral("conversions"), "conversions.c");
     ASSERT_FALSE(elf.isEmpty());
     TestEvaluator ev;
     ASSERT_TRUE(ev.load(elf));
@@ -496,10 +500,7 @@ TEST(ExprGdbOracle, CharSignednessPromotionsAndMixedFloatingHaveGdbsValues)
 // in brackets, which the comparison takes as gdb's braces) against gdb's print of the same file.
 TEST(ExprGdbOracle, ArraysOfSeveralDimensionsPrintNestedAsGdbDoes)
 {
-    const QString elf = fixtures::build({QStringLiteral("conversions"), {"conversions.c"},
-                                         {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4", "-nostartfiles"},
-                                         fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
-                                         {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")}});
+    const QString elf = cortexM3Program(QStringLiteral("conversions"), "conversions.c");
     ASSERT_FALSE(elf.isEmpty());
     TestEvaluator ev;
     ASSERT_TRUE(ev.load(elf));
