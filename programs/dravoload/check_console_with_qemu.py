@@ -34,7 +34,7 @@ import tempfile
 import termios
 import time
 
-from oracle_checks import fail, failures, need
+from oracle_checks import fail, failures, need, verdict
 
 DRAVOLOAD, BUILD, SOURCE = sys.argv[1:4]
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
@@ -269,10 +269,7 @@ def main():
         check_examples(os.path.join(root, "examples"))
     finally:
         shutil.rmtree(root)
-    if failures:
-        return 1
-    print("all checks passed")
-    return 0
+    return verdict()
 
 
 sys.exit(main())

@@ -22,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-from oracle_checks import fail, failures, need
+from oracle_checks import fail, failures, need, verdict
 
 DRAVOLOAD, BUILD, SOURCE = sys.argv[1:4]
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
@@ -168,10 +168,7 @@ def main():
                 check_session(case, work, example, symbol, stops, theirs)
     finally:
         shutil.rmtree(root)
-    if failures:
-        return 1
-    print("all checks passed")
-    return 0
+    return verdict()
 
 
 sys.exit(main())

@@ -22,7 +22,7 @@ import sys
 import tempfile
 import time
 
-from oracle_checks import fail, failures, need
+from oracle_checks import fail, failures, need, verdict
 
 DRAVOLOAD, BUILD, SOURCE = sys.argv[1:4]
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
@@ -220,10 +220,7 @@ def main():
         check_example(os.path.join(root, "example"))
     finally:
         shutil.rmtree(root)
-    if failures:
-        return 1
-    print("all checks passed")
-    return 0
+    return verdict()
 
 
 sys.exit(main())

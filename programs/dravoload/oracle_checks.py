@@ -15,3 +15,11 @@ def need(tool):
         fail("required tool '%s' is not installed (scripts/install-deps installs it)" % tool)
         return False
     return True
+
+
+def verdict():
+    """The check's exit status: 1 after any failure, else 0 with a line that says so."""
+    if failures:
+        return 1
+    print("all checks passed")
+    return 0

@@ -226,17 +226,7 @@ write_later(os.path.join(other, "main.c"),
 committed = cvs("commit", "-m", "conflicting", "main.c", cwd=other)
 r.check(committed.returncode == 0, f"cvs commit elsewhere: {committed.stderr}")
 write_later(main_c, merged.replace("merged from the other checkout", "our first line"))
-mine = read(main_c)
-scc.refresh("main.c")
-question = merging.merge("main.c", "save-merge-conflict", save=False)
-r.check(question and "The merge tool ended with status 1" in question, f"the conflicting merge asked {question!r}")
-r.check(read(main_c) == mine, "answering No to Save Merge changed main.c")
-said = merging.get_latest_merging("main.c", "get-latest-conflict")
-r.check(said and any("conflicting changes in main.c" in text for text, _ in said),
-        f"the conflicting update was not reported: {said}")
-if said:
-    r.screenshot("conflict-reported")
-    road.key("Return")
+merging.conflict_reported(main_c)
 status = cvs("status", "main.c", cwd=wc).stdout
 r.check("Unresolved Conflict" in status, f"cvs does not see the conflict: {status}")
 r.check("<<<<<<<" in read(main_c), "the conflicting update left no markers in main.c")

@@ -194,7 +194,6 @@ r.check(committed.returncode == 0, f"svn commit elsewhere: {committed.stderr}")
 reference = os.path.join(work, "reference")
 shutil.copytree(wc, reference, symlinks=True)
 svn("update", os.path.join(reference, "main.c"))
-mine = read(main_c)
 scc.refresh("main.c")
 merged = merging.merge_like_update(main_c, os.path.join(reference, "main.c"), "svn",
                                    "/* merged from the other working copy */", "/* a local change */\n", "save-merge")
@@ -222,17 +221,7 @@ committed = svn("commit", "-m", "conflicting", other)
 r.check(committed.returncode == 0, f"svn commit elsewhere: {committed.stderr}")
 with open(main_c, "w") as f:
     f.write(merged.replace("merged from the other working copy", "our first line"))
-mine = read(main_c)
-scc.refresh("main.c")
-question = merging.merge("main.c", "save-merge-conflict", save=False)
-r.check(question and "The merge tool ended with status 1" in question, f"the conflicting merge asked {question!r}")
-r.check(read(main_c) == mine, "answering No to Save Merge changed main.c")
-said = merging.get_latest_merging("main.c", "get-latest-conflict")
-r.check(said and any("conflicting changes in main.c" in text for text, _ in said),
-        f"the conflicting update was not reported: {said}")
-if said:
-    r.screenshot("conflict-reported")
-    road.key("Return")
+merging.conflict_reported(main_c)
 status = svn("status", main_c).stdout
 r.check(status.startswith("C"), f"svn does not see the conflict: {status}")
 r.check("<<<<<<<" in read(main_c), "the conflicting update left no markers in main.c")

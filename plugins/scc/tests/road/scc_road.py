@@ -249,6 +249,24 @@ class MergeRoad:
         self.scc.no_message("merging")
         return merged
 
+    def conflict_reported(self, path):
+        """Merge on the file at `path` with a change the repository's conflicts with: the Save
+        Merge question names the merge tool's status 1 and No leaves the file alone; then Get
+        Latest with the provider's merge reports the conflict."""
+        name = os.path.basename(path)
+        mine = read_text(path)
+        self.scc.refresh(name)
+        question = self.merge(name, "save-merge-conflict", save=False)
+        self.r.check(question and "The merge tool ended with status 1" in question,
+                     f"the conflicting merge asked {question!r}")
+        self.r.check(read_text(path) == mine, f"answering No to Save Merge changed {name}")
+        said = self.get_latest_merging(name, "get-latest-conflict")
+        self.r.check(said and any(f"conflicting changes in {name}" in text for text, _ in said),
+                     f"the conflicting update was not reported: {said}")
+        if said:
+            self.r.screenshot("conflict-reported")
+            road.key("Return")
+
     def get_latest_merging(self, name, shot):
         """Get Latest Version of a changed file, choosing "Use Provider Merge" when asked what to do
         with the local change. The texts of the message boxes that follow (a failure's report)."""
