@@ -90,6 +90,49 @@ constexpr FusedTable kFusedTables[] = {
 };
 #undef DRAVO_FUSED_ROW
 
+// The fused handlers and the branches as the tail of a block that turns again by itself
+// (loopTail), at the same index.
+template <const auto &Table, std::size_t... I>
+constexpr auto loopTailTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::loopTail<Table[I]>...};
+}
+#define DRAVO_LOOP_TABLE(name)                                                                    \
+    constexpr auto name##Loop = loopTailTable<name>(std::make_index_sequence<name.size()>())
+DRAVO_LOOP_TABLE(kBlockShiftedThenBranch);
+DRAVO_LOOP_TABLE(kBlockModifiedThenBranch);
+DRAVO_LOOP_TABLE(kBlockImmediate8ThenBranch);
+DRAVO_LOOP_TABLE(kBlockShiftByImmediateThenBranch);
+DRAVO_LOOP_TABLE(kBlockAddSubtractThenBranch);
+DRAVO_LOOP_TABLE(kBlockDataProcessingRegisterThenBranch);
+DRAVO_LOOP_TABLE(kBlockSpecialThenBranch);
+DRAVO_LOOP_TABLE(kBlockExtendThenBranch);
+DRAVO_LOOP_TABLE(kBlockMultiplyThenBranch);
+DRAVO_LOOP_TABLE(kBlockMultiplyLongThenBranch);
+DRAVO_LOOP_TABLE(kBlockMove16ThenBranch);
+DRAVO_LOOP_TABLE(kBlockAddImmediateThenBranch);
+DRAVO_LOOP_TABLE(kBlockExtendAddThenBranch);
+DRAVO_LOOP_TABLE(kBlockBitFieldExtractThenBranch);
+DRAVO_LOOP_TABLE(kBlockBranch);
+#undef DRAVO_LOOP_TABLE
+struct LoopTable {
+    const Entry::Handler *handlers;
+    const Entry::Handler *loop;
+    std::size_t size;
+};
+#define DRAVO_LOOP_ROW(name) LoopTable{name.data(), name##Loop.data(), name.size()}
+constexpr LoopTable kLoopTables[] = {
+    DRAVO_LOOP_ROW(kBlockShiftedThenBranch),     DRAVO_LOOP_ROW(kBlockModifiedThenBranch),
+    DRAVO_LOOP_ROW(kBlockImmediate8ThenBranch),  DRAVO_LOOP_ROW(kBlockShiftByImmediateThenBranch),
+    DRAVO_LOOP_ROW(kBlockAddSubtractThenBranch), DRAVO_LOOP_ROW(kBlockDataProcessingRegisterThenBranch),
+    DRAVO_LOOP_ROW(kBlockSpecialThenBranch),     DRAVO_LOOP_ROW(kBlockExtendThenBranch),
+    DRAVO_LOOP_ROW(kBlockMultiplyThenBranch),    DRAVO_LOOP_ROW(kBlockMultiplyLongThenBranch),
+    DRAVO_LOOP_ROW(kBlockMove16ThenBranch),      DRAVO_LOOP_ROW(kBlockAddImmediateThenBranch),
+    DRAVO_LOOP_ROW(kBlockExtendAddThenBranch),   DRAVO_LOOP_ROW(kBlockBitFieldExtractThenBranch),
+    DRAVO_LOOP_ROW(kBlockBranch),
+};
+#undef DRAVO_LOOP_ROW
+
 // Each handler that may run before a fast block's tail with its chained form (chained), at the
 // same index.
 template <const auto &Table, std::size_t... I>
@@ -206,6 +249,20 @@ Entry::Handler chainedFormOf(Entry::Handler handler, bool toTail)
 
 } // namespace
 
+// The folded operations' links over the 1..3 emptied entries after them (chainedOver), by the
+// operation (AND, ORR, EOR: kBlockModified op << 2) and the entries skipped.
+template <unsigned Op, std::size_t... I> constexpr auto chainedOverRow(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{
+        &ARMBlockHandlers::chainedOver<kBlockModified[Op << 2], I + 1>...};
+}
+constexpr std::array<Entry::Handler, 3> kFoldedOver[] = {
+    chainedOverRow<0>(std::make_index_sequence<3>()),
+    chainedOverRow<2>(std::make_index_sequence<3>()),
+    chainedOverRow<4>(std::make_index_sequence<3>()),
+};
+constexpr unsigned kFoldedOps[] = {0, 2, 4};
+
 bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
 {
     if (count == 0)
@@ -218,8 +275,37 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
         }
         ARMBlockHandlers::setChain(entries[i], chained);
     }
+    // A folded operation whose emptied entries are followed by another link (not the tail)
+    // jumps over them: they do nothing.
+    for (unsigned i = 0; i + 1 < count; ++i) {
+        unsigned skip = 0;
+        while (i + 1 + skip < count && entries[i + 1 + skip].handler == &ARMBlockHandlers::done)
+            ++skip;
+        if (skip == 0 || skip > 3 || i + 1 + skip == count)
+            continue;
+        for (unsigned k = 0; k < 3; ++k)
+            if (entries[i].handler == kBlockModified[kFoldedOps[k] << 2])
+                ARMBlockHandlers::setChain(entries[i], kFoldedOver[k][skip - 1]);
+        i += skip;
+    }
     entries[count - 1].args[7] = fallThrough;
     return true;
+}
+
+bool ARMLoopChain(Entry *entries, unsigned tail, unsigned length)
+{
+    if (tail == 0 || !ARMBlockHandlers::chainOf(entries[0]))
+        return false;
+    Entry &e = entries[tail];
+    for (const LoopTable &table : kLoopTables)
+        for (std::size_t i = 0; i < table.size; ++i)
+            if (e.handler == table.handlers[i]) {
+                e.handler = table.loop[i];
+                e.args[8] = tail;
+                e.args[9] = length;
+                return true;
+            }
+    return false;
 }
 
 bool ARMBlockBranchTarget(const Entry &e, std::uint32_t &target, unsigned &condition)

@@ -48,6 +48,15 @@ struct ARMBlockHandlers {
         const Entry &next = (&e)[1];
         return chainOf(next)(s, next);
     }
+    // A link followed by Skip entries whose work it has done (ARMFoldImmediateRuns): the
+    // chain goes on after them.
+    template <Entry::Handler H, unsigned Skip>
+    [[gnu::flatten]] static void chainedOver(Simulator &s, const Entry &e)
+    {
+        H(s, e);
+        const Entry &next = (&e)[1 + Skip];
+        return chainOf(next)(s, next);
+    }
     // The link before the tail: the pc after the block's last entry (args[7], which no block
     // handler reads) is set before the tail runs, as the block's runner sets it.
     template <Entry::Handler H>
@@ -443,6 +452,23 @@ struct ARMBlockHandlers {
     {
         if ((fileSlots(s)[e.args[1]] == 0) != (Key != 0))
             s.setReg(15, e.args[3]);
+    }
+    // The tail of a fast block whose branch goes back to the block's own start (ARMLoopChain):
+    // Tail, then, where the branch went back and the chain's budget (m_chainLeft, instructions)
+    // holds another turn, the block's chain again from its first entry, with no return to the
+    // runner between the turns (each counted in m_chainTurns). The tail's args[8] is its index
+    // in the block and args[9] the block's length: of a tail, the chain reads neither. Outside
+    // the runner's call of a chain the budget is 0, so that the tail, run by the general chain
+    // of a block no longer fast, leaves after its one run.
+    template <Entry::Handler Tail> [[gnu::flatten]] static void loopTail(Simulator &s, const Entry &e)
+    {
+        Tail(s, e);
+        const Entry &head = *(&e - e.args[8]);
+        if ((fileSlots(s)[15] & ~1u) != head.address || s.m_chainLeft < e.args[9]) [[unlikely]]
+            return;
+        s.m_chainLeft -= e.args[9];
+        ++s.m_chainTurns;
+        return chainOf(head)(s, head);
     }
     // Whether condition (0..14, 14 always) passes, by the flags NZCV as bit index.
     static constexpr auto kPassesOrAlways = [] {

@@ -592,6 +592,18 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                     c.traceBlockRun(*b, b->length, traceDepth, turns);
                 turns = 0;
             };
+            // The entry of b's chain that ended it: the whole turns the chain made by itself
+            // before it are counted as the runner's.
+            const auto inChain = [&]() __attribute__((always_inline)) {
+                const unsigned more = c.m_chainTurns * b->length;
+                turns += c.m_chainTurns;
+                base += more;
+                remaining -= more;
+                c.m_blockBase = base;
+                c.m_chainLeft = 0;
+                c.m_chainTurns = 0;
+                return b->entries + (c.m_cycleCount - base);
+            };
             leaveIT(); // no entry of a fast block runs under IT or changes the IT state
             try {
                 for (;;) {
@@ -601,11 +613,20 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                     const ARMPredecodedInstruction::Handler chain =
                         b->lead != 0 ? ARMBlockHandlers::chainOf(b->entries[0]) : nullptr;
                     for (;;) {
+                        unsigned ran = length;
                         if (chain) {
                             // Where one of them faults or ends the block, its access has told
-                            // which it is (beforeFullAccess: the count in the turn).
+                            // which it is (beforeFullAccess: the count in the turn). A loop's
+                            // tail turns the block again within the budget by itself
+                            // (ARMLoopChain): nothing in a fast block's turn could make the
+                            // tests below fail without ending the block (afterFullAccess).
                             entry = nullptr;
+                            c.m_chainLeft = remaining - length;
                             chain(c, *b->entries);
+                            ran += c.m_chainTurns * length;
+                            turns += c.m_chainTurns;
+                            c.m_chainLeft = 0;
+                            c.m_chainTurns = 0;
                             entry = tail;
                         } else {
                             for (entry = b->entries; entry != tail; ++entry)
@@ -613,8 +634,8 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             r[ARMRegisters::r15] = b->fallThrough;
                             tail->handler(c, *tail);
                         }
-                        base += length;
-                        remaining -= length;
+                        base += ran;
+                        remaining -= ran;
                         ++turns;
                         // next's tests, for a fast block (which leaves the IT bits clear and
                         // pends no exception return).
@@ -651,7 +672,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             } catch (const ARMBlockEndsAfterEntry &) {
                 // As runARMInstructionBlockChain ends a block after such an entry.
                 if (!entry)
-                    entry = b->entries + (c.m_cycleCount - c.m_blockBase);
+                    entry = inChain();
                 if (turns != 0)
                     account();
                 left = remaining;
@@ -663,7 +684,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             } catch (...) {
                 // And as it leaves a block at a fault.
                 if (!entry)
-                    entry = b->entries + (c.m_cycleCount - c.m_blockBase);
+                    entry = inChain();
                 if (turns != 0)
                     account();
                 left = remaining;

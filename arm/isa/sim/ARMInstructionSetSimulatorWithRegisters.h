@@ -283,6 +283,15 @@ private:
     }
 
     unsigned *m_slots; // the file's slots when it is a plain ARMRegisters, else null
+
+public:
+    // For a runner of a fast block's chain whose tail turns the block again by itself
+    // (ARMBlockHandlers::loopTail): the instructions the chain may still run after the turn
+    // under way (0 outside the runner's call of a chain), and the further turns it made.
+    std::uint32_t m_chainLeft = 0;
+    std::uint32_t m_chainTurns = 0;
+
+private:
     std::unique_ptr<ARMPredecodedInstruction[]> m_decodeCache;
 };
 

@@ -997,7 +997,8 @@ void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
     if (index >= m_block->length)
         return; // not an entry of the block under way
     m_fullAccess = true;
-    m_cycleCount = m_blockBase + index;
+    // The turns the block's chain made by itself before this one (runConfirmed's runFast).
+    m_cycleCount = m_blockBase + m_chainTurns * m_block->length + index;
     m_thisInstructionAddress = entry.address;
     const unsigned next = entry.address + (entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
     m_plainSlots[ARMRegisters::r15] = next;
@@ -1068,8 +1069,11 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     // The entries before the tail run with nothing between them: a run of logical operations
     // with immediates on one register (a mask built from several immediates) runs as one.
     ARMFoldImmediateRuns(block.entries, block.lead);
-    // They and the tail run as a chain where each has a chained form (runConfirmed's runFast).
-    ARMChainEntries(block.entries, block.lead, block.fallThrough);
+    // They and the tail run as a chain where each has a chained form (runConfirmed's runFast);
+    // a loop's block, whose branch goes back to its start, turns again from its tail.
+    if (ARMChainEntries(block.entries, block.lead, block.fallThrough)
+        && ARMBlockBranchTarget(tail, target, condition) && target == block.address)
+        ARMLoopChain(block.entries, block.lead, block.length);
     block.fast = true;
 }
 

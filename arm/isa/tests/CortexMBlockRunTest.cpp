@@ -394,4 +394,32 @@ TEST(CortexMBlockRun, LogicalRunsMatchSingleSteps)
         compare(c, image, expected);
 }
 
+// Loops whose tail turns the block again by itself, several turns inside one run of the block:
+// a device read that raises a line, or a bus fault, ends the block after or at its entry in
+// whichever turn it falls, with the instruction count, trace and counts of the turns before it
+// as single steps give them; so do the deadlines and the budget's end, a tail that is a branch
+// alone (a load before it) and a logical run folded into the tail.
+TEST(CortexMBlockRun, LoopsTurningFromTheirTailMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/chainloops.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
+         true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"inline data, counts, SysTick every 301, short runs", false, true, 300, 0, 13, true},
+        {"data through the interface, trace and counts, SysTick every 37", true, true, 36, 0, 97},
+    };
+    // 1500 passes: two bus faults in each (taken as HardFault: BusFault is not enabled), a
+    // device line about every eighth read (some 7 a pass).
+    const Expected expected{1500, {{3, 3000}, {16, 1300}, {15, 50}}};
+    for (const Case &c : cases)
+        compare(c, image, expected);
+}
+
 } // namespace
