@@ -90,48 +90,48 @@ constexpr FusedTable kFusedTables[] = {
 };
 #undef DRAVO_FUSED_ROW
 
-// The fused handlers and the branches as the tail of a block that turns again by itself
-// (loopTail), at the same index.
+// The fused handlers and the branches as the tail of a block that leads into the next by
+// itself (linkTail), at the same index.
 template <const auto &Table, std::size_t... I>
-constexpr auto loopTailTable(std::index_sequence<I...>)
+constexpr auto linkTailTable(std::index_sequence<I...>)
 {
-    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::loopTail<Table[I]>...};
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::linkTail<Table[I]>...};
 }
-#define DRAVO_LOOP_TABLE(name)                                                                    \
-    constexpr auto name##Loop = loopTailTable<name>(std::make_index_sequence<name.size()>())
-DRAVO_LOOP_TABLE(kBlockShiftedThenBranch);
-DRAVO_LOOP_TABLE(kBlockModifiedThenBranch);
-DRAVO_LOOP_TABLE(kBlockImmediate8ThenBranch);
-DRAVO_LOOP_TABLE(kBlockShiftByImmediateThenBranch);
-DRAVO_LOOP_TABLE(kBlockAddSubtractThenBranch);
-DRAVO_LOOP_TABLE(kBlockDataProcessingRegisterThenBranch);
-DRAVO_LOOP_TABLE(kBlockSpecialThenBranch);
-DRAVO_LOOP_TABLE(kBlockExtendThenBranch);
-DRAVO_LOOP_TABLE(kBlockMultiplyThenBranch);
-DRAVO_LOOP_TABLE(kBlockMultiplyLongThenBranch);
-DRAVO_LOOP_TABLE(kBlockMove16ThenBranch);
-DRAVO_LOOP_TABLE(kBlockAddImmediateThenBranch);
-DRAVO_LOOP_TABLE(kBlockExtendAddThenBranch);
-DRAVO_LOOP_TABLE(kBlockBitFieldExtractThenBranch);
-DRAVO_LOOP_TABLE(kBlockBranch);
-#undef DRAVO_LOOP_TABLE
-struct LoopTable {
+#define DRAVO_LINK_TABLE(name)                                                                    \
+    constexpr auto name##Link = linkTailTable<name>(std::make_index_sequence<name.size()>())
+DRAVO_LINK_TABLE(kBlockShiftedThenBranch);
+DRAVO_LINK_TABLE(kBlockModifiedThenBranch);
+DRAVO_LINK_TABLE(kBlockImmediate8ThenBranch);
+DRAVO_LINK_TABLE(kBlockShiftByImmediateThenBranch);
+DRAVO_LINK_TABLE(kBlockAddSubtractThenBranch);
+DRAVO_LINK_TABLE(kBlockDataProcessingRegisterThenBranch);
+DRAVO_LINK_TABLE(kBlockSpecialThenBranch);
+DRAVO_LINK_TABLE(kBlockExtendThenBranch);
+DRAVO_LINK_TABLE(kBlockMultiplyThenBranch);
+DRAVO_LINK_TABLE(kBlockMultiplyLongThenBranch);
+DRAVO_LINK_TABLE(kBlockMove16ThenBranch);
+DRAVO_LINK_TABLE(kBlockAddImmediateThenBranch);
+DRAVO_LINK_TABLE(kBlockExtendAddThenBranch);
+DRAVO_LINK_TABLE(kBlockBitFieldExtractThenBranch);
+DRAVO_LINK_TABLE(kBlockBranch);
+#undef DRAVO_LINK_TABLE
+struct LinkTable {
     const Entry::Handler *handlers;
-    const Entry::Handler *loop;
+    const Entry::Handler *link;
     std::size_t size;
 };
-#define DRAVO_LOOP_ROW(name) LoopTable{name.data(), name##Loop.data(), name.size()}
-constexpr LoopTable kLoopTables[] = {
-    DRAVO_LOOP_ROW(kBlockShiftedThenBranch),     DRAVO_LOOP_ROW(kBlockModifiedThenBranch),
-    DRAVO_LOOP_ROW(kBlockImmediate8ThenBranch),  DRAVO_LOOP_ROW(kBlockShiftByImmediateThenBranch),
-    DRAVO_LOOP_ROW(kBlockAddSubtractThenBranch), DRAVO_LOOP_ROW(kBlockDataProcessingRegisterThenBranch),
-    DRAVO_LOOP_ROW(kBlockSpecialThenBranch),     DRAVO_LOOP_ROW(kBlockExtendThenBranch),
-    DRAVO_LOOP_ROW(kBlockMultiplyThenBranch),    DRAVO_LOOP_ROW(kBlockMultiplyLongThenBranch),
-    DRAVO_LOOP_ROW(kBlockMove16ThenBranch),      DRAVO_LOOP_ROW(kBlockAddImmediateThenBranch),
-    DRAVO_LOOP_ROW(kBlockExtendAddThenBranch),   DRAVO_LOOP_ROW(kBlockBitFieldExtractThenBranch),
-    DRAVO_LOOP_ROW(kBlockBranch),
+#define DRAVO_LINK_ROW(name) LinkTable{name.data(), name##Link.data(), name.size()}
+constexpr LinkTable kLinkTables[] = {
+    DRAVO_LINK_ROW(kBlockShiftedThenBranch),     DRAVO_LINK_ROW(kBlockModifiedThenBranch),
+    DRAVO_LINK_ROW(kBlockImmediate8ThenBranch),  DRAVO_LINK_ROW(kBlockShiftByImmediateThenBranch),
+    DRAVO_LINK_ROW(kBlockAddSubtractThenBranch), DRAVO_LINK_ROW(kBlockDataProcessingRegisterThenBranch),
+    DRAVO_LINK_ROW(kBlockSpecialThenBranch),     DRAVO_LINK_ROW(kBlockExtendThenBranch),
+    DRAVO_LINK_ROW(kBlockMultiplyThenBranch),    DRAVO_LINK_ROW(kBlockMultiplyLongThenBranch),
+    DRAVO_LINK_ROW(kBlockMove16ThenBranch),      DRAVO_LINK_ROW(kBlockAddImmediateThenBranch),
+    DRAVO_LINK_ROW(kBlockExtendAddThenBranch),   DRAVO_LINK_ROW(kBlockBitFieldExtractThenBranch),
+    DRAVO_LINK_ROW(kBlockBranch),
 };
-#undef DRAVO_LOOP_ROW
+#undef DRAVO_LINK_ROW
 
 // Each handler that may run before a fast block's tail with its chained form (chained), at the
 // same index.
@@ -292,17 +292,12 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
     return true;
 }
 
-bool ARMLoopChain(Entry *entries, unsigned tail, unsigned length)
+bool ARMLinkChain(Entry &tail)
 {
-    if (tail == 0 || !ARMBlockHandlers::chainOf(entries[0]))
-        return false;
-    Entry &e = entries[tail];
-    for (const LoopTable &table : kLoopTables)
+    for (const LinkTable &table : kLinkTables)
         for (std::size_t i = 0; i < table.size; ++i)
-            if (e.handler == table.handlers[i]) {
-                e.handler = table.loop[i];
-                e.args[8] = tail;
-                e.args[9] = length;
+            if (tail.handler == table.handlers[i]) {
+                tail.handler = table.link[i];
                 return true;
             }
     return false;

@@ -2,6 +2,7 @@
 // the IT position of each entry is known.
 #pragma once
 
+#include "arm/isa/sim/ARMInstructionBlocks.h"
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 #include "arm/isa/sim/ARMPredecodedInstruction.h"
 
@@ -453,21 +454,46 @@ struct ARMBlockHandlers {
         if ((fileSlots(s)[e.args[1]] == 0) != (Key != 0))
             s.setReg(15, e.args[3]);
     }
-    // The tail of a fast block whose branch goes back to the block's own start (ARMLoopChain):
-    // Tail, then, where the branch went back and the chain's budget (m_chainLeft, instructions)
-    // holds another turn, the block's chain again from its first entry, with no return to the
-    // runner between the turns (each counted in m_chainTurns). The tail's args[8] is its index
-    // in the block and args[9] the block's length: of a tail, the chain reads neither. Outside
-    // the runner's call of a chain the budget is 0, so that the tail, run by the general chain
-    // of a block no longer fast, leaves after its one run.
-    template <Entry::Handler Tail> [[gnu::flatten]] static void loopTail(Simulator &s, const Entry &e)
+    // The tail of a fast block that branches (ARMLinkChain): Tail, then, where the block
+    // under way last led into a block that starts at the pc now, was made in the same code
+    // generation, is still fast with a chain, fits the chain's budget (m_chainLeft) and holds
+    // the owner's test serial where there is one, that block's chain, with no return to the
+    // runner between them. Each whole run is recorded in the trail (m_chainTrail, m_chainRuns)
+    // for the runner to count and trace, in order; a full trail returns to the runner. Nothing
+    // in a fast block can pend an exception, stop the core or change code without ending the
+    // block (afterFullAccess), so the runner's tests between blocks hold here too.
+    template <Entry::Handler Tail> [[gnu::flatten]] static void linkTail(Simulator &s, const Entry &e)
     {
         Tail(s, e);
-        const Entry &head = *(&e - e.args[8]);
-        if ((fileSlots(s)[15] & ~1u) != head.address || s.m_chainLeft < e.args[9]) [[unlikely]]
+        ARMInstructionBlock *const b = s.m_block;
+        const unsigned pc = fileSlots(s)[15] & ~1u;
+        if (pc == b->address) {
+            // A loop's block again: it is what it was when its turn began (it runs its tail
+            // only where nothing ended it), so only the budget can stop it.
+            if (b->length > s.m_chainLeft) [[unlikely]]
+                return;
+            ++s.m_chainRuns[s.m_chainAt];
+            s.m_chainDone += b->length;
+            s.m_chainLeft -= b->length;
+            const Entry &head = b->entries[0];
+            return chainOf(head)(s, head);
+        }
+        ARMInstructionBlock *const n = b->linked;
+        if (!n || n->address != pc || n->generation != b->generation || !n->fast || n->lead == 0
+            || n->length > s.m_chainLeft || (s.m_chainSerial != 0 && n->through != s.m_chainSerial))
+            [[unlikely]]
             return;
-        s.m_chainLeft -= e.args[9];
-        ++s.m_chainTurns;
+        unsigned at = s.m_chainAt;
+        if (at + 1 == Simulator::kChainTrail) [[unlikely]]
+            return;
+        ++s.m_chainRuns[at];
+        s.m_chainTrail[++at] = n;
+        s.m_chainRuns[at] = 0;
+        s.m_chainAt = at;
+        s.m_block = n;
+        s.m_chainDone += b->length;
+        s.m_chainLeft -= n->length;
+        const Entry &head = n->entries[0];
         return chainOf(head)(s, head);
     }
     // Whether condition (0..14, 14 always) passes, by the flags NZCV as bit index.

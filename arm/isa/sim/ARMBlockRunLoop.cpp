@@ -592,41 +592,59 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                     c.traceBlockRun(*b, b->length, traceDepth, turns);
                 turns = 0;
             };
-            // The entry of b's chain that ended it: the whole turns the chain made by itself
-            // before it are counted as the runner's.
-            const auto inChain = [&]() __attribute__((always_inline)) {
-                const unsigned more = c.m_chainTurns * b->length;
-                turns += c.m_chainTurns;
-                base += more;
-                remaining -= more;
-                c.m_blockBase = base;
+            // After a call of b's chain: the whole runs of the blocks it led through by itself
+            // (ARMBlockHandlers::linkTail), counted and traced in order as the runner's own,
+            // the one under way (or last) made b. Its run under way is not among them.
+            const auto replay = [&]() __attribute__((always_inline)) {
+                for (unsigned i = 0; i <= c.m_chainAt; ++i) {
+                    ARMInstructionBlock *const ran = c.m_chainTrail[i];
+                    if (ran != b) {
+                        if (turns != 0)
+                            account();
+                        b = ran;
+                    }
+                    const unsigned runs = c.m_chainRuns[i];
+                    turns += runs;
+                    base += runs * ran->length;
+                    remaining -= runs * ran->length;
+                }
+                c.m_chainAt = 0;
+                c.m_chainRuns[0] = 0;
+                c.m_chainDone = 0;
                 c.m_chainLeft = 0;
-                c.m_chainTurns = 0;
+            };
+            // The entry of the chain that ended it.
+            const auto inChain = [&]() __attribute__((always_inline)) {
+                replay();
+                c.m_blockBase = base;
                 return b->entries + (c.m_cycleCount - base);
             };
+            c.m_chainSerial = kDefaultContinue ? 0 : c.m_throughSerial;
             leaveIT(); // no entry of a fast block runs under IT or changes the IT state
             try {
                 for (;;) {
-                    const ARMPredecodedInstruction *const tail = b->entries + b->lead;
-                    const unsigned length = b->length;
+                    const ARMPredecodedInstruction *tail = b->entries + b->lead;
+                    unsigned length = b->length;
                     // The entries up to the tail as a chain (markFast), where they are one.
-                    const ARMPredecodedInstruction::Handler chain =
+                    ARMPredecodedInstruction::Handler chain =
                         b->lead != 0 ? ARMBlockHandlers::chainOf(b->entries[0]) : nullptr;
                     for (;;) {
-                        unsigned ran = length;
                         if (chain) {
                             // Where one of them faults or ends the block, its access has told
-                            // which it is (beforeFullAccess: the count in the turn). A loop's
-                            // tail turns the block again within the budget by itself
-                            // (ARMLoopChain): nothing in a fast block's turn could make the
-                            // tests below fail without ending the block (afterFullAccess).
+                            // which it is (beforeFullAccess: the count in the turn). A tail
+                            // that branches leads into the next block within the budget by
+                            // itself (ARMLinkChain).
                             entry = nullptr;
+                            c.m_chainTrail[0] = b;
                             c.m_chainLeft = remaining - length;
                             chain(c, *b->entries);
-                            ran += c.m_chainTurns * length;
-                            turns += c.m_chainTurns;
+                            if (c.m_chainAt != 0 || c.m_chainRuns[0] != 0) {
+                                replay();
+                                tail = b->entries + b->lead;
+                                length = b->length;
+                                chain = ARMBlockHandlers::chainOf(b->entries[0]);
+                            }
                             c.m_chainLeft = 0;
-                            c.m_chainTurns = 0;
                             entry = tail;
                         } else {
                             for (entry = b->entries; entry != tail; ++entry)
@@ -634,8 +652,8 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             r[ARMRegisters::r15] = b->fallThrough;
                             tail->handler(c, *tail);
                         }
-                        base += ran;
-                        remaining -= ran;
+                        base += length;
+                        remaining -= length;
                         ++turns;
                         // next's tests, for a fast block (which leaves the IT bits clear and
                         // pends no exception return).
@@ -644,6 +662,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             goto leave;
                         if ((r[ARMRegisters::r15] & ~1u) != b->address || length > remaining)
                             break;
+                        b->linked = b;
                         c.m_blockBase = base; // the turn under way's, for beforeFullAccess
                     }
                     account();
@@ -665,6 +684,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             found->through = c.m_throughSerial;
                         }
                     }
+                    b->linked = found;
                     b = found;
                     c.m_block = b;
                     c.m_blockBase = base;

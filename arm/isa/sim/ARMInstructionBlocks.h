@@ -62,6 +62,10 @@ struct ARMInstructionBlock {
     bool fast = false;
     std::uint32_t lead = 0;
     std::uint32_t fallThrough = 0;
+    // For such a core: the block that last ran after this one (null when it is made), which
+    // this one's tail may lead into by itself while it holds the address, the generation and
+    // the shape (ARMBlockHandlers::linkTail).
+    ARMInstructionBlock *linked = nullptr;
     std::uint8_t steps[kMaxLength] = {};
     // The indices of the entries that are not Plain, in order (the last entry is always one).
     std::uint8_t special[kMaxLength] = {};
@@ -128,6 +132,7 @@ public:
         block.runs = 0; // ARMBlockRunCounts::flush comes first where runs are counted
         block.through = 0;
         block.fast = false;
+        block.linked = nullptr;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
         unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in

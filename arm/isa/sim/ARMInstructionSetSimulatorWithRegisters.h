@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+struct ARMInstructionBlock;
+
 class ARMInstructionSetSimulatorWithRegisters : public ARMInstructionSetSimulator
 {
     friend struct ARMFastHandlers;
@@ -285,11 +287,24 @@ private:
     unsigned *m_slots; // the file's slots when it is a plain ARMRegisters, else null
 
 public:
-    // For a runner of a fast block's chain whose tail turns the block again by itself
-    // (ARMBlockHandlers::loopTail): the instructions the chain may still run after the turn
-    // under way (0 outside the runner's call of a chain), and the further turns it made.
+    // The block under way, for the handlers of its entries (its loads and stores that leave
+    // plain memory, its tail that leads into the next block).
+    ARMInstructionBlock *m_block = nullptr;
+    // For a runner of fast blocks' chains whose tails lead from one block into the next by
+    // themselves (ARMBlockHandlers::linkTail): the instructions the chain may still run after
+    // the block under way (0 outside the runner's call of a chain, so that such a tail run by
+    // anything else leaves after its branch), those of the whole block runs it completed in
+    // the call, and the blocks it ran in turn: m_chainTrail[0] the one the runner called,
+    // m_chainTrail[m_chainAt] the one under way, with the whole runs each completed in a row
+    // (m_chainRuns). m_chainSerial is the owner's test serial a block must hold to be led into
+    // (ARMInstructionBlock::through), 0 where no owner tests blocks.
+    static constexpr unsigned kChainTrail = 32;
     std::uint32_t m_chainLeft = 0;
-    std::uint32_t m_chainTurns = 0;
+    std::uint32_t m_chainDone = 0;
+    std::uint32_t m_chainAt = 0;
+    std::uint64_t m_chainSerial = 0;
+    ARMInstructionBlock *m_chainTrail[kChainTrail] = {};
+    std::uint32_t m_chainRuns[kChainTrail] = {};
 
 private:
     std::unique_ptr<ARMPredecodedInstruction[]> m_decodeCache;

@@ -94,12 +94,11 @@ unsigned ARMFoldImmediateRuns(ARMPredecodedInstruction *entries, unsigned count)
 // Returns false, and leaves the first one without a chain, where count is 0 or an entry's
 // handler has no chained form.
 bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count, std::uint32_t fallThrough);
-// For a fast block chained by ARMChainEntries whose last entry branches back to the block's
-// first: gives its tail (entries[tail], on a handler that takes the branch: fused with it or the
-// branch itself) the form that turns the block again by itself within the runner's budget
-// (ARMBlockHandlers::loopTail; length the block's entries). Returns false, and changes
-// nothing, where the block has no chain or the tail no such form.
-bool ARMLoopChain(ARMPredecodedInstruction *entries, unsigned tail, unsigned length);
+// For the tail of a fast block chained by ARMChainEntries, on a handler that takes the block's
+// branch (fused with it, or the branch itself): gives it the form that leads into the next
+// block's chain by itself within the runner's budget (ARMBlockHandlers::linkTail). Returns
+// false, and changes nothing, where the tail has no such form.
+bool ARMLinkChain(ARMPredecodedInstruction &tail);
 // Whether the entry is on a block's branch handler, with its target and condition (14 always).
 bool ARMBlockBranchTarget(const ARMPredecodedInstruction &entry, std::uint32_t &target,
                           unsigned &condition);

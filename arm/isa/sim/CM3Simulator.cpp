@@ -997,8 +997,8 @@ void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
     if (index >= m_block->length)
         return; // not an entry of the block under way
     m_fullAccess = true;
-    // The turns the block's chain made by itself before this one (runConfirmed's runFast).
-    m_cycleCount = m_blockBase + m_chainTurns * m_block->length + index;
+    // With the whole block runs the chain made by itself before this one (runFast).
+    m_cycleCount = m_blockBase + m_chainDone + index;
     m_thisInstructionAddress = entry.address;
     const unsigned next = entry.address + (entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
     m_plainSlots[ARMRegisters::r15] = next;
@@ -1070,10 +1070,10 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     // with immediates on one register (a mask built from several immediates) runs as one.
     ARMFoldImmediateRuns(block.entries, block.lead);
     // They and the tail run as a chain where each has a chained form (runConfirmed's runFast);
-    // a loop's block, whose branch goes back to its start, turns again from its tail.
+    // a tail that branches leads into the next block's chain by itself.
     if (ARMChainEntries(block.entries, block.lead, block.fallThrough)
-        && ARMBlockBranchTarget(tail, target, condition) && target == block.address)
-        ARMLoopChain(block.entries, block.lead, block.length);
+        && ARMBlockBranchTarget(tail, target, condition))
+        ARMLinkChain(block.entries[block.lead]);
     block.fast = true;
 }
 

@@ -362,9 +362,9 @@ private:
     // (nothing changes the owner's breakpoints inside a run; a data breakpoint that matches
     // ends it).
     std::uint64_t m_throughSerial = 0;
-    // The block under way, for its loads and stores that leave plain memory: they write the
-    // step state there (beforeFullAccess) instead of before every run of the entry.
-    ARMInstructionBlock *m_block = nullptr;
+    // m_block, the block under way, is for its loads and stores that leave plain memory too:
+    // they write the step state there (beforeFullAccess) instead of before every run of the
+    // entry.
     std::uint32_t m_blockBase = 0; // the instruction count at its start (of the chain's blocks,
                                    // the one under way)
     bool m_fullAccess = false;     // such an access has happened in the entry under way

@@ -3,8 +3,10 @@
 @ in whatever turn it falls), a pointer walk that reaches words the bus refuses after one to four
 @ turns (two bus faults a pass, taken as HardFault as BusFault is not enabled, each skipped by
 @ the fault handler), a loop whose load stands between its flag-setting count and its branch (the
-@ branch is the tail alone), a loop whose logical run folds right into the tail and a loop of
-@ byte stores over plain data. Each pass folds the results into r4 and stores it.
+@ branch is the tail alone), a loop whose logical run folds right into the tail, loops of two
+@ blocks that lead into each other (one reading the device for more turns than a run of linked
+@ blocks holds, one walking into the refused words) and a loop of byte stores over plain data.
+@ Each pass folds the results into r4 and stores it.
     .syntax unified
     .cpu cortex-m3
     .thumb
@@ -59,6 +61,35 @@ fold:
     subs r1, #1
     bne fold
     add r4, r4, r3
+    @ Two blocks a turn, 44 turns: the first ends at a branch out not taken, the second reads
+    @ the device and branches back.
+    movs r1, #44
+pair:
+    adds r4, r4, r1
+    cmp r1, #0
+    beq pairout
+    ldr.w r5, [r7, #0]
+    eor r4, r4, r5
+    subs r1, #1
+    bne pair
+pairout:
+    @ Two blocks a turn again, the second walking from 8 to 15 words below the refused ones to
+    @ 2 words into them, its branch back unconditional.
+    and r3, r0, #7
+    adds r3, #8
+    lsls r3, r3, #2
+    add r2, r7, #16
+    sub r3, r2, r3
+    add r2, r7, #24
+pwalk:
+    adds r4, #1
+    cmp r3, r2
+    beq pwout
+    ldr.w r5, [r3, #0]
+    eor r4, r4, r5
+    adds r3, #4
+    b pwalk
+pwout:
     @ Byte stores over plain data, 16 turns.
     add r2, r6, #16
     movs r1, #16
