@@ -97,8 +97,14 @@ constexpr auto linkTailTable(std::index_sequence<I...>)
 {
     return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::linkTail<Table[I]>...};
 }
+template <const auto &Table, std::size_t... I>
+constexpr auto tailAloneTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::tailAlone<Table[I]>...};
+}
 #define DRAVO_LINK_TABLE(name)                                                                    \
-    constexpr auto name##Link = linkTailTable<name>(std::make_index_sequence<name.size()>())
+    constexpr auto name##Link = linkTailTable<name>(std::make_index_sequence<name.size()>());    \
+    constexpr auto name##Alone = tailAloneTable<name##Link>(std::make_index_sequence<name.size()>())
 DRAVO_LINK_TABLE(kBlockShiftedThenBranch);
 DRAVO_LINK_TABLE(kBlockModifiedThenBranch);
 DRAVO_LINK_TABLE(kBlockImmediate8ThenBranch);
@@ -118,9 +124,10 @@ DRAVO_LINK_TABLE(kBlockBranch);
 struct LinkTable {
     const Entry::Handler *handlers;
     const Entry::Handler *link;
+    const Entry::Handler *alone;
     std::size_t size;
 };
-#define DRAVO_LINK_ROW(name) LinkTable{name.data(), name##Link.data(), name.size()}
+#define DRAVO_LINK_ROW(name) LinkTable{name.data(), name##Link.data(), name##Alone.data(), name.size()}
 constexpr LinkTable kLinkTables[] = {
     DRAVO_LINK_ROW(kBlockShiftedThenBranch),     DRAVO_LINK_ROW(kBlockModifiedThenBranch),
     DRAVO_LINK_ROW(kBlockImmediate8ThenBranch),  DRAVO_LINK_ROW(kBlockShiftByImmediateThenBranch),
@@ -292,12 +299,16 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
     return true;
 }
 
-bool ARMLinkChain(Entry &tail)
+bool ARMLinkChain(Entry &tail, bool alone, std::uint32_t fallThrough)
 {
     for (const LinkTable &table : kLinkTables)
         for (std::size_t i = 0; i < table.size; ++i)
             if (tail.handler == table.handlers[i]) {
                 tail.handler = table.link[i];
+                if (alone) {
+                    ARMBlockHandlers::setChain(tail, table.alone[i]);
+                    tail.args[7] = fallThrough;
+                }
                 return true;
             }
     return false;

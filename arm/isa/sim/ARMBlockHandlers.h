@@ -479,7 +479,7 @@ struct ARMBlockHandlers {
             return chainOf(head)(s, head);
         }
         ARMInstructionBlock *const n = b->linked;
-        if (!n || n->address != pc || n->generation != b->generation || !n->fast || n->lead == 0
+        if (!n || n->address != pc || n->generation != b->generation || !n->fast || !n->chained
             || n->length > s.m_chainLeft || (s.m_chainSerial != 0 && n->through != s.m_chainSerial))
             [[unlikely]]
             return;
@@ -495,6 +495,13 @@ struct ARMBlockHandlers {
         s.m_chainLeft -= n->length;
         const Entry &head = n->entries[0];
         return chainOf(head)(s, head);
+    }
+    // The chain of a fast block that is its tail alone (ARMLinkChain): the pc set after the
+    // block's last entry (args[7], which no tail's handler reads), then the tail.
+    template <Entry::Handler Tail> static void tailAlone(Simulator &s, const Entry &e)
+    {
+        fileSlots(s)[15] = e.args[7];
+        return Tail(s, e);
     }
     // Whether condition (0..14, 14 always) passes, by the flags NZCV as bit index.
     static constexpr auto kPassesOrAlways = [] {

@@ -627,7 +627,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                     unsigned length = b->length;
                     // The entries up to the tail as a chain (markFast), where they are one.
                     ARMPredecodedInstruction::Handler chain =
-                        b->lead != 0 ? ARMBlockHandlers::chainOf(b->entries[0]) : nullptr;
+                        b->chained ? ARMBlockHandlers::chainOf(b->entries[0]) : nullptr;
                     for (;;) {
                         if (chain) {
                             // Where one of them faults or ends the block, its access has told
@@ -662,7 +662,6 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             goto leave;
                         if ((r[ARMRegisters::r15] & ~1u) != b->address || length > remaining)
                             break;
-                        b->linked = b;
                         c.m_blockBase = base; // the turn under way's, for beforeFullAccess
                     }
                     account();
@@ -684,7 +683,9 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             found->through = c.m_throughSerial;
                         }
                     }
-                    b->linked = found;
+                    // A block's own start again needs no link (linkTail tests it first).
+                    if (found != b)
+                        b->linked = found;
                     b = found;
                     c.m_block = b;
                     c.m_blockBase = base;

@@ -66,6 +66,9 @@ struct ARMInstructionBlock {
     // this one's tail may lead into by itself while it holds the address, the generation and
     // the shape (ARMBlockHandlers::linkTail).
     ARMInstructionBlock *linked = nullptr;
+    // Whether its first entry's chain handler (ARMBlockHandlers::chainOf) runs it whole, up to
+    // and with its tail (false when it is made).
+    bool chained = false;
     std::uint8_t steps[kMaxLength] = {};
     // The indices of the entries that are not Plain, in order (the last entry is always one).
     std::uint8_t special[kMaxLength] = {};
@@ -133,6 +136,7 @@ public:
         block.through = 0;
         block.fast = false;
         block.linked = nullptr;
+        block.chained = false;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
         unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in

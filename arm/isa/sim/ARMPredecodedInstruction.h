@@ -94,11 +94,13 @@ unsigned ARMFoldImmediateRuns(ARMPredecodedInstruction *entries, unsigned count)
 // Returns false, and leaves the first one without a chain, where count is 0 or an entry's
 // handler has no chained form.
 bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count, std::uint32_t fallThrough);
-// For the tail of a fast block chained by ARMChainEntries, on a handler that takes the block's
-// branch (fused with it, or the branch itself): gives it the form that leads into the next
-// block's chain by itself within the runner's budget (ARMBlockHandlers::linkTail). Returns
-// false, and changes nothing, where the tail has no such form.
-bool ARMLinkChain(ARMPredecodedInstruction &tail);
+// For the tail of a fast block, on a handler that takes the block's branch (fused with it, or
+// the branch itself), where the entries before it are chained by ARMChainEntries or it is alone
+// (the block's first entry): gives it the form that leads into the next block's chain by itself
+// within the runner's budget (ARMBlockHandlers::linkTail), and a tail alone the chain handler
+// that sets the pc to fallThrough first. Returns false, and changes nothing, where the tail has
+// no such form.
+bool ARMLinkChain(ARMPredecodedInstruction &tail, bool alone, std::uint32_t fallThrough);
 // Whether the entry is on a block's branch handler, with its target and condition (14 always).
 bool ARMBlockBranchTarget(const ARMPredecodedInstruction &entry, std::uint32_t &target,
                           unsigned &condition);

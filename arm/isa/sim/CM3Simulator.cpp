@@ -1071,9 +1071,14 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     ARMFoldImmediateRuns(block.entries, block.lead);
     // They and the tail run as a chain where each has a chained form (runConfirmed's runFast);
     // a tail that branches leads into the next block's chain by itself.
-    if (ARMChainEntries(block.entries, block.lead, block.fallThrough)
-        && ARMBlockBranchTarget(tail, target, condition))
-        ARMLinkChain(block.entries[block.lead]);
+    // A tail alone (lead 0) is a chain where it links.
+    const bool chained = block.lead == 0 || ARMChainEntries(block.entries, block.lead, block.fallThrough);
+    const bool branches = ARMBlockBranchTarget(tail, target, condition);
+    if (chained && branches
+        && ARMLinkChain(block.entries[block.lead], block.lead == 0, block.fallThrough))
+        block.chained = true;
+    else
+        block.chained = block.lead != 0 && chained;
     block.fast = true;
 }
 

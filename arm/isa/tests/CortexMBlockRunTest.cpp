@@ -394,9 +394,9 @@ TEST(CortexMBlockRun, LogicalRunsMatchSingleSteps)
         compare(c, image, expected);
 }
 
-// Blocks whose tail leads into the next block by itself: loops of one block turning again and of
-// two blocks leading into each other, for more blocks in a row than the runner's trail of them
-// holds. A device read that raises a line, or a bus fault, ends the block after or at its entry
+// Blocks whose tail leads into the next block by itself: loops of one block turning again, of
+// two blocks leading into each other for more blocks in a row than the runner's trail of them
+// holds, and of three blocks two of which are their tail alone. A device read that raises a line, or a bus fault, ends the block after or at its entry
 // in whichever turn and block it falls, with the instruction count, trace and counts of the runs
 // before it as single steps give them; so do the deadlines and the budget's end, a tail that is
 // a branch alone (a load before it) and a logical run folded into the tail.
@@ -417,7 +417,7 @@ TEST(CortexMBlockRun, BlocksLedIntoFromTheirTailMatchSingleSteps)
         {"data through the interface, trace and counts, SysTick every 37", true, true, 36, 0, 97},
     };
     // 1500 passes: four bus faults in each (taken as HardFault: BusFault is not enabled), a
-    // device line about every eighth read (some 53 a pass).
+    // device line about every eighth read (some 65 a pass).
     const Expected expected{1500, {{3, 6000}, {16, 5000}, {15, 50}}};
     for (const Case &c : cases)
         compare(c, image, expected);

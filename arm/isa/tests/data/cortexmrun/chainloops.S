@@ -5,7 +5,8 @@
 @ the fault handler), a loop whose load stands between its flag-setting count and its branch (the
 @ branch is the tail alone), a loop whose logical run folds right into the tail, loops of two
 @ blocks that lead into each other (one reading the device for more turns than a run of linked
-@ blocks holds, one walking into the refused words) and a loop of byte stores over plain data.
+@ blocks holds, one walking into the refused words), a loop of three blocks two of which are a
+@ tail alone, and a loop of byte stores over plain data.
 @ Each pass folds the results into r4 and stores it.
     .syntax unified
     .cpu cortex-m3
@@ -90,6 +91,19 @@ pwalk:
     adds r3, #4
     b pwalk
 pwout:
+    @ Three blocks a turn, 12 turns, two of them a tail alone: a compare fused with its branch
+    @ out, and an unconditional branch back.
+    movs r1, #12
+lone:
+    cmp r1, #0
+    beq loneout
+    ldr.w r5, [r7, #4]
+    eor r4, r4, r5
+    subs r1, #1
+    b lonejump
+lonejump:
+    b lone
+loneout:
     @ Byte stores over plain data, 16 turns.
     add r2, r6, #16
     movs r1, #16
