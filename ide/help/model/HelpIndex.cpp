@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -116,13 +117,17 @@ constexpr std::array<WordMasks, 17> wordMasks = [] {
 
 } // namespace
 
-// The builder's words: an open-addressed table of 8-byte slots (a power of two, at most half of
-// them taken by words or by words removed) naming the word records, the word texts in one buffer.
+// The builder's words: per shard an open-addressed table of 8-byte slots (a power of two, at most
+// half of them taken by words or by words removed) naming the shard's word records, and the word
+// texts in one buffer. A record is named by its shard (the top bits) and its place in the shard;
+// a shard holds fewer than 2^29 words, far more than memory holds index words.
 struct HelpIndex::WordTable
 {
     static constexpr quint32 freeSlot = 0;
     static constexpr quint32 removedSlot = ~quint32(0); // a word was here: a look-up goes on past it
     static constexpr quint32 none = ~quint32(0);
+    static constexpr unsigned localBits = 32 - helpIndexShardBits;
+    static constexpr quint32 localMask = (quint32(1) << localBits) - 1;
 
     // A text of at most 8 bytes without NUL is its head (the bytes past it are 0); the others
     // are compared with their records.
@@ -131,20 +136,14 @@ struct HelpIndex::WordTable
     {
         quint64 head = 0;
         quint32 hash = 0;
-        quint32 word = freeSlot; // the record's index + 1, with fullCompare
+        quint32 word = freeSlot; // the record's place in the shard + 1, with fullCompare
     };
     struct Word
     {
-        quint32 offset;      // of the text in `texts`
+        quint32 offset;      // of the text in the shard's `texts`
         quint32 length;
         HelpIndexWord *word; // null once the word is discarded
     };
-
-    std::vector<Slot> table = std::vector<Slot>(1024);
-    std::vector<Word> words;
-    std::string texts; // each text followed by the next, the last by padding
-    size_t textsEnd = 0;
-    size_t taken = 0;
 
     static quint64 headOf(const char *p, size_t n) { return load64(p) & wordMasks[std::min<size_t>(n, 8)].low; }
 
@@ -157,60 +156,100 @@ struct HelpIndex::WordTable
         return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) ? fullCompare : 0;
     }
 
-    void prefetch(quint32 hash) const { __builtin_prefetch(&table[hash & (table.size() - 1)]); }
+    struct Shard
+    {
+        std::vector<Slot> table = std::vector<Slot>(256);
+        std::vector<Word> words;
+        std::string texts; // each text followed by the next, the last by padding
+        size_t textsEnd = 0;
+        size_t taken = 0;
 
-    // The record of the word, or none with `at` the free slot where it would go.
+        void prefetch(quint32 hash) const { __builtin_prefetch(&table[hash & (table.size() - 1)]); }
+
+        // The word's place in the shard, or none with `at` the free slot where it would go.
+        [[gnu::always_inline]] quint32 find(const char *p, size_t n, quint32 hash, size_t &at) const
+        {
+            const size_t mask = table.size() - 1;
+            const quint64 head = headOf(p, n);
+            const quint32 compare = compareOf(head, n);
+            for (size_t i = hash & mask;; i = (i + 1) & mask) {
+                const Slot s = table[i];
+                if (s.word == freeSlot) {
+                    at = i;
+                    return none;
+                }
+                if (s.hash != hash || s.head != head || s.word == removedSlot || (s.word & fullCompare) != compare)
+                    continue;
+                const quint32 index = (s.word & ~fullCompare) - 1;
+                if (!compare)
+                    return index;
+                const Word &w = words[index];
+                if (w.length == n && paddedEqual(texts.data() + w.offset, p, n))
+                    return index;
+            }
+        }
+
+        // Takes the free slot that find() gave for a new word; returns the word's place.
+        quint32 add(size_t at, const char *p, size_t n, quint32 hash, HelpIndexWord *word)
+        {
+            words.push_back(Word{quint32(textsEnd), quint32(n), word});
+            if (texts.size() < textsEnd + n + HelpText::pagePadding)
+                texts.resize(std::max(2 * texts.size(), textsEnd + n + HelpText::pagePadding));
+            std::memcpy(texts.data() + textsEnd, p, n);
+            textsEnd += n;
+            const quint64 head = headOf(p, n);
+            table[at] = Slot{head, hash, quint32(words.size()) | compareOf(head, n)};
+            if (2 * ++taken > table.size())
+                grow();
+            return quint32(words.size() - 1);
+        }
+
+        void grow()
+        {
+            std::vector<Slot> old(table.size() * 2);
+            old.swap(table);
+            taken = 0;
+            const size_t mask = table.size() - 1;
+            for (const Slot &s : old) {
+                if (s.word == freeSlot || s.word == removedSlot)
+                    continue;
+                size_t i = s.hash & mask;
+                while (table[i].word != freeSlot)
+                    i = (i + 1) & mask;
+                table[i] = s;
+                ++taken;
+            }
+        }
+    };
+    std::array<Shard, helpIndexShards> shards;
+
+    static quint32 recordOf(unsigned shard, quint32 place) { return quint32(shard) << localBits | place; }
+    Word &record(quint32 id) { return shards[id >> localBits].words[id & localMask]; }
+    const Word &record(quint32 id) const { return shards[id >> localBits].words[id & localMask]; }
+
+    void prefetch(quint32 hash) const { shards[helpIndexShardOf(hash)].prefetch(hash); }
+
+    // The record of the word, or none with `at` the free slot of its shard where it would go.
     [[gnu::always_inline]] quint32 find(const char *p, size_t n, quint32 hash, size_t &at) const
     {
-        const size_t mask = table.size() - 1;
-        const quint64 head = headOf(p, n);
-        const quint32 compare = compareOf(head, n);
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot s = table[i];
-            if (s.word == freeSlot) {
-                at = i;
-                return none;
-            }
-            if (s.hash != hash || s.head != head || s.word == removedSlot || (s.word & fullCompare) != compare)
-                continue;
-            const quint32 index = (s.word & ~fullCompare) - 1;
-            if (!compare)
-                return index;
-            const Word &w = words[index];
-            if (w.length == n && paddedEqual(texts.data() + w.offset, p, n))
-                return index;
-        }
+        const unsigned s = helpIndexShardOf(hash);
+        const quint32 place = shards[s].find(p, n, hash, at);
+        return place == none ? none : recordOf(s, place);
     }
 
-    // Takes the free slot that find() gave for a new word; returns the word's record.
     quint32 add(size_t at, const char *p, size_t n, quint32 hash, HelpIndexWord *word)
     {
-        words.push_back(Word{quint32(textsEnd), quint32(n), word});
-        texts.resize(textsEnd + n + HelpText::pagePadding);
-        std::memcpy(texts.data() + textsEnd, p, n);
-        textsEnd += n;
-        const quint64 head = headOf(p, n);
-        table[at] = Slot{head, hash, quint32(words.size()) | compareOf(head, n)};
-        if (2 * ++taken > table.size())
-            grow();
-        return quint32(words.size() - 1);
+        const unsigned s = helpIndexShardOf(hash);
+        return recordOf(s, shards[s].add(at, p, n, hash, word));
     }
 
-    void grow()
+    // The records numbered 0, 1, ... shard after shard: where each shard's first one lies.
+    std::array<size_t, helpIndexShards + 1> denseStarts() const
     {
-        std::vector<Slot> old(table.size() * 2);
-        old.swap(table);
-        taken = 0;
-        const size_t mask = table.size() - 1;
-        for (const Slot &s : old) {
-            if (s.word == freeSlot || s.word == removedSlot)
-                continue;
-            size_t i = s.hash & mask;
-            while (table[i].word != freeSlot)
-                i = (i + 1) & mask;
-            table[i] = s;
-            ++taken;
-        }
+        std::array<size_t, helpIndexShards + 1> starts{};
+        for (unsigned s = 0; s < helpIndexShards; ++s)
+            starts[s + 1] = starts[s] + shards[s].words.size();
+        return starts;
     }
 
     // The text of `text` needs no padding.
@@ -220,15 +259,16 @@ struct HelpIndex::WordTable
         padded.append(HelpText::pagePadding, '\0');
         const size_t n = size_t(text.size());
         const quint32 hash = paddedHash(padded.data(), n);
+        Shard &shard = shards[helpIndexShardOf(hash)];
         size_t at = 0;
-        const quint32 index = find(padded.data(), n, hash, at);
-        if (index == none || !word || words[index].word != word)
+        const quint32 index = shard.find(padded.data(), n, hash, at);
+        if (index == none || !word || shard.words[index].word != word)
             return;
-        words[index].word = nullptr;
-        const size_t mask = table.size() - 1;
+        shard.words[index].word = nullptr;
+        const size_t mask = shard.table.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask)
-            if (table[i].word != removedSlot && (table[i].word & ~fullCompare) == index + 1) {
-                table[i].word = removedSlot;
+            if (shard.table[i].word != removedSlot && (shard.table[i].word & ~fullCompare) == index + 1) {
+                shard.table[i].word = removedSlot;
                 return;
             }
     }
@@ -365,6 +405,31 @@ void HelpPageWordCounter::count(QByteArrayView latin1, HelpPageWordCounts &count
     }
     std::memset(out + offset, 0, HelpText::pagePadding);
     t.clear();
+    counts.groupByShard();
+}
+
+void HelpPageWordCounts::groupByShard()
+{
+    shardStart.fill(0);
+    for (const Word &w : words)
+        ++shardStart[helpIndexShardOf(w.hash) + 1];
+    for (unsigned s = 0; s < helpIndexShards; ++s)
+        shardStart[s + 1] += shardStart[s];
+    std::array<quint32, helpIndexShards> next;
+    std::copy(shardStart.begin(), shardStart.end() - 1, next.begin());
+    byShard.resize(words.size());
+    for (size_t k = 0; k < words.size(); ++k)
+        byShard[next[helpIndexShardOf(words[k].hash)]++] = quint32(k);
+}
+
+void HelpIndexBuild::addPage(HelpPageWordCounts &&counts, HelpEntry *entry)
+{
+    if (counts.words.empty())
+        return;
+    if (counts.byShard.size() != counts.words.size())
+        counts.groupByShard();
+    m_pages.push_back(Page{entry, entry ? entry->serial() : 0, m_contents.generation(),
+                           entry && entry->hasId() ? entry->id() : 0, std::move(counts)});
 }
 
 HelpIndex::HelpIndex(HelpContents &contents)
@@ -421,7 +486,7 @@ void HelpIndex::addWord(QByteArrayView utf8, const QString *text, HelpEntry *ent
     QByteArray padded = utf8.toByteArray();
     padded.append(qsizetype(HelpText::pagePadding), '\0');
     const QByteArrayView view(padded.constData(), utf8.size());
-    HelpIndexWord *w = m_wordMap->words[builderWord(view, text, paddedHash(view.data(), size_t(view.size())))].word;
+    HelpIndexWord *w = m_wordMap->record(builderWord(view, text, paddedHash(view.data(), size_t(view.size())))).word;
     const quint64 serial = entry ? entry->serial() : 0;
     addReference(w, entry, serial, enterSerial(serial), count);
 }
@@ -438,20 +503,6 @@ bool HelpIndex::enterSerial(quint64 serial)
 
 void HelpIndex::addReference(HelpIndexWord *w, HelpEntry *entry, quint64 serial, bool left, qint32 count)
 {
-    // A word has one page reference per entry. The builder adds a page's words in one run of
-    // calls for its entry, so a reference made in the entry's run is the word's last one; only an
-    // entry whose run was left before (another entry's words came in between) has to be looked
-    // for among all of them.
-    if (!w->pages.isEmpty() && w->pages.last().serial == serial && page(w->pages.last()) == entry) {
-        w->pages.last().count += count;
-        return;
-    }
-    if (left)
-        for (HelpIndexPage &p : w->pages)
-            if (p.serial == serial && page(p) == entry) {
-                p.count += count;
-                return;
-            }
     HelpIndexPage p;
     p.count = count;
     p.serial = serial;
@@ -459,7 +510,26 @@ void HelpIndex::addReference(HelpIndexWord *w, HelpEntry *entry, quint64 serial,
     p.generation = m_contents.generation();
     if (entry && entry->hasId())
         p.id = entry->id();
-    w->pages.append(p);
+    addReference(w, p, left);
+}
+
+void HelpIndex::addReference(HelpIndexWord *w, const HelpIndexPage &reference, bool left)
+{
+    // A word has one page reference per entry. The builder adds a page's words in one run of
+    // calls for its entry, so a reference made in the entry's run is the word's last one; only an
+    // entry whose run was left before (another entry's words came in between) has to be looked
+    // for among all of them.
+    if (!w->pages.isEmpty() && w->pages.last().serial == reference.serial && page(w->pages.last()) == reference.entry) {
+        w->pages.last().count += reference.count;
+        return;
+    }
+    if (left)
+        for (HelpIndexPage &p : w->pages)
+            if (p.serial == reference.serial && page(p) == reference.entry) {
+                p.count += reference.count;
+                return;
+            }
+    w->pages.append(reference);
 }
 
 void HelpIndex::addPageText(QByteArrayView latin1, HelpEntry *entry)
@@ -501,9 +571,180 @@ void HelpIndex::addPageWords(const HelpPageWordCounts &counts, HelpEntry *entry)
     }
     completeReferences();
     for (const PendingRef &r : page)
-        if (HelpIndexWord *w = t.words[r.word].word)
+        if (HelpIndexWord *w = t.record(r.word).word)
             addReference(w, entry, serial, left, r.count);
     page.clear();
+}
+
+void HelpIndex::addPages(HelpIndexBuild &&build, unsigned threads)
+{
+    // The references kept back by addPageWords are the older ones.
+    completeReferences();
+    std::vector<HelpIndexBuild::Page> &pages = build.m_pages;
+    const size_t n = pages.size();
+    if (!n)
+        return;
+    // Whether each page's entry had no words before it (every word of the page then gets a new
+    // reference after the word's last one), and whether its run was left before, as addPageWords
+    // would find them page after page.
+    std::vector<char> fresh(n), left(n);
+    for (size_t p = 0; p < n; ++p) {
+        const quint64 serial = pages[p].serial;
+        fresh[p] = pages[p].entry && serial != m_currentSerial && !m_leftSerials.contains(serial);
+        left[p] = enterSerial(serial);
+    }
+    const auto reference = [&pages](quint32 page, qint32 count) {
+        const HelpIndexBuild::Page &from = pages[page];
+        HelpIndexPage r;
+        r.count = count;
+        r.serial = from.serial;
+        r.entry = from.entry;
+        r.generation = from.generation;
+        r.id = from.id;
+        return r;
+    };
+
+    // A lane per shard looks up the words of its shard, page after page, and makes the
+    // references of its words. Lanes share nothing but the pages they read: each writes only its
+    // shard of the table, the words it makes and the pages of its shard's words.
+    struct NewWord
+    {
+        quint32 page;
+        quint32 offset; // in the page's texts: the words of a page in the order they first appear
+        HelpIndexWord *word;
+    };
+    struct Sorted
+    {
+        quint32 page;
+        qint32 count;
+    };
+    struct Deferred
+    {
+        HelpIndexWord *word;
+        quint32 from, to; // in `sorted`
+    };
+    struct Lane
+    {
+        std::vector<NewWord> made;
+        std::vector<Sorted> sorted;
+        std::vector<Deferred> deferred; // words with a reference on a page that was not fresh
+    };
+    std::array<Lane, helpIndexShards> lanes;
+    WordTable &t = *m_wordMap;
+    const auto runLane = [&](unsigned s) {
+        WordTable::Shard &shard = t.shards[s];
+        Lane &lane = lanes[s];
+        struct Ref
+        {
+            quint32 word; // place in the shard
+            quint32 page;
+            qint32 count;
+        };
+        std::vector<Ref> refs;
+        for (size_t p = 0; p < n; ++p) {
+            const HelpPageWordCounts &c = pages[p].counts;
+            const char *const texts = c.texts.data();
+            const quint32 *const order = c.byShard.data();
+            const quint32 first = c.shardStart[s], last = c.shardStart[s + 1];
+            for (quint32 k = first; k < last; ++k) {
+                // The table is larger than the nearest caches: each word's slot is fetched a few
+                // words ahead.
+                if (k + 8 < last)
+                    shard.prefetch(c.words[order[k + 8]].hash);
+                const HelpPageWordCounts::Word &w = c.words[order[k]];
+                const char *const text = texts + w.offset;
+                size_t at = 0;
+                quint32 place = shard.find(text, w.length, w.hash, at);
+                if (place == WordTable::none) {
+                    auto made = std::make_unique<HelpIndexWord>();
+                    made->word = QString::fromUtf8(text, qsizetype(w.length));
+                    place = shard.add(at, text, w.length, w.hash, made.get());
+                    lane.made.push_back(NewWord{quint32(p), w.offset, made.release()});
+                }
+                refs.push_back(Ref{place, quint32(p), w.count});
+            }
+        }
+        // The references by word, each word's in page order (a counting sort), then each word's
+        // page list grown once.
+        const size_t words = shard.words.size();
+        std::vector<quint32> start(words + 1, 0);
+        for (const Ref &r : refs)
+            ++start[r.word + 1];
+        for (size_t w = 0; w < words; ++w)
+            start[w + 1] += start[w];
+        lane.sorted.resize(refs.size());
+        {
+            std::vector<quint32> next(start.begin(), start.end() - 1);
+            for (const Ref &r : refs)
+                lane.sorted[next[r.word]++] = Sorted{r.page, r.count};
+        }
+        refs = std::vector<Ref>();
+        for (size_t w = 0; w < words; ++w) {
+            const quint32 from = start[w], to = start[w + 1];
+            HelpIndexWord *word = shard.words[w].word;
+            if (from == to || !word)
+                continue;
+            bool allFresh = true;
+            for (quint32 k = from; k < to && allFresh; ++k)
+                allFresh = fresh[lane.sorted[k].page];
+            if (!allFresh) {
+                lane.deferred.push_back(Deferred{word, from, to});
+                continue;
+            }
+            const qsizetype before = word->pages.size();
+            word->pages.resize(before + qsizetype(to - from));
+            HelpIndexPage *out = word->pages.data() + before;
+            for (quint32 k = from; k < to; ++k)
+                *out++ = reference(lane.sorted[k].page, lane.sorted[k].count);
+        }
+    };
+    std::atomic<unsigned> nextLane{0};
+    const auto runLanes = [&] {
+        for (unsigned s; (s = nextLane.fetch_add(1)) < helpIndexShards;)
+            runLane(s);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned k = 1; k < std::min(std::max(threads, 1u), helpIndexShards); ++k) {
+        try {
+            helpers.emplace_back(runLanes);
+        } catch (const std::system_error &) {
+            break; // no thread to be had: the lanes left are run here
+        }
+    }
+    runLanes();
+    for (std::thread &h : helpers)
+        h.join();
+
+    // The pages of an entry that had words before: each reference as addReference makes it,
+    // word by word (a word's references touch no other word).
+    for (const Lane &lane : lanes)
+        for (const Deferred &d : lane.deferred)
+            for (quint32 k = d.from; k < d.to; ++k)
+                addReference(d.word, reference(lane.sorted[k].page, lane.sorted[k].count), left[lane.sorted[k].page]);
+    // The new words after the last ones, in the order they first appear on the pages: the
+    // lanes' lists merged (each is in that order).
+    size_t made = 0;
+    for (const Lane &lane : lanes)
+        made += lane.made.size();
+    m_words.reserve(m_words.size() + made);
+    std::array<size_t, helpIndexShards> at{};
+    for (size_t k = 0; k < made; ++k) {
+        unsigned best = helpIndexShards;
+        for (unsigned s = 0; s < helpIndexShards; ++s) {
+            if (at[s] == lanes[s].made.size())
+                continue;
+            const NewWord &w = lanes[s].made[at[s]];
+            if (best == helpIndexShards)
+                best = s;
+            else if (const NewWord &b = lanes[best].made[at[best]]; w.page < b.page || (w.page == b.page && w.offset < b.offset))
+                best = s;
+        }
+        HelpIndexWord *w = lanes[best].made[at[best]++].word;
+        m_words.emplace_back(w);
+        if (m_lookupValid && !m_lookup.contains(w->word))
+            m_lookup.insert(w->word, int(m_words.size()) - 1);
+    }
+    pages.clear();
 }
 
 void HelpIndex::completeReferences() const
@@ -513,10 +754,15 @@ void HelpIndex::completeReferences() const
     // The references sorted by word, each word's in page order (a counting sort), then each
     // word's page list grown once.
     const WordTable &t = *m_wordMap;
-    const size_t words = t.words.size();
+    // Records are numbered shard after shard.
+    const std::array<size_t, helpIndexShards + 1> shardStarts = t.denseStarts();
+    const size_t words = shardStarts.back();
+    const auto dense = [&shardStarts](quint32 record) {
+        return shardStarts[record >> WordTable::localBits] + (record & WordTable::localMask);
+    };
     std::vector<quint32> start(words + 1, 0);
     for (const PendingRef &r : m_pendingRefs)
-        ++start[r.word + 1];
+        ++start[dense(r.word) + 1];
     for (size_t w = 0; w < words; ++w)
         start[w + 1] += start[w];
     struct Sorted
@@ -530,14 +776,17 @@ void HelpIndex::completeReferences() const
         for (size_t p = 0; p < m_pendingPages.size(); ++p) {
             const size_t end = p + 1 < m_pendingPages.size() ? m_pendingPages[p + 1].firstRef : m_pendingRefs.size();
             for (size_t k = m_pendingPages[p].firstRef; k < end; ++k)
-                sorted[next[m_pendingRefs[k].word]++] = Sorted{quint32(p), m_pendingRefs[k].count};
+                sorted[next[dense(m_pendingRefs[k].word)]++] = Sorted{quint32(p), m_pendingRefs[k].count};
         }
     }
     // Each word's list is its own: words are shared out among threads by their references.
     const auto fill = [&](size_t first, size_t last) {
+        unsigned shard = 0;
         for (size_t w = first; w < last; ++w) {
             const quint32 from = start[w], to = start[w + 1];
-            HelpIndexWord *word = t.words[w].word;
+            while (w >= shardStarts[shard + 1])
+                ++shard;
+            HelpIndexWord *word = t.shards[shard].words[w - shardStarts[shard]].word;
             if (from == to || !word)
                 continue;
             const qsizetype before = word->pages.size();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,9 +82,20 @@ struct HelpSpotlightHit
     quint32 relevance = 0;
 };
 
+// The builder's word table is split into shards by the top bits of a word's hash, so that the
+// words of many pages can be looked up on several threads, each shard by one of them.
+inline constexpr unsigned helpIndexShardBits = 3;
+inline constexpr unsigned helpIndexShards = 1u << helpIndexShardBits;
+constexpr unsigned helpIndexShardOf(quint32 hash)
+{
+    return hash >> (32 - helpIndexShardBits);
+}
+
 // The words of one page counted away from the index: its distinct words in the order they first
 // appear, each with its count and hash; their texts lie one after the other in `texts`, the last
-// followed by HelpText::pagePadding bytes.
+// followed by HelpText::pagePadding bytes. `byShard` holds the positions in `words` grouped by
+// shard (helpIndexShardOf of the hash), each group in page order, shard s from shardStart[s] up to
+// shardStart[s + 1].
 struct HelpPageWordCounts
 {
     struct Word
@@ -95,6 +107,10 @@ struct HelpPageWordCounts
     };
     std::string texts;
     std::vector<Word> words;
+    std::vector<quint32> byShard;
+    std::array<quint32, helpIndexShards + 1> shardStart{};
+    // Fills byShard and shardStart from words.
+    void groupByShard();
 };
 
 // Counts the words of pages (Latin-1 bytes, HelpText::scanPageWords), a page at a time. It
@@ -111,6 +127,36 @@ public:
 private:
     struct Tables;
     std::unique_ptr<Tables> m;
+};
+
+class HelpIndex;
+
+// The words of many pages gathered away from the index and added to it in one step
+// (HelpIndex::addPages): until then the index is not touched, so that whoever reads it while the
+// pages are read (a progress callback, the GUI) sees the index as it was before, and afterwards
+// the index with every page.
+class HelpIndexBuild
+{
+public:
+    explicit HelpIndexBuild(const HelpContents &contents) : m_contents(contents) {}
+    // The words of the entry's page, in the order the pages are to be added; the entry's
+    // generation and id are taken now, as HelpIndex::addPageWords takes them. A page without words
+    // adds nothing.
+    void addPage(HelpPageWordCounts &&counts, HelpEntry *entry);
+    bool isEmpty() const { return m_pages.empty(); }
+
+private:
+    friend class HelpIndex;
+    struct Page
+    {
+        HelpEntry *entry;
+        quint64 serial;
+        quint64 generation;
+        qint32 id;
+        HelpPageWordCounts counts;
+    };
+    const HelpContents &m_contents;
+    std::vector<Page> m_pages;
 };
 
 class HelpIndex
@@ -148,6 +194,10 @@ public:
     void addPageText(QByteArrayView latin1, HelpEntry *entry);
     // The same for the words of a page counted before.
     void addPageWords(const HelpPageWordCounts &counts, HelpEntry *entry);
+    // The pages of the build, in their order: the same index as one addPageWords a page. The
+    // words are looked up and the page references made on up to `threads` threads, a shard of
+    // the word table each; the index's words and their pages change only once all of that is done.
+    void addPages(HelpIndexBuild &&build, unsigned threads);
     // Makes the page references that addPageText has kept back (a page's entry, generation and
     // id are those it had when its words were added).
     void completeReferences() const;
@@ -202,6 +252,7 @@ private:
     // Makes the entry's serial the current one; whether its run of words was left before.
     bool enterSerial(quint64 serial);
     void addReference(HelpIndexWord *word, HelpEntry *entry, quint64 serial, bool left, qint32 count);
+    void addReference(HelpIndexWord *word, const HelpIndexPage &reference, bool left);
 
     HelpContents &m_contents;
     std::vector<std::unique_ptr<HelpIndexWord>> m_words;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <system_error>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -547,30 +548,42 @@ void HelpStore::processHtmlFile(HelpEntry *entry)
         job.wantTitle = pages[i]->title().isEmpty();
         job.ctags = pages[i]->ctags();
     }
-    const unsigned threads = unsigned(std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()) - 1, 6, pages.size() / 8}));
-    PageLoader loader(std::move(jobs), threads);
-    for (size_t i = 0; i < pages.size(); ++i) {
-        HelpEntry *page = pages[i];
-        ++m_processed;
-        if (progress)
-            progress(m_processed);
-        PageLoader::Job &job = loader.take(i);
-        const QString &url = job.page.url;
-        if (url.isEmpty())
-            continue;
-        bool asRead = true;
-        const QByteArray text = job.text ? applyOutline(std::move(job.outline), *job.text, url, page, asRead) : QByteArray();
-        if (!m_indexedSet.contains(url)) {
-            if (job.page.count && asRead)
-                m_index.addPageWords(job.counts, page);
-            else
-                addWordList(text, page);
-            m_indexedPages.append(url);
-            m_indexedSet.insert(url);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = unsigned(std::min<size_t>({cores - 1, 6, pages.size() / 8}));
+    // The words of the pages go to the index together once every page is read: whoever reads
+    // the index meanwhile (the progress callback) finds it as it was.
+    HelpIndexBuild build(m_contents);
+    {
+        PageLoader loader(std::move(jobs), threads);
+        std::unique_ptr<HelpPageWordCounter> counter; // for a page whose words are not those read
+        for (size_t i = 0; i < pages.size(); ++i) {
+            HelpEntry *page = pages[i];
+            ++m_processed;
+            if (progress)
+                progress(m_processed);
+            PageLoader::Job &job = loader.take(i);
+            const QString &url = job.page.url;
+            if (url.isEmpty())
+                continue;
+            bool asRead = true;
+            const QByteArray text = job.text ? applyOutline(std::move(job.outline), *job.text, url, page, asRead) : QByteArray();
+            if (!m_indexedSet.contains(url)) {
+                if (job.page.count && asRead) {
+                    build.addPage(std::move(job.counts), page);
+                } else {
+                    if (!counter)
+                        counter = std::make_unique<HelpPageWordCounter>();
+                    HelpPageWordCounts counts;
+                    counter->count(text, counts);
+                    build.addPage(std::move(counts), page);
+                }
+                m_indexedPages.append(url);
+                m_indexedSet.insert(url);
+            }
+            loader.drop(i);
         }
-        loader.drop(i);
     }
-    m_index.completeReferences();
+    m_index.addPages(std::move(build), std::min(cores, helpIndexShards));
 }
 
 void HelpStore::processHtmlFile(const QString &url, HelpEntry *entry)
