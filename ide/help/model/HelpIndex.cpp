@@ -5,6 +5,7 @@
 #include "ide/help/model/HelpText.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <string>
@@ -204,6 +206,18 @@ struct HelpIndex::WordTable
             return quint32(words.size() - 1);
         }
 
+        // The word at that place leaves the table (a look-up goes on past its slot).
+        void forget(quint32 place, quint32 hash)
+        {
+            words[place].word = nullptr;
+            const size_t mask = table.size() - 1;
+            for (size_t i = hash & mask;; i = (i + 1) & mask)
+                if (table[i].word != removedSlot && (table[i].word & ~fullCompare) == place + 1) {
+                    table[i].word = removedSlot;
+                    return;
+                }
+        }
+
         void grow()
         {
             std::vector<Slot> old(table.size() * 2);
@@ -264,13 +278,7 @@ struct HelpIndex::WordTable
         const quint32 index = shard.find(padded.data(), n, hash, at);
         if (index == none || !word || shard.words[index].word != word)
             return;
-        shard.words[index].word = nullptr;
-        const size_t mask = shard.table.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask)
-            if (shard.table[i].word != removedSlot && (shard.table[i].word & ~fullCompare) == index + 1) {
-                shard.table[i].word = removedSlot;
-                return;
-            }
+        shard.forget(index, hash);
     }
 };
 
@@ -390,46 +398,35 @@ void HelpPageWordCounter::count(QByteArrayView latin1, HelpPageWordCounts &count
     HelpText::scanPageWords(latin1.data(), latin1.size(), t.scratch,
                             [&t](QByteArrayView word) { t.collect(word.data(), size_t(word.size())); });
     t.count();
-    counts.words.clear();
-    counts.words.reserve(t.words.size());
-    size_t bytes = 0;
-    for (const Tables::Word &w : t.words)
-        bytes += w.length;
-    counts.texts.resize(bytes + HelpText::pagePadding);
-    char *out = counts.texts.data();
-    quint32 offset = 0;
+    // The words and their texts grouped by shard, each group in page order.
+    std::array<quint32, helpIndexShards> words{}, bytes{};
     for (const Tables::Word &w : t.words) {
-        std::memcpy(out + offset, w.text, w.length);
-        counts.words.push_back(HelpPageWordCounts::Word{offset, w.length, w.hash, w.count});
-        offset += w.length;
+        ++words[helpIndexShardOf(w.hash)];
+        bytes[helpIndexShardOf(w.hash)] += w.length;
     }
-    std::memset(out + offset, 0, HelpText::pagePadding);
+    std::array<quint32, helpIndexShards> nextWord, nextByte;
+    quint32 totalWords = 0, totalBytes = 0;
+    for (unsigned s = 0; s < helpIndexShards; ++s) {
+        counts.shardStart[s] = nextWord[s] = totalWords;
+        nextByte[s] = totalBytes;
+        totalWords += words[s];
+        totalBytes += bytes[s];
+    }
+    counts.shardStart[helpIndexShards] = totalWords;
+    counts.words.resize(totalWords);
+    counts.texts.resize(size_t(totalBytes) + HelpText::pagePadding);
+    char *const out = counts.texts.data();
+    HelpPageWordCounts::Word *const outWords = counts.words.data();
+    quint32 first = 0;
+    for (const Tables::Word &w : t.words) {
+        const unsigned s = helpIndexShardOf(w.hash);
+        const quint32 offset = nextByte[s];
+        std::memcpy(out + offset, w.text, w.length);
+        outWords[nextWord[s]++] = HelpPageWordCounts::Word{offset, w.length, w.hash, w.count, first++};
+        nextByte[s] += w.length;
+    }
+    std::memset(out + totalBytes, 0, HelpText::pagePadding);
     t.clear();
-    counts.groupByShard();
-}
-
-void HelpPageWordCounts::groupByShard()
-{
-    shardStart.fill(0);
-    for (const Word &w : words)
-        ++shardStart[helpIndexShardOf(w.hash) + 1];
-    for (unsigned s = 0; s < helpIndexShards; ++s)
-        shardStart[s + 1] += shardStart[s];
-    std::array<quint32, helpIndexShards> next;
-    std::copy(shardStart.begin(), shardStart.end() - 1, next.begin());
-    byShard.resize(words.size());
-    for (size_t k = 0; k < words.size(); ++k)
-        byShard[next[helpIndexShardOf(words[k].hash)]++] = quint32(k);
-}
-
-void HelpIndexBuild::addPage(HelpPageWordCounts &&counts, HelpEntry *entry)
-{
-    if (counts.words.empty())
-        return;
-    if (counts.byShard.size() != counts.words.size())
-        counts.groupByShard();
-    m_pages.push_back(Page{entry, entry ? entry->serial() : 0, m_contents.generation(),
-                           entry && entry->hasId() ? entry->id() : 0, std::move(counts)});
 }
 
 HelpIndex::HelpIndex(HelpContents &contents)
@@ -545,13 +542,17 @@ void HelpIndex::addPageWords(const HelpPageWordCounts &counts, HelpEntry *entry)
     page.clear();
     page.reserve(counts.words.size());
     const char *const texts = counts.texts.data();
-    // The table is larger than the nearest caches: each word's slot is fetched a few words ahead.
+    // The words in the order they first appear.
     const size_t n = counts.words.size();
-    const HelpPageWordCounts::Word *const words = counts.words.data();
+    std::vector<const HelpPageWordCounts::Word *> &words = m_pageOrder;
+    words.resize(n);
+    for (const HelpPageWordCounts::Word &w : counts.words)
+        words[w.first] = &w;
+    // The table is larger than the nearest caches: each word's slot is fetched a few words ahead.
     for (size_t k = 0; k < n; ++k) {
         if (k + 8 < n)
-            t.prefetch(words[k + 8].hash);
-        const HelpPageWordCounts::Word &w = words[k];
+            t.prefetch(words[k + 8]->hash);
+        const HelpPageWordCounts::Word &w = *words[k];
         page.push_back(PendingRef{builderWord(QByteArrayView(texts + w.offset, qsizetype(w.length)), nullptr, w.hash), w.count});
     }
     if (page.empty())
@@ -576,42 +577,34 @@ void HelpIndex::addPageWords(const HelpPageWordCounts &counts, HelpEntry *entry)
     page.clear();
 }
 
-void HelpIndex::addPages(HelpIndexBuild &&build, unsigned threads)
+// A build's pages and its lanes, one lane a shard of the word table: a lane looks up the words
+// of its shard page after page, making the words new to the table, and once the build is closed
+// it makes the references of its shard's words. Lanes share nothing but the pages they read: each
+// writes only its shard, the words it makes and the pages of its shard's words. A lane is run by
+// one thread at a time (whoever takes `busy`).
+struct HelpIndexBuild::State
 {
-    // The references kept back by addPageWords are the older ones.
-    completeReferences();
-    std::vector<HelpIndexBuild::Page> &pages = build.m_pages;
-    const size_t n = pages.size();
-    if (!n)
-        return;
-    // Whether each page's entry had no words before it (every word of the page then gets a new
-    // reference after the word's last one), and whether its run was left before, as addPageWords
-    // would find them page after page.
-    std::vector<char> fresh(n), left(n);
-    for (size_t p = 0; p < n; ++p) {
-        const quint64 serial = pages[p].serial;
-        fresh[p] = pages[p].entry && serial != m_currentSerial && !m_leftSerials.contains(serial);
-        left[p] = enterSerial(serial);
-    }
-    const auto reference = [&pages](quint32 page, qint32 count) {
-        const HelpIndexBuild::Page &from = pages[page];
-        HelpIndexPage r;
-        r.count = count;
-        r.serial = from.serial;
-        r.entry = from.entry;
-        r.generation = from.generation;
-        r.id = from.id;
-        return r;
+    struct Page
+    {
+        HelpEntry *entry = nullptr;
+        quint64 serial = 0;
+        quint64 generation = 0;
+        qint32 id = 0;
+        HelpPageWordCounts counts;
     };
-
-    // A lane per shard looks up the words of its shard, page after page, and makes the
-    // references of its words. Lanes share nothing but the pages they read: each writes only its
-    // shard of the table, the words it makes and the pages of its shard's words.
     struct NewWord
     {
         quint32 page;
-        quint32 offset; // in the page's texts: the words of a page in the order they first appear
+        quint32 first; // its place in the order the page's words first appear
+        quint32 place; // in the shard
+        quint32 hash;
         HelpIndexWord *word;
+    };
+    struct Ref
+    {
+        quint32 word; // place in the shard
+        quint32 page;
+        qint32 count;
     };
     struct Sorted
     {
@@ -625,83 +618,237 @@ void HelpIndex::addPages(HelpIndexBuild &&build, unsigned threads)
     };
     struct Lane
     {
+        std::atomic<bool> busy{false};
+        std::atomic<size_t> done{0};      // pages looked up
+        std::atomic<bool> through{false}; // references made
+        std::vector<Ref> refs;
         std::vector<NewWord> made;
         std::vector<Sorted> sorted;
         std::vector<Deferred> deferred; // words with a reference on a page that was not fresh
     };
+
+    State(HelpIndex &index, size_t capacity, bool early) : index(index), pages(capacity), early(early) {}
+
+    HelpIndexPage reference(quint32 page, qint32 count) const
+    {
+        const Page &from = pages[page];
+        HelpIndexPage r;
+        r.count = count;
+        r.serial = from.serial;
+        r.entry = from.entry;
+        r.generation = from.generation;
+        r.id = from.id;
+        return r;
+    }
+
+    void lookUp(unsigned s, size_t from, size_t to);
+    void makeReferences(unsigned s);
+    bool work();
+
+    HelpIndex &index;
+    HelpIndex::WordTable *table = nullptr; // the word table the lanes work in
+    // Sized once: lanes read the pages below `added` while the calling thread adds more.
+    std::vector<Page> pages;
+    std::atomic<size_t> added{0};
+    const bool early;
+    std::atomic<bool> closed{false};
+    // Per page, whether its entry had no words before it (every word of the page then gets a
+    // new reference after the word's last one), and whether its run was left before; set by close.
+    std::vector<char> fresh, left;
     std::array<Lane, helpIndexShards> lanes;
-    WordTable &t = *m_wordMap;
-    const auto runLane = [&](unsigned s) {
-        WordTable::Shard &shard = t.shards[s];
+    std::atomic<unsigned> lanesThrough{0};
+    std::atomic<unsigned> nextLane{0}; // where the next work() begins to look
+    bool published = false;
+};
+
+void HelpIndexBuild::State::lookUp(unsigned s, size_t from, size_t to)
+{
+    HelpIndex::WordTable::Shard &shard = table->shards[s];
+    Lane &lane = lanes[s];
+    for (size_t p = from; p < to; ++p) {
+        const HelpPageWordCounts &c = pages[p].counts;
+        const char *const texts = c.texts.data();
+        const HelpPageWordCounts::Word *const words = c.words.data();
+        const quint32 first = c.shardStart[s], last = c.shardStart[s + 1];
+        for (quint32 k = first; k < last; ++k) {
+            // The table is larger than the nearest caches: each word's slot is fetched a few
+            // words ahead.
+            if (k + 8 < last)
+                shard.prefetch(words[k + 8].hash);
+            const HelpPageWordCounts::Word &w = words[k];
+            const char *const text = texts + w.offset;
+            size_t at = 0;
+            quint32 place = shard.find(text, w.length, w.hash, at);
+            if (place == HelpIndex::WordTable::none) {
+                auto made = std::make_unique<HelpIndexWord>();
+                made->word = QString::fromUtf8(text, qsizetype(w.length));
+                place = shard.add(at, text, w.length, w.hash, made.get());
+                lane.made.push_back(NewWord{quint32(p), w.first, place, w.hash, made.release()});
+            }
+            lane.refs.push_back(Ref{place, quint32(p), w.count});
+        }
+    }
+}
+
+void HelpIndexBuild::State::makeReferences(unsigned s)
+{
+    HelpIndex::WordTable::Shard &shard = table->shards[s];
+    Lane &lane = lanes[s];
+    // The references by word, each word's in page order (a counting sort), then each word's
+    // page list grown once.
+    const size_t words = shard.words.size();
+    std::vector<quint32> start(words + 1, 0);
+    for (const Ref &r : lane.refs)
+        ++start[r.word + 1];
+    for (size_t w = 0; w < words; ++w)
+        start[w + 1] += start[w];
+    lane.sorted.resize(lane.refs.size());
+    {
+        std::vector<quint32> next(start.begin(), start.end() - 1);
+        for (const Ref &r : lane.refs)
+            lane.sorted[next[r.word]++] = Sorted{r.page, r.count};
+    }
+    lane.refs = std::vector<Ref>();
+    for (size_t w = 0; w < words; ++w) {
+        const quint32 from = start[w], to = start[w + 1];
+        HelpIndexWord *word = shard.words[w].word;
+        if (from == to || !word)
+            continue;
+        bool allFresh = true;
+        for (quint32 k = from; k < to && allFresh; ++k)
+            allFresh = fresh[lane.sorted[k].page];
+        if (!allFresh) {
+            lane.deferred.push_back(Deferred{word, from, to});
+            continue;
+        }
+        const qsizetype before = word->pages.size();
+        word->pages.resize(before + qsizetype(to - from));
+        HelpIndexPage *out = word->pages.data() + before;
+        for (quint32 k = from; k < to; ++k)
+            *out++ = reference(lane.sorted[k].page, lane.sorted[k].count);
+    }
+}
+
+bool HelpIndexBuild::State::work()
+{
+    // Once closed, `added` holds every page.
+    const bool isClosed = closed.load(std::memory_order_acquire);
+    if (!isClosed && !early)
+        return false;
+    const size_t available = added.load(std::memory_order_acquire);
+    const unsigned begin = nextLane.fetch_add(1, std::memory_order_relaxed);
+    for (unsigned k = 0; k < helpIndexShards; ++k) {
+        const unsigned s = (begin + k) % helpIndexShards;
         Lane &lane = lanes[s];
-        struct Ref
-        {
-            quint32 word; // place in the shard
-            quint32 page;
-            qint32 count;
-        };
-        std::vector<Ref> refs;
-        for (size_t p = 0; p < n; ++p) {
-            const HelpPageWordCounts &c = pages[p].counts;
-            const char *const texts = c.texts.data();
-            const quint32 *const order = c.byShard.data();
-            const quint32 first = c.shardStart[s], last = c.shardStart[s + 1];
-            for (quint32 k = first; k < last; ++k) {
-                // The table is larger than the nearest caches: each word's slot is fetched a few
-                // words ahead.
-                if (k + 8 < last)
-                    shard.prefetch(c.words[order[k + 8]].hash);
-                const HelpPageWordCounts::Word &w = c.words[order[k]];
-                const char *const text = texts + w.offset;
-                size_t at = 0;
-                quint32 place = shard.find(text, w.length, w.hash, at);
-                if (place == WordTable::none) {
-                    auto made = std::make_unique<HelpIndexWord>();
-                    made->word = QString::fromUtf8(text, qsizetype(w.length));
-                    place = shard.add(at, text, w.length, w.hash, made.get());
-                    lane.made.push_back(NewWord{quint32(p), w.offset, made.release()});
-                }
-                refs.push_back(Ref{place, quint32(p), w.count});
-            }
+        if (lane.through.load(std::memory_order_relaxed) || (!isClosed && lane.done.load(std::memory_order_relaxed) >= available))
+            continue;
+        bool idle = false;
+        if (lane.busy.load(std::memory_order_relaxed) || !lane.busy.compare_exchange_strong(idle, true, std::memory_order_acquire))
+            continue;
+        bool did = false;
+        const size_t from = lane.done.load(std::memory_order_relaxed);
+        if (from < available) {
+            lookUp(s, from, available);
+            lane.done.store(available, std::memory_order_relaxed);
+            did = true;
         }
-        // The references by word, each word's in page order (a counting sort), then each word's
-        // page list grown once.
-        const size_t words = shard.words.size();
-        std::vector<quint32> start(words + 1, 0);
-        for (const Ref &r : refs)
-            ++start[r.word + 1];
-        for (size_t w = 0; w < words; ++w)
-            start[w + 1] += start[w];
-        lane.sorted.resize(refs.size());
-        {
-            std::vector<quint32> next(start.begin(), start.end() - 1);
-            for (const Ref &r : refs)
-                lane.sorted[next[r.word]++] = Sorted{r.page, r.count};
+        if (isClosed && !lane.through.load(std::memory_order_relaxed)) {
+            makeReferences(s);
+            lane.through.store(true, std::memory_order_relaxed);
+            lanesThrough.fetch_add(1, std::memory_order_release);
+            did = true;
         }
-        refs = std::vector<Ref>();
-        for (size_t w = 0; w < words; ++w) {
-            const quint32 from = start[w], to = start[w + 1];
-            HelpIndexWord *word = shard.words[w].word;
-            if (from == to || !word)
-                continue;
-            bool allFresh = true;
-            for (quint32 k = from; k < to && allFresh; ++k)
-                allFresh = fresh[lane.sorted[k].page];
-            if (!allFresh) {
-                lane.deferred.push_back(Deferred{word, from, to});
-                continue;
-            }
-            const qsizetype before = word->pages.size();
-            word->pages.resize(before + qsizetype(to - from));
-            HelpIndexPage *out = word->pages.data() + before;
-            for (quint32 k = from; k < to; ++k)
-                *out++ = reference(lane.sorted[k].page, lane.sorted[k].count);
+        lane.busy.store(false, std::memory_order_release);
+        if (did)
+            return true;
+    }
+    return false;
+}
+
+HelpIndexBuild::HelpIndexBuild(HelpIndex &index, size_t capacity, bool early)
+    : m(std::make_unique<State>(index, capacity, early))
+{
+    // The references kept back by addPageWords are older than the build's.
+    index.completeReferences();
+    if (early)
+        m->table = index.m_wordMap.get();
+}
+
+HelpIndexBuild::~HelpIndexBuild()
+{
+    if (!m || m->published)
+        return;
+    // An abandoned build: the words it made leave the word table again. The workers that ran
+    // its lanes are gone by now.
+    const bool sameTable = m->table && m->table == m->index.m_wordMap.get();
+    for (unsigned s = 0; s < helpIndexShards; ++s)
+        for (const State::NewWord &w : m->lanes[s].made) {
+            if (sameTable)
+                m->table->shards[s].forget(w.place, w.hash);
+            delete w.word;
         }
-    };
-    std::atomic<unsigned> nextLane{0};
-    const auto runLanes = [&] {
-        for (unsigned s; (s = nextLane.fetch_add(1)) < helpIndexShards;)
-            runLane(s);
+}
+
+void HelpIndexBuild::addPage(HelpPageWordCounts &&counts, HelpEntry *entry)
+{
+    State &st = *m;
+    if (counts.words.empty())
+        return;
+    const size_t k = st.added.load(std::memory_order_relaxed);
+    if (k == st.pages.size() || st.closed.load(std::memory_order_relaxed))
+        throw std::length_error("more pages than the help index build was made for");
+    State::Page &page = st.pages[k];
+    page.entry = entry;
+    page.serial = entry ? entry->serial() : 0;
+    page.generation = st.index.m_contents.generation();
+    page.id = entry && entry->hasId() ? entry->id() : 0;
+    page.counts = std::move(counts);
+    st.added.store(k + 1, std::memory_order_release);
+}
+
+void HelpIndexBuild::close()
+{
+    State &st = *m;
+    if (st.closed.load(std::memory_order_relaxed))
+        return;
+    HelpIndex &index = st.index;
+    if (!st.early) {
+        // Until now the index was free to change.
+        index.completeReferences();
+        st.table = index.m_wordMap.get();
+    }
+    // Each page's entry as addPageWords would find it, page after page.
+    const size_t n = st.added.load(std::memory_order_relaxed);
+    st.fresh.resize(n);
+    st.left.resize(n);
+    for (size_t p = 0; p < n; ++p) {
+        const quint64 serial = st.pages[p].serial;
+        st.fresh[p] = st.pages[p].entry && serial != index.m_currentSerial && !index.m_leftSerials.contains(serial);
+        st.left[p] = index.enterSerial(serial);
+    }
+    st.closed.store(true, std::memory_order_release);
+}
+
+bool HelpIndexBuild::work()
+{
+    return m->work();
+}
+
+bool HelpIndexBuild::isComplete() const
+{
+    return m->lanesThrough.load(std::memory_order_acquire) == helpIndexShards;
+}
+
+void HelpIndex::addPages(HelpIndexBuild &&build, unsigned threads)
+{
+    HelpIndexBuild::State &st = *build.m;
+    if (st.published)
+        return;
+    build.close();
+    const auto runLanes = [&build] {
+        while (!build.isComplete())
+            if (!build.work())
+                std::this_thread::yield(); // the lanes left are being run by others
     };
     std::vector<std::thread> helpers;
     for (unsigned k = 1; k < std::min(std::max(threads, 1u), helpIndexShards); ++k) {
@@ -717,34 +864,44 @@ void HelpIndex::addPages(HelpIndexBuild &&build, unsigned threads)
 
     // The pages of an entry that had words before: each reference as addReference makes it,
     // word by word (a word's references touch no other word).
-    for (const Lane &lane : lanes)
-        for (const Deferred &d : lane.deferred)
+    for (const HelpIndexBuild::State::Lane &lane : st.lanes)
+        for (const HelpIndexBuild::State::Deferred &d : lane.deferred)
             for (quint32 k = d.from; k < d.to; ++k)
-                addReference(d.word, reference(lane.sorted[k].page, lane.sorted[k].count), left[lane.sorted[k].page]);
+                addReference(d.word, st.reference(lane.sorted[k].page, lane.sorted[k].count), st.left[lane.sorted[k].page]);
     // The new words after the last ones, in the order they first appear on the pages: the
     // lanes' lists merged (each is in that order).
     size_t made = 0;
-    for (const Lane &lane : lanes)
+    for (const HelpIndexBuild::State::Lane &lane : st.lanes)
         made += lane.made.size();
     m_words.reserve(m_words.size() + made);
+    // Each lane's next word by its page and place, the greatest key once the lane is through.
+    const auto key = [&st](unsigned s, size_t at) {
+        if (at == st.lanes[s].made.size())
+            return ~quint64(0);
+        const HelpIndexBuild::State::NewWord &w = st.lanes[s].made[at];
+        return quint64(w.page) << 32 | w.first;
+    };
     std::array<size_t, helpIndexShards> at{};
+    std::array<quint64, helpIndexShards> next;
+    for (unsigned s = 0; s < helpIndexShards; ++s)
+        next[s] = key(s, 0);
     for (size_t k = 0; k < made; ++k) {
-        unsigned best = helpIndexShards;
-        for (unsigned s = 0; s < helpIndexShards; ++s) {
-            if (at[s] == lanes[s].made.size())
-                continue;
-            const NewWord &w = lanes[s].made[at[s]];
-            if (best == helpIndexShards)
-                best = s;
-            else if (const NewWord &b = lanes[best].made[at[best]]; w.page < b.page || (w.page == b.page && w.offset < b.offset))
-                best = s;
+        // The least key without branches: which lane comes next is as good as random.
+        unsigned best = 0;
+        quint64 least = next[0];
+        for (unsigned s = 1; s < helpIndexShards; ++s) {
+            const bool less = next[s] < least;
+            least = less ? next[s] : least;
+            best = less ? s : best;
         }
-        HelpIndexWord *w = lanes[best].made[at[best]++].word;
+        HelpIndexWord *w = st.lanes[best].made[at[best]++].word;
+        next[best] = key(best, at[best]);
         m_words.emplace_back(w);
         if (m_lookupValid && !m_lookup.contains(w->word))
             m_lookup.insert(w->word, int(m_words.size()) - 1);
     }
-    pages.clear();
+    st.published = true;
+    st.pages = std::vector<HelpIndexBuild::State::Page>();
 }
 
 void HelpIndex::completeReferences() const

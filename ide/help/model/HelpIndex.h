@@ -91,11 +91,11 @@ constexpr unsigned helpIndexShardOf(quint32 hash)
     return hash >> (32 - helpIndexShardBits);
 }
 
-// The words of one page counted away from the index: its distinct words in the order they first
-// appear, each with its count and hash; their texts lie one after the other in `texts`, the last
-// followed by HelpText::pagePadding bytes. `byShard` holds the positions in `words` grouped by
-// shard (helpIndexShardOf of the hash), each group in page order, shard s from shardStart[s] up to
-// shardStart[s + 1].
+// The words of one page counted away from the index: its distinct words, each with its count,
+// hash and place in the order the words first appear on the page. They are grouped by shard
+// (helpIndexShardOf of the hash), shard s from shardStart[s] up to shardStart[s + 1], each group in
+// page order, and so are their texts, which lie one after the other in `texts`, the last followed
+// by HelpText::pagePadding bytes: a shard's words are read in one sweep.
 struct HelpPageWordCounts
 {
     struct Word
@@ -104,13 +104,11 @@ struct HelpPageWordCounts
         quint32 length;
         quint32 hash;
         qint32 count;
+        quint32 first; // 0 for the word that comes first on the page, 1 for the next, ...
     };
     std::string texts;
     std::vector<Word> words;
-    std::vector<quint32> byShard;
     std::array<quint32, helpIndexShards + 1> shardStart{};
-    // Fills byShard and shardStart from words.
-    void groupByShard();
 };
 
 // Counts the words of pages (Latin-1 bytes, HelpText::scanPageWords), a page at a time. It
@@ -131,32 +129,40 @@ private:
 
 class HelpIndex;
 
-// The words of many pages gathered away from the index and added to it in one step
-// (HelpIndex::addPages): until then the index is not touched, so that whoever reads it while the
-// pages are read (a progress callback, the GUI) sees the index as it was before, and afterwards
-// the index with every page.
+// The words of many pages, added to an index in one step (HelpIndex::addPages). The pages' words
+// are looked up in the index's word table in shards, a thread per shard at a time (work()); the
+// words, their pages and their order in the index change only in addPages, so that whoever reads
+// the index meanwhile (a progress callback, the GUI) finds it as it was before the build, and
+// afterwards with every page.
 class HelpIndexBuild
 {
 public:
-    explicit HelpIndexBuild(const HelpContents &contents) : m_contents(contents) {}
-    // The words of the entry's page, in the order the pages are to be added; the entry's
-    // generation and id are taken now, as HelpIndex::addPageWords takes them. A page without words
-    // adds nothing.
+    // A build of at most `capacity` pages. With `early`, work() looks words up while pages are
+    // still being added: the index's word table is then in use by other threads, and nothing but
+    // this build may change the index until addPages. Without, the index is not touched before
+    // addPages.
+    HelpIndexBuild(HelpIndex &index, size_t capacity, bool early);
+    ~HelpIndexBuild();
+    HelpIndexBuild(const HelpIndexBuild &) = delete;
+    HelpIndexBuild &operator=(const HelpIndexBuild &) = delete;
+
+    // The words of the entry's page, in the order the pages are to be added (the calling thread
+    // only); the entry's generation and id are taken now, as HelpIndex::addPageWords takes them.
+    // A page without words adds nothing.
     void addPage(HelpPageWordCounts &&counts, HelpEntry *entry);
-    bool isEmpty() const { return m_pages.empty(); }
+    // No more pages: the calling thread's, before addPages; work() from now on also makes the
+    // references.
+    void close();
+    // Any thread: the lookups (and after close the references) of one shard for the pages added
+    // so far. False when there was nothing to do, or all there is is being done by others.
+    bool work();
+    // Whether every shard is through (after close).
+    bool isComplete() const;
 
 private:
     friend class HelpIndex;
-    struct Page
-    {
-        HelpEntry *entry;
-        quint64 serial;
-        quint64 generation;
-        qint32 id;
-        HelpPageWordCounts counts;
-    };
-    const HelpContents &m_contents;
-    std::vector<Page> m_pages;
+    struct State;
+    std::unique_ptr<State> m;
 };
 
 class HelpIndex
@@ -194,9 +200,10 @@ public:
     void addPageText(QByteArrayView latin1, HelpEntry *entry);
     // The same for the words of a page counted before.
     void addPageWords(const HelpPageWordCounts &counts, HelpEntry *entry);
-    // The pages of the build, in their order: the same index as one addPageWords a page. The
-    // words are looked up and the page references made on up to `threads` threads, a shard of
-    // the word table each; the index's words and their pages change only once all of that is done.
+    // The pages of the build, in their order: the same index as one addPageWords a page. What
+    // the build's work() has not done yet is done on up to `threads` threads (the calling one
+    // and others started for it, besides those that call the build's work() themselves); the
+    // index's words and their pages change only once all of that is done.
     void addPages(HelpIndexBuild &&build, unsigned threads);
     // Makes the page references that addPageText has kept back (a page's entry, generation and
     // id are those it had when its words were added).
@@ -242,6 +249,7 @@ public:
     static QString snippet(const QString &page, const QString &key);
 
 private:
+    friend class HelpIndexBuild;
     struct WordTable;
     void rebuildLookup() const;
     // The builder's word record of that UTF-8 text, made after the last word when there is none
@@ -278,6 +286,7 @@ private:
     mutable std::vector<PendingPage> m_pendingPages;
     mutable std::vector<PendingRef> m_pendingRefs;
     std::vector<PendingRef> m_pageWords; // the page being counted
+    std::vector<const HelpPageWordCounts::Word *> m_pageOrder; // its words in page order
     std::unique_ptr<HelpPageWordCounter> m_pageCounter;
     std::unique_ptr<HelpPageWordCounts> m_pageCounts;
     // The builder's references by word and entry serial: the position in the word's pages.

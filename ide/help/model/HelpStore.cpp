@@ -17,6 +17,7 @@
 #include <atomic>
 #include <system_error>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -379,9 +380,11 @@ bool HelpStore::indexCacheUpToDate(const QString &cachePath, HelpEntry *entry)
 namespace {
 
 // Reads and counts the builder's pages ahead of it on worker threads, at most a window of pages
-// ahead of the page the builder waits for, in the builder's order. A job the workers have not
-// taken when the builder needs it is run by the builder itself. Jobs are taken and finished
-// through atomics; the mutex only guards going to sleep and waking up.
+// (and of bytes read) ahead of the page the builder waits for, in the builder's order. A job the
+// workers have not taken when the builder needs it is run by the builder itself. Whoever has no
+// page to read (a worker, or the builder waiting for one) runs the `idle` work, the index's
+// lookups. Jobs are taken and finished through atomics; the mutex only guards going to sleep and
+// waking up.
 class PageLoader
 {
 public:
@@ -402,7 +405,13 @@ public:
         std::atomic<bool> done{false};
     };
 
-    PageLoader(std::vector<Page> &&pages, unsigned threads) : m_jobs(pages.size()), m_window(2 * size_t(threads) + 2)
+    // The pages read ahead: enough that a long page does not hold the workers up, few enough
+    // that the texts waiting for the builder stay small.
+    static constexpr size_t windowPages = 64;
+    static constexpr qint64 windowBytes = 64 << 20;
+
+    PageLoader(std::vector<Page> &&pages, unsigned threads, std::function<bool()> idle)
+        : m_jobs(pages.size()), m_window(std::max<size_t>(windowPages, 2 * size_t(threads) + 2)), m_idle(std::move(idle))
     {
         for (size_t i = 0; i < pages.size(); ++i)
             m_jobs[i].page = std::move(pages[i]);
@@ -442,6 +451,8 @@ public:
                     finish(k, m_counter);
                 continue;
             }
+            if (m_idle && m_idle())
+                continue;
             std::unique_lock<std::mutex> lock(m_mutex);
             m_builderWaits = true;
             m_builderWake.wait(lock, [&job] { return job.done.load(std::memory_order_acquire); });
@@ -450,8 +461,19 @@ public:
         return job;
     }
 
+    // There may be idle work now: sleeping workers look.
+    void wake()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_wakes;
+        if (m_sleeping)
+            m_workersWake.notify_all();
+    }
+
     void drop(size_t i)
     {
+        if (m_jobs[i].text)
+            m_aheadBytes.fetch_sub(m_jobs[i].text->size(), std::memory_order_relaxed);
         m_jobs[i].text.reset();
         m_jobs[i].outline = HelpPageOutline();
         m_jobs[i].counts = HelpPageWordCounts();
@@ -464,6 +486,7 @@ private:
         if (!job.page.url.isEmpty()) {
             job.text = HelpStore::loadPage(job.page.url);
             if (job.text) {
+                m_aheadBytes.fetch_add(job.text->size(), std::memory_order_relaxed);
                 job.outline = HelpStore::outlinePage(*job.text, job.page.wantTitle, job.page.ctags);
                 if (job.page.count)
                     counter.count(*job.text, job.counts);
@@ -472,19 +495,29 @@ private:
         job.done.store(true, std::memory_order_release);
     }
 
-    bool mayTake(size_t k) const { return k >= m_jobs.size() || k < m_needed.load() + m_window; }
+    // Whether job k may be read now; the job the builder waits for always may.
+    bool mayTake(size_t k) const
+    {
+        const size_t needed = m_needed.load();
+        return k < m_jobs.size() &&
+               (k <= needed || (k < needed + m_window && m_aheadBytes.load(std::memory_order_relaxed) < windowBytes));
+    }
 
     void work()
     {
         HelpPageWordCounter counter;
         for (;;) {
             size_t k = m_next.load();
-            if (k >= m_jobs.size())
-                return;
             if (!mayTake(k)) {
+                if (m_idle && m_idle())
+                    continue;
                 std::unique_lock<std::mutex> lock(m_mutex);
+                // Without idle work, a worker is through once every job is taken.
+                if (m_stop || (!m_idle && m_next.load() >= m_jobs.size()))
+                    return;
                 ++m_sleeping;
-                m_workersWake.wait(lock, [this] { return m_stop || mayTake(m_next.load()); });
+                const quint64 wakes = m_wakes;
+                m_workersWake.wait(lock, [this, wakes] { return m_stop || m_wakes != wakes || mayTake(m_next.load()); });
                 --m_sleeping;
                 if (m_stop)
                     return;
@@ -501,12 +534,15 @@ private:
 
     std::vector<Job> m_jobs;
     const size_t m_window;
+    const std::function<bool()> m_idle;
+    std::atomic<qint64> m_aheadBytes{0}; // of the texts read and not dropped
+    quint64 m_wakes = 0;
     std::atomic<size_t> m_next{0};   // the first job no one has taken
     std::atomic<size_t> m_needed{0}; // the job the builder waits for
     std::mutex m_mutex;
     std::condition_variable m_workersWake;
     std::condition_variable m_builderWake;
-    int m_sleeping = 0;         // workers waiting for the window to move
+    int m_sleeping = 0;         // workers waiting for the window to move or for idle work
     bool m_builderWaits = false;
     bool m_stop = false;
     HelpPageWordCounter m_counter; // the builder's own
@@ -550,11 +586,13 @@ void HelpStore::processHtmlFile(HelpEntry *entry)
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned threads = unsigned(std::min<size_t>({cores - 1, 6, pages.size() / 8}));
-    // The words of the pages go to the index together once every page is read: whoever reads
-    // the index meanwhile (the progress callback) finds it as it was.
-    HelpIndexBuild build(m_contents);
+    // The words of the pages go to the index in one step once every page is read: whoever reads
+    // the index meanwhile (the progress callback) finds it as it was. Without a callback nothing
+    // else can touch the index, and the workers look the words up while pages are still read.
+    const bool early = !progress;
+    HelpIndexBuild build(m_index, pages.size(), early);
     {
-        PageLoader loader(std::move(jobs), threads);
+        PageLoader loader(std::move(jobs), threads, [&build] { return build.work(); });
         std::unique_ptr<HelpPageWordCounter> counter; // for a page whose words are not those read
         for (size_t i = 0; i < pages.size(); ++i) {
             HelpEntry *page = pages[i];
@@ -577,13 +615,18 @@ void HelpStore::processHtmlFile(HelpEntry *entry)
                     counter->count(text, counts);
                     build.addPage(std::move(counts), page);
                 }
+                if (early)
+                    loader.wake();
                 m_indexedPages.append(url);
                 m_indexedSet.insert(url);
             }
             loader.drop(i);
         }
+        // The workers make the references with this thread, then go.
+        build.close();
+        loader.wake();
+        m_index.addPages(std::move(build), 1);
     }
-    m_index.addPages(std::move(build), std::min(cores, helpIndexShards));
 }
 
 void HelpStore::processHtmlFile(const QString &url, HelpEntry *entry)
