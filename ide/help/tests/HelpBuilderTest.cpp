@@ -395,6 +395,55 @@ QStringList dumpBuiltIndex(HelpStore &store, const std::function<QString(const Q
     return lines;
 }
 
+// The words of the index with their pages by entry serial and counts, one line each: what a
+// reader of the index sees, whatever the contents do meanwhile.
+QStringList indexWords(HelpIndex &index)
+{
+    QStringList lines;
+    for (int i = 0; i < index.size(); ++i) {
+        const HelpIndexWord &w = index.at(i);
+        QString line = "word [" + w.word + "]";
+        for (const HelpIndexPage &p : w.pages)
+            line += QString(" %1x%2").arg(p.serial).arg(p.count);
+        lines << line;
+    }
+    return lines;
+}
+
+// Watches a build through its progress callback, which is where the GUI runs during a build:
+// every time it finds the index as it was before the build (plus what the callback itself
+// added), never some pages' words.
+struct BuildWatcher
+{
+    explicit BuildWatcher(HelpStore &watched) : store(watched), before(indexWords(watched.index())) {}
+    HelpStore &store;
+    QStringList before;
+    int calls = 0;
+    int partial = 0;
+    // Called at that page: adds a word to the index, which goes before the build's words.
+    int addAt = -1;
+    QString addWord;
+    HelpEntry *addEntry = nullptr;
+
+    void install()
+    {
+        store.progress = [this](int) {
+            if (indexWords(store.index()) != before)
+                ++partial;
+            if (++calls == addAt) {
+                store.index().addWord(addWord, addEntry);
+                before = indexWords(store.index());
+            }
+        };
+    }
+};
+
+void expectSameLines(const QStringList &got, const QStringList &expected)
+{
+    for (qsizetype i = 0; i < std::max(got.size(), expected.size()); ++i)
+        ASSERT_EQ(got.value(i), expected.value(i)) << "line " << i;
+}
+
 TEST(HelpBuilder, ByteReaderEqualsTheTextReaderOnAwkwardPages)
 {
     struct Page
@@ -501,32 +550,112 @@ TEST(HelpBuilder, BuilderEqualsOneWordAtATimeOnInstalledManuals)
     xml += "</book></contents></help>";
     writeText(dir.filePath("contents.xml"), xml);
 
-    HelpStore bytes;
+    // Built without a progress callback (the words are looked up while pages are read) and with
+    // one (looked up after the last page).
+    HelpStore bytes, watched;
     ASSERT_TRUE(bytes.loadDefinitionFile(dir.filePath("contents.xml")));
+    ASSERT_TRUE(watched.loadDefinitionFile(dir.filePath("contents.xml")));
     HelpStore text;
     ASSERT_TRUE(text.loadDefinitionFile(dir.filePath("contents.xml")));
     ASSERT_GE(bytes.contents().topLevel(0)->child(0)->childCount(), 3);
     // The third page's entry has words before its page is read; the words of the first page's
     // are read between the pages of the second book.
-    for (HelpStore *store : {&bytes, &text}) {
+    for (HelpStore *store : {&bytes, &watched, &text}) {
         HelpEntry *book = store->contents().topLevel(0)->child(0);
         store->index().addWord("commit", book->child(2), 3);
         store->index().addWord("zzz-before", book->child(2));
     }
+    BuildWatcher watcher(watched);
+    watcher.install();
+    const int entries = watched.contents().count(nullptr);
     bytes.processHtmlFile();
+    watched.processHtmlFile();
+    EXPECT_EQ(watcher.calls, entries);
+    EXPECT_EQ(watcher.partial, 0) << "the progress callback saw some pages' words";
     TextBuilder builder{text, {}, {}};
     builder.walk(text.contents().topLevel(0));
-    for (HelpStore *store : {&bytes, &text}) {
+    for (HelpStore *store : {&bytes, &watched, &text}) {
         HelpEntry *book = store->contents().topLevel(0)->child(0);
         store->index().addWord("commit", book->child(0));
         store->index().addWord("zzz-after", book->child(1), 2);
     }
 
-    const QStringList got = dumpBuiltIndex(bytes, [&](const QString &url) { return bytes.annotatedPage(url); });
     const QStringList expected = dumpBuiltIndex(text, [&](const QString &url) { return builder.annotated.value(url); });
-    ASSERT_GT(bytes.index().size(), 10000) << pages << " pages";
-    for (qsizetype i = 0; i < std::max(got.size(), expected.size()); ++i)
-        ASSERT_EQ(got.value(i), expected.value(i)) << "line " << i;
+    for (HelpStore *store : {&bytes, &watched}) {
+        SCOPED_TRACE(store == &bytes ? "looked up while read" : "looked up after the last page");
+        const QStringList got = dumpBuiltIndex(*store, [&](const QString &url) { return store->annotatedPage(url); });
+        ASSERT_GT(store->index().size(), 10000) << pages << " pages";
+        expectSameLines(got, expected);
+    }
+}
+
+// Pages whose words fall into every shard of the builder's word table in every order, so that
+// a merge of the shards' new words or references that is not by page, and by place on the page,
+// shows: words new on the same page in shards taken in the other order, a word first seen on a
+// later page in a shard that comes earlier, a page listed twice, a page whose entry had words
+// before, two builds into one index, and a word added by the progress callback in the middle of
+// a build (it goes before the build's words, which are added in one step at the end).
+TEST(HelpBuilder, BuilderEqualsOneWordAtATimeWhateverTheShardsOfTheWords)
+{
+    QTemporaryDir dir;
+    quint32 seed = 4711;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    QByteArray xml = "<help><contents><book title=\"Shards\">";
+    constexpr int pages = 40;
+    for (int p = 0; p < pages; ++p) {
+        QByteArray page = "<html><body><p>";
+        // A vocabulary growing with the pages, so that every page has new words and old ones.
+        const quint32 words = 40 + next() % 160;
+        for (quint32 k = 0; k < words; ++k)
+            page += "w" + QByteArray::number(next() % (30 * quint32(p + 1))) + (k % 9 == 8 ? "</p><p>" : " ");
+        page += "</p></body></html>";
+        writeText(dir.filePath(QString("p%1.htm").arg(p)), page);
+        xml += "<page url=\"p" + QByteArray::number(p) + ".htm\"/>";
+        if (p == 20)
+            xml += "<page url=\"p3.htm\"/>";
+    }
+    xml += "<book title=\"Second\"><page url=\"p7.htm\"/><page url=\"extra.htm\"/></book></book></contents></help>";
+    writeText(dir.filePath("extra.htm"), "<p>w1 w2 w3 w2 extra w9999</p>");
+    writeText(dir.filePath("contents.xml"), xml);
+
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "with a progress callback" : "without a progress callback");
+        HelpStore bytes, text;
+        ASSERT_TRUE(bytes.loadDefinitionFile(dir.filePath("contents.xml")));
+        ASSERT_TRUE(text.loadDefinitionFile(dir.filePath("contents.xml")));
+        for (HelpStore *store : {&bytes, &text})
+            store->index().addWord("w5", store->contents().topLevel(0)->child(4), 2);
+        // The inner book (three page entries), then the whole into the same index; the callback
+        // adds its word in the second build.
+        BuildWatcher watcher(bytes);
+        if (watch) {
+            watcher.addAt = 10;
+            watcher.addWord = "w7";
+            watcher.addEntry = bytes.contents().topLevel(0)->child(12);
+            watcher.install();
+        }
+        const auto second = [](HelpStore &store) {
+            HelpEntry *book = store.contents().topLevel(0);
+            return book->child(book->childCount() - 1);
+        };
+        ASSERT_EQ(second(bytes)->title(), QStringLiteral("Second"));
+        bytes.processHtmlFile(second(bytes));
+        watcher.before = indexWords(bytes.index());
+        bytes.processHtmlFile(bytes.contents().topLevel(0));
+        TextBuilder builder{text, {}, {}};
+        builder.walk(second(text));
+        if (watch)
+            text.index().addWord("w7", text.contents().topLevel(0)->child(12));
+        builder.walk(text.contents().topLevel(0));
+        EXPECT_EQ(watcher.partial, 0) << "the progress callback saw some pages' words";
+        if (watch) {
+            EXPECT_EQ(watcher.calls, 3 + 1 + pages + 1 + 3); // a call for each page entry of each build
+        }
+        const QStringList got = dumpBuiltIndex(bytes, [&](const QString &url) { return bytes.annotatedPage(url); });
+        const QStringList expected = dumpBuiltIndex(text, [&](const QString &url) { return builder.annotated.value(url); });
+        ASSERT_GT(bytes.index().size(), 500);
+        expectSameLines(got, expected);
+    }
 }
 
 TEST(HelpBuilder, HeadingLevelsAndUntitledPages)
