@@ -842,6 +842,8 @@ bool HelpIndexBuild::isComplete() const
 void HelpIndex::addPages(HelpIndexBuild &&build, unsigned threads)
 {
     HelpIndexBuild::State &st = *build.m;
+    if (&st.index != this)
+        throw std::invalid_argument("a help index build goes to the index it was made for");
     if (st.published)
         return;
     build.close();

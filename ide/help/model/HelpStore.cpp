@@ -465,7 +465,7 @@ public:
     void wake()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_wakes;
+        m_wakes.fetch_add(1, std::memory_order_release);
         if (m_sleeping)
             m_workersWake.notify_all();
     }
@@ -509,6 +509,8 @@ private:
         for (;;) {
             size_t k = m_next.load();
             if (!mayTake(k)) {
+                // Idle work that comes after this look is announced by a wake() after it.
+                const quint64 wakes = m_wakes.load(std::memory_order_acquire);
                 if (m_idle && m_idle())
                     continue;
                 std::unique_lock<std::mutex> lock(m_mutex);
@@ -516,8 +518,9 @@ private:
                 if (m_stop || (!m_idle && m_next.load() >= m_jobs.size()))
                     return;
                 ++m_sleeping;
-                const quint64 wakes = m_wakes;
-                m_workersWake.wait(lock, [this, wakes] { return m_stop || m_wakes != wakes || mayTake(m_next.load()); });
+                m_workersWake.wait(lock, [this, wakes] {
+                    return m_stop || m_wakes.load(std::memory_order_relaxed) != wakes || mayTake(m_next.load());
+                });
                 --m_sleeping;
                 if (m_stop)
                     return;
@@ -536,7 +539,7 @@ private:
     const size_t m_window;
     const std::function<bool()> m_idle;
     std::atomic<qint64> m_aheadBytes{0}; // of the texts read and not dropped
-    quint64 m_wakes = 0;
+    std::atomic<quint64> m_wakes{0}; // changed under the mutex
     std::atomic<size_t> m_next{0};   // the first job no one has taken
     std::atomic<size_t> m_needed{0}; // the job the builder waits for
     std::mutex m_mutex;
