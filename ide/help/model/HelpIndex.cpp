@@ -5,7 +5,6 @@
 #include "ide/help/model/HelpText.h"
 
 #include <QFile>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <algorithm>

@@ -131,9 +131,10 @@ class HelpIndex;
 
 // The words of many pages, added to an index in one step (HelpIndex::addPages). The pages' words
 // are looked up in the index's word table in shards, a thread per shard at a time (work()); the
-// words, their pages and their order in the index change only in addPages, so that whoever reads
-// the index meanwhile (a progress callback, the GUI) finds it as it was before the build, and
-// afterwards with every page.
+// index's words, their pages and their order change only in addPages, so that whoever reads the
+// index on the building thread meanwhile (a progress callback, and through it the GUI) finds it
+// as it was before the build, and afterwards with every page. The index stays an object of one
+// thread: the build's threads touch only the word table, which no reader uses.
 class HelpIndexBuild
 {
 public:
