@@ -663,12 +663,11 @@ bool System::serveStop()
         terminal->endRun(1);
         return true;
     }
-    if (debug) {
-        if (!semihosting::caughtOnlyForExit(d, target, swiBreakpoint))
-            return false;
-        d->go();
-        return true;
-    }
+    // A stop that is only the SWI catch's, for a SWI of the program's own, never comes here:
+    // the debugger lets the program's handler run on by itself. One at the vector that does
+    // come is the user's (a step that ended there, a breakpoint of theirs).
+    if (debug)
+        return false;
     // A SWI of the program's own: let its handler run.
     if (d->lastMatchedException() == QLatin1String("SWI") || (swiBreakpoint && semihosting::atSWIVector(target))) {
         d->go();

@@ -9,6 +9,7 @@
 #include "debugger/arm/ARMDwarfExpressionEvaluator.h"
 #include "debugger/arm/ARMFrame.h"
 #include "debugger/arm/ARMSymbolEvaluator.h"
+#include "debugger/arm/SemihostingExit.h"
 #include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/elf/ElfDwarfObjectFileInterface.h"
 #include "foundation/Release.h"
@@ -231,6 +232,11 @@ bool ARMDebugger::onStopped()
         }
     }
 
+    if (isSWIExitCatchOnlyStop(pc)) {
+        go2(false);
+        return false;
+    }
+
     // The matched set holds the breakpoints that are not temporary; a temporary one (-break)
     // at the stop's address made the stop too. Another breakpoint there (an inlined function's
     // own, a line's) keeps the inlined frames, as gdb keeps them for a breakpoint in the
@@ -273,6 +279,29 @@ bool ARMDebugger::onStopped()
     }
     locate();
     return true;
+}
+
+bool ARMDebugger::isSWIExitCatchOnlyStop(unsigned pc)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target || !m_swiExitCatch || m_stopRequested || pc != semihosting::kSWIVector
+        || lastMatchedException() == QLatin1String("SWI"))
+        return false;
+    // Any other breakpoint at the vector (the user's, a step's temporary one: a stepi into the
+    // SWI) makes the stop the user's.
+    bool present = false;
+    for (ARMBreakpoint *b : target->allBreakpoints()) {
+        if (b == m_swiExitCatch)
+            present = true;
+        else if ((b->m_flags & ARMTargetInterface::BreakExecution) && b->isInRange(pc))
+            return false;
+    }
+    if (!present)
+        return false;
+    const std::set<ARMBreakpoint *> matched = target->matchedBreakpoints();
+    if (matched.size() != 1 || *matched.begin() != m_swiExitCatch)
+        return false;
+    return !semihosting::callAtStop(this, target, true);
 }
 
 void ARMDebugger::clear()

@@ -207,6 +207,15 @@ public:
     void plantDebugIOWaitBreakpoint(bool plant);
     // A stop at that breakpoint and at no other: served and resumed by onStopped.
     bool isDebugIOWaitStop(unsigned pc);
+    // The breakpoint on a classic core's SWI vector that catches the program's semihosting
+    // exit (semihosting::catchSWIByBreakpoint); the debugger never dereferences it, only looks
+    // for it among the target's breakpoints.
+    void setSWIExitCatch(DebuggerBreakpoint *breakpoint) { m_swiExitCatch = breakpoint; }
+    // A stop at that breakpoint and at no other, for a SWI of the program's own (not a
+    // semihosting call, not a stop the user asked for): it is none of the user's, so onStopped
+    // lets the program's handler run on at once, with the temporary breakpoints (a step's, a
+    // -break's) still planted.
+    bool isSWIExitCatchOnlyStop(unsigned pc);
     int debugIOTransport() const { return m_debugIOTransport; }
     unsigned controlWordAddress() const { return m_controlWordAddress; }
     unsigned commWordAddress() const { return m_commWordAddress; }
@@ -367,6 +376,7 @@ private:
     unsigned m_waitAddress = 0;           // __do_debug_operation_mempoll_wait, 0: none
     bool m_waitThumb = false;
     ARMBreakpoint *m_waitBreakpoint = nullptr; // owned by the target's set while it is there
+    DebuggerBreakpoint *m_swiExitCatch = nullptr; // owned by the target's set while it is there
     unsigned m_pollsSinceRequest = ~0u;        // memory polls since the last request (saturating)
     unsigned m_pollsLeftOut = 0; // promised by pollsToLeaveOut since the last memory poll
     bool m_simulatorTarget = false; // m_target is the simulator, whose run loop polls by instructions

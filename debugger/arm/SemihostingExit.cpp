@@ -6,8 +6,6 @@
 #include "foundation/HException.h"
 #include "target/DebuggerBreakpoint.h"
 
-#include <set>
-
 namespace semihosting {
 
 std::optional<Call> callAtStop(SymbolicDebuggerInterface *d, TargetInterface *target, bool swiByBreakpoint)
@@ -68,17 +66,11 @@ DebuggerBreakpoint *catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInt
         return nullptr;
     DebuggerBreakpoint *b =
         debugger->createBreakpoint(false, ARMDebugger::Execute, kSWIVector, 1, 0, 0xFFFFFFFF, false, 0, true, QString());
-    if (b)
+    if (b) {
         b->visible = false;
+        debugger->setSWIExitCatch(b);
+    }
     return b;
-}
-
-bool caughtOnlyForExit(SymbolicDebuggerInterface *d, TargetInterface *target, DebuggerBreakpoint *exitBreakpoint)
-{
-    if (!exitBreakpoint || !d || d->lastMatchedException() == QLatin1String("SWI") || !atSWIVector(target))
-        return false;
-    const std::set<DebuggerBreakpoint *> matched = d->lastMatchedBreakpoints();
-    return matched.size() == 1 && matched.count(exitBreakpoint) != 0;
 }
 
 } // namespace semihosting

@@ -42,16 +42,12 @@ bool classicCore(TargetInterface *target);
 bool atSWIVector(TargetInterface *target);
 
 // A breakpoint on the SWI vector that catches a classic core's semihosting call where the
-// session does not catch the SWI exception itself; not visible in the user's views. Null for
-// a core that is not a classic one or a debugger that is not the ARM one; throws the target's
-// DebuggerBreakpointFailure (or HException) when the breakpoint cannot be set.
+// session does not catch the SWI exception itself; not visible in the user's views. The ARM
+// debugger resumes a stop that is only this breakpoint's for a SWI of the program's own by
+// itself (ARMDebugger::isSWIExitCatchOnlyStop), so the user's temporary breakpoints and a step
+// under way outlive the handler's run. Null for a core that is not a classic one or a debugger
+// that is not the ARM one; throws the target's DebuggerBreakpointFailure (or HException) when
+// the breakpoint cannot be set.
 DebuggerBreakpoint *catchSWIByBreakpoint(SymbolicDebuggerInterface *debugger, TargetInterface *target);
-
-// Whether a debugging session's stop is only exitBreakpoint (catchSWIByBreakpoint's) catching a
-// SWI of the program's own, not a semihosting call: the program then goes on into its handler.
-// False when the user catches SWI, another breakpoint stopped the target too, or the stop is
-// elsewhere; false too without an exitBreakpoint.
-bool caughtOnlyForExit(SymbolicDebuggerInterface *debugger, TargetInterface *target,
-                       DebuggerBreakpoint *exitBreakpoint);
 
 } // namespace semihosting

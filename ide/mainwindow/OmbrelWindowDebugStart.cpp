@@ -532,12 +532,9 @@ bool DravoOmbrelWindow::serveProgramStop()
         }
         return false;
     }
-    // The program's own SWI, caught here only for the exit: unless the user catches SWI or
-    // another breakpoint stopped it too, it goes on into its handler.
-    if (!semihosting::caughtOnlyForExit(debugger, m_target, m_swiExitBreakpoint))
-        return false;
-    debugger->go();
-    return true;
+    // The program's own SWI, caught only for the exit, never stops here: the debugger lets
+    // the program's handler run on by itself.
+    return false;
 }
 
 void DravoOmbrelWindow::debugGo()
