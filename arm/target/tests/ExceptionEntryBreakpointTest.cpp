@@ -1,9 +1,10 @@
 // Execution breakpoints inside exception handlers stop the simulator target however the handler
 // is entered: a supervisor call, an undefined instruction, a data or prefetch abort, an IRQ or
-// an FIQ on the classic cores. The stops of go are compared with those of single steps with
-// the same test by hand (each exception entered once, in order), and the stops at handlers
-// that qemu's board raises too (all but the aborts, which it does not raise) with gdb's on
-// qemu-system-arm, with the processor mode of each stop.
+// an FIQ on the classic cores; an SVC, a PendSV tail-chained from it, SysTick and a HardFault on
+// the Cortex-M. The stops of go are compared with those of single steps with the same test by
+// hand (each exception entered once, in order), and the stops at handlers that qemu's boards
+// raise too (all but the classic aborts, which the Versatile board does not raise) with gdb's on
+// qemu-system-arm, with the processor mode (classic) or the exception number (Cortex-M) of each.
 #include "SimulatorTargetSupport.h"
 
 #include "tests/common/TestUtil.h"
@@ -14,27 +15,65 @@ using namespace dravo::test;
 
 namespace {
 
-// Where the handlers are broken: inside each one, past its first instruction, and the exit.
-const char *const kHandlerStops[] = {"swi_mid", "undef_mid", "dabort_mid", "pabort_mid", "irq_mid", "fiq_mid",
-                                     "finished"};
-// Those qemu's Versatile board reaches too.
-const char *const kQemuStops[] = {"swi_mid", "undef_mid", "irq_mid", "fiq_mid", "finished"};
+struct HandlerProgram {
+    const char *core;
+    QStringList sources;
+    bool ownStartup;
+    // Where the handlers are broken (inside each, past its first instruction) and the exit.
+    QStringList stops;
+    // What single steps meet: each stop's label and its mode or exception number in hex.
+    const char *expected;
+    // The stops gdb is asked for on qemu, and what it runs first.
+    QStringList qemuStops;
+    const char *qemuPreamble;
+};
 
-QString stopText(const SimProgram &program, unsigned pc, unsigned cpsr)
+const HandlerProgram classic(const char *core)
 {
-    for (const char *name : kHandlerStops)
-        if (program.symbol(name) == pc)
-            return QStringLiteral("%1/%2").arg(QString::fromLatin1(name)).arg(cpsr & 0x1F, 2, 16, QLatin1Char('0'));
-    return QStringLiteral("%1/%2").arg(pc, 8, 16, QLatin1Char('0')).arg(cpsr & 0x1F, 2, 16, QLatin1Char('0'));
+    return {core,
+            {"handlers.S"},
+            true,
+            {"swi_mid", "undef_mid", "dabort_mid", "pabort_mid", "irq_mid", "fiq_mid", "finished"},
+            "swi_mid/13 undef_mid/1b dabort_mid/17 pabort_mid/17 irq_mid/12 fiq_mid/11 finished/13",
+            {"swi_mid", "undef_mid", "irq_mid", "fiq_mid", "finished"},
+            "set var *(int*)&versatile_board = 1\n"};
 }
 
-// The program waits at irq_wait and fiq_wait with the interrupt unmasked; the first stop at
-// each raises it from outside (the simulator target has no interrupt controller). Stops there
-// are no handler stops (the handler returns to the wait, which then ends).
+const HandlerProgram cortexM(const char *core)
+{
+    return {core,
+            {"cm_handlers.c"},
+            false,
+            {"svc_mid", "pendsv_mid", "systick_mid", "fault_mid", "finished"},
+            "svc_mid/0b pendsv_mid/0e systick_mid/0f fault_mid/03 finished/00",
+            {"svc_mid", "pendsv_mid", "systick_mid", "fault_mid", "finished"},
+            ""};
+}
+
+// The mode bits of a classic core's CPSR, the exception number of a Cortex-M's xPSR.
+unsigned modeOf(const SimCore &core, unsigned status)
+{
+    return status & (core.cortexM ? 0x1FFu : 0x1Fu);
+}
+
+QString stopText(const HandlerProgram &h, const SimCore &core, const SimProgram &program, unsigned pc,
+                 unsigned status)
+{
+    QString where = QStringLiteral("%1").arg(pc, 8, 16, QLatin1Char('0'));
+    for (const QString &name : h.stops)
+        if ((program.symbol(name.toLatin1().constData()) & ~1u) == pc)
+            where = name;
+    return QStringLiteral("%1/%2").arg(where).arg(modeOf(core, status), 2, 16, QLatin1Char('0'));
+}
+
+// The classic program waits at irq_wait and fiq_wait with the interrupt unmasked; the first
+// stop at each raises it from outside (the simulator target has no interrupt controller). Stops
+// there are no handler stops (the handler returns to the wait, which then ends).
 bool raiseAtWait(ARMSimulatorTargetInterface &t, const SimProgram &program, unsigned pc, unsigned &raised)
 {
     for (const int line : {0, 1}) {
-        if (pc != program.symbol(line == 0 ? "irq_wait" : "fiq_wait"))
+        const auto wait = program.symbols.find(line == 0 ? "irq_wait" : "fiq_wait");
+        if (wait == program.symbols.end() || pc != wait->second)
             continue;
         if (!(raised & (1u << line)))
             t.raiseInterrupt(line);
@@ -45,49 +84,48 @@ bool raiseAtWait(ARMSimulatorTargetInterface &t, const SimProgram &program, unsi
 }
 
 // The handler stops of go from stop to stop with execution breakpoints on the labels (and
-// the two waits), and of single steps each followed by the same test by hand.
-QStringList simStops(const SimCore &core, const SimProgram &program, bool singleSteps)
+// the waits), or of single steps each followed by the same test by hand.
+QStringList simStops(const HandlerProgram &h, const SimCore &core, const SimProgram &program, bool singleSteps)
 {
     SimSession session(core);
     session.connect();
     session.download(program);
     ARMSimulatorTargetInterface &t = *session.target;
     std::vector<unsigned> breaks;
-    for (const char *name : kHandlerStops)
-        breaks.push_back(program.symbol(name));
-    breaks.push_back(program.symbol("irq_wait"));
-    breaks.push_back(program.symbol("fiq_wait"));
+    for (const QString &name : h.stops)
+        breaks.push_back(program.symbol(name.toLatin1().constData()) & ~1u);
+    for (const char *wait : {"irq_wait", "fiq_wait"})
+        if (program.symbols.count(wait))
+            breaks.push_back(program.symbol(wait));
+    const unsigned width = core.cortexM ? 2 : 4;
+    if (!singleSteps)
+        for (const unsigned address : breaks)
+            t.addBreakpoint(address, width, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+    const unsigned finished = program.symbol("finished") & ~1u;
     QStringList stops;
     unsigned raised = 0;
-    const unsigned finished = program.symbol("finished");
-    if (!singleSteps) {
-        for (const unsigned address : breaks)
-            t.addBreakpoint(address, 4, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
-        for (int i = 0; i < 30 && t.gowait(1000); ++i) {
-            const unsigned pc = session.registers().getPC();
-            if (raiseAtWait(t, program, pc, raised))
-                continue;
-            stops << stopText(program, pc, session.registers().getCurrentMode());
-            if (pc == finished)
-                break;
-        }
-        return stops;
-    }
-    while (t.cycleCount() < 100000) {
-        t.step();
-        const unsigned pc = session.registers().getPC();
-        if (std::find(breaks.begin(), breaks.end(), pc) == breaks.end())
+    for (int turns = 0; stops.size() < 20 && turns < 200000; ++turns) {
+        if (singleSteps)
+            t.step();
+        else if (!t.gowait(1000))
+            break;
+        const unsigned pc = session.registers().getPC() & ~1u;
+        if (std::find(breaks.begin(), breaks.end(), pc) == breaks.end() || raiseAtWait(t, program, pc, raised))
             continue;
-        if (raiseAtWait(t, program, pc, raised))
-            continue;
-        stops << stopText(program, pc, session.registers().getCurrentMode());
-        if (pc == finished || stops.size() > 20)
+        stops << stopText(h, core, program, pc,
+                          session.registers().getCurrentModeRegister(ARMRegisters::CurrentModeRegister(16)));
+        if (pc == finished)
             break;
     }
     return stops;
 }
 
-class ExceptionEntryBreakpoints : public ::testing::TestWithParam<const char *>
+void PrintTo(const HandlerProgram &h, std::ostream *out)
+{
+    *out << h.core;
+}
+
+class ExceptionEntryBreakpoints : public ::testing::TestWithParam<HandlerProgram>
 {
 };
 
@@ -96,37 +134,40 @@ class ExceptionEntryBreakpoints : public ::testing::TestWithParam<const char *>
 TEST_P(ExceptionEntryBreakpoints, HandlersStopAsSingleStepsAndGdbOnQemuStop)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    const SimCore &core = simCore(GetParam());
+    const HandlerProgram &h = GetParam();
+    const SimCore &core = simCore(h.core);
     QTemporaryDir dir;
-    const SimProgram program = buildSimProgram(dir, core, {"handlers.S"}, QStringLiteral("p"), true);
+    const SimProgram program = buildSimProgram(dir, core, h.sources, QStringLiteral("p"), h.ownStartup);
     ASSERT_TRUE(program.ok) << program.error.toStdString();
 
-    const QStringList stepped = simStops(core, program, true);
     // Each handler once, in the mode of its exception, then the exit.
-    EXPECT_EQ(stepped.join(' ').toStdString(),
-              "swi_mid/13 undef_mid/1b dabort_mid/17 pabort_mid/17 irq_mid/12 fiq_mid/11 finished/13");
-    EXPECT_EQ(simStops(core, program, false), stepped);
+    const QStringList stepped = simStops(h, core, program, true);
+    EXPECT_EQ(stepped.join(' ').toStdString(), h.expected);
+    EXPECT_EQ(simStops(h, core, program, false), stepped);
 
     DRAVO_REQUIRE_TOOL("qemu-system-arm");
     DRAVO_REQUIRE_TOOL("gdb-multiarch");
-    QString script = QStringLiteral("set var *(int*)&versatile_board = 1\n");
-    for (const char *name : kQemuStops)
-        script += QStringLiteral("break *%1\n").arg(QString::fromLatin1(name));
-    script += "set $n = 0\nwhile $n < 20\n  continue\n  printf \"STOP %08x %08x\\n\", $pc, $cpsr\n"
-              "  if $pc == finished\n    set $n = 100\n  end\n  set $n = $n + 1\nend\n";
+    const char *status = core.cortexM ? "$xpsr" : "$cpsr";
+    QString script = QString::fromLatin1(h.qemuPreamble);
+    for (const QString &name : h.qemuStops)
+        script += QStringLiteral("break *%1\n").arg(name);
+    script += QStringLiteral("set $n = 0\nwhile $n < 20\n  continue\n  printf \"STOP %08x %08x\\n\", $pc, %1\n"
+                             "  if $pc == ((unsigned)&finished & ~1)\n    set $n = 100\n  end\n  set $n = $n + 1\nend\n")
+                  .arg(QLatin1String(status));
     writeFile(dir.filePath("stops.gdb"), script.toLatin1());
-    const QStringList commands = {"source " + dir.filePath("stops.gdb")};
     QString error;
-    const QByteArray out = runUnderQemu(core, program, commands, error);
+    const QByteArray out = runUnderQemu(core, program, {"source " + dir.filePath("stops.gdb")}, error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     QStringList qemu;
     for (const QByteArray &line : out.split('\n'))
         if (line.startsWith("STOP "))
-            qemu << stopText(program, line.mid(5, 8).toUInt(nullptr, 16), line.mid(14).toUInt(nullptr, 16));
+            qemu << stopText(h, core, program, line.mid(5, 8).toUInt(nullptr, 16), line.mid(14).toUInt(nullptr, 16));
     QStringList ours = stepped;
-    ours.removeIf([](const QString &s) { return s.contains(QLatin1String("abort")); });
+    ours.removeIf([&](const QString &s) { return !h.qemuStops.contains(s.section(QLatin1Char('/'), 0, 0)); });
     EXPECT_EQ(ours.join(' ').toStdString(), qemu.join(' ').toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cores, ExceptionEntryBreakpoints, ::testing::Values("ARM7TDMI", "ARM926EJS", "ARM1136JS"),
-                         [](const auto &info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Cores, ExceptionEntryBreakpoints,
+                         ::testing::Values(classic("ARM7TDMI"), classic("ARM926EJS"), classic("ARM1136JS"),
+                                           cortexM("CortexM3"), cortexM("CortexM4")),
+                         [](const auto &info) { return std::string(info.param.core); });
