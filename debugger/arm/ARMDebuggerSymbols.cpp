@@ -262,15 +262,13 @@ bool ARMDebugger::locate2(unsigned address, bool &thumb, QString &executable, Pa
         if (!type.isEmpty())
             function = type + QLatin1Char(' ') + function;
     } else if (file && file->elfFile) {
-        std::vector<ElfSymbol *> symbols;
-        file->elfFile->findSymbols(address, symbols);
-        for (ElfSymbol *symbol : symbols) {
-            if (isCodeSymbolType(symbolType(symbol))) {
-                function = symbol->name;
-                if (auto *arm = dynamic_cast<ARMElfSymbol *>(symbol))
-                    thumb = arm->kind == ARMElfSymbol::ThumbCode;
-                break;
-            }
+        // Code without a DWARF function (assembly code, a library without debug information)
+        // is named by the symbol table as gdb names it: an assembler label without a type or
+        // size names the code after it, a function with a size only the code within it.
+        if (ElfSymbol *symbol = file->elfFile->findCodeSymbol(address)) {
+            function = symbol->name;
+            if (auto *arm = dynamic_cast<ARMElfSymbol *>(symbol); arm && arm->kind != ARMElfSymbol::Other)
+                thumb = arm->kind == ARMElfSymbol::ThumbCode;
         }
     }
     return found;

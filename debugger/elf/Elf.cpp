@@ -554,6 +554,52 @@ bool ElfFile::findSymbols(unsigned int address, std::vector<ElfSymbol *> &out) c
     return true;
 }
 
+ElfSymbol *ElfFile::findCodeSymbol(unsigned int address)
+{
+    // The executable section that holds the address (at its load address).
+    int section = -1;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const Elf32_Shdr *h = sections[i]->header;
+        if ((h->sh_flags & (SHF_ALLOC | SHF_EXECINSTR)) != (SHF_ALLOC | SHF_EXECINSTR))
+            continue;
+        if (address - addLoadAddress(h->sh_addr) < h->sh_size) {
+            section = int(i);
+            break;
+        }
+    }
+    if (section < 0)
+        return nullptr;
+    auto p = std::upper_bound(symbolsByAddress.begin(), symbolsByAddress.end(), address,
+                              [](unsigned a, const ElfSymbol *s) { return a < s->value(); });
+    // Backwards from the last symbol at or below the address; of several at one address a
+    // global one is taken before a local one.
+    ElfSymbol *zeroSized = nullptr;
+    while (p != symbolsByAddress.begin()) {
+        auto first = p - 1;
+        const unsigned at = (*first)->value();
+        while (first != symbolsByAddress.begin() && (*(first - 1))->value() == at)
+            --first;
+        ElfSymbol *sized = nullptr;
+        ElfSymbol *label = nullptr;
+        for (auto q = first; q != p; ++q) {
+            const Elf32_Sym *e = (*q)->entry;
+            const unsigned type = e->st_info & 0xF;
+            if (e->st_shndx != section || type == STT_SECTION || type == STT_FILE || type == 6 /* STT_TLS */)
+                continue;
+            const bool global = (e->st_info >> 4) != 0;
+            ElfSymbol *&slot = e->st_size != 0 ? sized : label;
+            if (!slot || (global && (slot->entry->st_info >> 4) == 0))
+                slot = *q;
+        }
+        if (label && !zeroSized)
+            zeroSized = label;
+        if (sized)
+            return address - sized->value() < sized->entry->st_size ? sized : zeroSized;
+        p = first;
+    }
+    return zeroSized;
+}
+
 unsigned long ElfFile::endianTranslateUINT32(unsigned long value) const
 {
     uint32_t v = uint32_t(value);

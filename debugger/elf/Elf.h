@@ -144,6 +144,14 @@ public:
     ElfSymbol *findSymbol(unsigned int address) const;
     ElfSymbol *findSymbol(const char *name) const;
     bool findSymbols(unsigned int address, std::vector<ElfSymbol *> &out) const;
+    // The symbol that names the code at address where no debug information names it, as gdb
+    // names it from the symbol table: of the symbols at or below address in the executable
+    // section that holds it, the nearest one with a size, when that size reaches address;
+    // else the nearest zero-sized one (an assembler label, a function without .size) above
+    // it; else none. So a label inside a sized function names nothing there, and code past a
+    // sized function's end is named by the last label before it. Mapping symbols ($a, $t, $d)
+    // and symbols of other sections are never taken. Null when none names it.
+    ElfSymbol *findCodeSymbol(unsigned int address);
     // A C++ function by its qualified name as written ("geo::Circle::area", "Circle::area": a
     // trailing part of the scopes, as gdb takes it; "push(int const&)" with its parameters
     // picks one overload), matched against the demangled names of the function symbols; the
