@@ -73,7 +73,10 @@ QString UnaryExpression::dump() const
 
 ExpressionType LogicalNotExpression::evaluate() const
 {
-    return !m_operand->evaluate();
+    ExpressionType v = m_operand->evaluate();
+    if (cConversions)
+        v.promote(); // the value at its size, not bits a computation left above it
+    return !v;
 }
 
 ExpressionType BitNotExpression::evaluate() const
@@ -140,9 +143,22 @@ DRAVO_BINARY_EVALUATE(LtExpression, <, ExpressionType::Conversion::Relation)
 DRAVO_BINARY_EVALUATE(LeExpression, <=, ExpressionType::Conversion::Relation)
 DRAVO_BINARY_EVALUATE(GtExpression, >, ExpressionType::Conversion::Relation)
 DRAVO_BINARY_EVALUATE(GeExpression, >=, ExpressionType::Conversion::Relation)
-DRAVO_BINARY_EVALUATE(LshiftExpression, <<, ExpressionType::Conversion::Shift)
-DRAVO_BINARY_EVALUATE(RshiftExpression, >>, ExpressionType::Conversion::Shift)
 #undef DRAVO_BINARY_EVALUATE
+
+#define DRAVO_SHIFT_EVALUATE(Name, op, leftShift)                                          \
+    ExpressionType Name::evaluate() const                                                  \
+    {                                                                                      \
+        ExpressionType r = m_right->evaluate();                                            \
+        ExpressionType l = m_left->evaluate();                                             \
+        if (!cConversions)                                                                 \
+            return l op std::move(r);                                                      \
+        ExpressionType::usualConversions(l, r, ExpressionType::Conversion::Shift);         \
+        return ExpressionType::shiftAsC(leftShift, l, r);                                  \
+    }
+
+DRAVO_SHIFT_EVALUATE(LshiftExpression, <<, true)
+DRAVO_SHIFT_EVALUATE(RshiftExpression, >>, false)
+#undef DRAVO_SHIFT_EVALUATE
 
 namespace {
 
@@ -161,25 +177,41 @@ bool leftTruth(const ExpressionType &l)
     }
 }
 
+// The result of && or || as C has it where it converts as C does: an int 0 or 1; else the
+// operator's own result.
+ExpressionType asCTruth(const ExpressionType &result, bool c)
+{
+    if (!c)
+        return result;
+    const bool truth = result.getType() == ExpressionType::Boolean ? result.getBoolean() : result.rawBits() != 0;
+    return ExpressionType(truth ? 1LL : 0LL, 4u);
+}
+
 } // namespace
 
 ExpressionType LogicalAndExpression::evaluate() const
 {
     ExpressionType l = m_left->evaluate();
     l.evaluateNumber();
+    if (cConversions)
+        l.promote();
     if (!leftTruth(l)) {
         // The result is decided: a false value of the left operand's kind and size.
         ExpressionType same = l;
-        return l && same;
+        return asCTruth(l && same, cConversions);
     }
     ExpressionType r = m_right->evaluate();
-    return l && std::move(r);
+    if (cConversions)
+        r.promote();
+    return asCTruth(l && std::move(r), cConversions);
 }
 
 ExpressionType ConditionalExpression::evaluate() const
 {
     ExpressionType c = m_condition->evaluate();
     c.evaluateNumber();
+    if (cConversions)
+        c.promote();
     return leftTruth(c) ? m_then->evaluate() : m_otherwise->evaluate();
 }
 
@@ -193,12 +225,16 @@ ExpressionType LogicalOrExpression::evaluate() const
 {
     ExpressionType l = m_left->evaluate();
     l.evaluateNumber();
+    if (cConversions)
+        l.promote();
     if (leftTruth(l)) {
         ExpressionType same = l;
-        return l || same;
+        return asCTruth(l || same, cConversions);
     }
     ExpressionType r = m_right->evaluate();
-    return l || std::move(r);
+    if (cConversions)
+        r.promote();
+    return asCTruth(l || std::move(r), cConversions);
 }
 
 ExpressionType LeftSquareBracketExpression::evaluate() const

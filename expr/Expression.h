@@ -256,6 +256,8 @@ public:
         : m_condition(std::move(condition)), m_then(std::move(then)), m_otherwise(std::move(otherwise)) {}
     ExpressionType evaluate() const override;
     QString dump() const override;
+    // The condition takes C's integer promotions first (ExpressionType::promote).
+    bool cConversions = false;
 
 private:
     ExpressionPtr m_condition, m_then, m_otherwise;

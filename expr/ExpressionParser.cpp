@@ -1,5 +1,7 @@
 #include "expr/ExpressionParser.h"
 
+#include <cstdint>
+
 namespace {
 
 [[noreturn]] void fail(const char *message)
@@ -54,6 +56,31 @@ ExpressionPtr binaryOperation(int code, ExpressionPtr l, ExpressionPtr r)
     case Tok::Percent: return std::make_unique<ModExpression>(std::move(l), std::move(r));
     default: fail("operator not supported"); // ',', '?', '>>>'
     }
+}
+
+// An integer literal with C's type on the ARM EABI (int and long 4 bytes, long long 8): the
+// first of its candidate types that holds the value. A decimal literal without a u suffix is
+// signed (int, long, long long); an octal, hexadecimal or binary one, or one with a u suffix,
+// also takes the unsigned type of each rank (unsigned int after int, and so on); an l suffix
+// starts at long, ll at long long, u allows unsigned types only. A value no candidate holds is
+// an unsigned long long, as gcc and gdb take it.
+ExpressionType cIntegerLiteral(const QString &text, uint64_t value)
+{
+    const QString t = text.toLower();
+    const bool decimal = !t.startsWith(QLatin1String("0x")) && !t.startsWith(QLatin1String("0b"))
+                         && !(t.size() > 1 && t.at(0) == QLatin1Char('0') && t.at(1).isDigit());
+    const bool unsignedSuffix = t.contains(QLatin1Char('u'));
+    const int longs = int(t.count(QLatin1Char('l')));
+    for (int rank = longs; rank <= 2; ++rank) {
+        const unsigned size = rank == 2 ? 8 : 4;
+        const uint64_t signedMax = size == 8 ? uint64_t(INT64_MAX) : uint64_t(INT32_MAX);
+        const uint64_t unsignedMax = size == 8 ? UINT64_MAX : uint64_t(UINT32_MAX);
+        if (!unsignedSuffix && value <= signedMax)
+            return ExpressionType(static_cast<long long>(value), size);
+        if ((unsignedSuffix || !decimal) && value <= unsignedMax)
+            return ExpressionType(static_cast<unsigned long long>(value), size);
+    }
+    return ExpressionType(static_cast<unsigned long long>(value), 8u);
 }
 
 ExpressionPtr integerOne()
@@ -249,7 +276,10 @@ ExpressionPtr ExpressionParser::expression(int level)
                 fail("':' expected");
             lexer->gettok();
             ExpressionPtr otherwise = expression(-1);
-            tree = std::make_unique<ConditionalExpression>(std::move(tree), std::move(then), std::move(otherwise));
+            auto conditional = std::make_unique<ConditionalExpression>(std::move(tree), std::move(then),
+                                                                       std::move(otherwise));
+            conditional->cConversions = usesCConversions();
+            tree = std::move(conditional);
             continue;
         }
         ExpressionPtr right = operand();
@@ -274,13 +304,15 @@ ExpressionPtr ExpressionParser::unary()
     switch (lexer->currentToken) {
     case Tok::Decimal:
         result = std::make_unique<IntegerConstantExpression>(
-            ExpressionType(static_cast<long long>(lexer->intTok()), 8u));
+            usesCConversions() ? cIntegerLiteral(lexer->currentText, lexer->uintTok())
+                               : ExpressionType(static_cast<long long>(lexer->intTok()), 8u));
         lexer->gettok();
         break;
     case Tok::Hex:
     case Tok::Binary:
         result = std::make_unique<IntegerConstantExpression>(
-            ExpressionType(static_cast<long long>(lexer->uintTok()), 8u));
+            usesCConversions() ? cIntegerLiteral(lexer->currentText, lexer->uintTok())
+                               : ExpressionType(static_cast<long long>(lexer->uintTok()), 8u));
         lexer->gettok();
         break;
     case Tok::Float:
@@ -424,7 +456,7 @@ ExpressionPtr ExpressionParser::unary()
         break;
     case Tok::Not:
         lexer->gettok();
-        result = std::make_unique<LogicalNotExpression>(unary());
+        result = withConversions(std::make_unique<LogicalNotExpression>(unary()));
         break;
     case Tok::Minus:
         lexer->gettok();

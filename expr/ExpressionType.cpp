@@ -486,10 +486,24 @@ ExpressionType ExpressionType::operator!()
 void ExpressionType::promote()
 {
     evaluateNumber();
-    if ((m_type != Integer && m_type != UInteger) || (m_sizeInBytes != 1 && m_sizeInBytes != 2))
+    switch (m_type) {
+    case Boolean:
+        *this = ExpressionType(getBoolean() ? 1LL : 0LL, 4u);
         return;
-    const long long v = m_type == Integer ? getInteger() : static_cast<long long>(getUInteger());
-    *this = ExpressionType(v, 4u);
+    case Integer:
+    case UInteger:
+        break;
+    default:
+        return;
+    }
+    if (m_sizeInBytes == 1 || m_sizeInBytes == 2) {
+        const long long v = m_type == Integer ? getInteger() : static_cast<long long>(getUInteger());
+        *this = ExpressionType(v, 4u);
+        return;
+    }
+    const int size = m_sizeInBytes == 4 ? 4 : 8;
+    m_bits = m_type == Integer ? static_cast<uint64_t>(getInteger()) : getUInteger();
+    m_sizeInBytes = size;
 }
 
 void ExpressionType::usualConversions(ExpressionType &left, ExpressionType &right, Conversion kind)
@@ -501,8 +515,32 @@ void ExpressionType::usualConversions(ExpressionType &left, ExpressionType &righ
     }
     left.promote();
     right.promote();
-    if (kind == Conversion::Shift)
+    const auto integer = [](const ExpressionType &v) { return v.m_type == Integer || v.m_type == UInteger; };
+    if (kind == Conversion::Shift) {
+        if (right.m_type == UInteger) {
+            const uint64_t count = right.getUInteger();
+            right = ExpressionType(static_cast<long long>(std::min<uint64_t>(count, uint64_t(std::numeric_limits<int64_t>::max()))), 4u);
+        }
         return;
+    }
+    if (integer(left) && integer(right)) {
+        // Promoted integers are 4 or 8 bytes. A larger signed type holds every value of a
+        // smaller unsigned one; of one size the unsigned type wins.
+        const int size = std::max(left.m_sizeInBytes, right.m_sizeInBytes);
+        const ExpressionType &larger = left.m_sizeInBytes >= right.m_sizeInBytes ? left : right;
+        const bool isUnsigned = left.m_sizeInBytes == right.m_sizeInBytes
+                                    ? left.m_type == UInteger || right.m_type == UInteger
+                                    : larger.m_type == UInteger;
+        for (ExpressionType *v : {&left, &right}) {
+            // The payloads hold the values at their sizes, extended to 64 bits: converting is
+            // relabelling, and cutting to 4 bytes for a result of 4.
+            const uint64_t bits = size == 4 ? v->m_bits & 0xFFFFFFFFu : v->m_bits;
+            *v = isUnsigned ? ExpressionType(static_cast<unsigned long long>(bits), unsigned(size))
+                            : ExpressionType(static_cast<long long>(size == 4 ? uint64_t(int64_t(int32_t(bits))) : bits),
+                                             unsigned(size));
+        }
+        return;
+    }
     auto arithmetic = [](const ExpressionType &v) { return v.isNumberType() || v.m_type == Boolean; };
     if (!arithmetic(left) || !arithmetic(right))
         return;
@@ -513,6 +551,22 @@ void ExpressionType::usualConversions(ExpressionType &left, ExpressionType &righ
     for (ExpressionType *v : {&left, &right})
         if (v->m_type != Floating || v->m_sizeInBytes != size)
             *v = ExpressionType(size == 4 ? double(float(v->getFloating())) : v->getFloating(), unsigned(size));
+}
+
+ExpressionType ExpressionType::shiftAsC(bool leftShift, ExpressionType &left, ExpressionType &right)
+{
+    left.evaluateNumber();
+    right.evaluateNumber();
+    if (right.m_type == Integer && (left.m_type == Integer || left.m_type == UInteger)) {
+        const long long count = right.getInteger();
+        if (count < 0 || count >= 8LL * left.m_sizeInBytes) {
+            const bool negative = !leftShift && left.m_type == Integer && left.getInteger() < 0;
+            if (left.m_type == Integer)
+                return ExpressionType(negative ? -1LL : 0LL, unsigned(left.m_sizeInBytes));
+            return ExpressionType(0ULL, unsigned(left.m_sizeInBytes));
+        }
+    }
+    return left.shift(leftShift, right);
 }
 
 ExpressionType MarkerType::pointerMoved(long long)

@@ -117,17 +117,29 @@ public:
     ExpressionType operator<<(ExpressionType right);
     ExpressionType operator>>(ExpressionType right);
 
-    // C's integer promotions, in place: an integer of 1 or 2 bytes becomes a signed int of 4
-    // bytes, which holds every value of either. A marker is replaced by its value first;
-    // booleans, floating values and other kinds stay as they are.
+    // C's integer promotions, in place: an integer of 1 or 2 bytes and a boolean become a
+    // signed int of 4 bytes, which holds every value of either; every integer is left with its
+    // value at its size as its payload (sign- or zero-extended to 64 bits: a computed payload
+    // may carry bits above its size), an integer of a size other than 1, 2 or 4 being one of 8
+    // bytes. A marker is replaced by its value first; floating values and other kinds stay as
+    // they are.
     void promote();
     // C's usual arithmetic conversions of a binary operator's operands, in place, before the
-    // operator's own rules: both take the integer promotions, and (but for shifts) an integer
-    // with a floating operand becomes a floating value of that operand's size, and a float
-    // with a double a double. A pointer operand (a marker with a stride) leaves both as they
-    // are, for pointer arithmetic.
+    // operator's own rules, on the ARM EABI (int and long 4 bytes, long long 8): both take the
+    // integer promotions; then (but for shifts) an integer with a floating operand becomes a
+    // floating value of that operand's size, and a float with a double a double; two integers
+    // take their common type: the larger size, and of one size unsigned when either is (so
+    // unsigned int with long long is long long, unsigned long with int unsigned long), each
+    // value converted to it from its own type. A shift's count is an int of its value (an
+    // unsigned count above the largest long long saturates). A pointer operand (a marker with
+    // a stride) leaves both as they are, for pointer arithmetic.
     enum class Conversion { Arithmetic, Relation, Shift };
     static void usualConversions(ExpressionType &left, ExpressionType &right, Conversion kind);
+    // C's shift of operands converted by usualConversions' Shift rule: the result has the
+    // left operand's type; a count that is negative or not below the left operand's width in
+    // bits gives 0, and -1 for a right shift of a negative value (what gdb gives where C leaves
+    // the result undefined). The operators' errors otherwise.
+    static ExpressionType shiftAsC(bool leftShift, ExpressionType &left, ExpressionType &right);
 
     // The raw 64-bit payload (the double's bit pattern for Floating, 0 for String/Marker/None).
     uint64_t rawBits() const { return m_bits; }

@@ -439,11 +439,14 @@ ExpressionType DwarfExpressionEvaluator::decodeEnumerationType(DwarfDebuggingInf
         return unsignedValue(block->getInt(int(addressSize)), addressSize);
     const unsigned n = size.value > 8 ? 8 : size.value;
     const uint64_t x = block->getInt(int(n));
+    // An enumerator's constant against the value's bytes: a negative one (-1 given as sdata)
+    // is the bytes 0xFF of a one-byte enumeration (the EABI's short enums).
+    const uint32_t low = n >= 4 ? 0xFFFFFFFFu : (1u << (8 * n)) - 1;
     for (DwarfDebuggingInformationEntry *c = type->child; c; c = c->next) {
         DwarfAttributeValue value;
         if (c->tag != TAG_enumerator || !c->getAttribute(AT_const_value, value, false))
             continue;
-        if (x <= 0xFFFFFFFFu && value.value == uint32_t(x) && *nameOf(c))
+        if (x <= 0xFFFFFFFFu && (value.value & low) == uint32_t(x) && *nameOf(c))
             return ExpressionType::enumerator(QString::fromLatin1(nameOf(c)).left(1024),
                                               static_cast<long long>(signExtend(x, n)), n);
     }

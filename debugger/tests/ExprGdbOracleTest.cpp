@@ -495,6 +495,86 @@ TEST(ExprGdbOracle, CharSignednessPromotionsAndMixedFloatingHaveGdbsValues)
     expectGdbsValues(ev, elf, expressions);
 }
 
+// C's usual arithmetic conversions of 4- and 8-byte integers on the ARM EABI (int and long 32
+// bits, long long 64), against gdb's value (p/x, exactly) and the size and signedness of the
+// type gdb's whatis gives the result: literals typed by value, base and suffix; int, long and
+// their unsigned types together (the signed operand converts to unsigned); long long with the
+// 32-bit unsigned types (which it holds) and unsigned long long with everything; shifts of the
+// promoted left operand whatever the count's type; results that wrapped at their size used
+// again (in comparisons, divisions, shifts, tests); booleans, the results of && and ||, and
+// enumerators (of a one-byte enumeration with a negative one) as ints.
+TEST(ExprGdbOracle, IntegerConversionsOfFourAndEightBytesHaveGdbsValuesAndTypes)
+{
+    const QString elf = cortexM3Program(QStringLiteral("integers"), "integers.c");
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    loadRunData(ev, elf);
+    const QStringList expressions = {
+        // literals: decimal ones signed (int, long long), others also unsigned, by suffix
+        "2147483647", "2147483648", "4294967295", "4294967296", "0x7fffffff", "0x80000000", "0xffffffff",
+        "0x100000000", "017777777777", "020000000000", "0x8000000000000000", "18446744073709551615", "1u", "1l",
+        "1ul", "1ll", "1ull", "0x80000000l", "2147483648u", "2147483648l", "4294967296u", "-2147483648", "-1", "-1u",
+        "0x80000000 > 0", "-1 < 0u", "4294967295 == -1", "4294967295u == -1", "2147483648 > -1",
+        // unsigned int with int
+        "i + u", "u + i", "i < u", "u > i", "i / u", "u / i", "i % u", "u % i", "-1 < u", "u > -1", "i * u", "-u",
+        "~u", "u >> 1", "i >> 1", "u - 3000000001u", "i == 4294967289u", "i / 2u", "-7 / 2u", "-7 % 3u",
+        // unsigned long with int and long, long with unsigned int
+        "ul / i", "i / ul", "ul % i", "l < ul", "ul > l", "l / ul", "ul + l", "ul * i", "l < u", "u + l", "l / u",
+        "l % u", "i < ul",
+        // long long with unsigned int and unsigned long (which it holds)
+        "ll < u", "u > ll", "u + ll", "ll + u", "ll / u", "u / ll", "ll * ul", "ul + ll", "ll < ul", "wide + u",
+        "u - wide", "ll % u", "u % ll", "ll < one", "ll / 2u",
+        // unsigned long long with the signed types
+        "ull > ll", "ll < ull", "ull + ll", "ll / ull", "ull / ll", "ull % ll", "i + ull", "ull / i", "i < ull",
+        "ull >> 60", "ll * ull", "-ull", "ull % i", "l < ull", "ll == 18446744073709551613u",
+        // narrow types with wide ones
+        "s + u", "s < u", "us + ll", "sc * ull", "uc - ull", "s / ul", "sc < ul", "us / i", "sc / one", "uc / i",
+        // shifts: the promoted left operand's type, whatever the count's
+        "1 << one", "1u << 31", "1 << 31", "u << one", "ll << one", "ll >> one", "wide >> 4", "1ll << 40",
+        "i >> one", "u >> one", "-1 >> 1u", "us << 16", "uc << 24", "sc >> one", "(1 << 31) >> 31", "1ull << 63",
+        "ull >> one", "wide << 30", "i << 2ll",
+        // results that wrapped at their size, used again
+        "big + 1", "(big + 1) < 0", "(big + 1) / 2", "(big + 1) >> 1", "(big + 1) % 3", "u + 1294967296u",
+        "(u + 1294967296u) == 0", "(u + 1294967296u) / 2", "(u + 1294967297u) >> 1", "!(u + 1294967296u)",
+        "(u + 1294967296u) && 1", "(u + 1294967296u) || 0", "(u + 1294967296u) ? 1 : 2", "(big + 1) > i",
+        "-(big + 1)", "~(big + 1) < 0", "(u * 2) / 2", "(big * 2) >> 1", "(big + 1) + ll",
+        // booleans and enumerators are ints
+        "flag + 1", "(i < u) + 1", "(1 < 2) + (2 < 3)", "-(1 < 2)", "~(1 < 2)", "level + 1", "level < u",
+        "level * ull", "HIGH / 2u", "LOW < 0u", "(i < 0) << 31",
+    };
+    const std::vector<GdbAnswer> gdb = askGdb(elf, expressions);
+    // The size and signedness of gdb's types of integer results.
+    const std::map<QString, std::pair<int, bool>> types = {
+        {"int", {4, false}},       {"unsigned int", {4, true}},       {"long", {4, false}},
+        {"unsigned long", {4, true}}, {"long long", {8, false}}, {"unsigned long long", {8, true}},
+    };
+    for (int n = 0; n < expressions.size(); ++n) {
+        const QString &e = expressions.at(n);
+        const GdbAnswer &g = gdb[size_t(n)];
+        SCOPED_TRACE(e.toStdString());
+        ASSERT_TRUE(g.hasHex && g.hasType) << "gdb gives no value";
+        const auto type = types.find(g.type);
+        ASSERT_NE(type, types.end()) << "gdb's type " << g.type.toStdString();
+        const auto [size, isUnsigned] = type->second;
+        bool ok = false;
+        const uint64_t theirs = g.hex.mid(2).toULongLong(&ok, 16);
+        ASSERT_TRUE(ok && g.hex.startsWith(QLatin1String("0x"))) << g.hex.toStdString();
+        try {
+            const ExpressionType v = ev.evaluate(e);
+            // A comparison's Boolean is C's int 0 or 1.
+            const bool boolean = v.getType() == ExpressionType::Boolean;
+            ASSERT_TRUE(boolean || v.getType() == ExpressionType::Integer || v.getType() == ExpressionType::UInteger)
+                << "kind " << int(v.getType());
+            EXPECT_EQ(boolean ? 4 : v.getSizeInBytes(), size) << "gdb's type " << g.type.toStdString();
+            EXPECT_EQ(v.getType() == ExpressionType::UInteger, isUnsigned) << "gdb's type " << g.type.toStdString();
+            EXPECT_EQ(mask(v.getUInteger(), size), theirs) << "gdb " << g.natural.toStdString();
+        } catch (const ParserException &x) {
+            ADD_FAILURE() << x.getCause().toStdString() << ", gdb " << g.natural.toStdString();
+        }
+    }
+}
+
 // Arrays of two and three dimensions (also inside structures) print one level of braces per
 // dimension, as gdb's print does: the text view of Debug.print and dravoload's print (arrays
 // in brackets, which the comparison takes as gdb's braces) against gdb's print of the same file.
