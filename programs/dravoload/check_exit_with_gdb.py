@@ -8,7 +8,8 @@ hello-cm3 (bkpt 0xab), built by dravobuild as they are, built with FAIL (status 
 hello-arm7 with an SWI handler of its own that main calls twice before it exits (the catch of
 the semihosting exit lets the program's own SWIs through). Each is debugged on the simulator:
 stopped by -break at main (hello-arm7 also at exit_with, the start-up code's label that main
-returns to), with `Debug.go()` typed at each stop, and once started with nothing typed and no breakpoint. The
+returns to, and the variant with its own handler at that handler), with `Debug.go()` typed at
+each stop, and once started with nothing typed and no breakpoint. The
 session must end by itself within the time limit (a hang fails) with the line "Program exited
 with status N" and the loader's status N, after stopping at the lines gdb stops at;
 gdb-multiarch on qemu-system-arm with semihosting runs the same ELF file, stopped alike, to its
@@ -93,7 +94,8 @@ def gdb_run(case, work, machine, symbol):
     target = ("target remote | exec timeout -s KILL %d qemu-system-arm %s -nographic -monitor none -serial none "
               "-semihosting-config enable=on,target=native -S -gdb stdio -kernel '%s'"
               % (TIME_LIMIT, " ".join(machine), elf))
-    commands = ["set pagination off", target] + (["break " + symbol] if symbol else []) + ["continue"] * 4
+    # -break plants a temporary breakpoint, as tbreak does.
+    commands = ["set pagination off", target] + (["tbreak " + symbol] if symbol else []) + ["continue"] * 4
     args = ["gdb-multiarch", "-q", "-batch", "-nx"]
     for c in commands:
         args += ["-ex", c]
@@ -104,7 +106,7 @@ def gdb_run(case, work, machine, symbol):
         fail("%s: gdb on qemu did not see the program end within %d s" % (case, TIME_LIMIT))
         return None, None
     out = g.stdout.decode(errors="replace")
-    stops = [int(n) for n in re.findall(r"^Breakpoint 1, .* at \S+:(\d+)$", out, re.M)]
+    stops = [int(n) for n in re.findall(r"^Temporary breakpoint 1, .* at \S+:(\d+)$", out, re.M)]
     if "[Inferior 1 (process 1) exited normally]" in out:
         return stops, 0
     m = re.search(r"\[Inferior 1 \(process 1\) exited with code (\d+)\]", out)
@@ -149,7 +151,9 @@ def main():
             # exit_with, an assembler label without a type or size, is where main returns to.
             ("arm7", "hello-arm7", None, 0, ["main", "exit_with"]),
             ("arm7-fail", "hello-arm7", "fail", 1, ["main"]),
-            ("arm7-own-swi", "hello-arm7", "own-swi", 0, ["main"]),
+            # own_swi, a label without a type, is the handler the SWI vector leads to: the catch
+            # of the semihosting exit at the vector must not cost the stop there.
+            ("arm7-own-swi", "hello-arm7", "own-swi", 0, ["main", "own_swi"]),
             ("cm3", "hello-cm3", None, 0, ["main"]),
             ("cm3-fail", "hello-cm3", "fail", 1, ["main"]),
         ]
