@@ -368,6 +368,8 @@ void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
     ARMTargetInterface *target = armTarget();
     if (!target)
         return;
+    if (!breakpoint || breakpoint == m_swiExitCatch)
+        m_swiExitCatch = nullptr;
     if (!breakpoint) {
         // The target's removeBreakpoints takes them out of the target but keeps them for the
         // next apply; clearing every breakpoint also deletes them, or they would still stop.
