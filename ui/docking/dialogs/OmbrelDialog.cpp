@@ -77,9 +77,18 @@ OmbrelDialog::OmbrelDialog(QWidget *parent, const char *name, bool modal, const 
     if (m_geometry)
         rect = m_geometry->toRect();
     if (rect.isNull() && defaultSize.width() >= 0 && defaultSize.height() >= 0) {
-        const QSize reference = parent ? parent->size() : desktop.size();
-        rect = QRect((reference.width() - defaultSize.width()) / 2, (reference.height() - defaultSize.height()) / 2,
-                     defaultSize.width(), defaultSize.height());
+        // Centred over the parent's window, in screen coordinates as a window's geometry is:
+        // a parent inside the main window (a dock window) or a main window away from the
+        // screen's corner still gets the dialog over it, as QDialog places those without a
+        // size of their own.
+        const QWidget *over = parent ? parent->window() : nullptr;
+        const QRect reference = over ? over->geometry() : QRect(QPoint(0, 0), desktop.size());
+        rect = QRect(reference.x() + (reference.width() - defaultSize.width()) / 2,
+                     reference.y() + (reference.height() - defaultSize.height()) / 2, defaultSize.width(),
+                     defaultSize.height());
+        // Moved onto the desktop rather than cut by it when the parent's window is near its edge.
+        rect.moveTo(std::clamp(rect.x(), desktop.left(), std::max(desktop.left(), desktop.right() + 1 - rect.width())),
+                    std::clamp(rect.y(), desktop.top(), std::max(desktop.top(), desktop.bottom() + 1 - rect.height())));
     }
     const QRect shown = rect.intersected(desktop);
     if (!shown.isEmpty())

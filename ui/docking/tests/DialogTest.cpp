@@ -204,6 +204,39 @@ TEST_F(DialogTest, GeometryIsCentredOnTheParentOrRestored)
         EXPECT_EQ(dialog.geometry(), expected);
     }
     {
+        // Centred over the parent's window where that window is on the screen, also when the
+        // parent is a widget inside it (a dock window); near the screen's edge it is moved onto
+        // the screen with its size kept.
+        struct Case
+        {
+            const char *what;
+            QRect window;   // the parent's window
+            QRect child;    // the parent inside it, when valid
+            QSize size;     // the dialog's default size
+            QRect expected; // where the dialog is
+        };
+        const Case cases[] = {
+            {"a window away from the corner", QRect(screen.x() + 120, screen.y() + 90, 600, 400), QRect(),
+             QSize(400, 300), QRect(screen.x() + 220, screen.y() + 140, 400, 300)},
+            {"a dock window's corner of it", QRect(screen.x() + 120, screen.y() + 90, 600, 400), QRect(10, 20, 150, 80),
+             QSize(400, 301), QRect(screen.x() + 220, screen.y() + 139, 400, 301)},
+            {"a window at the screen's right edge", QRect(screen.right() - 100, screen.y() + 40, 200, 200), QRect(),
+             QSize(300, 100), QRect(screen.right() + 1 - 300, screen.y() + 90, 300, 100)},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            QWidget window;
+            window.setGeometry(c.window);
+            QWidget *parent = &window;
+            if (c.child.isValid()) {
+                parent = new QWidget(&window);
+                parent->setGeometry(c.child);
+            }
+            OmbrelDialog dialog(parent, nullptr, false, nullptr, c.size);
+            EXPECT_EQ(dialog.geometry(), c.expected);
+        }
+    }
+    {
         // Centred on the desktop without a parent, with truncating division.
         OmbrelDialog dialog(nullptr, nullptr, false, nullptr, QSize(401, 301));
         EXPECT_EQ(dialog.geometry(),
