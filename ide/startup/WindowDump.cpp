@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -24,9 +25,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -241,6 +245,24 @@ void dumpMenu(QString &out, QMenu *menu)
     }
 }
 
+// Where a click presses the button, in its own coordinates. A check box or radio button takes
+// clicks on its indicator and its text only (QCheckBox::hitButton), and a layout often makes it
+// much wider than those: its middle may be empty room. The indicator's middle is given instead.
+QPoint clickPlace(const QAbstractButton *button)
+{
+    const bool check = qobject_cast<const QCheckBox *>(button) != nullptr;
+    if (!check && !qobject_cast<const QRadioButton *>(button))
+        return button->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QRect indicator = button->style()->subElementRect(
+        check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, button);
+    return indicator.isValid() ? indicator.center() : button->rect().center();
+}
+
 void dumpTopLevel(QString &out, QWidget *top)
 {
     if (auto *menu = qobject_cast<QMenu *>(top)) {
@@ -308,8 +330,10 @@ void dumpTopLevel(QString &out, QWidget *top)
     }
     if (auto *box = qobject_cast<QMessageBox *>(top))
         out += QStringLiteral("message %1 | %2\n").arg(oneLine(box->text()), oneLine(box->informativeText()));
-    // A popup of the editor (the incremental find bar, a type-to-narrow chooser): its field and list.
-    const bool popup = (top->windowFlags() & Qt::WindowType_Mask) == Qt::Popup && !top->inherits("QComboBoxPrivateContainer");
+    // A popup of the editor (the incremental find bar, a type-to-narrow chooser, the completion
+    // list, which is a tool-tip window so that it never takes the keyboard): its field and list.
+    const Qt::WindowType type = top->windowType();
+    const bool popup = (type == Qt::Popup && !top->inherits("QComboBoxPrivateContainer")) || type == Qt::ToolTip;
     if (popup)
         dumpContents(out, top);
     if (qobject_cast<QDialog *>(top) || top->inherits("QuickOpenDialog")) {
@@ -321,8 +345,10 @@ void dumpTopLevel(QString &out, QWidget *top)
                 out += QStringLiteral("label %1\n").arg(oneLine(label->text()));
         for (auto *button : top->findChildren<QAbstractButton *>())
             if (button->isVisible()) {
-                const QPoint at = button->mapToGlobal(button->rect().center());
+                const QPoint at = button->mapToGlobal(clickPlace(button));
                 out += QStringLiteral("button %1 @%2,%3\n").arg(oneLine(button->text())).arg(at.x()).arg(at.y());
+                if (button->isCheckable())
+                    out += button->isChecked() ? QStringLiteral("  checked\n") : QStringLiteral("  unchecked\n");
             }
         // A text the dialog shows to be read (a status, a history): its first lines.
         for (auto *text : top->findChildren<QPlainTextEdit *>()) {
