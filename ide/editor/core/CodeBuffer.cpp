@@ -163,6 +163,7 @@ void QCodeBuffer::clear()
     m_cursor = 0;
     m_unparsed = LineRange();
     m_restated = LineRange();
+    ++m_changeCount;
 }
 
 void QCodeBuffer::append(const QString &text)

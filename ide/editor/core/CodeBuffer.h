@@ -115,6 +115,8 @@ public:
     // Changes. setText, insertText and deleteText take line indices 0 to count().
     void setParser(CodeEditParser *parser);
     CodeEditParser *parser() const { return m_parser; }
+    // Counts as one change: the lines appended after it (a load, a whole new text) are a text
+    // the code-completion parse has not seen.
     void clear();
     void append(const QString &text);
     void setText(int line, const QString &text);

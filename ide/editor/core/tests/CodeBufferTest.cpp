@@ -130,6 +130,12 @@ TEST(CodeBuffer, SetTextAppendsAtCountAndCountsChanges)
     const QList<QCodeLine> copy = b.lines();
     b.setText(0, QStringLiteral("changed"));
     EXPECT_EQ(copy.first().text, QStringLiteral("x"));
+    // A text loaded anew (cleared, then appended) is a change, even to the same line count.
+    const int before = b.changeCount();
+    b.clear();
+    for (const QString &line : {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("b")})
+        b.append(line);
+    EXPECT_EQ(b.changeCount(), before + 1);
 }
 
 TEST(CodeBuffer, SequentialWalk)
