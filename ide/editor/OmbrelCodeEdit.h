@@ -251,6 +251,12 @@ private:
     void releaseClang();
     // Starts the completion run at the caret (the worker is not running).
     void startCompletionRun();
+    // The editor's worker, made (and its end connected to completionRunEnded) on first use.
+    CodeCompletionThread *worker();
+    // A run has ended (the worker's finished signal, which comes once the thread no longer
+    // counts as running, after the run's ready event): the presentation held back while it
+    // still ran, and a completion request dropped meanwhile, are made now.
+    void completionRunEnded();
     void createNavigationMenus();
     static void runMenu(QMenu *menu, const QPoint &globalPosition);
     // The compiler options the project gives the editor's file, as clang gets them.
@@ -268,6 +274,12 @@ private:
     // The caret and the text's change count when completion was last asked for.
     CodeBufferPosition m_requestCaret{-1, -1};
     int m_requestChange = -1;
+    // A completion request came while the worker ran (a parse of the newly loaded text, or a
+    // completion at an earlier place): it is asked again once the run has ended.
+    bool m_completionAsked = false;
+    // The ready event came while the worker still counted as running (it posts the event
+    // just before its run returns): the suggestions are shown once the run has ended.
+    bool m_presentWhenEnded = false;
     // Single shot: the completion of a unit too slow to reparse at each key, started once the
     // typing pauses (made at the first such request).
     QTimer *m_completionPause = nullptr;

@@ -19,6 +19,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -95,6 +96,7 @@ void OmbrelCodeEdit::releaseClang()
 {
     if (m_completionPause)
         m_completionPause->stop();
+    m_completionAsked = m_presentWhenEnded = false;
     waitForIndexThread();
     Clang &clang = theClang();
     if (m_unit)
@@ -118,11 +120,13 @@ void OmbrelCodeEdit::findSuggestions()
         m_index = theClang().createIndex(0, 0);
     if (!m_index)
         return;
-    // A request while the worker runs is dropped; the next keystroke asks again.
-    if (m_thread && m_thread->isRunning())
+    // A request while the worker runs is kept for the run's end (completionRunEnded), where
+    // the last one is asked again for the text as it is then.
+    if (m_thread && m_thread->isRunning()) {
+        m_completionAsked = true;
         return;
-    if (!m_thread)
-        m_thread = std::make_unique<CodeCompletionThread>(m_index, m_unit, m_results);
+    }
+    worker();
     const CompletionPlace place = completionPlace(m_buffer.text(caret().line), caret().column);
     if (m_thread->lastClangMilliseconds() > s_perKeyRunBudget && m_thread->wouldCallClang(place.place, caret().line)) {
         // Each key would start a whole reparse that outlasts the gap to the next key: the run
@@ -131,8 +135,12 @@ void OmbrelCodeEdit::findSuggestions()
             m_completionPause = new QTimer(this);
             m_completionPause->setSingleShot(true);
             connect(m_completionPause, &QTimer::timeout, this, [this] {
-                if (!completionEnabled() || !m_index || (m_thread && m_thread->isRunning()))
+                if (!completionEnabled() || !m_index)
                     return;
+                if (m_thread && m_thread->isRunning()) {
+                    m_completionAsked = true;
+                    return;
+                }
                 startCompletionRun();
             });
         }
@@ -144,10 +152,35 @@ void OmbrelCodeEdit::findSuggestions()
     startCompletionRun();
 }
 
+CodeCompletionThread *OmbrelCodeEdit::worker()
+{
+    if (!m_thread) {
+        m_thread = std::make_unique<CodeCompletionThread>(m_index, m_unit, m_results);
+        // Queued: the signal comes from the worker's thread.
+        connect(m_thread.get(), &QThread::finished, this, &OmbrelCodeEdit::completionRunEnded);
+    }
+    return m_thread.get();
+}
+
+void OmbrelCodeEdit::completionRunEnded()
+{
+    // A later run may have started before this end was delivered; its own end comes.
+    if (!m_thread || m_thread->isRunning())
+        return;
+    const bool present = std::exchange(m_presentWhenEnded, false);
+    const bool asked = std::exchange(m_completionAsked, false);
+    if (present && hasFocus())
+        presentSuggestions();
+    // A completion run for the caret and text as they are answers the request; a parse-only
+    // run, or one for an earlier place, does not. The presentation may have asked again already.
+    const bool answered = m_thread->completing() && caret() == m_requestCaret && m_buffer.changeCount() == m_requestChange;
+    if (asked && !answered && !suggestionTimer().isActive())
+        suggestionTimer().start(0);
+}
+
 void OmbrelCodeEdit::startCompletionRun()
 {
-    if (!m_thread)
-        m_thread = std::make_unique<CodeCompletionThread>(m_index, m_unit, m_results);
+    worker();
     const CompletionPlace place = completionPlace(m_buffer.text(caret().line), caret().column);
     m_prefix = place.prefix;
     const QString file = canonicalFileName();
@@ -162,8 +195,7 @@ void OmbrelCodeEdit::indexFile()
 {
     if (m_thread && m_thread->isRunning())
         return;
-    if (!m_thread)
-        m_thread = std::make_unique<CodeCompletionThread>(m_index, m_unit, m_results);
+    worker();
     if (m_buffer.changeCount() == m_indexedChangeCount)
         return;
     m_indexedChangeCount = m_buffer.changeCount();
@@ -205,9 +237,15 @@ void OmbrelCodeEdit::collateSuggestions()
 
 void OmbrelCodeEdit::presentSuggestions()
 {
-    // Results of a text the user has typed past (a request made meanwhile was dropped while
-    // the worker ran) would show stale names: ask again for the text as it is now.
-    if (m_thread && !m_thread->isRunning() && (caret() != m_requestCaret || m_buffer.changeCount() != m_requestChange)) {
+    // The worker posts its ready event just before its run returns: the event may be read
+    // while the thread still counts as running, when its results may not be read yet.
+    if (m_thread && m_thread->isRunning()) {
+        m_presentWhenEnded = true;
+        return;
+    }
+    // Results of a text the user has typed past (a request made while the worker ran) would
+    // show stale names: ask again for the text as it is now.
+    if (m_thread && (caret() != m_requestCaret || m_buffer.changeCount() != m_requestChange)) {
         clearSuggestion(true);
         suggestionTimer().start(0);
         return;

@@ -12,6 +12,7 @@
 namespace {
 
 CodeCompletionThread::RunHook s_runHook;
+CodeCompletionThread::RunHook s_runEndHook;
 
 // clang's detailed preprocessing record (1) and cached completion results (8).
 constexpr unsigned parseOptions = CXTranslationUnit_DetailedPreprocessingRecord | CXTranslationUnit_CacheCompletionResults;
@@ -32,6 +33,11 @@ CodeCompletionThread::~CodeCompletionThread()
 void CodeCompletionThread::setRunHook(RunHook hook)
 {
     s_runHook = std::move(hook);
+}
+
+void CodeCompletionThread::setRunEndHook(RunHook hook)
+{
+    s_runEndHook = std::move(hook);
 }
 
 QStringList CodeCompletionThread::formArguments(const QStringList *recordedCommand, const QString &fileName)
@@ -144,13 +150,20 @@ void CodeCompletionThread::run()
         release();
         return;
     }
+    // The results are the editor's from here; a completion run tells it so. The ready event
+    // is read on the GUI thread while this thread may still count as running.
+    auto ended = [this] {
+        m_newResults = true;
+        if (m_complete && m_receiver)
+            QCoreApplication::postEvent(m_receiver, new CodeCompletionReadyEvent);
+        if (s_runEndHook)
+            s_runEndHook();
+    };
     const bool callsClang = !m_unit || m_reparse || (m_complete && !m_results);
     if (!callsClang) {
         // The results at this place stay; the text is not needed.
         release();
-        m_newResults = true;
-        if (m_complete && m_receiver)
-            QCoreApplication::postEvent(m_receiver, new CodeCompletionReadyEvent);
+        ended();
         return;
     }
     QElapsedTimer clock;
@@ -185,7 +198,5 @@ void CodeCompletionThread::run()
     // heap, which the C library keeps; it is handed back so the editor's size stays flat.
     malloc_trim(0);
 #endif
-    m_newResults = true;
-    if (m_complete && m_receiver)
-        QCoreApplication::postEvent(m_receiver, new CodeCompletionReadyEvent);
+    ended();
 }

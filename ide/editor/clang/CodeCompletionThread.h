@@ -69,6 +69,9 @@ public:
     // Called on the worker at the start of every run (tests hold the worker there).
     using RunHook = std::function<void()>;
     static void setRunHook(RunHook hook);
+    // Called on the worker once a run has set its results and posted its ready event, just
+    // before the run returns (tests hold the worker there, still running).
+    static void setRunEndHook(RunHook hook);
 
 protected:
     void run() override;

@@ -38,6 +38,7 @@ struct Environment {
     ~Environment()
     {
         CodeCompletionThread::setRunHook({});
+        CodeCompletionThread::setRunEndHook({});
         OmbrelCodeEdit::setPerKeyRunBudgetForTesting(-1);
         environment = nullptr;
     }
@@ -146,6 +147,78 @@ TEST(CompletionEditor, TheEventLoopTurnsWhileTheWorkerIsStalled)
     gate.release(100);
     e.finish();
     CodeCompletionThread::setRunHook({});
+}
+
+// What the popup lists once it shows by itself (the worker's answer, with no further request),
+// or nothing when it does not within the time.
+QStringList shownByItself(const Editor &e, int milliseconds = 10000)
+{
+    QStringList names;
+    if (!QTest::qWaitFor([&] { return e.popup() && e.popup()->isVisible(); }, milliseconds))
+        return names;
+    for (int i = 0; i < e.popup()->suggestionListBox()->count(); ++i)
+        names << e.popup()->suggestionListBox()->item(i)->text().trimmed();
+    return names;
+}
+
+// The last completion request is answered whatever the worker was doing when it came: parsing
+// a newly loaded text (a parse-only run posts no ready event), or ending the run whose ready
+// event the editor reads while the worker still counts as running.
+TEST(CompletionEditor, TheLastRequestIsAnsweredOnceTheRunningWorkEnds)
+{
+    Environment env;
+    enum Hold { AtTheStart, AtTheEnd };
+    struct Case {
+        const char *what;
+        Hold hold;
+        bool reload; // the file loaded anew (its parse is the run held) before the request
+    };
+    const Case cases[] = {
+        {"asked while the newly loaded text is parsed", AtTheStart, true},
+        {"the first answer's ready event read while the worker still runs", AtTheEnd, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Editor e;
+        e.edit.activateWindow();
+        e.edit.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return e.edit.hasFocus(); }, 5000));
+        if (c.reload) {
+            // A first completion makes the index, so that a load parses.
+            e.edit.setCaret(CodeBufferPosition(5, 7), false);
+            e.edit.findSuggestions();
+            e.finish();
+            ASSERT_TRUE(e.edit.hasIndex());
+            CodeEdit::clearSuggestion(true);
+        }
+        // Only the first run is held: the answer's own run goes through.
+        QSemaphore gate, entered;
+        std::atomic<bool> held{false};
+        const auto hold = [&] {
+            if (held.exchange(true))
+                return;
+            entered.release();
+            gate.acquire();
+        };
+        CodeCompletionThread::setRunHook(c.hold == AtTheStart ? CodeCompletionThread::RunHook(hold) : nullptr);
+        CodeCompletionThread::setRunEndHook(c.hold == AtTheEnd ? CodeCompletionThread::RunHook(hold) : nullptr);
+        if (c.reload) {
+            ASSERT_TRUE(e.edit.load(e.edit.filePath()));
+        }
+        e.edit.setCaret(CodeBufferPosition(5, 7), false);
+        e.edit.findSuggestions();
+        ASSERT_TRUE(entered.tryAcquire(1, 10000)) << "no run started";
+        // Whatever the worker posted so far is read while it is held.
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(e.edit.completionThread()->isRunning());
+        gate.release();
+        const QStringList names = shownByItself(e);
+        EXPECT_TRUE(names.contains(QStringLiteral("PRIcount"))) << names.join(QLatin1Char(' ')).toStdString();
+        CodeCompletionThread::setRunHook({});
+        CodeCompletionThread::setRunEndHook({});
+        e.finish();
+    }
 }
 
 TEST(CompletionEditor, ThePopupListsTheMatchesAndSelectsTheOneTypedWithoutACaseChange)
