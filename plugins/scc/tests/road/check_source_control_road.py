@@ -215,8 +215,10 @@ if scc.check_in("main.c", "the merge checked in"):
 # conflict (and No keeps the local file); Get Latest with the provider's merge is reported as
 # a failure that names the conflict, as svn's status shows it.
 svn("update", other)
+# Read before the file is opened for writing, which empties it.
+theirs = read(os.path.join(other, "main.c")).replace("merged from the other working copy", "their first line")
 with open(os.path.join(other, "main.c"), "w") as f:
-    f.write(read(os.path.join(other, "main.c")).replace("merged from the other working copy", "their first line"))
+    f.write(theirs)
 committed = svn("commit", "-m", "conflicting", other)
 r.check(committed.returncode == 0, f"svn commit elsewhere: {committed.stderr}")
 with open(main_c, "w") as f:
