@@ -64,6 +64,47 @@ def has_window(text, class_name=None, title=None):
     return any((class_name is None or c == class_name) and (title is None or title in t) for c, t in windows(text))
 
 
+def window_lines(text, title=None, class_name=None):
+    """The dump's lines of the visible windows whose title holds `title` (and of that class, when
+    given), one after the other; None when no such window shows."""
+    lines, inside, found = [], False, False
+    for line in (text or "").splitlines():
+        if line.startswith(("window ", "popup ", "active ", "focus ", "end")):
+            inside = False
+            if line.startswith("window "):
+                name, caption = (line[len("window "):].split(" ", 1) + [""])[:2]
+                inside = (title is None or title in caption) and (class_name is None or name == class_name)
+                found = found or inside
+            continue
+        if inside:
+            lines.append(line)
+    return lines if found else None
+
+
+def frame(text, title=None, class_name=None):
+    """Where a window is on the screen with its frame: (x, y, width, height), or None."""
+    for line in window_lines(text, title, class_name) or []:
+        m = re.match(r"frame (-?\d+) (-?\d+) (\d+) (\d+) ", line)
+        if m:
+            return tuple(int(n) for n in m.groups())
+    return None
+
+
+def buttons(lines):
+    """The buttons among a window's dump lines (window_lines) by their plain text: dicts of at
+    (where a click presses it: a check box's or radio button's indicator) and checked (None when
+    it is not checkable)."""
+    out = {}
+    lines = lines or []
+    for i, line in enumerate(lines):
+        m = re.match(r"button (.*) @(-?\d+),(-?\d+)$", line)
+        if m:
+            state = lines[i + 1].strip() if i + 1 < len(lines) else ""
+            out[plain(m.group(1))] = {"at": (int(m.group(2)), int(m.group(3))),
+                                      "checked": {"checked": True, "unchecked": False}.get(state)}
+    return out
+
+
 def messages(text):
     """The texts of the open message boxes, as (text, informative text)."""
     return [tuple((line[len("message "):].split(" | ", 1) + [""])[:2])
@@ -398,6 +439,46 @@ class Ide:
         if out:
             subprocess.run(["xdotool", "windowactivate", "--sync", out[0]], check=False)
         time.sleep(0.3)
+
+    # dialogs
+    def click_button(self, window_title, name, checked=None, seconds=10):
+        """Clicks a button of the window by its text (without mnemonics), where the dump says a
+        click presses it. A check box or radio button is then waited for to show `checked`
+        (by default the state other than the one it had). True when done."""
+        found = buttons(window_lines(self.dump(), window_title)).get(name)
+        if not found:
+            self.road.fail(f"the window {window_title!r} has no button {name!r}: "
+                           f"{sorted(buttons(window_lines(self.last, window_title)))}")
+            return False
+        click(*found["at"])
+        if found["checked"] is None:
+            return True
+        wanted = (not found["checked"]) if checked is None else checked
+        return bool(self.wait_for(f"{name!r} in {window_title!r} to show {'checked' if wanted else 'unchecked'}",
+                                  lambda t: (buttons(window_lines(t, window_title)).get(name) or {}).get("checked")
+                                  == wanted, seconds))
+
+    def check_over_main_window(self, title, slack=64, seconds=5):
+        """The window titled `title` stands over the main window, its middle within `slack`
+        pixels of the main window's middle, as a dialog centred on its parent does (the window
+        manager is given a few seconds to place it); a failure gives both frames."""
+        def off(text):
+            shown, main = frame(text, title), frame(text, class_name="ARMDravoOmbrelWindow")
+            if not (shown and main):
+                return None
+            return shown, main, (abs(shown[0] + shown[2] / 2 - main[0] - main[2] / 2),
+                                 abs(shown[1] + shown[3] / 2 - main[1] - main[3] / 2))
+        if self.wait_for(f"the window {title!r} over the main window",
+                         lambda t: (lambda o: o if o and max(o[2]) <= slack else None)(off(t)), seconds, fail=False):
+            return True
+        found = off(self.last)
+        if not found:
+            self.road.fail(f"the dump gives no frame of {title!r} or of the main window")
+            return False
+        shown, main, (dx, dy) = found
+        self.road.fail(f"the window {title!r} at {shown} is not centred over the main window at {main} "
+                       f"(its middle is {dx:.0f}, {dy:.0f} pixels off)")
+        return False
 
     # menus
     def open_menu(self, title):

@@ -7,7 +7,8 @@ Explorer open their windows; Show Status shows cvs's working revision; Merge run
 merge tool (diff3) on a file changed both here and elsewhere, and its result is what cvs's own
 update makes; Get Latest with the provider's merge then brings the checkout up to date and a
 conflicting change is reported as the failure it is. A second start with edits tracked checks
-main.c out and undoes that. What the server holds is read with cvs's own client, and no file
+main.c out and undoes that. The Check In, Check Out, Undo Check Out and Get Latest dialogs open
+centred over the main window. What the server holds is read with cvs's own client, and no file
 holds the password in the clear.
 
     check_cvs_road.py <dravoombrel> <source dir> <work dir>
@@ -179,7 +180,7 @@ reported = cvs("status", "main.c", cwd=wc).stdout
 working = re.search(r"Working revision:\s+(\S+)", reported)
 latest = re.search(r"Repository revision:\s+(\S+)", reported)
 if scc.select("main.c") and scc.command("Show Status"):
-    lines = scc_road.window_lines(scc.window("Source Control Status"), "Source Control Status") or []
+    lines = road.window_lines(scc.window("Source Control Status"), "Source Control Status") or []
     r.check(working and f"    line Local revision: {working.group(1)}" in lines,
             f"the status does not show cvs's working revision {working and working.group(1)}: {lines}")
     r.check(latest and f"    line Repository revision: {latest.group(1)}" in lines,
@@ -265,12 +266,14 @@ def editors():
 
 
 if scc.select("main.c") and scc.command("Check Out") and scc.window("Check Out"):
+    ide.check_over_main_window("Check Out")
     r.screenshot("check-out")
     road.key("Return")
     scc.wait_until("cvs to list alice as an editor of main.c", lambda: "alice" in editors())
     scc.no_message("checking out")
     scc.refresh("main.c")
     if scc.select("main.c") and scc.command("Undo Check Out") and scc.window("Undo Check Out"):
+        ide.check_over_main_window("Undo Check Out")
         r.screenshot("undo-check-out")
         road.key("Return")
         scc.wait_until("the edit of main.c to be given up", lambda: "alice" not in editors())

@@ -10,7 +10,8 @@ tool (diff3) on a file changed both here and elsewhere, and its result is what s
 makes; Get Latest with the provider's merge then brings the working copy up to date, Check In
 sends the merge, and a conflicting change is reported as the failure it is. A second start with file
 locking on: the first key typed into main.c in the editor asks to check it out, and svn then
-holds the lock. What the server holds is read with svn's own client, and neither the client's
+holds the lock. The Check In, Check Out and Get Latest dialogs open centred over the main
+window. What the server holds is read with svn's own client, and neither the client's
 credential cache nor the IDE's files hold the password in the clear.
 
     check_source_control_road.py <dravoombrel> <source dir> <work dir>
@@ -256,6 +257,7 @@ if r.check(main_row, "the project window shows no main.c"):
         road.key("ctrl+End")
         road.type_text("x")
         if scc.window("Check Out"):
+            ide.check_over_main_window("Check Out")
             r.screenshot("check-out-on-edit")
             road.key("Return")
             scc.wait_until("svn to hold the lock of main.c",

@@ -132,6 +132,7 @@ class SourceControlRoad:
 
     def check_in(self, name, comment):
         if self.select(name) and self.command("Check In") and self.window("Check In"):
+            self.ide.check_over_main_window("Check In")
             road.type_text(comment)
             self.r.screenshot("check-in")
             road.key("Return")
@@ -162,29 +163,6 @@ class SourceControlRoad:
             self.window_closed("Source Control Explorer")
 
 
-def window_lines(text, title):
-    """The dump's lines of the open window whose title holds `title`, or None."""
-    lines, inside, found = [], False, False
-    for line in (text or "").splitlines():
-        if line.startswith("window "):
-            inside = title in line
-            found = found or inside
-        elif inside:
-            lines.append(line)
-    return lines if found else None
-
-
-def buttons(lines):
-    """The buttons among a window's dump lines, by their plain text: (x, y)."""
-    out = {}
-    for line in lines or []:
-        if line.startswith("button ") and " @" in line:
-            name, at = line[len("button "):].rsplit(" @", 1)
-            x, y = at.split(",")
-            out[road.plain(name)] = (int(x), int(y))
-    return out
-
-
 def merge_tool(folder):
     """A three-way merge tool for the Merge command's setting: GNU diff3 merges the changes from
     the common revision to the repository's into the local file, writes the result over the
@@ -209,12 +187,12 @@ class MergeRoad:
     def box(self, caption, seconds=30):
         """The lines of the message box titled `caption` once it shows."""
         return self.ide.wait_for(f"the message box {caption!r}",
-                                 lambda t: window_lines(t, caption) if road.messages(t) else None, seconds)
+                                 lambda t: road.window_lines(t, caption) if road.messages(t) else None, seconds)
 
     def answer(self, lines, name):
-        at = buttons(lines).get(name)
-        if self.r.check(at, f"no button {name!r} in {lines}"):
-            road.click(*at)
+        found = road.buttons(lines).get(name)
+        if self.r.check(found, f"no button {name!r} in {lines}"):
+            road.click(*found["at"])
 
     def merge(self, name, shot, save=True):
         """Tools > Source Control > Merge on the file; the Save Merge question's text, answered
@@ -227,7 +205,7 @@ class MergeRoad:
         text = next((line[len("message "):] for line in lines if line.startswith("message ")), "")
         self.r.screenshot(shot)
         time.sleep(0.3)
-        self.answer(window_lines(self.ide.dump(), "Save Merge"), "Yes" if save else "No")
+        self.answer(road.window_lines(self.ide.dump(), "Save Merge"), "Yes" if save else "No")
         self.scc.window_closed("Save Merge")
         time.sleep(0.5)
         self.reload_if_asked()
@@ -276,26 +254,21 @@ class MergeRoad:
             road.key("Return")
         # The question for a changed file: a dialog of that caption with the three choices.
         lines = self.ide.wait_for("the choice for the changed file",
-                                  lambda t: window_lines(t, "Get Latest") if "Use Provider Merge" in buttons(
-                                      window_lines(t, "Get Latest")) else None, 20)
+                                  lambda t: road.window_lines(t, "Get Latest") if "Use Provider Merge" in road.buttons(
+                                      road.window_lines(t, "Get Latest")) else None, 20)
         if not lines:
             return None
-        # The window manager may still be placing the dialog: its buttons are read again once
-        # it stands still.
-        time.sleep(0.5)
-        lines = window_lines(self.ide.dump(), "Get Latest")
-        # A radio button takes a click on its circle or its text only, never on the empty rest
-        # of its row (the dump gives the row's middle): the click goes to the text's start, a
-        # little right of the dialog's left edge.
-        frame = next((line.split() for line in lines if line.startswith("frame ")), None)
-        x, y = buttons(lines)["Use Provider Merge"]
-        road.click(int(frame[1]) + 40 if frame else x, y)
+        # The window manager may still be placing the dialog: its buttons are read once it
+        # stands over the main window.
+        self.ide.check_over_main_window("Get Latest")
+        self.ide.click_button("Get Latest", "Use Provider Merge", checked=True)
         time.sleep(0.3)
         self.r.screenshot(shot)
         road.key("Return")
         # A failure is reported under the same caption: the choice is gone when its buttons are.
         self.ide.wait_for("the choice for the changed file to close",
-                          lambda t: t if "Use Provider Merge" not in buttons(window_lines(t, "Get Latest")) else None, 20)
+                          lambda t: t if "Use Provider Merge" not in road.buttons(road.window_lines(t, "Get Latest")) else None,
+                          20)
         time.sleep(1)
         self.reload_if_asked()
         return road.messages(self.ide.dump())
@@ -303,7 +276,7 @@ class MergeRoad:
     def reload_if_asked(self):
         """A file that changed on disk while an editor holds it is to be reloaded, as the IDE
         asks; the editor then shows what the command wrote."""
-        lines = window_lines(self.ide.dump(), "DravoOmbrel for ARM")
+        lines = road.window_lines(self.ide.dump(), "DravoOmbrel for ARM")
         if lines and "label File modified externally" in lines:
             self.r.screenshot("reload")
             self.answer(lines, "Yes")
