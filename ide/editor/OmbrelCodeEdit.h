@@ -255,7 +255,7 @@ private:
     CodeCompletionThread *worker();
     // A run has ended (the worker's finished signal, which comes once the thread no longer
     // counts as running, after the run's ready event): the presentation held back while it
-    // still ran, and a completion request dropped meanwhile, are made now.
+    // still ran is made now.
     void completionRunEnded();
     void createNavigationMenus();
     static void runMenu(QMenu *menu, const QPoint &globalPosition);
@@ -274,9 +274,6 @@ private:
     // The caret and the text's change count when completion was last asked for.
     CodeBufferPosition m_requestCaret{-1, -1};
     int m_requestChange = -1;
-    // A completion request came while the worker ran (a parse of the newly loaded text, or a
-    // completion at an earlier place): it is asked again once the run has ended.
-    bool m_completionAsked = false;
     // The ready event came while the worker still counted as running (it posts the event
     // just before its run returns): the suggestions are shown once the run has ended.
     bool m_presentWhenEnded = false;

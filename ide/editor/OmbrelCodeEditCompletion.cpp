@@ -96,7 +96,7 @@ void OmbrelCodeEdit::releaseClang()
 {
     if (m_completionPause)
         m_completionPause->stop();
-    m_completionAsked = m_presentWhenEnded = false;
+    m_presentWhenEnded = false;
     waitForIndexThread();
     Clang &clang = theClang();
     if (m_unit)
@@ -120,12 +120,10 @@ void OmbrelCodeEdit::findSuggestions()
         m_index = theClang().createIndex(0, 0);
     if (!m_index)
         return;
-    // A request while the worker runs is kept for the run's end (completionRunEnded), where
-    // the last one is asked again for the text as it is then.
-    if (m_thread && m_thread->isRunning()) {
-        m_completionAsked = true;
+    // A request while the worker runs is dropped; the next keystroke asks again, and a
+    // presentation of results the user has typed past asks again for the text as it is.
+    if (m_thread && m_thread->isRunning())
         return;
-    }
     worker();
     const CompletionPlace place = completionPlace(m_buffer.text(caret().line), caret().column);
     if (m_thread->lastClangMilliseconds() > s_perKeyRunBudget && m_thread->wouldCallClang(place.place, caret().line)) {
@@ -135,12 +133,8 @@ void OmbrelCodeEdit::findSuggestions()
             m_completionPause = new QTimer(this);
             m_completionPause->setSingleShot(true);
             connect(m_completionPause, &QTimer::timeout, this, [this] {
-                if (!completionEnabled() || !m_index)
+                if (!completionEnabled() || !m_index || (m_thread && m_thread->isRunning()))
                     return;
-                if (m_thread && m_thread->isRunning()) {
-                    m_completionAsked = true;
-                    return;
-                }
                 startCompletionRun();
             });
         }
@@ -167,15 +161,8 @@ void OmbrelCodeEdit::completionRunEnded()
     // A later run may have started before this end was delivered; its own end comes.
     if (!m_thread || m_thread->isRunning())
         return;
-    const bool present = std::exchange(m_presentWhenEnded, false);
-    const bool asked = std::exchange(m_completionAsked, false);
-    if (present && hasFocus())
+    if (std::exchange(m_presentWhenEnded, false) && hasFocus())
         presentSuggestions();
-    // A completion run for the caret and text as they are answers the request; a parse-only
-    // run, or one for an earlier place, does not. The presentation may have asked again already.
-    const bool answered = m_thread->completing() && caret() == m_requestCaret && m_buffer.changeCount() == m_requestChange;
-    if (asked && !answered && !suggestionTimer().isActive())
-        suggestionTimer().start(0);
 }
 
 void OmbrelCodeEdit::startCompletionRun()
