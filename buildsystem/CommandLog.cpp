@@ -65,6 +65,9 @@ QHash<QString, Cached> &cache()
     return files;
 }
 constexpr qsizetype kMaxCachedFiles = 256;
+// Counts the insertions into and removals from the cache: a reference to an entry held since
+// a count stays valid while the count is the same.
+quint64 g_cacheGeneration = 0;
 
 // The build pass under way (see beginPass()): its number, and how many passes are open.
 quint64 g_pass = 0;
@@ -147,7 +150,14 @@ Cached &remember(const QString &path, Cached &&entry)
     if (cache().size() >= kMaxCachedFiles)
         cache().clear();
     entry.checkedIn = currentPass();
+    ++g_cacheGeneration;
     return *cache().insert(path, std::move(entry));
+}
+
+void forgetCached(const QString &path)
+{
+    ++g_cacheGeneration;
+    cache().remove(path);
 }
 
 bool isHash(QByteArrayView hash)
@@ -192,7 +202,7 @@ const Cached &readLog(const QString &path)
     qint64 size = 0, modified = 0;
     if (!examine(path, size, modified)) {
         // Gone: what was kept of it is no longer the file's (a record appended now starts anew).
-        cache().remove(path);
+        forgetCached(path);
         return none;
     }
     if (kept != cache().end() && size == kept->size && modified == kept->modified) {
@@ -209,7 +219,7 @@ const Cached &readLog(const QString &path)
         return remember(path, std::move(entry));
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        cache().remove(path);
+        forgetCached(path);
         return none;
     }
     const QByteArray text = file.readAll();
@@ -250,7 +260,7 @@ void closeHandle(const QString &path)
 bool rewrite(const QString &path, Cached entry)
 {
     closeHandle(path);
-    cache().remove(path);
+    forgetCached(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -359,7 +369,7 @@ bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
     if (before != current.size || beforeModified != current.modified) {
         // Changed since it was read (or cut short just now): read what is there now. (Within
         // a pass the file was read at its start, and another program may have written it.)
-        cache().remove(path);
+        forgetCached(path);
         readLog(path);
     }
     const QByteArray line = hash + ' ' + name + '\n';
@@ -368,13 +378,13 @@ bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
         // opening cuts it off: it has no line end).
         [[maybe_unused]] const int cut = ::ftruncate(fd, before);
         closeHandle(path);
-        cache().remove(path);
+        forgetCached(path);
         return false;
     }
     struct stat info;
     qint64 size = 0, modified = 0;
     if (::fstat(fd, &info) != 0 || !examine(info, size, modified)) {
-        cache().remove(path);
+        forgetCached(path);
         return true;
     }
     // A file that did not exist (or could not be read) before has no entry yet.
@@ -391,7 +401,61 @@ bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
 QByteArray nameOf(const QString &outputPath)
 {
     // The file name: what follows the last separator.
-    return QFile::encodeName(outputPath.mid(outputPath.lastIndexOf(QLatin1Char('/')) + 1));
+    return Path::encodedName(QStringView(outputPath).mid(outputPath.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+// The three record files of a directory.
+enum Kind { Commands, Formed, Depends, KindCount };
+
+QLatin1StringView fileNameOf(Kind kind)
+{
+    switch (kind) {
+    case Commands:
+        return QLatin1StringView("/.dravo_commands");
+    case Formed:
+        return QLatin1StringView("/.dravo_formed");
+    case Depends:
+    case KindCount:
+        break;
+    }
+    return dependencyFileName();
+}
+
+// The record file of each kind that a pass looked up last, by the directory of the output as
+// the caller wrote it (a clean absolute path): a build asks for one output after the other of
+// the same directory, and the directory's file is then found without forming its path.
+struct LastLookup
+{
+    QString directory;
+    const Cached *entry = nullptr;
+    quint64 pass = 0;
+    quint64 generation = 0;
+};
+LastLookup g_lastLookup[KindCount];
+
+// The live records of the kind's file beside the output (readLog of its path).
+const Cached &logBeside(const QString &outputPath, Kind kind)
+{
+    const qsizetype slash = outputPath.lastIndexOf(QLatin1Char('/'));
+    const QStringView directory = QStringView(outputPath).first(slash < 0 ? 0 : slash);
+    const QStringView name = QStringView(outputPath).mid(slash + 1);
+    // A name of "." or ".." (or none) takes the output's directory elsewhere.
+    const bool plainName = slash > 0 && !name.isEmpty() && name != u"." && name != u"..";
+    LastLookup &last = g_lastLookup[kind];
+    const quint64 pass = currentPass();
+    if (pass != 0 && plainName && last.entry && last.pass == pass && last.generation == g_cacheGeneration
+        && directory == last.directory)
+        return *last.entry;
+    const Cached &entry = readLog(Path::absoluteDirectoryOf(outputPath) + fileNameOf(kind));
+    if (pass != 0 && plainName && Path::isCleanAbsolute(directory) && entry.checkedIn == pass) {
+        last.directory = directory.toString();
+        last.entry = &entry;
+        last.pass = pass;
+        last.generation = g_cacheGeneration;
+    } else {
+        last.entry = nullptr;
+    }
+    return entry;
 }
 
 } // namespace
@@ -433,7 +497,7 @@ QByteArray hash(const QList<QStringList> &commands)
 
 QByteArray recorded(const QString &outputPath)
 {
-    return readLog(pathFor(outputPath)).byName.value(nameOf(outputPath));
+    return logBeside(outputPath, Commands).byName.value(nameOf(outputPath));
 }
 
 namespace {
@@ -465,7 +529,7 @@ bool record(const QString &outputPath, const QByteArray &hash)
 
 QByteArray recordedFormation(const QString &outputPath)
 {
-    return readLog(formedPathFor(outputPath)).byName.value(nameOf(outputPath));
+    return logBeside(outputPath, Formed).byName.value(nameOf(outputPath));
 }
 
 bool recordFormation(const QString &outputPath, const QByteArray &key)
@@ -475,7 +539,7 @@ bool recordFormation(const QString &outputPath, const QByteArray &key)
 
 QByteArray recordedDependencies(const QString &outputPath)
 {
-    return readLog(Path::absoluteDirectoryOf(outputPath) + dependencyFileName()).byName.value(nameOf(outputPath));
+    return logBeside(outputPath, Depends).byName.value(nameOf(outputPath));
 }
 
 bool recordDependencies(const QString &outputPath, const QByteArray &word)

@@ -360,6 +360,11 @@ private:
     // one per element level ("-" for a level whose settings read more than the key holds).
     QByteArray m_formationGlobal;
     QHash<const ProjectElement *, QByteArray> m_formationLevels;
+    // The hash of the global part and of every level from a parent up, by parent: the part of
+    // the key that a folder's files share.
+    QHash<const ProjectElement *, QByteArray> m_formationChains;
+    // The hash of one level's settings (kept in m_formationLevels), or "-".
+    const QByteArray &formationLevel(const ProjectElement *level);
     bool m_formingCommands = false;
     PropertyClassList m_compilerToolOptions;
     PropertyClassList m_linkerToolOptions;

@@ -75,14 +75,36 @@ private:
 
 namespace {
 
-// The key bound to the commands it formed.
+// The key bound to the commands it formed: both are 40 hex digits of a 160-bit hash, and the
+// binding is their exclusive or, in the same form. The check knows the recorded commands' hash,
+// so an equal binding means an equal key; a binding that fails to parse (a damaged record)
+// matches nothing, as the check then compares it with this function's own result.
 QByteArray boundKey(const QByteArray &formed, const QByteArray &commands)
 {
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(formed);
-    h.addData(commands);
-    return h.result().toHex();
+    constexpr qsizetype kLength = 40;
+    if (formed.size() != kLength || commands.size() != kLength)
+        return QByteArray();
+    const auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    static constexpr char digits[] = "0123456789abcdef";
+    QByteArray bound(kLength, Qt::Uninitialized);
+    for (qsizetype i = 0; i < kLength; ++i) {
+        const int a = value(formed[i]), b = value(commands[i]);
+        if (a < 0 || b < 0)
+            return QByteArray();
+        bound[i] = digits[a ^ b];
+    }
+    return bound;
 }
+
+// The hash of formation keys: 160 bits (40 hex digits, as the records hold), and of the
+// hashes Qt offers the fastest on the short texts of one step.
+constexpr auto formationAlgorithm = QCryptographicHash::Blake2b_160;
 
 void addText(QCryptographicHash &h, const QString &text)
 {
@@ -101,7 +123,46 @@ bool readsMore(const QString &name, const QString &value)
     return value.contains(QLatin1String("$(Date")) || value.contains(QLatin1String("$(Time"));
 }
 
+// Gives add the settings of one element level: its kind, then its attributes (name and value
+// each) and each configuration's ("\x01" and its name, then its attributes). False where one
+// reads more than a key holds.
+template <typename Add>
+bool addLevelTexts(const ProjectElement *level, const Add &add)
+{
+    bool more = false;
+    const auto attributes = [&](const ProjectElement *e) {
+        for (const QString &name : e->visibleAttributes()) {
+            const QString value = e->attribute(name);
+            add(name);
+            add(value);
+            more = more || readsMore(name, value);
+        }
+    };
+    add(QString::number(int(level->kind())));
+    attributes(level);
+    const auto &table = level->configurationTable();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        add(QStringLiteral("\x01") + it.key());
+        attributes(it.value());
+    }
+    return !more;
+}
+
 } // namespace
+
+const QByteArray &StandardBuildSystem::formationLevel(const ProjectElement *level)
+{
+    auto found = m_formationLevels.constFind(level);
+    if (found == m_formationLevels.cend()) {
+        QCryptographicHash h(formationAlgorithm);
+        const bool plain = addLevelTexts(level, [&h](QStringView text) {
+            h.addData(QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+            h.addData(QByteArrayView("\0\0", 2));
+        });
+        found = m_formationLevels.insert(level, plain ? h.result() : QByteArrayLiteral("-"));
+    }
+    return *found;
+}
 
 QList<QStringList> StandardBuildSystem::stepCommands(ProjectElement *element, const QString &configuration,
                                                      BuildAction action, const QString &output,
@@ -173,7 +234,7 @@ QByteArray StandardBuildSystem::formationKey(ProjectElement *element, const QStr
                                              const QStringList &inputs, bool dependencyFile)
 {
     if (m_formationGlobal.isEmpty()) {
-        QCryptographicHash h(QCryptographicHash::Sha1);
+        QCryptographicHash h(formationAlgorithm);
         addText(h, commandLineGenerationVersionName());
         for (const PropertyClass *p : propertyClasses()) {
             addText(h, p->saveName());
@@ -196,46 +257,45 @@ QByteArray StandardBuildSystem::formationKey(ProjectElement *element, const QStr
                 more = more || readsMore(QString(), it.value());
             }
         }
-        m_formationGlobal = more ? QByteArrayLiteral("-") : h.result().toHex();
+        m_formationGlobal = more ? QByteArrayLiteral("-") : h.result();
     }
     if (m_formationGlobal == "-")
         return QByteArray();
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(m_formationGlobal);
-    for (const ProjectElement *level = element; level; level = level->parent()) {
-        auto found = m_formationLevels.constFind(level);
-        if (found == m_formationLevels.cend()) {
-            QCryptographicHash l(QCryptographicHash::Sha1);
-            bool more = false;
-            const auto add = [&](const ProjectElement *e) {
-                for (const QString &name : e->visibleAttributes()) {
-                    const QString value = e->attribute(name);
-                    addText(l, name);
-                    addText(l, value);
-                    more = more || readsMore(name, value);
-                }
-            };
-            addText(l, QString::number(int(level->kind())));
-            add(level);
-            const auto &table = level->configurationTable();
-            for (auto it = table.cbegin(); it != table.cend(); ++it) {
-                addText(l, QStringLiteral("\x01") + it.key());
-                add(it.value());
-            }
-            found = m_formationLevels.insert(level, more ? QByteArrayLiteral("-") : l.result().toHex());
+    // The element's own level goes into its key with the step's names; the levels above it are
+    // one hash per parent, made once for all its children. (Each hash is 20 bytes, or "-".)
+    const ProjectElement *parent = element->parent();
+    auto chain = m_formationChains.constFind(parent);
+    if (chain == m_formationChains.cend()) {
+        QCryptographicHash c(formationAlgorithm);
+        c.addData(m_formationGlobal);
+        bool more = false;
+        for (const ProjectElement *level = parent; level && !more; level = level->parent()) {
+            const QByteArray &key = formationLevel(level);
+            more = key == "-";
+            c.addData(key);
         }
-        if (*found == "-")
-            return QByteArray();
-        h.addData(*found);
+        chain = m_formationChains.insert(parent, more ? QByteArrayLiteral("-") : c.result());
     }
-    addText(h, configuration);
-    addText(h, QString::number(int(action)));
-    addText(h, output);
-    addText(h, outputPath);
+    if (*chain == "-")
+        return QByteArray();
+    // One buffer and one hash per step: texts as their UTF-16 units, each ended by two zero bytes.
+    QByteArray bytes;
+    bytes.reserve(512);
+    bytes.append(*chain);
+    const auto add = [&bytes](QStringView text) {
+        bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        bytes.append("\0\0", 2);
+    };
+    if (!addLevelTexts(element, add))
+        return QByteArray();
+    add(configuration);
+    add(QString::number(int(action)));
+    add(output);
+    add(outputPath);
     for (const QString &input : inputs)
-        addText(h, input);
-    addText(h, dependencyFile ? QStringLiteral("1") : QStringLiteral("0"));
-    return h.result().toHex();
+        add(input);
+    add(dependencyFile ? u"1" : u"0");
+    return QCryptographicHash::hash(bytes, formationAlgorithm).toHex();
 }
 
 bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath,
@@ -250,11 +310,12 @@ bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString 
     const QByteArray recorded = CommandLog::recorded(outputPath);
     if (recorded.isEmpty())
         return true;
-    if (!formed.isEmpty() && CommandLog::recordedFormation(outputPath) == boundKey(formed, recorded))
+    const QByteArray bound = formed.isEmpty() ? QByteArray() : boundKey(formed, recorded);
+    if (!bound.isEmpty() && CommandLog::recordedFormation(outputPath) == bound)
         return true;
     if (recorded == hash()) {
-        if (!formed.isEmpty())
-            CommandLog::recordFormation(outputPath, boundKey(formed, recorded));
+        if (!bound.isEmpty())
+            CommandLog::recordFormation(outputPath, bound);
         return true;
     }
     if (!quiet && builder)
@@ -277,6 +338,7 @@ bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &
     setCachingFileTimes(true);
     m_formationGlobal.clear();
     m_formationLevels.clear();
+    m_formationChains.clear();
     if (element->isProject()) {
         const int count = countJobs(element, configuration, flags);
         if (builder)
@@ -288,6 +350,7 @@ bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &
     m_dependencyNames.reset();
     m_formationGlobal.clear();
     m_formationLevels.clear();
+    m_formationChains.clear();
     m_expectedSteps = 0;
     setCachingFileTimes(false);
     setCachingStepMacros(false);
