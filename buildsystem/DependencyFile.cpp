@@ -394,7 +394,7 @@ bool listFromKept(QByteArrayView word, qint64 size, qint64 modified, Names &name
     out.clear();
     if (comma < 0)
         return true;
-    out.reserve(word.count(',') );
+    out.reserve(qsizetype(std::count(word.cbegin(), word.cend(), ',')));
     std::string decoded;
     for (qsizetype at = comma + 1; at <= word.size();) {
         qsizetype end = word.indexOf(',', at);

@@ -174,12 +174,13 @@ public:
     // of <output> has changed.". The property lists of commandUpToDate stay, to say which
     // setting changed; this check catches every change of the words.
     //
-    // formed (a formationKey, or empty): where the log also holds, for the output, this key
-    // bound to the recorded hash, the commands are those recorded and are not formed; where
-    // hash() is asked and agrees, the binding is recorded for the next build.
+    // formed (gives a formationKey, or empty; asked only where a record is there to compare):
+    // where the log also holds, for the output, this key bound to the recorded hash, the
+    // commands are those recorded and are not formed; where hash() is asked and agrees, the
+    // binding is recorded for the next build.
     bool commandsUpToDate(const QString &output, const QString &outputPath,
                           const std::function<QByteArray()> &hash, Builder *builder, bool quiet,
-                          const QByteArray &formed = QByteArray());
+                          const std::function<QByteArray()> &formed = {});
     // A fingerprint of everything that forms a compile step's commands: the rules' version,
     // every property class's default, the environment settings, the tool options file, the system and global
     // macros (the formation reads no variable of the process environment), the attributes of the element and of every element

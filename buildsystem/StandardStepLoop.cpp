@@ -93,11 +93,13 @@ QByteArray boundKey(const QByteArray &formed, const QByteArray &commands)
     };
     static constexpr char digits[] = "0123456789abcdef";
     QByteArray bound(kLength, Qt::Uninitialized);
+    char *out = bound.data();
+    const char *a = formed.constData(), *b = commands.constData();
     for (qsizetype i = 0; i < kLength; ++i) {
-        const int a = value(formed[i]), b = value(commands[i]);
-        if (a < 0 || b < 0)
+        const int x = value(a[i]), y = value(b[i]);
+        if (x < 0 || y < 0)
             return QByteArray();
-        bound[i] = digits[a ^ b];
+        out[i] = digits[x ^ y];
     }
     return bound;
 }
@@ -300,7 +302,7 @@ QByteArray StandardBuildSystem::formationKey(ProjectElement *element, const QStr
 
 bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath,
                                            const std::function<QByteArray()> &hash, Builder *builder, bool quiet,
-                                           const QByteArray &formed)
+                                           const std::function<QByteArray()> &formed)
 {
     // An output without a record was made by other means (an exported build script, an
     // earlier release): its file times and the property lists decide alone. Without a log
@@ -310,7 +312,8 @@ bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString 
     const QByteArray recorded = CommandLog::recorded(outputPath);
     if (recorded.isEmpty())
         return true;
-    const QByteArray bound = formed.isEmpty() ? QByteArray() : boundKey(formed, recorded);
+    const QByteArray key = formed ? formed() : QByteArray();
+    const QByteArray bound = key.isEmpty() ? QByteArray() : boundKey(key, recorded);
     if (!bound.isEmpty() && CommandLog::recordedFormation(outputPath) == bound)
         return true;
     if (recorded == hash()) {
@@ -476,7 +479,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             if (upToDate(currentProjectDirectory, out, outputTime, dependencies, builder, quiet || !builder)
                 && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder,
                                    quiet || !builder)
-                && commandsUpToDate(out, outputPath, commandsHash, builder, quiet || !builder, formed())) {
+                && commandsUpToDate(out, outputPath, commandsHash, builder, quiet || !builder, formed)) {
                 dependencyCache.insert(outputPath, dependencies);
                 if (!quiet && builder)
                     builder->success(upToDateMessage(out));
