@@ -55,6 +55,9 @@ struct Cached
     qint64 complete = 0; // bytes up to the end of the last whole line
     qsizetype lines = 0; // record lines, forgetting ones included
     bool tooLarge = false;
+    // The file's text as read: the names and hashes taken from it refer to its bytes (raw
+    // data, no copies), so it goes wherever they go. What leaves this file is copied.
+    QByteArray text;
     QHash<QByteArray, QByteArray> byName;
     QList<QByteArray> names; // in the order they were first recorded; may repeat, may be forgotten
     quint64 checkedIn = 0; // the build pass that last found the file as kept here (0: none)
@@ -181,13 +184,11 @@ void apply(Cached &entry, const QByteArray &name, const QByteArray &hash)
         entry.byName.remove(name);
         return;
     }
-    const auto found = entry.byName.find(name);
-    if (found != entry.byName.end()) {
-        *found = hash;
-        return;
-    }
-    entry.names.append(name);
-    entry.byName.insert(name, hash);
+    // One lookup: a name met before has its hash replaced in place.
+    const qsizetype before = entry.byName.size();
+    entry.byName.emplace(name, hash);
+    if (entry.byName.size() != before)
+        entry.names.append(name);
 }
 
 // The record file's live records, damaged lines and a cut-short last line dropped.
@@ -226,7 +227,7 @@ const Cached &readLog(const QString &path)
     const bool hashes = !path.endsWith(dependencyFileName());
     entry.complete = text.lastIndexOf('\n') + 1;
     // Mostly one line per name (the file is written anew when it has many more).
-    const qsizetype lines = QByteArrayView(text.constData(), entry.complete).count('\n');
+    const qsizetype lines = qsizetype(std::count(text.constData(), text.constData() + entry.complete, '\n'));
     entry.byName.reserve(lines);
     entry.names.reserve(lines);
     const char *const start = text.constData();
@@ -241,8 +242,11 @@ const Cached &readLog(const QString &path)
         const QByteArrayView hash = line.first(blank);
         if (hashes && hash != forgotten() && !isHash(hash))
             continue;
-        apply(entry, line.sliced(blank + 1).toByteArray(), hash.toByteArray());
+        const QByteArrayView name = line.sliced(blank + 1);
+        apply(entry, QByteArray::fromRawData(name.data(), name.size()),
+              QByteArray::fromRawData(hash.data(), hash.size()));
     }
+    entry.text = text;
     return remember(path, std::move(entry));
 }
 
@@ -495,9 +499,21 @@ QByteArray hash(const QList<QStringList> &commands)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
 }
 
+namespace {
+
+// The record of the output's name in the entry, in bytes of its own (the entry's may go with
+// the entry).
+QByteArray recordOf(const Cached &entry, const QString &outputPath)
+{
+    const auto found = entry.byName.constFind(nameOf(outputPath));
+    return found == entry.byName.cend() ? QByteArray() : QByteArray(found->constData(), found->size());
+}
+
+} // namespace
+
 QByteArray recorded(const QString &outputPath)
 {
-    return logBeside(outputPath, Commands).byName.value(nameOf(outputPath));
+    return recordOf(logBeside(outputPath, Commands), outputPath);
 }
 
 namespace {
@@ -529,7 +545,7 @@ bool record(const QString &outputPath, const QByteArray &hash)
 
 QByteArray recordedFormation(const QString &outputPath)
 {
-    return logBeside(outputPath, Formed).byName.value(nameOf(outputPath));
+    return recordOf(logBeside(outputPath, Formed), outputPath);
 }
 
 bool recordFormation(const QString &outputPath, const QByteArray &key)
@@ -539,7 +555,7 @@ bool recordFormation(const QString &outputPath, const QByteArray &key)
 
 QByteArray recordedDependencies(const QString &outputPath)
 {
-    return logBeside(outputPath, Depends).byName.value(nameOf(outputPath));
+    return recordOf(logBeside(outputPath, Depends), outputPath);
 }
 
 bool recordDependencies(const QString &outputPath, const QByteArray &word)

@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -84,20 +86,24 @@ QByteArray boundKey(const QByteArray &formed, const QByteArray &commands)
     constexpr qsizetype kLength = 40;
     if (formed.size() != kLength || commands.size() != kLength)
         return QByteArray();
-    const auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
+    // Each lower-case hex digit's value; -1 for every other byte.
+    static constexpr auto values = [] {
+        std::array<signed char, 256> table{};
+        table.fill(-1);
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            table[c] = static_cast<signed char>(c - 'a' + 10);
+        return table;
+    }();
     static constexpr char digits[] = "0123456789abcdef";
     QByteArray bound(kLength, Qt::Uninitialized);
     char *out = bound.data();
-    const char *a = formed.constData(), *b = commands.constData();
+    const auto *a = reinterpret_cast<const unsigned char *>(formed.constData());
+    const auto *b = reinterpret_cast<const unsigned char *>(commands.constData());
     for (qsizetype i = 0; i < kLength; ++i) {
-        const int x = value(a[i]), y = value(b[i]);
-        if (x < 0 || y < 0)
+        const int x = values[a[i]], y = values[b[i]];
+        if ((x | y) < 0)
             return QByteArray();
         out[i] = digits[x ^ y];
     }
@@ -281,11 +287,11 @@ QByteArray StandardBuildSystem::formationKey(ProjectElement *element, const QStr
     if (*chain == "-")
         return QByteArray();
     // One buffer and one hash per step: texts as their UTF-16 units, each ended by two zero bytes.
-    QByteArray bytes;
+    std::string bytes;
     bytes.reserve(512);
-    bytes.append(*chain);
+    bytes.append(chain->constData(), size_t(chain->size()));
     const auto add = [&bytes](QStringView text) {
-        bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        bytes.append(reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2);
         bytes.append("\0\0", 2);
     };
     if (!addLevelTexts(element, add))
@@ -297,7 +303,8 @@ QByteArray StandardBuildSystem::formationKey(ProjectElement *element, const QStr
     for (const QString &input : inputs)
         add(input);
     add(dependencyFile ? u"1" : u"0");
-    return QCryptographicHash::hash(bytes, formationAlgorithm).toHex();
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), formationAlgorithm)
+        .toHex();
 }
 
 bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath,
