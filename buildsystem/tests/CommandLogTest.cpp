@@ -327,4 +327,39 @@ TEST(CommandLog, APassLooksAtEachFileOnceAndTheNextPassLooksAgain)
     EXPECT_EQ(CommandLog::recorded(x), h1);
 }
 
+// Within a pass the record files of the directory asked last are found again without their
+// paths: outputs of two directories asked in turn, and an output named through another
+// directory's "..", each read their own directory's file. What a lookup handed out stays the
+// caller's when the file is read again (another program wrote it) and the old text is gone.
+TEST(CommandLog, LookupsInAPassReadTheirOwnDirectoryAndHandOutTheirOwnBytes)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("a"));
+    QDir().mkpath(dir.filePath("b"));
+    const QString a = dir.filePath("a/x.o"), b = dir.filePath("b/x.o");
+    const QString viaB = dir.filePath("b/../a/x.o");
+    const QByteArray h1 = hashOf("one"), h2 = hashOf("two"), h3 = hashOf("three");
+    writeFile(CommandLog::pathFor(a), h1 + " x.o\n");
+    writeFile(CommandLog::pathFor(b), h2 + " x.o\n");
+
+    CommandLog::beginPass();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(CommandLog::recorded(a), h1);
+        EXPECT_EQ(CommandLog::recorded(b), h2);
+        EXPECT_EQ(CommandLog::recorded(viaB), h1);
+        EXPECT_EQ(CommandLog::recorded(b), h2);
+    }
+    ASSERT_TRUE(CommandLog::record(dir.filePath("a/y.o"), h3));
+    EXPECT_EQ(CommandLog::recorded(dir.filePath("a/y.o")), h3) << "appended in the pass";
+    EXPECT_EQ(CommandLog::recorded(a), h1);
+    EXPECT_TRUE(CommandLog::sync());
+    CommandLog::endPass();
+
+    const QByteArray kept = CommandLog::recorded(b);
+    writeFile(CommandLog::pathFor(b), h3 + " x.o\n" + h1 + " other.o\n");
+    EXPECT_EQ(CommandLog::recorded(b), h3) << "read again";
+    EXPECT_EQ(kept, h2) << "the earlier hand-out is unchanged";
+}
+
 } // namespace

@@ -547,3 +547,60 @@ TEST_F(StepLoop, AHeaderEditRebuildsWhatMakeRebuildsFromTheKeptLists)
 }
 
 } // namespace
+
+namespace {
+
+// The names of the outputs whose lines the record file gained since `before` (its text then).
+QStringList namesAppended(const QByteArray &before, const QByteArray &now)
+{
+    EXPECT_TRUE(now.startsWith(before)) << "records are appended";
+    QStringList names;
+    for (const QByteArray &line : now.mid(before.size()).split('\n'))
+        if (const qsizetype blank = line.indexOf(' '); blank > 0)
+            names.append(QString::fromUtf8(line.mid(blank + 1)));
+    names.sort();
+    return names;
+}
+
+// A no-op build takes the commands as recorded where the key of what formed them is the one
+// recorded, bound to the recorded commands. The levels above a file are keyed once per parent:
+// a setting on one folder forms again only the commands of that folder's files (the fake rules
+// form the same words, so nothing runs and only those bindings are recorded again), and the
+// files of the other folder and of the project keep theirs. A record of other commands for an
+// output (another program's) is not taken for the recorded formation: the step runs.
+TEST_F(StepLoop, RecordedFormationsAreKeptPerFolderAndBoundToTheRecordedCommands)
+{
+    const auto solution = [](const QByteArray &folderA) {
+        return "<solution Name=\"S\">\n  <configuration Name=\"Debug\"/>\n"
+               "  <project Name=\"app\" project_type=\"Executable\" project_directory=\"app\">\n"
+               "    <file file_name=\"main.c\"/>\n"
+               "    <folder Name=\"A\"" + folderA + "><file file_name=\"a.c\"/><file file_name=\"a2.c\"/></folder>\n"
+               "    <folder Name=\"B\"><file file_name=\"b.c\"/></folder>\n"
+               "  </project>\n</solution>\n";
+    };
+    for (const char *name : {"a", "a2", "b"})
+        w.write(QStringLiteral("app/%1.c").arg(name), "int x;\n");
+    w.load(solution(""));
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    ageProducts();
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+    const QString formed = w.path("app/Debug/.dravo_formed");
+    const QByteArray asBuilt = readFile(formed);
+    for (const char *object : {"main.o", "a.o", "a2.o", "b.o"})
+        ASSERT_TRUE(asBuilt.contains(QByteArray(" ") + object + "\n")) << object;
+
+    w.load(solution(" c_preprocessor_definitions=\"IN_A\""));
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+    EXPECT_EQ(w.runs(), QStringList());
+    const QByteArray afterA = readFile(formed);
+    EXPECT_EQ(namesAppended(asBuilt, afterA), (QStringList{"a.o", "a2.o"}));
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+    EXPECT_EQ(readFile(formed), afterA) << "the new bindings hold";
+
+    const QString b = w.path("app/Debug/b.o");
+    ASSERT_TRUE(CommandLog::record(b, CommandLog::hash({{"other", "commands"}})));
+    w.build(BuildSystem::Quiet);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/b.o b.c", "ld app/Debug/app.elf Debug/main.o Debug/a.o Debug/a2.o Debug/b.o"}));
+}
+
+} // namespace
