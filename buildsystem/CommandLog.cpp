@@ -227,7 +227,10 @@ const Cached &readLog(const QString &path)
     const bool hashes = !path.endsWith(dependencyFileName());
     entry.complete = text.lastIndexOf('\n') + 1;
     // Mostly one line per name (the file is written anew when it has many more).
-    const qsizetype lines = qsizetype(std::count(text.constData(), text.constData() + entry.complete, '\n'));
+    qsizetype lines = 0;
+    for (const char *at = text.constData(), *end = at + entry.complete;
+         (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))); ++at)
+        ++lines;
     entry.byName.reserve(lines);
     entry.names.reserve(lines);
     const char *const start = text.constData();

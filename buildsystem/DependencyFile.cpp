@@ -394,7 +394,11 @@ bool listFromKept(QByteArrayView word, qint64 size, qint64 modified, Names &name
     out.clear();
     if (comma < 0)
         return true;
-    out.reserve(qsizetype(std::count(word.cbegin(), word.cend(), ',')));
+    qsizetype count = 0;
+    for (const char *at = word.data(), *end = at + word.size();
+         (at = static_cast<const char *>(std::memchr(at, ',', size_t(end - at)))); ++at)
+        ++count;
+    out.reserve(count);
     std::string decoded;
     for (qsizetype at = comma + 1; at <= word.size();) {
         qsizetype end = word.indexOf(',', at);
