@@ -398,6 +398,179 @@ unsigned ARMFoldImmediateRuns(Entry *entries, unsigned count)
     return emptied;
 }
 
+namespace {
+
+// What a register operation on a block's handler does with the flags: the flags it reads (any
+// of them, kAllFlags: the scan below tells none apart) and writes (N, Z, C, V in bits 3..0), and
+// the handler of the same operation without writing them (null where it has none).
+constexpr unsigned kNZ = 0xC, kNZC = 0xE, kNZCV = 0xF, kAllFlags = 0xF;
+struct FlagUse {
+    bool registerOnly = false; // one of the register operations (else the scan stops at it)
+    unsigned reads = 0, writes = 0;
+    Entry::Handler withoutFlags = nullptr;
+    unsigned readsWithout = 0; // what withoutFlags still reads
+};
+
+template <std::size_t N>
+bool indexIn(const std::array<Entry::Handler, N> &table, Entry::Handler h, unsigned &key)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (table[i] == h) {
+            key = unsigned(i);
+            return true;
+        }
+    return false;
+}
+
+// The Thumb-2 data-processing operations (op 0..15) with S: what they write, and whether their
+// result reads the carry (ADC, SBC).
+unsigned thumb2Writes(unsigned op)
+{
+    return op < 5 ? kNZC : kNZCV;
+}
+bool thumb2ReadsCarry(unsigned op)
+{
+    return op == 10 || op == 11;
+}
+bool thumb2TestForm(unsigned op)
+{
+    return op == 0 || op == 4 || op == 8 || op == 13;
+}
+
+FlagUse flagUseOf(const Entry &e)
+{
+    const Entry::Handler h = e.handler;
+    FlagUse u;
+    u.registerOnly = true;
+    unsigned k;
+    if (h == &ARMBlockHandlers::done)
+        return u;
+    if (indexIn(kBlockImmediate8, h, k)) {
+        // MOVS (NZ), CMP (NZCV whatever the flag bit), ADDS, SUBS (NZCV).
+        const unsigned op = k >> 1;
+        if (op == 1) {
+            u.writes = kNZCV;
+            u.withoutFlags = &ARMBlockHandlers::done;
+        } else if (k & 1) {
+            u.writes = op == 0 ? kNZ : kNZCV;
+            u.withoutFlags = kBlockImmediate8[k & ~1u];
+        }
+        return u;
+    }
+    if (indexIn(kBlockAddSubtract, h, k)) {
+        if (k & 1) {
+            u.writes = kNZCV;
+            u.withoutFlags = kBlockAddSubtract[k & ~1u];
+        }
+        return u;
+    }
+    if (indexIn(kBlockShiftByImmediate, h, k)) {
+        // LSLS #0 keeps the carry: it reads it. The result of LSL, LSR, ASR never does.
+        if (k & 1) {
+            u.reads = kAllFlags;
+            u.writes = kNZC;
+            u.withoutFlags = kBlockShiftByImmediate[k & ~1u];
+        }
+        return u;
+    }
+    if (indexIn(kBlockDataProcessingRegister, h, k)) {
+        const unsigned op = k >> 1;
+        const bool flags = (k & 1) != 0;
+        const bool shift = op == 2 || op == 3 || op == 4 || op == 7;
+        const bool carryIn = op == 5 || op == 6; // ADC, SBC
+        if (carryIn)
+            u.reads = u.readsWithout = kAllFlags;
+        if (op == 8) { // TST
+            u.writes = kNZ;
+            u.withoutFlags = &ARMBlockHandlers::done;
+        } else if (op == 10 || op == 11) { // CMP, CMN
+            u.writes = kNZCV;
+            u.withoutFlags = &ARMBlockHandlers::done;
+        } else if (flags) {
+            u.writes = shift ? kNZC : (carryIn || op == 9) ? kNZCV : kNZ;
+            if (shift)
+                u.reads = kAllFlags; // a shift by 0 keeps the carry
+            u.withoutFlags = kBlockDataProcessingRegister[k & ~1u];
+        }
+        return u;
+    }
+    if (indexIn(kBlockSpecial, h, k)) {
+        if (k == 1) { // CMP of any registers
+            u.writes = kNZCV;
+            u.withoutFlags = &ARMBlockHandlers::done;
+        }
+        return u;
+    }
+    if (indexIn(kBlockModified, h, k)) {
+        // Key op << 2 | S << 1 | variant; a logical operation's carry is the expansion's
+        // (args[5]) or the flag's.
+        const unsigned op = k >> 2;
+        const bool S = (k >> 1) & 1, variant = k & 1;
+        if (thumb2ReadsCarry(op))
+            u.reads = u.readsWithout = kAllFlags;
+        if (S) {
+            u.writes = thumb2Writes(op);
+            if (op < 5 && !e.args[5])
+                u.reads = kAllFlags;
+            u.withoutFlags = thumb2TestForm(op) && variant ? &ARMBlockHandlers::done
+                                                           : kBlockModified[k & ~2u];
+        }
+        return u;
+    }
+    if (indexIn(kBlockShifted, h, k)) {
+        // Key op << 4 | type << 2 | S << 1 | variant; the shifter's carry may be the flag's, and
+        // ROR #0 (RRX) shifts it in.
+        const unsigned op = k >> 4, type = (k >> 2) & 3;
+        const bool S = (k >> 1) & 1, variant = k & 1;
+        if (thumb2ReadsCarry(op) || type == 3)
+            u.reads = u.readsWithout = kAllFlags;
+        if (S) {
+            u.writes = thumb2Writes(op);
+            if (op < 5)
+                u.reads = kAllFlags;
+            u.withoutFlags = thumb2TestForm(op) && variant ? &ARMBlockHandlers::done
+                                                           : kBlockShifted[k & ~2u];
+        }
+        return u;
+    }
+    if (indexIn(kBlockBranch, h, k)) {
+        if (k != 14)
+            u.reads = kAllFlags;
+        return u;
+    }
+    if (indexIn(kBlockExtend, h, k) || indexIn(kBlockMultiply, h, k)
+        || indexIn(kBlockMultiplyLong, h, k) || indexIn(kBlockMove16, h, k)
+        || indexIn(kBlockAddImmediate, h, k) || indexIn(kBlockExtendAdd, h, k)
+        || indexIn(kBlockBitFieldExtract, h, k) || indexIn(kBlockCompareZeroBranch, h, k))
+        return u;
+    return FlagUse{};
+}
+
+} // namespace
+
+unsigned ARMDropDeadFlags(Entry *entries, unsigned count)
+{
+    // From the end back: dead holds the flags that a later register operation writes before
+    // anything reads them, with only register operations between (none at the block's end:
+    // the next block, an exception entry or the debugger may read them all).
+    unsigned dead = 0, dropped = 0;
+    for (unsigned i = count; i-- > 0;) {
+        const FlagUse u = flagUseOf(entries[i]);
+        if (!u.registerOnly) {
+            dead = 0;
+            continue;
+        }
+        if (u.writes != 0 && (u.writes & ~dead) == 0 && u.withoutFlags) {
+            entries[i].handler = u.withoutFlags;
+            ++dropped;
+            dead &= ~u.readsWithout;
+            continue;
+        }
+        dead = (dead | u.writes) & ~u.reads;
+    }
+    return dropped;
+}
+
 bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsideIT)
 {
     if (e.callback == Entry::kNoCallback)

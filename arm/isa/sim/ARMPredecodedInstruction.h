@@ -88,6 +88,16 @@ bool ARMFuseWithBranch(ARMPredecodedInstruction &first, ARMPredecodedInstruction
 // the whole run does and the others a handler that does nothing. Returns the entries so
 // emptied.
 unsigned ARMFoldImmediateRuns(ARMPredecodedInstruction *entries, unsigned count);
+// For the entries of a fast block (all Plain but the last, which only announces; entries[count - 1]
+// its tail, not yet fused with the entry before it), which run one after another with nothing
+// looking at the registers between them: gives each register operation whose flags are all
+// written again by a later register operation of the block, with only register operations
+// between them and none of them reading a flag, the handler of the same operation without the
+// flags (a compare or test that then does nothing: the handler that does nothing). Nothing can
+// see the flags so dropped: no register operation faults, ends the block or stops the core, and
+// the block runs whole or not at all (a run that stops inside it steps the decode cache's
+// entries, not the block's). Returns the entries so changed.
+unsigned ARMDropDeadFlags(ARMPredecodedInstruction *entries, unsigned count);
 // For the count entries before a fast block's tail (entries[count]), all on a block's handler,
 // that run one after another: makes them and the tail a chain that the first one's chain
 // handler runs whole (ARMBlockHandlers::chainOf), the pc set to fallThrough before the tail.

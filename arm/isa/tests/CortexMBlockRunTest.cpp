@@ -423,4 +423,32 @@ TEST(CortexMBlockRun, BlocksLedIntoFromTheirTailMatchSingleSteps)
         compare(c, image, expected);
 }
 
+// Flag-setting operations whose flags a later one writes again before anything reads them
+// (a fast block leaves them out) beside ones whose flags are read: by a partial writer that
+// keeps some, a carry reader, MRS, a conditional branch, an IT block, and an exception taken
+// between the writer and the next one (a bus fault, a device line, PendSV pended by a store),
+// each stacking the flags; SysTick's deadline and the budget's end fall all over the blocks.
+TEST(CortexMBlockRun, FlagsWrittenAgainInTheirBlockMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/deadflags.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
+         true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"data through the interface, counts, SysTick every 37, short runs", false, true, 36, 0,
+         29},
+    };
+    // 1200 passes: two bus faults each (HardFault), a device line every fourth pass, PendSV
+    // every eighth.
+    const Expected expected{1200, {{3, 2400}, {16, 290}, {14, 150}}};
+    for (const Case &c : cases)
+        compare(c, image, expected);
+}
+
 } // namespace
