@@ -170,6 +170,14 @@ struct Expected {
     std::vector<Taken> taken;
 };
 
+// A program of cortexmrun/<source> beside the shared exception handlers, linked at 0 and
+// entered at `entry`; empty, with the error, when it does not build.
+QByteArray buildWithHandlers(const char *source, QString &error)
+{
+    return locktest::buildFlatImage({"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+                                    {"cortexmrun/handlers.S", QStringLiteral("cortexmrun/") + QLatin1String(source)}, error);
+}
+
 void compare(const Case &c, const QByteArray &image, const Expected &expected)
 {
     ARMSimulatorRAM referenceRAM, subjectRAM;
@@ -226,9 +234,7 @@ TEST(CortexMBlockRun, BlocksMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
-        {"cortexmrun/handlers.S", "cortexmrun/blocks.S"}, error);
+    const QByteArray image = buildWithHandlers("blocks.S", error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"counts, SysTick every 37", false, true, 36, 0, 97},
@@ -276,9 +282,7 @@ TEST(CortexMBlockRun, LoadsInMidBlockMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
-        {"cortexmrun/handlers.S", "cortexmrun/loads.S"}, error);
+    const QByteArray image = buildWithHandlers("loads.S", error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"inline data, counts, SysTick every 37", false, true, 36, 0, 97, true},
@@ -303,9 +307,7 @@ TEST(CortexMBlockRun, LoopBlocksMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
-        {"cortexmrun/handlers.S", "cortexmrun/selfloops.S"}, error);
+    const QByteArray image = buildWithHandlers("selfloops.S", error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
@@ -329,9 +331,7 @@ TEST(CortexMBlockRun, CompareAndBranchBlocksMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
-        {"cortexmrun/handlers.S", "cortexmrun/branches.S"}, error);
+    const QByteArray image = buildWithHandlers("branches.S", error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
@@ -353,9 +353,7 @@ TEST(CortexMBlockRun, StoresOverTheNextBlockMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
-        {"cortexmrun/handlers.S", "cortexmrun/tailstore.S"}, error);
+    const QByteArray image = buildWithHandlers("tailstore.S", error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"no bookkeeping, SysTick every 1000, long runs", false, false, 999, 0, 4000},
@@ -378,9 +376,7 @@ TEST(CortexMBlockRun, LogicalRunsMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
-        {"cortexmrun/handlers.S", "cortexmrun/logicruns.S"}, error);
+    const QByteArray image = buildWithHandlers("logicruns.S", error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
@@ -404,9 +400,7 @@ TEST(CortexMBlockRun, BlocksLedIntoFromTheirTailMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
-        {"cortexmrun/handlers.S", "cortexmrun/chainloops.S"}, error);
+    const QByteArray image = buildWithHandlers("chainloops.S", error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
@@ -432,9 +426,7 @@ TEST(CortexMBlockRun, FlagsWrittenAgainInTheirBlockMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
-        {"cortexmrun/handlers.S", "cortexmrun/deadflags.S"}, error);
+    const QByteArray image = buildWithHandlers("deadflags.S", error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
