@@ -155,6 +155,8 @@ QString FakeWorkspace::load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return path + QStringLiteral(": cannot be read");
+    // A solution loaded over another replaces it, as opening one does.
+    projects->closeSolution();
     const QString directory = QFileInfo(path).absolutePath();
     QXmlStreamReader xml(&file);
     QList<ProjectElement *> stack;
