@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,14 +171,6 @@ struct Expected {
     std::vector<Taken> taken;
 };
 
-// A program of cortexmrun/<source> beside the shared exception handlers, linked at 0 and
-// entered at `entry`; empty, with the error, when it does not build.
-QByteArray buildWithHandlers(const char *source, QString &error)
-{
-    return locktest::buildFlatImage({"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
-                                    {"cortexmrun/handlers.S", QStringLiteral("cortexmrun/") + QLatin1String(source)}, error);
-}
-
 void compare(const Case &c, const QByteArray &image, const Expected &expected)
 {
     ARMSimulatorRAM referenceRAM, subjectRAM;
@@ -230,12 +223,22 @@ void compare(const Case &c, const QByteArray &image, const Expected &expected)
                                              kCounts + 0x100, c.name);
 }
 
+// Each case compared on the program of cortexmrun/<source> beside the shared exception
+// handlers, linked at 0 and entered at `entry`.
+void compareWithHandlers(const char *source, std::span<const Case> cases, const Expected &expected)
+{
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", QStringLiteral("cortexmrun/") + QLatin1String(source)}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    for (const Case &c : cases)
+        compare(c, image, expected);
+}
+
 TEST(CortexMBlockRun, BlocksMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    QString error;
-    const QByteArray image = buildWithHandlers("blocks.S", error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"counts, SysTick every 37", false, true, 36, 0, 97},
         {"no bookkeeping, SysTick every 23, deferring timer", false, false, 22, 61, 500},
@@ -247,8 +250,7 @@ TEST(CortexMBlockRun, BlocksMatchSingleSteps)
     // Each event happened often enough to fall at many places of the runs: PendSV, SysTick,
     // the doorbell's and STIR's interrupts, usage and bus faults.
     const Expected expected{6000, {{14, 600}, {15, 500}, {16, 100}, {17, 90}, {6, 300}, {5, 200}}};
-    for (const Case &c : cases)
-        compare(c, image, expected);
+    compareWithHandlers("blocks.S", cases, expected);
 }
 
 // Short blocks that lead into one another run as a chain inside one run: SysTick's deadline,
@@ -281,9 +283,6 @@ TEST(CortexMBlockRun, ChainedBlocksMatchSingleSteps)
 TEST(CortexMBlockRun, LoadsInMidBlockMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    QString error;
-    const QByteArray image = buildWithHandlers("loads.S", error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"inline data, counts, SysTick every 37", false, true, 36, 0, 97, true},
         {"inline data, no bookkeeping, SysTick every 1000, deferring timer", false, false, 999,
@@ -295,8 +294,7 @@ TEST(CortexMBlockRun, LoadsInMidBlockMatchSingleSteps)
     // 6000 passes of three or four device reads: its line about every third pass; bus faults on
     // four passes of every sixteen.
     const Expected expected{6000, {{16, 1000}, {5, 1400}, {15, 100}}};
-    for (const Case &c : cases)
-        compare(c, image, expected);
+    compareWithHandlers("loads.S", cases, expected);
 }
 
 // Blocks that branch back to their own start run again and again inside one run: stores in
@@ -306,9 +304,6 @@ TEST(CortexMBlockRun, LoadsInMidBlockMatchSingleSteps)
 TEST(CortexMBlockRun, LoopBlocksMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    QString error;
-    const QByteArray image = buildWithHandlers("selfloops.S", error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
         {"trace, SysTick every 1000, long runs", true, false, 999, 0, 4000},
@@ -318,8 +313,7 @@ TEST(CortexMBlockRun, LoopBlocksMatchSingleSteps)
     };
     // 3000 passes, PendSV on one in eight.
     const Expected expected{3000, {{14, 370}, {15, 300}}};
-    for (const Case &c : cases)
-        compare(c, image, expected);
+    compareWithHandlers("selfloops.S", cases, expected);
 }
 
 // Loops whose blocks end in a compare and a branch of every form (CBZ and CBNZ; CMP, CMN and
@@ -330,9 +324,6 @@ TEST(CortexMBlockRun, LoopBlocksMatchSingleSteps)
 TEST(CortexMBlockRun, CompareAndBranchBlocksMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    QString error;
-    const QByteArray image = buildWithHandlers("branches.S", error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
         {"no bookkeeping, SysTick every 23, deferring timer every 41", false, false, 22, 41, 300},
@@ -342,8 +333,7 @@ TEST(CortexMBlockRun, CompareAndBranchBlocksMatchSingleSteps)
     };
     // 1000 passes of about 350 instructions.
     const Expected expected{1000, {{15, 300}}};
-    for (const Case &c : cases)
-        compare(c, image, expected);
+    compareWithHandlers("branches.S", cases, expected);
 }
 
 // Blocks whose last instruction stores over the code that runs next, the next block (which
@@ -352,9 +342,6 @@ TEST(CortexMBlockRun, CompareAndBranchBlocksMatchSingleSteps)
 TEST(CortexMBlockRun, StoresOverTheNextBlockMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    QString error;
-    const QByteArray image = buildWithHandlers("tailstore.S", error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"no bookkeeping, SysTick every 1000, long runs", false, false, 999, 0, 4000},
         {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
@@ -364,8 +351,7 @@ TEST(CortexMBlockRun, StoresOverTheNextBlockMatchSingleSteps)
     };
     // 1000 passes, ADDS r0 by 2 or 1 as last written.
     const Expected expected{1875, {{15, 30}}};
-    for (const Case &c : cases)
-        compare(c, image, expected);
+    compareWithHandlers("tailstore.S", cases, expected);
 }
 
 // Runs of logical operations with immediates on one register, which a fast block runs as one
@@ -375,9 +361,6 @@ TEST(CortexMBlockRun, StoresOverTheNextBlockMatchSingleSteps)
 TEST(CortexMBlockRun, LogicalRunsMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    QString error;
-    const QByteArray image = buildWithHandlers("logicruns.S", error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
         {"no bookkeeping, SysTick every 1000, long runs", false, false, 999, 0, 4000},
@@ -386,8 +369,7 @@ TEST(CortexMBlockRun, LogicalRunsMatchSingleSteps)
     };
     // 1000 passes of about 140 instructions.
     const Expected expected{1000, {{15, 100}}};
-    for (const Case &c : cases)
-        compare(c, image, expected);
+    compareWithHandlers("logicruns.S", cases, expected);
 }
 
 // Blocks whose tail leads into the next block by itself: loops of one block turning again, of
@@ -399,9 +381,6 @@ TEST(CortexMBlockRun, LogicalRunsMatchSingleSteps)
 TEST(CortexMBlockRun, BlocksLedIntoFromTheirTailMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    QString error;
-    const QByteArray image = buildWithHandlers("chainloops.S", error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
          true},
@@ -413,8 +392,7 @@ TEST(CortexMBlockRun, BlocksLedIntoFromTheirTailMatchSingleSteps)
     // 1500 passes: four bus faults in each (taken as HardFault: BusFault is not enabled), a
     // device line about every eighth read (some 65 a pass).
     const Expected expected{1500, {{3, 6000}, {16, 5000}, {15, 50}}};
-    for (const Case &c : cases)
-        compare(c, image, expected);
+    compareWithHandlers("chainloops.S", cases, expected);
 }
 
 // Flag-setting operations whose flags a later one writes again before anything reads them
@@ -425,9 +403,6 @@ TEST(CortexMBlockRun, BlocksLedIntoFromTheirTailMatchSingleSteps)
 TEST(CortexMBlockRun, FlagsWrittenAgainInTheirBlockMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    QString error;
-    const QByteArray image = buildWithHandlers("deadflags.S", error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
          true},
@@ -439,8 +414,7 @@ TEST(CortexMBlockRun, FlagsWrittenAgainInTheirBlockMatchSingleSteps)
     // 1200 passes: two bus faults each (HardFault), a device line every fourth pass, PendSV
     // every eighth.
     const Expected expected{1200, {{3, 2400}, {16, 290}, {14, 150}}};
-    for (const Case &c : cases)
-        compare(c, image, expected);
+    compareWithHandlers("deadflags.S", cases, expected);
 }
 
 } // namespace
