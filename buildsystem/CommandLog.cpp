@@ -1,5 +1,6 @@
 #include "buildsystem/CommandLog.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/Path.h"
 
 #include <QCryptographicHash>
@@ -145,7 +146,10 @@ bool examine(const struct stat &info, qint64 &size, qint64 &modified)
 bool examine(const QString &path, qint64 &size, qint64 &modified)
 {
     struct stat info;
-    return ::stat(Path::encodedName(path).constData(), &info) == 0 && examine(info, size, modified);
+    const QByteArray encoded = Path::encodedName(path);
+    const bool found = ::stat(encoded.constData(), &info) == 0;
+    ConsultedFiles::note(encoded.constData(), found ? &info : nullptr);
+    return found && examine(info, size, modified);
 }
 
 Cached &remember(const QString &path, Cached &&entry)
@@ -266,6 +270,7 @@ void closeHandle(const QString &path)
 // Writes the live records of the entry, whole, through a safe save.
 bool rewrite(const QString &path, Cached entry)
 {
+    ConsultedFiles::unsure();
     closeHandle(path);
     forgetCached(path);
     QSaveFile file(path);
@@ -312,6 +317,8 @@ bool writeAll(int fd, const char *data, qint64 size)
 // none or the file at the path is no longer the one it names; with the file's size and time.
 int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow, qint64 &modifiedNow)
 {
+    // A run that writes a record changes what the next one reads.
+    ConsultedFiles::unsure();
     const QByteArray encoded = Path::encodedName(path);
     struct stat info;
     const bool exists = ::stat(encoded.constData(), &info) == 0;

@@ -1,6 +1,7 @@
 #include "buildsystem/DependencyFile.h"
 
 #include "buildsystem/DirectoryHandles.h"
+#include "foundation/ConsultedFiles.h"
 #include "foundation/Path.h"
 
 #include <QFile>
@@ -315,6 +316,8 @@ QStringList read(const QString &path, Names &names, DirectoryHandles *directorie
 {
     // A no-op build reads one of these per compiled file: plain reads into one buffer that
     // stays from file to file, without the file engine's extra calls.
+    if (!directories)
+        ConsultedFiles::note(path);
     const int fd = directories ? directories->openForReading(path)
                                : ::open(Path::encodedName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

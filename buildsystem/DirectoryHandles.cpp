@@ -1,5 +1,6 @@
 #include "buildsystem/DirectoryHandles.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/Path.h"
 
 #include <cerrno>
@@ -81,6 +82,7 @@ int DirectoryHandles::directoryOf(QStringView path, size_t &last)
                 return AT_FDCWD;
             // A directory that cannot be opened is kept as -1: its files are reached by path.
             const QByteArray text = directory.toByteArray();
+            ConsultedFiles::note(text.constData(), nullptr);
             const int handle = ::open(text.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             m_handles.push_back({text, handle < 0 ? -1 : handle});
         }
@@ -96,13 +98,17 @@ bool DirectoryHandles::status(QStringView path, struct stat &info)
 {
     size_t last = 0;
     const int directory = directoryOf(path, last);
-    return ::fstatat(directory, m_name.c_str() + last, &info, 0) == 0;
+    const bool found = ::fstatat(directory, m_name.c_str() + last, &info, 0) == 0;
+    // m_name holds the whole name, whichever way it was reached.
+    ConsultedFiles::note(m_name.c_str(), found ? &info : nullptr);
+    return found;
 }
 
 int DirectoryHandles::openForReading(QStringView path)
 {
     size_t last = 0;
     const int directory = directoryOf(path, last);
+    ConsultedFiles::note(m_name.c_str(), nullptr);
     int fd;
     do
         fd = ::openat(directory, m_name.c_str() + last, O_RDONLY | O_CLOEXEC);

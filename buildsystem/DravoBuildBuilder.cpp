@@ -2,10 +2,13 @@
 
 #include "buildsystem/DiagnosticParser.h"
 #include "buildsystem/StandardBuildSystem.h"
+#include "foundation/ConsultedFiles.h"
 #include "foundation/Path.h"
 
 #include <QFileInfo>
 #include <QProcess>
+
+#include <string>
 
 namespace {
 
@@ -46,14 +49,16 @@ DravoBuildBuilder::DravoBuildBuilder(bool echo, bool showOnly, bool noStderr, Di
 
 void DravoBuildBuilder::show(const QString &text)
 {
-    for (int i = 0; i < indent; ++i)
-        std::fputc(' ', progressStream);
+    std::string line(size_t(indent > 0 ? indent : 0), ' ');
+    line.reserve(line.size() + size_t(text.size()) + 1);
     for (const QChar c : text) {
         const char16_t code = c.unicode() < 256 ? c.unicode() : 0;
         if (code >= 0x20 && code <= 0x7e)
-            std::fputc(int(code), progressStream);
+            line.push_back(char(code));
     }
-    std::fputc('\n', progressStream);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), progressStream);
+    ConsultedFiles::printed(progressStream, line.data(), line.size());
 }
 
 void DravoBuildBuilder::beginGroup(ProjectElement *, const QString &text, int)
@@ -161,6 +166,7 @@ void DravoBuildBuilder::doit()
                                  : command.join(QLatin1Char(' ')));
     if (showOnly || command.isEmpty())
         return;
+    ranCommand = true;
     QString failure;
     QStringList words = command;
     if (standardBuildSystem && standardBuildSystem->builtinCommand(directory, words, failure)) {

@@ -57,6 +57,8 @@ public:
 
     // The number of steps that failed so far.
     int getErrorCount() const { return errorCount; }
+    // Whether any command was handed over to run (a built-in one included).
+    bool ranCommands() const { return ranCommand; }
 
     // Runs the command (program first, looked up on PATH) in the directory (the current one when
     // empty) with the environment items applied, collecting its standard output and standard
@@ -79,4 +81,5 @@ private:
     std::FILE *errorStream;
     std::FILE *progressStream = stdout;
     int errorCount = 0;
+    bool ranCommand = false;
 };

@@ -2,6 +2,7 @@
 
 #include "buildsystem/DirectoryHandles.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/Path.h"
 
 #include <sys/stat.h>
@@ -19,7 +20,10 @@ FileTime FileTime::fromDateTime(const QDateTime &time)
 bool FileTime::ofFile(const QString &path, FileTime &time)
 {
     struct stat info;
-    if (::stat(Path::encodedName(path).constData(), &info) != 0)
+    const QByteArray encoded = Path::encodedName(path);
+    const bool found = ::stat(encoded.constData(), &info) == 0;
+    ConsultedFiles::note(encoded.constData(), found ? &info : nullptr);
+    if (!found)
         return false;
     time.m_ns = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     time.m_valid = true;

@@ -3,6 +3,7 @@
 #include "buildsystem/StandardBuildSystem.h"
 
 #include "buildsystem/Builder.h"
+#include "foundation/ConsultedFiles.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Release.h"
@@ -56,9 +57,11 @@ bool useLinkFile(StandardBuildSystem &rules, ProjectElement *project, const QStr
     if (path.isEmpty())
         return false;
     path = rules.replaceMacros(project, path, configuration);
+    ConsultedFiles::note(path);
     if (QFileInfo::exists(path) || path.startsWith(QLatin1Char('/')))
         return QFileInfo::exists(path);
     path = projectSystem->projectDirectoryPath(projectSystem->projectContaining(project)) + QLatin1Char('/') + path;
+    ConsultedFiles::note(path);
     return QFileInfo::exists(path);
 }
 
@@ -148,6 +151,7 @@ void StandardBuildSystem::addCommonPreprocessorDefinitions(QStringList &command)
 bool StandardBuildSystem::addOptionsFromFileToCommand(const QString &path, QStringList &command)
 {
     QFile file(QString::fromLatin1(path.toLatin1()));
+    ConsultedFiles::note(file.fileName());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     bool inComment = false;

@@ -5,6 +5,7 @@
 #include "buildsystem/Builder.h"
 #include "buildsystem/CommandLog.h"
 #include "buildsystem/DependencyFile.h"
+#include "foundation/ConsultedFiles.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/QTxHost.h"
@@ -126,9 +127,15 @@ bool readsMore(const QString &name, const QString &value)
 {
     if (value.isEmpty())
         return false;
-    if ((name.endsWith(QLatin1String("_from_file")) || name == u"property_groups_file_path") && value != u"None")
+    // Such a build is never answered from a stamp (a file of options may name more files).
+    if ((name.endsWith(QLatin1String("_from_file")) || name == u"property_groups_file_path") && value != u"None") {
+        ConsultedFiles::unsure();
         return true;
-    return value.contains(QLatin1String("$(Date")) || value.contains(QLatin1String("$(Time"));
+    }
+    const bool dated = value.contains(QLatin1String("$(Date")) || value.contains(QLatin1String("$(Time"));
+    if (dated)
+        ConsultedFiles::unsure();
+    return dated;
 }
 
 // Gives add the settings of one element level: its kind, then its attributes (name and value
@@ -255,6 +262,7 @@ QByteArray StandardBuildSystem::formationKey(ProjectElement *element, const QStr
                 addText(h, setting->propertyValue());
             }
         QFile options(QTx::applicationDirectory() + QStringLiteral("/build_options.xml"));
+        ConsultedFiles::note(options.fileName());
         if (options.open(QIODevice::ReadOnly))
             h.addData(options.readAll());
         bool more = false;
@@ -624,6 +632,8 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
     }
 
     case Stage: {
+        // Staging, combining and prebuilt projects run or compare what no stamp follows.
+        ConsultedFiles::unsure();
         if (element->isProject()) {
             const QStringList words = dequotify(settingForExpanded(element, stage_post_build_command, configuration));
             if (words.isEmpty() || !force)
@@ -677,6 +687,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
     }
 
     case Combine: {
+        ConsultedFiles::unsure();
         if (builder)
             builder->nextStep();
         const QString out = output(action, element, configuration, false);
@@ -714,6 +725,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
     }
 
     case Prebuilt: {
+        ConsultedFiles::unsure();
         if (!element->isProject() || !builder)
             return force;
         builder->init();

@@ -3,6 +3,7 @@
 #include "buildsystem/StandardBuildSystem.h"
 
 #include "buildsystem/Builder.h"
+#include "foundation/ConsultedFiles.h"
 #include "project/ProjectSystem.h"
 #include "properties/PropertyValueGroups.h"
 
@@ -19,6 +20,7 @@ QString besideOutput(const QString &outputPath, const QString &extension)
 
 bool companionExists(const QString &file, Builder *builder, bool quiet)
 {
+    ConsultedFiles::note(file);
     if (QFileInfo::exists(file))
         return true;
     if (!quiet && builder)

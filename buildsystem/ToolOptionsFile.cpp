@@ -2,6 +2,7 @@
 
 #include "buildsystem/BuildSystem.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/XMLDocument.h"
 
 #include <QFileInfo>
@@ -43,6 +44,7 @@ void ToolOptionsFile::read(const QString &path, PropertyClassList &compiler, Pro
             problems->append(QStringLiteral("%1:%2: %3").arg(path).arg(line + 1).arg(detail));
     };
 
+    ConsultedFiles::note(path);
     QXMLDocument document(false);
     if (!document.load(path)) {
         if (QFileInfo::exists(path))

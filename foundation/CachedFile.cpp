@@ -1,5 +1,6 @@
 #include "foundation/CachedFile.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/HException.h"
 
 #include <QFile>
@@ -49,6 +50,7 @@ bool CachedFileInfo::isFile(const Path &p, const QString &t) const
 
 QString CachedTextFile::read(const Path &p, const QString &t)
 {
+    ConsultedFiles::note(p.osPathQString());
     if (isFile(p, t))
         return contents;
     QFile file;
@@ -61,6 +63,7 @@ QString CachedTextFile::read(const Path &p, const QString &t)
 
 QByteArray CachedBinaryFile::read(const Path &p, const QString &t)
 {
+    ConsultedFiles::note(p.osPathQString());
     if (isFile(p, t))
         return bytes;
     QFile file;

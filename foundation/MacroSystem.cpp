@@ -1,5 +1,6 @@
 #include "foundation/MacroSystem.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/Path.h"
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
@@ -309,6 +310,8 @@ bool MacroSystem::dynamicMacro(const QString &name, QString &value)
     };
     for (const auto &f : formats) {
         if (name == QLatin1String(f.name)) {
+            // What the clock says is in no file: a run that reads it is never replayed.
+            ConsultedFiles::unsure();
             value = QDateTime::currentDateTime().toString(QString::fromLatin1(f.pattern));
             return true;
         }

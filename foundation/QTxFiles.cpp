@@ -1,5 +1,6 @@
 #include "foundation/QTxFiles.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/Path.h"
 #include "foundation/QTxHost.h"
 
@@ -438,6 +439,7 @@ SafeSaveFile::~SafeSaveFile()
 
 bool SafeSaveFile::open()
 {
+    ConsultedFiles::unsure();
     if (m_fd >= 0 || m_path.isEmpty())
         return false;
     m_failed = false;

@@ -1,5 +1,6 @@
 #include "foundation/Settings.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/QTxFiles.h"
 #include "foundation/TextUtils.h"
 
@@ -185,6 +186,7 @@ bool Settings::load(const Path &path, SettingsMap &map)
     // A store without a file (one detached from it) has nothing to read.
     if (path.isEmpty())
         return false;
+    ConsultedFiles::note(path.osPathQString());
     QFile file(path.osPathQString());
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -1,5 +1,6 @@
 #include "foundation/TextUtils.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/EnvironmentService.h"
 #include "foundation/HexDigit.h"
 
@@ -270,6 +271,7 @@ void uniq(QStringList &list)
 
 QStringList fileToQStringList(const QString &fileName)
 {
+    ConsultedFiles::note(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return QStringList();

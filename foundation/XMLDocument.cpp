@@ -1,5 +1,6 @@
 #include "foundation/XMLDocument.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/QTxFiles.h"
 
 #include "foundation/XMLParser.h"
@@ -307,6 +308,7 @@ void XMLDocument::setError(const char *format, const char *argument)
 
 bool XMLDocument::load(const char *path)
 {
+    ConsultedFiles::note(path, nullptr);
     FILE *file = std::fopen(path, "rb");
     if (!file) {
         setError("couldn't read %s", path);
@@ -702,6 +704,7 @@ void XMLDocument::saveString(FILE *file, const char *text)
 const char *XMLDocument::xmlDocumentType(const char *path)
 {
     static char buffer[1025];
+    ConsultedFiles::note(path, nullptr);
     FILE *file = std::fopen(path, "rb");
     if (!file)
         return nullptr;

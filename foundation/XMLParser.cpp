@@ -1,5 +1,6 @@
 #include "foundation/XMLParser.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/HexDigit.h"
 
@@ -1005,6 +1006,7 @@ bool XMLFileStream::parse(const char *path, XMLEventSink &sink)
     m_hasRoot = false;
     m_errorText.clear();
     m_errorLine = 0;
+    ConsultedFiles::note(path, nullptr);
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         unreadable(path);

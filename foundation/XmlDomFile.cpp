@@ -1,5 +1,6 @@
 // Loading a Qt DOM document with its checks. Apart from the other text helpers, so that only
 // the programs that read DOM documents link the XML library.
+#include "foundation/ConsultedFiles.h"
 #include "foundation/HException.h"
 #include "foundation/TextUtils.h"
 
@@ -9,6 +10,7 @@
 void loadQDomDocumentFromFile(QDomDocument &document, const QString &fileName,
                               const QString &typeName)
 {
+    ConsultedFiles::note(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw HException(QStringLiteral("Cannot open ") + fileName + QStringLiteral(" for reading"));

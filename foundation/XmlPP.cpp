@@ -1,5 +1,6 @@
 #include "foundation/XmlPP.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
@@ -129,6 +130,7 @@ bool XmlPP::setContent(QDomDocument &doc, const QString &text, QString *errorTex
 bool XmlPP::load(const QString &path, const QString &macros, bool expandAll, QString &errorText,
                  int *errorLine, int *errorColumn)
 {
+    ConsultedFiles::note(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -338,6 +340,7 @@ QDomNode XmlPP::include(QDomElement &e, const QString &path, MacroMap &macros, b
         return next;
     }
     ++m_includeCount;
+    ConsultedFiles::note(name);
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
         warn(prefix + QStringLiteral("couldn't open include file ") + name);

@@ -1,5 +1,6 @@
 #include "project/DynamicFolderScan.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 
@@ -64,6 +65,10 @@ void DynamicFolderScan::populate(const QString &directory, const QString &relati
 void DynamicFolderScan::walk(const QString &directory, const QString &relative)
 {
     const QDir dir(directory);
+    // Its times change with every name added, removed or renamed in it; its canonical path
+    // reads every link on the way.
+    ConsultedFiles::note(directory);
+    ConsultedFiles::noteLinks(QDir::isAbsolutePath(directory) ? directory : dir.absolutePath());
     // A symbolic link back up the tree leads to a directory already walked: skip it.
     const QString canonical = dir.canonicalPath();
     if (canonical.isEmpty() || m_visited.contains(canonical))

@@ -2,6 +2,7 @@
 
 #include "expr/NumberText.h"
 #include "expr/SimpleExpressionParser.h"
+#include "foundation/ConsultedFiles.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 
@@ -254,6 +255,7 @@ QString MemoryMap::resolveSVDPath(const QString &name) const
     const QString path = expandMacros(name);
     if (QFileInfo(path).isRelative() && !m_path.isEmpty()) {
         const QString beside = QFileInfo(m_path).absoluteDir().filePath(path);
+        ConsultedFiles::note(beside);
         if (QFileInfo::exists(beside))
             return beside;
     }

@@ -1,6 +1,7 @@
 // Dependencies between projects, the build order and the up-to-date checks of build steps.
 #include "project/ProjectSystem.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "project/ProjectBuildServices.h"
 #include "properties/PropertyClass.h"
 
@@ -148,6 +149,7 @@ bool ProjectSystem::checkedUpToDate(ProjectElement *element, const PropertyClass
         // Mostly no file is named: then there is nothing to examine.
         const QString file = build.settingForExpanded(element, property, configuration);
         if (!file.isEmpty()) {
+            ConsultedFiles::note(file);
             const QFileInfo info(file);
             if (info.exists() && info.lastModified() > date) {
                 if (!quiet)

@@ -1,6 +1,7 @@
 // Reading and writing solution files (.wzp): members of ProjectSystem.
 #include "project/SolutionFile.h"
 
+#include "foundation/ConsultedFiles.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Release.h"
 #include "foundation/XMLDocument.h"
@@ -251,6 +252,7 @@ ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const Q
     const QString path = QFileInfo(fileName).isRelative() && !directory.isEmpty()
         ? directory + QLatin1Char('/') + fileName
         : fileName;
+    ConsultedFiles::note(path);
     if (!QFileInfo::exists(path) && (!notFound || !notFound->retry(path)))
         throw SolutionLoadError{path, false, QStringLiteral(" does not exist")};
     {

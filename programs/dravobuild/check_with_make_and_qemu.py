@@ -574,7 +574,11 @@ def check_teardown():
             # The compiler's temporary files have made-up names.
             results.append((code, re.sub(r"tmp\w{6}", "tmp", out), err))
         left = {}
-        for d, _, fs in os.walk(work):
+        for d, dirs, fs in os.walk(work):
+            # The stamps of up-to-date runs hold the tree's inodes and times, which no two
+            # copies share (and whether one is left depends on how long ago the tree changed).
+            if ".dravo_uptodate" in dirs:
+                dirs.remove(".dravo_uptodate")
             for f in fs:
                 path = os.path.join(d, f)
                 # Objects and archives are compared by size, the logs and dependency files whole;

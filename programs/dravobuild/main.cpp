@@ -2,11 +2,13 @@
 #include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/DravoBuildBuilder.h"
 #include "foundation/ArgParse.h"
+#include "foundation/ConsultedFiles.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Pool.h"
 #include "foundation/QTxHost.h"
 #include "foundation/UserData.h"
 #include "programs/buildrunner/CommandLineBuild.h"
+#include "programs/dravobuild/PlainBuild.h"
 #include "programs/dravobuild/Usage.h"
 #include "programs/launcher/ProgramBody.h"
 #include "project/ARMProjectSystem.h"
@@ -255,6 +257,8 @@ int run(DravoBuildArgParse &args)
     const int status = errors != 0 ? 1 : 0;
     if (errors != 0)
         std::fprintf(stderr, "There were %d build errors\n", errors);
+    // A plain build that ran nothing leaves its answer for the executable to give next time.
+    ConsultedFiles::finish(status == 0 && !builder.ranCommands());
     // The settings are not saved (see parseArguments): they too are only memory by now.
     exitWithoutTeardown(status);
     return status;
@@ -269,14 +273,22 @@ int dravoProgramBody(int argc, char **argv)
         printHelp();
         return 0;
     }
+    // Before the start-up sets anything: the stamp holds the environment the executable sees.
+    ConsultedFiles::start(argc, argv, plainBuildOptions);
     ProgramStartup startup(argc, argv);
-    return runCatchingBuildErrors([&] {
+    const int status = runCatchingBuildErrors([&] {
         ErrorReporter reporter(argv[0]);
         report = &reporter;
         DravoBuildArgParse args;
         args.parseArguments(argc, argv, startup);
+        if (args.echo || args.show || args.rebuild || args.clean || args.file.isEmpty()
+            || !args.templateName.isEmpty() || !args.typeName.isEmpty())
+            ConsultedFiles::stop();
         const int status = run(args);
         report = nullptr;
         return status;
     });
+    // A run that ended in an error left no answer to replay.
+    ConsultedFiles::finish(false);
+    return status;
 }

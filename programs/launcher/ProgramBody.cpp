@@ -83,21 +83,30 @@ int executableDirectory(char *dir, size_t size)
 
 } // namespace
 
+bool programBodyPath(const char *file, char *path, size_t size, const char *program)
+{
+    const int dir = executableDirectory(path, size);
+    if (dir < 0) {
+        if (program)
+            std::fprintf(stderr, "%s: error while loading the program body %s: cannot find the executable "
+                         "(/proc/self/exe): %s\n", program, file, std::strerror(errno));
+        return false;
+    }
+    const int length = std::snprintf(path + dir, size - size_t(dir), "%s", file);
+    if (length < 0 || size_t(dir + length) >= size) {
+        if (program)
+            std::fprintf(stderr, "%s: error while loading the program body %s: the path is too long\n", program,
+                         file);
+        return false;
+    }
+    return true;
+}
+
 int runProgramBody(const char *file, int argc, char **argv)
 {
     char path[PATH_MAX];
-    const int dir = executableDirectory(path, sizeof path);
-    if (dir < 0) {
-        std::fprintf(stderr, "%s: error while loading the program body %s: cannot find the executable "
-                     "(/proc/self/exe): %s\n", argv[0], file, std::strerror(errno));
+    if (!programBodyPath(file, path, sizeof path, argv[0]))
         return 127;
-    }
-    const int length = std::snprintf(path + dir, sizeof path - size_t(dir), "%s", file);
-    if (length < 0 || size_t(dir + length) >= sizeof path) {
-        std::fprintf(stderr, "%s: error while loading the program body %s: the path is too long\n", argv[0],
-                     file);
-        return 127;
-    }
     // An absolute path: dlopen searches nowhere. Lazy binding, as for the libraries an executable
     // names; local, as nothing else uses the body's symbols.
     void *body = dlopen(path, RTLD_LAZY | RTLD_LOCAL | (deepBinding() ? RTLD_DEEPBIND : 0));

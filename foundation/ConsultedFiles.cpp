@@ -1,0 +1,312 @@
+#include "foundation/ConsultedFiles.h"
+
+#include "foundation/Path.h"
+#include "foundation/uptodate/UpToDateStamp.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ConsultedFiles {
+namespace {
+
+struct Item {
+    std::string path;
+    UpToDateIdentity identity;
+    // stat(2) of the path, or lstat(2) of its own entry (a link read).
+    bool follow;
+};
+
+struct Recording {
+    std::string stampPath;
+    UpToDateBuffer header;
+    std::vector<Item> items;
+    std::unordered_map<std::string, size_t> index;
+    std::string output;
+    std::string cwd;
+    int64_t startNs = 0;
+    uint64_t writtenAtStart = 0;
+    bool unsure = false;
+};
+
+Recording *current = nullptr;
+
+int64_t realNow()
+{
+    struct timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The bytes this process has handed to write(2) and its kin on any descriptor (wchar of
+// /proc/self/io); false when the kernel does not count them.
+bool bytesWritten(uint64_t &count)
+{
+    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    text[n] = '\0';
+    const char *line = std::strstr(text, "wchar: ");
+    if (!line)
+        return false;
+    char *end = nullptr;
+    count = std::strtoull(line + 7, &end, 10);
+    return end && *end == '\n';
+}
+
+// File systems whose times come from this machine's clock at a step of at most a second (a
+// network or user-space file system may keep another clock, or report stale status).
+bool localFileSystem(const char *path)
+{
+    struct statfs fs;
+    if (::statfs(path, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0x858458F6: // ramfs
+    case 0x794C7630: // overlayfs
+    case 0xF2F52010: // f2fs
+    case 0x2FC12FC1: // zfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+UpToDateProbe probe(const Item &item, UpToDateIdentity &identity)
+{
+    return item.follow ? upToDateIdentityOf(item.path.c_str(), identity)
+                       : upToDateEntryIdentityOf(item.path.c_str(), identity);
+}
+
+void add(Recording &r, std::string path, const UpToDateIdentity &identity, bool known, bool follow = true)
+{
+    // One key space for both kinds: an entry's key ends in a NUL no path holds.
+    std::string key = path;
+    if (!follow)
+        key.push_back('\0');
+    const auto found = r.index.emplace(std::move(key), r.items.size());
+    if (!found.second)
+        return;
+    r.items.push_back({std::move(path), identity, follow});
+    if (!known && probe(r.items.back(), r.items.back().identity) == UpToDateProbe::Unknown)
+        r.unsure = true;
+}
+
+std::string absolute(Recording &r, const char *path)
+{
+    if (path[0] == '/')
+        return path;
+    return r.cwd + '/' + path;
+}
+
+void removeStamp(const Recording &r)
+{
+    ::unlink(r.stampPath.c_str());
+}
+
+// Whether every recorded item is old enough that a change made after the run looked at it
+// shows in its status times. The file system stamps a change with its clock, which moves in
+// steps (a tick of a few milliseconds, or a whole second where the times hold no fraction) and
+// is this machine's clock less at most a step: a time recorded a step before the run started
+// is then behind the file system's clock at every later change, which gets a later time.
+// A time within that step (or in the future) could be given again to a change made after the
+// run looked, and that change would go unseen.
+bool settled(const Recording &r)
+{
+    constexpr int64_t kStep = 100'000'000;
+    const int64_t limit = r.startNs - kStep;
+    for (const Item &item : r.items) {
+        if (!item.identity.present)
+            continue;
+        const UpToDateIdentity &id = item.identity;
+        const bool wholeSeconds = id.changed % 1000000000 == 0 || id.modified % 1000000000 == 0;
+        const int64_t bound = wholeSeconds ? limit - 2'000'000'000 : limit;
+        if (id.changed >= bound || id.modified >= bound)
+            return false;
+    }
+    return true;
+}
+
+bool onLocalFileSystems(const Recording &r)
+{
+    std::vector<uint64_t> devices;
+    for (const Item &item : r.items) {
+        const char *path = item.path.c_str();
+        std::string parent;
+        uint64_t device = item.identity.device;
+        if (!item.identity.present) {
+            // An absent path would be made on its nearest existing folder's file system.
+            parent = item.path;
+            struct stat st;
+            do {
+                const size_t slash = parent.rfind('/');
+                parent = slash == 0 || slash == std::string::npos ? std::string("/") : parent.substr(0, slash);
+            } while (::stat(parent.c_str(), &st) != 0 && parent != "/");
+            device = uint64_t(st.st_dev);
+            path = parent.c_str();
+        }
+        bool known = false;
+        for (uint64_t d : devices)
+            known = known || d == device;
+        if (known)
+            continue;
+        if (!localFileSystem(path))
+            return false;
+        devices.push_back(device);
+    }
+    return true;
+}
+
+} // namespace
+
+void noteRecorded(const QString &path)
+{
+    if (!current || path.isEmpty())
+        return;
+    const QByteArray encoded = Path::encodedName(path);
+    if (encoded.contains('\0')) {
+        current->unsure = true;
+        return;
+    }
+    add(*current, absolute(*current, encoded.constData()), UpToDateIdentity(), false);
+}
+
+void noteRecorded(const char *path, const struct stat *status)
+{
+    if (!current || !path || !*path)
+        return;
+    UpToDateIdentity identity;
+    if (status)
+        upToDateIdentityFromStatus(*status, identity);
+    add(*current, absolute(*current, path), identity, status != nullptr);
+}
+
+void noteLinksRecorded(const QString &path)
+{
+    if (!current || path.isEmpty())
+        return;
+    const QByteArray encoded = Path::encodedName(path);
+    if (encoded.contains('\0')) {
+        current->unsure = true;
+        return;
+    }
+    const std::string whole = absolute(*current, encoded.constData());
+    for (size_t slash = whole.find('/', 1); ; slash = whole.find('/', slash + 1)) {
+        add(*current, whole.substr(0, slash), UpToDateIdentity(), false, false);
+        if (slash == std::string::npos)
+            break;
+    }
+}
+
+void unsure()
+{
+    if (current)
+        current->unsure = true;
+}
+
+void printed(std::FILE *stream, const char *bytes, size_t count)
+{
+    if (!current)
+        return;
+    if (stream != stdout)
+        current->unsure = true;
+    else
+        current->output.append(bytes, count);
+}
+
+bool start(int argc, char **argv, const UpToDateOption *options)
+{
+    stop();
+    char path[PATH_MAX];
+    if (!upToDateStampPath(argc, argv, options, path, sizeof path))
+        return false;
+    // This module's own file (the body the executable loaded), as the executable names it.
+    Dl_info self;
+    if (!::dladdr(reinterpret_cast<void *>(&start), &self) || !self.dli_fname || self.dli_fname[0] != '/')
+        return false;
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd))
+        return false;
+    auto *r = new Recording;
+    r->stampPath = path;
+    r->cwd = cwd;
+    r->startNs = realNow();
+    if (!upToDateHeader(r->header, argc, argv, self.dli_fname) || !bytesWritten(r->writtenAtStart)) {
+        // Without this, a later start could not tell the run from another: none replays.
+        ::unlink(path);
+        delete r;
+        return false;
+    }
+    current = r;
+    recording = true;
+    // Qt reads the local time zone for dates and times.
+    noteRecorded("/etc/localtime", nullptr);
+    return true;
+}
+
+void stop()
+{
+    recording = false;
+    delete current;
+    current = nullptr;
+}
+
+void finish(bool upToDate)
+{
+    if (!current)
+        return;
+    Recording &r = *current;
+    recording = false;
+    bool keep = upToDate && !r.unsure;
+    if (keep) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        uint64_t written = 0;
+        keep = bytesWritten(written) && written - r.writtenAtStart == r.output.size();
+    }
+    // Unchanged since first looked at: neither this run nor another wrote any of them meanwhile.
+    for (size_t i = 0; keep && i < r.items.size(); ++i) {
+        UpToDateIdentity now;
+        keep = probe(r.items[i], now) != UpToDateProbe::Unknown && now == r.items[i].identity;
+    }
+    keep = keep && settled(r) && onLocalFileSystems(r);
+    if (keep) {
+        UpToDateBuffer &content = r.header;
+        for (const Item &item : r.items) {
+            content.append(item.follow ? "F " : "L ");
+            content.appendIdentity(&item.identity);
+            content.appendField(item.path.data(), item.path.size());
+        }
+        content.append("O ");
+        content.appendField(r.output.data(), r.output.size());
+        keep = upToDateWriteStamp(r.stampPath.c_str(), content);
+        // The stamp's own time is the clock its file system keeps: one behind this machine's
+        // clock (a file server's) would make the step test above meaningless.
+        UpToDateIdentity stamp;
+        keep = keep && upToDateIdentityOf(r.stampPath.c_str(), stamp) == UpToDateProbe::Present
+            && stamp.modified >= r.startNs - 10'000'000;
+    }
+    if (!keep)
+        removeStamp(r);
+    stop();
+}
+
+} // namespace ConsultedFiles

@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""A no-op dravobuild answered from its stamp, against strace and the GNU ARM tool chain.
+
+    check_uptodate_stamp.py DRAVOBUILD BUILD_DIR SOURCE_DIR
+
+The fixture: a solution of a library (two sources, a shared header, a dynamic folder of
+sources) and an executable that links it against the board's memory map, built with
+arm-none-eabi-gcc by dravobuild itself, with a settings file in the user's folder.
+
+- Completeness: a no-op run of the body under `strace -f -y -e trace=%file` consults no path
+  that its stamp does not hold, but for the explicit list of system paths below (libraries,
+  locale, /proc, /sys, /dev, the program's own files and the folders of its path).
+- Replay: the next start prints exactly the bytes and status of the run that wrote the stamp
+  and never loads the body (strace shows no open of dravobuild.body.so).
+- Every change in CASES makes the next start run the body; where the change makes work, the
+  tool chain really runs (the step's "Compiling"/"Linking" line) and the object or program is
+  made anew; afterwards the tree comes back to a replayed no-op.
+- A damaged stamp (cut short, a byte changed, a header changed) is never replayed, and the
+  body's answer is right; a start with -echo, -show or -rebuild never replays.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+DRAVOBUILD, BUILD, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
+FAILURES = []
+HEAD = "<!DOCTYPE DravoOmbrel_Project_File>\n"
+CONFIG = "THUMB Debug"
+
+for tool in ("strace", "arm-none-eabi-gcc"):
+    if not shutil.which(tool):
+        print(f"{tool} is missing: install it (scripts/install-deps)")
+        sys.exit(1)
+
+
+def fail(text):
+    FAILURES.append(text)
+    print("FAIL:", text)
+
+
+COMMON = ('arm_core_type="Cortex-M3" arm_gcc_target="arm-unknown-eabi" link_IOLibraryName="none" '
+          'linker_DebugIO_enabled="No" linker_printf_enabled="No" linker_scanf_enabled="No" '
+          'link_use_multi_threaded_libraries="No" arm_use_gcc_libraries="Yes" c_ignore_includes="No" '
+          'build_quietly="Yes" gcc_optimization_level="Level 1" c_user_include_directories="$(SolutionDir)/include" '
+          'linker_memory_map_file="$(OmbrelDir)/targets/lm3s6965evb_memory_map.xml"')
+
+
+def solution(level="Level 1"):
+    return (HEAD + '<solution Name="s" target="8" version="2">\n'
+            f'  <configuration Name="{CONFIG}"/>\n'
+            f'  <configuration Name="Common" {COMMON.replace("Level 1", level)}/>\n'
+            '  <project Name="lib">\n'
+            '    <configuration Name="Common" project_directory="lib" project_type="Library"/>\n'
+            '    <file file_name="a.c"/>\n    <file file_name="b.c"/>\n'
+            '    <folder Name="more" path="more" filter="*.c" recurse="No"/>\n'
+            '  </project>\n'
+            '  <project Name="app">\n'
+            '    <configuration Name="Common" project_directory="app" project_type="Executable" '
+            'project_dependencies="lib"/>\n'
+            '    <file file_name="main.c"/>\n    <file file_name="startup.s"/>\n'
+            '  </project>\n'
+            '</solution>\n')
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+class Tree:
+    def __init__(self, work, program):
+        self.work = work
+        self.home = os.path.join(work, "home")
+        self.env = dict(os.environ, HOME=self.home, LC_ALL="C",
+                        DRAVOWORKS_ROOT_USER_DIR=os.path.join(self.home, ".user"))
+        self.program = program
+
+    def path(self, *parts):
+        return os.path.join(self.work, *parts)
+
+    def run(self, extra=(), env=None, trace=None):
+        """(status, stdout bytes, stderr bytes, whether the body was loaded)."""
+        args = self.arguments(extra)
+        log = trace or os.path.join(self.work, "..", "open.log")
+        command = ["strace", "-f", "-y", "-s", "4096", "-o", log,
+                   "-e", "trace=%file" if trace else "trace=openat", self.program, *args]
+        p = subprocess.run(command, cwd=self.work, env=env or self.env, capture_output=True, timeout=600)
+        with open(log, errors="replace") as f:
+            loaded = "dravobuild.body.so" in "".join(l for l in f if "openat(" in l and "= -1" not in l)
+        return p.returncode, p.stdout, p.stderr, loaded
+
+    def stamps(self):
+        folder = self.path(".dravo_uptodate")
+        return sorted(os.path.join(folder, n) for n in os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def stamp(self, extra=()):
+        """The stamp's path for these arguments: the 64-bit FNV-1a hash of the working
+        directory and each argument, each ended by a NUL, in 16 hex digits."""
+        h = 0xcbf29ce484222325
+        for word in [self.work, self.program, *self.arguments(extra)]:
+            for c in os.fsencode(word) + b"\0":
+                h = ((h ^ c) * 0x100000001b3) & 0xffffffffffffffff
+        return self.path(".dravo_uptodate", f"{h:016x}")
+
+    @staticmethod
+    def arguments(extra=()):
+        return ["-ombreldir", BUILD, "-config", CONFIG, *extra, "s.wzp"]
+
+    def settle(self, extra=(), env=None):
+        """Runs until a start replays (a changed tree takes a run or two to leave a stamp: the
+        first may write the kept dependency lists, and a file changed within the last tenth
+        of a second is never stamped). Returns the run that wrote the stamp and the replay."""
+        wrote = None
+        for _ in range(6):
+            time.sleep(0.25)
+            r = self.run(extra, env)
+            if not r[3]:
+                return wrote, r
+            wrote = r
+        return wrote, None
+
+
+def stamp_items(stamp):
+    """{path: found} of the consulted paths a stamp holds ("F" and "L" lines), by its format."""
+    data = open(stamp, "rb").read()
+    items, at = {}, 0
+    while True:
+        starts = [i for i in (data.find(b"\nF ", at), data.find(b"\nL ", at)) if i >= 0]
+        if not starts:
+            return items
+        at = min(starts)
+        line_end = data.index(b"\n", at + 1)
+        words = data[at + 1:line_end].split(b" ")
+        length = int(words[-1])
+        items[os.fsdecode(data[line_end + 1:line_end + 1 + length])] = words[1] != b"-"
+        at = line_end + 1 + length
+
+
+# Paths the body consults that no stamp needs to hold: the system's libraries and locale, the
+# kernel's files, the program's own files (the stamp holds their identities) and the folders on
+# the program's path that Qt resolves for its own directory.
+def ignored(path, tree, held):
+    system = ("/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/", "/usr/share/locale/", "/usr/share/zoneinfo/",
+              "/proc/", "/sys/", "/dev/", "/etc/ld.so.")
+    if path.startswith(system) or path in ("/etc/ld.so.preload", "/usr/lib/locale", "/"):
+        return True
+    own = (os.path.realpath(tree.program), os.path.realpath(tree.program) + ".body.so",
+           os.path.join(os.path.dirname(os.path.realpath(tree.program)), "dravobuild.body.so"))
+    if path in own:
+        return True
+    exe_dir = os.path.dirname(os.path.realpath(tree.program))
+    if path == exe_dir or exe_dir.startswith(path + "/"):
+        return True
+    # The writer looks for the file system an absent path would be made on: its nearest folder.
+    if any(not found and p.startswith(path + "/") for p, found in held.items()):
+        return True
+    return path.startswith(tree.path(".dravo_uptodate"))
+
+
+CALL = re.compile(r'^\d+\s+(\w+)\((.*)')
+ARG = re.compile(r'^(?:(AT_FDCWD|-?\d+)(?:<([^>]*)>)?,\s*)?"((?:[^"\\]|\\.)*)"')
+
+
+def consulted(log, tree):
+    """Every path named by a file call of the log, made absolute against the descriptor's path
+    (strace -y) or the working directory."""
+    found = set()
+    with open(log, errors="replace") as f:
+        for line in f:
+            m = CALL.match(line)
+            if not m or m.group(1) in ("execve", "getcwd"):
+                continue
+            a = ARG.match(m.group(2))
+            if not a:
+                continue
+            fd, fd_path, name = a.groups()
+            name = name.encode().decode("unicode_escape")
+            if not name:
+                continue
+            if name.startswith("/"):
+                path = name
+            elif fd and fd != "AT_FDCWD" and fd_path:
+                path = os.path.join(fd_path, name)
+            else:
+                path = os.path.join(tree.work, name)
+            found.add(os.path.normpath(path))
+    return found
+
+
+def build_fixture(work, program):
+    tree = Tree(work, program)
+    write(tree.path("s.wzp"), solution())
+    write(tree.path("include", "h.h"), "#define H 3\n")
+    write(tree.path("lib", "a.c"), '#include "h.h"\nint a(int x) { return x + H; }\n')
+    write(tree.path("lib", "b.c"), "int b(int x) { return x * 2; }\n")
+    write(tree.path("lib", "more", "c.c"), "int c(int x) { return x - 1; }\n")
+    write(tree.path("app", "main.c"), '#include "h.h"\nint a(int); int b(int); int c(int);\n'
+          'volatile int sink;\nint main(void) { sink = a(H) + b(2) + c(1); return 0; }\n')
+    shutil.copy(os.path.join(SOURCE, "examples", "hello-cm3", "startup.s"), tree.path("app"))
+    write(os.path.join(tree.home, ".user", "settings.xml"),
+          '<?xml version="1.0"?>\n<settings>\n  <setting name="Environment/Internet/Check Packages">No</setting>\n'
+          '</settings>\n')
+    code, out, err, _ = tree.run()
+    if code != 0 or b"Linking" not in out:
+        fail(f"fixture: the first build failed: status {code}\n{out.decode()[-3000:]}{err.decode()[-3000:]}")
+        return None
+    return tree
+
+
+def check_complete_and_replayed(tree):
+    wrote, replay = tree.settle()
+    if not replay:
+        fail("no replay: the no-op build never left a stamp")
+        return
+    stamps = tree.stamps()
+    if stamps != [tree.stamp()]:
+        fail(f"expected the one stamp {tree.stamp()}, found {stamps}")
+        return
+    # The run that writes the stamp, under strace: every path it consults is in the stamp.
+    os.unlink(stamps[0])
+    log = os.path.join(tree.work, "..", "file.log")
+    traced = tree.run(trace=log)
+    if not traced[3] or not os.path.exists(tree.stamp()):
+        fail(f"the traced no-op run did not write a stamp again (body loaded: {traced[3]}) {traced} {tree.stamps()}")
+        return
+    held = stamp_items(tree.stamp())
+    missing = sorted(p for p in consulted(log, tree) if not ignored(p, tree, held) and p not in held)
+    if missing:
+        fail("consulted and not in the stamp:\n  " + "\n  ".join(missing))
+    for needed in (tree.path("s.wzp"), tree.path("include", "h.h"), tree.path("lib", "more"),
+                   tree.path("app", CONFIG, ".dravo_commands"), os.path.join(tree.home, ".user", "settings.xml"),
+                   os.path.join(BUILD, "targets", "lm3s6965evb_memory_map.xml")):
+        if os.path.normpath(needed) not in held:
+            fail(f"the stamp does not hold {needed}")
+    again = tree.run()
+    if again[3]:
+        fail("the start after the traced run loaded the body")
+    if again[:3] != traced[:3]:
+        fail(f"replayed {again[:3]!r}, the body printed {traced[:3]!r}")
+
+
+def touch_later(path):
+    st = os.stat(path)
+    os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns + 5_000_000_000))
+
+
+def append_dependency(tree):
+    # The dependency file of a.o names one more header, newer than the object.
+    extra = tree.path("include", "extra.h")
+    write(extra, "#define EXTRA 1\n")
+    touch_later(extra)
+    depends = tree.path("lib", CONFIG, "a.d")
+    with open(depends) as f:
+        text = f.read().rstrip("\n")
+    write(depends, text + " \\\n " + extra + "\n")
+
+
+def rebuilt_program(tree):
+    # A copy of the program with a body built anew (a copy: a new file at the same path).
+    body = os.path.join(os.path.dirname(tree.program), "dravobuild.body.so")
+    shutil.copy(body, body + ".new")
+    os.replace(body + ".new", body)
+
+
+def edit_settings(tree):
+    write(os.path.join(tree.home, ".user", "settings.xml"),
+          '<?xml version="1.0"?>\n<settings>\n  <setting name="Environment/Internet/Check Packages">Yes</setting>\n'
+          '</settings>\n')
+
+
+# Each change, what it does to the tree, and the output lines its run must hold (the work done
+# with the tool chain) and the files made anew.
+CASES = [
+    ("edited source", lambda t: write(t.path("lib", "b.c"), "int b(int x) { return x * 3; }\n"),
+     [b"Compiling b.c", b"Linking"], [("lib", CONFIG, "b.o")]),
+    ("edited header", lambda t: write(t.path("include", "h.h"), "#define H 4\n"),
+     [b"Compiling a.c", b"Compiling main.c"], [("lib", CONFIG, "a.o"), ("app", CONFIG, "main.o")]),
+    ("edited dependency file", append_dependency, [b"Compiling a.c"], [("lib", CONFIG, "a.o")]),
+    ("edited solution file", lambda t: write(t.path("s.wzp"), solution("Level 2")),
+     [b"Compiling a.c", b"Compiling main.c", b"Linking"], [("app", CONFIG, "main.o")]),
+    ("edited settings value", edit_settings, [], []),
+    ("environment variable", None, [], []),
+    ("command-line macro", None, [], []),
+    ("removed output", lambda t: os.unlink(t.path("lib", CONFIG, "c.o")), [b"Compiling c.c"],
+     [("lib", CONFIG, "c.o")]),
+    ("touched, same content", lambda t: touch_later(t.path("lib", "a.c")), [b"Compiling a.c"],
+     [("lib", CONFIG, "a.o")]),
+    ("new file in a listed folder", lambda t: write(t.path("lib", "more", "d.c"), "int d(int x) { return x; }\n"),
+     [b"Compiling d.c"], [("lib", CONFIG, "d.o")]),
+    ("rebuilt dravobuild", rebuilt_program, [], []),
+]
+
+
+def check_cases(tree):
+    for name, change, lines, made in CASES:
+        extra, env = (), None
+        if name == "environment variable":
+            env = dict(tree.env, PATH=tree.env.get("PATH", "") + ":/nonexistent")
+        elif name == "command-line macro":
+            extra = ("-D", "Flavour=plain")
+            # That start's own stamp first, then the same macro with another value.
+            if not tree.settle(extra)[1]:
+                fail(f"{name}: the start with the macro never replayed")
+                continue
+            extra = ("-D", "Flavour=other")
+        else:
+            change(tree)
+        before = {m: os.stat(tree.path(*m)).st_mtime_ns if os.path.exists(tree.path(*m)) else None for m in made}
+        code, out, err, loaded = tree.run(extra, env)
+        if not loaded:
+            fail(f"{name}: replayed the stamp instead of running the body")
+        if code != 0:
+            fail(f"{name}: status {code}\n{out.decode()}{err.decode()}")
+        for line in lines:
+            if line not in out:
+                fail(f"{name}: no {line.decode()!r} in\n{out.decode()}")
+        for m, then in before.items():
+            if not os.path.exists(tree.path(*m)) or os.stat(tree.path(*m)).st_mtime_ns == then:
+                fail(f"{name}: {os.path.join(*m)} was not made anew")
+        # Back to a replayed no-op, with the body's answer.
+        wrote, replay = tree.settle(extra, env)
+        if not replay:
+            fail(f"{name}: the tree never came back to a replayed no-op")
+        elif wrote and replay[:3] != wrote[:3]:
+            fail(f"{name}: replayed {replay[:3]!r}, the body printed {wrote[:3]!r}")
+        elif re.search(rb"Compiling|Assembling|Linking|Archiving", replay[1]):
+            fail(f"{name}: the replayed no-op shows work: {replay[1]!r}")
+
+
+def check_damaged_and_options(tree):
+    wrote, replay = tree.settle()
+    stamp = tree.stamp()
+    if not replay or not os.path.exists(stamp):
+        fail("damaged stamps: no stamp to damage")
+        return
+    good = open(stamp, "rb").read()
+    damages = [
+        ("cut short", good[:len(good) // 2]),
+        ("last byte dropped", good[:-1]),
+        ("a byte of a path changed", good.replace(b"/lib/", b"/lub/", 1)),
+        ("a byte of the output changed", good.replace(b'Building "', b'Building "X', 1)),
+        ("empty", b""),
+        ("another format", good.replace(b"dravo-uptodate 1", b"dravo-uptodate 2", 1)),
+    ]
+    for name, data in damages:
+        with open(stamp, "wb") as f:
+            f.write(data)
+        code, out, err, loaded = tree.run()
+        if not loaded or (code, out, err) != replay[:3]:
+            fail(f"damaged stamp ({name}): body loaded {loaded}, {(code, out, err)!r} against {replay[:3]!r}")
+        tree.settle()
+    for option in (["-echo"], ["-show"], ["-rebuild"]):
+        # The stamp of these arguments is beside this one: the start must never take it.
+        plain = tree.stamps()
+        code, out, err, loaded = tree.run(option)
+        if not loaded:
+            fail(f"{option[0]}: replayed a stamp")
+        if option == ["-rebuild"] and b"Compiling a.c" not in out:
+            fail(f"-rebuild: nothing compiled:\n{out.decode()}")
+        if option != ["-rebuild"] and tree.stamps() != plain:
+            fail(f"{option[0]}: left a stamp of its own: {tree.stamps()}")
+
+
+def main():
+    base = tempfile.mkdtemp(prefix="dravobuild-stamp-")
+    try:
+        # The program and its body copied beside the tree: the rebuilt-program case replaces
+        # the copy, never the build's own files.
+        bin_dir = os.path.join(base, "bin")
+        os.makedirs(bin_dir)
+        for name in ("dravobuild", "dravobuild.body.so"):
+            shutil.copy2(os.path.join(os.path.dirname(DRAVOBUILD), name), bin_dir)
+        tree = build_fixture(os.path.join(base, "tree"), os.path.join(bin_dir, "dravobuild"))
+        if tree:
+            check_complete_and_replayed(tree)
+            check_cases(tree)
+            check_damaged_and_options(tree)
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+    if FAILURES:
+        print(f"{len(FAILURES)} problems")
+        return 1
+    print("all checks agree")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
