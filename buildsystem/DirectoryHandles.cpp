@@ -108,11 +108,14 @@ int DirectoryHandles::openForReading(QStringView path)
 {
     size_t last = 0;
     const int directory = directoryOf(path, last);
-    ConsultedFiles::note(m_name.c_str(), nullptr);
     int fd;
     do
         fd = ::openat(directory, m_name.c_str() + last, O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
+    if (ConsultedFiles::recording) {
+        struct stat info;
+        ConsultedFiles::note(m_name.c_str(), fd >= 0 && ::fstat(fd, &info) == 0 ? &info : nullptr);
+    }
     return fd;
 }
 

@@ -13,24 +13,34 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <algorithm>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace ConsultedFiles {
 namespace {
 
 struct Item {
-    std::string path;
+    // In the recording's arena, ended by a NUL.
+    std::string_view path;
     UpToDateIdentity identity;
     // stat(2) of the path, or lstat(2) of its own entry (a link read).
     bool follow;
 };
 
+// A no-op build notes each of its thousands of paths several times: the items are found again
+// through an open-addressed table of their indices, and their texts live in a few large blocks.
 struct Recording {
     std::string stampPath;
     UpToDateBuffer header;
     std::vector<Item> items;
-    std::unordered_map<std::string, size_t> index;
+    // 1 + the index of an item, 0 for a free slot; never more than half full.
+    std::vector<uint32_t> table;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char *room = nullptr;
+    size_t left = 0;
+    std::string relative;
     std::string output;
     std::string cwd;
     int64_t startNs = 0;
@@ -92,29 +102,63 @@ bool localFileSystem(const char *path)
 
 UpToDateProbe probe(const Item &item, UpToDateIdentity &identity)
 {
-    return item.follow ? upToDateIdentityOf(item.path.c_str(), identity)
-                       : upToDateEntryIdentityOf(item.path.c_str(), identity);
+    return item.follow ? upToDateIdentityOf(item.path.data(), identity)
+                       : upToDateEntryIdentityOf(item.path.data(), identity);
 }
 
-void add(Recording &r, std::string path, const UpToDateIdentity &identity, bool known, bool follow = true)
+size_t slotOf(std::string_view path, bool follow, size_t mask)
 {
-    // One key space for both kinds: an entry's key ends in a NUL no path holds.
-    std::string key = path;
-    if (!follow)
-        key.push_back('\0');
-    const auto found = r.index.emplace(std::move(key), r.items.size());
-    if (!found.second)
-        return;
-    r.items.push_back({std::move(path), identity, follow});
+    return (std::hash<std::string_view>()(path) ^ (follow ? 0 : 0x9e3779b97f4a7c15ull)) & mask;
+}
+
+std::string_view store(Recording &r, std::string_view text)
+{
+    if (r.left < text.size() + 1) {
+        const size_t size = std::max<size_t>(size_t(1) << 16, text.size() + 1);
+        r.blocks.push_back(std::make_unique<char[]>(size));
+        r.room = r.blocks.back().get();
+        r.left = size;
+    }
+    char *at = r.room;
+    std::memcpy(at, text.data(), text.size());
+    at[text.size()] = '\0';
+    r.room += text.size() + 1;
+    r.left -= text.size() + 1;
+    return std::string_view(at, text.size());
+}
+
+void add(Recording &r, std::string_view path, const UpToDateIdentity &identity, bool known, bool follow = true)
+{
+    if (2 * (r.items.size() + 1) > r.table.size()) {
+        r.table.assign(std::max<size_t>(1024, 2 * r.table.size()), 0);
+        const size_t mask = r.table.size() - 1;
+        for (size_t k = 0; k < r.items.size(); ++k) {
+            size_t i = slotOf(r.items[k].path, r.items[k].follow, mask);
+            while (r.table[i])
+                i = (i + 1) & mask;
+            r.table[i] = uint32_t(k + 1);
+        }
+    }
+    const size_t mask = r.table.size() - 1;
+    size_t i = slotOf(path, follow, mask);
+    for (; r.table[i]; i = (i + 1) & mask) {
+        const Item &item = r.items[r.table[i] - 1];
+        if (item.follow == follow && item.path == path)
+            return;
+    }
+    r.table[i] = uint32_t(r.items.size() + 1);
+    r.items.push_back({store(r, path), identity, follow});
     if (!known && probe(r.items.back(), r.items.back().identity) == UpToDateProbe::Unknown)
         r.unsure = true;
 }
 
-std::string absolute(Recording &r, const char *path)
+// path, made absolute against the working directory (valid until the next call).
+std::string_view absolute(Recording &r, const char *path)
 {
     if (path[0] == '/')
         return path;
-    return r.cwd + '/' + path;
+    r.relative.assign(r.cwd).append(1, '/').append(path);
+    return r.relative;
 }
 
 void removeStamp(const Recording &r)
@@ -137,7 +181,8 @@ bool settled(const Recording &r)
         if (!item.identity.present)
             continue;
         const UpToDateIdentity &id = item.identity;
-        const bool wholeSeconds = id.changed % 1000000000 == 0 || id.modified % 1000000000 == 0;
+        // Only the status change time is always the file system's clock (utime sets the other).
+        const bool wholeSeconds = id.changed % 1000000000 == 0;
         const int64_t bound = wholeSeconds ? limit - 2'000'000'000 : limit;
         if (id.changed >= bound || id.modified >= bound)
             return false;
@@ -149,12 +194,12 @@ bool onLocalFileSystems(const Recording &r)
 {
     std::vector<uint64_t> devices;
     for (const Item &item : r.items) {
-        const char *path = item.path.c_str();
+        const char *path = item.path.data();
         std::string parent;
         uint64_t device = item.identity.device;
         if (!item.identity.present) {
             // An absent path would be made on its nearest existing folder's file system.
-            parent = item.path;
+            parent = std::string(item.path);
             struct stat st;
             do {
                 const size_t slash = parent.rfind('/');
@@ -208,7 +253,7 @@ void noteLinksRecorded(const QString &path)
         current->unsure = true;
         return;
     }
-    const std::string whole = absolute(*current, encoded.constData());
+    const std::string whole(absolute(*current, encoded.constData()));
     for (size_t slash = whole.find('/', 1); ; slash = whole.find('/', slash + 1)) {
         add(*current, whole.substr(0, slash), UpToDateIdentity(), false, false);
         if (slash == std::string::npos)
@@ -282,11 +327,8 @@ void finish(bool upToDate)
         uint64_t written = 0;
         keep = bytesWritten(written) && written - r.writtenAtStart == r.output.size();
     }
-    // Unchanged since first looked at: neither this run nor another wrote any of them meanwhile.
-    for (size_t i = 0; keep && i < r.items.size(); ++i) {
-        UpToDateIdentity now;
-        keep = probe(r.items[i], now) != UpToDateProbe::Unknown && now == r.items[i].identity;
-    }
+    // No item is looked at again here: each holds what the run saw first, so anything changed
+    // since (by this run or another program) fails the next start's comparison.
     keep = keep && settled(r) && onLocalFileSystems(r);
     if (keep) {
         UpToDateBuffer &content = r.header;

@@ -55,9 +55,9 @@ bool start(int argc, char **argv, const UpToDateOption *options);
 // Stops recording, whatever the run did after start.
 void stop();
 // Ends the recorded run. upToDate: it ran no command and ends with status 0; the stamp is then
-// written when nothing made the run unsure, everything it consulted is unchanged since it first
-// looked, nothing was written but what passed through printed, and no consulted file changed
-// so recently that a change within the file system's clock step could go unseen. Otherwise the
+// written when nothing made the run unsure, nothing was written but what passed through
+// printed, and no consulted file changed so recently that a change within the file system's
+// clock step could go unseen; it holds what the run saw when it first looked. Otherwise the
 // stamp of these arguments is removed. Never fails: a stamp not written costs only time.
 void finish(bool upToDate);
 
