@@ -5,16 +5,17 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
-#include <string>
-#include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -220,6 +221,13 @@ bool onLocalFileSystems(const Recording &r)
     return true;
 }
 
+int noteLibrary(dl_phdr_info *info, size_t, void *recording)
+{
+    if (info->dlpi_name && info->dlpi_name[0] == '/')
+        add(*static_cast<Recording *>(recording), info->dlpi_name, UpToDateIdentity(), false);
+    return 0;
+}
+
 } // namespace
 
 void noteRecorded(const QString &path)
@@ -302,8 +310,11 @@ bool start(int argc, char **argv, const UpToDateOption *options)
     }
     current = r;
     recording = true;
-    // Qt reads the local time zone for dates and times.
+    // Qt reads the local time zone for dates and times. The loader's cache and preload list
+    // decide which libraries load (those are noted as the run ends).
     noteRecorded("/etc/localtime", nullptr);
+    noteRecorded("/etc/ld.so.cache", nullptr);
+    noteRecorded("/etc/ld.so.preload", nullptr);
     return true;
 }
 
@@ -329,7 +340,11 @@ void finish(bool upToDate)
     }
     // No item is looked at again here: each holds what the run saw first, so anything changed
     // since (by this run or another program) fails the next start's comparison.
-    keep = keep && settled(r) && onLocalFileSystems(r);
+    // The libraries loaded by now (Qt, the C and C++ run-time libraries, any opened on use)
+    // are the program as much as its body is.
+    if (keep)
+        ::dl_iterate_phdr(noteLibrary, &r);
+    keep = keep && !r.unsure && settled(r) && onLocalFileSystems(r);
     if (keep) {
         UpToDateBuffer &content = r.header;
         for (const Item &item : r.items) {

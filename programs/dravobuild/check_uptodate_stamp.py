@@ -141,13 +141,20 @@ def stamp_items(stamp):
         at = line_end + 1 + length
 
 
-# Paths the body consults that no stamp needs to hold: the system's libraries and locale, the
-# kernel's files, the program's own files (the stamp holds their identities) and the folders on
-# the program's path that Qt resolves for its own directory.
-def ignored(path, tree, held):
-    system = ("/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/", "/usr/share/locale/", "/usr/share/zoneinfo/",
-              "/proc/", "/sys/", "/dev/", "/etc/ld.so.")
-    if path.startswith(system) or path in ("/etc/ld.so.preload", "/usr/lib/locale", "/"):
+# Paths the body consults that no stamp needs to hold: the locale's and the character sets'
+# files (named by the environment's LANG and LC_*, which the stamp's hash holds), the kernel's
+# files, the loader's probes for libraries where none is (the libraries loaded are held), the
+# program's own files (the stamp holds their identities) and the folders on the program's path
+# that Qt resolves for its own directory.
+SYSTEM = ("/usr/share/locale/", "/usr/lib/locale/", "/usr/lib/x86_64-linux-gnu/gconv/", "/proc/", "/sys/",
+          "/dev/")
+LIBRARIES = ("/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/")
+
+
+def ignored(path, found, tree, held):
+    if path.startswith(SYSTEM) or path in ("/usr/lib/locale", "/"):
+        return True
+    if path.startswith(LIBRARIES) and not found:
         return True
     own = (os.path.realpath(tree.program), os.path.realpath(tree.program) + ".body.so",
            os.path.join(os.path.dirname(os.path.realpath(tree.program)), "dravobuild.body.so"))
@@ -167,9 +174,9 @@ ARG = re.compile(r'^(?:(AT_FDCWD|-?\d+)(?:<([^>]*)>)?,\s*)?"((?:[^"\\]|\\.)*)"')
 
 
 def consulted(log, tree):
-    """Every path named by a file call of the log, made absolute against the descriptor's path
-    (strace -y) or the working directory."""
-    found = set()
+    """{path: whether a call found it} for every path named by a file call of the log, made
+    absolute against the descriptor's path (strace -y) or the working directory."""
+    found = {}
     with open(log, errors="replace") as f:
         for line in f:
             m = CALL.match(line)
@@ -188,7 +195,8 @@ def consulted(log, tree):
                 path = os.path.join(fd_path, name)
             else:
                 path = os.path.join(tree.work, name)
-            found.add(os.path.normpath(path))
+            path = os.path.normpath(path)
+            found[path] = found.get(path, False) or "= -1 " not in line
     return found
 
 
@@ -229,7 +237,8 @@ def check_complete_and_replayed(tree):
         fail(f"the traced no-op run did not write a stamp again (body loaded: {traced[3]}) {traced} {tree.stamps()}")
         return
     held = stamp_items(tree.stamp())
-    missing = sorted(p for p in consulted(log, tree) if not ignored(p, tree, held) and p not in held)
+    missing = sorted(p for p, found in consulted(log, tree).items()
+                     if not ignored(p, found, tree, held) and p not in held)
     if missing:
         fail("consulted and not in the stamp:\n  " + "\n  ".join(missing))
     for needed in (tree.path("s.wzp"), tree.path("include", "h.h"), tree.path("lib", "more"),
