@@ -4,7 +4,8 @@
     check_uptodate_stamp.py DRAVOBUILD BUILD_DIR SOURCE_DIR
 
 The fixture: a solution of a library (two sources, a shared header, a dynamic folder of
-sources) and an executable that links it against the board's memory map, built with
+sources) and, in a project file it imports, an executable that links the library against the
+board's memory map, built with
 arm-none-eabi-gcc by dravobuild itself, with a settings file in the user's folder.
 
 - Completeness: a no-op run of the body under `strace -f -y -e trace=%file` consults no path
@@ -58,9 +59,16 @@ def solution(level="Level 1"):
             '    <file file_name="a.c"/>\n    <file file_name="b.c"/>\n'
             '    <folder Name="more" path="more" filter="*.c" recurse="No"/>\n'
             '  </project>\n'
+            '  <import file_name="app.wzp"/>\n'
+            '</solution>\n')
+
+
+def app_project(extra=""):
+    """The executable's own project file, which the solution imports."""
+    return (HEAD + '<solution Name="apps" target="8" version="2">\n'
             '  <project Name="app">\n'
             '    <configuration Name="Common" project_directory="app" project_type="Executable" '
-            'project_dependencies="lib"/>\n'
+            f'project_dependencies="lib"{extra}/>\n'
             '    <file file_name="main.c"/>\n    <file file_name="startup.s"/>\n'
             '  </project>\n'
             '</solution>\n')
@@ -203,6 +211,7 @@ def consulted(log, tree):
 def build_fixture(work, program):
     tree = Tree(work, program)
     write(tree.path("s.wzp"), solution())
+    write(tree.path("app.wzp"), app_project())
     write(tree.path("include", "h.h"), "#define H 3\n")
     write(tree.path("lib", "a.c"), '#include "h.h"\nint a(int x) { return x + H; }\n')
     write(tree.path("lib", "b.c"), "int b(int x) { return x * 2; }\n")
@@ -241,7 +250,7 @@ def check_complete_and_replayed(tree):
                      if not ignored(p, found, tree, held) and p not in held)
     if missing:
         fail("consulted and not in the stamp:\n  " + "\n  ".join(missing))
-    for needed in (tree.path("s.wzp"), tree.path("include", "h.h"), tree.path("lib", "more"),
+    for needed in (tree.path("s.wzp"), tree.path("app.wzp"), tree.path("include", "h.h"), tree.path("lib", "more"),
                    tree.path("app", CONFIG, ".dravo_commands"), os.path.join(tree.home, ".user", "settings.xml"),
                    os.path.join(BUILD, "targets", "lm3s6965evb_memory_map.xml")):
         if os.path.normpath(needed) not in held:
@@ -292,6 +301,9 @@ CASES = [
     ("edited dependency file", append_dependency, [b"Compiling a.c"], [("lib", CONFIG, "a.o")]),
     ("edited solution file", lambda t: write(t.path("s.wzp"), solution("Level 2")),
      [b"Compiling a.c", b"Compiling main.c", b"Linking"], [("app", CONFIG, "main.o")]),
+    ("edited imported project file",
+     lambda t: write(t.path("app.wzp"), app_project(' c_preprocessor_definitions="FLAVOUR=2"')),
+     [b"Compiling main.c", b"Linking"], [("app", CONFIG, "main.o")]),
     ("edited settings value", edit_settings, [], []),
     ("environment variable", None, [], []),
     ("command-line macro", None, [], []),

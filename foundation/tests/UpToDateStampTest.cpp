@@ -1,0 +1,268 @@
+#include "foundation/uptodate/UpToDateStamp.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const UpToDateOption options[] = {{"-config", true}, {"-verbose", false}, {nullptr, false}};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A new file renamed over path: another inode, whatever the clock's step.
+void replaceFile(const QString &path, const QByteArray &bytes)
+{
+    writeFile(path + QStringLiteral(".new"), bytes);
+    ASSERT_EQ(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()),
+              0);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// upToDateReplay's status and what it wrote on standard output (through a pipe in place of
+// descriptor 1).
+std::pair<int, std::string> replay(int argc, char **argv, const char *body)
+{
+    std::fflush(stdout);
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {-2, {}};
+    const int saved = ::dup(1);
+    ::dup2(pipeEnds[1], 1);
+    ::close(pipeEnds[1]);
+    const int status = upToDateReplay(argc, argv, options, body);
+    ::dup2(saved, 1);
+    ::close(saved);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, size_t(n));
+    ::close(pipeEnds[0]);
+    return {status, out};
+}
+
+// A stamped start in a scratch folder: "prog -config Debug <dir>/s.wzp", an input file that
+// exists, one that does not, and the output "hello\n".
+class Stamped : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        solution = (dir.path() + QStringLiteral("/s.wzp")).toStdString();
+        input = dir.path() + QStringLiteral("/input.c");
+        body = dir.path() + QStringLiteral("/body.so");
+        writeFile(input, "int x;\n");
+        writeFile(body, "body");
+        words = {"prog", "-config", "Debug", solution};
+        ASSERT_TRUE(write());
+    }
+
+    std::vector<char *> argv()
+    {
+        std::vector<char *> out;
+        for (std::string &w : words)
+            out.push_back(w.data());
+        return out;
+    }
+
+    // The stamp as the body writes one, with edit applied to its text before the hash line.
+    bool write(const std::function<void(UpToDateBuffer &)> &edit = nullptr)
+    {
+        std::vector<char *> v = argv();
+        char path[4096];
+        if (!upToDateStampPath(int(v.size()), v.data(), options, path, sizeof path))
+            return false;
+        stampPath = QString::fromLocal8Bit(path);
+        UpToDateBuffer content;
+        const QByteArray bodyPath = body.toLocal8Bit();
+        if (!upToDateHeader(content, int(v.size()), v.data(), bodyPath.constData()))
+            return false;
+        for (const QString &item : {input, dir.path() + QStringLiteral("/absent.h")}) {
+            const QByteArray name = item.toLocal8Bit();
+            UpToDateIdentity id;
+            upToDateIdentityOf(name.constData(), id);
+            content.append("F ");
+            content.appendIdentity(&id);
+            content.appendField(name.constData(), size_t(name.size()));
+        }
+        content.append("O ");
+        content.appendField("hello\n", 6);
+        if (edit)
+            edit(content);
+        return upToDateWriteStamp(path, content);
+    }
+
+    std::pair<int, std::string> run()
+    {
+        std::vector<char *> v = argv();
+        const QByteArray bodyPath = body.toLocal8Bit();
+        return replay(int(v.size()), v.data(), bodyPath.constData());
+    }
+
+    QTemporaryDir dir;
+    std::string solution;
+    QString input, body, stampPath;
+    std::vector<std::string> words;
+};
+
+TEST_F(Stamped, UnchangedReplaysTheRecordedBytesExactly)
+{
+    EXPECT_TRUE(stampPath.startsWith(dir.path() + QStringLiteral("/.dravo_uptodate/")));
+    EXPECT_EQ(run(), std::make_pair(0, std::string("hello\n")));
+    // No temporary file is left beside the stamp.
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/.dravo_uptodate")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(Stamped, AnyChangeOrDamageIsNotReplayedAndPrintsNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Stamped &)> change;
+    };
+    const Case cases[] = {
+        // Replaced as an editor saves (a new file renamed over it), its size and time kept.
+        {"input replaced, same size and time",
+         [](Stamped &t) {
+             struct stat before;
+             ASSERT_EQ(::stat(QFile::encodeName(t.input).constData(), &before), 0);
+             replaceFile(t.input, "int y;\n");
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(t.input).constData(), times, 0), 0);
+         }},
+        {"input's time set back a second",
+         [](Stamped &t) {
+             struct stat before;
+             ASSERT_EQ(::stat(QFile::encodeName(t.input).constData(), &before), 0);
+             struct timespec times[2] = {before.st_atim, before.st_mtim};
+             times[1].tv_sec -= 1;
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(t.input).constData(), times, 0), 0);
+         }},
+        {"input removed", [](Stamped &t) { QFile::remove(t.input); }},
+        {"absent file made", [](Stamped &t) { writeFile(t.dir.path() + QStringLiteral("/absent.h"), ""); }},
+        {"body replaced", [](Stamped &t) { replaceFile(t.body, "body"); }},
+        {"other arguments", [](Stamped &t) { t.words.push_back("-verbose"); }},
+        {"cut short", [](Stamped &t) { writeFile(t.stampPath, readFile(t.stampPath).chopped(7)); }},
+        {"empty", [](Stamped &t) { writeFile(t.stampPath, QByteArray()); }},
+        {"hash digit changed",
+         [](Stamped &t) {
+             QByteArray text = readFile(t.stampPath);
+             text[text.size() - 2] = text[text.size() - 2] == '0' ? '1' : '0';
+             writeFile(t.stampPath, text);
+         }},
+        {"output byte changed, hash kept",
+         [](Stamped &t) {
+             QByteArray text = readFile(t.stampPath);
+             text.replace("hello", "jello");
+             writeFile(t.stampPath, text);
+         }},
+        // Well hashed, yet not the format: each is refused by the reader, not by the hash.
+        {"another version", [](Stamped &t) {
+             ASSERT_TRUE(t.write([](UpToDateBuffer &b) {
+                 std::string text(b.data(), b.size());
+                 text.replace(text.find("uptodate 1"), 10, "uptodate 2");
+                 b.clear();
+                 b.append(text.data(), text.size());
+             }));
+         }},
+        {"bytes after the output", [](Stamped &t) { ASSERT_TRUE(t.write([](UpToDateBuffer &b) { b.append("F "); })); }},
+        {"no output line", [](Stamped &t) {
+             ASSERT_TRUE(t.write([](UpToDateBuffer &b) {
+                 std::string text(b.data(), b.size());
+                 text.erase(text.rfind("O "));
+                 b.clear();
+                 b.append(text.data(), text.size());
+             }));
+         }},
+        {"field length past the end", [](Stamped &t) {
+             ASSERT_TRUE(t.write([](UpToDateBuffer &b) {
+                 std::string text(b.data(), b.size());
+                 text.replace(text.rfind("O 6\n"), 4, "O 60\n");
+                 b.clear();
+                 b.append(text.data(), text.size());
+             }));
+         }},
+        {"a NUL in a path", [](Stamped &t) {
+             ASSERT_TRUE(t.write([](UpToDateBuffer &b) {
+                 std::string text(b.data(), b.size());
+                 const size_t at = text.find("/input.c");
+                 text[at + 1] = '\0';
+                 b.clear();
+                 b.append(text.data(), text.size());
+             }));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_EQ(run(), std::make_pair(0, std::string("hello\n")));
+        c.change(*this);
+        EXPECT_EQ(run(), std::make_pair(-1, std::string()));
+    }
+}
+
+TEST(UpToDateStampPath, OnlyPlainStartsWithASolutionHaveOne)
+{
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    struct Case {
+        std::vector<std::string> words;
+        const char *folder; // where the stamp goes, null when there is none
+    };
+    const std::string here = cwd;
+    const Case cases[] = {
+        {{"p", "-config", "D", "s.wzp"}, cwd},
+        {{"p", "-config", "D", "sub/s.wzp"}, nullptr}, // folder checked below
+        {{"p", "-config", "D", "/abs/dir/s.wzp"}, "/abs/dir"},
+        {{"p", "-config", "-verbose", "s.wzp"}, cwd}, // "-verbose" is -config's value
+        {{"p", "-config", "D"}, nullptr},
+        {{"p", "-config"}, nullptr},
+        {{"p", "-rebuild", "-config", "D", "s.wzp"}, nullptr},
+        {{"p", "-config", "D", "@more", "s.wzp"}, nullptr},
+        {{"p", "-config", "D", ""}, nullptr},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> words = c.words;
+        std::vector<char *> v;
+        for (std::string &w : words)
+            v.push_back(w.data());
+        char path[4096];
+        const bool made = upToDateStampPath(int(v.size()), v.data(), options, path, sizeof path);
+        SCOPED_TRACE(c.words.back());
+        if (c.words.back() == "sub/s.wzp") {
+            ASSERT_TRUE(made);
+            EXPECT_EQ(std::string(path).rfind(here + "/sub/.dravo_uptodate/", 0), 0u) << path;
+        } else if (c.folder) {
+            ASSERT_TRUE(made);
+            EXPECT_EQ(std::string(path).rfind(std::string(c.folder) + "/.dravo_uptodate/", 0), 0u) << path;
+            // 16 hex digits name the stamp.
+            EXPECT_EQ(std::string(path).size(), std::string(c.folder).size() + 17 + 16);
+        } else {
+            EXPECT_FALSE(made);
+        }
+    }
+}
+
+} // namespace
