@@ -7,7 +7,11 @@
    same command lines (as dravobuild -show prints them): the difference over the steps is the
    runner's and the engine's cost per step.
 2. A no-op dravobuild of 1,000 files beside make -q and ninja -n on the same tree and the same
-   dependencies (each object on its source and two headers).
+   dependencies (each object on its source and two headers). A no-op start is answered from
+   the stamp the last no-op left (.dravo_uptodate beside the solution) once nothing it
+   consulted has changed for a tenth of a second; the last pair runs the body every time (its
+   stamp removed first, beside ninja -n behind the same shell), the cost of a no-op just after
+   a change.
 3. No-op dravobuilds of 1,000, 4,000 and 16,000 files, each object with a dependency file naming
    its source and eight of 100 headers (written, not compiled: every object and the archive newer
    than every source and header), beside make -q -r and ninja -n reading the same dependency files.
@@ -158,6 +162,9 @@ if "2" in SECTIONS:
     subprocess.run(["ninja"], cwd=work, capture_output=True)
     paired(dravobuild(work), "make -q", 5, work)
     paired(dravobuild(work), "ninja -n", 5, work)
+    drop = f"rm -rf {shlex.quote(os.path.join(work, '.dravo_uptodate'))}"
+    engine = " ".join(shlex.quote(w) for w in dravobuild(work))
+    paired(["sh", "-c", f"{drop} && exec {engine}"], f"sh -c '{drop} && exec ninja -n'", 5, work)
 
 # 3. No-op builds of growing trees with dependency files.
 if "3" in SECTIONS:

@@ -279,10 +279,11 @@ def append_dependency(tree):
 
 
 def rebuilt_program(tree):
-    # A copy of the program with a body built anew (a copy: a new file at the same path).
-    body = os.path.join(os.path.dirname(tree.program), "dravobuild.body.so")
-    shutil.copy(body, body + ".new")
-    os.replace(body + ".new", body)
+    # The copies of the executable and its body made anew (each a new file at the same path).
+    for name in ("dravobuild", "dravobuild.body.so"):
+        path = os.path.join(os.path.dirname(tree.program), name)
+        shutil.copy2(path, path + ".new")
+        os.replace(path + ".new", path)
 
 
 def edit_settings(tree):
