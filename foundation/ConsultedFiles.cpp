@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -310,9 +311,18 @@ bool start(int argc, char **argv, const UpToDateOption *options)
     }
     current = r;
     recording = true;
-    // Qt reads the local time zone for dates and times. The loader's cache and preload list
-    // decide which libraries load (those are noted as the run ends).
+    // Qt reads the local time zone (or TZ's) for dates and times. The loader's cache and
+    // preload list decide which libraries load (those are noted as the run ends).
     noteRecorded("/etc/localtime", nullptr);
+    if (const char *zone = std::getenv("TZ"); zone && *zone) {
+        // TZ names its zone's file after an optional ':', absolute or below the zones' folder.
+        const std::string name = zone[0] == ':' ? zone + 1 : zone;
+        const char *folder = std::getenv("TZDIR");
+        const std::string file = name.empty() || name[0] == '/'
+            ? name
+            : std::string(folder && *folder ? folder : "/usr/share/zoneinfo") + '/' + name;
+        noteRecorded(file.c_str(), nullptr);
+    }
     noteRecorded("/etc/ld.so.cache", nullptr);
     noteRecorded("/etc/ld.so.preload", nullptr);
     return true;
