@@ -594,19 +594,42 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             };
             // After a call of b's chain: the whole runs of the blocks it led through by itself
             // (ARMBlockHandlers::linkTail), counted and traced in order as the runner's own,
-            // the one under way (or last) made b. Its run under way is not among them.
+            // the one under way (or last) made b, its runs joining the turns. Its run under way
+            // is not among them. m_chainDone holds every whole run's instructions. trail[0] is
+            // b as the runner called it, with the turns it made before the call.
             const auto replay = [&]() __attribute__((always_inline)) {
-                for (unsigned i = 0; i <= c.m_chainAt; ++i) {
-                    ARMInstructionBlock *const ran = c.m_chainTrail[i];
-                    if (ran != b) {
-                        if (turns != 0)
-                            account();
-                        b = ran;
+                const unsigned at = c.m_chainAt;
+                ARMInstructionBlock *const *const trail = c.m_chainTrail;
+                const std::uint32_t *const runs = c.m_chainRuns;
+                base += c.m_chainDone;
+                remaining -= c.m_chainDone;
+                turns += runs[0];
+                if (at != 0) {
+                    // Every block before the one under way has run whole at least once.
+                    if constexpr ((Bookkeeping & 1) != 0) {
+                        c.m_blockRuns.ran(*b, turns);
+                        for (unsigned i = 1; i < at; ++i)
+                            c.m_blockRuns.ran(*trail[i], runs[i]);
                     }
-                    const unsigned runs = c.m_chainRuns[i];
-                    turns += runs;
-                    base += runs * ran->length;
-                    remaining -= runs * ran->length;
+                    if constexpr ((Bookkeeping & 2) != 0) {
+                        // Of the runs before the one under way only those within the newest
+                        // traceDepth instructions of the trail can stay in the trace: the
+                        // older ones are not logged. At least one run is logged from here on
+                        // (a depth of 0 empties the trace as any run logged does).
+                        const std::uint64_t need = traceDepth != 0 ? traceDepth : 1;
+                        std::uint64_t covered = std::uint64_t(runs[at]) * trail[at]->length;
+                        unsigned from = at;
+                        while (from > 1 && covered < need) {
+                            --from;
+                            covered += std::uint64_t(runs[from]) * trail[from]->length;
+                        }
+                        if (from == 1 && covered < need)
+                            c.traceBlockRun(*b, b->length, traceDepth, turns);
+                        for (unsigned i = from; i < at; ++i)
+                            c.traceBlockRun(*trail[i], trail[i]->length, traceDepth, runs[i]);
+                    }
+                    b = trail[at];
+                    turns = runs[at];
                 }
                 c.m_chainAt = 0;
                 c.m_chainRuns[0] = 0;

@@ -298,7 +298,7 @@ public:
     // m_chainTrail[m_chainAt] the one under way, with the whole runs each completed in a row
     // (m_chainRuns). m_chainSerial is the owner's test serial a block must hold to be led into
     // (ARMInstructionBlock::through), 0 where no owner tests blocks.
-    static constexpr unsigned kChainTrail = 64;
+    static constexpr unsigned kChainTrail = 256;
     std::uint32_t m_chainLeft = 0;
     std::uint32_t m_chainDone = 0;
     std::uint32_t m_chainAt = 0;
