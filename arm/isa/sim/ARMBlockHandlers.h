@@ -455,7 +455,8 @@ struct ARMBlockHandlers {
             s.setReg(15, e.args[3]);
     }
     // The tail of a fast block that branches (ARMLinkChain): Tail, then, where the block
-    // under way last led into a block that starts at the pc now, was made in the same code
+    // under way last led into a block that starts at the pc now (of its two links, the one
+    // for a pc after its last entry or the other), was made in the same code
     // generation, is still fast with a chain, fits the chain's budget (m_chainLeft) and holds
     // the owner's test serial where there is one, that block's chain, with no return to the
     // runner between them. Each whole run is recorded in the trail (m_chainTrail, m_chainRuns)
@@ -478,7 +479,7 @@ struct ARMBlockHandlers {
             const Entry &head = b->entries[0];
             return chainOf(head)(s, head);
         }
-        ARMInstructionBlock *const n = b->linked;
+        ARMInstructionBlock *const n = pc == b->fallThrough ? b->linkedFall : b->linked;
         if (!n || n->address != pc || n->generation != b->generation || !n->fast || !n->chained
             || n->length > s.m_chainLeft || (s.m_chainSerial != 0 && n->through != s.m_chainSerial))
             [[unlikely]]

@@ -708,7 +708,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                     }
                     // A block's own start again needs no link (linkTail tests it first).
                     if (found != b)
-                        b->linked = found;
+                        (address == b->fallThrough ? b->linkedFall : b->linked) = found;
                     b = found;
                     c.m_block = b;
                     c.m_blockBase = base;

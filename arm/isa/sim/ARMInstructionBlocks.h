@@ -62,10 +62,13 @@ struct ARMInstructionBlock {
     bool fast = false;
     std::uint32_t lead = 0;
     std::uint32_t fallThrough = 0;
-    // For such a core: the block that last ran after this one (null when it is made), which
-    // this one's tail may lead into by itself while it holds the address, the generation and
-    // the shape (ARMBlockHandlers::linkTail).
+    // For such a core: the blocks that last ran after this one, one where its tail went on
+    // after its last entry (linkedFall), one where it went elsewhere (linked); null when it is
+    // made. Its tail may lead into the one for the pc it leaves by itself while that holds the
+    // address, the generation and the shape (ARMBlockHandlers::linkTail). Two, so that a
+    // conditional branch that goes both ways in turn keeps a link for each.
     ARMInstructionBlock *linked = nullptr;
+    ARMInstructionBlock *linkedFall = nullptr;
     // Whether its first entry's chain handler (ARMBlockHandlers::chainOf) runs it whole, up to
     // and with its tail (false when it is made).
     bool chained = false;
@@ -136,6 +139,7 @@ public:
         block.through = 0;
         block.fast = false;
         block.linked = nullptr;
+        block.linkedFall = nullptr;
         block.chained = false;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT

@@ -373,9 +373,9 @@ TEST(CortexMBlockRun, LogicalRunsMatchSingleSteps)
 }
 
 // Blocks whose tail leads into the next block by itself: loops of one block turning again, of
-// two blocks leading into each other for more blocks in a row than the runner's trail of them
-// holds, and of three blocks two of which are their tail alone. A device read that raises a line, or a bus fault, ends the block after or at its entry
-// in whichever turn and block it falls, with the instruction count, trace and counts of the runs
+// two blocks leading into each other, and of three blocks two of which are their tail alone.
+// A device read that raises a line, or a bus fault, ends the block after or at its entry in
+// whichever turn and block it falls, with the instruction count, trace and counts of the runs
 // before it as single steps give them; so do the deadlines and the budget's end, a tail that is
 // a branch alone (a load before it) and a logical run folded into the tail.
 TEST(CortexMBlockRun, BlocksLedIntoFromTheirTailMatchSingleSteps)
@@ -393,6 +393,29 @@ TEST(CortexMBlockRun, BlocksLedIntoFromTheirTailMatchSingleSteps)
     // device line about every eighth read (some 65 a pass).
     const Expected expected{1500, {{3, 6000}, {16, 5000}, {15, 50}}};
     compareWithHandlers("chainloops.S", cases, expected);
+}
+
+// Blocks whose conditional tail goes both ways in turn (a sieve's loop over its flags): each
+// leads by itself into the block after it and into the one it branches to, the runs of blocks
+// in a row longer than the runner's trail of them holds and than the trace's depth, with a
+// device line or a bus fault in the side block, SysTick's deadline, the poll's and the budget's
+// end falling all over them; registers, trace and counts as single steps give them.
+TEST(CortexMBlockRun, BlocksLedIntoBothWaysMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 8000, long runs", true, true, 7999, 0,
+         20000, true},
+        {"data through the interface, trace, SysTick every 1000, long runs", true, false, 999, 0,
+         4000},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"inline data, counts, SysTick every 301, short runs", false, true, 300, 0, 13, true},
+    };
+    // 200 passes: five bus faults in each (HardFault), a device line every eighth read (some
+    // nine a pass).
+    const Expected expected{200, {{3, 1000}, {16, 1500}, {15, 20}}};
+    compareWithHandlers("twoway.S", cases, expected);
 }
 
 // Flag-setting operations whose flags a later one writes again before anything reads them

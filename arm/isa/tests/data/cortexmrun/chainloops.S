@@ -4,8 +4,8 @@
 @ turns (two bus faults a pass, taken as HardFault as BusFault is not enabled, each skipped by
 @ the fault handler), a loop whose load stands between its flag-setting count and its branch (the
 @ branch is the tail alone), a loop whose logical run folds right into the tail, loops of two
-@ blocks that lead into each other (one reading the device for more turns than a run of linked
-@ blocks holds, one walking into the refused words), a loop of three blocks two of which are a
+@ blocks that lead into each other (one reading the device for 44 turns, one walking into the
+@ refused words), a loop of three blocks two of which are a
 @ tail alone, and a loop of byte stores over plain data.
 @ Each pass folds the results into r4 and stores it.
     .syntax unified
