@@ -674,6 +674,7 @@ unsigned CM3BaseSimulator::executePeekWord(unsigned address)
 {
     return !target->mayStopAfterStepIn(first, last);
 }
+bool CM3BaseSimulator::blockTestsStillHold() { return target->stopTestsHoldSince(testedListsSerial); }
 unsigned CM3BaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
 
 bool CM3BaseSimulator::executeFetchWord(unsigned address, std::uint32_t &word)

@@ -291,6 +291,9 @@ public:
     // For the core's blocks: continueAfterStep would answer m_running after each instruction
     // whose next pc lies in [first, last] (no breakpoint matched, none to test there).
     bool continuesThroughBlock(unsigned first, unsigned last) override;
+    // While no breakpoint is matched and the target's breakpoint lists are those of the last
+    // run, which is all continuesThroughBlock looks at.
+    bool blockTestsStillHold() override;
     void executePokeByte(unsigned address, unsigned value) override;
     void executePokeShort(unsigned address, unsigned value) override;
     void executePokeWord(unsigned address, unsigned value) override;
@@ -336,6 +339,8 @@ private:
     // address, once per 64 KiB page without one, and reads the next fetches there.
     void lookUpPlainFetchRegion(unsigned address);
     std::uint32_t plainMissPage = 0xFFFFFFFFu;
+    // The serial of the target's breakpoint lists that blockTestsStillHold last saw (0: none).
+    std::uint64_t testedListsSerial = 0;
 
     static bool inSystemSpace(unsigned address, unsigned length)
     {

@@ -300,6 +300,7 @@ void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
 
 void ARMSimulatorTargetInterface::rebuildBreakpointLists()
 {
+    ++m_breakpointListsSerial;
     m_dataBreakpoints.clear();
     m_executionRanges.clear();
     ARMSimulatorBreakpoint *setter = nullptr, *stopper = nullptr;

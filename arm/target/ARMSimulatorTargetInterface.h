@@ -180,6 +180,15 @@ public:
     }
     // continueAfterStep's look at the breakpoints.
     bool checkBreakpointsAfterStep();
+    // Whether mayStopAfterStepIn answers for every span as it did when seen was taken: no
+    // breakpoint is matched and the breakpoint lists are the ones built then (seen is 0 before
+    // any). seen becomes the lists' serial now.
+    bool stopTestsHoldSince(std::uint64_t &seen)
+    {
+        const bool same = seen == m_breakpointListsSerial && seen != 0;
+        seen = m_breakpointListsSerial;
+        return same && breakpoints.matchedBreakpoints().empty();
+    }
 
 private:
     // Forgets the vector caught by the last run or step (getVectorCaught), as each starts.
@@ -244,6 +253,7 @@ private:
     int m_runLoopDepth = 0;
     std::vector<DataBreakpoint> m_dataBreakpoints;
     std::vector<ExecutionRange> m_executionRanges;
+    std::uint64_t m_breakpointListsSerial = 0; // raised each time they are built
     // The span [low, high) of all ranges of each list, when none is inverted (else everything):
     // an address outside it needs no look at the list.
     std::uint64_t m_executionLow = 0, m_executionHigh = 0;

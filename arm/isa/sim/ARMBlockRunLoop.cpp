@@ -875,8 +875,11 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
     // Between the instructions of the run nothing looks at it: it stays set throughout.
     m_inInstruction = true;
     m_pendingReturn = 0;
+    // What the owner's test said of a block holds for this run, and for the runs after it while
+    // the owner says it still holds.
     if constexpr (OwnTest)
-        ++m_throughSerial; // what the owner's test said of a block holds for this run only
+        if (!owner->blockTestsStillHold())
+            ++m_throughSerial;
     try {
         if (!runBlockLoop<Blocks>(hooks)) [[unlikely]] {
             // An entry that is not confirmed: nothing is left for the step before to do.

@@ -208,6 +208,10 @@ protected:
         (void)last;
         return false;
     }
+    // For such an owner, as a run starts: whether what continuesThroughBlock answered in the
+    // runs before still holds (nothing it looks at has changed since), so that the blocks it
+    // let run whole then need no new look. By default every run asks anew.
+    virtual bool blockTestsStillHold() { return false; }
     // Whether the interrupt poll is to be asked before the next instruction.
     bool pollDue() const
     {
@@ -357,10 +361,11 @@ private:
             m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(block.address)],
                                    completed, depth, repeats);
     }
-    // Raised at the start of every run of confirmed entries with an owner's own test: a block
-    // whose through equals it was found to run whole by continuesThroughBlock in this run
-    // (nothing changes the owner's breakpoints inside a run; a data breakpoint that matches
-    // ends it).
+    // Raised at the start of a run of confirmed entries with an owner's own test, unless the
+    // owner's answers still hold (blockTestsStillHold): a block whose through equals it was
+    // found to run whole by continuesThroughBlock in this run or one before it with the same
+    // answers (nothing changes the owner's breakpoints inside a run; a data breakpoint that
+    // matches ends it).
     std::uint64_t m_throughSerial = 0;
     // m_block, the block under way, is for its loads and stores that leave plain memory too:
     // they write the step state there (beforeFullAccess) instead of before every run of the

@@ -222,6 +222,75 @@ TEST(RunLoopBreakpointsInChains, GoStopsWhereSingleStepsStop)
     }
 }
 
+// The Cortex-M core keeps what the target's breakpoint test said of a chain's blocks from run to
+// run while the breakpoints stay as they are: a breakpoint added from the UI's events while go
+// runs the chain, in the middle of a block of the chain's page or of the other one, stops go the
+// first time the pc reaches it after it was added, where single steps stop; removed again, it
+// lets the next run go on to the program's end. With the trace and counts as the target has
+// them, and without.
+TEST(RunLoopBreakpointsInChains, BreakpointAddedDuringTheRunStopsWhereSingleStepsStop)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore("CortexM3");
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"chainpages.S"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    const unsigned inside = program.symbol("inside") & ~1u, later = program.symbol("later") & ~1u,
+                   finished = program.symbol("finished") & ~1u;
+    const QString memory = QStringLiteral("RAM 0 0x40000;RAM 0x20000000 0x10000");
+    for (const unsigned address : {inside, later}) {
+        for (const bool bookkeeping : {false, true}) {
+            SCOPED_TRACE(address == inside ? "in the chain's page" : "in the other page");
+            SCOPED_TRACE(bookkeeping ? "trace and counts" : "no bookkeeping");
+            // go, the breakpoint added at the 20th update of the UI (some 6,000 instructions
+            // into the program's 30,000); then removed, and a second go stops at the program's
+            // exit trap.
+            unsigned addedAt = 0;
+            Stops ours;
+            {
+                SimSession session(core, memory);
+                session.connect();
+                session.download(program);
+                ARMSimulatorTargetInterface &t = *session.target;
+                t.setTraceEnabled(bookkeeping);
+                t.simulator()->m_countEnabled = bookkeeping;
+                t.addBreakpoint(finished, 2, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+                ARMBreakpoint *added = nullptr;
+                session.host.onUpdateUI = [&] {
+                    if (session.host.updates == 20) {
+                        added = t.addBreakpoint(address, 2, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution,
+                                                false);
+                        addedAt = t.cycleCount();
+                    }
+                };
+                t.go();
+                ours.push_back({session.registers().getPC() & ~1u, t.cycleCount()});
+                ASSERT_NE(added, nullptr);
+                session.host.onUpdateUI = nullptr;
+                t.removeBreakpoint(added);
+                t.go();
+                EXPECT_EQ(session.registers().getPC() & ~1u, finished) << "the program ran to its end";
+            }
+            // Single steps up to the count where the breakpoint was added, then to its address.
+            Stops theirs;
+            {
+                SimSession session(core, memory);
+                session.connect();
+                session.download(program);
+                ARMSimulatorTargetInterface &t = *session.target;
+                while (t.cycleCount() < addedAt)
+                    t.step();
+                do
+                    t.step();
+                while ((session.registers().getPC() & ~1u) != address && t.cycleCount() < 1000000);
+                theirs.push_back({session.registers().getPC() & ~1u, t.cycleCount()});
+            }
+            EXPECT_GT(addedAt, 0u);
+            EXPECT_EQ(ours, theirs);
+        }
+    }
+}
+
 // The classic cores without Thumb-2 run ARM-state blocks from their view of plain memory
 // where no breakpoint lies in them: go stops at execution breakpoints in the middle of blocks
 // and after the accesses that match data breakpoints where single steps stop, and at each stop
