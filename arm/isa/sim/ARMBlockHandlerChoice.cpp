@@ -140,6 +140,45 @@ constexpr LinkTable kLinkTables[] = {
 };
 #undef DRAVO_LINK_ROW
 
+// The compares and subtractions fused with their branch whose linking tail takes the branch
+// from the operands and writes the flags only where they may be read (linkCompare), by the
+// branch's condition: the handler as fused (thenBranch) and the source of its operands.
+template <unsigned Source, std::size_t... C>
+constexpr auto compareLinkRow(std::index_sequence<C...>)
+{
+    return std::array<Entry::Handler, sizeof...(C)>{&ARMBlockHandlers::linkCompare<Source, C>...};
+}
+template <const auto &Row, std::size_t... C>
+constexpr auto compareAloneRow(std::index_sequence<C...>)
+{
+    return std::array<Entry::Handler, sizeof...(C)>{&ARMBlockHandlers::tailAlone<Row[C]>...};
+}
+#define DRAVO_COMPARE_ROW(name, source)                                                           \
+    constexpr auto name##Link = compareLinkRow<source>(std::make_index_sequence<15>());           \
+    constexpr auto name##Alone = compareAloneRow<name##Link>(std::make_index_sequence<15>())
+DRAVO_COMPARE_ROW(kCompareImmediate8, 0);  // CMP Rn, #imm8
+DRAVO_COMPARE_ROW(kSubtractImmediate8, 1); // SUBS Rdn, #imm8
+DRAVO_COMPARE_ROW(kCompareModified, 2);    // CMP.W Rn, #imm
+DRAVO_COMPARE_ROW(kSubtractModified, 3);   // SUBS.W Rd, Rn, #imm
+DRAVO_COMPARE_ROW(kCompareRegister, 4);    // CMP Rn, Rm
+DRAVO_COMPARE_ROW(kCompareSpecial, 5);     // CMP of any registers
+#undef DRAVO_COMPARE_ROW
+struct CompareRow {
+    Entry::Handler fused;
+    const Entry::Handler *link;
+    const Entry::Handler *alone;
+};
+#define DRAVO_COMPARE_ROW(name, fused) CompareRow{fused, name##Link.data(), name##Alone.data()}
+constexpr CompareRow kCompareRows[] = {
+    DRAVO_COMPARE_ROW(kCompareImmediate8, kBlockImmediate8ThenBranch[3]),
+    DRAVO_COMPARE_ROW(kSubtractImmediate8, kBlockImmediate8ThenBranch[7]),
+    DRAVO_COMPARE_ROW(kCompareModified, kBlockModifiedThenBranch[55]),
+    DRAVO_COMPARE_ROW(kSubtractModified, kBlockModifiedThenBranch[54]),
+    DRAVO_COMPARE_ROW(kCompareRegister, kBlockDataProcessingRegisterThenBranch[21]),
+    DRAVO_COMPARE_ROW(kCompareSpecial, kBlockSpecialThenBranch[1]),
+};
+#undef DRAVO_COMPARE_ROW
+
 // Each handler that may run before a fast block's tail with its chained form (chained), at the
 // same index.
 template <const auto &Table, std::size_t... I>
@@ -301,6 +340,17 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
 
 bool ARMLinkChain(Entry &tail, bool alone, std::uint32_t fallThrough)
 {
+    // A fused tail's branch is the entry after it, its condition in args[5].
+    for (const CompareRow &row : kCompareRows)
+        if (tail.handler == row.fused && (&tail)[1].args[5] <= 14) {
+            const unsigned condition = (&tail)[1].args[5];
+            tail.handler = row.link[condition];
+            if (alone) {
+                ARMBlockHandlers::setChain(tail, row.alone[condition]);
+                tail.args[7] = fallThrough;
+            }
+            return true;
+        }
     for (const LinkTable &table : kLinkTables)
         for (std::size_t i = 0; i < table.size; ++i)
             if (tail.handler == table.handlers[i]) {
@@ -569,6 +619,20 @@ unsigned ARMDropDeadFlags(Entry *entries, unsigned count)
         dead = (dead | u.writes) & ~u.reads;
     }
     return dropped;
+}
+
+bool ARMWritesFlagsFirst(const Entry *entries, unsigned count)
+{
+    unsigned written = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const FlagUse u = flagUseOf(entries[i]);
+        if (!u.registerOnly || (u.reads & ~written) != 0)
+            return false;
+        written |= u.writes;
+        if (written == kNZCV)
+            return true;
+    }
+    return false;
 }
 
 bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsideIT)

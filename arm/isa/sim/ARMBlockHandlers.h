@@ -467,35 +467,118 @@ struct ARMBlockHandlers {
     {
         Tail(s, e);
         ARMInstructionBlock *const b = s.m_block;
-        const unsigned pc = fileSlots(s)[15] & ~1u;
-        if (pc == b->address) {
-            // A loop's block again: it is what it was when its turn began (it runs its tail
-            // only where nothing ended it), so only the budget can stop it.
-            if (b->length > s.m_chainLeft) [[unlikely]]
-                return;
-            ++s.m_chainRuns[s.m_chainAt];
-            s.m_chainDone += b->length;
-            s.m_chainLeft -= b->length;
-            const Entry &head = b->entries[0];
-            return chainOf(head)(s, head);
-        }
-        ARMInstructionBlock *const n = pc == b->fallThrough ? b->linkedFall : b->linked;
-        if (!n || n->address != pc || n->generation != b->generation || !n->fast || !n->chained
-            || n->length > s.m_chainLeft || (s.m_chainSerial != 0 && n->through != s.m_chainSerial))
-            [[unlikely]]
+        ARMInstructionBlock *const n = ledInto(s, *b, fileSlots(s)[15] & ~1u);
+        if (!n) [[unlikely]]
             return;
+        return leadInto(s, *b, *n);
+    }
+    // The block that the tail of b, the block under way, leads into at pc by itself (linkTail),
+    // or null. A loop's block again is what it was when its turn began (it runs its tail only
+    // where nothing ended it), so only the budget can stop it.
+    [[gnu::always_inline]] static ARMInstructionBlock *ledInto(Simulator &s, ARMInstructionBlock &b,
+                                                               unsigned pc)
+    {
+        if (pc == b.address)
+            return b.length > s.m_chainLeft ? nullptr : &b;
+        ARMInstructionBlock *const n = pc == b.fallThrough ? b.linkedFall : b.linked;
+        if (!n || n->address != pc || n->generation != b.generation || !n->fast || !n->chained
+            || n->length > s.m_chainLeft || (s.m_chainSerial != 0 && n->through != s.m_chainSerial)
+            || s.m_chainAt + 1 == Simulator::kChainTrail) [[unlikely]]
+            return nullptr;
+        return n;
+    }
+    // The whole run of b recorded, n's chain from its first entry (n from ledInto).
+    [[gnu::always_inline]] static void leadInto(Simulator &s, ARMInstructionBlock &b,
+                                                ARMInstructionBlock &n)
+    {
         unsigned at = s.m_chainAt;
-        if (at + 1 == Simulator::kChainTrail) [[unlikely]]
-            return;
         ++s.m_chainRuns[at];
-        s.m_chainTrail[++at] = n;
-        s.m_chainRuns[at] = 0;
-        s.m_chainAt = at;
-        s.m_block = n;
-        s.m_chainDone += b->length;
-        s.m_chainLeft -= n->length;
-        const Entry &head = n->entries[0];
+        s.m_chainDone += b.length;
+        s.m_chainLeft -= n.length;
+        if (&n != &b) {
+            s.m_chainTrail[++at] = &n;
+            s.m_chainRuns[at] = 0;
+            s.m_chainAt = at;
+            s.m_block = &n;
+        }
+        const Entry &head = n.entries[0];
         return chainOf(head)(s, head);
+    }
+    // The operands of a compare or subtraction fused with its branch (Source): 0 CMP and 1 SUBS
+    // of args[0] and imm8 (args[3]), 2 CMP.W and 3 SUBS.W of args[1] and the immediate
+    // (args[3]), 4 the 16-bit CMP of args[0] and args[2], 5 CMP of any registers (args[1],
+    // args[2]). SUBS and SUBS.W write the difference to args[0].
+    template <unsigned Source>
+    [[gnu::always_inline]] static void compared(const unsigned *r, const Entry &e, unsigned &a,
+                                                unsigned &b)
+    {
+        if constexpr (Source <= 1) {
+            a = r[e.args[0]];
+            b = e.args[3];
+        } else if constexpr (Source <= 3) {
+            a = r[e.args[1]];
+            b = e.args[3];
+        } else if constexpr (Source == 4) {
+            a = r[e.args[0]];
+            b = r[e.args[2]];
+        } else {
+            a = r[e.args[1]];
+            b = r[e.args[2]];
+        }
+    }
+    static constexpr bool writesDifference(unsigned source) { return source == 1 || source == 3; }
+    // Whether condition Cond (0..14, 14 always) passes on the flags of a - b (difference d):
+    // from the operands themselves, without the flags.
+    template <unsigned Cond>
+    [[gnu::always_inline]] static bool passesAfterSubtract(unsigned a, unsigned b, unsigned d)
+    {
+        static_assert(Cond <= 14);
+        const bool v = (((a ^ b) & (a ^ d)) >> 31) != 0;
+        switch (Cond) {
+        case 0: return d == 0;                  // EQ: Z
+        case 1: return d != 0;                  // NE
+        case 2: return a >= b;                  // CS: C, no borrow
+        case 3: return a < b;                   // CC
+        case 4: return std::int32_t(d) < 0;     // MI: N
+        case 5: return std::int32_t(d) >= 0;    // PL
+        case 6: return v;                       // VS
+        case 7: return !v;                      // VC
+        case 8: return a > b;                   // HI: C and not Z
+        case 9: return a <= b;                  // LS
+        case 10: return std::int32_t(a) >= std::int32_t(b); // GE: N == V
+        case 11: return std::int32_t(a) < std::int32_t(b);  // LT
+        case 12: return std::int32_t(a) > std::int32_t(b);  // GT: not Z and N == V
+        case 13: return std::int32_t(a) <= std::int32_t(b); // LE
+        default: return true;
+        }
+    }
+    // A compare or subtraction (its operands by Source) fused with its branch of condition
+    // Cond, as the tail of a fast block that leads into the next by itself: linkTail of the
+    // fused handler (thenBranch), with the branch taken from the operands, and the flags (the
+    // operation's own body's, flagsAfterSub) written only where something may read them: not
+    // where the chain goes on into a block that writes them all before it reads any, with
+    // register operations only before (flagsFirst), which nothing can leave or look into
+    // between.
+    template <unsigned Source, unsigned Cond>
+    [[gnu::flatten]] static void linkCompare(Simulator &s, const Entry &e)
+    {
+        unsigned *const r = fileSlots(s);
+        unsigned a, b;
+        compared<Source>(r, e, a, b);
+        const unsigned d = a - b;
+        const Entry &branch = (&e)[1];
+        const unsigned pc = passesAfterSubtract<Cond>(a, b, d) ? branch.args[3] : branch.args[6];
+        ARMInstructionBlock *const block = s.m_block;
+        ARMInstructionBlock *const n = ledInto(s, *block, pc & ~1u);
+        ARMRegisterSlots v = view(s, e);
+        if constexpr (writesDifference(Source))
+            v.setReg(e.args[0], d);
+        if (!n || !n->flagsFirst)
+            Ops::flagsAfterSub(v, a, b, d);
+        r[15] = pc;
+        if (!n)
+            return;
+        return leadInto(s, *block, *n);
     }
     // The chain of a fast block that is its tail alone (ARMLinkChain): the pc set after the
     // block's last entry (args[7], which no tail's handler reads), then the tail.

@@ -72,6 +72,10 @@ struct ARMInstructionBlock {
     // Whether its first entry's chain handler (ARMBlockHandlers::chainOf) runs it whole, up to
     // and with its tail (false when it is made).
     bool chained = false;
+    // For such a core: whether the block writes all of N, Z, C and V before it reads any, with
+    // only register operations before (ARMWritesFlagsFirst; false when it is made), so that
+    // nothing can see the flags it is entered with from the tail before it.
+    bool flagsFirst = false;
     std::uint8_t steps[kMaxLength] = {};
     // The indices of the entries that are not Plain, in order (the last entry is always one).
     std::uint8_t special[kMaxLength] = {};
@@ -141,6 +145,7 @@ public:
         block.linked = nullptr;
         block.linkedFall = nullptr;
         block.chained = false;
+        block.flagsFirst = false;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
         unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in

@@ -98,6 +98,10 @@ unsigned ARMFoldImmediateRuns(ARMPredecodedInstruction *entries, unsigned count)
 // the block runs whole or not at all (a run that stops inside it steps the decode cache's
 // entries, not the block's). Returns the entries so changed.
 unsigned ARMDropDeadFlags(ARMPredecodedInstruction *entries, unsigned count);
+// Whether the count entries (on a block's handlers, before ARMDropDeadFlags) write all of N, Z,
+// C and V before anything reads one of them, with only register operations up to the one that
+// completes them (none of which faults, ends the block or reads the step state).
+bool ARMWritesFlagsFirst(const ARMPredecodedInstruction *entries, unsigned count);
 // For the count entries before a fast block's tail (entries[count]), all on a block's handler,
 // that run one after another: makes them and the tail a chain that the first one's chain
 // handler runs whole (ARMBlockHandlers::chainOf), the pc set to fallThrough before the tail.
@@ -107,8 +111,9 @@ bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count, std::uin
 // For the tail of a fast block, on a handler that takes the block's branch (fused with it, or
 // the branch itself), where the entries before it are chained by ARMChainEntries or it is alone
 // (the block's first entry): gives it the form that leads into the next block's chain by itself
-// within the runner's budget (ARMBlockHandlers::linkTail), and a tail alone the chain handler
-// that sets the pc to fallThrough first. Returns false, and changes nothing, where the tail has
+// within the runner's budget (ARMBlockHandlers::linkTail; for a compare or subtraction fused
+// with its branch, linkCompare), and a tail alone the chain handler that sets the pc to
+// fallThrough first. Returns false, and changes nothing, where the tail has
 // no such form.
 bool ARMLinkChain(ARMPredecodedInstruction &tail, bool alone, std::uint32_t fallThrough);
 // Whether the entry is on a block's branch handler, with its target and condition (14 always).

@@ -1063,6 +1063,8 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
         return;
     block.fallThrough = tail.address + (tail.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
     block.lead = last;
+    // Whether a tail before it may leave out the flags it leads in with (linkCompare).
+    block.flagsFirst = ARMWritesFlagsFirst(block.entries, block.length);
     // Flags written again before anything could read them are not computed.
     ARMDropDeadFlags(block.entries, block.length);
     // A register operation before the branch takes the branch too: one call for both.

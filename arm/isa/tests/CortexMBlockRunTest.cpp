@@ -8,6 +8,7 @@
 // a line or refuses them), the system control space or a page end.
 // After every run of random length the whole state agrees; now and then so do the trace and
 // the counts, and at the end counts, trace and memory.
+#include "arm/isa/sim/ARMBlockHandlers.h"
 #include "arm/isa/sim/CM3Simulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
@@ -20,6 +21,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -416,6 +418,60 @@ TEST(CortexMBlockRun, BlocksLedIntoBothWaysMatchSingleSteps)
     // nine a pass).
     const Expected expected{200, {{3, 1000}, {16, 1500}, {15, 20}}};
     compareWithHandlers("twoway.S", cases, expected);
+}
+
+// passesAfterSubtract<condition>(a, b, a - b), for a condition known at run time.
+template <std::size_t... C>
+bool passesAfterSubtract(unsigned condition, unsigned a, unsigned b, std::index_sequence<C...>)
+{
+    bool passes = false;
+    ((condition == C ? (passes = ARMBlockHandlers::passesAfterSubtract<C>(a, b, a - b)) : false), ...);
+    return passes;
+}
+
+// A compare fused with its branch takes the branch from its operands: for every condition and
+// pairs of operands at the edges of each, as the condition passes on the flags the operation's
+// body writes (flagsAfterSub) when the fused branch tests them.
+TEST(CortexMBlockRun, BranchFromTheOperandsOfACompareAsFromItsFlags)
+{
+    const unsigned edges[] = {0u,          1u,          2u,          6u,          7u,
+                              8u,          0xFFu,       0x100u,      0x101u,      0x7FFFFFFEu,
+                              0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFEu, 0xFFFFFFFFu,
+                              0x12345678u, 0xC0000000u, 0x40000000u};
+    for (const unsigned a : edges)
+        for (const unsigned b : edges)
+            for (unsigned condition = 0; condition <= 14; ++condition) {
+                unsigned file[17] = {};
+                file[16] = 0x01000000u; // the T bit, kept
+                ARMRegisterSlots view{file, 0xFFFFFFFFu};
+                ARMInstructionSetSimulator::flagsAfterSub(view, a, b, a - b);
+                // As the fused branch tests the flags (thenBranch).
+                const bool expected = (ARMBlockHandlers::kPassesOrAlways[condition] >> (file[16] >> 28)) & 1;
+                ASSERT_EQ(passesAfterSubtract(condition, a, b, std::make_index_sequence<15>()), expected)
+                    << "condition " << condition << std::hex << " of 0x" << a << " - 0x" << b;
+            }
+}
+
+// Blocks whose tail is a compare or a subtraction fused with its branch, of every condition and
+// form, on operands at each condition's edges: where the tail leads by itself into a block that
+// writes all the flags before reading any it leaves its own out, elsewhere (a block that reads
+// them first, one with a device read before it writes them, the runner's end of the chain) it
+// writes them; registers, the status register, trace and counts as single steps give them, with
+// device lines stacking the flags, SysTick's deadline, the poll's and the budget's end all over.
+TEST(CortexMBlockRun, CompareTailsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
+         true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"data through the interface, counts, SysTick every 37, short runs", false, true, 36, 0,
+         29},
+    };
+    // 240 passes, a device line about every eighth read of it.
+    const Expected expected{240, {{16, 500}, {15, 100}}};
+    compareWithHandlers("compareflags.S", cases, expected);
 }
 
 // Flag-setting operations whose flags a later one writes again before anything reads them
