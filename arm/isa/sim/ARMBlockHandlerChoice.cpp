@@ -621,18 +621,40 @@ unsigned ARMDropDeadFlags(Entry *entries, unsigned count)
     return dropped;
 }
 
-bool ARMWritesFlagsFirst(const Entry *entries, unsigned count)
+namespace {
+
+// Whether h is a load or store on a block's handler (which reads no flag).
+bool blockTransfer(Entry::Handler h)
+{
+    unsigned k;
+    for (unsigned space = 0; space < 2; ++space)
+        if (indexIn(kBlockOffset[space], h, k) || indexIn(kBlockPostIndexed[space], h, k)
+            || indexIn(kBlockPreIndexed[space], h, k) || indexIn(kBlockRegisterOffset[space], h, k)
+            || indexIn(kBlockAbsolute[space], h, k) || indexIn(kBlockMultiple[space], h, k)
+            || indexIn(kBlockPair[space], h, k))
+            return true;
+    return false;
+}
+
+} // namespace
+
+unsigned ARMFlagsWrittenAt(const Entry *entries, unsigned count)
 {
     unsigned written = 0;
     for (unsigned i = 0; i < count; ++i) {
         const FlagUse u = flagUseOf(entries[i]);
-        if (!u.registerOnly || (u.reads & ~written) != 0)
-            return false;
+        if (!u.registerOnly) {
+            if (blockTransfer(entries[i].handler))
+                continue;
+            return count;
+        }
+        if ((u.reads & ~written) != 0)
+            return count;
         written |= u.writes;
         if (written == kNZCV)
-            return true;
+            return i;
     }
-    return false;
+    return count;
 }
 
 bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsideIT)

@@ -470,7 +470,7 @@ struct ARMBlockHandlers {
         ARMInstructionBlock *const n = ledInto(s, *b, fileSlots(s)[15] & ~1u);
         if (!n) [[unlikely]]
             return;
-        return leadInto(s, *b, *n);
+        return leadInto(s, *b, *n, nullptr);
     }
     // The block that the tail of b, the block under way, leads into at pc by itself (linkTail),
     // or null. A loop's block again is what it was when its turn began (it runs its tail only
@@ -487,10 +487,12 @@ struct ARMBlockHandlers {
             return nullptr;
         return n;
     }
-    // The whole run of b recorded, n's chain from its first entry (n from ledInto).
+    // The whole run of b recorded, n's chain from its first entry (n from ledInto), with the
+    // block owed the flags where the tail left them out (n), else null.
     [[gnu::always_inline]] static void leadInto(Simulator &s, ARMInstructionBlock &b,
-                                                ARMInstructionBlock &n)
+                                                ARMInstructionBlock &n, ARMInstructionBlock *owed)
     {
+        s.m_flagsOwedTo = owed;
         unsigned at = s.m_chainAt;
         ++s.m_chainRuns[at];
         s.m_chainDone += b.length;
@@ -556,9 +558,10 @@ struct ARMBlockHandlers {
     // Cond, as the tail of a fast block that leads into the next by itself: linkTail of the
     // fused handler (thenBranch), with the branch taken from the operands, and the flags (the
     // operation's own body's, flagsAfterSub) written only where something may read them: not
-    // where the chain goes on into a block that writes them all before it reads any, with
-    // register operations only before (flagsFirst), which nothing can leave or look into
-    // between.
+    // where the chain goes on into a block that writes them all before it reads any
+    // (flagsAt), with register operations and loads and stores on a block's handler before.
+    // Nothing can leave the chain or look at the flags between but such an access that leaves
+    // plain memory, which writes the flags owed first (m_flagsOwedTo).
     template <unsigned Source, unsigned Cond>
     [[gnu::flatten]] static void linkCompare(Simulator &s, const Entry &e)
     {
@@ -573,12 +576,17 @@ struct ARMBlockHandlers {
         ARMRegisterSlots v = view(s, e);
         if constexpr (writesDifference(Source))
             v.setReg(e.args[0], d);
-        if (!n || !n->flagsFirst)
-            Ops::flagsAfterSub(v, a, b, d);
         r[15] = pc;
         if (!n)
-            return;
-        return leadInto(s, *block, *n);
+            return Ops::flagsAfterSub(v, a, b, d);
+        if (n->flagsAt == ARMInstructionBlock::kMaxLength) {
+            Ops::flagsAfterSub(v, a, b, d);
+            return leadInto(s, *block, *n, nullptr);
+        }
+        s.m_owedA = a;
+        s.m_owedB = b;
+        s.m_owedMask = e.args[4];
+        return leadInto(s, *block, *n, n);
     }
     // The chain of a fast block that is its tail alone (ARMLinkChain): the pc set after the
     // block's last entry (args[7], which no tail's handler reads), then the tail.

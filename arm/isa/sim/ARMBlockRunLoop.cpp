@@ -668,6 +668,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                                 chain = ARMBlockHandlers::chainOf(b->entries[0]);
                             }
                             c.m_chainLeft = 0;
+                            c.m_flagsOwedTo = nullptr; // the chain's tail wrote its flags
                             entry = tail;
                         } else {
                             for (entry = b->entries; entry != tail; ++entry)
@@ -714,7 +715,9 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                     c.m_blockBase = base;
                 }
             } catch (const ARMBlockEndsAfterEntry &) {
-                // As runARMInstructionBlockChain ends a block after such an entry.
+                // As runARMInstructionBlockChain ends a block after such an entry (whose access
+                // wrote any flags owed).
+                c.m_flagsOwedTo = nullptr;
                 if (!entry)
                     entry = inChain();
                 if (turns != 0)
@@ -727,6 +730,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 return;
             } catch (...) {
                 // And as it leaves a block at a fault.
+                c.m_flagsOwedTo = nullptr;
                 if (!entry)
                     entry = inChain();
                 if (turns != 0)

@@ -72,10 +72,12 @@ struct ARMInstructionBlock {
     // Whether its first entry's chain handler (ARMBlockHandlers::chainOf) runs it whole, up to
     // and with its tail (false when it is made).
     bool chained = false;
-    // For such a core: whether the block writes all of N, Z, C and V before it reads any, with
-    // only register operations before (ARMWritesFlagsFirst; false when it is made), so that
-    // nothing can see the flags it is entered with from the tail before it.
-    bool flagsFirst = false;
+    // For such a core: the entry that completes the block's writes of N, Z, C and V where it
+    // writes them all before it reads any, with only register operations and loads and stores
+    // on a block's handler before (ARMFlagsWrittenAt; kMaxLength where it does not, and when
+    // it is made). Only the accesses before it that leave plain memory could see the flags it
+    // is entered with (ARMInstructionSetSimulatorWithRegisters::m_flagsOwedTo).
+    std::uint8_t flagsAt = kMaxLength;
     std::uint8_t steps[kMaxLength] = {};
     // The indices of the entries that are not Plain, in order (the last entry is always one).
     std::uint8_t special[kMaxLength] = {};
@@ -145,7 +147,7 @@ public:
         block.linked = nullptr;
         block.linkedFall = nullptr;
         block.chained = false;
-        block.flagsFirst = false;
+        block.flagsAt = ARMInstructionBlock::kMaxLength;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
         unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in

@@ -305,6 +305,14 @@ public:
     std::uint64_t m_chainSerial = 0;
     ARMInstructionBlock *m_chainTrail[kChainTrail] = {};
     std::uint32_t m_chainRuns[kChainTrail] = {};
+    // Where a compare's tail led into the block under way without writing its flags
+    // (ARMBlockHandlers::linkCompare): that block (null where none is owed), and the operands
+    // of the subtraction whose flags the status register (under m_owedMask) would hold until
+    // the block's entry flagsAt writes them all. A load or store before that entry whose access
+    // leaves plain memory writes them first (the simulator's beforeFullAccess); the runner of
+    // the chain forgets them as the chain's call ends.
+    ARMInstructionBlock *m_flagsOwedTo = nullptr;
+    std::uint32_t m_owedA = 0, m_owedB = 0, m_owedMask = 0;
 
 private:
     std::unique_ptr<ARMPredecodedInstruction[]> m_decodeCache;

@@ -98,10 +98,12 @@ unsigned ARMFoldImmediateRuns(ARMPredecodedInstruction *entries, unsigned count)
 // the block runs whole or not at all (a run that stops inside it steps the decode cache's
 // entries, not the block's). Returns the entries so changed.
 unsigned ARMDropDeadFlags(ARMPredecodedInstruction *entries, unsigned count);
-// Whether the count entries (on a block's handlers, before ARMDropDeadFlags) write all of N, Z,
-// C and V before anything reads one of them, with only register operations up to the one that
-// completes them (none of which faults, ends the block or reads the step state).
-bool ARMWritesFlagsFirst(const ARMPredecodedInstruction *entries, unsigned count);
+// The index of the entry that completes the writes of N, Z, C and V where the count entries (on
+// a block's handlers, before ARMDropDeadFlags) write them all before anything reads one of
+// them, with only register operations (none of which faults, ends the block or reads the step
+// state) and loads and stores on a block's handler (whose accesses that leave plain memory go
+// through beforeFullAccess first) before it; else count.
+unsigned ARMFlagsWrittenAt(const ARMPredecodedInstruction *entries, unsigned count);
 // For the count entries before a fast block's tail (entries[count]), all on a block's handler,
 // that run one after another: makes them and the tail a chain that the first one's chain
 // handler runs whole (ARMBlockHandlers::chainOf), the pc set to fallThrough before the tail.

@@ -996,6 +996,15 @@ void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
     const std::uintptr_t index = offset / sizeof(ARMPredecodedInstruction);
     if (index >= m_block->length)
         return; // not an entry of the block under way
+    // The flags a compare's tail left out leading into the block, where this access comes
+    // before the entry that writes them all (after it they are that entry's).
+    if (m_flagsOwedTo) [[unlikely]] {
+        if (m_flagsOwedTo == m_block && index < m_block->flagsAt) {
+            ARMRegisterSlots v{m_plainSlots, m_owedMask};
+            flagsAfterSub(v, m_owedA, m_owedB, m_owedA - m_owedB);
+        }
+        m_flagsOwedTo = nullptr;
+    }
     m_fullAccess = true;
     // With the whole block runs the chain made by itself before this one (runFast).
     m_cycleCount = m_blockBase + m_chainDone + index;
@@ -1063,8 +1072,9 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
         return;
     block.fallThrough = tail.address + (tail.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
     block.lead = last;
-    // Whether a tail before it may leave out the flags it leads in with (linkCompare).
-    block.flagsFirst = ARMWritesFlagsFirst(block.entries, block.length);
+    // Where a tail before it may leave out the flags it leads in with (linkCompare).
+    const unsigned flagsAt = ARMFlagsWrittenAt(block.entries, block.length);
+    block.flagsAt = std::uint8_t(flagsAt < block.length ? flagsAt : ARMInstructionBlock::kMaxLength);
     // Flags written again before anything could read them are not computed.
     ARMDropDeadFlags(block.entries, block.length);
     // A register operation before the branch takes the branch too: one call for both.
