@@ -454,10 +454,11 @@ TEST(CortexMBlockRun, BranchFromTheOperandsOfACompareAsFromItsFlags)
 
 // Blocks whose tail is a compare or a subtraction fused with its branch, of every condition and
 // form, on operands at each condition's edges: where the tail leads by itself into a block that
-// writes all the flags before reading any it leaves its own out, elsewhere (a block that reads
-// them first, one with a device read before it writes them, the runner's end of the chain) it
-// writes them; registers, the status register, trace and counts as single steps give them, with
-// device lines stacking the flags, SysTick's deadline, the poll's and the budget's end all over.
+// writes all the flags before reading any it leaves its own out (and a device read before that
+// write, which may raise a line whose entry stacks them, writes them first), elsewhere (a block
+// that reads one first, the runner's end of the chain) it writes them; registers, the status
+// register, trace and counts as single steps give them, with SysTick's deadline, the poll's and
+// the budget's end all over.
 TEST(CortexMBlockRun, CompareTailsMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");

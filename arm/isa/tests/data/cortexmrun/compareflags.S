@@ -4,8 +4,8 @@
 @ immediate and its neighbours, the signed and unsigned ends). The branches lead into blocks
 @ that write all the flags after register operations only (the tail that leads into one by
 @ itself leaves its own flags out), that read one before they write them all (ADC), and whose
-@ device read (a line every eighth read, whose exception stacks the flags) comes before their
-@ flag-setting addition.
+@ device read (a line every eighth read, whose exception stacks the flags: the read writes the
+@ flags the tail left out first) comes before their flag-setting addition.
 @ Each pass folds the results into r4 and stores it.
     .syntax unified
     .cpu cortex-m3
