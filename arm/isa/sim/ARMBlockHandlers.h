@@ -466,20 +466,23 @@ struct ARMBlockHandlers {
     template <Entry::Handler Tail> [[gnu::flatten]] static void linkTail(Simulator &s, const Entry &e)
     {
         Tail(s, e);
-        ARMInstructionBlock *const b = s.m_block;
-        ARMInstructionBlock *const n = ledInto(s, *b, fileSlots(s)[15] & ~1u);
+        ARMInstructionBlock &b = *s.m_block;
+        const unsigned pc = fileSlots(s)[15] & ~1u;
+        if (pc == b.address) {
+            if (b.length > s.m_chainLeft) [[unlikely]]
+                return;
+            return turnAgain(s, b, nullptr);
+        }
+        ARMInstructionBlock *const n = linkedAt(s, b, pc);
         if (!n) [[unlikely]]
             return;
-        return leadInto(s, *b, *n, nullptr);
+        return leadOn(s, b, *n, nullptr);
     }
-    // The block that the tail of b, the block under way, leads into at pc by itself (linkTail),
-    // or null. A loop's block again is what it was when its turn began (it runs its tail only
-    // where nothing ended it), so only the budget can stop it.
-    [[gnu::always_inline]] static ARMInstructionBlock *ledInto(Simulator &s, ARMInstructionBlock &b,
-                                                               unsigned pc)
+    // The block that the tail of b, the block under way, leads into by itself at pc, another
+    // block's start (linkTail), or null.
+    [[gnu::always_inline]] static ARMInstructionBlock *linkedAt(Simulator &s, ARMInstructionBlock &b,
+                                                                unsigned pc)
     {
-        if (pc == b.address)
-            return b.length > s.m_chainLeft ? nullptr : &b;
         ARMInstructionBlock *const n = pc == b.fallThrough ? b.linkedFall : b.linked;
         if (!n || n->address != pc || n->generation != b.generation || !n->fast || !n->chained
             || n->length > s.m_chainLeft || (s.m_chainSerial != 0 && n->through != s.m_chainSerial)
@@ -487,22 +490,34 @@ struct ARMBlockHandlers {
             return nullptr;
         return n;
     }
-    // The whole run of b recorded, n's chain from its first entry (n from ledInto), with the
+    // A loop's block again (only the budget can stop it: it is what it was when its turn
+    // began, as it runs its tail only where nothing ended it): the whole run recorded, its chain
+    // from the first entry, with the block owed the flags where the tail left them out (b),
+    // else null.
+    [[gnu::always_inline]] static void turnAgain(Simulator &s, ARMInstructionBlock &b,
+                                                 ARMInstructionBlock *owed)
+    {
+        s.m_flagsOwedTo = owed;
+        ++s.m_chainRuns[s.m_chainAt];
+        s.m_chainDone += b.length;
+        s.m_chainLeft -= b.length;
+        const Entry &head = b.entries[0];
+        return chainOf(head)(s, head);
+    }
+    // The whole run of b recorded, n's chain from its first entry (n from linkedAt), with the
     // block owed the flags where the tail left them out (n), else null.
-    [[gnu::always_inline]] static void leadInto(Simulator &s, ARMInstructionBlock &b,
-                                                ARMInstructionBlock &n, ARMInstructionBlock *owed)
+    [[gnu::always_inline]] static void leadOn(Simulator &s, ARMInstructionBlock &b,
+                                              ARMInstructionBlock &n, ARMInstructionBlock *owed)
     {
         s.m_flagsOwedTo = owed;
         unsigned at = s.m_chainAt;
         ++s.m_chainRuns[at];
+        s.m_chainTrail[++at] = &n;
+        s.m_chainRuns[at] = 0;
+        s.m_chainAt = at;
+        s.m_block = &n;
         s.m_chainDone += b.length;
         s.m_chainLeft -= n.length;
-        if (&n != &b) {
-            s.m_chainTrail[++at] = &n;
-            s.m_chainRuns[at] = 0;
-            s.m_chainAt = at;
-            s.m_block = &n;
-        }
         const Entry &head = n.entries[0];
         return chainOf(head)(s, head);
     }
@@ -571,22 +586,36 @@ struct ARMBlockHandlers {
         const unsigned d = a - b;
         const Entry &branch = (&e)[1];
         const unsigned pc = passesAfterSubtract<Cond>(a, b, d) ? branch.args[3] : branch.args[6];
-        ARMInstructionBlock *const block = s.m_block;
-        ARMInstructionBlock *const n = ledInto(s, *block, pc & ~1u);
         ARMRegisterSlots v = view(s, e);
         if constexpr (writesDifference(Source))
             v.setReg(e.args[0], d);
         r[15] = pc;
-        if (!n)
+        ARMInstructionBlock &block = *s.m_block;
+        if ((pc & ~1u) == block.address) {
+            if (block.length > s.m_chainLeft) [[unlikely]]
+                return Ops::flagsAfterSub(v, a, b, d);
+            return turnAgain(s, block, owe(s, block, v, a, b, d));
+        }
+        ARMInstructionBlock *const n = linkedAt(s, block, pc & ~1u);
+        if (!n) [[unlikely]]
             return Ops::flagsAfterSub(v, a, b, d);
-        if (n->flagsAt == ARMInstructionBlock::kMaxLength) {
+        return leadOn(s, block, *n, owe(s, *n, v, a, b, d));
+    }
+    // The flags of a - b (difference d) for the block n a compare's tail leads into: owed to n
+    // (recorded, and n returned) where it writes them all before it reads any, else written
+    // (and null returned).
+    [[gnu::always_inline]] static ARMInstructionBlock *owe(Simulator &s, ARMInstructionBlock &n,
+                                                           ARMRegisterSlots &v, unsigned a,
+                                                           unsigned b, unsigned d)
+    {
+        if (n.flagsAt == ARMInstructionBlock::kMaxLength) {
             Ops::flagsAfterSub(v, a, b, d);
-            return leadInto(s, *block, *n, nullptr);
+            return nullptr;
         }
         s.m_owedA = a;
         s.m_owedB = b;
-        s.m_owedMask = e.args[4];
-        return leadInto(s, *block, *n, n);
+        s.m_owedMask = v.psrMask;
+        return &n;
     }
     // The chain of a fast block that is its tail alone (ARMLinkChain): the pc set after the
     // block's last entry (args[7], which no tail's handler reads), then the tail.
