@@ -231,16 +231,29 @@ int noteLibrary(dl_phdr_info *info, size_t, void *recording)
 
 } // namespace
 
-void noteRecorded(const QString &path)
+namespace {
+
+// path made absolute in the file system's encoding, or empty where none is being recorded or it
+// cannot be named there (a NUL inside: the run is then unsure).
+std::string recordedName(const QString &path)
 {
     if (!current || path.isEmpty())
-        return;
+        return {};
     const QByteArray encoded = Path::encodedName(path);
     if (encoded.contains('\0')) {
         current->unsure = true;
-        return;
+        return {};
     }
-    add(*current, absolute(*current, encoded.constData()), UpToDateIdentity(), false);
+    return std::string(absolute(*current, encoded.constData()));
+}
+
+} // namespace
+
+void noteRecorded(const QString &path)
+{
+    const std::string name = recordedName(path);
+    if (!name.empty())
+        add(*current, name, UpToDateIdentity(), false);
 }
 
 void noteRecorded(const char *path, const struct stat *status)
@@ -255,14 +268,9 @@ void noteRecorded(const char *path, const struct stat *status)
 
 void noteLinksRecorded(const QString &path)
 {
-    if (!current || path.isEmpty())
+    const std::string whole = recordedName(path);
+    if (whole.empty())
         return;
-    const QByteArray encoded = Path::encodedName(path);
-    if (encoded.contains('\0')) {
-        current->unsure = true;
-        return;
-    }
-    const std::string whole(absolute(*current, encoded.constData()));
     for (size_t slash = whole.find('/', 1); ; slash = whole.find('/', slash + 1)) {
         add(*current, whole.substr(0, slash), UpToDateIdentity(), false, false);
         if (slash == std::string::npos)

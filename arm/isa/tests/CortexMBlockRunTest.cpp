@@ -205,12 +205,14 @@ void compare(const Case &c, const QByteArray &image, const Expected &expected)
         // The trace and the counts as a reader sees them in the middle of the program (a read
         // writes out what the ring and the blocks' runs held back), now and then; once the counts
         // cleared in the middle, which forgets what the blocks held back too.
-        if (c.trace && runs % 61 == 0)
+        if (c.trace && runs % 61 == 0) {
             ASSERT_EQ(reference.m_trace.toList(), subject.m_trace.toList())
                 << c.name << " after " << done << " instructions";
-        if (c.counts && runs % 67 == 0)
+        }
+        if (c.counts && runs % 67 == 0) {
             ASSERT_EQ(reference.m_counts.toMap(), subject.m_counts.toMap())
                 << c.name << " after " << done << " instructions";
+        }
         if (runs == 300) {
             reference.m_counts.clear();
             subject.m_counts.clear();
@@ -452,6 +454,15 @@ TEST(CortexMBlockRun, BranchFromTheOperandsOfACompareAsFromItsFlags)
             }
 }
 
+// The runs both flag tests compare: long ones with every kind of bookkeeping, short ones under
+// frequent deadlines, and the data reached through the interface.
+const Case kFlagRunCases[] = {
+    {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000, true},
+    {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false, 52,
+     41, 700, true},
+    {"data through the interface, counts, SysTick every 37, short runs", false, true, 36, 0, 29},
+};
+
 // Blocks whose tail is a compare or a subtraction fused with its branch, of every condition and
 // form, on operands at each condition's edges: where the tail leads by itself into a block that
 // writes all the flags before reading any it leaves its own out (and a device read before that
@@ -462,17 +473,9 @@ TEST(CortexMBlockRun, BranchFromTheOperandsOfACompareAsFromItsFlags)
 TEST(CortexMBlockRun, CompareTailsMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    const Case cases[] = {
-        {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
-         true},
-        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
-         52, 41, 700, true},
-        {"data through the interface, counts, SysTick every 37, short runs", false, true, 36, 0,
-         29},
-    };
     // 240 passes, a device line about every eighth read of it.
     const Expected expected{240, {{16, 500}, {15, 100}}};
-    compareWithHandlers("compareflags.S", cases, expected);
+    compareWithHandlers("compareflags.S", kFlagRunCases, expected);
 }
 
 // Flag-setting operations whose flags a later one writes again before anything reads them
@@ -483,18 +486,10 @@ TEST(CortexMBlockRun, CompareTailsMatchSingleSteps)
 TEST(CortexMBlockRun, FlagsWrittenAgainInTheirBlockMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    const Case cases[] = {
-        {"inline data, trace and counts, SysTick every 1000, long runs", true, true, 999, 0, 4000,
-         true},
-        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
-         52, 41, 700, true},
-        {"data through the interface, counts, SysTick every 37, short runs", false, true, 36, 0,
-         29},
-    };
     // 1200 passes: two bus faults each (HardFault), a device line every fourth pass, PendSV
     // every eighth.
     const Expected expected{1200, {{3, 2400}, {16, 290}, {14, 150}}};
-    compareWithHandlers("deadflags.S", cases, expected);
+    compareWithHandlers("deadflags.S", kFlagRunCases, expected);
 }
 
 } // namespace
