@@ -278,14 +278,45 @@ def type_text(text, delay=20):
     subprocess.run(["xdotool", "type", "--delay", str(delay), text], check=False)
 
 
+_screen = []
+
+
+def pointer():
+    """Where the pointer is, in the display's pixels: (x, y), or None when xdotool cannot say."""
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
+    place = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+    try:
+        return int(place["X"]), int(place["Y"])
+    except (KeyError, ValueError):
+        return None
+
+
+def _move_to(x, y):
+    """The xdotool words that bring the pointer to (x, y) in the display's pixels, waiting until
+    it got there. None when it is there already: `mousemove --sync` waits for the pointer to
+    leave where it was, which a move onto the same pixel never does (xdotool gives up after 15 s).
+    A place beyond the screen's edge counts as the edge's pixel, where the server leaves the
+    pointer."""
+    if not _screen:
+        size = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True).stdout.split()
+        _screen.append(tuple(int(n) for n in size) if len(size) == 2 and all(n.isdigit() for n in size) else None)
+    if _screen[0]:
+        width, height = _screen[0]
+        if pointer() == (min(max(x, 0), width - 1), min(max(y, 0), height - 1)):
+            return None
+    return ["mousemove", "--sync", str(x), str(y)]
+
+
 def click(x, y, repeat=1, button=1):
     x, y = round(x * SCALE), round(y * SCALE)
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", str(repeat),
-                    "--delay", "80", str(button)], check=False)
+    subprocess.run(["xdotool"] + (_move_to(x, y) or []) + ["click", "--repeat", str(repeat), "--delay", "80",
+                                                           str(button)], check=False)
 
 
 def move(x, y):
-    subprocess.run(["xdotool", "mousemove", "--sync", str(round(x * SCALE)), str(round(y * SCALE))], check=False)
+    words = _move_to(round(x * SCALE), round(y * SCALE))
+    if words:
+        subprocess.run(["xdotool"] + words, check=False)
 
 
 def drag(x, y, to_x, to_y, steps=8):
