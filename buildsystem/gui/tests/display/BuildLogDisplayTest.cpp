@@ -170,7 +170,8 @@ TEST_F(LogDisplay, DraggingADiagnosticCarriesItsBookmark)
     const QPoint to = target->mapToGlobal(target->rect().center());
     // The drag runs its own event loop until the button is released: the pointer's whole
     // path goes to one xdotool run that this thread does not wait for.
-    QStringList path{"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"};
+    moveTo(from);
+    QStringList path{"mousedown", "1"};
     for (int i = 1; i <= 10; ++i) {
         const QPoint p = from + (to - from) * i / 10;
         path << "sleep" << "0.05" << "mousemove" << QString::number(p.x()) << QString::number(p.y());

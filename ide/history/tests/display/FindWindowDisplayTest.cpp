@@ -43,7 +43,11 @@ void xdotool(const QStringList &arguments)
 
 void clickAt(const QPoint &global, int button = 1, int repeat = 1)
 {
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y())});
+    // A synchronous move waits for the pointer to change place: none when it is there already
+    // (xdotool would give up only after 15 s).
+    if (QCursor::pos() != global)
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                 QString::number(global.y())});
     xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
              QStringLiteral("80"), QString::number(button)});
 }

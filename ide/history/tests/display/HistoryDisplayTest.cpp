@@ -244,8 +244,8 @@ TEST_F(HistoryDisplay, DraggingARecordIntoAnotherWindow)
 {
     const QPoint from = cellCentre(left, row(left, QStringLiteral("favourite 0")), 0);
     const QPoint to = right->listView()->viewport()->mapToGlobal(right->listView()->viewport()->rect().center());
-    QStringList path{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
-                     QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
+    moveTo(from);
+    QStringList path{QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int i = 1; i <= 10; ++i) {
         const QPoint p = from + (to - from) * i / 10;
         path << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove") << QString::number(p.x())

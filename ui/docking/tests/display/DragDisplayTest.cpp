@@ -11,6 +11,7 @@
 #include "ui/docking/tests/DockingFixture.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QTest>
 
@@ -56,7 +57,10 @@ protected:
     }
     void moveTo(const QPoint &p)
     {
-        pointer({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+        // A synchronous move waits for the pointer to change place: none when it is there
+        // already (xdotool would give up only after 15 s).
+        if (QCursor::pos() != p)
+            pointer({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
         QTest::qWait(30); // the display's events reach the program
     }
     // Press at `from`, move past the start-drag distance, then to the point `to` gives once the

@@ -12,6 +12,7 @@
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
@@ -39,23 +40,29 @@ protected:
         // the pointer lands where the widgets are.
         DRAVO_WAIT_TRUE(g->isVisible() && g->height() > 100 && !g->titleButton()->visibleRegion().isEmpty());
     }
+    // The xdotool words that bring the pointer over the widget's middle. None when it is there
+    // already: a synchronous move waits for the pointer to change place, and xdotool gives up
+    // only after 15 s.
+    static QStringList over(QWidget *target)
+    {
+        const QPoint pos = target->mapToGlobal(target->rect().center());
+        if (QCursor::pos() == pos)
+            return {};
+        return {"mousemove", "--sync", QString::number(pos.x()), QString::number(pos.y())};
+    }
     // A real click of the display's pointer button (1 left, 3 right) over the widget.
     void click(QWidget *target, const char *button)
     {
-        const QPoint pos = target->mapToGlobal(target->rect().center());
-        const auto r = dravo::test::runTool("xdotool", {"mousemove", "--sync", QString::number(pos.x()),
-                                                        QString::number(pos.y()), "click", button});
+        const auto r = dravo::test::runTool("xdotool", over(target) + QStringList{"click", button});
         ASSERT_EQ(r.exitCode, 0) << "xdotool is needed (scripts/install-deps): " << r.err.constData();
     }
     // Turns the display's real wheel over the widget (Qt passes only such wheel events on
     // from a child to its parents): one notch towards the user for a negative delta.
     void wheel(QWidget *target, int delta)
     {
-        const QPoint pos = target->mapToGlobal(target->rect().center());
         const QString button = delta < 0 ? "5" : "4";
         const QWidget *before = g->topWidget();
-        const auto r = dravo::test::runTool("xdotool", {"mousemove", "--sync", QString::number(pos.x()),
-                                                        QString::number(pos.y()), "click", button});
+        const auto r = dravo::test::runTool("xdotool", over(target) + QStringList{"click", button});
         ASSERT_EQ(r.exitCode, 0) << "xdotool is needed (scripts/install-deps): " << r.err.constData();
         DRAVO_WAIT_TRUE(g->topWidget() != before);
     }

@@ -7,6 +7,7 @@
 #include "ui/docking/tests/WindowSelectorSupport.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -78,7 +79,10 @@ TEST_F(SelectorDisplayTest, AClickBringsItsWindowUpAtOnce)
     runWith(popup, [&] {
         QToolButton *button = popup.buttons()[2];
         const QPoint p = button->mapToGlobal(button->rect().center());
-        xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+        // A synchronous move waits for the pointer to change place: none when it is there.
+        xdotool((QCursor::pos() == p ? QStringList{}
+                                     : QStringList{"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}) +
+                QStringList{"click", "1"});
         QTest::qWait(50);
     });
     EXPECT_EQ(selector.focused, QList<QWidget *>{selector.order[2]});
