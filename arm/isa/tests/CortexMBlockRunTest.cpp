@@ -138,19 +138,39 @@ private:
     std::uint32_t m_deviceReads = 0;
 };
 
-std::string state(BlockCore &sim)
+// The whole state compared after every run, as values (a failure prints it as text). The
+// system words are read in this order each time: reading SYST_CSR clears its COUNTFLAG.
+struct State {
+    locktest::CoreState core;
+    std::uint32_t stop, exception, handler, active, depth;
+    std::uint32_t icsr, cvr, csr, cfsr, bfar, ispr;
+    bool operator==(const State &) const = default;
+};
+
+State state(BlockCore &sim)
 {
-    std::ostringstream out;
-    out << locktest::coreStateText(sim) << std::hex << " | stop " << sim.m_stopReason;
-    out << " | exception " << sim.m_pendingException << " handler " << sim.m_handlerMode
-        << " active " << sim.m_activeExceptions << " depth " << sim.m_exceptionDepth
-        << " | ICSR " << sim.readSystemWord(CM3Simulator::ICSR) << " CVR "
-        << sim.readSystemWord(CM3Simulator::SYST_CVR) << " CSR "
-        << sim.readSystemWord(CM3Simulator::SYST_CSR) << " CFSR "
-        << sim.readSystemWord(CM3Simulator::CFSR) << " BFAR "
-        << sim.readSystemWord(CM3Simulator::BFAR) << " ISPR "
-        << sim.readSystemWord(CM3Simulator::NVIC_ISPR);
-    return out.str();
+    return {locktest::coreState(sim),
+            sim.m_stopReason,
+            sim.m_pendingException,
+            sim.m_handlerMode,
+            sim.m_activeExceptions,
+            sim.m_exceptionDepth,
+            sim.readSystemWord(CM3Simulator::ICSR),
+            sim.readSystemWord(CM3Simulator::SYST_CVR),
+            sim.readSystemWord(CM3Simulator::SYST_CSR),
+            sim.readSystemWord(CM3Simulator::CFSR),
+            sim.readSystemWord(CM3Simulator::BFAR),
+            sim.readSystemWord(CM3Simulator::NVIC_ISPR)};
+}
+
+std::ostream &operator<<(std::ostream &out, const State &s)
+{
+    const auto flags = out.flags();
+    out << s.core << std::hex << " | stop " << s.stop << " | exception " << s.exception << " handler "
+        << s.handler << " active " << s.active << " depth " << s.depth << " | ICSR " << s.icsr << " CVR "
+        << s.cvr << " CSR " << s.csr << " CFSR " << s.cfsr << " BFAR " << s.bfar << " ISPR " << s.ispr;
+    out.flags(flags);
+    return out;
 }
 
 struct Case {

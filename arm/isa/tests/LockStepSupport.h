@@ -107,20 +107,58 @@ void expectSameCountsTraceAndMemory(Core &reference, Core &subject, RAM &referen
             << name << " at 0x" << std::hex << at;
 }
 
-// What every core shows after an instruction, as text to compare: the register file, the cycle
-// count, a half-done 32-bit instruction, the running flag, the instruction and its address, and
-// the prefetch buffer's next unit. Tests add what their core has besides.
+// What every core shows after an instruction: the register file, the cycle count, a half-done
+// 32-bit instruction, the running flag, the instruction and its address, and the prefetch
+// buffer's next unit (its word and whether it was fetched, when there is one). Compared as
+// values, which is what a comparison after every run of a lock-step test can afford; the text
+// (operator<<) is for the message of a failure. Tests add what their core has besides.
+struct CoreState {
+    std::uint32_t registers[ARMRegisters::numberOfRegisterSlots] = {};
+    std::uint64_t cycles = 0;
+    bool pending = false, running = false;
+    std::uint32_t thisAddress = 0, instruction = 0, nextAddress = 0;
+    std::uint32_t fetched = 0; // when nextAddress is not 0xFFFFFFFF
+    bool fetchOk = false;
+    bool operator==(const CoreState &) const = default;
+};
+
+template <class Sim> CoreState coreState(Sim &sim)
+{
+    CoreState s;
+    for (unsigned n = 0; n < ARMRegisters::numberOfRegisterSlots; ++n)
+        s.registers[n] = sim.registers().getRegister(ARMRegisters::Register(n));
+    s.cycles = sim.m_cycleCount;
+    s.pending = sim.m_thumb32Pending;
+    s.running = sim.m_running;
+    s.thisAddress = sim.m_thisInstructionAddress;
+    s.instruction = sim.m_instruction;
+    s.nextAddress = sim.m_nextAddress;
+    if (sim.m_nextAddress != 0xFFFFFFFFu) {
+        s.fetched = sim.m_fetched[sim.m_index];
+        s.fetchOk = sim.m_fetchOk[sim.m_index];
+    }
+    return s;
+}
+
+inline std::ostream &operator<<(std::ostream &out, const CoreState &s)
+{
+    const auto flags = out.flags();
+    out << std::hex;
+    for (std::uint32_t r : s.registers)
+        out << r << ' ';
+    out << "| cycles " << s.cycles << " pending " << s.pending << " running " << s.running << " this "
+        << s.thisAddress << " instruction " << s.instruction << " | prefetch " << s.nextAddress;
+    if (s.nextAddress != 0xFFFFFFFFu)
+        out << ' ' << s.fetched << ' ' << s.fetchOk;
+    out.flags(flags);
+    return out;
+}
+
+// The same as text, for the tests that compare it.
 template <class Sim> std::string coreStateText(Sim &sim)
 {
     std::ostringstream out;
-    out << std::hex;
-    for (unsigned n = 0; n < ARMRegisters::numberOfRegisterSlots; ++n)
-        out << sim.registers().getRegister(ARMRegisters::Register(n)) << ' ';
-    out << "| cycles " << sim.m_cycleCount << " pending " << sim.m_thumb32Pending << " running "
-        << sim.m_running << " this " << sim.m_thisInstructionAddress << " instruction "
-        << sim.m_instruction << " | prefetch " << sim.m_nextAddress;
-    if (sim.m_nextAddress != 0xFFFFFFFFu)
-        out << ' ' << sim.m_fetched[sim.m_index] << ' ' << sim.m_fetchOk[sim.m_index];
+    out << coreState(sim);
     return out.str();
 }
 
