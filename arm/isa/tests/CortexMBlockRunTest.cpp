@@ -14,6 +14,7 @@
 
 #include "arm/isa/tests/LockStepSupport.h"
 
+#include "tests/common/Sanitizers.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,8 @@ void compare(const Case &c, const QByteArray &image, const Expected &expected)
     std::uint32_t seed = 4711;
     unsigned done = 0, runs = 0;
     while (done < 2000000 && subject.m_running) {
+        // The bus faults are exceptions through both cores' frames.
+        dravo::test::collectFakeStack();
         seed = seed * 1103515245u + 12345u;
         const unsigned made = subject.runSteps(1 + (seed >> 16) % c.longest);
         for (unsigned i = 0; i < made; ++i)
