@@ -476,8 +476,10 @@ void installWindowDump(QWidget *owner)
             if (!text.isEmpty())
                 ++statusMessages;
         });
+    // A request is looked for every 20 ms: a road test asks for a dump after each of its
+    // clicks and keys, so this period is part of every step it takes (the look is one stat).
     auto *timer = new QTimer(owner);
-    timer->setInterval(100);
+    timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, owner, [path] {
         const QString request = path + QStringLiteral(".request");
         if (!QFile::exists(request))

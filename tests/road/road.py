@@ -415,6 +415,7 @@ class Ide:
         self.process = subprocess.Popen(command, env=environment, cwd=road.work, stdout=self.stderr,
                                         stderr=subprocess.STDOUT)
         self.last = ""
+        self.last_taken = 0.0  # when the last dump was read (time.time())
 
     # what it shows
     def dump(self, seconds=10):
@@ -429,10 +430,11 @@ class Ide:
                     text = f.read()
                 if text.endswith("end\n"):
                     self.last = text
+                    self.last_taken = time.time()
                     return text
             if self.process.poll() is not None:
                 break
-            time.sleep(0.03)
+            time.sleep(0.01)
         return ""
 
     def wait_for(self, what, predicate, seconds=30, fail=True):
@@ -448,7 +450,7 @@ class Ide:
                     return found
             if self.process.poll() is not None:
                 break
-            time.sleep(0.1)
+            time.sleep(0.05)
         if fail:
             shown = "\n".join(l for l in text.splitlines() if not l.startswith(("command ", "  item ")))
             ended = f" (the program ended with status {self.process.returncode})" if self.process.poll() is not None else ""
@@ -465,11 +467,15 @@ class Ide:
         return found
 
     def activate(self, title=TITLE_SUFFIX):
+        """The window whose title holds `title` activated by the window manager; returns once the
+        program has taken the activation (its dump names the window active), within 3 s."""
         out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], capture_output=True,
                              text=True).stdout.split()
-        if out:
-            subprocess.run(["xdotool", "windowactivate", "--sync", out[0]], check=False)
-        time.sleep(0.3)
+        if not out:
+            time.sleep(0.3)
+            return
+        subprocess.run(["xdotool", "windowactivate", "--sync", out[0]], check=False)
+        self.wait_for(f"the window {title!r} to be active", lambda t: title in active(t), 3, fail=False)
 
     # dialogs
     def click_button(self, window_title, name, checked=None, seconds=10):
