@@ -65,6 +65,10 @@ STILL_DEAD_MENUS = {
 
 # The time a command gets to show its effect, and the bound of a build it starts.
 EFFECT_SECONDS = 0.8
+# The least time between two dumps that must agree for the windows to count as settled.
+SETTLE_SECONDS = 0.2
+# How often the dump is read while a command's effect is looked for.
+EFFECT_POLL_SECONDS = 0.05
 BUILD_SECONDS = 180
 
 VOLATILE = ("focus ", "active ", "command ")
@@ -260,11 +264,14 @@ class Walk:
         return False
 
     def settled(self, text):
-        """The dump once two in a row agree (what the last command started has finished)."""
+        """The dump once two in a row, taken SETTLE_SECONDS apart at least, agree (what the last
+        command started has finished)."""
         deadline = time.time() + 1.0
+        taken = self.ide.last_taken if text is self.ide.last else 0.0
         while time.time() < deadline:
-            time.sleep(0.1)
+            time.sleep(max(0.05, taken + SETTLE_SECONDS - time.time()))
             again = self.ide.dump()
+            taken = self.ide.last_taken
             if normal(again) == normal(text):
                 return again
             text = again
@@ -283,7 +290,7 @@ class Walk:
         text = ""
         deadline = time.time() + EFFECT_SECONDS
         while time.time() < deadline and not effect:
-            time.sleep(0.15)
+            time.sleep(EFFECT_POLL_SECONDS)
             text = self.ide.dump(5)
             if not text:
                 if self.ide.process.poll() is not None:
