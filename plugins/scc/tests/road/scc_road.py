@@ -239,6 +239,12 @@ class MergeRoad:
                      f"the conflicting merge asked {question!r}")
         self.r.check(read_text(path) == mine, f"answering No to Save Merge changed {name}")
         said = self.get_latest_merging(name, "get-latest-conflict")
+        reported = (lambda shown: shown if any(f"conflicting changes in {name}" in text for text, _ in shown) else None)
+        if said is not None and not reported(said):
+            # The report comes once the provider's update has ended, on a loaded machine later
+            # than the second get_latest_merging gives it.
+            said = self.ide.wait_for(f"the report of the conflict in {name}", lambda t: reported(road.messages(t)),
+                                     30, fail=False) or said
         self.r.check(said and any(f"conflicting changes in {name}" in text for text, _ in said),
                      f"the conflicting update was not reported: {said}")
         if said:
