@@ -178,6 +178,16 @@ const Workload &kitWorkload()
     if (built)
         return w;
     built = true;
+    // DRAVO_KIT_IMAGE names a flat image to run instead (at 0, its vector table first), such as
+    // the kit as dravobuild builds it for dravoload -serve, with a BKPT put at its
+    // __do_debug_operation: the same code as the served run, without the loader.
+    if (const char *image = std::getenv("DRAVO_KIT_IMAGE")) {
+        std::ifstream in(image, std::ios::binary);
+        w.image.assign(std::istreambuf_iterator<char>(in), {});
+        w.entry = 1;
+        w.ok = !w.image.empty();
+        return w;
+    }
     const std::string kit = DRAVO_BENCH_DATA "/kit/";
     // DRAVO_KIT_ROUNDS shortens the workload for a run under callgrind (600 rounds by default).
     std::string rounds;
@@ -189,6 +199,19 @@ const Workload &kitWorkload()
     w.entry = 1;
     w.ok = !w.image.empty();
     return w;
+}
+
+// The UI calls KitGo/2 has the run leave out after each: 7, as the served loader's host does
+// while the channel is idle, or DRAVO_KIT_SKIP (0 to 255, the most the run leaves out), so
+// that the cost of the run's returns to the host can be seen apart from the host's own work.
+unsigned kitCallsToSkip()
+{
+    const char *text = std::getenv("DRAVO_KIT_SKIP");
+    if (!text || !*text)
+        return 7;
+    char *end = nullptr;
+    const unsigned long skip = std::strtoul(text, &end, 10);
+    return *end == '\0' && skip <= 255 ? unsigned(skip) : 7;
 }
 
 // The simulator target's go on the kit workload, as dravoload -serve runs it: flash at 0 and
@@ -205,7 +228,7 @@ void KitGo(benchmark::State &state)
     double seconds = 0, instructions = 0;
     for (auto _ : state) {
         QuietHost host;
-        host.skip = state.range(0) == 2 ? 7 : 0;
+        host.skip = state.range(0) == 2 ? kitCallsToSkip() : 0;
         ARMSimulatorTargetInterface target(&host);
         if (!connectCortexM3(target, QStringLiteral("ROM 0x00000000 0x40000;RAM 0x20000000 0x10000"), state))
             return;
