@@ -251,13 +251,14 @@ function(dravo_road_test name script)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  # The IDE, its display and the window manager take more than one processor: CTest counts
-  # them, so a loaded run does not starve the clicks' waits.
+  # The IDE, its display and the window manager take more than one processor at moments: CTest
+  # counts two, so a loaded run does not starve the clicks' waits. A long walk is no busier than
+  # a short test (a menu walk uses about a sixth of one processor over its minutes): it counts
+  # the same two, which leaves the other tests room beside the walks.
   set(labels road)
   set(processors 2)
   if(A_LONG)
     list(APPEND labels road-long)
-    set(processors 4)
   endif()
   get_filename_component(script ${script} ABSOLUTE)
   add_test(NAME road.${name}
