@@ -4,12 +4,48 @@
 # that is not pulled in no longer brings its libraries along), with the linker's optimised hash
 # tables: fewer libraries to map and relocate at each start.
 add_link_options(-Wl,--as-needed -Wl,-O1)
-# Relative relocations packed into a bitmap table (glibc 2.36 and later read it): a smaller table
-# for the loader to walk at every start.
 include(CheckLinkerFlag)
+
+# Test executables and benchmarks (every executable that links GoogleTest or Google Benchmark:
+# the target property DRAVO_FAST_LINK, set by dravo_mark_test_code()) link with lld, some
+# hundreds of them over the static libraries, where GNU ld takes several times as long for each.
+# The programs, their bodies and the tools keep GNU ld and what it gives their start. In the
+# sanitizer tree nothing ships and every executable and shared library links with lld.
+option(DRAVO_LLD "Link the test executables and benchmarks (with the sanitizers: everything) with lld" ON)
+set(dravo_lld OFF)
+if(DRAVO_LLD)
+  check_linker_flag(CXX "-fuse-ld=lld" DRAVO_LINKER_LLD)
+  if(DRAVO_LINKER_LLD)
+    set(dravo_lld ON)
+  endif()
+endif()
+if(dravo_lld AND DRAVO_SANITIZE)
+  set(dravo_gnu_linked "0")
+  add_link_options(-fuse-ld=lld)
+elseif(dravo_lld)
+  set(dravo_gnu_linked "$<NOT:$<BOOL:$<TARGET_PROPERTY:DRAVO_FAST_LINK>>>")
+  add_link_options("$<$<BOOL:$<TARGET_PROPERTY:DRAVO_FAST_LINK>>:-fuse-ld=lld>")
+else()
+  set(dravo_gnu_linked "1")
+endif()
+
+# Relative relocations packed into a bitmap table (glibc 2.36 and later read it): a smaller table
+# for the loader to walk at every start. GNU ld only (lld 14 does not know the option).
 check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" DRAVO_LINKER_PACKS_RELOCATIONS)
 if(DRAVO_LINKER_PACKS_RELOCATIONS)
-  add_link_options(-Wl,-z,pack-relative-relocs)
+  add_link_options("$<${dravo_gnu_linked}:-Wl,-z,pack-relative-relocs>")
+endif()
+
+# Test code (every target that links GoogleTest and not Google Benchmark: the test executables,
+# their support libraries and the test precompiled headers; the target property DRAVO_TEST_CODE,
+# set by dravo_mark_test_code()) compiles at -O1 in an optimised build: the optimiser's time on
+# the test macros' expansions is most of a test file's compile at -O2, and the code under test,
+# the libraries, keeps the build type's flags. Empty: the build type's flags for test code too.
+set(DRAVO_TEST_CODE_OPTIONS "-O1" CACHE STRING
+    "Compile options of test code in RelWithDebInfo and Release builds, after the build type's")
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$" AND DRAVO_TEST_CODE_OPTIONS)
+  list(JOIN DRAVO_TEST_CODE_OPTIONS "$<SEMICOLON>" dravo_test_code_options)
+  add_compile_options("$<$<BOOL:$<TARGET_PROPERTY:DRAVO_TEST_CODE>>:${dravo_test_code_options}>")
 endif()
 
 # The dynamic loader resolves each symbol reference of each library by trying the program's
@@ -341,6 +377,41 @@ function(dravo_link_closure target out)
   set(${out} ${closure} PARENT_SCOPE)
 endfunction()
 
+# dravo_mark_test_code(): sets DRAVO_TEST_CODE on every target of the project's directories that
+# links GoogleTest (directly or through others) and not Google Benchmark, and DRAVO_FAST_LINK on
+# every executable that links either (see DRAVO_TEST_CODE_OPTIONS and DRAVO_LLD). Called once
+# every target exists, before dravo_precompile_headers(), which matches the test headers to it.
+function(dravo_mark_test_code)
+  set(directories ${PROJECT_SOURCE_DIR})
+  while(directories)
+    list(POP_FRONT directories dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirs})
+    get_property(own DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS own)
+      get_target_property(type ${t} TYPE)
+      if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      dravo_link_closure(${t} closure)
+      set(gtest OFF)
+      set(bench OFF)
+      if("GTest::gtest" IN_LIST closure OR "GTest::gmock" IN_LIST closure)
+        set(gtest ON)
+      endif()
+      if("benchmark::benchmark" IN_LIST closure)
+        set(bench ON)
+      endif()
+      if(gtest AND NOT bench)
+        set_target_properties(${t} PROPERTIES DRAVO_TEST_CODE ON)
+      endif()
+      if(type STREQUAL "EXECUTABLE" AND (gtest OR bench))
+        set_target_properties(${t} PROPERTIES DRAVO_FAST_LINK ON)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
 # dravo_pch_owner(<name> HEADERS <header>... LIBS <lib>...): an object library that only
 # compiles the precompiled header of <header>... with the macros and include paths of <lib>...
 function(dravo_pch_owner name)
@@ -373,6 +444,9 @@ function(dravo_precompile_headers)
   dravo_pch_owner(dravo_pch_test_gui
                   HEADERS ${dravo_pch_core_headers} ${dravo_pch_gui_headers} ${dravo_pch_test_headers}
                   LIBS Qt6::Widgets GTest::gtest GTest::gmock)
+  # The test headers are made with the test code's flags (dravo_mark_test_code() ran before they
+  # existed).
+  set_target_properties(dravo_pch_test dravo_pch_test_gui PROPERTIES DRAVO_TEST_CODE ON)
   set(owners dravo_pch_core dravo_pch_gui dravo_pch_test dravo_pch_test_gui)
   # The options every target starts with (add_compile_options of the top directory).
   get_directory_property(shared_options DIRECTORY ${PROJECT_SOURCE_DIR} COMPILE_OPTIONS)
@@ -440,6 +514,12 @@ function(dravo_precompile_headers)
         continue()
       endif()
       if("GTest::gtest" IN_LIST closure)
+        # A benchmark that links the test helpers keeps the build type's flags, which the test
+        # headers were not made with.
+        get_target_property(test_code ${t} DRAVO_TEST_CODE)
+        if(NOT test_code)
+          continue()
+        endif()
         set(owner dravo_pch_test)
       else()
         set(owner dravo_pch_core)
