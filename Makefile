@@ -32,13 +32,18 @@ run: build
 
 # The second tree: clang with AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer
 # instrumentation; its suite includes the fuzz harnesses' corpus replay and short runs. -O1 and
-# line tables only keep its build short; the sanitizers' reports still name file and line.
+# line tables only keep its build short; the sanitizers' reports still name file and line. Test
+# code (the test files and their helpers) compiles at -O0: with the sanitizers' instrumentation,
+# clang's -O1 takes up to five times as long on the large test files, and the code under test
+# keeps -O1.
 ASAN_FLAGS = -O1 -gline-tables-only -DNDEBUG
+ASAN_TEST_CODE_FLAGS = -O0
 configure-asan: deps
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
 	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DDRAVO_FUZZ=ON -DDRAVO_SPLIT_DWARF=OFF -DDRAVO_SHARED_LIBS=ON \
-	    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)"; \
+	    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" \
+	    "-DDRAVO_TEST_CODE_OPTIONS=$(ASAN_TEST_CODE_FLAGS)"; \
 	fi
 
 build-asan: configure-asan
