@@ -25,14 +25,15 @@ using namespace targetlib::test;
 
 namespace {
 
-std::string host(std::size_t size, const char *format, ...)
+std::string host(int size, const char *format, ...)
 {
-    std::vector<char> buffer(size + 1, '\0');
+    // A string's storage is never null and holds a terminator past its size.
+    std::string buffer(static_cast<std::size_t>(size), '\0');
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(buffer.data(), size, format, ap);
+    std::vsnprintf(buffer.data(), buffer.size(), format, ap);
     va_end(ap);
-    return buffer.data();
+    return buffer.c_str();
 }
 
 int hostCount(const char *format, ...)
