@@ -21,7 +21,10 @@ if(DRAVO_LLD)
 endif()
 if(dravo_lld AND DRAVO_SANITIZE)
   set(dravo_gnu_linked "0")
-  add_link_options(-fuse-ld=lld)
+  # The shared libraries' own undefined symbols are left to the loader, as GNU ld does when it
+  # finds them in a library's dependencies (lld looks only at the libraries it is given). The
+  # normal tree links the same code statically, where every symbol must be found.
+  add_link_options(-fuse-ld=lld -Wl,--allow-shlib-undefined)
 elseif(dravo_lld)
   set(dravo_gnu_linked "$<NOT:$<BOOL:$<TARGET_PROPERTY:DRAVO_FAST_LINK>>>")
   add_link_options("$<$<BOOL:$<TARGET_PROPERTY:DRAVO_FAST_LINK>>:-fuse-ld=lld>")
