@@ -36,8 +36,11 @@ inline QString qemuRemoteTarget(const QString &options)
 }
 
 #ifdef DRAVO_TEST_DATA
-// A fixture file below the calling library's tests/data directory.
-inline QString dataPath(const QString &relative)
+// A fixture file below the calling library's tests/data directory. Internal linkage: each test
+// target has its own DRAVO_TEST_DATA, and an inline function's copies must all be the same (an
+// executable that links another library's test helpers would otherwise call whichever copy the
+// linker kept, with that library's directory, wherever the compiler did not inline it).
+static inline QString dataPath(const QString &relative)
 {
     return QStringLiteral(DRAVO_TEST_DATA "/") + relative;
 }
