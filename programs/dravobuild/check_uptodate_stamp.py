@@ -86,6 +86,10 @@ class Tree:
         self.home = os.path.join(work, "home")
         self.env = dict(os.environ, HOME=self.home, LC_ALL="C",
                         DRAVOWORKS_ROOT_USER_DIR=os.path.join(self.home, ".user"))
+        # Every run is under strace, and LeakSanitizer cannot work under ptrace: in the
+        # sanitizer tree the leak check of these runs is left to the other tests.
+        if "ASAN_OPTIONS" in os.environ:
+            self.env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"
         self.program = program
 
     def path(self, *parts):

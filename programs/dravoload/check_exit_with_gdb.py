@@ -99,13 +99,18 @@ def gdb_run(case, work, machine, symbol):
     args = ["gdb-multiarch", "-q", "-batch", "-nx"]
     for c in commands:
         args += ["-ex", c]
-    try:
-        g = subprocess.run(args + [elf], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                           timeout=TIME_LIMIT, env=dict(os.environ, QEMU_AUDIO_DRV="none"))
-    except subprocess.TimeoutExpired:
-        fail("%s: gdb on qemu did not see the program end within %d s" % (case, TIME_LIMIT))
-        return None, None
-    out = g.stdout.decode(errors="replace")
+    # qemu's stub over a pipe sometimes drops the connection as the program ends, before gdb
+    # has read the exit (a loaded machine): the oracle is asked again, up to three times.
+    for attempt in range(3):
+        try:
+            g = subprocess.run(args + [elf], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               timeout=TIME_LIMIT, env=dict(os.environ, QEMU_AUDIO_DRV="none"))
+        except subprocess.TimeoutExpired:
+            fail("%s: gdb on qemu did not see the program end within %d s" % (case, TIME_LIMIT))
+            return None, None
+        out = g.stdout.decode(errors="replace")
+        if "Remote communication error" not in out or "[Inferior 1 (process 1) exited" in out:
+            break
     stops = [int(n) for n in re.findall(r"^Temporary breakpoint 1, .* at \S+:(\d+)$", out, re.M)]
     if "[Inferior 1 (process 1) exited normally]" in out:
         return stops, 0
