@@ -9,6 +9,7 @@
 #define SYST_CSR (*(volatile uint32_t *)0xE000E010)
 #define SYST_RVR (*(volatile uint32_t *)0xE000E014)
 #define SYST_CVR (*(volatile uint32_t *)0xE000E018)
+#define SCB_ICSR (*(volatile uint32_t *)0xE000ED04)
 
 volatile uint32_t result[8];
 
@@ -32,6 +33,9 @@ void SysTick_Handler(void)
 {
     MID(systick_mid);
     SYST_CSR = 0; /* once */
+    /* A board whose SysTick counts in host time (qemu without -icount) can reach 0 again on a
+       loaded machine before the write above: that pends it again, which PENDSTCLR takes back. */
+    SCB_ICSR = 1u << 25;
     ++result[2];
 }
 
