@@ -239,6 +239,19 @@ DRAVO_CHAINED_MEMORY_TABLE(kBlockMultiple);
 DRAVO_CHAINED_MEMORY_TABLE(kBlockPair);
 #undef DRAVO_CHAINED_TABLE
 #undef DRAVO_CHAINED_MEMORY_TABLE
+// The side exits (ARMBlockHandlers::sideExit) of the conditional branches (conditions 0..13)
+// and of CBZ and CBNZ (14, 15), as links and as the link before the tail.
+template <std::size_t... I> constexpr auto sideExitTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::sideExit<unsigned(I)>...};
+}
+template <std::size_t... I> constexpr auto sideExitToTailTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{
+        &ARMBlockHandlers::sideExitToTail<unsigned(I)>...};
+}
+constexpr auto kSideExits = sideExitTable(std::make_index_sequence<16>());
+constexpr auto kSideExitsToTail = sideExitToTailTable(std::make_index_sequence<16>());
 constexpr Entry::Handler kDone[] = {&ARMBlockHandlers::done};
 constexpr Entry::Handler kDoneChained[] = {&ARMBlockHandlers::chained<&ARMBlockHandlers::done>};
 constexpr Entry::Handler kDoneToTail[] = {
@@ -278,6 +291,10 @@ constexpr ChainedTable kChainedTables[] = {
     DRAVO_CHAINED_MEMORY_ROWS(kBlockMultiple),
     DRAVO_CHAINED_MEMORY_ROWS(kBlockPair),
     ChainedTable{kDone, kDoneChained, kDoneToTail, 1},
+    // A conditional branch before the tail is a side exit (never the branch always, 14).
+    ChainedTable{kBlockBranch.data(), kSideExits.data(), kSideExitsToTail.data(), 14},
+    ChainedTable{kBlockCompareZeroBranch.data(), kSideExits.data() + 14,
+                 kSideExitsToTail.data() + 14, 2},
 };
 #undef DRAVO_CHAINED_ROW
 #undef DRAVO_CHAINED_MEMORY_ROWS
@@ -373,6 +390,22 @@ bool ARMBlockBranchTarget(const Entry &e, std::uint32_t &target, unsigned &condi
             return true;
         }
     return false;
+}
+
+bool ARMBlockMaySideExit(const Entry &e)
+{
+    std::uint32_t target;
+    unsigned condition;
+    if (ARMBlockBranchTarget(e, target, condition)) {
+        if (condition == 14)
+            return false;
+    } else if (e.handler == kBlockCompareZeroBranch[0] || e.handler == kBlockCompareZeroBranch[1]) {
+        target = e.args[3];
+    } else {
+        return false;
+    }
+    // Forward only: a branch back is most often a loop's, taken far more than not.
+    return target > e.address && target < 0xFFFFFFF0u;
 }
 
 bool ARMFuseWithBranch(Entry &first, Entry &branch)

@@ -464,6 +464,9 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
     // endRunAfterInstruction where an access must be looked at. Without blocks and an own
     // test, owner's (a class deriving from it may have one).
     constexpr bool kDefaultContinue = !OwnTest;
+    // A block's side exits are given up (forgetSideExits) where this many are taken within
+    // this many instructions of the first of them.
+    constexpr std::uint32_t kSideExitSpan = 512, kSideExitsInSpan = 8;
     const auto continues = [owner]() __attribute__((always_inline)) {
         if constexpr (Blocks && !OwnTest)
             return true;
@@ -552,7 +555,8 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             ARMInstructionBlock *found =
                 address == previous.address ? const_cast<ARMInstructionBlock *>(&previous)
                                             : core.m_blocks.find(address, 0, previous.generation);
-            if (!found || found->length > left) [[unlikely]]
+            // A block with side exits runs only as a fast chain (runFast, from the loop).
+            if (!found || found->length > left || found->exits) [[unlikely]]
                 return nullptr;
             if constexpr (!kDefaultContinue) {
                 // previous's last instruction leaves the pc at address, inside the span.
@@ -585,6 +589,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             std::uint32_t turns = 0; // whole runs of b not yet counted and traced
             const std::uint64_t *const memoryGeneration = generationPointer();
             const ARMPredecodedInstruction *entry = b->entries;
+            const ARMPredecodedInstruction *exitEntry = nullptr; // the side exit last taken
             const auto account = [&]() __attribute__((always_inline)) {
                 if constexpr ((Bookkeeping & 1) != 0)
                     c.m_blockRuns.ran(*b, turns);
@@ -670,6 +675,34 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             c.m_chainLeft = 0;
                             c.m_flagsOwedTo = nullptr; // the chain's tail wrote its flags
                             entry = tail;
+                            if (c.m_sideExit) [[unlikely]] {
+                                // The block under way left at a side exit that passed: its
+                                // run up to it counted and traced as one that ends inside
+                                // the block, and the run goes on from the exit's target.
+                                exitEntry = c.m_sideExit;
+                                c.m_sideExit = nullptr;
+                                const unsigned count = unsigned(exitEntry - b->entries) + 1;
+                                if (turns != 0)
+                                    account();
+                                if constexpr ((Bookkeeping & 1) != 0)
+                                    c.m_blockRuns.ran(*b, count, c.m_counts, counts);
+                                if constexpr ((Bookkeeping & 2) != 0)
+                                    c.traceBlockRun(*b, count, traceDepth);
+                                base += count;
+                                remaining -= count;
+                                // Taken often, a side exit costs more than the block's end it
+                                // saves: the block is made again without them.
+                                if (base - b->exitsSince > kSideExitSpan) {
+                                    b->exitsSince = base;
+                                    b->exitsTaken = 0;
+                                }
+                                if (++b->exitsTaken >= kSideExitsInSpan)
+                                    c.forgetSideExits(*b);
+                                if (c.m_pendingException != 0 || c.m_maybePending || !c.m_running)
+                                    [[unlikely]]
+                                    goto leave;
+                                goto next;
+                            }
                         } else {
                             for (entry = b->entries; entry != tail; ++entry)
                                 entry->handler(c, *entry);
@@ -689,6 +722,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                         c.m_blockBase = base; // the turn under way's, for beforeFullAccess
                     }
                     account();
+                next:
                     // A tail that stores (where it is not a branch, so not in a block that turns
                     // again) may have stored over code: the blocks to chain are those of the
                     // memory's generation now.
@@ -707,9 +741,11 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             found->through = c.m_throughSerial;
                         }
                     }
-                    // A block's own start again needs no link (linkTail tests it first).
-                    if (found != b)
+                    // A block's own start again needs no link (linkTail tests it first); the
+                    // links are its tail's, not its side exits'.
+                    if (found != b && !exitEntry)
                         (address == b->fallThrough ? b->linkedFall : b->linked) = found;
+                    exitEntry = nullptr;
                     b = found;
                     c.m_block = b;
                     c.m_blockBase = base;
@@ -746,10 +782,12 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
         leave:
             if (turns != 0)
                 account();
-            // What enter and ran leave after the last block's last entry.
-            const ARMPredecodedInstruction &end = b->entries[b->length - 1];
+            // What enter and ran leave after the last block's last entry (or the side exit
+            // that left it).
+            const ARMPredecodedInstruction &end = exitEntry ? *exitEntry : b->entries[b->length - 1];
             c.m_thisInstructionAddress = end.address;
-            c.m_nextAddress = b->fallThrough;
+            c.m_nextAddress = exitEntry ? end.address + (end.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2)
+                                        : b->fallThrough;
             c.m_instruction = end.opcode;
             c.m_blockBase = base;
             c.m_cycleCount = base;

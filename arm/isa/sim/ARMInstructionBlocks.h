@@ -78,6 +78,15 @@ struct ARMInstructionBlock {
     // it is made). Only the accesses before it that leave plain memory could see the flags it
     // is entered with (ARMInstructionSetSimulatorWithRegisters::m_flagsOwedTo).
     std::uint8_t flagsAt = kMaxLength;
+    // For such a core: the entries that are conditional branches the block goes on after where
+    // they do not pass (its side exits, bit n for entry n; 0 when it is made). A fast block's
+    // chain leaves the block at one that passes, the run of the block up to it counted as a
+    // run that ends inside the block (ARMBlockHandlers::sideExit). exitsTaken counts those
+    // taken since the instruction count exitsSince, so that a block whose side exit is taken
+    // often is made again without them.
+    std::uint32_t exits = 0;
+    std::uint32_t exitsSince = 0;
+    std::uint32_t exitsTaken = 0;
     std::uint8_t steps[kMaxLength] = {};
     // The indices of the entries that are not Plain, in order (the last entry is always one).
     std::uint8_t special[kMaxLength] = {};
@@ -133,11 +142,18 @@ public:
     // withIT: the status register keeps the IT bits (else an IT ends the block). checked(entry)
     // tells which entries are marked Stores, to be checked after they run (by default those
     // that may write memory; a core whose loads can also have effects a run must see marks more).
-    template <class Prepare, class Checked = bool (*)(const ARMPredecodedInstruction &)>
+    // goesOn(copy) tells, of a prepared entry outside IT that would end the block, whether the
+    // block goes on after it (a side exit, recorded in exits; by default none does).
+    struct NoSideExits {
+        bool operator()(const ARMPredecodedInstruction &) const { return false; }
+    };
+    template <class Prepare, class Checked = bool (*)(const ARMPredecodedInstruction &),
+              class GoesOn = NoSideExits>
     ARMInstructionBlock *make(std::uint32_t address, std::uint32_t state, std::uint64_t generation,
                               const ARMPredecodedInstruction *cache, std::uint32_t cacheMask,
                               bool withIT, Prepare prepare,
-                              Checked checked = &ARMPredecodedMayWriteMemory)
+                              Checked checked = &ARMPredecodedMayWriteMemory,
+                              GoesOn goesOn = NoSideExits())
     {
         ARMInstructionBlock &block = at(address);
         block.address = 0xFFFFFFFFu;
@@ -148,6 +164,8 @@ public:
         block.linkedFall = nullptr;
         block.chained = false;
         block.flagsAt = ARMInstructionBlock::kMaxLength;
+        block.exits = 0;
+        block.exitsTaken = 0;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
         unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in
@@ -185,8 +203,12 @@ public:
                 step |= ARMInstructionBlock::Announce;
             block.steps[length] = step;
             ++length;
-            if (flow == ARMPredecodedFlow::Ends)
-                break;
+            if (flow == ARMPredecodedFlow::Ends) {
+                if ((step & (ARMInstructionBlock::UnderIT | ARMInstructionBlock::LeaveIT))
+                    || !goesOn(copy))
+                    break;
+                block.exits |= 1u << (length - 1);
+            }
             if (flow == ARMPredecodedFlow::IfThen) {
                 underIT = ARMPredecodedITLength(entry);
                 it = ARMPredecodedITState(entry);
@@ -195,6 +217,8 @@ public:
         }
         if (length == 0)
             return nullptr;
+        // A side exit that came last (the block could not go on after it) is its tail.
+        block.exits &= ~(1u << (length - 1));
         // Leaving after the last entry is the block's end: it needs no look after it.
         block.steps[length - 1] =
             (block.steps[length - 1] & ~ARMInstructionBlock::Stores) | ARMInstructionBlock::Announce;

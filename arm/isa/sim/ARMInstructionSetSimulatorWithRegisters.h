@@ -313,6 +313,9 @@ public:
     // the chain forgets them as the chain's call ends.
     ARMInstructionBlock *m_flagsOwedTo = nullptr;
     std::uint32_t m_owedA = 0, m_owedB = 0, m_owedMask = 0;
+    // The side exit of the block under way that left the chain (ARMBlockHandlers::sideExit),
+    // null where none did; the runner of the chain takes it as the call ends.
+    const ARMPredecodedInstruction *m_sideExit = nullptr;
 
 private:
     std::unique_ptr<ARMPredecodedInstruction[]> m_decodeCache;

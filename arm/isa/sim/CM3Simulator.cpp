@@ -1039,6 +1039,12 @@ void CM3Simulator::afterFullAccess(const ARMPredecodedInstruction &entry)
     m_fullAccess = false;
     if (m_watchedFetch->codeGeneration() == m_block->generation && !endsRunAfterStore()) [[likely]]
         return;
+    if (m_block->exits) {
+        // Only a fast block's chain runs side exits: the block is made again without them,
+        // and it is that block whose entry is checked from then on.
+        forgetSideExits(*m_block);
+        throw ARMBlockEndsAfterEntry();
+    }
     m_block->steps[index] = ARMInstructionBlock::Stores;
     ARMInstructionBlocks::index(*m_block);
     m_block->fast = false; // an entry is checked now
@@ -1096,6 +1102,42 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     block.fast = true;
 }
 
+// The steps of a block just made (an entry left on its general handler announced, a load or
+// store on a block's handler unchecked), its fast form and its trace keys.
+void CM3Simulator::finishBlock(ARMInstructionBlock &block, const ARMPredecodedInstruction *cache)
+{
+    for (unsigned i = 0; i < block.length; ++i) {
+        const ARMPredecodedInstruction &copy = block.entries[i];
+        const bool wide = copy.kind == ARMPredecodedInstruction::Thumb32;
+        const unsigned first = wide ? copy.opcode >> 16 : copy.opcode;
+        const bool specialised =
+            copy.handler != cache[(copy.address >> 1) & m_decodeMask].handler;
+        // Of row 1011 only PUSH/POP write registers before an access.
+        const bool row1011 = !wide && (first >> 12) == 0xB;
+        const bool stack = !row1011 || (first & 0x0600) == 0x0400;
+        // An entry on its general handler is announced (its copy was not specialised).
+        if (!specialised)
+            block.steps[i] |= kGeneralStep;
+        if (mayAccessData(first) && !specialised && stack)
+            block.steps[i] |= kSavesStep;
+        // A load or store on a block's handler needs no check after it where its access stays
+        // in plain memory: where it leaves it, afterFullAccess ends the block if it must.
+        if (specialised && block.steps[i] == ARMInstructionBlock::Stores)
+            block.steps[i] = ARMInstructionBlock::Plain;
+    }
+    ARMInstructionBlocks::index(block);
+    markFast(block);
+    std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(block.address)];
+    for (unsigned i = 0; i < block.length; ++i)
+        keys[i] = block.entries[i].address + 1;
+}
+
+void CM3Simulator::forgetSideExits(ARMInstructionBlock &block)
+{
+    m_noSideExits[ARMInstructionBlocks::slotOf(block.address)] = true;
+    block.address = 0xFFFFFFFFu; // made again where a run reaches it
+}
+
 ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
 {
     // The trace may still hold runs of the block in this slot by reference to its keys.
@@ -1114,39 +1156,30 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
         return ARMSpecialiseForBlock(copy, context, outsideIT);
     };
     const ARMPredecodedInstruction *const cache = decodeCache();
+    const auto checked = [&](const ARMPredecodedInstruction &entry) {
+        if (mayReachMemory(entry))
+            return true;
+        ARMPredecodedInstruction probe = entry;
+        return !prepare(probe, true);
+    };
+    // A forward conditional branch need not end the block: the fast chain leaves it there only
+    // where it passes (a side exit), so that a loop whose body holds such a branch (a test that
+    // seldom leaves the loop) runs as one block. Not where the slot's block had one taken
+    // often (forgetSideExits), nor where the block made with them would not be fast.
+    const unsigned slot = ARMInstructionBlocks::slotOf(address);
     ARMInstructionBlock *block =
-        m_blocks.make(address, 0, generation, cache, m_decodeMask, true, prepare,
-                      [&](const ARMPredecodedInstruction &entry) {
-                          if (mayReachMemory(entry))
-                              return true;
-                          ARMPredecodedInstruction probe = entry;
-                          return !prepare(probe, true);
+        m_blocks.make(address, 0, generation, cache, m_decodeMask, true, prepare, checked,
+                      [&](const ARMPredecodedInstruction &copy) {
+                          return !m_noSideExits[slot] && ARMBlockMaySideExit(copy);
                       });
     if (!block)
         return nullptr;
-    for (unsigned i = 0; i < block->length; ++i) {
-        const ARMPredecodedInstruction &copy = block->entries[i];
-        const bool wide = copy.kind == ARMPredecodedInstruction::Thumb32;
-        const unsigned first = wide ? copy.opcode >> 16 : copy.opcode;
-        const bool specialised =
-            copy.handler != cache[(copy.address >> 1) & m_decodeMask].handler;
-        // Of row 1011 only PUSH/POP write registers before an access.
-        const bool row1011 = !wide && (first >> 12) == 0xB;
-        const bool stack = !row1011 || (first & 0x0600) == 0x0400;
-        // An entry on its general handler is announced (its copy was not specialised).
-        if (!specialised)
-            block->steps[i] |= kGeneralStep;
-        if (mayAccessData(first) && !specialised && stack)
-            block->steps[i] |= kSavesStep;
-        // A load or store on a block's handler needs no check after it where its access stays
-        // in plain memory: where it leaves it, afterFullAccess ends the block if it must.
-        if (specialised && block->steps[i] == ARMInstructionBlock::Stores)
-            block->steps[i] = ARMInstructionBlock::Plain;
+    finishBlock(*block, cache);
+    if (block->exits && (!block->fast || !block->chained)) {
+        block = m_blocks.make(address, 0, generation, cache, m_decodeMask, true, prepare, checked);
+        if (!block)
+            return nullptr;
+        finishBlock(*block, cache);
     }
-    ARMInstructionBlocks::index(*block);
-    markFast(*block);
-    std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(address)];
-    for (unsigned i = 0; i < block->length; ++i)
-        keys[i] = block->entries[i].address + 1;
     return block;
 }

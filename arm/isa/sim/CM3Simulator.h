@@ -333,6 +333,11 @@ private:
     // Sets the block's fast, lead and fallThrough for the fast chain, fusing its last two
     // entries where they can run as one.
     static void markFast(ARMInstructionBlock &block);
+    // A block's steps, fast form and trace keys, after it is made (makeBlock).
+    void finishBlock(ARMInstructionBlock &block, const ARMPredecodedInstruction *cache);
+    // The block forgotten, to be made again without side exits, as every block of its slot
+    // from then on (one taken often costs more than the block's end it saves).
+    void forgetSideExits(ARMInstructionBlock &block);
     // The whole pass of a confirmed Thumb entry without fetching it, leaving the prefetch
     // buffer as the fetches would.
     [[gnu::always_inline]] void runConfirmedEntry(const ARMPredecodedInstruction &entry);
@@ -341,6 +346,7 @@ private:
     ARMDecodeCacheConfirmations m_confirmations;
     ARMInstructionBlocks m_blocks;              // runs of confirmed entries, made as runs reach them
     const ARMSimulatorRAM *m_blockMemory = nullptr; // the memory they were made over
+    bool m_noSideExits[ARMInstructionBlocks::kBlocks] = {}; // by slot (forgetSideExits)
     // The steps' own bits of a block's entries (makeBlock): the entry keeps its general
     // handler, which may read the instruction count and the registers a fault restores; it
     // saves those registers at its start (mayAccessData, but for single loads and stores on a
@@ -459,6 +465,7 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
     m_confirmations.useMemory(m_watchedFetch, decodeCache(), m_decodeMask);
     if (m_blockMemory != m_watchedFetch) [[unlikely]] {
         m_blocks.clear();
+        std::fill(std::begin(m_noSideExits), std::end(m_noSideExits), false);
         m_blockMemory = m_watchedFetch;
     }
     // Blocks stand for the steps between two calls of continueAfterStep where it is the default

@@ -445,6 +445,30 @@ TEST(CortexMBlockRun, BlocksLedIntoBothWaysMatchSingleSteps)
     compareWithHandlers("twoway.S", cases, expected);
 }
 
+// Blocks that go on after forward conditional branches (B<c> of both widths, CBZ, CBNZ, one
+// right before an unconditional tail and one right before a compare fused with its branch),
+// taken seldom or on most turns (where the block is made again without them), on flags written
+// several instructions back; a store pending PendSV, a device line and a bus fault in a block
+// after such a branch. Where a run leaves at one, or the deadlines and the budget's end fall
+// around them, registers, trace and counts are as single steps give them.
+TEST(CortexMBlockRun, BlocksThatGoOnAfterABranchMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 8000, long runs", true, true, 7999, 0,
+         20000, true},
+        {"inline data, trace and counts, SysTick every 37", true, true, 36, 0, 97, true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"inline data, counts, SysTick every 301, short runs", false, true, 300, 0, 13, true},
+        {"data through the interface, trace and counts, SysTick every 1000", true, true, 999, 0,
+         4000},
+    };
+    // 2000 passes: PendSV, a bus fault and a device line each on about one in eight.
+    const Expected expected{2000, {{14, 250}, {5, 250}, {16, 200}, {15, 20}}};
+    compareWithHandlers("sideexits.S", cases, expected);
+}
+
 // passesAfterSubtract<condition>(a, b, a - b), for a condition known at run time.
 template <std::size_t... C>
 bool passesAfterSubtract(unsigned condition, unsigned a, unsigned b, std::index_sequence<C...>)
