@@ -326,6 +326,46 @@ constexpr std::array<Entry::Handler, 3> kFoldedOver[] = {
 };
 constexpr unsigned kFoldedOps[] = {0, 2, 4};
 
+namespace {
+
+// The compares and subtractions fused with a side exit after them (compareExit), by the source
+// of their operands (as for linkCompare), flags and tail (Flags << 1 | ToTail), and condition.
+template <unsigned Source, bool Flags, bool ToTail, std::size_t... C>
+constexpr auto compareExitRow(std::index_sequence<C...>)
+{
+    return std::array<Entry::Handler, sizeof...(C)>{
+        &ARMBlockHandlers::compareExit<Source, unsigned(C), Flags, ToTail>...};
+}
+template <unsigned Source> constexpr auto compareExitRows()
+{
+    constexpr auto conditions = std::make_index_sequence<14>();
+    return std::array<std::array<Entry::Handler, 14>, 4>{
+        compareExitRow<Source, false, false>(conditions), compareExitRow<Source, false, true>(conditions),
+        compareExitRow<Source, true, false>(conditions), compareExitRow<Source, true, true>(conditions)};
+}
+constexpr std::array<std::array<std::array<Entry::Handler, 14>, 4>, 6> kCompareExits = {
+    compareExitRows<0>(), compareExitRows<1>(), compareExitRows<2>(),
+    compareExitRows<3>(), compareExitRows<4>(), compareExitRows<5>()};
+
+// The source of a compare's or subtraction's operands (linkCompare), by its handler; -1 for
+// another handler.
+int compareSourceOf(Entry::Handler h)
+{
+    const Entry::Handler sources[] = {kBlockImmediate8[3],  kBlockImmediate8[7],
+                                      kBlockModified[55],   kBlockModified[54],
+                                      kBlockDataProcessingRegister[21], kBlockSpecial[1]};
+    for (int i = 0; i < 6; ++i)
+        if (h == sources[i])
+            return i;
+    return -1;
+}
+
+// Whether the entries from `from` to `count` write N, Z, C and V again before anything reads
+// them, with only register operations up to there.
+bool flagsWrittenAgain(const Entry *entries, unsigned from, unsigned count);
+
+} // namespace
+
 bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
 {
     if (count == 0)
@@ -350,6 +390,19 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
             if (entries[i].handler == kBlockModified[kFoldedOps[k] << 2])
                 ARMBlockHandlers::setChain(entries[i], kFoldedOver[k][skip - 1]);
         i += skip;
+    }
+    // A compare right before a side exit takes the exit too: one link for both, the exit taken
+    // from the operands, and the flags left out where it goes on and they are written again.
+    for (unsigned i = 0; i + 1 < count; ++i) {
+        std::uint32_t target;
+        unsigned condition;
+        const int source = compareSourceOf(entries[i].handler);
+        if (source < 0 || !ARMBlockBranchTarget(entries[i + 1], target, condition) || condition >= 14)
+            continue;
+        const bool flags = !flagsWrittenAgain(entries, i + 2, count);
+        ARMBlockHandlers::setChain(
+            entries[i], kCompareExits[unsigned(source)][(flags ? 2 : 0) | (i + 2 == count ? 1 : 0)][condition]);
+        ++i;
     }
     entries[count - 1].args[7] = fallThrough;
     return true;
@@ -666,6 +719,24 @@ bool blockTransfer(Entry::Handler h)
             || indexIn(kBlockAbsolute[space], h, k) || indexIn(kBlockMultiple[space], h, k)
             || indexIn(kBlockPair[space], h, k))
             return true;
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+bool flagsWrittenAgain(const Entry *entries, unsigned from, unsigned count)
+{
+    unsigned written = 0;
+    for (unsigned i = from; i < count; ++i) {
+        const FlagUse u = flagUseOf(entries[i]);
+        if (!u.registerOnly || (u.reads & ~written) != 0)
+            return false;
+        written |= u.writes;
+        if (written == kNZCV)
+            return true;
+    }
     return false;
 }
 

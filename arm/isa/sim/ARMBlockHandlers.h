@@ -669,6 +669,39 @@ struct ARMBlockHandlers {
         const Entry &tail = (&e)[1];
         return tail.handler(s, tail);
     }
+    // A compare or subtraction (its operands by Source, as for linkCompare) and the side exit
+    // after it ((&e)[1], condition Cond) as one link of a fast block's chain: the exit taken
+    // from the operands, the flags written where it is taken and, where it is not, unless Flags
+    // is false (a later register operation writes them all before anything reads them, with
+    // only register operations between). The chain goes on after the exit's entry (ToTail: the
+    // tail, the pc after the block's last entry, the exit's args[7], set first).
+    template <unsigned Source, unsigned Cond, bool Flags, bool ToTail>
+    [[gnu::flatten]] static void compareExit(Simulator &s, const Entry &e)
+    {
+        unsigned *const r = fileSlots(s);
+        unsigned a, b;
+        compared<Source>(r, e, a, b);
+        const unsigned d = a - b;
+        ARMRegisterSlots v = view(s, e);
+        if constexpr (writesDifference(Source))
+            v.setReg(e.args[0], d);
+        const Entry &exit = (&e)[1];
+        if (passesAfterSubtract<Cond>(a, b, d)) [[unlikely]] {
+            Ops::flagsAfterSub(v, a, b, d);
+            r[15] = exit.args[3];
+            s.m_sideExit = &exit;
+            return;
+        }
+        if constexpr (Flags)
+            Ops::flagsAfterSub(v, a, b, d);
+        const Entry &next = (&e)[2];
+        if constexpr (ToTail) {
+            r[15] = exit.args[7];
+            return next.handler(s, next);
+        } else {
+            return chainOf(next)(s, next);
+        }
+    }
     // First's entry and then the branch of the entry after it, in one handler: the pc is left
     // at the branch's target (args[3]) where its condition (args[5]) passes on the flags First
     // left, else after the branch (args[6]). For a branch whose target is a plain pc value (the
