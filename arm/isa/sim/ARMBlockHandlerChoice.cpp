@@ -186,36 +186,28 @@ constexpr auto chainedTable(std::index_sequence<I...>)
 {
     return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::chained<Table[I]>...};
 }
-template <const auto &Table, std::size_t Space, std::size_t... I>
-constexpr auto chainedMemoryTable(std::index_sequence<I...>)
-{
-    return std::array<Entry::Handler, sizeof...(I)>{
-        &ARMBlockHandlers::chained<Table[Space][I]>...};
-}
 // And with the form that links to the tail (chainedToTail).
 template <const auto &Table, std::size_t... I>
 constexpr auto toTailTable(std::index_sequence<I...>)
 {
     return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::chainedToTail<Table[I]>...};
 }
-template <const auto &Table, std::size_t Space, std::size_t... I>
-constexpr auto toTailMemoryTable(std::index_sequence<I...>)
-{
-    return std::array<Entry::Handler, sizeof...(I)>{
-        &ARMBlockHandlers::chainedToTail<Table[Space][I]>...};
-}
 #define DRAVO_CHAINED_TABLE(name)                                                                 \
     constexpr auto name##Chained = chainedTable<name>(std::make_index_sequence<name.size()>());   \
     constexpr auto name##ToTail = toTailTable<name>(std::make_index_sequence<name.size()>())
-#define DRAVO_CHAINED_MEMORY_TABLE(name)                                                          \
-    constexpr auto name##Chained0 =                                                               \
-        chainedMemoryTable<name, 0>(std::make_index_sequence<name[0].size()>());                  \
-    constexpr auto name##Chained1 =                                                               \
-        chainedMemoryTable<name, 1>(std::make_index_sequence<name[1].size()>());                  \
-    constexpr auto name##ToTail0 =                                                                \
-        toTailMemoryTable<name, 0>(std::make_index_sequence<name[0].size()>());                   \
-    constexpr auto name##ToTail1 =                                                                \
-        toTailMemoryTable<name, 1>(std::make_index_sequence<name[1].size()>())
+// The memory handlers' own links (ARMBlockHandlers::goOn): chained (1) and to the tail (2), by
+// whether the simulator may model a system control space.
+#define DRAVO_LINKED_MEMORY_TABLE(name, count, handler, link)                                     \
+    constexpr std::array<std::array<Entry::Handler, count>, 2> name = {                           \
+        byOperation<count>([](auto k) -> Entry::Handler {                                         \
+            return &ARMBlockHandlers::handler<decltype(k)::value, false, link>;                   \
+        }),                                                                                       \
+        byOperation<count>([](auto k) -> Entry::Handler {                                         \
+            return &ARMBlockHandlers::handler<decltype(k)::value, true, link>;                    \
+        })}
+#define DRAVO_LINKED_MEMORY_TABLES(name, count, handler)                                          \
+    DRAVO_LINKED_MEMORY_TABLE(name##Chained, count, handler, 1);                                  \
+    DRAVO_LINKED_MEMORY_TABLE(name##ToTail, count, handler, 2)
 DRAVO_CHAINED_TABLE(kBlockShifted);
 DRAVO_CHAINED_TABLE(kBlockModified);
 DRAVO_CHAINED_TABLE(kBlockImmediate8);
@@ -230,15 +222,16 @@ DRAVO_CHAINED_TABLE(kBlockMove16);
 DRAVO_CHAINED_TABLE(kBlockAddImmediate);
 DRAVO_CHAINED_TABLE(kBlockExtendAdd);
 DRAVO_CHAINED_TABLE(kBlockBitFieldExtract);
-DRAVO_CHAINED_MEMORY_TABLE(kBlockOffset);
-DRAVO_CHAINED_MEMORY_TABLE(kBlockPostIndexed);
-DRAVO_CHAINED_MEMORY_TABLE(kBlockPreIndexed);
-DRAVO_CHAINED_MEMORY_TABLE(kBlockRegisterOffset);
-DRAVO_CHAINED_MEMORY_TABLE(kBlockAbsolute);
-DRAVO_CHAINED_MEMORY_TABLE(kBlockMultiple);
-DRAVO_CHAINED_MEMORY_TABLE(kBlockPair);
+DRAVO_LINKED_MEMORY_TABLES(kBlockOffset, 32, offset);
+DRAVO_LINKED_MEMORY_TABLES(kBlockPostIndexed, 16, postIndexed);
+DRAVO_LINKED_MEMORY_TABLES(kBlockPreIndexed, 16, preIndexed);
+DRAVO_LINKED_MEMORY_TABLES(kBlockRegisterOffset, 32, registerOffset);
+DRAVO_LINKED_MEMORY_TABLES(kBlockAbsolute, 16, absolute);
+DRAVO_LINKED_MEMORY_TABLES(kBlockMultiple, 32, multiple);
+DRAVO_LINKED_MEMORY_TABLES(kBlockPair, 8, pair);
 #undef DRAVO_CHAINED_TABLE
-#undef DRAVO_CHAINED_MEMORY_TABLE
+#undef DRAVO_LINKED_MEMORY_TABLE
+#undef DRAVO_LINKED_MEMORY_TABLES
 // The side exits (ARMBlockHandlers::sideExit) of the conditional branches (conditions 0..13)
 // and of CBZ and CBNZ (14, 15), as links and as the link before the tail.
 template <std::size_t... I> constexpr auto sideExitTable(std::index_sequence<I...>)
@@ -266,8 +259,8 @@ struct ChainedTable {
 #define DRAVO_CHAINED_ROW(name)                                                                   \
     ChainedTable{name.data(), name##Chained.data(), name##ToTail.data(), name.size()}
 #define DRAVO_CHAINED_MEMORY_ROWS(name)                                                           \
-    ChainedTable{name[0].data(), name##Chained0.data(), name##ToTail0.data(), name[0].size()},    \
-        ChainedTable{name[1].data(), name##Chained1.data(), name##ToTail1.data(), name[1].size()}
+    ChainedTable{name[0].data(), name##Chained[0].data(), name##ToTail[0].data(), name[0].size()}, \
+        ChainedTable{name[1].data(), name##Chained[1].data(), name##ToTail[1].data(), name[1].size()}
 constexpr ChainedTable kChainedTables[] = {
     DRAVO_CHAINED_ROW(kBlockShifted),
     DRAVO_CHAINED_ROW(kBlockModified),

@@ -205,22 +205,40 @@ struct ARMBlockHandlers {
         }
         return true;
     }
+    // Where a memory handler goes after its access: Link 0 back to its caller, 1 on along a
+    // fast block's chain (as chained), 2 to the tail (as chainedToTail). A handler with a link
+    // of its own runs its common path with no call, so that it saves no registers; its out of
+    // line full path goes on along the chain itself.
+    template <int Link> [[gnu::always_inline]] static void goOn(Simulator &s, const Entry &e)
+    {
+        if constexpr (Link == 1) {
+            const Entry &next = (&e)[1];
+            return chainOf(next)(s, next);
+        } else if constexpr (Link == 2) {
+            fileSlots(s)[15] = e.args[7];
+            const Entry &tail = (&e)[1];
+            return tail.handler(s, tail);
+        }
+    }
     // Rt args[0], Rn args[1], the offset (signed, as its bits) args[3].
-    template <unsigned Key> [[gnu::noinline]] static void offsetFull(Simulator &s, const Entry &e)
+    template <unsigned Key, int Link = 0>
+    [[gnu::noinline]] static void offsetFull(Simulator &s, const Entry &e)
     {
         s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
         transfer<Key>(s, r, e.args[0], r[e.args[1]] + e.args[3]);
         s.afterFullAccess(e);
+        return goOn<Link>(s, e);
     }
-    template <unsigned Key, bool Space> static void offset(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space, int Link = 0> static void offset(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         if (transferDirect<Key, Space>(s, r, e.args[0], r[e.args[1]] + e.args[3])) [[likely]]
-            return;
-        offsetFull<Key>(s, e);
+            return goOn<Link>(s, e);
+        return offsetFull<Key, Link>(s, e);
     }
-    template <unsigned Key> [[gnu::noinline]] static void postIndexedFull(Simulator &s, const Entry &e)
+    template <unsigned Key, int Link = 0>
+    [[gnu::noinline]] static void postIndexedFull(Simulator &s, const Entry &e)
     {
         s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
@@ -228,18 +246,20 @@ struct ARMBlockHandlers {
         transfer<Key>(s, r, e.args[0], base);
         r[e.args[1]] = base + e.args[3];
         s.afterFullAccess(e);
+        return goOn<Link>(s, e);
     }
-    template <unsigned Key, bool Space> static void postIndexed(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space, int Link = 0> static void postIndexed(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         const unsigned base = r[e.args[1]];
         if (transferDirect<Key, Space>(s, r, e.args[0], base)) [[likely]] {
             r[e.args[1]] = base + e.args[3];
-            return;
+            return goOn<Link>(s, e);
         }
-        postIndexedFull<Key>(s, e);
+        return postIndexedFull<Key, Link>(s, e);
     }
-    template <unsigned Key> [[gnu::noinline]] static void preIndexedFull(Simulator &s, const Entry &e)
+    template <unsigned Key, int Link = 0>
+    [[gnu::noinline]] static void preIndexedFull(Simulator &s, const Entry &e)
     {
         s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
@@ -247,36 +267,39 @@ struct ARMBlockHandlers {
         transfer<Key>(s, r, e.args[0], address);
         r[e.args[1]] = address;
         s.afterFullAccess(e);
+        return goOn<Link>(s, e);
     }
-    template <unsigned Key, bool Space> static void preIndexed(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space, int Link = 0> static void preIndexed(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         const unsigned address = r[e.args[1]] + e.args[3];
         if (transferDirect<Key, Space>(s, r, e.args[0], address)) [[likely]] {
             r[e.args[1]] = address;
-            return;
+            return goOn<Link>(s, e);
         }
-        preIndexedFull<Key>(s, e);
+        return preIndexedFull<Key, Link>(s, e);
     }
     // Rm args[2] shifted left by args[3].
-    template <unsigned Key>
+    template <unsigned Key, int Link = 0>
     [[gnu::noinline]] static void registerOffsetFull(Simulator &s, const Entry &e)
     {
         s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
         transfer<Key>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3]));
         s.afterFullAccess(e);
+        return goOn<Link>(s, e);
     }
-    template <unsigned Key, bool Space> static void registerOffset(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space, int Link = 0> static void registerOffset(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         if (transferDirect<Key, Space>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3])))
             [[likely]]
-            return;
-        registerOffsetFull<Key>(s, e);
+            return goOn<Link>(s, e);
+        return registerOffsetFull<Key, Link>(s, e);
     }
     // LDRD/STRD: Rt args[0], Rn args[1], Rt2 args[2], offset args[3]; Key: P << 2 | W << 1 | L.
-    template <unsigned Key> [[gnu::noinline]] static void pairFull(Simulator &s, const Entry &e)
+    template <unsigned Key, int Link = 0>
+    [[gnu::noinline]] static void pairFull(Simulator &s, const Entry &e)
     {
         s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
@@ -295,9 +318,10 @@ struct ARMBlockHandlers {
             Ops::storeFrom<2, false>(v, e.args[2], address + 4);
         }
         s.afterFullAccess(e);
+        return goOn<Link>(s, e);
     }
     // Both words in one directly reached page: one test, and neither access can fault.
-    template <unsigned Key, bool Space> static void pair(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space, int Link = 0> static void pair(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         constexpr bool P = Key >> 2, W = (Key >> 1) & 1, L = Key & 1;
@@ -313,7 +337,7 @@ struct ARMBlockHandlers {
                     r[e.args[1]] = moved;
                 r[e.args[0]] = first;
                 r[e.args[2]] = second;
-                return;
+                return goOn<Link>(s, e);
             }
         } else {
             std::uint8_t *page = s.template directWritePageOfWords<Space>(address, 8);
@@ -322,40 +346,44 @@ struct ARMBlockHandlers {
                     r[e.args[1]] = moved; // before the registers are read, as pairFull
                 ARMSimulatorRAM::storeTo<4>(page, address, r[e.args[0]]);
                 ARMSimulatorRAM::storeTo<4>(page, address + 4, r[e.args[2]]);
-                return;
+                return goOn<Link>(s, e);
             }
         }
-        pairFull<Key>(s, e);
+        return pairFull<Key, Link>(s, e);
     }
     // A load from an address known when the block is made (the literal pool): Rt args[0], the
     // address args[3].
-    template <unsigned Key> [[gnu::noinline]] static void absoluteFull(Simulator &s, const Entry &e)
+    template <unsigned Key, int Link = 0>
+    [[gnu::noinline]] static void absoluteFull(Simulator &s, const Entry &e)
     {
         s.beforeFullAccess(e);
         transfer<Key>(s, fileSlots(s), e.args[0], e.args[3]);
         s.afterFullAccess(e);
+        return goOn<Link>(s, e);
     }
-    template <unsigned Key, bool Space> static void absolute(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space, int Link = 0> static void absolute(Simulator &s, const Entry &e)
     {
         if (transferDirect<Key, Space>(s, fileSlots(s), e.args[0], e.args[3])) [[likely]]
-            return;
-        absoluteFull<Key>(s, e);
+            return goOn<Link>(s, e);
+        return absoluteFull<Key, Link>(s, e);
     }
     // LDM/STM, PUSH/POP without the PC: the list args[0], the base's slot args[1] and number
     // args[2], the bytes transferred args[3], the slots of r13 and r14 args[4] and args[5] (r0
     // to r12 in their own slots), the base's slot to write back args[6]. Key: L | increment
     // after << 1 (else decrement before) | W << 2 | base in list << 3 | base written back
     // through setReg << 4 (Cortex-M r13, whose stack pointer slot follows it).
-    template <unsigned Key> [[gnu::noinline]] static void multipleFull(Simulator &s, const Entry &e)
+    template <unsigned Key, int Link = 0>
+    [[gnu::noinline]] static void multipleFull(Simulator &s, const Entry &e)
     {
         s.beforeFullAccess(e);
         constexpr bool L = Key & 1, up = (Key >> 1) & 1, W = (Key >> 2) & 1;
         s.ARMLoadStoreMultipleInstruction(!up, up, false, W, L, e.args[2], e.args[0]);
         s.afterFullAccess(e);
+        return goOn<Link>(s, e);
     }
     // All words in one directly reached page: one test, and no access can fault; the registers
     // change in the general order (the base written back first unless listed).
-    template <unsigned Key, bool Space> static void multiple(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space, int Link = 0> static void multiple(Simulator &s, const Entry &e)
     {
         constexpr bool L = Key & 1, up = (Key >> 1) & 1, W = (Key >> 2) & 1;
         constexpr bool listed = (Key >> 3) & 1, viaSetReg = (Key >> 4) & 1;
@@ -371,8 +399,7 @@ struct ARMBlockHandlers {
         else
             page = s.template directWritePageOfWords<Space>(start, bytes);
         if (!page) [[unlikely]] {
-            multipleFull<Key>(s, e);
-            return;
+            return multipleFull<Key, Link>(s, e);
         }
         const auto writeBack = [&] {
             if constexpr (viaSetReg)
@@ -393,6 +420,7 @@ struct ARMBlockHandlers {
         }
         if constexpr (W && listed && !L)
             writeBack();
+        return goOn<Link>(s, e);
     }
     // MLA and MUL without flags: Rd args[0], Rm args[1], Rs args[2], Ra args[3] (MLA).
     template <unsigned Accumulate> static void multiply(Simulator &s, const Entry &e)
