@@ -163,6 +163,23 @@ DRAVO_COMPARE_ROW(kSubtractModified, 3);   // SUBS.W Rd, Rn, #imm
 DRAVO_COMPARE_ROW(kCompareRegister, 4);    // CMP Rn, Rm
 DRAVO_COMPARE_ROW(kCompareSpecial, 5);     // CMP of any registers
 #undef DRAVO_COMPARE_ROW
+// And where the branch goes back to the block's own start (loopCompare), by whether the
+// flags are owed to the block.
+template <unsigned Source, bool Owes, std::size_t... C>
+constexpr auto loopCompareRow(std::index_sequence<C...>)
+{
+    return std::array<Entry::Handler, sizeof...(C)>{
+        &ARMBlockHandlers::loopCompare<Source, unsigned(C), Owes>...};
+}
+template <unsigned Source> constexpr auto loopCompareRows()
+{
+    return std::array<std::array<Entry::Handler, 15>, 2>{
+        loopCompareRow<Source, false>(std::make_index_sequence<15>()),
+        loopCompareRow<Source, true>(std::make_index_sequence<15>())};
+}
+constexpr std::array<std::array<std::array<Entry::Handler, 15>, 2>, 6> kLoopCompares = {
+    loopCompareRows<0>(), loopCompareRows<1>(), loopCompareRows<2>(),
+    loopCompareRows<3>(), loopCompareRows<4>(), loopCompareRows<5>()};
 struct CompareRow {
     Entry::Handler fused;
     const Entry::Handler *link;
@@ -401,19 +418,24 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
     return true;
 }
 
-bool ARMLinkChain(Entry &tail, bool alone, std::uint32_t fallThrough)
+bool ARMLinkChain(Entry &tail, bool alone, std::uint32_t fallThrough, std::uint32_t start,
+                  bool owesFlags)
 {
     // A fused tail's branch is the entry after it, its condition in args[5].
-    for (const CompareRow &row : kCompareRows)
+    for (std::size_t source = 0; source < std::size(kCompareRows); ++source) {
+        const CompareRow &row = kCompareRows[source];
         if (tail.handler == row.fused && (&tail)[1].args[5] <= 14) {
             const unsigned condition = (&tail)[1].args[5];
             tail.handler = row.link[condition];
+            if (!alone && ((&tail)[1].args[3] & ~1u) == start)
+                tail.handler = kLoopCompares[source][owesFlags ? 1 : 0][condition];
             if (alone) {
                 ARMBlockHandlers::setChain(tail, row.alone[condition]);
                 tail.args[7] = fallThrough;
             }
             return true;
         }
+    }
     for (const LinkTable &table : kLinkTables)
         for (std::size_t i = 0; i < table.size; ++i)
             if (tail.handler == table.handlers[i]) {

@@ -629,6 +629,37 @@ struct ARMBlockHandlers {
             return Ops::flagsAfterSub(v, a, b, d);
         return leadOn(s, block, *n, owe(s, *n, v, a, b, d));
     }
+    // linkCompare for the tail of a block that loops to its own start by itself (its branch's
+    // target): where the branch is taken the block turns again with no look at the pc or at the
+    // block it leads into, the flags owed to the block where Owes (it writes them all before it
+    // reads any: flagsAt), else written; where it is not, as linkCompare.
+    template <unsigned Source, unsigned Cond, bool Owes>
+    [[gnu::flatten]] static void loopCompare(Simulator &s, const Entry &e)
+    {
+        unsigned *const r = fileSlots(s);
+        unsigned a, b;
+        compared<Source>(r, e, a, b);
+        const unsigned d = a - b;
+        if (!passesAfterSubtract<Cond>(a, b, d)) [[unlikely]]
+            return linkCompare<Source, Cond>(s, e);
+        ARMRegisterSlots v = view(s, e);
+        if constexpr (writesDifference(Source))
+            v.setReg(e.args[0], d);
+        ARMInstructionBlock &block = *s.m_block;
+        if (block.length > s.m_chainLeft) [[unlikely]] {
+            r[15] = (&e)[1].args[3];
+            return Ops::flagsAfterSub(v, a, b, d);
+        }
+        if constexpr (Owes) {
+            s.m_owedA = a;
+            s.m_owedB = b;
+            s.m_owedMask = v.psrMask;
+            return turnAgain(s, block, &block);
+        } else {
+            Ops::flagsAfterSub(v, a, b, d);
+            return turnAgain(s, block, nullptr);
+        }
+    }
     // The flags of a - b (difference d) for the block n a compare's tail leads into: owed to n
     // (recorded, and n returned) where it writes them all before it reads any, else written
     // (and null returned).

@@ -117,7 +117,11 @@ bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count, std::uin
 // with its branch, linkCompare), and a tail alone the chain handler that sets the pc to
 // fallThrough first. Returns false, and changes nothing, where the tail has
 // no such form.
-bool ARMLinkChain(ARMPredecodedInstruction &tail, bool alone, std::uint32_t fallThrough);
+// A compare's tail whose branch goes back to start, the block's own address, takes the form for
+// a loop of one block (ARMBlockHandlers::loopCompare), the flags owed to the block where
+// owesFlags (its flagsAt is an entry).
+bool ARMLinkChain(ARMPredecodedInstruction &tail, bool alone, std::uint32_t fallThrough,
+                  std::uint32_t start, bool owesFlags);
 // Whether the entry is on a block's branch handler, with its target and condition (14 always).
 bool ARMBlockBranchTarget(const ARMPredecodedInstruction &entry, std::uint32_t &target,
                           unsigned &condition);

@@ -1095,7 +1095,8 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     const bool chained = block.lead == 0 || ARMChainEntries(block.entries, block.lead, block.fallThrough);
     const bool branches = ARMBlockBranchTarget(tail, target, condition);
     if (chained && branches
-        && ARMLinkChain(block.entries[block.lead], block.lead == 0, block.fallThrough))
+        && ARMLinkChain(block.entries[block.lead], block.lead == 0, block.fallThrough,
+                        block.address, block.flagsAt != ARMInstructionBlock::kMaxLength))
         block.chained = true;
     else
         block.chained = block.lead != 0 && chained;

@@ -2,7 +2,8 @@
 @ (16- and 32-bit), CBZ and CBNZ, one right before a block's tail, one right before a tail
 @ fused with its compare; branches taken seldom and branches taken on most turns; conditions
 @ on flags written several instructions back, and by MOVS (N and Z only, C from the CMP before
-@ it). A block with such branches that stores to ICSR (pending PendSV), reads the device (a line
+@ it); a loop of one block that reads the carry of the compare ending its turn before. A block
+@ with such branches that stores to ICSR (pending PendSV), reads the device (a line
 @ on every eighth read) and faults on a read (the handler steps over it) on some passes.
     .syntax unified
     .cpu cortex-m3
@@ -82,6 +83,18 @@ flagsl:
     adds r4, r4, r3
 5:  subs r1, #1
     bne flagsl
+    @ A loop of one block whose ADC reads the carry its CMP and BNE left on the turn before (0;
+    @ 1 from the SUBS before the loop on the first turn): the tail that turns the block again
+    @ writes the flags.
+    movs r1, #0
+    mov r2, r0
+adcl:
+    adc r2, r2, #0
+    add r2, r2, r1, lsl #3
+    adds r1, #1
+    cmp r1, #16
+    bne adcl
+    add r4, r4, r2
     @ PendSV pended by a store on one pass in eight, a device read on every pass, a bus fault
     @ on another pass in eight, each in a block that goes on after a branch.
     and r1, r0, #7
