@@ -504,7 +504,7 @@ struct ARMBlockHandlers {
         ARMInstructionBlock *const n = linkedAt(s, b, pc);
         if (!n) [[unlikely]]
             return;
-        return leadOn(s, b, *n, nullptr);
+        return leadOn(s, *n, nullptr);
     }
     // The block that the tail of b, the block under way, leads into by itself at pc, another
     // block's start (linkTail), or null.
@@ -527,15 +527,14 @@ struct ARMBlockHandlers {
     {
         s.m_flagsOwedTo = owed;
         ++s.m_chainRuns[s.m_chainAt];
-        s.m_chainDone += b.length;
         s.m_chainLeft -= b.length;
         const Entry &head = b.entries[0];
         return chainOf(head)(s, head);
     }
-    // The whole run of b recorded, n's chain from its first entry (n from linkedAt), with the
-    // block owed the flags where the tail left them out (n), else null.
-    [[gnu::always_inline]] static void leadOn(Simulator &s, ARMInstructionBlock &b,
-                                              ARMInstructionBlock &n, ARMInstructionBlock *owed)
+    // The whole run of the block under way recorded, n's chain from its first entry (n from
+    // linkedAt), with the block owed the flags where the tail left them out (n), else null.
+    [[gnu::always_inline]] static void leadOn(Simulator &s, ARMInstructionBlock &n,
+                                              ARMInstructionBlock *owed)
     {
         s.m_flagsOwedTo = owed;
         unsigned at = s.m_chainAt;
@@ -544,7 +543,6 @@ struct ARMBlockHandlers {
         s.m_chainRuns[at] = 0;
         s.m_chainAt = at;
         s.m_block = &n;
-        s.m_chainDone += b.length;
         s.m_chainLeft -= n.length;
         const Entry &head = n.entries[0];
         return chainOf(head)(s, head);
@@ -627,7 +625,7 @@ struct ARMBlockHandlers {
         ARMInstructionBlock *const n = linkedAt(s, block, pc & ~1u);
         if (!n) [[unlikely]]
             return Ops::flagsAfterSub(v, a, b, d);
-        return leadOn(s, block, *n, owe(s, *n, v, a, b, d));
+        return leadOn(s, *n, owe(s, *n, v, a, b, d));
     }
     // linkCompare for the tail of a block that loops to its own start by itself (its branch's
     // target): where the branch is taken the block turns again with no look at the pc or at the

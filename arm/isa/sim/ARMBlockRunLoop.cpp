@@ -600,14 +600,15 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             // After a call of b's chain: the whole runs of the blocks it led through by itself
             // (ARMBlockHandlers::linkTail), counted and traced in order as the runner's own,
             // the one under way (or last) made b, its runs joining the turns. Its run under way
-            // is not among them. m_chainDone holds every whole run's instructions. trail[0] is
+            // is not among them. chainDone() gives every whole run's instructions. trail[0] is
             // b as the runner called it, with the turns it made before the call.
             const auto replay = [&]() __attribute__((always_inline)) {
                 const unsigned at = c.m_chainAt;
                 ARMInstructionBlock *const *const trail = c.m_chainTrail;
                 const std::uint32_t *const runs = c.m_chainRuns;
-                base += c.m_chainDone;
-                remaining -= c.m_chainDone;
+                const std::uint32_t done = c.chainDone();
+                base += done;
+                remaining -= done;
                 turns += runs[0];
                 if (at != 0) {
                     // Every block before the one under way has run whole at least once.
@@ -638,7 +639,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 }
                 c.m_chainAt = 0;
                 c.m_chainRuns[0] = 0;
-                c.m_chainDone = 0;
+                c.m_chainBudget = 0;
                 c.m_chainLeft = 0;
             };
             // The entry of the chain that ended it.
@@ -665,6 +666,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             entry = nullptr;
                             c.m_chainTrail[0] = b;
                             c.m_chainLeft = remaining - length;
+                            c.m_chainBudget = remaining;
                             chain(c, *b->entries);
                             if (c.m_chainAt != 0 || c.m_chainRuns[0] != 0) {
                                 replay();
@@ -673,6 +675,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                                 chain = ARMBlockHandlers::chainOf(b->entries[0]);
                             }
                             c.m_chainLeft = 0;
+                            c.m_chainBudget = 0;
                             c.m_flagsOwedTo = nullptr; // the chain's tail wrote its flags
                             entry = tail;
                             if (c.m_sideExit) [[unlikely]] {

@@ -293,14 +293,22 @@ public:
     // For a runner of fast blocks' chains whose tails lead from one block into the next by
     // themselves (ARMBlockHandlers::linkTail): the instructions the chain may still run after
     // the block under way (0 outside the runner's call of a chain, so that such a tail run by
-    // anything else leaves after its branch), those of the whole block runs it completed in
-    // the call, and the blocks it ran in turn: m_chainTrail[0] the one the runner called,
+    // anything else leaves after its branch), and the blocks it ran in turn: m_chainTrail[0] the one the runner called,
     // m_chainTrail[m_chainAt] the one under way, with the whole runs each completed in a row
     // (m_chainRuns). m_chainSerial is the owner's test serial a block must hold to be led into
     // (ARMInstructionBlock::through), 0 where no owner tests blocks.
     static constexpr unsigned kChainTrail = 256;
     std::uint32_t m_chainLeft = 0;
-    std::uint32_t m_chainDone = 0;
+    // The instructions the runner's call of the chain had for it (0 outside the call): of them
+    // the whole block runs completed in the call are those neither left nor the block under way's,
+    // m_chainBudget - m_chainLeft - m_block->length (chainDone).
+    std::uint32_t m_chainBudget = 0;
+    template <class Block = ARMInstructionBlock> std::uint32_t chainDone() const
+    {
+        return m_chainBudget != 0
+                   ? m_chainBudget - m_chainLeft - static_cast<const Block *>(m_block)->length
+                   : 0;
+    }
     std::uint32_t m_chainAt = 0;
     std::uint64_t m_chainSerial = 0;
     ARMInstructionBlock *m_chainTrail[kChainTrail] = {};

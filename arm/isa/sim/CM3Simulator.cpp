@@ -1007,7 +1007,7 @@ void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
     }
     m_fullAccess = true;
     // With the whole block runs the chain made by itself before this one (runFast).
-    m_cycleCount = m_blockBase + m_chainDone + index;
+    m_cycleCount = m_blockBase + chainDone() + index;
     m_thisInstructionAddress = entry.address;
     const unsigned next = entry.address + (entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
     m_plainSlots[ARMRegisters::r15] = next;
