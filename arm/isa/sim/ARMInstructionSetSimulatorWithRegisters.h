@@ -319,8 +319,10 @@ public:
     // the block's entry flagsAt writes them all. A load or store before that entry whose access
     // leaves plain memory writes them first (the simulator's beforeFullAccess); the runner of
     // the chain forgets them as the chain's call ends.
+    // (The operands lie apart, so that the tails store them one by one, not packed first.)
+    std::uint32_t m_owedA = 0;
     ARMInstructionBlock *m_flagsOwedTo = nullptr;
-    std::uint32_t m_owedA = 0, m_owedB = 0, m_owedMask = 0;
+    std::uint32_t m_owedB = 0, m_owedMask = 0;
     // The side exit of the block under way that left the chain (ARMBlockHandlers::sideExit),
     // null where none did; the runner of the chain takes it as the call ends.
     const ARMPredecodedInstruction *m_sideExit = nullptr;
