@@ -163,9 +163,9 @@ DRAVO_COMPARE_ROW(kSubtractModified, 3);   // SUBS.W Rd, Rn, #imm
 DRAVO_COMPARE_ROW(kCompareRegister, 4);    // CMP Rn, Rm
 DRAVO_COMPARE_ROW(kCompareSpecial, 5);     // CMP of any registers
 #undef DRAVO_COMPARE_ROW
-// And where the branch goes back to the block's own start (loopCompare), by whether the
-// flags are owed to the block.
-template <unsigned Source, bool Owes, std::size_t... C>
+// And where the branch goes back to the block's own start (loopCompare), by what becomes of
+// the flags: written (0), owed to the block (1), or neither (2: nothing sees them).
+template <unsigned Source, unsigned Owes, std::size_t... C>
 constexpr auto loopCompareRow(std::index_sequence<C...>)
 {
     return std::array<Entry::Handler, sizeof...(C)>{
@@ -173,11 +173,12 @@ constexpr auto loopCompareRow(std::index_sequence<C...>)
 }
 template <unsigned Source> constexpr auto loopCompareRows()
 {
-    return std::array<std::array<Entry::Handler, 15>, 2>{
-        loopCompareRow<Source, false>(std::make_index_sequence<15>()),
-        loopCompareRow<Source, true>(std::make_index_sequence<15>())};
+    return std::array<std::array<Entry::Handler, 15>, 3>{
+        loopCompareRow<Source, 0>(std::make_index_sequence<15>()),
+        loopCompareRow<Source, 1>(std::make_index_sequence<15>()),
+        loopCompareRow<Source, 2>(std::make_index_sequence<15>())};
 }
-constexpr std::array<std::array<std::array<Entry::Handler, 15>, 2>, 6> kLoopCompares = {
+constexpr std::array<std::array<std::array<Entry::Handler, 15>, 3>, 6> kLoopCompares = {
     loopCompareRows<0>(), loopCompareRows<1>(), loopCompareRows<2>(),
     loopCompareRows<3>(), loopCompareRows<4>(), loopCompareRows<5>()};
 struct CompareRow {
@@ -419,7 +420,7 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
 }
 
 bool ARMLinkChain(Entry &tail, bool alone, std::uint32_t fallThrough, std::uint32_t start,
-                  bool owesFlags)
+                  unsigned flags)
 {
     // A fused tail's branch is the entry after it, its condition in args[5].
     for (std::size_t source = 0; source < std::size(kCompareRows); ++source) {
@@ -428,7 +429,7 @@ bool ARMLinkChain(Entry &tail, bool alone, std::uint32_t fallThrough, std::uint3
             const unsigned condition = (&tail)[1].args[5];
             tail.handler = row.link[condition];
             if (!alone && ((&tail)[1].args[3] & ~1u) == start)
-                tail.handler = kLoopCompares[source][owesFlags ? 1 : 0][condition];
+                tail.handler = kLoopCompares[source][flags][condition];
             if (alone) {
                 ARMBlockHandlers::setChain(tail, row.alone[condition]);
                 tail.args[7] = fallThrough;
@@ -756,6 +757,14 @@ bool flagsWrittenAgain(const Entry *entries, unsigned from, unsigned count)
 }
 
 } // namespace
+
+bool ARMOnlyRegisterOperations(const Entry *entries, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i)
+        if (!flagUseOf(entries[i]).registerOnly)
+            return false;
+    return true;
+}
 
 unsigned ARMFlagsWrittenAt(const Entry *entries, unsigned count)
 {

@@ -630,8 +630,9 @@ struct ARMBlockHandlers {
     // linkCompare for the tail of a block that loops to its own start by itself (its branch's
     // target): where the branch is taken the block turns again with no look at the pc or at the
     // block it leads into, the flags owed to the block where Owes (it writes them all before it
-    // reads any: flagsAt), else written; where it is not, as linkCompare.
-    template <unsigned Source, unsigned Cond, bool Owes>
+    // reads any: flagsAt) where Owes is 1, neither written nor owed where it is 2 (nothing can
+    // see them before that: flagsUnseen), else written; where it is not, as linkCompare.
+    template <unsigned Source, unsigned Cond, unsigned Owes>
     [[gnu::flatten]] static void loopCompare(Simulator &s, const Entry &e)
     {
         unsigned *const r = fileSlots(s);
@@ -648,7 +649,9 @@ struct ARMBlockHandlers {
             r[15] = (&e)[1].args[3];
             return Ops::flagsAfterSub(v, a, b, d);
         }
-        if constexpr (Owes) {
+        if constexpr (Owes == 2) {
+            return turnAgain(s, block, nullptr); // nothing sees them before they are written
+        } else if constexpr (Owes == 1) {
             s.m_owedA = a;
             s.m_owedB = b;
             s.m_owedMask = v.psrMask;
@@ -669,6 +672,8 @@ struct ARMBlockHandlers {
             Ops::flagsAfterSub(v, a, b, d);
             return nullptr;
         }
+        if (n.flagsUnseen)
+            return nullptr; // nothing in n sees them before it writes them all
         s.m_owedA = a;
         s.m_owedB = b;
         s.m_owedMask = v.psrMask;

@@ -78,6 +78,9 @@ struct ARMInstructionBlock {
     // it is made). Only the accesses before it that leave plain memory could see the flags it
     // is entered with (ARMInstructionSetSimulatorWithRegisters::m_flagsOwedTo).
     std::uint8_t flagsAt = kMaxLength;
+    // Whether only register operations come before that entry, so that nothing can see the
+    // flags the block is entered with (a tail before it need neither write nor owe them).
+    bool flagsUnseen = false;
     // For such a core: the entries that are conditional branches the block goes on after where
     // they do not pass (its side exits, bit n for entry n; 0 when it is made). A fast block's
     // chain leaves the block at one that passes, the run of the block up to it counted as a
@@ -164,6 +167,7 @@ public:
         block.linkedFall = nullptr;
         block.chained = false;
         block.flagsAt = ARMInstructionBlock::kMaxLength;
+        block.flagsUnseen = false;
         block.exits = 0;
         block.exitsTaken = 0;
         unsigned length = 0;

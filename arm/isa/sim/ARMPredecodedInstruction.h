@@ -118,10 +118,14 @@ bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count, std::uin
 // fallThrough first. Returns false, and changes nothing, where the tail has
 // no such form.
 // A compare's tail whose branch goes back to start, the block's own address, takes the form for
-// a loop of one block (ARMBlockHandlers::loopCompare), the flags owed to the block where
-// owesFlags (its flagsAt is an entry).
+// a loop of one block (ARMBlockHandlers::loopCompare), with flags 0 where it writes the flags
+// as it turns the block again, 1 where it owes them to the block (its flagsAt is an entry), 2
+// where nothing can see them before that entry (flagsUnseen).
 bool ARMLinkChain(ARMPredecodedInstruction &tail, bool alone, std::uint32_t fallThrough,
-                  std::uint32_t start, bool owesFlags);
+                  std::uint32_t start, unsigned flags);
+// Whether the count entries are all register operations on a block's handlers (none reaches
+// memory, faults, ends the block or reads the step state).
+bool ARMOnlyRegisterOperations(const ARMPredecodedInstruction *entries, unsigned count);
 // Whether the entry is on a block's branch handler, with its target and condition (14 always).
 bool ARMBlockBranchTarget(const ARMPredecodedInstruction &entry, std::uint32_t &target,
                           unsigned &condition);

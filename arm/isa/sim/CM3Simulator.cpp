@@ -1081,6 +1081,7 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     // Where a tail before it may leave out the flags it leads in with (linkCompare).
     const unsigned flagsAt = ARMFlagsWrittenAt(block.entries, block.length);
     block.flagsAt = std::uint8_t(flagsAt < block.length ? flagsAt : ARMInstructionBlock::kMaxLength);
+    block.flagsUnseen = flagsAt < block.length && ARMOnlyRegisterOperations(block.entries, flagsAt);
     // Flags written again before anything could read them are not computed.
     ARMDropDeadFlags(block.entries, block.length);
     // A register operation before the branch takes the branch too: one call for both.
@@ -1096,7 +1097,10 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     const bool branches = ARMBlockBranchTarget(tail, target, condition);
     if (chained && branches
         && ARMLinkChain(block.entries[block.lead], block.lead == 0, block.fallThrough,
-                        block.address, block.flagsAt != ARMInstructionBlock::kMaxLength))
+                        block.address,
+                        block.flagsAt == ARMInstructionBlock::kMaxLength ? 0
+                        : block.flagsUnseen                               ? 2
+                                                                          : 1))
         block.chained = true;
     else
         block.chained = block.lead != 0 && chained;
