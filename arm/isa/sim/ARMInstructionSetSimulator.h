@@ -721,6 +721,16 @@ protected:
             return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
     }
+    // An aligned store of Size bytes that directWritePage leaves out only because its grain
+    // holds watched code (plain memory next to code, enableDirectPages' watchedWrites), made in
+    // place where its own chunk is not watched: true; else false and nothing written (poke then
+    // decides). What pokeSlow would do for it, without the memory's look at its watches.
+    template <unsigned Size>
+    DRAVO_SIM_INLINE bool pokeBesideWatchedCode(unsigned address, unsigned value)
+    {
+        return m_directWatchedWrites && !inSystemSpace(address)
+               && m_directWatchedWrites->storeOutsideWatches<Size>(address, value);
+    }
     // The page that holds the words in [address, address + bytes) (bytes a multiple of 4, 4 to
     // 4096) where address is aligned and they are all reached inline (one test for a run of word
     // accesses, LDRD/STRD and LDM/STM: the words lie in one 4 KiB write grain, which is either

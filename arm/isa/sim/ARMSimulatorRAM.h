@@ -192,6 +192,28 @@ public:
         return true;
     }
 
+    // The aligned store of Size bytes at address made in place where its page is mapped and
+    // not blocked and its chunk is not watched, so that the watches have nothing to note (true);
+    // else false and nothing written. For a writer whose write table leaves out the grain
+    // because of watched chunks elsewhere in it: the store is then what writeNextToWatches
+    // would make, without its look at the watches of the whole range.
+    template <unsigned Size> bool storeOutsideWatches(std::uint32_t address, std::uint32_t value)
+    {
+        static_assert(Size == 1 || Size == 2 || Size == 4);
+        const unsigned index = address >> kPageBits;
+        std::uint8_t *const page = m_pages[index];
+        if (!page || m_writeBlocked[index] || (address & (Size - 1))) [[unlikely]]
+            return false;
+        // An aligned store lies within one chunk.
+        if (const WatchBits *bits = m_watches[index].get()) {
+            const unsigned c = (address & (kPageSize - 1)) >> kWatchChunkBits;
+            if ((bits->words[c / 64] >> (c % 64)) & 1) [[unlikely]]
+                return false;
+        }
+        storeTo<Size>(page, address, value);
+        return true;
+    }
+
 private:
     [[gnu::cold]] std::uint32_t readSplit(std::uint32_t address, unsigned size) const;
     [[gnu::cold]] void writeSplit(std::uint32_t address, std::uint32_t value, unsigned size);

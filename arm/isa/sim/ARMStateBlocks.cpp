@@ -262,6 +262,13 @@ struct ARMStateBlockHandlers {
                 ARMSimulatorRAM::storeTo<bytes>(page, address, r[e.args[0]]);
                 return next<Chain>(s, e);
             }
+            // Data in a grain with code, outside the code's watched chunks: nothing for the
+            // watches to note, nothing that could end the block.
+            if (core(s).template pokeBesideWatchedCode<bytes>(address, r[e.args[0]])) {
+                if constexpr (!P || W)
+                    r[e.args[1]] = moved;
+                return next<Chain>(s, e);
+            }
         }
         transferFull<Key, Register, Chain>(s, e);
     }
