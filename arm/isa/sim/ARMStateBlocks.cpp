@@ -681,63 +681,65 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         }
         return true;
     };
-    // One block, whole (its chain) or entry by entry with bookkeeping; false ends the run.
-    const auto runOneBlock = [&](ARMInstructionBlock *block) __attribute__((always_inline)) -> int {
-        const unsigned address = block->address;
-        const std::uint64_t made = block->generation;
-        const unsigned length = block->length;
-        m_armBlock = block;
+    // One block's chain, and after each whole run that ends in a B or BL the chain of the block
+    // at the pc it leaves, while one is found in the memory's generation for the mode and fits
+    // the run as the loop's tests would find (else the loop decides); false ends the run.
+    // Between such blocks nothing is due: none of their entries changed the state, mode or
+    // masks, raised a line or stopped the core (an access that could have ends the block before
+    // its end), so the loop would go on to the next block without asking, as it does here.
+    const auto runChains = [&](ARMInstructionBlock *block) __attribute__((always_inline)) -> int {
         std::uint32_t base = m_cycleCount; // at the start of the block's run under way
-        m_armBlockBase = base;
-        const unsigned pollState = m_pollState;
-        m_armBlockEnd = length;
-        unsigned i = 0;
-        bool leaves = false;
-        const unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
-        const bool chained = Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[blockSlot];
-        // Whole runs of a chain that branched back to its own start (turns), made before the
-        // one under way and not yet recorded.
-        std::uint32_t turns = 0;
-        // The entries completed by the chain, recorded in their order: the trace at once from
-        // the block's keys (logged by reference until the ring is next read or written, or the
-        // keys are written again); the counts as one more run of the whole block (added to its
-        // entries' counts when something reads them or a block is made), else entry by entry.
-        // The turns before them come first, as that many whole runs.
-        const auto recordChain = [&](unsigned completed) __attribute__((always_inline)) {
-            if (turns != 0) {
-                if constexpr ((Bookkeeping & 2) != 0)
-                    m_trace.recordRunLater(m_blockKeys[blockSlot], length, traceDepth, turns);
-                if constexpr ((Bookkeeping & 1) != 0)
-                    m_blockRuns.ran(*block, turns);
-                turns = 0;
-            }
-            if constexpr ((Bookkeeping & 2) != 0) {
-                if (completed != 0)
-                    m_trace.recordRunLater(m_blockKeys[blockSlot], completed, traceDepth);
-            }
-            if constexpr ((Bookkeeping & 1) != 0) {
-                if (completed == length) [[likely]] {
-                    m_blockRuns.ran(*block);
-                } else {
-                    for (unsigned k = 0; k < completed; ++k)
-                        window.add(m_counts, block->entries[k].address);
+        for (;;) {
+            const unsigned address = block->address;
+            const unsigned length = block->length;
+            const unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
+            m_armBlock = block;
+            m_armBlockBase = base;
+            m_armBlockEnd = length;
+            unsigned i = 0;
+            // Whole runs of a chain that branched back to its own start (turns), made before the
+            // one under way and not yet recorded.
+            std::uint32_t turns = 0;
+            // The entries completed by the chain, recorded in their order: the trace at once
+            // from the block's keys (logged by reference until the ring is next read or
+            // written, or the keys are written again); the counts as one more run of the whole
+            // block (added to its entries' counts when something reads them or a block is
+            // made), else entry by entry. The turns before them come first, as that many whole
+            // runs.
+            const auto recordChain = [&](unsigned completed) __attribute__((always_inline)) {
+                if (turns != 0) {
+                    if constexpr ((Bookkeeping & 2) != 0)
+                        m_trace.recordRunLater(m_blockKeys[blockSlot], length, traceDepth, turns);
+                    if constexpr ((Bookkeeping & 1) != 0)
+                        m_blockRuns.ran(*block, turns);
+                    turns = 0;
                 }
-            }
-        };
-        try {
-            if (chained) [[likely]] {
+                if constexpr ((Bookkeeping & 2) != 0) {
+                    if (completed != 0)
+                        m_trace.recordRunLater(m_blockKeys[blockSlot], completed, traceDepth);
+                }
+                if constexpr ((Bookkeeping & 1) != 0) {
+                    if (completed == length) [[likely]] {
+                        m_blockRuns.ran(*block);
+                    } else {
+                        for (unsigned k = 0; k < completed; ++k)
+                            window.add(m_counts, block->entries[k].address);
+                    }
+                }
+            };
+            // A chain that ran whole to a B or BL back to its own start leaves nothing due and
+            // the block made in the memory's generation still (an access that could have
+            // changed it ends the chain before its end): it runs again at once where the budget
+            // holds it. The owner's test for it holds also for the pc it leaves then, its first
+            // address.
+            const bool quietEnd = m_armBlockQuietEnds[blockSlot];
+            try {
                 // The whole block as one chain (it ends at the last entry or where an access
                 // ends the block); every entry that may throw has written its step state.
-                // A chain that ran whole to a B or BL back to its own start leaves nothing due
-                // (see the end of this function) and the block made in the memory's generation
-                // still (an access that could have changed it ends the chain before its end):
-                // it runs again at once where the budget holds it. The owner's test for it
-                // holds also for the pc it leaves then, its first address.
-                const bool turnsAgain = m_armBlockQuietEnds[blockSlot];
                 for (;;) {
                     block->entries[0].handler(*this, block->entries[0]);
                     i = m_armBlockEnd;
-                    if (!turnsAgain || i != length || slot[ARMRegisters::r15] != address
+                    if (!quietEnd || i != length || slot[ARMRegisters::r15] != address
                         || left < 2 * length) [[unlikely]]
                         break;
                     ++turns;
@@ -745,9 +747,74 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                     base += length;
                     m_armBlockBase = base;
                 }
+            } catch (const MemoryError &) {
+                // The instruction ends at its data abort, uncounted, as its step ends.
+                i = faultingARMBlockEntry(*block);
                 recordChain(i);
+                announceARMBlockEntry(i);
+                leaveARMBlockBuffer(*block, i);
+                raiseException(ARM::DataAbortVector, false);
+                raised = true;
+                raisedSteps = budget - left + i + 1;
+                return 0;
+            } catch (const ExceptionRaised &) {
+                // The instruction counted and traced itself as it entered its exception (a
+                // chain with bookkeeping holds no entry that can).
+                i = faultingARMBlockEntry(*block);
+                recordChain(i);
+                m_cycleCount = base + i + 1;
+                leaveARMBlockBuffer(*block, i);
+                raised = true;
+                raisedSteps = budget - left + i + 1;
+                return 0;
             }
-            // With bookkeeping, each entry from its step handler and then recorded.
+            recordChain(i);
+            m_cycleCount = base + i;
+            ran = block;
+            ranIndex = i - 1;
+            left -= i;
+            if (i < length || left == 0) [[unlikely]]
+                return 0;
+            if (!quietEnd) [[unlikely]]
+                return m_running ? 1 : 0;
+            // The loop's steps before the next block, where nothing is due: the block made at
+            // the pc for the mode in the memory's generation, which the budget holds and the
+            // owner's test was found to go on through in this run (the buffer is the one the
+            // block before left). Anything else is the loop's to decide.
+            const unsigned pc = slot[ARMRegisters::r15] & ~1u;
+            ARMInstructionBlock *const next =
+                m_blocks.find(pc, slot[ARMRegisters::cpsr] & 0x1F, *generation);
+            if (!next || next->length > left
+                || !(Bookkeeping == 0
+                     || m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(pc)]))
+                [[unlikely]]
+                return simdetail::kNothingDueAfter;
+            if constexpr (OwnTest) {
+                if (next->through != m_armThroughSerial) [[unlikely]]
+                    return simdetail::kNothingDueAfter;
+            }
+            base += length;
+            block = next;
+        }
+    };
+    // One block: its chain (and the blocks it leads into), or with bookkeeping where the block
+    // holds entries the chain cannot record, entry by entry from their step handlers, each then
+    // recorded; false ends the run.
+    const auto runOneBlock = [&](ARMInstructionBlock *block) __attribute__((always_inline)) -> int {
+        const unsigned address = block->address;
+        const unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
+        if (Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[blockSlot]) [[likely]]
+            return runChains(block);
+        const std::uint64_t made = block->generation;
+        const unsigned length = block->length;
+        m_armBlock = block;
+        const std::uint32_t base = m_cycleCount; // at the start of the block's run
+        m_armBlockBase = base;
+        const unsigned pollState = m_pollState;
+        m_armBlockEnd = length;
+        unsigned i = 0;
+        bool leaves = false;
+        try {
             const ARMPredecodedInstruction::Handler *const stepHandlers = m_armStepHandlers[blockSlot];
             for (; i < m_armBlockEnd; ++i) {
                 const ARMPredecodedInstruction &entry = block->entries[i];
@@ -776,10 +843,6 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             }
         } catch (const MemoryError &) {
             // The instruction ends at its data abort, uncounted, as its step ends.
-            if (chained) {
-                i = faultingARMBlockEntry(*block);
-                recordChain(i);
-            }
             announceARMBlockEntry(i);
             leaveARMBlockBuffer(*block, i);
             raiseException(ARM::DataAbortVector, false);
@@ -787,12 +850,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             raisedSteps = budget - left + i + 1;
             return 0;
         } catch (const ExceptionRaised &) {
-            // The instruction counted and traced itself as it entered its exception (a chain
-            // with bookkeeping holds no entry that can).
-            if (chained) {
-                i = faultingARMBlockEntry(*block);
-                recordChain(i);
-            }
+            // The instruction counted and traced itself as it entered its exception.
             m_cycleCount = base + i + 1;
             leaveARMBlockBuffer(*block, i);
             raised = true;
@@ -806,11 +864,6 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         left -= i;
         if (leaves || left == 0) [[unlikely]]
             return 0;
-        // A chain that ran whole to a B or BL: none of its entries changed the state, mode or
-        // masks, raised a line or stopped the core (an access that could have ends the block
-        // before its end). Else the loop's test before the next block looks at them.
-        if (chained && m_armBlockQuietEnds[blockSlot]) [[likely]]
-            return simdetail::kNothingDueAfter;
         return m_running ? 1 : 0;
     };
 
