@@ -302,6 +302,17 @@ struct ARMStateBlockHandlers {
         next<Chain>(s, e);
     }
 
+    // The chain's form of a conditional entry that is its specialised handler alone (Chained,
+    // that handler's chaining form, which goes on to the next entry or ends the block itself):
+    // Chained where the condition passes on the status slot, else the next entry.
+    template <Entry::Handler Chained> static void onCondition(Simulator &s, const Entry &e)
+    {
+        if ((ARMSimulator::kConditionPasses[e.opcode >> 28] >> (fileSlots(s)[ARMRegisters::cpsr] >> 28))
+            & 1)
+            return Chained(s, e);
+        next<true>(s, e);
+    }
+
     // The chain's wrapper of an entry whose steps (How) are more than its operation: the step
     // state first, the condition, the look after a general handler's access; its step handler
     // runs it. After the last entry, or where the look ends the block, the chain ends.
@@ -355,9 +366,11 @@ struct ARMStateBlockHandlers {
     }
 
     // Replaces the copy's handler by a specialised one where the entry has one in the block's
-    // context (and sets chained to its chaining form); false leaves it as it is (the general
-    // handler, which takes the step state).
-    static bool specialise(Entry &copy, const ARMBlockContext &context, Entry::Handler &chained);
+    // context (and sets chained to its chaining form, conditional to that form under the
+    // entry's condition); false leaves it as it is (the general handler, which takes the step
+    // state).
+    static bool specialise(Entry &copy, const ARMBlockContext &context, Entry::Handler &chained,
+                           Entry::Handler &conditional);
 };
 
 namespace {
@@ -365,42 +378,53 @@ namespace {
 using H = ARMStateBlockHandlers;
 using ARMPredecoding::byOperation;
 
-// Each table in its two forms: [0] the step handlers, [1] the chaining ones.
-template <bool Chain>
+// Each table in its three forms: 0 the step handlers, 1 the chaining ones, 2 the chaining ones
+// under the entry's condition.
+template <int Form, Entry::Handler Step, Entry::Handler Chained>
+constexpr Entry::Handler kFormOf = Form == 0 ? Step : Form == 1 ? Chained : &H::onCondition<Chained>;
+template <int Form>
 constexpr auto kDataImmediateOf = byOperation<32>([](auto key) -> Entry::Handler {
-    return &H::dataImmediate<decltype(key)::value, Chain>;
+    constexpr unsigned k = decltype(key)::value;
+    return kFormOf<Form, &H::dataImmediate<k, false>, &H::dataImmediate<k, true>>;
 });
-template <bool Chain>
+template <int Form>
 constexpr auto kDataShiftedOf = byOperation<128>([](auto key) -> Entry::Handler {
-    return &H::dataShifted<decltype(key)::value, Chain>;
+    constexpr unsigned k = decltype(key)::value;
+    return kFormOf<Form, &H::dataShifted<k, false>, &H::dataShifted<k, true>>;
 });
-template <bool Chain>
+template <int Form>
 constexpr auto kDataRegisterShiftedOf = byOperation<128>([](auto key) -> Entry::Handler {
-    return &H::dataRegisterShifted<decltype(key)::value, Chain>;
+    constexpr unsigned k = decltype(key)::value;
+    return kFormOf<Form, &H::dataRegisterShifted<k, false>, &H::dataRegisterShifted<k, true>>;
 });
-template <bool Chain>
+template <int Form>
 constexpr auto kTransferImmediateOf = byOperation<32>([](auto key) -> Entry::Handler {
-    return &H::transfer<decltype(key)::value, false, Chain>;
+    constexpr unsigned k = decltype(key)::value;
+    return kFormOf<Form, &H::transfer<k, false, false>, &H::transfer<k, false, true>>;
 });
-template <bool Chain>
+template <int Form>
 constexpr auto kTransferRegisterOf = byOperation<32>([](auto key) -> Entry::Handler {
-    return &H::transfer<decltype(key)::value, true, Chain>;
+    constexpr unsigned k = decltype(key)::value;
+    return kFormOf<Form, &H::transfer<k, true, false>, &H::transfer<k, true, true>>;
 });
-template <bool Chain>
+template <int Form>
 constexpr auto kLiteralOf = byOperation<32>([](auto key) -> Entry::Handler {
-    return &H::literal<decltype(key)::value, Chain>;
+    constexpr unsigned k = decltype(key)::value;
+    return kFormOf<Form, &H::literal<k, false>, &H::literal<k, true>>;
 });
 // The chain's wrappers by their steps (ARMBlockStep bits).
 constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
     return &H::stepped<decltype(key)::value>;
 });
 
-// Sets the copy's handler and chained to the step and chaining forms of table's row.
+// Sets the copy's handler, chained and conditional to the three forms of table's row.
 #define DRAVO_ARM_BLOCK_TABLE(name)                                                                \
-    [[gnu::always_inline]] inline void name(Entry &copy, Entry::Handler &chained, unsigned row)    \
+    [[gnu::always_inline]] inline void name(Entry &copy, Entry::Handler &chained,                 \
+                                            Entry::Handler &conditional, unsigned row)             \
     {                                                                                              \
-        copy.handler = name##Of<false>[row];                                                       \
-        chained = name##Of<true>[row];                                                             \
+        copy.handler = name##Of<0>[row];                                                           \
+        chained = name##Of<1>[row];                                                                \
+        conditional = name##Of<2>[row];                                                            \
     }
 DRAVO_ARM_BLOCK_TABLE(kDataImmediate)
 DRAVO_ARM_BLOCK_TABLE(kDataShifted)
@@ -413,7 +437,7 @@ DRAVO_ARM_BLOCK_TABLE(kLiteral)
 } // namespace
 
 bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &context,
-                                       Entry::Handler &chained)
+                                       Entry::Handler &chained, Entry::Handler &conditional)
 {
     if (copy.callback == Entry::kNoCallback)
         return false;
@@ -439,7 +463,7 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
             const unsigned operand = ARMSimBits::rotateRight(a[5] & 0xFF, 2 * (a[4] & 15));
             copy.args[3] = operand;
             copy.args[6] = (a[4] & 15) == 0 ? 2 : operand >> 31;
-            kDataImmediate(copy, chained, op << 1 | S);
+            kDataImmediate(copy, chained, conditional, op << 1 | S);
         } else {
             const std::uint8_t rm = read(a[6]);
             if (rm == kNone)
@@ -447,13 +471,13 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
             copy.args[2] = rm;
             if (callback == Callback::ARMDataProcessingImmediateShift) {
                 copy.args[4] = a[4] & 31;
-                kDataShifted(copy, chained, op << 3 | unsigned(S) << 2 | (a[5] & 3));
+                kDataShifted(copy, chained, conditional, op << 3 | unsigned(S) << 2 | (a[5] & 3));
             } else {
                 const std::uint8_t rs = read(a[4]);
                 if (rs == kNone)
                     return false;
                 copy.args[5] = rs;
-                kDataRegisterShifted(copy, chained, op << 3 | unsigned(S) << 2 | (a[5] & 3));
+                kDataRegisterShifted(copy, chained, conditional, op << 3 | unsigned(S) << 2 | (a[5] & 3));
             }
         }
         copy.args[0] = rd;
@@ -480,7 +504,7 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
             const unsigned base = copy.address + 8;
             copy.args[0] = rd;
             copy.args[3] = U ? base + (a[7] & 0xFFF) : base - (a[7] & 0xFFF);
-            kLiteral(copy, chained, key);
+            kLiteral(copy, chained, conditional, key);
             return true;
         }
         const std::uint8_t rn = read(Rn);
@@ -492,10 +516,10 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
                 return false;
             copy.args[2] = rm;
             copy.args[4] = a[7] & 31;
-            kTransferRegister(copy, chained, key);
+            kTransferRegister(copy, chained, conditional, key);
         } else {
             copy.args[3] = a[7] & 0xFFF;
-            kTransferImmediate(copy, chained, key);
+            kTransferImmediate(copy, chained, conditional, key);
         }
         copy.args[0] = rd;
         copy.args[1] = rn;
@@ -512,9 +536,11 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
             copy.args[5] = copy.address + 4;
             copy.handler = &H::branch<true, false>;
             chained = &H::branch<true, true>;
+            conditional = &H::onCondition<&H::branch<true, true>>;
         } else {
             copy.handler = &H::branch<false, false>;
             chained = &H::branch<false, true>;
+            conditional = &H::onCondition<&H::branch<false, true>>;
         }
         return true;
     }
@@ -532,6 +558,8 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
         copy.args[5] = rs;
         copy.handler = accumulate ? &H::multiply<true, false> : &H::multiply<false, false>;
         chained = accumulate ? &H::multiply<true, true> : &H::multiply<false, true>;
+        conditional = accumulate ? &H::onCondition<&H::multiply<true, true>>
+                                 : &H::onCondition<&H::multiply<false, true>>;
         return true;
     }
     default:
@@ -553,6 +581,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
             ARMInstructionBlocks::kBlocks);
     Entry::Handler *const stepHandlers = m_armStepHandlers[ARMInstructionBlocks::slotOf(address)];
     Entry::Handler chained[ARMInstructionBlock::kMaxLength];
+    Entry::Handler conditional[ARMInstructionBlock::kMaxLength] = {};
     ARMInstructionBlock &block = m_blocks.at(address);
     block.address = 0xFFFFFFFFu;
     block.through = 0;
@@ -573,7 +602,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
         Entry &copy = block.entries[length];
         copy = entry;
         std::uint8_t how = 0;
-        if (!ARMStateBlockHandlers::specialise(copy, context, chained[length]))
+        if (!ARMStateBlockHandlers::specialise(copy, context, chained[length], conditional[length]))
             how |= kAnnounce;
         stepHandlers[length] = copy.handler;
         if (condition != 14)
@@ -597,10 +626,17 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     // The last entry leaves the step state; the look after it is the block's end.
     block.steps[length - 1] =
         std::uint8_t((block.steps[length - 1] & ~kChecks) | kAnnounce | kLast);
-    // The chain: an entry's operation alone where it has no more steps, else its wrapper; a
-    // B or BL at the end in its own form, after which nothing is to be looked at.
-    for (unsigned i = 0; i < length; ++i)
-        block.entries[i].handler = block.steps[i] == 0 ? chained[i] : kStepped[block.steps[i]];
+    // The chain: an entry's operation alone where it has no more steps, its operation under its
+    // condition where that is its only other step (a load or store that ends the block after
+    // itself where its access leaves plain memory), else its wrapper; a B or BL at the end in
+    // its own form, after which nothing is to be looked at.
+    for (unsigned i = 0; i < length; ++i) {
+        const std::uint8_t how = block.steps[i];
+        block.entries[i].handler = how == 0 ? chained[i]
+                                   : (how & ~kEnds) == kConditional && conditional[i]
+                                       ? conditional[i]
+                                       : kStepped[how];
+    }
     Entry &end = block.entries[length - 1];
     const bool link = stepHandlers[length - 1] == &H::branch<true, false>;
     const bool quietEnd = link || stepHandlers[length - 1] == &H::branch<false, false>;
