@@ -284,8 +284,14 @@ private:
         m_armStepHandlers;
     std::uint32_t m_armBlockBase = 0;                // the instruction count at its start
     std::uint32_t m_armBlockEnd = 0; // its entries to run: brought forward by an access
+    // The whole runs more that the chain of the ARM block under way may make by itself where
+    // its last B or BL goes back to its start (ARMStateBlockHandlers::turnBranch), each taken
+    // off as it begins; set by the runner before it calls the chain.
+    std::uint32_t m_armTurnsAllowed = 0;
     // Per block slot, whether the chain of the ARM block there ends in a B or BL (lastBranch).
     bool m_armBlockQuietEnds[ARMInstructionBlocks::kBlocks] = {};
+    // Per block slot, whether that B or BL goes back to the block's start (turnBranch).
+    bool m_armBlockTurns[ARMInstructionBlocks::kBlocks] = {};
     // Per block slot, whether a run with bookkeeping runs the ARM block there as its chain.
     bool m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::kBlocks] = {};
     // Per block slot, the word after an ARM block's last entry as memory held it.

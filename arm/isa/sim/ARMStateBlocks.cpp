@@ -365,6 +365,28 @@ struct ARMStateBlockHandlers {
         core(s).m_nextAddress = 0xFFFFFFFFu;
     }
 
+    // The same for a B or BL back to the start of its block, which then runs the block's chain
+    // again at once where the runner allows another whole run (m_armTurnsAllowed, taken off as
+    // the run begins): a loop of one block turns without a return to the runner between its
+    // runs. Nothing is due after a whole run of such a block (see runARMBlocks), the block was
+    // made in the memory's generation still and the owner's test for it holds for its start.
+    template <bool Link, bool Conditional> static void turnBranch(Simulator &s, const Entry &e)
+    {
+        lastBranch<Link, Conditional>(s, e);
+        ARMSimulator &c = core(s);
+        if constexpr (Conditional) {
+            if (c.m_nextAddress != 0xFFFFFFFFu)
+                return; // not taken
+        }
+        if (c.m_armTurnsAllowed == 0)
+            return;
+        --c.m_armTurnsAllowed;
+        const ARMInstructionBlock &block = *c.m_armBlock;
+        c.m_armBlockBase += block.length;
+        const Entry &head = block.entries[0];
+        return head.handler(s, head);
+    }
+
     // Replaces the copy's handler by a specialised one where the entry has one in the block's
     // context (and sets chained to its chaining form, conditional to that form under the
     // entry's condition); false leaves it as it is (the general handler, which takes the step
@@ -640,11 +662,18 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     Entry &end = block.entries[length - 1];
     const bool link = stepHandlers[length - 1] == &H::branch<true, false>;
     const bool quietEnd = link || stepHandlers[length - 1] == &H::branch<false, false>;
+    const bool turns = quietEnd && end.args[3] == address; // a loop of one block
+    m_armBlockTurns[ARMInstructionBlocks::slotOf(address)] = turns;
     if (quietEnd) {
         const bool conditional = (block.steps[length - 1] & kConditional) != 0;
-        end.handler = link ? (conditional ? &H::lastBranch<true, true> : &H::lastBranch<true, false>)
-                           : (conditional ? &H::lastBranch<false, true>
-                                          : &H::lastBranch<false, false>);
+        if (turns)
+            end.handler = link ? (conditional ? &H::turnBranch<true, true> : &H::turnBranch<true, false>)
+                               : (conditional ? &H::turnBranch<false, true>
+                                              : &H::turnBranch<false, false>);
+        else
+            end.handler = link ? (conditional ? &H::lastBranch<true, true> : &H::lastBranch<true, false>)
+                               : (conditional ? &H::lastBranch<false, true>
+                                              : &H::lastBranch<false, false>);
     }
     m_armBlockQuietEnds[ARMInstructionBlocks::slotOf(address)] = quietEnd;
     // Where every entry has its specialised handler (none takes the step state, none can enter
@@ -769,11 +798,36 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             // holds it. The owner's test for it holds also for the pc it leaves then, its first
             // address.
             const bool quietEnd = m_armBlockQuietEnds[blockSlot];
+            // The whole runs more that the chain may make by itself where it turns (its last
+            // entry a turnBranch): those the budget holds after the run under way, at most
+            // kTurnsAtOnce (each nests the chain's calls where they are not tail calls).
+            // Taken off as each begins: the turns it made are counted back from them.
+            constexpr unsigned kTurnsAtOnce = 16;
+            const bool turnsItself = m_armBlockTurns[blockSlot];
+            unsigned allowed = 0;
+            const auto allowTurns = [&]() __attribute__((always_inline)) {
+                if (!turnsItself)
+                    return;
+                allowed = left >= (kTurnsAtOnce + 1) * length ? kTurnsAtOnce : left / length - 1;
+                m_armTurnsAllowed = allowed;
+            };
+            const auto takeTurns = [&]() __attribute__((always_inline)) {
+                if (allowed == 0)
+                    return;
+                const unsigned made = allowed - m_armTurnsAllowed;
+                m_armTurnsAllowed = 0;
+                allowed = 0;
+                turns += made;
+                left -= made * length;
+                base = m_armBlockBase;
+            };
             try {
                 // The whole block as one chain (it ends at the last entry or where an access
                 // ends the block); every entry that may throw has written its step state.
                 for (;;) {
+                    allowTurns();
                     block->entries[0].handler(*this, block->entries[0]);
+                    takeTurns();
                     i = m_armBlockEnd;
                     if (!quietEnd || i != length || slot[ARMRegisters::r15] != address
                         || left < 2 * length) [[unlikely]]
@@ -784,6 +838,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                     m_armBlockBase = base;
                 }
             } catch (const MemoryError &) {
+                takeTurns();
                 // The instruction ends at its data abort, uncounted, as its step ends.
                 i = faultingARMBlockEntry(*block);
                 recordChain(i);
@@ -794,6 +849,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 raisedSteps = budget - left + i + 1;
                 return 0;
             } catch (const ExceptionRaised &) {
+                takeTurns();
                 // The instruction counted and traced itself as it entered its exception (a
                 // chain with bookkeeping holds no entry that can).
                 i = faultingARMBlockEntry(*block);
