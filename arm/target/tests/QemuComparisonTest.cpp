@@ -135,6 +135,29 @@ INSTANTIATE_TEST_SUITE_P(Programs, QemuComparison,
                                     + QString::fromLatin1(std::get<1>(info.param)).section('.', 0, 0).toStdString();
                          });
 
+// Stores into data that lies in the code's 4 KiB beside it (in chunks with code and without)
+// and an instruction rewritten between the calls of its function, on the classic cores, whose
+// blocks write such data inline where its chunk holds no code.
+INSTANTIATE_TEST_SUITE_P(BesideCode, QemuComparison,
+                         ::testing::Combine(::testing::Values("ARM7TDMI", "ARM926EJS", "ARM1136JS"),
+                                            ::testing::Values("besidecode.c")),
+                         [](const auto &info) { return std::string(std::get<0>(info.param)); });
+
+// The program above keeps its data where it tests it: in the 4 KiB of the rewritten code, its
+// arrays reaching past the chunk the code ends in.
+TEST(QemuComparisonLayout, BesideCodeDataSharesTheCodesGrain)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, simCore("ARM926EJS"), {"besidecode.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    const unsigned code = program.symbol("patched"), bytes = program.symbol("besideBytes"),
+                   words = program.symbol("besideWords");
+    EXPECT_EQ(code >> 12, bytes >> 12) << std::hex << code << " " << bytes;
+    EXPECT_EQ(code >> 12, (words + 399) >> 12) << std::hex << code << " " << words;
+    EXPECT_NE(code >> 8, (words + 399) >> 8) << "the data reaches chunks without code";
+}
+
 // The memory-management unit switched on and off: the classic core runs from its watched view
 // of plain memory (blocks, inline accesses) only while the unit is off, where addresses are
 // physical.
