@@ -293,6 +293,39 @@ TEST(ClassicRunLoop, ARMStoresOverTheNextBlockMatchSingleSteps)
             image, 300, arm926);
 }
 
+// Loops of one ARM-state block run turn after turn without the loop between their runs: the
+// run's budget, the poll's deadline and a line raised between runs fall at every turn, and an
+// abort of a load falls in every turn in turn (the turns before it counted and traced, the
+// exception taken at the load as its step takes it), with and without the bookkeeping.
+TEST(ClassicRunLoop, ARMLoopsOfOneBlockMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    unsigned aborts = 0;
+    arm926.prepare = [&aborts](Core &sim) {
+        sim.m_dataAccess = [&aborts](std::uint32_t address, unsigned, std::uint32_t, bool) {
+            if (address >= 0x9000 && address < 0x9100) {
+                ++aborts;
+                throw MemoryError();
+            }
+        };
+    };
+    compareWithEachLine("classicrun/armturns.S", 300, arm926);
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armturns.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    compare({"timer, trace and counts", [] { return std::make_unique<Timer>(); }}, image, 300,
+            arm926);
+    compare({"timer, no bookkeeping", [] { return std::make_unique<Timer>(); }, false, false},
+            image, 300, arm926);
+    EXPECT_GT(aborts, 1000u) << "the observer aborted loads";
+    // Without the observer the loads reach plain memory inline.
+    arm926.prepare = {};
+    compare({"timer, trace and counts, inline", [] { return std::make_unique<Timer>(); }}, image,
+            300, arm926);
+}
+
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
 // on at the vector in ARM state, one instruction a step, with no half left pending.
 TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)
