@@ -746,6 +746,23 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         }
         return true;
     };
+    // Where the block's entry index ended the run in an exception, at the start of the block's
+    // run under way at base with left instructions of the budget: the steps made then. A data
+    // abort: the instruction ends at it, uncounted, as its step ends. Any other: the
+    // instruction counted and traced itself as it entered its exception.
+    const auto abortAt = [&](const ARMInstructionBlock &block, unsigned index) {
+        announceARMBlockEntry(index);
+        leaveARMBlockBuffer(block, index);
+        raiseException(ARM::DataAbortVector, false);
+        raised = true;
+        raisedSteps = budget - left + index + 1;
+    };
+    const auto raisedAt = [&](const ARMInstructionBlock &block, unsigned index, std::uint32_t base) {
+        m_cycleCount = base + index + 1;
+        leaveARMBlockBuffer(block, index);
+        raised = true;
+        raisedSteps = budget - left + index + 1;
+    };
     // One block's chain, and after each whole run that ends in a B or BL the chain of the block
     // at the pc it leaves, while one is found in the memory's generation for the mode and fits
     // the run as the loop's tests would find (else the loop decides); false ends the run.
@@ -839,25 +856,16 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 }
             } catch (const MemoryError &) {
                 takeTurns();
-                // The instruction ends at its data abort, uncounted, as its step ends.
                 i = faultingARMBlockEntry(*block);
                 recordChain(i);
-                announceARMBlockEntry(i);
-                leaveARMBlockBuffer(*block, i);
-                raiseException(ARM::DataAbortVector, false);
-                raised = true;
-                raisedSteps = budget - left + i + 1;
+                abortAt(*block, i);
                 return 0;
             } catch (const ExceptionRaised &) {
                 takeTurns();
-                // The instruction counted and traced itself as it entered its exception (a
-                // chain with bookkeeping holds no entry that can).
+                // (A chain with bookkeeping holds no entry that can enter one.)
                 i = faultingARMBlockEntry(*block);
                 recordChain(i);
-                m_cycleCount = base + i + 1;
-                leaveARMBlockBuffer(*block, i);
-                raised = true;
-                raisedSteps = budget - left + i + 1;
+                raisedAt(*block, i, base);
                 return 0;
             }
             recordChain(i);
@@ -934,19 +942,10 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 }
             }
         } catch (const MemoryError &) {
-            // The instruction ends at its data abort, uncounted, as its step ends.
-            announceARMBlockEntry(i);
-            leaveARMBlockBuffer(*block, i);
-            raiseException(ARM::DataAbortVector, false);
-            raised = true;
-            raisedSteps = budget - left + i + 1;
+            abortAt(*block, i);
             return 0;
         } catch (const ExceptionRaised &) {
-            // The instruction counted and traced itself as it entered its exception.
-            m_cycleCount = base + i + 1;
-            leaveARMBlockBuffer(*block, i);
-            raised = true;
-            raisedSteps = budget - left + i + 1;
+            raisedAt(*block, i, base);
             return 0;
         }
         leaves = leaves || i < length;
