@@ -197,6 +197,33 @@ void compareWithEachLine(const char *source, unsigned loops, CoreKind kind = {})
         compare(c, image, loops, kind);
 }
 
+// An observer of every data access that aborts those to 0x9000-0x90FF, counting them.
+std::function<void(Core &)> abortingObserver(unsigned &aborts)
+{
+    return [&aborts](Core &sim) {
+        sim.m_dataAccess = [&aborts](std::uint32_t address, unsigned, std::uint32_t, bool) {
+            if (address >= 0x9000 && address < 0x9100) {
+                ++aborts;
+                throw MemoryError();
+            }
+        };
+    };
+}
+
+// The ARM-state program source as a flat image from 0, with the timer's IRQs, its trace and
+// counts on, then off (the blocks then run as their chains).
+void compareARMWithTimer(const char *source, unsigned loops, const CoreKind &kind)
+{
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {source}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    compare({"timer, trace and counts", [] { return std::make_unique<Timer>(); }}, image, loops,
+            kind);
+    compare({"timer, no bookkeeping", [] { return std::make_unique<Timer>(); }, false, false},
+            image, loops, kind);
+}
+
 // Long straight runs (some longer than a block, with IT blocks and stores into code ahead) run as
 // whole blocks between polls: every run length and interrupt place falls inside or at the end
 // of one.
@@ -258,14 +285,7 @@ TEST(ClassicRunLoop, ARMStateBlocksMatchSingleSteps)
              [] { return std::make_unique<RaisedLine>(); }, false, false},
             image, 300, arm926);
     unsigned aborts = 0;
-    arm926.prepare = [&aborts](Core &sim) {
-        sim.m_dataAccess = [&aborts](std::uint32_t address, unsigned, std::uint32_t, bool) {
-            if (address >= 0x9000 && address < 0x9100) {
-                ++aborts;
-                throw MemoryError();
-            }
-        };
-    };
+    arm926.prepare = abortingObserver(aborts);
     compare({"aborting observer, trace and counts", [] { return std::make_unique<Timer>(); }},
             image, 300, arm926);
     compare({"aborting observer, no bookkeeping", [] { return std::make_unique<Timer>(); },
@@ -283,14 +303,7 @@ TEST(ClassicRunLoop, ARMStoresOverTheNextBlockMatchSingleSteps)
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
     compareWithEachLine("classicrun/armtailstore.S", 300, arm926);
-    QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armtailstore.S"}, error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
-    compare({"timer, trace and counts", [] { return std::make_unique<Timer>(); }}, image, 300,
-            arm926);
-    compare({"timer, no bookkeeping", [] { return std::make_unique<Timer>(); }, false, false},
-            image, 300, arm926);
+    compareARMWithTimer("classicrun/armtailstore.S", 300, arm926);
 }
 
 // Loops of one ARM-state block run turn after turn without the loop between their runs: the
@@ -302,28 +315,13 @@ TEST(ClassicRunLoop, ARMLoopsOfOneBlockMatchSingleSteps)
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
     unsigned aborts = 0;
-    arm926.prepare = [&aborts](Core &sim) {
-        sim.m_dataAccess = [&aborts](std::uint32_t address, unsigned, std::uint32_t, bool) {
-            if (address >= 0x9000 && address < 0x9100) {
-                ++aborts;
-                throw MemoryError();
-            }
-        };
-    };
+    arm926.prepare = abortingObserver(aborts);
     compareWithEachLine("classicrun/armturns.S", 300, arm926);
-    QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armturns.S"}, error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
-    compare({"timer, trace and counts", [] { return std::make_unique<Timer>(); }}, image, 300,
-            arm926);
-    compare({"timer, no bookkeeping", [] { return std::make_unique<Timer>(); }, false, false},
-            image, 300, arm926);
+    compareARMWithTimer("classicrun/armturns.S", 300, arm926);
     EXPECT_GT(aborts, 1000u) << "the observer aborted loads";
     // Without the observer the loads reach plain memory inline.
     arm926.prepare = {};
-    compare({"timer, trace and counts, inline", [] { return std::make_unique<Timer>(); }}, image,
-            300, arm926);
+    compareARMWithTimer("classicrun/armturns.S", 300, arm926);
 }
 
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
