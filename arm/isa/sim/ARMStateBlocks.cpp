@@ -302,6 +302,32 @@ struct ARMStateBlockHandlers {
         next<Chain>(s, e);
     }
 
+    // A run of entries (args[8] of them, from this one) that each apply the same operation Op
+    // (AND, EOR, SUB, ADD, ORR or BIC, its ARM opcode) with an immediate to one register,
+    // unconditionally and without flags, as compilers build a constant that no one immediate
+    // holds: the register (args[0], also args[1]) takes them at once with their immediates
+    // folded into one (args[7]), and the chain goes on after the last of them. None of them
+    // can fault or end the block, so the chain runs all of them or none.
+    template <unsigned Op> static void immediateRun(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const unsigned n = r[e.args[1]], folded = e.args[7];
+        if constexpr (Op == 0)
+            r[e.args[0]] = n & folded;
+        else if constexpr (Op == 1)
+            r[e.args[0]] = n ^ folded;
+        else if constexpr (Op == 2)
+            r[e.args[0]] = n - folded;
+        else if constexpr (Op == 4)
+            r[e.args[0]] = n + folded;
+        else if constexpr (Op == 12)
+            r[e.args[0]] = n | folded;
+        else
+            r[e.args[0]] = n & ~folded;
+        const Entry &after = (&e)[e.args[8]];
+        after.handler(s, after);
+    }
+
     // The chain's form of a conditional entry that is its specialised handler alone (Chained,
     // that handler's chaining form, which goes on to the next entry or ends the block itself):
     // Chained where the condition passes on the status slot, else the next entry.
@@ -658,6 +684,45 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
                                    : (how & ~kEnds) == kConditional && conditional[i]
                                        ? conditional[i]
                                        : kStepped[how];
+    }
+    // Runs of entries that apply one operation with an immediate to one register (immediateRun),
+    // from entries that run their specialised handler alone, before the last.
+    const auto foldable = [&](unsigned i) {
+        const std::uint32_t op = block.entries[i].opcode;
+        const unsigned operation = (op >> 21) & 15;
+        return block.steps[i] == 0 && Callback(block.entries[i].callback) == Callback::ARMDataProcessingImmediate
+               && (op >> 28) == 14 && !(op & (1u << 20)) && ((op >> 16) & 15) == ((op >> 12) & 15)
+               && (operation <= 2 || operation == 4 || operation == 12 || operation == 14);
+    };
+    for (unsigned i = 0; i + 2 < length;) {
+        if (!foldable(i)) {
+            ++i;
+            continue;
+        }
+        Entry &first = block.entries[i];
+        const unsigned operation = (first.opcode >> 21) & 15;
+        std::uint32_t folded = first.args[3];
+        unsigned j = i + 1;
+        for (; j + 1 < length && foldable(j) && ((block.entries[j].opcode >> 21) & 15) == operation
+               && block.entries[j].args[0] == first.args[0];
+             ++j) {
+            const std::uint32_t operand = block.entries[j].args[3];
+            folded = operation == 0 ? folded & operand
+                     : operation == 1 ? folded ^ operand
+                     : operation <= 4 ? folded + operand // SUB and ADD
+                                      : folded | operand; // ORR and BIC
+        }
+        if (j - i >= 2) {
+            first.args[7] = folded;
+            first.args[8] = j - i;
+            first.handler = operation == 0   ? &H::immediateRun<0>
+                            : operation == 1 ? &H::immediateRun<1>
+                            : operation == 2 ? &H::immediateRun<2>
+                            : operation == 4 ? &H::immediateRun<4>
+                            : operation == 12 ? &H::immediateRun<12>
+                                              : &H::immediateRun<14>;
+        }
+        i = j;
     }
     Entry &end = block.entries[length - 1];
     const bool link = stepHandlers[length - 1] == &H::branch<true, false>;
