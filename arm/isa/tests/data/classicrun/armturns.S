@@ -37,12 +37,32 @@ short:
     add r0, r0, #1
     subs r2, r2, #1
     bne short
-    @ A longer loop of one block that turns from a conditional BL back to its start.
+    @ A longer loop of one block that turns from a conditional BL back to its start, with
+    @ runs of one operation on one register with immediates (as constants are built), broken
+    @ by another register, the flags, a condition and the end of the block.
     mov r2, #9
 long:
     str r0, [r6, r2, lsl #2]
     add r7, r0, r2
     eor r7, r7, r3
+    bic r7, r7, #0x12000000
+    bic r7, r7, #0x00770000
+    bic r7, r7, #0x0000CD00
+    orr r7, r7, #3
+    orr r7, r7, #0x300
+    add r7, r7, #0x10000
+    add r7, r7, #0x1000000
+    add r8, r7, #5
+    add r7, r7, #7
+    sub r7, r7, #4
+    sub r7, r7, #0x400
+    subs r7, r7, #1
+    subne r7, r7, #2
+    eor r7, r7, #0xFF
+    eor r7, r7, #0xFF00
+    and r7, r7, #0x3FC
+    and r7, r7, #0xFF0
+    str r7, [r6, #0x80]
     add r7, r7, #3
     sub r7, r7, #1
     orr r7, r7, #4
@@ -51,6 +71,12 @@ long:
     add r0, r0, #1
     subs r2, r2, #1
     blne long
+    @ A run that reaches the block's last entry.
+    orr r9, r9, #1
+    orr r9, r9, #2
+    orr r9, r9, #4
+    b done
+done:
     subs r3, r3, #1
     bne pass
     bkpt #0
