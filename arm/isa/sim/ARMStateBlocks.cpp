@@ -413,6 +413,17 @@ struct ARMStateBlockHandlers {
         return head.handler(s, head);
     }
 
+    // An entry that sets the flags (Step, its step form) and the conditional B that ends the
+    // block after it (Last, that B's form in the chain), in one handler: the two as the chain
+    // runs them one after the other, without its call between them.
+    template <Entry::Handler Step, Entry::Handler Last>
+    [[gnu::flatten]] static void flagsThenBranch(Simulator &s, const Entry &e)
+    {
+        Step(s, e);
+        const Entry &branch = (&e)[1];
+        return Last(s, branch);
+    }
+
     // Replaces the copy's handler by a specialised one where the entry has one in the block's
     // context (and sets chained to its chaining form, conditional to that form under the
     // entry's condition); false leaves it as it is (the general handler, which takes the step
@@ -464,6 +475,24 @@ constexpr auto kLiteralOf = byOperation<32>([](auto key) -> Entry::Handler {
 constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
     return &H::stepped<decltype(key)::value>;
 });
+
+// The operations that set the flags which a conditional B after them may share a handler with
+// (flagsThenBranch): each step form, and the handler of the pair before a B that leaves the
+// block and before one that turns.
+struct FlagsThenBranch {
+    Entry::Handler step, beforeBranch, beforeTurn;
+};
+template <Entry::Handler Step>
+constexpr FlagsThenBranch kFlagsThenBranchOf{Step, &H::flagsThenBranch<Step, &H::lastBranch<false, true>>,
+                                             &H::flagsThenBranch<Step, &H::turnBranch<false, true>>};
+constexpr FlagsThenBranch kFlagsThenBranch[] = {
+    kFlagsThenBranchOf<&H::dataImmediate<21u, false>>, // CMP
+    kFlagsThenBranchOf<&H::dataImmediate<23u, false>>, // CMN
+    kFlagsThenBranchOf<&H::dataImmediate<17u, false>>, // TST
+    kFlagsThenBranchOf<&H::dataImmediate<5u, false>>,  // SUBS
+    kFlagsThenBranchOf<&H::dataImmediate<9u, false>>,  // ADDS
+    kFlagsThenBranchOf<&H::dataShifted<84u, false>>,   // CMP of registers
+};
 
 // Sets the copy's handler, chained and conditional to the three forms of table's row.
 #define DRAVO_ARM_BLOCK_TABLE(name)                                                                \
@@ -739,6 +768,14 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
             end.handler = link ? (conditional ? &H::lastBranch<true, true> : &H::lastBranch<true, false>)
                                : (conditional ? &H::lastBranch<false, true>
                                               : &H::lastBranch<false, false>);
+    }
+    // A compare (or another operation that sets the flags) right before a conditional B that
+    // ends the block, in one handler with it.
+    if (quietEnd && !link && length >= 2 && (block.steps[length - 1] & kConditional)
+        && block.steps[length - 2] == 0 && block.entries[length - 2].handler == chained[length - 2]) {
+        for (const FlagsThenBranch &pair : kFlagsThenBranch)
+            if (stepHandlers[length - 2] == pair.step)
+                block.entries[length - 2].handler = turns ? pair.beforeTurn : pair.beforeBranch;
     }
     m_armBlockQuietEnds[ARMInstructionBlocks::slotOf(address)] = quietEnd;
     // Where every entry has its specialised handler (none takes the step state, none can enter
