@@ -77,7 +77,23 @@ long:
     orr r9, r9, #4
     b done
 done:
-    subs r3, r3, #1
+    @ Blocks that end in an operation that sets the flags and a conditional B: TST, CMN,
+    @ ADDS and CMP of registers, each taken and not in turn.
+    tst r3, #4
+    beq 1f
+    add r9, r9, #1
+1:  cmn r3, #5
+    bmi 2f
+    add r9, r9, #2
+2:  lsl r10, r3, #29
+    adds r10, r10, #0x80000000
+    bvs 3f
+    add r9, r9, #4
+3:  and r10, r3, #15
+    cmp r10, r4
+    bhi 4f
+    add r9, r9, #8
+4:  subs r3, r3, #1
     bne pass
     bkpt #0
 
