@@ -13,6 +13,8 @@
 #include "tests/common/TestUtil.h"
 #include "toolchain/ARMBuildSystem.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -130,12 +132,17 @@ protected:
         const QStringList made = element->isFile() ? QStringList{s.outputPath}
                                                    : QStringList{dir.filePath("p/Debug/a.o"), dir.filePath("p/Debug/s.o"),
                                                                  s.outputPath, dir.filePath("p/Debug/P.map")};
+        // A day ahead of now and a year back: newer and older than any file the test writes
+        // (a fixed date ahead stops being ahead when the clock reaches it).
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QString later = QStringLiteral("@%1").arg(now + 86400);
+        const QString earlier = QStringLiteral("@%1").arg(now - 365 * 86400);
         for (const QString &f : made) {
             writeFile(f, "made\n");
-            ASSERT_EQ(runTool("touch", {"-d", "2027-01-01 00:00:00", f}).exitCode, 0);
+            ASSERT_EQ(runTool("touch", {"-d", later, f}).exitCode, 0);
         }
         for (const char *f : {"p/a.c", "p/s.s"})
-            ASSERT_EQ(runTool("touch", {"-d", "2026-01-01 00:00:00", dir.filePath(f)}).exitCode, 0);
+            ASSERT_EQ(runTool("touch", {"-d", earlier, dir.filePath(f)}).exitCode, 0);
         ASSERT_TRUE(CommandLog::record(s.outputPath, CommandLog::hash(commands(element))));
     }
     // Whether the step loop would run the element's step (nothing runs).
