@@ -252,17 +252,12 @@ DRAVO_LINKED_MEMORY_TABLES(kBlockPair, 8, pair);
 #undef DRAVO_LINKED_MEMORY_TABLES
 // The side exits (ARMBlockHandlers::sideExit) of the conditional branches (conditions 0..13)
 // and of CBZ and CBNZ (14, 15), as links and as the link before the tail.
-template <std::size_t... I> constexpr auto sideExitTable(std::index_sequence<I...>)
+template <int Link, std::size_t... I> constexpr auto sideExitTable(std::index_sequence<I...>)
 {
-    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::sideExit<unsigned(I)>...};
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::sideExit<unsigned(I), Link>...};
 }
-template <std::size_t... I> constexpr auto sideExitToTailTable(std::index_sequence<I...>)
-{
-    return std::array<Entry::Handler, sizeof...(I)>{
-        &ARMBlockHandlers::sideExitToTail<unsigned(I)>...};
-}
-constexpr auto kSideExits = sideExitTable(std::make_index_sequence<16>());
-constexpr auto kSideExitsToTail = sideExitToTailTable(std::make_index_sequence<16>());
+constexpr auto kSideExits = sideExitTable<1>(std::make_index_sequence<16>());
+constexpr auto kSideExitsToTail = sideExitTable<2>(std::make_index_sequence<16>());
 constexpr Entry::Handler kDone[] = {&ARMBlockHandlers::done};
 constexpr Entry::Handler kDoneChained[] = {&ARMBlockHandlers::chained<&ARMBlockHandlers::done>};
 constexpr Entry::Handler kDoneToTail[] = {

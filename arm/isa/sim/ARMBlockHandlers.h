@@ -698,7 +698,7 @@ struct ARMBlockHandlers {
     // its condition (0..13), as a link of the block's chain: where it passes, the pc at its
     // target (args[3]) and the chain left, the entry recorded (m_sideExit) for the runner to
     // count the block's run up to it and go on from the target; else the chain goes on with
-    // the entry after it (ToTail: the tail, the pc after the block's last entry, args[7], set
+    // the entry after it (goOn: Link 2 for the tail, the pc after the block's last entry set
     // first). The flags it reads are the status register's: no tail before it can owe them,
     // as it reads them before any entry of the block writes them all (ARMFlagsWrittenAt).
     template <unsigned Key> [[gnu::always_inline]] static bool exitPasses(const unsigned *r, const Entry &e)
@@ -708,7 +708,7 @@ struct ARMBlockHandlers {
         else // CBZ (14) and CBNZ (15) of args[1]
             return (r[e.args[1]] == 0) != (Key == 15);
     }
-    template <unsigned Key> [[gnu::flatten]] static void sideExit(Simulator &s, const Entry &e)
+    template <unsigned Key, int Link> [[gnu::flatten]] static void sideExit(Simulator &s, const Entry &e)
     {
         unsigned *const r = fileSlots(s);
         if (exitPasses<Key>(r, e)) [[unlikely]] {
@@ -716,20 +716,7 @@ struct ARMBlockHandlers {
             s.m_sideExit = &e;
             return;
         }
-        const Entry &next = (&e)[1];
-        return chainOf(next)(s, next);
-    }
-    template <unsigned Key> [[gnu::flatten]] static void sideExitToTail(Simulator &s, const Entry &e)
-    {
-        unsigned *const r = fileSlots(s);
-        if (exitPasses<Key>(r, e)) [[unlikely]] {
-            r[15] = e.args[3];
-            s.m_sideExit = &e;
-            return;
-        }
-        r[15] = e.args[7];
-        const Entry &tail = (&e)[1];
-        return tail.handler(s, tail);
+        return goOn<Link>(s, e);
     }
     // A compare or subtraction (its operands by Source, as for linkCompare) and the side exit
     // after it ((&e)[1], condition Cond) as one link of a fast block's chain: the exit taken
@@ -756,13 +743,7 @@ struct ARMBlockHandlers {
         }
         if constexpr (Flags)
             Ops::flagsAfterSub(v, a, b, d);
-        const Entry &next = (&e)[2];
-        if constexpr (ToTail) {
-            r[15] = exit.args[7];
-            return next.handler(s, next);
-        } else {
-            return chainOf(next)(s, next);
-        }
+        return goOn<ToTail ? 2 : 1>(s, exit);
     }
     // First's entry and then the branch of the entry after it, in one handler: the pc is left
     // at the branch's target (args[3]) where its condition (args[5]) passes on the flags First
