@@ -205,8 +205,9 @@ struct ARMBlockHandlers {
         }
         return true;
     }
-    // Where a memory handler goes after its access: Link 0 back to its caller, 1 on along a
-    // fast block's chain (as chained), 2 to the tail (as chainedToTail). A handler with a link
+    // Where a handler with a link of its own (a memory handler after its access, a side exit
+    // not taken) goes: Link 0 back to its caller, 1 on along a fast block's chain (as chained),
+    // 2 to the tail (as chainedToTail). A handler with a link
     // of its own runs its common path with no call, so that it saves no registers; its out of
     // line full path goes on along the chain itself.
     template <int Link> [[gnu::always_inline]] static void goOn(Simulator &s, const Entry &e)
