@@ -33,6 +33,8 @@ struct bpInfo
     bool isExpression = false;
     QString text; // the expression, or the source file as an operating-system path
     int line = 0;
+    // Why the target did not take it (breakpoint null): listed, never planted.
+    QString refused;
 };
 
 // What the loader needs of the program around it: the debugger, the console, the settings of the
@@ -168,6 +170,10 @@ private:
     // Where the expressions of the commands are evaluated: the current frame and source line.
     ExpressionContext here() const;
     ESValue setBreak(const DebugCall &call, bool line);
+    // A breakpoint's source file as the script names it: a path in the current directory, or
+    // the one file of the program whose path ends with it ("main.c" for src/main.c, as gdb
+    // takes it). HException when several files of the program end with it.
+    Path sourceFile(SymbolicDebuggerInterface *debugger, const QString &text) const;
     ESValue debugBreakExpr(const DebugCall &call);
     ESValue debugBreakLine(const DebugCall &call);
     ESValue debugBreakNow(const DebugCall &call);

@@ -1,6 +1,7 @@
 // The methods of the script object "Debug" as the loader carries them out on the debugger.
 #include "loader/Loader.h"
 
+#include "arm/target/DebuggerBreakpointFailure.h"
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/ExpressionContext.h"
 #include "debugger/JavaScriptVariableView.h"
@@ -13,6 +14,7 @@
 #include "script/ESObject.h"
 #include "target/DebuggerBreakpoint.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -187,6 +189,33 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
 
 // ---- Breakpoints and exceptions ---------------------------------------------------------------
 
+Path Loader::sourceFile(SymbolicDebuggerInterface *d, const QString &text) const
+{
+    const QString given = QDir::cleanPath(QDir::fromNativeSeparators(text));
+    const Path here(QFileInfo(text).absoluteFilePath());
+    if (!d || QFileInfo(given).isAbsolute() || given.isEmpty() || given.startsWith(QLatin1String("../")))
+        return here;
+    const QStringList names = d->sourceFileNames(QString());
+    QStringList matches;
+    for (const QString &name : names) {
+        const QString path = QDir::cleanPath(QDir::fromNativeSeparators(name));
+        if (Path(path) == here)
+            return here;
+        if ((path == given || path.endsWith(QLatin1Char('/') + given)) && !matches.contains(path))
+            matches << path;
+    }
+    if (matches.size() == 1)
+        return Path(matches.front());
+    if (matches.size() > 1) {
+        matches.sort();
+        throw HException(QStringLiteral("\"%1\" names %2 source files of the program: %3; give more of its path")
+                             .arg(text)
+                             .arg(matches.size())
+                             .arg(matches.join(QStringLiteral(", "))));
+    }
+    return here;
+}
+
 ESValue Loader::setBreak(const DebugCall &c, bool line)
 {
     SymbolicDebuggerInterface *d = c.debugger;
@@ -195,10 +224,19 @@ ESValue Loader::setBreak(const DebugCall &c, bool line)
     const int count = c.has(o + (line ? 1 : 0)) ? c.i32(o + (line ? 1 : 0)) : 0;
     const bool hardware = c.has(o + (line ? 2 : 1)) && c.boolean(o + (line ? 2 : 1));
     DebuggerBreakpoint *bp;
+    QString refused;
     if (line) {
-        // A relative name is the file in the current directory, as the user sees it.
-        const Path file(QFileInfo(c.text(0)).absoluteFilePath());
-        bp = d->setBreakpoint(QString(), file, c.i32(1), count, hardware, temporary, QString(), QString());
+        const Path file = sourceFile(d, c.text(0));
+        try {
+            bp = d->setBreakpoint(QString(), file, c.i32(1), count, hardware, temporary, QString(), QString());
+        } catch (const DebuggerBreakpointFailure &failure) {
+            // The hardware has no unit left: the breakpoint is listed as not planted and the
+            // session goes on (any other refusal is the script's error).
+            if (temporary || !failure.message().startsWith(QLatin1String("no hardware breakpoint left")))
+                throw;
+            bp = nullptr;
+            refused = failure.message();
+        }
     } else {
         // As the command line's -break plants it first: a function (a C++ template instance's
         // or an inlined function's name too) past its prologue, every inlined instance of it;
@@ -210,15 +248,26 @@ ESValue Loader::setBreak(const DebugCall &c, bool line)
         } catch (const ParserException &) {
             bp = nullptr;
         }
-        if (!bp)
-            bp = d->setBreakpoint(here(), c.text(0), QString(), count, hardware, false, QString(), QString());
+        if (!bp) {
+            try {
+                bp = d->setBreakpoint(here(), c.text(0), QString(), count, hardware, false, QString(), QString());
+            } catch (const DebuggerBreakpointFailure &failure) {
+                if (!failure.message().startsWith(QLatin1String("no hardware breakpoint left")))
+                    throw;
+                bp = nullptr;
+                refused = failure.message();
+            }
+        }
     }
-    if (!bp || temporary)
+    if ((!bp && refused.isEmpty()) || temporary)
         return ESValue::fromNumber(0);
     bpInfo *info = addBreakpoint(bp);
     info->isExpression = !line;
-    info->text = line ? Path(QFileInfo(c.text(0)).absoluteFilePath()).osPathQString() : c.text(0);
+    info->text = line ? sourceFile(d, c.text(0)).osPathQString() : c.text(0);
     info->line = line ? c.i32(1) : 0;
+    info->refused = refused;
+    if (!refused.isEmpty())
+        show({QStringLiteral("%1) %2 not planted: %3").arg(info->number).arg(info->text + (line ? QStringLiteral(":%1").arg(info->line) : QString()), refused)});
     return ESValue::fromNumber(info->number);
 }
 
@@ -245,7 +294,8 @@ ESValue Loader::debugDeleteBreak(const DebugCall &c)
     const unsigned n = unsigned(c.i32(0));
     for (qsizetype i = breakpoints.size() - 1; i >= 0; --i) {
         if (n == 0 || breakpoints[i]->number == n) {
-            c.debugger->clearBreakpoint(breakpoints[i]->breakpoint);
+            if (breakpoints[i]->breakpoint)
+                c.debugger->clearBreakpoint(breakpoints[i]->breakpoint);
             delete breakpoints.takeAt(i);
         }
     }
@@ -262,7 +312,9 @@ ESValue Loader::debugShowBreak(const DebugCall &c)
         QString line = QStringLiteral("%1) %2").arg(info->number).arg(info->text);
         if (!info->isExpression)
             line += QStringLiteral(":%1").arg(info->line);
-        lines << line + QLatin1Char(' ') + info->breakpoint->getDescription();
+        lines << line + QLatin1Char(' ')
+                     + (info->breakpoint ? info->breakpoint->getDescription()
+                                         : QStringLiteral("not planted: ") + info->refused);
     }
     show(lines);
     return ESValue();

@@ -629,7 +629,7 @@ void System::catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInterface 
     try {
         swiBreakpoint = semihosting::catchSWIByBreakpoint(d, target);
     } catch (const HException &e) {
-        swiBreakpoint = nullptr;
+        swiBreakpoint = false;
         terminal->showOutputWithPrompt(
             {QStringLiteral("semihosting exit cannot be caught on this core (%1)").arg(e.message())});
         return;
@@ -651,7 +651,7 @@ bool System::serveStop()
 {
     SymbolicDebuggerInterface *d = debugger_.get();
     TargetInterface *target = loader.targetInterface();
-    if (const auto call = semihosting::callAtStop(d, target, swiBreakpoint != nullptr)) {
+    if (const auto call = semihosting::callAtStop(d, target, swiBreakpoint)) {
         if (call->isExit()) {
             terminal->exitOccurred(int(call->argument));
             return true;

@@ -160,9 +160,10 @@ private:
     unsigned turnsToLeaveOut();
     bool inputOpen = true;
     DebuggerBreakpoint *startupBreakpoint = nullptr;
-    // The breakpoint on the SWI vector that serves a semihosting call where the core has no
-    // vector catch (ARM7) or the session is debugged.
-    DebuggerBreakpoint *swiBreakpoint = nullptr;
+    // The SWI vector is caught by a breakpoint (planted, or waiting for a free hardware unit)
+    // to serve a semihosting call where the core has no vector catch (ARM7) or the session is
+    // debugged.
+    bool swiBreakpoint = false;
     bool startupBreakpointSeparate = false;
     QString targetName;
     QString solutionFile;

@@ -7,6 +7,7 @@
 #include "arm/target/ARMDIDebugInterface.h"
 #include "arm/target/ARMDebugInterface.h"
 #include "arm/target/ARMSoftwareBreakpoint.h"
+#include "arm/target/ARMTracepoint.h"
 #include "arm/target/DebuggerBreakpointFailure.h"
 #include "arm/target/LoaderProgramFiles.h"
 #include "expr/loadfile/LoadFile.h"
@@ -80,6 +81,27 @@ void ARMHardwareTargetInterface::enableSoftwareBreakpoints(bool on)
         deleteSoftwareBreakpoint();
 }
 
+void ARMHardwareTargetInterface::throwIfShortOfUnits(const DebuggerBreakpointFailure &failure)
+{
+    // The interfaces say which kind of comparator ran out; the user is told how many are taken
+    // (by their own breakpoints and by the session's hidden ones alike).
+    const QString text = failure.message();
+    if (!text.startsWith(QLatin1String("Not enough hardware")))
+        return;
+    const bool dataOnly = text.contains(QLatin1String(" data "));
+    const bool instructionOnly = text.contains(QLatin1String(" instruction "));
+    int used = softwareBreakpointUnit ? 1 : 0;
+    for (ARMBreakpoint *b : breakpoints.breakpoints()) {
+        if (dynamic_cast<ARMSoftwareBreakpoint *>(b) || dynamic_cast<ARMTracepoint *>(b))
+            continue;
+        const bool data = b->m_flags & (BreakDataRead | BreakDataWrite);
+        if ((dataOnly && !data) || (instructionOnly && data))
+            continue;
+        ++used;
+    }
+    throw DebuggerBreakpointFailure(QStringLiteral("no hardware breakpoint left: %1 in use").arg(used));
+}
+
 ARMBreakpoint *ARMHardwareTargetInterface::addBreakpoint(unsigned address, unsigned size, unsigned dataValue,
                                                          unsigned dataMask, int count, unsigned flags, bool hardware)
 {
@@ -89,7 +111,12 @@ ARMBreakpoint *ARMHardwareTargetInterface::addBreakpoint(unsigned address, unsig
     if (hardware) {
         if (flags & kTracepointFlag)
             return addTracepoint(address, size, dataValue, dataMask, count, flags);
-        made = debugInterface->createBreakpoint(address, size, dataValue, dataMask, count, flags);
+        try {
+            made = debugInterface->createBreakpoint(address, size, dataValue, dataMask, count, flags);
+        } catch (const DebuggerBreakpointFailure &failure) {
+            throwIfShortOfUnits(failure);
+            throw;
+        }
     } else {
         std::unique_ptr<ARMSoftwareBreakpoint> software;
         const bool pattern = doNotUseBkptInstruction();
@@ -104,8 +131,14 @@ ARMBreakpoint *ARMHardwareTargetInterface::addBreakpoint(unsigned address, unsig
         if (readOnlyBreakpointMode == 2 && loaderMemory() && software->isInReadOnlyMemory()
             && !loaderMemory()->providesEraseInfo())
             throw DebuggerBreakpointFailure("Loader does not support flash breakpoints");
-        if (pattern)
-            createSoftwareBreakpoint();
+        if (pattern) {
+            try {
+                createSoftwareBreakpoint();
+            } catch (const DebuggerBreakpointFailure &failure) {
+                throwIfShortOfUnits(failure);
+                throw;
+            }
+        }
         made = software.release();
     }
     breakpoints.add(made);

@@ -21,6 +21,7 @@
 class ARMDebugInterface;
 class ARMRangedBreakpoint;
 class ARMSoftwareBreakpoint;
+class DebuggerBreakpointFailure;
 class DravoTrace;
 class PropertyClass;
 class TargetInterfacePropertyValue;
@@ -194,6 +195,9 @@ public:
     // breakpoint. DebuggerBreakpointFailure when it cannot be placed.
     ARMBreakpoint *addBreakpoint(unsigned address, unsigned size, unsigned dataValue, unsigned dataMask,
                                  int ignoreCount, unsigned flags, bool hardware) override;
+    // A refusal for want of comparators becomes "no hardware breakpoint left: N in use", N the
+    // units this target's breakpoints hold; any other refusal is left to go on as it is.
+    void throwIfShortOfUnits(const DebuggerBreakpointFailure &failure);
     // HException "Cannot delete permanent breakpoint".
     void removeBreakpoint(ARMBreakpoint *breakpoint) override;
     void applyBreakpoints() override { setBreakpoints(); }

@@ -141,6 +141,14 @@ void ARMDebugger::go2(bool computeStepPaths)
             throw;
         }
     }
+    // A plain run carries the exit catch again where its unit was lent to a step or a
+    // breakpoint and is free now (a failure leaves it waiting: the run goes on without it).
+    if (m_stepMode == 0 && m_stepOutAddress == 0xFFFFFFFF && m_swiExitCatchWanted && !m_swiExitCatch) {
+        try {
+            plantSWIExitCatch();
+        } catch (const HException &) {
+        }
+    }
     target->go();
 }
 
@@ -261,7 +269,7 @@ bool ARMDebugger::onStopped()
         // A deeper call of the same function returning to the same place is not the return.
         const bool deeper = pc == m_stepOutAddress && target->matchedBreakpoints().empty() && !m_stopRequested
                             && registers->getCurrentModeRegister(ARMRegisters::CurrentSP) < m_stepOutStackPointer;
-        if (deeper && target->addBreakpoint(m_stepOutAddress, 1, 0, 0xFFFFFFFF, 0, m_stepOutFlags, true)) {
+        if (deeper && addTargetBreakpoint(m_stepOutAddress, 1, 0, 0xFFFFFFFF, 0, m_stepOutFlags, true)) {
             target->go();
             return false;
         }

@@ -154,6 +154,12 @@ public:
     int maximumBacktraceCalls() const;
 
     // ---- Breakpoints, execution counts and trace ------------------------------------------
+    // target->addBreakpoint, where a refusal for want of hardware units first takes the unit
+    // of the exit catch (catchSWIExit) when it holds one.
+    ARMBreakpoint *addTargetBreakpoint(unsigned address, unsigned size, unsigned value, unsigned mask, int count,
+                                       unsigned flags, bool hardware);
+    // Plants the waiting exit catch where a unit is free; false when it still waits.
+    bool plantSWIExitCatch();
     DebuggerBreakpoint *createBreakpoint(bool useSymbolType, breakType type, unsigned address, int size,
                                          unsigned value, unsigned valueMask, bool temporary, int count,
                                          bool hardware, const QString &action);
@@ -208,9 +214,16 @@ public:
     // A stop at that breakpoint and at no other: served and resumed by onStopped.
     bool isDebugIOWaitStop(unsigned pc);
     // The breakpoint on a classic core's SWI vector that catches the program's semihosting
-    // exit (semihosting::catchSWIByBreakpoint); the debugger never dereferences it, only looks
-    // for it among the target's breakpoints.
-    void setSWIExitCatch(DebuggerBreakpoint *breakpoint) { m_swiExitCatch = breakpoint; }
+    // exit (semihosting::catchSWIByBreakpoint). It never takes a hardware unit another
+    // breakpoint needs: where the target has none left, a user's breakpoint, a step's or a
+    // temporary one takes the catch's unit, and the catch is planted again at the next plain
+    // run that finds a unit free (a step runs without it there). False when the catch cannot
+    // be planted at all (not for want of units: then it waits for one).
+    bool catchSWIExit();
+    // Whether the session catches the exit at the SWI vector (planted now or waiting for a unit).
+    bool catchesSWIExit() const { return m_swiExitCatchWanted; }
+    // Whether the catch holds its unit now.
+    bool swiExitCatchPlanted() const { return m_swiExitCatch != nullptr; }
     // A stop at that breakpoint and at no other, for a SWI of the program's own (not a
     // semihosting call, not a stop the user asked for): it is none of the user's, so onStopped
     // lets the program's handler run on at once, with the temporary breakpoints (a step's, a
@@ -339,6 +352,14 @@ private:
     // After a stop during a step (temporary breakpoints already removed): true when the step
     // goes on, with the target running again.
     bool continueStep(unsigned pc);
+    // The function a linker veneer or call stub at pc reaches (its address and whether it is
+    // ARM code); false where pc is no such stub's start.
+    bool stubDestination(unsigned pc, unsigned &destination, bool &arm);
+    // The same for a linker veneer alone, by its symbol's name (no register is read).
+    bool veneerDestination(unsigned pc, unsigned &destination, bool &arm);
+    // Whether the instruction before the return address is a call that can reach entry (a BL
+    // or BLX to it or to a veneer leading to it, a call through a register).
+    bool callReaches(unsigned returnAddress, unsigned entry);
     // The canonical frame address of the code at the target's PC (its call-frame information),
     // or the stack pointer where there is none: the same for every instruction of one call of
     // a function, whatever its prologue has pushed, and lower for the calls it makes.
@@ -377,6 +398,7 @@ private:
     bool m_waitThumb = false;
     ARMBreakpoint *m_waitBreakpoint = nullptr; // owned by the target's set while it is there
     DebuggerBreakpoint *m_swiExitCatch = nullptr; // owned by the target's set while it is there
+    bool m_swiExitCatchWanted = false;            // the session catches the exit at the SWI vector
     unsigned m_pollsSinceRequest = ~0u;        // memory polls since the last request (saturating)
     unsigned m_pollsLeftOut = 0; // promised by pollsToLeaveOut since the last memory poll
     bool m_simulatorTarget = false; // m_target is the simulator, whose run loop polls by instructions

@@ -10,6 +10,7 @@
 #include "debugger/arm/ARMDwarfExpressionEvaluator.h"
 #include "debugger/arm/ARMFrame.h"
 #include "debugger/arm/ARMSymbolEvaluator.h"
+#include "debugger/arm/SemihostingExit.h"
 #include "debugger/dwarf/Dwarf.h"
 #include "debugger/dwarf/DwarfLocation.h"
 #include "debugger/elf/ElfDwarfFile.h"
@@ -155,7 +156,68 @@ DebuggerBreakpoint *ARMDebugger::createBreakpoint(bool useSymbolType, breakType 
         flags |= 0x100;
     else if (action == QLatin1String("Trace"))
         flags |= 0x200;
-    return target->addBreakpoint(address, unsigned(size), value, valueMask, count, flags, hardware);
+    return addTargetBreakpoint(address, unsigned(size), value, valueMask, count, flags, hardware);
+}
+
+namespace {
+
+bool shortOfUnits(const DebuggerBreakpointFailure &failure)
+{
+    return failure.message().startsWith(QLatin1String("no hardware breakpoint left"));
+}
+
+} // namespace
+
+ARMBreakpoint *ARMDebugger::addTargetBreakpoint(unsigned address, unsigned size, unsigned value, unsigned mask,
+                                                int count, unsigned flags, bool hardware)
+{
+    ARMTargetInterface *target = requireTarget(armTarget());
+    try {
+        return target->addBreakpoint(address, size, value, mask, count, flags, hardware);
+    } catch (const DebuggerBreakpointFailure &failure) {
+        if (!shortOfUnits(failure) || !m_swiExitCatch)
+            throw;
+    }
+    // The exit catch gives its unit up; it waits for a free one (plantSWIExitCatch).
+    DebuggerBreakpoint *lent = m_swiExitCatch;
+    m_swiExitCatch = nullptr;
+    target->removeBreakpoint(static_cast<ARMBreakpoint *>(lent));
+    return target->addBreakpoint(address, size, value, mask, count, flags, hardware);
+}
+
+bool ARMDebugger::catchSWIExit()
+{
+    m_swiExitCatchWanted = true;
+    try {
+        plantSWIExitCatch();
+    } catch (const HException &) {
+        m_swiExitCatchWanted = false;
+        throw;
+    }
+    return true;
+}
+
+bool ARMDebugger::plantSWIExitCatch()
+{
+    if (!m_swiExitCatchWanted || m_swiExitCatch)
+        return m_swiExitCatch != nullptr;
+    ARMTargetInterface *target = requireTarget(armTarget());
+    // A software breakpoint where the vector lies in RAM (the memory map's choice), else a
+    // hardware unit; never one another breakpoint holds.
+    bool permanent = false;
+    const bool hardware = target->hardwareBreakpointTypeRequired(semihosting::kSWIVector, true, permanent) || permanent;
+    unsigned flags = ARMTargetInterface::BreakExecution | ARMTargetInterface::BreakARMInstruction;
+    ARMBreakpoint *made = nullptr;
+    try {
+        made = target->addBreakpoint(semihosting::kSWIVector, 1, 0, 0xFFFFFFFF, 0, flags, hardware);
+    } catch (const DebuggerBreakpointFailure &failure) {
+        if (!shortOfUnits(failure))
+            throw;
+        return false;
+    }
+    made->visible = false;
+    m_swiExitCatch = made;
+    return true;
 }
 
 DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const Path &file, int line, int count,
@@ -213,7 +275,10 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const 
             last = made;
         }
     } catch (const DebuggerBreakpointFailure &) {
-        clearBreakpoint(last);
+        // Only the locations made for this request go: a null breakpoint would clear them
+        // all, the user's among them.
+        if (last)
+            clearBreakpoint(last);
         throw;
     }
     return last;
@@ -291,7 +356,10 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
                 last = made;
             }
         } catch (const DebuggerBreakpointFailure &) {
-            clearBreakpoint(last);
+            // Only the locations made for this request go: a null breakpoint would clear them
+            // all, the user's among them.
+            if (last)
+                clearBreakpoint(last);
             throw;
         }
         return last;
@@ -368,6 +436,8 @@ void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
     ARMTargetInterface *target = armTarget();
     if (!target)
         return;
+    if (!breakpoint)
+        m_swiExitCatchWanted = false;
     if (!breakpoint || breakpoint == m_swiExitCatch)
         m_swiExitCatch = nullptr;
     if (!breakpoint) {

@@ -103,7 +103,9 @@ void ARMDebugger::unwindCallStack(Frames &frames)
             bool atEntry = false;
             for (const ElfSymbol *symbol : symbols)
                 atEntry = atEntry || (symbol->value() == pc && (symbol->entry->st_info & 0xF) == Elf::STT_FUNC);
-            if (!atEntry)
+            // A stale lr (the function was reached by a branch, after a return that did not
+            // go through lr) invents a caller: only a call that reaches this function makes one.
+            if (!atEntry || !callReaches(lr, pc))
                 return;
             caller = std::make_unique<ARMFrame>(frame, nullptr);
             setRegistersToCaller(caller.get());
@@ -116,6 +118,60 @@ void ARMDebugger::unwindCallStack(Frames &frames)
         frames.add(caller.release());
         addInlinedFrames(frames, frame);
         ++count;
+    }
+}
+
+bool ARMDebugger::callReaches(unsigned returnAddress, unsigned entry)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return false;
+    // Where a call leads: a BL or BLX with its destination in the instruction is that one (or
+    // a linker's veneer that leads there); a call through a register could reach any.
+    const auto reaches = [&](unsigned destination) {
+        if ((destination & ~1u) == entry)
+            return true;
+        unsigned through = 0;
+        bool arm = false;
+        return veneerDestination(destination & ~1u, through, arm) && through == entry;
+    };
+    try {
+        if (returnAddress & 1) {
+            const unsigned at = (returnAddress & ~1u);
+            const unsigned last = target->peekUint16(at - 2);
+            // BLX rm / BX rm after MOV lr, pc.
+            if ((last & 0xFF87) == 0x4780)
+                return true;
+            const unsigned first = target->peekUint16(at - 4);
+            if ((first & 0xF800) == 0xF000 && (last & 0xC000) == 0xC000) {
+                const unsigned s = (first >> 10) & 1, j1 = (last >> 13) & 1, j2 = (last >> 11) & 1;
+                const unsigned i1 = !(j1 ^ s), i2 = !(j2 ^ s);
+                unsigned offset = (s << 24) | (i1 << 23) | (i2 << 22) | ((first & 0x3FF) << 12) | ((last & 0x7FF) << 1);
+                if (s)
+                    offset |= 0xFE000000u;
+                const unsigned base = at - 4 + 4;
+                // BLX (bit 12 clear) lands in ARM code at a word boundary.
+                return reaches((last & 0x1000) ? base + offset : ((base & ~3u) + offset));
+            }
+            return false;
+        }
+        const unsigned word = unsigned(target->peekUint32(returnAddress - 4));
+        if ((word & 0x0FFFFFF0) == 0x012FFF30)
+            return true; // BLX rm
+        if ((word & 0xFE000000) == 0xFA000000) {
+            const unsigned offset = ((word & 0x00FFFFFF) << 2) | ((word >> 23) & 2);
+            const unsigned extended = (word & 0x00800000) ? (offset | 0xFC000000u) : offset;
+            return reaches(returnAddress - 4 + 8 + extended);
+        }
+        if ((word & 0x0F000000) == 0x0B000000 && (word >> 28) != 0xF) {
+            const unsigned offset = (word & 0x00FFFFFF) << 2;
+            const unsigned extended = (word & 0x00800000) ? (offset | 0xFC000000u) : offset;
+            return reaches(returnAddress - 4 + 8 + extended);
+        }
+        // MOV lr, pc before the branch or load of pc (the ARMv4T call through a register).
+        return unsigned(target->peekUint32(returnAddress - 8)) == 0xE1A0E00F;
+    } catch (const HException &) {
+        return false;
     }
 }
 

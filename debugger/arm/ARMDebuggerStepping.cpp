@@ -12,6 +12,8 @@
 #include "debugger/dwarf/DwarfLocation.h"
 #include "debugger/elf/ElfDwarfFile.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -179,12 +181,69 @@ bool ARMDebugger::setStepBreakpoint(unsigned address, bool arm)
     if (!target)
         return false;
     try {
-        target->addBreakpoint(address, 1, 0, 0xFFFFFFFF, 0, arm ? StepBreakpointARM : StepBreakpointThumb, true);
+        addTargetBreakpoint(address, 1, 0, 0xFFFFFFFF, 0, arm ? StepBreakpointARM : StepBreakpointThumb, true);
     } catch (const DebuggerBreakpointFailure &failure) {
         throw DebuggerBreakpointFailure(QStringLiteral("Cannot single step: ") + failure.message());
     }
     m_stepLeg.emplace_back(address, arm);
     return false;
+}
+
+bool ARMDebugger::veneerDestination(unsigned pc, unsigned &destination, bool &arm)
+{
+    QString name;
+    unsigned offset = 1;
+    getAssemblyLocation(pc, name, offset);
+    if (name.isEmpty() || offset != 0)
+        return false;
+    // The interworking and long-branch veneers the GNU linker writes (__f_from_arm,
+    // __f_from_thumb, __f_veneer, __f_change_to_arm) name the function they reach.
+    static const QRegularExpression veneer(
+        QStringLiteral("^__(.+?)(_from_arm|_from_thumb|_veneer|_change_to_arm|_change_to_thumb)$"));
+    const QRegularExpressionMatch m = veneer.match(name);
+    if (!m.hasMatch())
+        return false;
+    ElfDwarfFile *file = getElfDwarfFile(pc);
+    ElfSymbol *symbol =
+        file && file->elfFile ? file->elfFile->findSymbol(m.captured(1).toUtf8().constData()) : nullptr;
+    if (!symbol)
+        return false;
+    const unsigned address = symbol->value();
+    if ((address & ~1u) == pc)
+        return false;
+    arm = !(address & 1) && isARMCodeAt(address & ~1u);
+    destination = address & ~1u;
+    return true;
+}
+
+bool ARMDebugger::stubDestination(unsigned pc, unsigned &destination, bool &arm)
+{
+    if (veneerDestination(pc, destination, arm))
+        return true;
+    QString name;
+    unsigned offset = 1;
+    getAssemblyLocation(pc, name, offset);
+    if (name.isEmpty() || offset != 0)
+        return false;
+    // libgcc's _call_via_rN reaches the address in rN.
+    static const QRegularExpression callVia(QStringLiteral("^_?_call_via_(r\\d+|sl|fp|ip|lr)$"));
+    const QRegularExpressionMatch m = callVia.match(name);
+    if (!m.hasMatch())
+        return false;
+    static const QStringList aliases = {QStringLiteral("sl"), QStringLiteral("fp"), QStringLiteral("ip")};
+    const QString reg = m.captured(1);
+    int number = 14;
+    if (reg.startsWith(QLatin1Char('r')))
+        number = reg.mid(1).toInt();
+    else if (aliases.contains(reg))
+        number = 10 + int(aliases.indexOf(reg));
+    if (number < 0 || number > 14)
+        return false;
+    const unsigned value =
+        armTarget()->registers2()->getCurrentModeRegister(ARMRegisters::CurrentModeRegister(number));
+    arm = !(value & 1);
+    destination = value & ~1u;
+    return destination != pc;
 }
 
 bool ARMDebugger::continueStep(unsigned pc)
@@ -222,6 +281,16 @@ bool ARMDebugger::continueStep(unsigned pc)
     Path file;
     int line = 0;
     if (!stepLineRange(pc, low, high, file, line)) {
+        // A linker's veneer or call stub (no line information of its own) is followed to the
+        // function it reaches, where the step stops as in a direct call (gdb's rule).
+        unsigned reached = 0;
+        bool reachedARM = false;
+        if (m_stepMode == 1 && stubDestination(pc, reached, reachedARM)) {
+            m_stepLeg.clear();
+            setStepBreakpoint(reached, reachedARM);
+            target->go();
+            return true;
+        }
         // Stepped into code without line information: run back to the call in the line.
         const unsigned lr = registers->getRegister(ARMRegisters::r14);
         const unsigned back = lr & ~1u;
@@ -338,7 +407,7 @@ void ARMDebugger::stepout(Frame *callerFrame)
         flags = StepBreakpointThumb;
     }
     const unsigned callerSP = caller->getRegisterValue(13);
-    if (!target->addBreakpoint(returnAddress, 1, 0, 0xFFFFFFFF, 0, flags, true))
+    if (!addTargetBreakpoint(returnAddress, 1, 0, 0xFFFFFFFF, 0, flags, true))
         return;
     m_stepOutAddress = returnAddress;
     m_stepOutFlags = flags;

@@ -59,18 +59,12 @@ bool atSWIVector(TargetInterface *target)
     }
 }
 
-DebuggerBreakpoint *catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInterface *target)
+bool catchSWIByBreakpoint(SymbolicDebuggerInterface *d, TargetInterface *target)
 {
     auto *debugger = dynamic_cast<ARMDebugger *>(d);
     if (!debugger || !classicCore(target))
-        return nullptr;
-    DebuggerBreakpoint *b =
-        debugger->createBreakpoint(false, ARMDebugger::Execute, kSWIVector, 1, 0, 0xFFFFFFFF, false, 0, true, QString());
-    if (b) {
-        b->visible = false;
-        debugger->setSWIExitCatch(b);
-    }
-    return b;
+        return false;
+    return debugger->catchSWIExit();
 }
 
 } // namespace semihosting

@@ -45,9 +45,10 @@ bool atSWIVector(TargetInterface *target);
 // session does not catch the SWI exception itself; not visible in the user's views. The ARM
 // debugger resumes a stop that is only this breakpoint's for a SWI of the program's own by
 // itself (ARMDebugger::isSWIExitCatchOnlyStop), so the user's temporary breakpoints and a step
-// under way outlive the handler's run. Null for a core that is not a classic one or a debugger
-// that is not the ARM one; throws the target's DebuggerBreakpointFailure (or HException) when
-// the breakpoint cannot be set.
-DebuggerBreakpoint *catchSWIByBreakpoint(SymbolicDebuggerInterface *debugger, TargetInterface *target);
+// under way outlive the handler's run. The catch takes no hardware unit another breakpoint
+// needs (ARMDebugger::catchSWIExit): where none is free it waits for one. False for a core that
+// is not a classic one or a debugger that is not the ARM one; throws the target's
+// DebuggerBreakpointFailure (or HException) when the breakpoint cannot be set at all.
+bool catchSWIByBreakpoint(SymbolicDebuggerInterface *debugger, TargetInterface *target);
 
 } // namespace semihosting

@@ -30,7 +30,7 @@ QStringList ourStops(const QString &elf, bool withCatch)
     QStringList stops;
     session::SimulatorDebugSession s("ARM7TDMI", elf);
     if (withCatch) {
-        EXPECT_NE(semihosting::catchSWIByBreakpoint(&s.debugger, s.sim.target.get()), nullptr);
+        EXPECT_TRUE(semihosting::catchSWIByBreakpoint(&s.debugger, s.sim.target.get()));
     }
     EXPECT_NE(s.debugger.setBreakpoint(ExpressionContext{}, "swi_mid", QString(), 0, true, true, QString(), QString()),
               nullptr);

@@ -25,6 +25,10 @@ QString CallStackRow::functionText(SymbolicDebuggerInterface *debugger) const
 {
     if (located && !function.isEmpty())
         return function + QLatin1Char('(') + callStackParameters(debugger, frame) + QLatin1Char(')');
+    // Code without debugging information under a symbol of its own (a linker's veneer, an
+    // assembler label): the symbol, with no parameters to show.
+    if (!function.isEmpty() && function != QLatin1String("(Unknown function)"))
+        return function + QStringLiteral("()");
     return function + QStringLiteral("???");
 }
 

@@ -1269,9 +1269,9 @@ private:
     BuildLogItem *m_logGroup = nullptr;
     DebuggerBreakpoint *m_startupBreakpoint = nullptr;
     bool m_resumeAfterStartup = false;
-    // A classic core's SWI vector, caught for the program's semihosting exit (null on another
-    // core); not one of the user's breakpoints.
-    DebuggerBreakpoint *m_swiExitBreakpoint = nullptr;
+    // A classic core's SWI vector is caught for the program's semihosting exit (by a
+    // breakpoint not among the user's, planted or waiting for a free hardware unit).
+    bool m_swiExitBreakpoint = false;
     // A stop the session serves without showing it: the program's semihosting exit ends the
     // program, and the program's own SWI caught only for the exit goes on into its handler.
     bool serveProgramStop();

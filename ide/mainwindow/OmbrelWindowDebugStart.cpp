@@ -510,7 +510,7 @@ void DravoOmbrelWindow::onBreakpoint()
 
 void DravoOmbrelWindow::armSemihostingExit()
 {
-    m_swiExitBreakpoint = nullptr;
+    m_swiExitBreakpoint = false;
     if (!debugger || !semihosting::classicCore(m_target))
         return;
     try {
@@ -524,7 +524,7 @@ void DravoOmbrelWindow::armSemihostingExit()
 
 bool DravoOmbrelWindow::serveProgramStop()
 {
-    if (const auto call = semihosting::callAtStop(debugger, m_target, m_swiExitBreakpoint != nullptr)) {
+    if (const auto call = semihosting::callAtStop(debugger, m_target, m_swiExitBreakpoint)) {
         if (call->isExit()) {
             m_debugTimer->stop();
             programExited(int(call->argument));
@@ -571,7 +571,7 @@ void DravoOmbrelWindow::debugStepOut(Frame *frame)
 
 void DravoOmbrelWindow::debugStop()
 {
-    m_swiExitBreakpoint = nullptr; // the debugger's clear removes it
+    m_swiExitBreakpoint = false; // the debugger's clear removes it
     OmbrelWindow::debugStop();
     refreshTargetViews();
     if (m_target)

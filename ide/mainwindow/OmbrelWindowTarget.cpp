@@ -645,7 +645,7 @@ void DravoOmbrelWindow::exitOccurred(int code)
 void DravoOmbrelWindow::programExited(int status)
 {
     const QString text = QStringLiteral("Program exited with status %1").arg(status);
-    m_swiExitBreakpoint = nullptr;
+    m_swiExitBreakpoint = false;
     debugStopClicked();
     if (m_terminal) {
         TargetIOServerTerminal *terminal = m_terminal->terminal();
