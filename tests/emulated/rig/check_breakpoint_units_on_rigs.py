@@ -15,6 +15,8 @@ probes, each session against the same session on the simulator target with the s
    not planted by Debug.showbreak; the session goes on (no crash), its run stops at the next
    planted line, and after Debug.deletebreak the program runs to its exit, which is caught (the
    Cortex-M3's start-up has no exit).
+3. A bare file name in Debug.breakline finds the program's one file of that name; where two
+   match, the error names both.
 A missing tool fails the check.
 """
 import os
@@ -212,6 +214,37 @@ def main():
             else:
                 print("%s: %d of 12 breakpoints refused (%s), the session went on to the exit"
                       % (rig, len(set(m[0] for m in refused)), ", ".join(sorted(texts)) or "none"))
+
+        # 3. A bare file name in Debug.breakline is the program's one file of that name (as gdb's
+        # "break counter.c:6"); where two files end with it, the error names both and a longer
+        # part of the path picks one.
+        two = os.path.join(work, "two")
+        os.makedirs(os.path.join(two, "src", "lib"))
+        with open(os.path.join(two, "src", "lib", "counter.c"), "w") as f:
+            f.write("int twice(int x)\n{\n    return 2 * x;\n}\n")
+        shutil.copy(os.path.join(DATA, "counter.c"), os.path.join(two, "src", "counter.c"))
+        with open(os.path.join(two, "src", "counter.c")) as f:
+            main_only = f.read().replace("int twice(int x) { return 2 * x; }", "int twice(int x);")
+        with open(os.path.join(two, "src", "counter.c"), "w") as f:
+            f.write(main_only)
+        subprocess.run(["arm-none-eabi-gcc", "-mcpu=arm7tdmi", "-marm", "-O0", "-g", "-nostdlib", "-Wl,-Ttext=0x1000",
+                        "-Wl,-e,_start", os.path.join(DATA, "crt0.s"), os.path.join("src", "counter.c"),
+                        os.path.join("src", "lib", "counter.c"), "-o", "counter.elf"], cwd=two, check=True)
+        simulator_solution(two, "sim-arm7.wzp", "v4T ARM7TDMI")
+        with open(os.path.join(two, "names.js"), "w") as f:
+            f.write('Debug.wait(3000);\n'
+                    'try { Debug.breakline("counter.c", 3); } catch (e) { Debug.echo("error " + e); }\n'
+                    'Debug.echo("lib " + Debug.breakline("lib/counter.c", 3));\n'
+                    'Debug.go(); Debug.wait(3000);\n'
+                    'Debug.echo("break line " + Debug.getlinenumber() + " in " + Debug.evaluate("x"));\n'
+                    'Debug.quit();\n')
+        status, out, err = dravoload(two, "sim", "sim-arm7.wzp", ["-debug", "-break", "main", "-script", "names.js"])
+        text = out + err
+        if not re.search(r'"counter\.c" names 2 source files of the program: \S*/src/counter\.c, \S*/src/lib/counter\.c',
+                         text) or not re.search(r"^lib \d+$", out, re.M) or not re.search(r"^break line 3 in 0$", out, re.M):
+            fail("bare file names: status %d: %s" % (status, text))
+        else:
+            print("bare file names: two files named counter.c are both named in the error; lib/counter.c breaks")
     finally:
         shutil.rmtree(work)
     if failures:
