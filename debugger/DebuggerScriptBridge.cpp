@@ -3,6 +3,7 @@
 #include "debugger/ExpressionContext.h"
 #include "debugger/JavaScriptVariableView.h"
 #include "debugger/symdbgif.h"
+#include "expr/ParserException.h"
 
 #include <memory>
 
@@ -44,7 +45,10 @@ void DebuggerScriptBridge::evaluateExpression(const DebugExpressionContext &cont
     where.frame = context.frame;
     where.file = Path(context.file);
     where.line = context.line;
-    m_debugger->evaluateExpression(where, name, expression, list);
+    if (!m_debugger->evaluateExpression(where, name, expression, list)) {
+        const QString reason = m_debugger->evaluationError();
+        throw ParserException(reason.isEmpty() ? QStringLiteral("Cannot evaluate \"%1\".").arg(expression) : reason);
+    }
 }
 
 void DebuggerScriptBridge::install(SymbolicDebuggerInterface *debugger)

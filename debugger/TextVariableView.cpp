@@ -68,7 +68,12 @@ void TextVariableView::addPrimitive(const QString &name, const QString &, const 
     if (depth != 0 && !expandAggregates)
         return;
     const int radix = displayMode == 11 ? 10 : int(displayMode);
-    add(name, type, value.toStr(radix == 1 ? 10 : radix, displayMode == 11, displayMode == 1, floatFormat));
+    // A char pointer shown as its string: an empty one still shows, as C writes it.
+    if (value.getType() == ExpressionType::String && value.getString().isEmpty() && type == QLatin1String("char *")) {
+        add(name, type, QStringLiteral("\"\""));
+    } else {
+        add(name, type, value.toStr(radix == 1 ? 10 : radix, displayMode == 11, displayMode == 1, floatFormat));
+    }
     if (depth == 0) {
         lastValue = value;
         hasValue = true;

@@ -162,9 +162,10 @@ DRAVO_SHIFT_EVALUATE(RshiftExpression, >>, false)
 
 namespace {
 
-// Whether the left operand of && or || is true, or throws the operator's own error for a
-// kind that the operator rejects (floating, string, none).
-bool leftTruth(const ExpressionType &l)
+// Whether an operand of &&, || or ?: is true, or throws the operator's own error for a kind
+// that the operator rejects (string, none; floating unless it converts as C does, where a
+// floating value is true when it is not 0).
+bool leftTruth(const ExpressionType &l, bool c = false)
 {
     switch (l.getType()) {
     case ExpressionType::Boolean:
@@ -172,9 +173,19 @@ bool leftTruth(const ExpressionType &l)
     case ExpressionType::Integer:
     case ExpressionType::UInteger:
         return l.rawBits() != 0;
+    case ExpressionType::Floating:
+        if (c)
+            return l.getFloating() != 0.0;
+        [[fallthrough]];
     default:
         fail("unsupported binary numeric operation");
     }
+}
+
+// The truth of && or || with a floating operand, C's int 0 or 1.
+ExpressionType truthValue(bool truth)
+{
+    return ExpressionType(truth ? 1LL : 0LL, 4u);
 }
 
 // The result of && or || as C has it where it converts as C does: an int 0 or 1; else the
@@ -195,7 +206,9 @@ ExpressionType LogicalAndExpression::evaluate() const
     l.evaluateNumber();
     if (cConversions)
         l.promote();
-    if (!leftTruth(l)) {
+    if (!leftTruth(l, cConversions)) {
+        if (l.getType() == ExpressionType::Floating)
+            return truthValue(false);
         // The result is decided: a false value of the left operand's kind and size.
         ExpressionType same = l;
         return asCTruth(l && same, cConversions);
@@ -203,6 +216,9 @@ ExpressionType LogicalAndExpression::evaluate() const
     ExpressionType r = m_right->evaluate();
     if (cConversions)
         r.promote();
+    r.evaluateNumber();
+    if (cConversions && (l.getType() == ExpressionType::Floating || r.getType() == ExpressionType::Floating))
+        return truthValue(leftTruth(r, true));
     return asCTruth(l && std::move(r), cConversions);
 }
 
@@ -212,7 +228,7 @@ ExpressionType ConditionalExpression::evaluate() const
     c.evaluateNumber();
     if (cConversions)
         c.promote();
-    return leftTruth(c) ? m_then->evaluate() : m_otherwise->evaluate();
+    return leftTruth(c, cConversions) ? m_then->evaluate() : m_otherwise->evaluate();
 }
 
 QString ConditionalExpression::dump() const
@@ -227,13 +243,18 @@ ExpressionType LogicalOrExpression::evaluate() const
     l.evaluateNumber();
     if (cConversions)
         l.promote();
-    if (leftTruth(l)) {
+    if (leftTruth(l, cConversions)) {
+        if (l.getType() == ExpressionType::Floating)
+            return truthValue(true);
         ExpressionType same = l;
         return asCTruth(l || same, cConversions);
     }
     ExpressionType r = m_right->evaluate();
     if (cConversions)
         r.promote();
+    r.evaluateNumber();
+    if (cConversions && (l.getType() == ExpressionType::Floating || r.getType() == ExpressionType::Floating))
+        return truthValue(leftTruth(r, true));
     return asCTruth(l || std::move(r), cConversions);
 }
 
@@ -265,15 +286,29 @@ ExpressionType AssignExpression::evaluate() const
 {
     const ExpressionType target = m_left->evaluate();
     MarkerType *marker = requireMarker(target, "bad expression type");
+    // The operand of a sizeof is not evaluated: nothing is written, the object is the result.
+    if (m_parser->typeOnly())
+        return target;
+    const ExpressionType old = m_yieldsOld ? m_parser->getValue(marker) : ExpressionType();
     ExpressionType value = m_right->evaluate();
     if (value.getType() == ExpressionType::Marker)
         value = m_parser->getValue(value.getMarker());
-    return m_parser->assign(marker, value);
+    ExpressionType written = m_parser->assign(marker, value);
+    return m_yieldsOld ? old : written;
 }
 
 ExpressionType AddressofExpression::evaluate() const
 {
-    const ExpressionType object = m_operand->evaluate();
+    ExpressionType object;
+    try {
+        object = m_operand->evaluate();
+    } catch (const ParserException &e) {
+        // A named object the compiler kept nowhere has no address, in gdb's words.
+        const auto *name = dynamic_cast<const IdentifierExpression *>(m_operand.get());
+        if (name && e.getCause() == QLatin1String("<optimized out>"))
+            throw ParserException(QStringLiteral("Can't take address of \"%1\" which isn't an lvalue.").arg(name->name()));
+        throw;
+    }
     return m_parser->getAddressof(requireMarker(object, "cannot take address of a constant"));
 }
 
@@ -284,7 +319,10 @@ QString AddressofExpression::dump() const
 
 ExpressionType SizeofExpression::evaluate() const
 {
-    const ExpressionType object = m_operand->evaluate();
+    const ExpressionType object = [this] {
+        ExpressionParser::TypeOnlyScope typeOnly(m_parser);
+        return m_operand->evaluate();
+    }();
     // sizeof(type) is the size of a value cast to the type, which a conversion may give as a
     // plain number (a floating type).
     if (dynamic_cast<const CastExpression *>(m_operand.get()) && object.getType() != ExpressionType::Marker

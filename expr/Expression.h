@@ -223,8 +223,9 @@ private:
 class AssignExpression : public BinaryExpression
 {
 public:
-    AssignExpression(ExpressionPtr left, ExpressionPtr right, ExpressionParser *parser)
-        : BinaryExpression(std::move(left), std::move(right)), m_parser(parser) {}
+    // yieldsOld: a postfix x++ or x--, whose value is the object's value before the write.
+    AssignExpression(ExpressionPtr left, ExpressionPtr right, ExpressionParser *parser, bool yieldsOld = false)
+        : BinaryExpression(std::move(left), std::move(right)), m_parser(parser), m_yieldsOld(yieldsOld) {}
     ExpressionType evaluate() const override;
 
 protected:
@@ -232,6 +233,7 @@ protected:
 
 private:
     ExpressionParser *m_parser;
+    bool m_yieldsOld;
 };
 
 class AddressofExpression : public Expression

@@ -320,23 +320,29 @@ ExpressionPtr ExpressionParser::unary()
         lexer->gettok();
         break;
     case Tok::Char: {
+        const bool unsignedChar = usesCConversions();
+        auto charCode = [unsignedChar](long long c) {
+            return unsignedChar ? (long long)(unsigned char)(c & 0xff) : (long long)(signed char)(unsigned char)(c & 0xff);
+        };
         // A character constant is an int of the character's code: the usual escapes, and
-        // C's octal (up to three digits) and hex escapes, whose value is a char's, signed as
-        // gdb takes it ('\377' is -1).
+        // C's octal (up to three digits) and hex escapes, whose value is a char's. Without a
+        // target a char is signed, as gdb takes it on the host ('\377' is -1); the debugger's
+        // evaluator of ARM programs has C's conversions, and plain char is unsigned there
+        // ('\377' is 255).
         const QString t = lexer->currentText.mid(1, lexer->currentText.size() - 2);
         long long code = t.isEmpty() ? 0 : t.at(0).unicode();
         if (t.size() >= 2 && t.at(0) == QLatin1Char('\\')) {
             const QChar e = t.at(1);
             if (e >= QLatin1Char('0') && e <= QLatin1Char('7')) {
                 code = t.mid(1).toInt(nullptr, 8);
-                code = (long long)(signed char)(unsigned char)(code & 0xff);
+                code = charCode(code);
             } else if (e == QLatin1Char('x') && t.size() > 2) {
                 bool ok = false;
                 const QString digits = t.mid(2);
                 code = digits.size() > 8 ? -1 : (long long)digits.toUInt(&ok, 16);
                 if (!ok || code > 0xff)
                     fail("hex escape sequence out of range");
-                code = (long long)(signed char)(unsigned char)code;
+                code = charCode(code);
             } else {
                 static const char escapes[] = "n\nt\tr\ra\ab\bf\fv\v\\\\''\"\"e\033";
                 code = e.unicode();
@@ -518,7 +524,7 @@ ExpressionPtr ExpressionParser::postfix(ExpressionPtr e)
                 operation = std::make_unique<PlusExpression>(shared, integerOne());
             else
                 operation = std::make_unique<MinusExpression>(shared, integerOne());
-            e = std::make_unique<AssignExpression>(std::move(e), std::move(operation), this);
+            e = std::make_unique<AssignExpression>(std::move(e), std::move(operation), this, true);
             lexer->gettok();
             break;
         }

@@ -59,6 +59,22 @@ public:
     virtual bool usesCConversions() const { return false; }
     virtual ~ExpressionParser();
 
+    // Above 0 while the operand of a sizeof is evaluated: C evaluates nothing there, only the
+    // type counts, so an object the compiler removed still has its size.
+    bool typeOnly() const { return m_typeOnly > 0; }
+    // The scope of a sizeof's operand (nested ones count).
+    class TypeOnlyScope
+    {
+    public:
+        explicit TypeOnlyScope(ExpressionParser *parser) : m_parser(parser) { ++m_parser->m_typeOnly; }
+        ~TypeOnlyScope() { --m_parser->m_typeOnly; }
+        TypeOnlyScope(const TypeOnlyScope &) = delete;
+        TypeOnlyScope &operator=(const TypeOnlyScope &) = delete;
+
+    private:
+        ExpressionParser *m_parser;
+    };
+
     // The tree of the text, owned by the caller; null for a null or empty text (consumed is
     // then not written). consumed receives the index just past the last token read, which is
     // the first unused token when the text goes on after a complete expression.
@@ -105,4 +121,5 @@ private:
 
     int m_nesting = 0;
     int m_budget = 0;
+    int m_typeOnly = 0;
 };

@@ -622,7 +622,9 @@ ExpressionType ExpressionType::arithmetic(Arith op, ExpressionType &right)
                 fail("divide by zero");
             break;
         case Floating:
-            if (right.storedDouble() == 0.0)
+            // A floating division by zero gives an infinity or a NaN, as in C; an integer left
+            // operand divides by the divisor's integer part.
+            if (m_type != Floating && right.getInteger() == 0)
                 fail("divide by zero");
             break;
         default:

@@ -111,6 +111,7 @@ void DebugScriptObjectClass::call(ESContext *context, ESObject *function, ESObje
     (void)argc;
     if (function->builtinId != Evaluate)
         context->throwError(QStringLiteral("Not supported"));
+    QString failure;
     try {
         const QString expression = context->toString(args[0]);
         m_builder->init(context);
@@ -123,9 +124,14 @@ void DebugScriptObjectClass::call(ESContext *context, ESObject *function, ESObje
         scriptDebugger->locate(where.frame, text, where.file, otherText, where.line, address);
         scriptDebugger->evaluateExpression(where, expression, expression, *m_builder);
         args[0] = m_builder->getESValue();
-    } catch (const ParserException &) {
+    } catch (const ParserException &e) {
+        // An expression without a value says why (the Watch window's words), so that the
+        // console shows an error instead of nothing.
         args[0] = ESValue();
+        failure = e.getCause().isEmpty() ? QStringLiteral("Cannot evaluate the expression.") : e.getCause();
     }
+    if (!failure.isEmpty())
+        context->throwError(failure);
 }
 
 ESObject *DebugScriptObjectClass::construct(ESContext *context, ESObject *function, int argc, ESValue *args)

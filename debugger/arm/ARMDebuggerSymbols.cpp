@@ -259,8 +259,7 @@ bool ARMDebugger::locate2(unsigned address, bool &thumb, QString &executable, Pa
                        && file->dwarfFile->mapAddress(address, function, type, source, line, start, end);
     executable = file ? elfDwarfFiles.getPath(file).osPathQString() : QString();
     if (!function.isEmpty()) {
-        if (!type.isEmpty())
-            function = type + QLatin1Char(' ') + function;
+        function = DwarfFile::declarationOf(type, function);
     } else if (file && file->elfFile) {
         // Code without a DWARF function (assembly code, a library without debug information)
         // is named by the symbol table as gdb names it: an assembler label without a type or
@@ -303,12 +302,8 @@ bool ARMDebugger::locate(Frame *frame, QString &executable, Path &file, QString 
         return found;
     if (locator.function != locator.subprogram) {
         QString name = locator.function->qualifiedName();
-        DwarfAttributeValue v;
-        QString type = QStringLiteral("void");
-        if (locator.function->getAttribute(Dwarf::DW_AT_type, v, false))
-            if (DwarfDebuggingInformationEntry *t = v.getR(holder->dwarfFile))
-                type = QString::fromLatin1(t->getName());
-        function = type + QLatin1Char(' ') + (name.isEmpty() ? QStringLiteral("unknown") : name);
+        function = DwarfFile::declarationOf(holder->dwarfFile->returnTypeName(locator.function),
+                                            name.isEmpty() ? QStringLiteral("unknown") : name);
     }
     const size_t depth = size_t(armFrame->inlineDepth());
     if (depth > 0) {

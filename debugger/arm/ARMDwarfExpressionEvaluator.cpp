@@ -180,6 +180,16 @@ void ARMDwarfExpressionEvaluator::getRegister(unsigned number, unsigned length, 
         }
         return;
     }
+    if (number < ARMRegisters::numberOfRegisterSlots) {
+        // $cpsr, $xpsr and the banked registers, by the register set's own numbers: the
+        // current mode's status register as the frame has it, the others as stored.
+        unsigned value = 0;
+        if (frame && frame->registers())
+            value = number == ARMRegisters::cpsr ? frame->getRegisterValue(number)
+                                                 : frame->registers()->getRegister(ARMRegisters::Register(number));
+        Endian::packNumber(bytes, 0, value, int(length < 4 ? length : 4), DebugExpressionParser::byteOrder);
+        return;
+    }
     if (number < 64 || number > 95)
         return;
     auto *target = debugger ? debugger->armTarget() : nullptr;
@@ -214,6 +224,14 @@ void ARMDwarfExpressionEvaluator::setRegister(unsigned number, unsigned length, 
     }
     if (!frame || !frame->registers())
         return;
+    if (number > 15 && number < ARMRegisters::numberOfRegisterSlots && length >= 4) {
+        const auto value = unsigned(Endian::unpackNumber(bytes, 0, 4, DebugExpressionParser::byteOrder));
+        if (number == ARMRegisters::cpsr)
+            frame->setRegisterValue(number, value);
+        else
+            frame->registers()->setRegister(ARMRegisters::Register(number), value);
+        return;
+    }
     while (length >= 4 && number <= 14) {
         frame->registers()->setRegister(ARMRegisters::Register(number),
                                         unsigned(Endian::unpackNumber(bytes, 0, 4, DebugExpressionParser::byteOrder)));

@@ -58,8 +58,15 @@ MarkerType *ARMSymbolEvaluator::getIdentifier(const char *name)
         symbol = file->elfFile->findQualifiedFunction(QString::fromUtf8(name));
     if (!symbol)
         throw ParserException(QStringLiteral("No symbol \"%1\" in current context.").arg(QString::fromUtf8(name)));
-    // A function stands for its code: its value is its address, not the instructions there.
-    if ((symbol->entry->st_info & 0x0f) == 2) // STT_FUNC
+    // A function stands for its code: its value is its address, not the instructions there. So
+    // does a label without a type in code (an assembler's vector table, gdb's text symbol):
+    // arithmetic on it moves by bytes.
+    const unsigned type = symbol->entry->st_info & 0x0f;
+    bool codeLabel = false;
+    if (type == 0 /* STT_NOTYPE */ && symbol->entry->st_shndx > 0 && symbol->entry->st_shndx < 0xff00)
+        if (ElfSection *section = file->elfFile->getSection(int(symbol->entry->st_shndx)))
+            codeLabel = section->header && (section->header->sh_flags & 0x4) != 0; // SHF_EXECINSTR
+    if (type == 2 /* STT_FUNC */ || codeLabel)
         return keep(new SymbolMarker(this, constantMarker, symbol->value(), 4));
     const unsigned size = symbol->entry->st_size ? symbol->entry->st_size : 1;
     return keep(new SymbolMarker(this, memoryMarker, symbol->value(), size));

@@ -352,6 +352,11 @@ public:
     bool isStatement(unsigned int address) const;
     bool mapAddress(unsigned int address, QString &function, QString &type, Path &file, int &line,
                     unsigned int &start, unsigned int &end);
+    // The return type of a function as C writes it before the name ("int", "char *", "const
+    // char *", "void" without one).
+    QString returnTypeName(DwarfDebuggingInformationEntry *function);
+    // A function's name after its return type: "int main", "char *strcpy".
+    static QString declarationOf(const QString &type, const QString &name);
     DwarfDebuggingInformationEntry *getGlobalType(const char *name) const;
     DwarfDebuggingInformationEntry *getScopedSymbol(const QStringList &names);
     DwarfDebuggingInformationEntry *getSymbol(const QString &name, const Path &file, unsigned int line) const;

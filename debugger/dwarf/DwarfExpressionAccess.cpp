@@ -672,6 +672,16 @@ ExpressionType DwarfExpressionEvaluator::cast(BaseType *type, const ExpressionTy
         const double d = converted.getFloating();
         return ExpressionType(size == 4 ? double(float(d)) : d, size);
     }
+    // A conversion to a boolean type is whether the value is not 0, as C's _Bool has it.
+    DwarfDebuggingInformationEntry *plain = removeQualifiers(t);
+    if (plain && plain->tag == TAG_base_type && constant(plain, AT_encoding, 0) == ATE_boolean
+        && (converted.isNumberType() || converted.getType() == ExpressionType::Boolean)) {
+        const bool truth = converted.getType() == ExpressionType::Floating ? converted.getFloating() != 0.0
+                           : converted.getType() == ExpressionType::Boolean ? converted.getBoolean()
+                                                                            : converted.getUInteger() != 0;
+        return ExpressionType(keep(new VarInfo(this, constantMarker, truth ? 1 : 0, t, 0, getTypeSize(t), 0, 0,
+                                               littleEndian(), addressSize)));
+    }
     const ExpressionType &value2 = converted;
     const markerType kind = dynamic_cast<ArrayType *>(type) ? memoryMarker : constantMarker;
     // The whole integer is kept, so that a cast to an 8-byte type keeps its high half.

@@ -124,6 +124,22 @@ DwarfExpressionEvaluator::DwarfExpressionEvaluator(Endian::EndianType order, uns
     longLongType = mkBaseType("long long", ATE_signed, 8);
     unsignedLongLongType = mkBaseType("unsigned long long", ATE_unsigned, 8);
     voidType = mkBaseType("void", ATE_unsigned, word);
+    floatType = mkBaseType("float", ATE_float, 4);
+    doubleType = mkBaseType("double", ATE_float, 8);
+    boolType = mkBaseType("_Bool", ATE_boolean, 1);
+}
+
+DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::builtinType(const char *name) const
+{
+    if (!name)
+        return nullptr;
+    if (std::strcmp(name, "float") == 0)
+        return floatType;
+    if (std::strcmp(name, "double") == 0)
+        return doubleType;
+    if (std::strcmp(name, "_Bool") == 0)
+        return boolType;
+    return nullptr;
 }
 
 DwarfExpressionEvaluator::~DwarfExpressionEvaluator()
@@ -614,7 +630,7 @@ QByteArray typeKey(const char *name)
 
 bool DwarfExpressionEvaluator::isUserTypeName(const char *name)
 {
-    return m_dwarf && name && m_dwarf->getGlobalType(typeKey(name).constData());
+    return builtinType(name) || (m_dwarf && name && m_dwarf->getGlobalType(typeKey(name).constData()));
 }
 
 ExpressionType DwarfExpressionEvaluator::addressSizeString(VarInfo *v, unsigned int size)
@@ -667,8 +683,12 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::getType(BaseType *type
             return nullptr;
         }
     }
-    if (auto *user = dynamic_cast<UserType *>(type))
-        return m_dwarf ? m_dwarf->getGlobalType(typeKey(user->name.toLatin1().constData()).constData()) : nullptr;
+    if (auto *user = dynamic_cast<UserType *>(type)) {
+        // The program's own type of the name first (its base types are the compiler's), then C's.
+        const QByteArray name = user->name.toLatin1();
+        DwarfDebuggingInformationEntry *own = m_dwarf ? m_dwarf->getGlobalType(typeKey(name.constData()).constData()) : nullptr;
+        return own ? own : builtinType(name.constData());
+    }
     if (dynamic_cast<StructType *>(type))
         return nullptr;
     if (auto *reg = dynamic_cast<RegisterType *>(type)) {
@@ -822,11 +842,19 @@ VarInfo *DwarfExpressionEvaluator::getConstantValue(DwarfDebuggingInformationEnt
 
 VarInfo *DwarfExpressionEvaluator::getMarker(DwarfDebuggingInformationEntry *entry)
 {
+    // Under sizeof only the type counts: an object without a location here still has one.
+    auto typeOnlyObject = [this, entry]() -> VarInfo * {
+        DwarfDebuggingInformationEntry *type = has(entry, AT_type) ? targetOf(entry) : nullptr;
+        if (!typeOnly() || !type)
+            throw ParserException("<optimized out>");
+        return keep(new VarInfo(this, constantMarker, 0, type, 0, getTypeSize(type), 0, 0, littleEndian(),
+                                addressSize));
+    };
     DwarfAttributeValue v;
     if (entry->getAttribute(AT_location, v, false)) {
         VarInfo *marker = getVarInfo(entry, v);
         if (!marker)
-            throw ParserException("<optimized out>"); // no location at this address, as gdb says
+            return typeOnlyObject(); // no location at this address: gdb's "<optimized out>"
         return keep(marker);
     }
     if (entry->tag == TAG_variable || entry->tag == TAG_formal_parameter) {
@@ -836,7 +864,7 @@ VarInfo *DwarfExpressionEvaluator::getMarker(DwarfDebuggingInformationEntry *ent
         // optimised variable): gdb's "<optimized out>". A declaration is found elsewhere by its
         // symbol.
         if (!has(entry, AT_declaration))
-            throw ParserException("<optimized out>");
+            return typeOnlyObject();
     }
     if (entry->getAttribute(AT_low_pc, v, false)) {
         DwarfDebuggingInformationEntry *type = entry->tag == TAG_subprogram ? entry

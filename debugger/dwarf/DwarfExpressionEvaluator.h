@@ -207,6 +207,10 @@ public:
     // The built-in types.
     DwarfDebuggingInformationEntry *charType, *signedCharType, *unsignedCharType, *shortType, *unsignedShortType, *intType,
         *unsignedIntType, *longType, *unsignedLongType, *longLongType, *unsignedLongLongType, *voidType;
+    // C's base types that are written as one word and that a program's debug information may
+    // lack (it has only the types the program uses): float, double, _Bool.
+    DwarfDebuggingInformationEntry *floatType, *doubleType, *boolType;
+    DwarfDebuggingInformationEntry *builtinType(const char *name) const;
 
     // Deepest nesting of types followed by the size, name and formatting walks: deeper (or
     // cyclic) type information ends the walk there.

@@ -638,12 +638,7 @@ bool DwarfFile::mapAddress(unsigned int address, QString &function, QString &typ
             function = s->qualifiedName();
         if (function.isEmpty())
             function = QStringLiteral("unknown");
-        DwarfAttributeValue v;
-        if (s->getAttribute(DW_AT_type, v, false))
-            if (DwarfDebuggingInformationEntry *t = v.getR(this))
-                type = QString::fromLatin1(t->getName());
-        if (type.isEmpty())
-            type = QStringLiteral("void");
+        type = returnTypeName(s);
     }
     unsigned long first = 0, last = 0;
     if (!sourceAddressMap.getSource(address, low, high, file, line, first, last))
@@ -651,6 +646,57 @@ bool DwarfFile::mapAddress(unsigned int address, QString &function, QString &typ
     start = unsigned(first);
     end = unsigned(last);
     return true;
+}
+
+namespace {
+
+// A type as C writes it in a declaration, before the declared name; "?" for what cannot stand
+// there alone (arrays, functions).
+QString declarationType(DwarfFile *file, DwarfDebuggingInformationEntry *type, int depth)
+{
+    if (!type)
+        return QStringLiteral("void");
+    if (depth > 16)
+        return QStringLiteral("?");
+    const char *name = type->getName();
+    DwarfAttributeValue v;
+    DwarfDebuggingInformationEntry *target = type->getAttribute(DW_AT_type, v, false) ? v.getR(file) : nullptr;
+    switch (unsigned(type->tag)) {
+    case DW_TAG_pointer_type:
+    case DW_TAG_reference_type: {
+        const QString inner = declarationType(file, target, depth + 1);
+        const char mark = type->tag == DW_TAG_pointer_type ? '*' : '&';
+        return inner + (inner.endsWith(QLatin1Char('*')) ? QString() : QStringLiteral(" ")) + QLatin1Char(mark);
+    }
+    case DW_TAG_const_type:
+    case DW_TAG_volatile_type: {
+        const QString qualifier = type->tag == DW_TAG_const_type ? QStringLiteral("const") : QStringLiteral("volatile");
+        const QString inner = declarationType(file, target, depth + 1);
+        // A qualified pointer is qualified after its star ("char * const").
+        if (inner.endsWith(QLatin1Char('*')))
+            return inner + QLatin1Char(' ') + qualifier;
+        return qualifier + QLatin1Char(' ') + inner;
+    }
+    default:
+        return name && *name ? QString::fromLatin1(name) : QStringLiteral("?");
+    }
+}
+
+} // namespace
+
+QString DwarfFile::returnTypeName(DwarfDebuggingInformationEntry *function)
+{
+    DwarfAttributeValue v;
+    DwarfDebuggingInformationEntry *type = function && function->getAttribute(DW_AT_type, v, false) ? v.getR(this) : nullptr;
+    return declarationType(this, type, 0);
+}
+
+QString DwarfFile::declarationOf(const QString &type, const QString &name)
+{
+    if (type.isEmpty())
+        return name;
+    return type + (type.endsWith(QLatin1Char('*')) || type.endsWith(QLatin1Char('&')) ? QString() : QStringLiteral(" "))
+        + name;
 }
 
 DwarfDebuggingInformationEntry *DwarfFile::removeQualifiers(DwarfDebuggingInformationEntry *entry) const

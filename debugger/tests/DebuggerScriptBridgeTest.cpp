@@ -28,9 +28,10 @@ TEST(DebuggerScriptBridge, DebugEvaluateReadsTheStoppedProgram)
     const QString elf = program(QStringLiteral("cm3"));
     ASSERT_FALSE(elf.isEmpty());
     const std::vector<StopRecord> gdb =
-        recordWithGdb(elf, cortexM3Board(), {"break leaf"}, 1, {"print x", "print counter", "print x * 3 + flags"});
+        recordWithGdb(elf, cortexM3Board(), {"break leaf"}, 1,
+                      {"print x", "print counter", "print x * 3 + flags", "print nosuch + 1"});
     ASSERT_FALSE(gdb.empty());
-    ASSERT_EQ(gdb[0].values.size(), 3);
+    ASSERT_EQ(gdb[0].values.size(), 4);
 
     SimulatorDebugSession s("CortexM3", elf);
     DebuggerScriptBridge::install(&s.debugger);
@@ -49,8 +50,15 @@ TEST(DebuggerScriptBridge, DebugEvaluateReadsTheStoppedProgram)
         EXPECT_EQ(run(*context, "'' + Debug.evaluate('counter')"), gdb[0].values[1]);
         EXPECT_EQ(run(*context, "'' + Debug.evaluate('x * 3 + flags')"), gdb[0].values[2]);
         EXPECT_EQ(run(*context, "typeof Debug.evaluate('x')"), QStringLiteral("number"));
-        // An expression the debugger cannot parse is undefined.
-        EXPECT_EQ(run(*context, "typeof Debug.evaluate('x +* 2')"), QStringLiteral("undefined"));
+        // An expression without a value raises an Error that says why: gdb's words for a name
+        // that is nowhere, the parser's for a syntax error.
+        const char *catching = "var m = 'none'; try { Debug.evaluate('%1'); } catch (e) { m = e.message; } m";
+        ASSERT_TRUE(gdb[0].values[3].startsWith(QLatin1String("error "))) << gdb[0].values[3].toStdString();
+        EXPECT_EQ(run(*context, QString::fromLatin1(catching).arg("nosuch + 1").toLatin1().constData()),
+                  QStringLiteral("line 1: ") + gdb[0].values[3].mid(6));
+        const QString syntax = run(*context, QString::fromLatin1(catching).arg("x +* 2").toLatin1().constData());
+        EXPECT_TRUE(syntax.startsWith(QLatin1String("line 1: ")) && syntax.size() > 8) << syntax.toStdString();
+        EXPECT_EQ(run(*context, "typeof Debug.evaluate('x')"), QStringLiteral("number"));
     }
     DebuggerScriptBridge::uninstall();
     EXPECT_EQ(scriptDebugger, nullptr);

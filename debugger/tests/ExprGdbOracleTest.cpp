@@ -295,10 +295,13 @@ namespace {
 std::optional<double> gdbNumber(const QString &natural)
 {
     static const QRegularExpression pointer(R"re(^\(.*\) (0x[0-9a-f]+)( <[^>]*>)?$)re");
+    static const QRegularExpression code(R"re(^\{.*\} (0x[0-9a-f]+)( <[^>]*>)?$)re");
     static const QRegularExpression character(R"re(^(-?\d+) '.*'$)re");
     QRegularExpressionMatch m;
-    if ((m = pointer.match(natural)).hasMatch())
+    if ((m = pointer.match(natural)).hasMatch() || (m = code.match(natural)).hasMatch())
         return double(m.captured(1).mid(2).toULongLong(nullptr, 16));
+    if (natural == QLatin1String("inf") || natural == QLatin1String("-inf"))
+        return natural.startsWith(QLatin1Char('-')) ? -HUGE_VAL : HUGE_VAL;
     if ((m = character.match(natural)).hasMatch())
         return m.captured(1).toDouble();
     bool ok = false;
@@ -314,7 +317,7 @@ std::optional<double> gdbNumber(const QString &natural)
 std::optional<double> gdbNumber(const QString &natural, const QString &hex)
 {
     static const QRegularExpression name(R"re(^[A-Za-z_]\w*$)re");
-    if (name.match(natural).hasMatch() && hex.startsWith(QLatin1String("0x")))
+    if (name.match(natural).hasMatch() && natural != QLatin1String("inf") && hex.startsWith(QLatin1String("0x")))
         return double(hex.mid(2).toULongLong(nullptr, 16));
     return gdbNumber(natural);
 }
@@ -357,6 +360,11 @@ void expectGdbsValues(TestEvaluator &ev, const QString &elf, const QStringList &
         } catch (const ParserException &x) {
             error = x.getCause();
         }
+        // A value gdb has not: its "<optimized out>" is our error of that text.
+        if (g.hasNatural && g.natural == QLatin1String("<optimized out>")) {
+            EXPECT_EQ(error, g.natural);
+            continue;
+        }
         if (!g.hasNatural) {
             EXPECT_FALSE(error.isEmpty()) << "gdb refuses it, ours has a value";
             // The message says what is wrong, not where the parser happened to stop.
@@ -394,7 +402,10 @@ void expectGdbsValues(TestEvaluator &ev, const QString &elf, const QStringList &
         static const QRegularExpression floatingType(QStringLiteral("^(float|double|long double)$"));
         EXPECT_EQ(floating, floatingType.match(g.type).hasMatch()) << "kind " << int(v.getType()) << ", gdb's type "
                                                                    << g.type.toStdString();
-        EXPECT_NEAR(ours, *theirs, floating ? std::abs(*theirs) * 1e-7 : 0.0) << "gdb " << g.natural.toStdString();
+        if (std::isinf(*theirs))
+            EXPECT_EQ(ours, *theirs) << "gdb " << g.natural.toStdString();
+        else
+            EXPECT_NEAR(ours, *theirs, floating ? std::abs(*theirs) * 1e-7 : 0.0) << "gdb " << g.natural.toStdString();
     }
 }
 
@@ -610,6 +621,69 @@ TEST(ExprGdbOracle, ArraysOfSeveralDimensionsPrintNestedAsGdbDoes)
         QString theirs = gdb.at(i);
         theirs.remove(QLatin1Char(' '));
         EXPECT_EQ(ours, theirs);
+    }
+}
+
+// The first example's program at -O2 (hellovalues: a vector table under an untyped assembler
+// label, arrays the compiler removed or folded, no floating type in its debug information),
+// against gdb's print over the same file: sizeof of a removed object by its type, plain char
+// unsigned in character constants, bytes for arithmetic on an untyped label, C's base types
+// for casts and sizeof, floating operands of && and ||, a floating division by zero, literals
+// with two suffix letters in C's types, and a floating divisor that is not zero.
+QString helloValuesProgram()
+{
+    return fixtures::build({QStringLiteral("hellovalues-O2"),
+                            {"hellovalues/main.c", "hellovalues/startup.s"},
+                            {"-mcpu=cortex-m3", "-mthumb", "-O2", "-gdwarf-4", "-nostartfiles", "-ffunction-sections",
+                             "-fdata-sections"},
+                            fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
+                            {"-T", QStringLiteral(DRAVO_TEST_DATA "/hellovalues/hellovalues.ld")}});
+}
+
+TEST(ExprGdbOracle, OptimisedProgramWithoutFloatingTypesHasGdbsValues)
+{
+    const QString elf = helloValuesProgram();
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    loadRunData(ev, elf);
+    const QStringList expressions = {
+        // a removed array: its size from its type, its value refused
+        "sizeof(zeroed)", "sizeof zeroed", "sizeof(zeroed[1])", "sizeof(zeroed) / sizeof(zeroed[0])", "zeroed",
+        "sizeof(words)", "sizeof(words[2])",
+        // character constants: plain char is unsigned on ARM
+        "'\\xff'", "'\\377'", "'\\x80' > 0", "'\\xff' + 1", "'\\200' - 1", "'A'", "'\\n'",
+        // an untyped label moves by bytes
+        "_vectors", "_vectors + 8", "_vectors + 1", "8 + _vectors", "_code_start + 16",
+        // C's base types, which the program's debug information lacks
+        "(float)counter", "(double)counter", "(double)counter / 3", "(float)1 / 3", "sizeof(double)",
+        "sizeof(float)", "sizeof(long double)", "(double)pts[1].y * 0.5", "(float)counter * 2 == 82",
+        // floating operands of &&, || and ?:
+        "1.5 && 1", "1 && 1.5", "0.0 && 1", "1.5 || 0", "0.0 || 0", "0.0 || 2.5", "!1.5", "!0.0",
+        "1.5 ? 3 : 4", "0.0 ? 3 : 4", "(1.5 && 1) + 1",
+        // a floating division by zero is an infinity; an integer one an error
+        "1.0 / 0", "-1.0 / 0", "(double)counter / 0", "counter / 0.0", "1 / 0", "counter % 0",
+        // literals with two suffix letters, and the usual arithmetic conversions
+        "0x1llu > -4294967296", "021lu % 01070435357ll | ~0x80l", "1lu - 2", "1LU - 2", "1uL - 2", "1Lu - 2",
+        "1ull - 2", "1llu - 2", "1LLU - 2", "1uLL - 2", "5llu > -1", "5lu > -1", "2lu * 3 - 7", "-1lu", "-1llu",
+        "1LLU << 63", "0xffffffffu + 1", "0xffffffff + 1", "4294967295 + 1", "1ul << 31 >> 31",
+        // floating divisors that are not zero
+        "150 / ((1987180128 + 7.0e2) * (123868 * 1e-3))", "(1987180128 + 7.0e2) * (123868 * 1e-3)",
+        "150 / (123868 * 1e-3)", "1 / 0.5", "7 % 3 / 2.0",
+    };
+    expectGdbsValues(ev, elf, expressions);
+    // C's _Bool, which gdb knows only where the program has it: a conversion to 0 or 1.
+    const std::vector<std::pair<QString, long long>> booleans = {
+        {"(_Bool)counter", 1}, {"(_Bool)0", 0}, {"(_Bool)0.25", 1}, {"sizeof(_Bool)", 1}, {"(_Bool)counter + 1", 2}};
+    for (const auto &[e, expected] : booleans) {
+        SCOPED_TRACE(e.toStdString());
+        try {
+            const ExpressionType v = ev.evaluate(e);
+            ASSERT_TRUE(v.getType() == ExpressionType::Boolean || v.isNumberType()) << int(v.getType());
+            EXPECT_EQ(v.getType() == ExpressionType::Boolean ? (v.getBoolean() ? 1 : 0) : v.getInteger(), expected);
+        } catch (const ParserException &x) {
+            ADD_FAILURE() << x.getCause().toStdString();
+        }
     }
 }
 

@@ -111,20 +111,22 @@ QString number(const QString &text)
 struct Session : SimulatorDebugSession {
     explicit Session(const QString &elf) : SimulatorDebugSession("CortexM3", elf) {}
 
-    // The list of frame n through the text view: "name=value" lines, decimal.
-    QString list(int frame, bool parameters)
+    // The list of frame n through the text view: "name=value" lines, decimal; char pointers with
+    // their strings when `strings`.
+    QString list(int frame, bool parameters, bool strings = false)
     {
-        TextVariableView view(10, 100, false, true, true, false, "%g", true, false, true);
+        TextVariableView view(10, 100, false, true, true, strings, "%g", true, false, true);
         if (parameters)
             debugger.getParameters(debugger.getFrame(frame), &view);
         else
             debugger.getLocalVariables(debugger.getFrame(frame), &view);
         return view.text;
     }
-    // The parameters of frame n as the call stack shows them: "name=value, ...".
-    QString callText(int frame)
+    // The parameters of frame n as the call stack shows them: "name=value, ..."; char pointers
+    // with their strings when `strings`.
+    QString callText(int frame, bool strings = false)
     {
-        TextVariableView view(10, 0, false, true, true, false, "%g", true, false, false);
+        TextVariableView view(10, 0, false, true, true, strings, "%g", true, false, false);
         debugger.getParameters(debugger.getFrame(frame), &view);
         return view.text;
     }
@@ -343,6 +345,93 @@ TEST(GdbParity, ValuesAndTheReasonsForNoneAsGdbPrints)
                 EXPECT_FALSE(ours.at(0).isDigit()) << ours.toStdString();
             }
         }
+    }
+}
+
+// The first example's program at -O2 (hellovalues), stopped where gdb on qemu stops: at the
+// first call of copy_text (both strings empty), the list of its arguments and the call stack's
+// text; at the second call of count_calls, its static variable in the locals, registers by
+// their $ names (the status register too), postfix increments and decrements (the old value;
+// the object changed, as the next read shows), sizeof of an array the compiler removed, the
+// function named in its own body, and the messages for a name that is nowhere, a syntax error
+// and the address of an object without one.
+QString helloValues()
+{
+    fixtures::Fixture f;
+    f.name = QStringLiteral("hellovalues-O2");
+    f.sources = {QStringLiteral("hellovalues/main.c"), QStringLiteral("hellovalues/startup.s")};
+    f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O2", "-gdwarf-4", "-nostartfiles", "-ffunction-sections",
+               "-fdata-sections"};
+    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/hellovalues/hellovalues.ld")};
+    return fixtures::build(f);
+}
+
+TEST(GdbParity, OptimisedExampleValuesAtStopsAsGdbPrints)
+{
+    const QString elf = helloValues();
+    ASSERT_FALSE(elf.isEmpty());
+    const QStringList expressions = {"$xpsr", "($xpsr >> 24) & 0xff", "$r0 + $xpsr", "calls", "calls + n",
+                                     "sizeof(zeroed)", "pts[0].x++", "pts[0].x", "(pts[0].x)--", "pts[0].x",
+                                     "++pts[1].y", "pts[1].y--", "pts[1].y", "(unsigned)count_calls + 1",
+                                     "nosuch", "nosuch + 1", "1 +", "&words", "&zeroed"};
+    QStringList commands = {"break copy_text", "break count_calls", "continue", "info args", "bt 1",
+                            "continue", "continue", "continue", "info locals", "whatis copy_text"};
+    const qsizetype first = commands.size();
+    for (const QString &e : expressions)
+        commands << QStringLiteral("print/x ") + e;
+    const QStringList gdb = gdbOnQemu(elf, commands);
+    ASSERT_EQ(gdb.size(), commands.size());
+
+    Session s(elf);
+    for (const char *function : {"copy_text", "count_calls"})
+        ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QString::fromLatin1(function), QString(), 0, false,
+                                           false, QStringLiteral("Stop"), QString()),
+                  nullptr);
+    ASSERT_TRUE(s.resume(true));
+    // Two empty strings: "dst = 0x20000020 <copy> \"\"", a string pointer's text without its
+    // address for us.
+    auto text = [](std::map<QString, QString> rows) {
+        static const QRegularExpression address(QStringLiteral("^0x[0-9a-f]+ (?=\")"));
+        for (auto &row : rows)
+            row.second.remove(address);
+        return rows;
+    };
+    EXPECT_EQ(shown(ourList(s.list(0, true, true))), shown(text(gdbList(gdb[3])))) << "gdb: " << gdb[3].toStdString();
+    static const QRegularExpression frame(QStringLiteral("^#0\\s+(\\S+) \\((.*)\\) at "));
+    const QRegularExpressionMatch m = frame.match(gdb[4]);
+    ASSERT_TRUE(m.hasMatch()) << gdb[4].toStdString();
+    QStringList theirs;
+    for (const QString &arg : plain(m.captured(2)).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        theirs << arg.section(QLatin1Char('='), 0, 0) + QLatin1Char('=')
+                      + number(plain(arg.section(QLatin1Char('='), 1))).remove(QRegularExpression(QStringLiteral("^0x[0-9a-f]+ (?=\")")));
+    QStringList mine;
+    for (const QString &arg : s.callText(0, true).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        mine << arg.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + number(arg.section(QLatin1Char('='), 1));
+    EXPECT_EQ(mine.join(QStringLiteral(", ")), theirs.join(QStringLiteral(", "))) << gdb[4].toStdString();
+    // The frame's function with the return type of its debug information ("char *(char *, ...)").
+    {
+        QString executable, function;
+        Path file;
+        int line = 0;
+        unsigned pc = 0;
+        ASSERT_TRUE(s.debugger.locate(s.debugger.getFrame(0), executable, file, function, line, pc));
+        ASSERT_TRUE(gdb[9].startsWith(QLatin1String("type = "))) << gdb[9].toStdString();
+        const QString returned = gdb[9].mid(7).section(QLatin1Char('('), 0, 0); // "char *"
+        EXPECT_EQ(function, returned + QStringLiteral("copy_text"));
+    }
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(s.resume(false));
+    EXPECT_EQ(shown(ourList(s.list(0, false))), shown(gdbList(gdb[8]))) << "gdb: " << gdb[8].toStdString();
+    for (qsizetype i = 0; i < expressions.size(); ++i) {
+        SCOPED_TRACE(expressions[i].toStdString());
+        const QString g = gdb[first + i];
+        const QString ours = s.value(expressions[i]);
+        if (g.startsWith(QLatin1String("$")))
+            EXPECT_EQ(number(ours), number(plain(g.section(QStringLiteral(" = "), 1)))) << g.toStdString();
+        else if (g.contains(QLatin1String("syntax error")))
+            EXPECT_FALSE(ours.isEmpty() || ours.at(0).isDigit()) << ours.toStdString();
+        else
+            EXPECT_EQ(ours, g);
     }
 }
 

@@ -139,6 +139,64 @@ TEST(DebugScriptGdb, ExpressionsWithoutAValueSayWhyAndExternGlobalsReadTheirType
     EXPECT_TRUE(lines.contains(QStringLiteral("@sum 10"))) << all;
 }
 
+// On the first example's program at -O2: Debug.breakexpr of an untyped assembler label plus an
+// offset plants at the label's address plus that many bytes (gdb's print of the same
+// expression), and Debug.print of a char pointer to an empty string prints it (gdb: the
+// address, the symbol and ""), as it does an optimised-out value, in gdb's words.
+TEST(DebugScriptGdb, LabelArithmeticPlantsByBytesAndEveryPrintShowsSomething)
+{
+    DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    QTemporaryDir dir;
+    const QString elf = dir.filePath(QStringLiteral("hellovalues.elf"));
+    {
+        const QString data = debuggerData + QStringLiteral("/hellovalues/");
+        const ToolResult r = runTool(QStringLiteral("arm-none-eabi-gcc"),
+                                     {"-mcpu=cortex-m3", "-mthumb", "-O2", "-gdwarf-4", "-nostartfiles",
+                                      "-ffunction-sections", "-fdata-sections", "-T", data + "hellovalues.ld",
+                                      data + "main.c", data + "startup.s", "-o", elf});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    const QStringList expressions = {"_vectors+8", "_vectors + 0x10", "_code_start+2"};
+    QStringList commands;
+    for (const QString &e : expressions)
+        commands << QStringLiteral("print/x ") + e;
+    commands << "print &copy[0]" << "print zeroed";
+    const QStringList gdb = gdbSays(elf, commands);
+    QString script = QStringLiteral("Debug.wait(5000);\n");
+    for (const QString &e : expressions)
+        script += QStringLiteral("Debug.breakexpr('%1');\n").arg(e);
+    script += QStringLiteral("Debug.showbreak(0);\n"
+                             "Debug.echo('@empty');\nDebug.print('&copy[0]');\n"
+                             "Debug.echo('@removed');\nDebug.print('zeroed');\n"
+                             "Debug.echo('@end');\nDebug.quit();\n");
+    const QStringList lines = runScript(dir, elf, script);
+    const std::string all = lines.join('\n').toStdString();
+    for (int i = 0; i < expressions.size(); ++i) {
+        SCOPED_TRACE(expressions[i].toStdString());
+        bool ok = false;
+        const unsigned theirs = gdb[i].section(QStringLiteral(" = "), 1).toUInt(&ok, 16);
+        ASSERT_TRUE(ok) << gdb[i].toStdString();
+        // "1) _vectors+8 0x00000008"
+        const QString prefix = QStringLiteral("%1) %2 ").arg(i + 1).arg(expressions[i]);
+        QString ours;
+        for (const QString &line : lines)
+            if (line.startsWith(prefix))
+                for (const QString &word : line.mid(prefix.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    if (ours.isEmpty() && word.startsWith(QLatin1String("0x")))
+                        ours = word;
+        ASSERT_FALSE(ours.isEmpty()) << all;
+        EXPECT_EQ(ours.mid(2).toUInt(nullptr, 16), theirs) << all;
+    }
+    auto after = [&](const char *marker) {
+        const qsizetype at = lines.indexOf(QLatin1String(marker));
+        return at >= 0 && at + 1 < lines.size() ? lines[at + 1].trimmed() : QStringLiteral("(nothing)");
+    };
+    // gdb: "$4 = 0x20000020 <copy> \"\""; ours the string as C writes it.
+    ASSERT_TRUE(gdb[expressions.size()].endsWith(QLatin1String("\"\""))) << gdb[expressions.size()].toStdString();
+    EXPECT_EQ(after("@empty"), QStringLiteral("\"\"")) << all;
+    EXPECT_EQ(after("@removed"), gdb[expressions.size() + 1].section(QStringLiteral(" = "), 1)) << all;
+}
+
 // Debug.breakexpr plants a function's breakpoint where the command line's -break and gdb's
 // break do: past the prologue, at a C++ template member by its demangled name (an optimiser's
 // clone of it too), at an inlined function's instance.

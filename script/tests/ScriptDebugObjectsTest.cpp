@@ -171,8 +171,9 @@ TEST_F(DebugObjectTest, EvaluatesInTheInnermostLocatedFrame)
     EXPECT_EQ(debugger.expressions, QStringList{"abc|abc"});
     // The expression is the argument's ToString.
     EXPECT_EQ(host->run("Debug.evaluate(1234)"), "4");
-    // An expression the debugger cannot parse gives undefined and raises nothing.
-    EXPECT_EQ(host->run("Debug.evaluate('f(')"), "undefined");
+    // An expression the debugger cannot parse raises an Error with the debugger's reason.
+    EXPECT_EQ(host->run("Debug.evaluate('f(')"), "throw Error: line 1: syntax error");
+    EXPECT_EQ(host->run("var m; try { Debug.evaluate('f('); } catch (e) { m = e.message; } m"), "line 1: syntax error");
     // A value from an earlier evaluation does not leak into one that reports nothing.
     EXPECT_EQ(host->run("Debug.evaluate('nothing')"), "undefined");
 }
