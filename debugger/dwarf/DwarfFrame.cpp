@@ -314,8 +314,13 @@ bool DwarfFrame::computeRegisters(unsigned int address)
         const size_t start = r.offset();
         m_entry = start;
         const uint32_t length = r.u32();
-        if (r.ok() && length == 0)
-            continue; // an empty entry (padding, a terminator): the next one follows it
+        if (r.ok() && length == 0) {
+            // An empty entry (padding, a terminator): the next one follows it. As the first
+            // entry it ends the section before anything is in it: a producer's fault, said once.
+            if (start == 0)
+                report(start, QStringLiteral("empty entry (length 0) at the start of the section; the entries after it are read"));
+            continue;
+        }
         if (!r.ok() || length == 0xFFFFFFFFu || length < 4 || !r.contains(start + 4, length)) {
             report(start, length == 0xFFFFFFFFu ? QStringLiteral("64-bit call-frame entries are not read; the rest of the section is not read")
                                                 : QStringLiteral("length 0x%1 runs past the end of the section; the rest of the section is not read")
@@ -396,8 +401,11 @@ void DwarfFrame::dump(FILE *out)
         const size_t start = r.offset();
         m_entry = start;
         const uint32_t length = r.u32();
-        if (r.ok() && length == 0)
+        if (r.ok() && length == 0) {
+            if (start == 0)
+                report(start, QStringLiteral("empty entry (length 0) at the start of the section; the entries after it are read"));
             continue; // an empty entry (padding, a terminator): the next one follows it
+        }
         if (!r.ok() || length == 0xFFFFFFFFu || length < 4 || !r.contains(start + 4, length)) {
             report(start, QStringLiteral("length 0x%1 runs past the end of the section; the rest of the section is not read")
                               .arg(length, 0, 16));

@@ -549,8 +549,15 @@ bool ElfFile::findSymbols(unsigned int address, std::vector<ElfSymbol *> &out) c
     const unsigned v = s->value();
     auto p = std::lower_bound(symbolsByAddress.begin(), symbolsByAddress.end(), v,
                               [](const ElfSymbol *e, unsigned a) { return e->value() < a; });
+    const size_t first = out.size();
     for (; p != symbolsByAddress.end() && (*p)->value() == v; ++p)
         out.push_back(*p);
+    // Functions and objects before the labels without a type (a linker script's symbols), so
+    // that a label names the code by its function, as gdb and objdump name it.
+    std::stable_partition(out.begin() + std::ptrdiff_t(first), out.end(), [](const ElfSymbol *s) {
+        const unsigned type = s->entry->st_info & 0xF;
+        return type == STT_FUNC || type == STT_OBJECT || type == 10 /* STT_GNU_IFUNC */;
+    });
     return true;
 }
 

@@ -418,6 +418,77 @@ TEST_P(DisassemblyFixtureTest, MatchesObjdump)
     }
 }
 
+// Labels without a type (the linker script's _code_start, the start-up file's local
+// start_of_code) at the address of a function (construct, reset_handler): the listing's label
+// and the operand annotations name the function, as gdb's x/i does ("0x42 <construct+2>: ldr
+// r3, [pc, #4] @ (0x48 <construct+8>)").
+TEST(DisassemblyListing, LabelsNameFunctionsBeforeUntypedSymbols)
+{
+    const QString elf = fixtures::build({QStringLiteral("hellovalues-O2"),
+                                         {"hellovalues/main.c", "hellovalues/startup.s"},
+                                         {"-mcpu=cortex-m3", "-mthumb", "-O2", "-gdwarf-4", "-nostartfiles",
+                                          "-ffunction-sections", "-fdata-sections"},
+                                         fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
+                                         {"-T", QStringLiteral(DRAVO_TEST_DATA "/hellovalues/hellovalues.ld")}});
+    ASSERT_FALSE(elf.isEmpty());
+    SimSession sim(simCore("CortexM3"));
+    sim.connect();
+    download(*sim.target, elf);
+    ListingHelper helper;
+    helper.source = false;
+    helper.before = 0;
+    helper.after = 16;
+    ARMDebugger debugger(&helper);
+    debugger.setTargetInterface(sim.target.get());
+    debugger.loadSymbols(Path(elf), 0);
+    for (const char *function : {"construct", "reset_handler"}) {
+        SCOPED_TRACE(function);
+        const QString gdb = QString::fromLatin1(fixtures::output(
+            "gdb-multiarch", {"-batch", "-nx", "-ex", "set width 0", "-ex", QStringLiteral("x/3i %1").arg(function), elf}));
+        // "   0x42 <construct+2>:\tldr\tr3, [pc, #4]\t@ (0x48 <construct+8>)"
+        static const QRegularExpression gdbRow(
+            QStringLiteral("0x([0-9a-f]+) <(\\w+)(?:\\+\\d+)?>:[^@]*(?:@ \\(0x([0-9a-f]+) <(\\w+)\\+(\\d+)>\\))?"));
+        std::map<unsigned, std::pair<QString, QString>> theirs; // address -> (function, operand's "name+offset")
+        for (const QString &line : gdb.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = gdbRow.match(line);
+            if (m.hasMatch())
+                theirs[m.captured(1).toUInt(nullptr, 16)] = {
+                    m.captured(2), m.captured(4).isEmpty() ? QString() : m.captured(4) + QLatin1Char('+') + m.captured(5)};
+        }
+        ASSERT_GE(theirs.size(), 2u) << gdb.toStdString();
+        ASSERT_EQ(theirs.begin()->second.first, QString::fromLatin1(function)) << gdb.toStdString();
+        const unsigned start = theirs.begin()->first;
+        debugger.locateDisassembly(start);
+        QStringList lines;
+        debugger.getDisassemblyText(lines);
+        const std::string all = lines.join('\n').toStdString();
+        auto rowOf = [&lines](unsigned address) {
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].startsWith(QStringLiteral("%1 ").arg(address, 8, 16, QLatin1Char('0')).toUpper()))
+                    return i;
+            return -1;
+        };
+        const int at = rowOf(start);
+        ASSERT_GT(at, 0) << all;
+        // The first label line before the function's first row is the function's.
+        int label = at - 1;
+        while (label > 0 && lines[label - 1].startsWith(QLatin1Char('<')))
+            --label;
+        EXPECT_EQ(lines[label], QStringLiteral("<%1>").arg(QString::fromLatin1(function))) << all;
+        for (const auto &[address, row] : theirs) {
+            if (row.second.isEmpty())
+                continue;
+            // gdb's decimal offset, ours in hexadecimal.
+            const QString ours = QStringLiteral("<%1+0x%2>")
+                                     .arg(row.second.section(QLatin1Char('+'), 0, 0))
+                                     .arg(row.second.section(QLatin1Char('+'), 1).toUInt(), 0, 16);
+            const int line = rowOf(address);
+            ASSERT_GE(line, 0) << std::hex << address << "\n" << all;
+            EXPECT_TRUE(lines[line].contains(ours, Qt::CaseInsensitive)) << ours.toStdString() << "\n" << all;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, DisassemblyFixtureTest,
                          ::testing::Values(ListingCase{"cm3", "CortexM3"}, ListingCase{"arm7", "ARM7TDMI"},
                                            ListingCase{"stepping-cm3", "CortexM3"},

@@ -328,6 +328,9 @@ TEST(DwarfFrame, MalformedSectionsEndWithOneDiagnostic)
         // A zero length is an empty entry (readelf and gdb go on after it), not a fault.
         {"zero-length entry before a good one", Bytes().add(cie(1)).u32(0).add(fde(0, 0x1000, 0x10, {})), 0x1000, true,
          ""},
+        // As the first entry it is the producer's fault: said, and the entries after it read.
+        {"zero-length first entry", Bytes().u32(0).add(cie(1)).add(fde(4, 0x1000, 0x10, {})), 0x1000, true,
+         "'t': call-frame entry at offset 0x0: empty entry (length 0) at the start of the section; the entries after it are read\n"},
         {"CIE length past the section", Bytes().u32(0x100).u32(0xFFFFFFFFu).raw({1, 0}), 0x1000, false,
          "'t': call-frame entry at offset 0x0: length 0x100 runs past the end of the section; the rest of the section is not read\n"},
         {"FDE length past the section", Bytes().add(cie(1)).u32(0x40).u32(0).u32(0x1000).u32(0x10), 0x1000, false,

@@ -15,6 +15,8 @@ _vectors:
     .endr
 
     .text
+@ A local label without a type at reset_handler's address: the code is still reset_handler's.
+start_of_code:
     .thumb_func
     .global reset_handler
 reset_handler:
