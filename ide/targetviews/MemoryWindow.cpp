@@ -363,7 +363,7 @@ void MemoryWindow::update()
         }
     }
     if (m_autoEvaluate->isChecked())
-        evaluate();
+        evaluateAndReport(false);
     else if (m_displaySize != 0)
         redisplay();
     g_active = this;
@@ -397,7 +397,7 @@ void MemoryWindow::update(const QString &address, const QString &size)
     evaluate();
 }
 
-unsigned MemoryWindow::expressionValue(Frame *frame, const QString &text)
+unsigned MemoryWindow::expressionValue(Frame *frame, const QString &text, QString *error)
 {
     if (text.isEmpty())
         return 0;
@@ -408,10 +408,20 @@ unsigned MemoryWindow::expressionValue(Frame *frame, const QString &text)
     ExpressionContext context;
     context.frame = frame ? frame : host->selectedFrame();
     ExpressionType result;
+    const QString expression = QString::fromLatin1(text.toLatin1());
     try {
-        if (!debugger->evaluateExpression(context, QString::fromLatin1(text.toLatin1()), result))
-            return 0; // not evaluated: as a parse error
-    } catch (const ParserException &) {
+        if (!debugger->evaluateExpression(context, expression, result)) {
+            // Not evaluated: as a parse error, with the debugger's reason.
+            if (error) {
+                *error = debugger->evaluationError();
+                if (error->isEmpty())
+                    *error = QStringLiteral("Cannot evaluate \"%1\".").arg(expression);
+            }
+            return 0;
+        }
+    } catch (const ParserException &e) {
+        if (error)
+            *error = e.getCause().isEmpty() ? QStringLiteral("Cannot evaluate \"%1\".").arg(expression) : e.getCause();
         return 0;
     }
     return unsigned(result.getUInteger());
@@ -442,13 +452,32 @@ bool MemoryWindow::checkAddressSize(unsigned address, unsigned size)
 
 void MemoryWindow::evaluate()
 {
+    evaluateAndReport(true);
+}
+
+void MemoryWindow::evaluateAndReport(bool report)
+{
     DebugViewsHost *host = debugViewsHostInstance();
     if (!host->targetIsConnected()) {
         reset();
         return;
     }
-    const unsigned address = expressionValue(nullptr, m_addressEdit->text());
-    const unsigned size = expressionValue(nullptr, m_sizeEdit->text());
+    // An address or size without a value shows no memory (not that at 0) and says why.
+    QString addressError, sizeError;
+    const unsigned address = expressionValue(nullptr, m_addressEdit->text(), &addressError);
+    const unsigned size = expressionValue(nullptr, m_sizeEdit->text(), &sizeError);
+    if (!addressError.isEmpty() || !sizeError.isEmpty()) {
+        const QString what = addressError.isEmpty() ? QStringLiteral("size") : QStringLiteral("address");
+        const QString why = addressError.isEmpty() ? sizeError : addressError;
+        reset();
+        m_displaySize = 0;
+        m_listView->setEmptyMessage(why);
+        if (report)
+            OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QStringLiteral("Target System"),
+                                    windowTitle() + QStringLiteral(" %1 error").arg(what), why, 1);
+        return;
+    }
+    m_listView->setEmptyMessage(QStringLiteral("No range selected"));
     if (checkAddressSize(address, size)) {
         m_startAddress = address;
         m_displaySize = size;

@@ -154,7 +154,12 @@ private:
     void saveTo(const char *extension);
     void loadFrom(const char *extension);
     void runTransfer(const QString &title, const std::function<void(const MemoryFileCommands::Progress &)> &work);
-    unsigned expressionValue(Frame *frame, const QString &text);
+    // The value of an address or size text; 0 for an empty one. An expression without a value
+    // gives 0 and, with `error`, the debugger's reason there.
+    unsigned expressionValue(Frame *frame, const QString &text, QString *error = nullptr);
+    // evaluate(), saying why where the address or size has no value: in a message box when
+    // `report` (the user asked), else in the empty list (a refresh at a stop).
+    void evaluateAndReport(bool report);
     bool checkAddressSize(unsigned address, unsigned size);
     void formatDisplay();
     void redisplay();

@@ -5,7 +5,11 @@ example, stopped on the simulator at a breakpoint in main,
 - the default Debug layout shows the Disassembly window's instructions with their operands
   (each instruction's text up to its symbol fits the columns the window shows);
 - the Memory window's Address box shows what is typed into it whole ("&number"), and its labels
-  are not cut; the window then lists the memory at the address Watch 1 gives &number;
+  are not cut; the window then lists the memory at the address Watch 1 gives &number; an address
+  without a value ("&nosuchname") lists no memory and says why in a message box, in the words
+  Watch 1 gives for the same text;
+- the Script Console's Debug.evaluate of a name that is nowhere answers with that reason too,
+  and of a number expression with its value;
 - Watch 1 keeps its rows in the order the user typed them, and the next start of the IDE on
   the same solution shows them in that order again (1+2 is 3);
 - the Symbol Browser lists .data_run with the address and range arm-none-eabi-readelf -S gives;
@@ -32,7 +36,7 @@ user = os.path.join(r.work, "user")
 with open(main_c, encoding="utf-8") as f:
     source_lines = f.read().splitlines()
 bp_line = next(i + 1 for i, l in enumerate(source_lines) if "fscanf(f," in l)
-WATCHES = ["words", "1+2", "&number", "number", "f"]
+WATCHES = ["words", "1+2", "&number", "number", "f", "&nosuchname"]
 
 
 def editor_of(text, path):
@@ -44,6 +48,14 @@ def show_debug_window(name):
     ide.menu("Debug", "Debug Windows", name)
     return ide.wait_for(f"the {name} window", lambda t: t if any(l.startswith("dock ") and l.endswith(" " + name)
                                                                  for l in t.splitlines()) else None, 20)
+
+
+def message_box(text):
+    """The texts of the message box that has the keyboard, or None while none has."""
+    lines = text.splitlines()
+    if not any(l.startswith("active OmbrelMessageBox") for l in lines):
+        return None
+    return [l[len("label "):] for l in lines if l.startswith("label ")]
 
 
 def watch_rows(text):
@@ -124,6 +136,56 @@ if r.check(box, f"the Memory 1 window has no Address box: {fields}"):
         shown = [cells[0] for cells, at in road.rows(typed or "", "Memory 1") if at[0] >= 0]
         r.check(shown and int(shown[0], 16) == int(address, 16),
                 f"the Memory window lists {shown[:2]} for &number, Watch 1 gives {address}")
+
+    # An address without a value: no memory, and the reason Watch 1 gives for the same text.
+    reason = next((c[1] for c in watch_rows(typed or "") if c[0] == "&nosuchname"), None)
+    r.check(reason and "nosuchname" in reason, f"Watch 1 gives no reason for &nosuchname: {watch_rows(typed or '')}")
+    road.click(*box["at"])
+    road.key("ctrl+a")
+    road.type_text("&nosuchname")
+    road.key("Return")
+    refused = ide.wait_for("the reason &nosuchname has no address", lambda t: t if message_box(t) else None, 15)
+    said = message_box(refused or "")
+    r.check(reason and said and any(reason in label for label in said),
+            f"the Memory window's Address &nosuchname gives the message box {said}, Watch 1 says {reason!r}")
+    r.screenshot("memory-no-address")
+    road.key("Return")
+    closed = ide.wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 10)
+    listed = [cells for cells, at in road.rows(closed or "", "Memory 1") if at[0] >= 0]
+    r.check(not listed, f"the Memory window lists {listed[:2]} for &nosuchname, which has no address")
+
+# The Script Console's Debug.evaluate while stopped: a value, or the reason for none.
+ide.open_window("Script Console")
+console = ide.wait_for("the Script Console", lambda t: re.search(r"log JavaScriptConsole \d+ lines @(\d+),(\d+)", t), 20)
+
+
+def console_lines(text):
+    lines, inside = [], False
+    for line in road.section(text, "Script Console"):
+        if line.startswith("  log "):
+            inside = line.startswith("  log JavaScriptConsole")
+            continue
+        if inside and line.startswith("    line "):
+            lines.append(line[len("    line "):])
+    return lines
+
+
+if r.check(console, "the Script Console does not show"):
+    road.click(int(console.group(1)), int(console.group(2)))
+    ide.wait_for("the caret in the console", lambda t: road.focus(t).startswith("JavaScriptConsole"), 10)
+    reason = next((c[1] for c in watch_rows(ide.dump()) if c[0] == "&nosuchname"), None) or "nosuchname"
+    for typed, expected in (("Debug.evaluate('1+2')", "3"), ("Debug.evaluate('&nosuchname')", reason)):
+        before = len(console_lines(ide.dump()))
+        road.type_text(typed)
+        road.key("Return")
+        text = ide.wait_for(f"the answer to {typed!r}", lambda t: t if len(console_lines(t)) > before + 1
+                            and console_lines(t)[-1] == ">" else None, 20)
+        lines = console_lines(text or "")
+        at = max((i for i, l in enumerate(lines) if l == ">" + typed), default=-1)
+        answer = lines[at + 1:-1] if at >= 0 else None
+        r.check(answer and len(answer) == 1 and (answer[0] == expected or answer[0].endswith(": " + expected)),
+                f"{typed!r}: the Script Console answers {answer}, Watch 1 gives {expected!r}")
+    r.screenshot("script-console-evaluate")
 
 # The Symbol Browser: .data_run with readelf's address and range.
 ide.menu("View", "Tool Windows", "Symbol Browser")
