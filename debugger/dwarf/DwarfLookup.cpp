@@ -573,7 +573,16 @@ DwarfDebuggingInformationSubprogram *DwarfFile::getSubprogram(unsigned int addre
     const unsigned a = address - loadOffset;
     const DwarfArange *r = aranges.find(a);
     DwarfCompilationUnit *unit = r ? getDwarfCompilationUnit(r->unitOffset) : nullptr;
-    return unit ? unit->getSubprogram(a) : nullptr;
+    if (DwarfDebuggingInformationSubprogram *s = unit ? unit->getSubprogram(a) : nullptr)
+        return s;
+    // With live code at 0, the range found may be one a --gc-sections link left at 0 for another
+    // unit's dropped functions: the function there is in whichever unit places one there.
+    if (r && r->address == 0 && zeroIsCode)
+        for (DwarfCompilationUnit *other : units)
+            if (other != unit)
+                if (DwarfDebuggingInformationSubprogram *s = other->getSubprogram(a))
+                    return s;
+    return nullptr;
 }
 
 DwarfDebuggingInformationVariable *DwarfFile::getVariable(unsigned int address) const

@@ -4,6 +4,7 @@
 // come from the dropped functions' entries there, which start at 0 too).
 #include "debugger/dwarf/Dwarf.h"
 #include "debugger/dwarf/DwarfLocation.h"
+#include "debugger/dwarf/DwarfLookup.h"
 #include "debugger/elf/Elf.h"
 #include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/GdbProgramSetSupport.h"
@@ -82,6 +83,62 @@ INSTANTIATE_TEST_SUITE_P(Programs, GdbProgramSetTest, ::testing::Values("c-gc", 
 } // namespace
 
 namespace {
+
+// An ARM7 program at -Os with DWARF 3 whose main is linked at address 0, beside the functions
+// of its other file that --gc-sections dropped (their rows, ranges and entries at 0 as well):
+// every instruction of main and of the kept function has gdb's line ("list *address") and
+// readelf's function, the function there is main (the entry the scopes and the locals start
+// from), and no dropped function of the other file names an address.
+TEST(GdbProgramSetZero, MainAtZeroBesideAnotherFilesDroppedFunctions)
+{
+    fixtures::Fixture f;
+    f.name = QStringLiteral("zerostart-arm7-Os");
+    f.sources = {QStringLiteral("zerostart/start.c"), QStringLiteral("zerostart/feat.c")};
+    f.flags = {"-mcpu=arm7tdmi", "-marm", "-Os", "-gdwarf-3", "-nostartfiles", "-ffunction-sections",
+               "-fdata-sections"};
+    f.linkFlags = {"-Wl,--gc-sections", "-T", QStringLiteral(DRAVO_TEST_DATA "/zerostart/zero.ld")};
+    const QString elf = fixtures::build(f);
+    ASSERT_FALSE(elf.isEmpty());
+    const auto loaded = fixtures::loadDwarf(elf);
+    const std::vector<unsigned> addresses = fixtures::instructionAddresses(elf);
+    ASSERT_GT(addresses.size(), 10u);
+    QStringList commands;
+    for (unsigned a : addresses)
+        commands << QStringLiteral("list *0x%1,*0x%1").arg(a, 0, 16);
+    const QStringList answers = gdbset::askGdb(elf, commands);
+    static const QRegularExpression where(R"re(^0x[0-9a-f]+ is in (\S+) \((\S+):(\d+)\)\.)re");
+    int compared = 0;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        const QRegularExpressionMatch m = where.match(answers.at(qsizetype(i)));
+        if (!m.hasMatch())
+            continue;
+        ++compared;
+        QString function, type;
+        Path file;
+        int line = 0;
+        unsigned start = 0, end = 0;
+        const bool found = loaded->dwarf->mapAddress(addresses[i], function, type, file, line, start, end);
+        const QString ours = QStringLiteral("%1 %2:%3").arg(function, file.fileName()).arg(line);
+        const QString gdb = QStringLiteral("%1 %2:%3").arg(m.captured(1), Path(m.captured(2)).fileName(), m.captured(3));
+        EXPECT_TRUE(found && ours == gdb) << "at 0x" << std::hex << addresses[i] << ": ours " << ours.toStdString()
+                                          << ", gdb " << gdb.toStdString();
+        DwarfDebuggingInformationSubprogram *s = loaded->dwarf->getSubprogram(addresses[i]);
+        EXPECT_TRUE(s && QByteArray(s->getName()) == m.captured(1).toLatin1())
+            << "at 0x" << std::hex << addresses[i] << ": the function is " << (s ? s->getName() : "none");
+        // The scope the locals come from, and the call-frame entry the unwinding reads.
+        DwarfLocator locator(loaded->dwarf.get());
+        EXPECT_TRUE(locator.locate(addresses[i]) && locator.function && locator.function->getName()
+                    && QByteArray(locator.function->getName()) == m.captured(1).toLatin1())
+            << "at 0x" << std::hex << addresses[i];
+        EXPECT_TRUE(loaded->dwarf->frame.computeRegisters(addresses[i])) << "at 0x" << std::hex << addresses[i];
+    }
+    EXPECT_GE(compared, int(addresses.size()) - 2);
+    // main's own range starts at 0.
+    DwarfDebuggingInformationSubprogram *main = loaded->dwarf->getSubprogram(0);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->lowAddress(), 0u);
+    EXPECT_GT(main->highAddress(), 0x20u);
+}
 
 // Member functions of the C++ programs are named as addr2line -C -f names them: once with
 // their namespace, class and template arguments.
