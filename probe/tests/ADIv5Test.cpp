@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -360,6 +362,57 @@ TEST_P(ADIv5, CoreRegisterGivesUpAfterElevenReadings)
     rig.system.m_regReadyAfterReads = 10;
     EXPECT_EQ(rig.a.ADIv5_getCoreRegister(&rig.a, 0, &v), 1);
     EXPECT_EQ(v, rig.system.simulator().getRegister(0, true));
+}
+
+// Blocks across 1 KiB and 4 KiB boundaries, in each size, land where they belong and read back
+// as memory holds them, on an access port whose auto-increment wraps at 4 KiB (the Cortex-M3's
+// AHB-AP) and on one that wraps at 1 KiB (the least an access port may have): the agent starts
+// a new piece at each 1 KiB boundary.
+TEST_P(ADIv5, BlocksAcrossEitherPageOfTheAutoIncrement)
+{
+    for (const u32 page : {0x1000u, 0x400u}) {
+        SCOPED_TRACE(testing::Message() << "page 0x" << std::hex << page);
+        Rig rig(GetParam());
+        rig.swj.dap().m_tarPage = page;
+        rig.connect();
+        _armd_t &a = rig.a;
+        rig.poke(CortexMSystem::DHCSR, 0xA05F0003);
+        for (u32 i = 0; i < 0x3000; ++i)
+            rig.ram.writeByte(0x30000 + i, 0);
+
+        // 2 KiB of words at 0x30200 (across 0x30400 and 0x30800), and 1 KiB across 0x31000.
+        for (const auto &[address, count] : {std::pair<u32, int>{0x30200, 512}, {0x30E00, 256}}) {
+            std::vector<u32> words(static_cast<std::size_t>(count));
+            for (std::size_t i = 0; i < words.size(); ++i)
+                words[i] = (address + 4 * u32(i)) ^ 0xC3C30000u;
+            ASSERT_EQ(a.ADIv5_pokeWords(&a, address, count, words.data()), count);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(rig.ram.read(address + 4 * u32(i), 4), words[std::size_t(i)]) << std::hex << address + 4 * i;
+            std::vector<u32> back(static_cast<std::size_t>(count));
+            ASSERT_EQ(a.ADIv5_peekWords(&a, address, count, back.data()), count);
+            EXPECT_EQ(back, words);
+            EXPECT_EQ(a.ADIv5_verifyWords(&a, address, count, words.data()), 1);
+        }
+        // Halfwords and bytes across 0x32000.
+        std::vector<u16> halves(0x300);
+        for (std::size_t i = 0; i < halves.size(); ++i)
+            halves[i] = u16(0x1000 + i * 7);
+        ASSERT_EQ(a.ADIv5_pokeHalfWords(&a, 0x31D02, int(halves.size()), halves.data()), int(halves.size()));
+        for (u32 i = 0; i < halves.size(); ++i)
+            ASSERT_EQ(rig.ram.read(0x31D02 + 2 * i, 2), halves[i]) << std::hex << 0x31D02 + 2 * i;
+        std::vector<u16> halvesBack(halves.size());
+        ASSERT_EQ(a.ADIv5_peekHalfWords(&a, 0x31D02, int(halves.size()), halvesBack.data()), int(halves.size()));
+        EXPECT_EQ(halvesBack, halves);
+        std::vector<u8> bytes(0x500);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = u8(i * 31 + 5);
+        ASSERT_EQ(a.ADIv5_pokeBytes(&a, 0x32C01, int(bytes.size()), bytes.data()), int(bytes.size()));
+        for (u32 i = 0; i < bytes.size(); ++i)
+            ASSERT_EQ(rig.ram.readByte(0x32C01 + i), bytes[i]) << std::hex << 0x32C01 + i;
+        std::vector<u8> bytesBack(bytes.size());
+        ASSERT_EQ(a.ADIv5_peekBytes(&a, 0x32C01, int(bytes.size()), bytesBack.data()), int(bytes.size()));
+        EXPECT_EQ(bytesBack, bytes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, ADIv5, testing::Values(Rig::Jtag, Rig::Swd, Rig::JtagShiftInOut),

@@ -522,14 +522,16 @@ bool AdiDap::drw(bool read, std::uint32_t address, std::uint32_t &value)
     } else {
         ok = m_bus->write(aligned, size, size == 4 ? value : (value >> shift) & mask);
     }
-    if (((m_csw >> 4) & 3) == 1) // single auto-increment, wrapping inside 1 KiB
-        m_tar = (m_tar & ~0x3FFu) | ((m_tar + size) & 0x3FFu);
+    if (((m_csw >> 4) & 3) == 1) { // single auto-increment, wrapping inside the page
+        const std::uint32_t inside = m_tarPage - 1;
+        m_tar = (m_tar & ~inside) | ((m_tar + size) & inside);
+    }
     return ok;
 }
 
-void AdiDap::addAccessPort(std::uint32_t idr, MemoryBus *bus, std::uint32_t base)
+void AdiDap::addAccessPort(std::uint32_t idr, MemoryBus *bus, std::uint32_t base, std::uint32_t page)
 {
-    m_otherPorts.push_back(Port{bus, idr, base});
+    m_otherPorts.push_back(Port{bus, idr, base, page});
 }
 
 bool AdiDap::apAccess(bool read, unsigned reg, std::uint32_t &value)
@@ -550,12 +552,14 @@ bool AdiDap::apAccess(bool read, unsigned reg, std::uint32_t &value)
     std::swap(m_apBase, other.base);
     std::swap(m_csw, other.csw);
     std::swap(m_tar, other.tar);
+    std::swap(m_tarPage, other.page);
     const bool ok = portAccess(read, reg, value);
     std::swap(m_bus, other.bus);
     std::swap(m_apIdr, other.idr);
     std::swap(m_apBase, other.base);
     std::swap(m_csw, other.csw);
     std::swap(m_tar, other.tar);
+    std::swap(m_tarPage, other.page);
     return ok;
 }
 

@@ -1,5 +1,6 @@
 // An ADIv5 debug access port: the debug port registers (IDCODE/ABORT, CTRL/STAT, SELECT,
-// RDBUFF) and a MEM-AP (CSW, TAR with auto-increment wrapping at 1 KiB, DRW byte lanes,
+// RDBUFF) and a MEM-AP (CSW, TAR with auto-increment wrapping at the access port's page: 4 KiB
+// as on the Cortex-M3's AHB-AP unless a test sets another, DRW byte lanes,
 // BD0-3, CFG, BASE, IDR), with further MEM-APs in front of other buses when a test adds them, reached as a JTAG-DP (a TAP device) or through an SWJ-DP pin peer
 // that switches between JTAG and SWD. Behind the MEM-AP a Cortex-M3 system: the simulator's
 // memory, the debug block (DHCSR, DCRSR, DCRDR, DEMCR with the HardFault and reset vector
@@ -114,10 +115,14 @@ public:
     std::uint32_t m_idcode = 0x2BA01477u; // the SW-DP's DPIDR
     std::uint32_t m_apIdr = 0x24770011u;
     std::uint32_t m_apBase = 0xE00FF003u; // BASE: the ROM table
+    // The block TAR's auto-increment stays inside (a power of two): the Cortex-M3's AHB-AP
+    // increments the low 12 bits; 1 KiB is the least the debug interface architecture allows.
+    std::uint32_t m_tarPage = 0x1000u;
 
-    // Adds the next access port (1, 2, ...) with its own CSW and TAR in front of bus. Every
-    // number past the last one reads as no access port (IDR 0).
-    void addAccessPort(std::uint32_t idr, MemoryBus *bus, std::uint32_t base = 0xFFFFFFFFu);
+    // Adds the next access port (1, 2, ...) with its own CSW and TAR (auto-incrementing inside
+    // page bytes) in front of bus. Every number past the last one reads as no access port (IDR 0).
+    void addAccessPort(std::uint32_t idr, MemoryBus *bus, std::uint32_t base = 0xFFFFFFFFu,
+                       std::uint32_t page = 0x400u);
     // The access port of the last AP transfer (SELECT's APSEL).
     unsigned lastAccessPort() const { return m_lastAccessPort; }
 
@@ -129,7 +134,7 @@ private:
     // The state of one access port; access port 0's is the members below.
     struct Port {
         MemoryBus *bus;
-        std::uint32_t idr, base, csw = 0x23000052u, tar = 0;
+        std::uint32_t idr, base, page, csw = 0x23000052u, tar = 0;
     };
     std::vector<Port> m_otherPorts;
     unsigned m_lastAccessPort = 0;
