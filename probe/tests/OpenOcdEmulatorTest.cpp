@@ -9,11 +9,15 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -99,6 +103,72 @@ TEST(OpenOcdEmulator, CortexM3OverJTAG)
     char pc[32];
     std::snprintf(pc, sizeof pc, "pc (/32): 0x%08x", system.registers().getRegister(ARMRegisters::r15));
     EXPECT_NE(text.find(pc), std::string::npos) << pc << "\n" << text;
+}
+
+// The words OpenOCD's mdw shows ("0x00020000: 01234567 89abcdef ..."), by address.
+std::map<std::uint32_t, std::uint32_t> shownWords(const QString &out)
+{
+    std::map<std::uint32_t, std::uint32_t> words;
+    const QRegularExpression line(QStringLiteral("^0x([0-9a-f]{8}): ((?:[0-9a-f]{8} ?)+)\\s*$"),
+                                  QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        std::uint32_t address = m.captured(1).toUInt(nullptr, 16);
+        for (const QString &word : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            words[address] = word.toUInt(nullptr, 16);
+            address += 4;
+        }
+    }
+    return words;
+}
+
+// OpenOCD reads and writes blocks of the emulated Cortex-M3's memory across 1 KiB and 4 KiB
+// boundaries (its cortex_m target lets the MEM-AP's auto-increment run over a 4 KiB page, as the
+// Cortex-M3's AHB-AP has it): what it shows is what the peer holds, and what it loads lands at
+// the addresses it was loaded to.
+TEST(OpenOcdEmulator, CortexM3BlocksAcrossOneAndFourKiB)
+{
+    ARMSimulatorRAM ram;
+    ram.write(0x0, 0x20001000, 4);
+    ram.write(0x4, 0x101, 4);
+    const std::uint16_t code[] = {0x2000, 0x3001, 0xE7FD};
+    ram.load(0x100, code, sizeof code);
+    for (std::uint32_t a = 0x20000; a < 0x21400; a += 4)
+        ram.write(a, a * 2654435761u ^ 0x5A5A5A5Au, 4);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 2 KiB for 0x30200 (across 0x30400 and 0x30800) and 1 KiB for 0x30E00 (across 0x31000).
+    const auto image = [&](const char *name, std::uint32_t at, int bytes) {
+        QByteArray data;
+        for (int i = 0; i < bytes; ++i)
+            data.append(char((at + std::uint32_t(i)) * 7 + (at >> 8)));
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+        return data;
+    };
+    const QByteArray first = image("first.bin", 0x30200, 0x800), second = image("second.bin", 0x30E00, 0x400);
+    CortexMSystem system(&ram);
+    system.resetAndRun();
+    SwjDpTarget swj(&system);
+    RemoteBitbangServer server(&swj, 80, 400u << 20);
+    ASSERT_TRUE(server.error().empty()) << server.error();
+    const QString out = runOpenOcd(
+        server.port(),
+        {"jtag newtap cm3 cpu -irlen 4 -expected-id 0x4ba00477", "dap create cm3.dap -chain-position cm3.cpu",
+         "target create cm3.cpu cortex_m -dap cm3.dap", "init", "halt", "mdw 0x20000 0x400", "mdw 0x20E00 0x100",
+         QString("load_image %1 0x30200 bin").arg(dir.filePath("first.bin")),
+         QString("load_image %1 0x30E00 bin").arg(dir.filePath("second.bin")), "mdw 0x30200 0x200",
+         "mdw 0x30E00 0x100", "shutdown"});
+    server.stop();
+    const std::string text = out.toStdString();
+    for (const auto &[at, data] : {std::pair<std::uint32_t, QByteArray>{0x30200, first}, {0x30E00, second}})
+        for (int i = 0; i < data.size(); ++i)
+            ASSERT_EQ(ram.readByte(at + std::uint32_t(i)), std::uint8_t(data[i])) << std::hex << at + i << "\n" << text;
+    const std::map<std::uint32_t, std::uint32_t> shown = shownWords(out);
+    // Every word of the four reads: 0x20000-0x21200, 0x30200-0x30A00 and 0x30E00-0x31200.
+    ASSERT_EQ(shown.size(), std::size_t(0x480 + 0x200 + 0x100)) << text;
+    for (const auto &[address, word] : shown)
+        ASSERT_EQ(word, ram.read(address, 4)) << std::hex << address << "\n" << text;
 }
 
 // OpenOCD's reset halt by AIRCR.VECTRESET (with DEMCR.VC_CORERESET): the core restarts
@@ -340,6 +410,55 @@ std::vector<std::string> shownPcAndR0(const QString &out)
     return values;
 }
 
+// OpenOCD's run control in Thumb state on the emulated ARM7TDMI and ARM9TDMI: steps execute one
+// Thumb instruction each, a resume from a hardware breakpoint runs the loop once to stop there
+// again, and the core restarts from debug state in Thumb state each time (the ARM9TDMI's restart
+// is its own: the instruction before the one clocked in with the system-speed bit is the one
+// that runs).
+void thumbSession(EmbeddedIceTarget::Kind kind, const char *openocdTarget)
+{
+    ARMSimulatorRAM ram;
+    // 0x8000 movs r0,#1; 0x8002 adds r0,#1; 0x8004 b 0x8002
+    const std::uint16_t program[] = {0x2001, 0x3001, 0xE7FD};
+    ram.load(0x8000, program, sizeof program);
+    EmbeddedIceTarget target(kind, &ram);
+    target.registers().setRegister(ARMRegisters::cpsr, 0xF3); // SVC, Thumb
+    target.registers().setRegister(ARMRegisters::r15, 0x8000);
+    target.resume();
+    JtagChain chain({&target});
+    RemoteBitbangServer server(&chain, 80, 400u << 20);
+    ASSERT_TRUE(server.error().empty()) << server.error();
+    const QString out = runOpenOcd(
+        server.port(),
+        {"jtag newtap arm cpu -irlen 4 -expected-id 0x3f0f0f0f",
+         QString("target create arm.cpu %1 -chain-position arm.cpu").arg(openocdTarget), "init", "halt",
+         "reg pc 0x8000", "reg r0 0", "step", "reg pc", "reg r0", "step", "reg pc", "reg r0", "bp 0x8004 2 hw",
+         "resume", "wait_halt 2000", "reg pc", "reg r0", "resume", "wait_halt 2000", "reg pc", "reg r0",
+         "rbp 0x8004", "reg cpsr", "echo \"state [arm.cpu curstate]\"", "shutdown"});
+    server.stop();
+    const std::string text = out.toStdString();
+    const std::vector<std::string> values = shownPcAndR0(out);
+    // (The first two are the settings.) Two steps (movs, adds), then two resumes from the
+    // breakpoint on the branch, a loop apart.
+    const std::vector<std::string> want = {"pc 0x00008002", "r0 0x00000001", "pc 0x00008004", "r0 0x00000002",
+                                           "pc 0x00008004", "r0 0x00000003", "pc 0x00008004", "r0 0x00000004"};
+    ASSERT_GE(values.size(), want.size() + 2) << text;
+    EXPECT_EQ(std::vector<std::string>(values.begin() + 2, values.begin() + 2 + long(want.size())), want) << text;
+    // OpenOCD's account of the program's CPSR (in debug state the core itself is moved to ARM
+    // state to be read): still Thumb after the restarts.
+    const QRegularExpressionMatch cpsr =
+        QRegularExpression(QStringLiteral("^cpsr \\(/32\\): (0x[0-9a-f]{8})$"), QRegularExpression::MultilineOption)
+            .match(out);
+    ASSERT_TRUE(cpsr.hasMatch()) << text;
+    EXPECT_TRUE(cpsr.captured(1).toUInt(nullptr, 16) & 0x20) << "left Thumb state\n" << text;
+    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+    for (const std::string &f : target.m_faults)
+        ADD_FAILURE() << f;
+}
+
+TEST(OpenOcdEmulator, ARM7TDMIThumbStepAndResume) { thumbSession(EmbeddedIceTarget::ARM7, "arm7tdmi"); }
+TEST(OpenOcdEmulator, ARM9TDMIThumbStepAndResume) { thumbSession(EmbeddedIceTarget::ARM9, "arm9tdmi"); }
+
 // 0x8000 mov r0,#1; 0x8004 add r0,r0,#1; 0x8008 b 0x8004
 const std::uint32_t kCountingLoop[] = {0xE3A00001, 0xE2800001, 0xEAFFFFFD};
 
@@ -410,6 +529,7 @@ TEST(OpenOcdEmulator, CortexA8HaltStepBreakpointAndMemory)
     system.core().simulator().m_running = true;
     SwjDpTarget swj(&system);
     swj.dap().m_apIdr = 0x24770001u; // an AHB-AP
+    swj.dap().m_tarPage = 0x400u;     // a CoreSight DAP's, whose auto-increment wraps at 1 KiB
     RemoteBitbangServer server(&swj, 80, 400u << 20);
     ASSERT_TRUE(server.error().empty()) << server.error();
     const QString out = runOpenOcd(

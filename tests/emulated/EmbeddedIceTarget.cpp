@@ -523,9 +523,17 @@ void EmbeddedIceTarget::restart()
     for (std::size_t k = 0; k < m_pipe.size(); ++k)
         if (m_pipe[k].marked)
             marked = int(k);
-    const int speed = m_kind == ARM7 ? marked + 1 : marked - 1;
+    // ARM7TDMI: the breakpoint bit marks the instruction in front of the one to run. ARM9TDMI:
+    // the system-speed bit may come with the instruction in Decode or with the one fetched
+    // behind it (a debugger restarting from Thumb state marks the branch itself, one restarting
+    // from ARM state or making a system-speed access marks the NOP behind it); either way the
+    // instruction in Decode (the older of the two) is the one that runs.
+    const int speed = m_kind == ARM7 ? marked + 1 : marked >= 0 ? 0 : -1;
     if (marked < 0 || speed < 0 || speed >= int(m_pipe.size())) {
-        m_faults.push_back("RESTART without an instruction to run at system speed");
+        std::string pipe;
+        for (const Fetched &f : m_pipe)
+            pipe += " " + hex(f.instruction) + "@" + hex(f.address) + (f.marked ? "*" : "");
+        m_faults.push_back("RESTART without an instruction to run at system speed (pipeline:" + pipe + ")");
         return;
     }
     const Fetched f = m_pipe[std::size_t(speed)];

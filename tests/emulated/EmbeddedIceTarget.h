@@ -10,8 +10,11 @@
 // (ARM9: the last transfer overlaps the next fetch); a load to r15 takes effect one clock
 // after its data (ARM7: an internal cycle), flushing what was fetched. A branch flushes too.
 // Reading r15 gives the instruction's address + 8, storing it the address + 12. RESTART runs
-// the instruction marked by the breakpoint bit (ARM7: the one after the marked one; ARM9:
-// the one before it) at system speed on the simulator's memory: a branch leaves debug state
+// an instruction at system speed on the simulator's memory: on the ARM7 the one after the one
+// marked by the breakpoint bit; on the ARM9 the one in Decode when the system-speed bit came
+// with it or with the instruction fetched behind it (a restart from Thumb state marks the
+// branch itself, one from ARM state and a system-speed access the NOP behind the instruction,
+// and both run the instruction in Decode). A branch leaves debug state
 // and the simulator runs from its target; anything else re-enters debug state. Entering debug
 // state in front of the instruction at S sets the fetch address to S + 12 (S + 6 in Thumb
 // state, where fetches take the bus halfword their address selects and step by 2; the Thumb
