@@ -102,7 +102,10 @@ void ARMTargetInterface::scriptSetRegister(const ESHostCall &call)
 {
     const unsigned r = scriptRegister(call, 0);
     const unsigned value = call.u32(1);
-    if (r < ARMRegisters::numberOfRegisterSlots)
+    // A name without a mode (r0-r15, sp, lr, pc, cpsr) is the current mode's register.
+    if (r <= ARMRegisters::cpsr)
+        registerSets[0].setCurrentModeRegister(ARMRegisters::CurrentModeRegister(r), value);
+    else if (r < ARMRegisters::numberOfRegisterSlots)
         registerSets[0].setRegister(ARMRegisters::Register(r), value);
     call.result() = ESValue();
 }
@@ -110,9 +113,12 @@ void ARMTargetInterface::scriptSetRegister(const ESHostCall &call)
 void ARMTargetInterface::scriptGetRegister(const ESHostCall &call)
 {
     const unsigned r = scriptRegister(call, 0);
-    call.result() = r < ARMRegisters::numberOfRegisterSlots
-                        ? number(registerSets[0].getRegister(ARMRegisters::Register(r)))
-                        : ESValue();
+    if (r <= ARMRegisters::cpsr)
+        call.result() = number(registerSets[0].getCurrentModeRegister(ARMRegisters::CurrentModeRegister(r)));
+    else
+        call.result() = r < ARMRegisters::numberOfRegisterSlots
+                            ? number(registerSets[0].getRegister(ARMRegisters::Register(r)))
+                            : ESValue();
 }
 
 void ARMTargetInterface::scriptRunToAddress(const ESHostCall &call)

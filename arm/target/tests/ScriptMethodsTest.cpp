@@ -210,6 +210,20 @@ TEST(ScriptMethods, CallsOfTheARMBase)
         {"TargetInterface.implementation() + '/' + TargetInterface.type()", "test implementation/test type", {}},
         {"TargetInterface.setRegister('PC', 0x100); TargetInterface.getRegister('pc')", "256", {}},
         {"TargetInterface.setRegister('R13_SVC', 0x4000); TargetInterface.getRegister('r13_svc')", "16384", {}},
+        // A name without a mode is the current mode's register: SVC's r13 and r14, FIQ's r8.
+        {"TargetInterface.setRegister('cpsr', 0xD3); TargetInterface.setRegister('r13_svc', 0x8000); "
+         "TargetInterface.getRegister('sp') + ',' + TargetInterface.getRegister('r13')",
+         "32768,32768", {}},
+        {"TargetInterface.setRegister('cpsr', 0xD3); TargetInterface.setRegister('lr', 0x1234); "
+         "TargetInterface.setRegister('sp', 0x4000); TargetInterface.getRegister('r14_svc') + ',' + "
+         "TargetInterface.getRegister('r13_svc')",
+         "4660,16384", {}},
+        {"TargetInterface.setRegister('cpsr', 0xD1); TargetInterface.setRegister('r8', 9); "
+         "TargetInterface.getRegister('r8_fiq') + ',' + TargetInterface.getRegister('r8')",
+         "9,9", {}},
+        {"TargetInterface.setRegister('cpsr', 0xD1); TargetInterface.setRegister('r8_fiq', 9); "
+         "TargetInterface.setRegister('cpsr', 0xD3); TargetInterface.getRegister('r8')",
+         "0", {}},
         {"typeof TargetInterface.getRegister('bogus')", "undefined", {}},
         {"TargetInterface.setRegister('bogus', 1); TargetInterface.getRegister('r0')", "0", {}},
         {"TargetInterface.runToAddress(0x200, 100)", "undefined",
