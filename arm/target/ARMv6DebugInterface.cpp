@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <cstdio>
+
 namespace {
 
 constexpr unsigned kEnableBothModes = 7; // enable, privileged and user
@@ -183,6 +185,15 @@ void ARMv6DebugInterface::connect(unsigned long *idcode)
         pcSamplingImplemented = (d >> 13) & 1;
         DebugPairs::reportDIDR(toHost, host, d);
         toHost(host, QString::asprintf("Variant %u, Revision %u", (d >> 4) & 0xF, d & 0xF).toUtf8().constData());
+        // The ARM11 TAPs' part numbers (identification code bits 27:12).
+        const char *core = "ARM11";
+        switch ((*idcode >> 12) & 0xFFFF) {
+        case 0x7B36: core = "ARM1136"; break;
+        case 0x7B56: core = "ARM1156"; break;
+        case 0x7B76: core = "ARM1176"; break;
+        default: break;
+        }
+        std::snprintf(deviceNameText, sizeof deviceNameText, "%s r%up%u", core, (d >> 4) & 0xF, d & 0xF);
     }
     unsigned long dscr = 0;
     getDebugRegister(DSCR, dscr);

@@ -80,6 +80,8 @@ public:
 
 class ARMv6DebugInterface : public ARMDebugInterface
 {
+    char deviceNameText[32] = {};
+
 public:
     // Debug register numbers (coprocessor 14 numbering).
     enum : unsigned { DIDR = 0, DSCR = 1, DTR = 5, VCR = 7, BVR0 = 64, BCR0 = 80, WVR0 = 96, WCR0 = 112 };
@@ -104,7 +106,10 @@ public:
     bool canBeExternallyDisconnected() const override { return true; }
     bool hasBeenExternallyDisconnected() override { return false; }
     // Reads DIDR (pair counts), reports the identification and enables halting debug.
+    // Identifies the core: the debug architecture and units from DIDR, and a display name ("ARM1136
+    // r1p2") from the part number of the TAP's identification code and DIDR's variant and revision.
     void connect(unsigned long *idcode) override;
+    const char *deviceName() override { return deviceNameText[0] ? deviceNameText : nullptr; }
     void disconnect() override {}
     void attach() override {}
     bool canAttach() const override { return true; }

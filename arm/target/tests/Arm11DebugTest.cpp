@@ -116,6 +116,9 @@ TEST(Arm11Debug, TheTargetMakesTheArm11InterfaceWhichIdentifiesAndHaltsTheCore)
     for (const char *line : {"message WRPs 1 BRPs 5 CTX_CMPs 1", "message ARMv6, v6 Debug architecture",
                              "message DEVID_imp 0 nSUSHD_imp 0, PCSR_imp 0, SE_imp 0", "message Variant 0, Revision 2"})
         EXPECT_TRUE(s.host.lines.contains(QLatin1String(line))) << line << "\n" << s.host.lines.join('\n').toStdString();
+    // The target names the core as the ARM7 and Cortex targets name theirs: the TAP's part
+    // number (0xB36 of 0x07B36F0F) with DIDR's variant and revision.
+    EXPECT_EQ(s.target->deviceId(), QStringLiteral("ARM1136 r0p2"));
     // Halting debug mode was enabled; the halt address is what the target reads.
     EXPECT_TRUE(s.tap.dscr() & (1u << 14));
     EXPECT_EQ(s.registers().getPC(), s.tap.core().haltAddress());
