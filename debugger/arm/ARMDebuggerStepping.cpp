@@ -10,6 +10,7 @@
 #include "arm/target/ARMTargetInterface.h"
 #include "debugger/arm/ARMFrame.h"
 #include "debugger/dwarf/DwarfLocation.h"
+#include "debugger/dwarf/DwarfLookup.h"
 #include "debugger/elf/ElfDwarfFile.h"
 
 #include <QRegularExpression>
@@ -101,6 +102,12 @@ void ARMDebugger::steprange(bool byInstruction, bool into)
     m_stepOutAddress = 0xFFFFFFFF;
     m_stepMode = into ? 1 : 2;
     m_stepInlineLevels = inlinedAt(getElfDwarfFile(pc), pc).size();
+    // Stopped at the start of an inlined call, shown as the call's line: a step over runs
+    // through the call as through any other.
+    if (!into) {
+        const int hidden = inlinedFramesHiddenAtStop(pc);
+        m_stepInlineLevels -= std::min<size_t>(m_stepInlineLevels, size_t(std::max(hidden, 0)));
+    }
     m_stepOutInlined = nullptr;
     go();
 }
@@ -333,9 +340,21 @@ bool ARMDebugger::continueStep(unsigned pc)
     if (!statement && !entry && low == pc && !sameLine) {
         // The stepped line stays the one the step began on; returned into a caller (its frame
         // is further out), the step is in the caller's line from there on, as gdb takes it.
-        if (sp > m_stepStackPointer) {
+        const bool returned = sp > m_stepStackPointer;
+        if (returned) {
             m_stepFile = file;
             m_stepLine = line;
+        }
+        // Within the stepped function the range is this row alone: a statement row of the
+        // same line after it begins that line, where the step stops (gdb's rule).
+        if (!returned) {
+            QString rowFunction, rowType;
+            Path rowFile;
+            int rowLine = 0;
+            unsigned rowLow = 0, rowHigh = 0;
+            if (mapAddress(pc, nullptr, rowFunction, rowType, rowFile, rowLine, rowLow, rowHigh) && rowLow == pc
+                && rowHigh >= pc && rowHigh < high)
+                high = rowHigh;
         }
         m_stepRangeLow = low;
         m_stepRangeHigh = high;
@@ -352,11 +371,25 @@ bool ARMDebugger::continueStep(unsigned pc)
         go();
         return true;
     }
-    // A step over runs through a function inlined deeper than where it began, as over a call.
+    // A step over runs through a function inlined deeper than where it began, as over a call;
+    // but the start of an inlined call on another line of the stepped function is a stop at
+    // that call's line, the inlined function not yet entered (gdb's rule).
     if (m_stepMode == 2) {
         const std::vector<DwarfDebuggingInformationEntry *> inlined = inlinedAt(getElfDwarfFile(pc), pc);
         if (inlined.size() > m_stepInlineLevels
             && DwarfLocator::inlinedRange(inlined[m_stepInlineLevels], pc, low, high) && high > low) {
+            DwarfDebuggingInformationEntry *call = inlined[m_stepInlineLevels];
+            std::vector<std::pair<unsigned, unsigned>> ranges;
+            Path callFile;
+            int callLine = 0;
+            ElfDwarfFile *holderFile = getElfDwarfFile(pc);
+            const unsigned offset = holderFile && holderFile->dwarfFile ? holderFile->dwarfFile->loadOffset : 0;
+            if (dwarfRanges(call, ranges) && !ranges.empty() && ranges.front().first + offset == pc
+                && DwarfLocator::callPosition(call, callFile, callLine)
+                && (callLine != m_stepLine || callFile.fileName() != m_stepFile.fileName())) {
+                m_functionStopPc = pc; // the frames show the call, not the inlined code
+                return false;
+            }
             m_stepRangeLow = low;
             m_stepRangeHigh = high - 1;
             m_stepStackPointer = sp;
