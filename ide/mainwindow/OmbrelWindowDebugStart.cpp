@@ -24,6 +24,7 @@
 #include "target/TargetMemoryInterface.h"
 #include "target/gui/TargetIOServerTerminal.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/toolkit/widgets/OmbrelStatusBar.h"
 #include "ui/docking/output/BuildLogInterface.h"
 #include "ui/docking/output/OutputWindow.h"
 
@@ -167,20 +168,51 @@ bool DravoOmbrelWindow::targetCompatibleWithProject(ProjectElement *project, con
     return answer == OmbrelDialog::Yes;
 }
 
+TargetInterface *DravoOmbrelWindow::offerSimulator()
+{
+    const QString missing =
+        QStringLiteral("No target is connected: double-click a target in the Targets window to connect it");
+    showError(missing);
+    TargetInterface *simulator =
+        targetWindow ? targetWindow->getTargetInterfaceByName(QStringLiteral("ARM Simulator")) : nullptr;
+    if (!simulator) {
+        OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, QStringLiteral("Target System"),
+                                QStringLiteral("No target is connected"), missing + QLatin1Char('.'), OmbrelDialog::Ok);
+        return nullptr;
+    }
+    const int answer = OmbrelMessageBox::popup(
+        OmbrelMessageBox::Warning, this, QStringLiteral("Target System"), QStringLiteral("No target is connected"),
+        missing + QStringLiteral(".\n\nDebug on the ARM Simulator instead (it needs no hardware)?"), OmbrelDialog::Yes,
+        OmbrelDialog::No);
+    if (answer != OmbrelDialog::Yes)
+        return nullptr;
+    // Answered: the session that starts says what it does from here on.
+    if (OmbrelStatusBar *bar = ombrelStatusBar())
+        bar->removeMessage();
+    return simulator;
+}
+
 void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &configuration, int flags)
 {
     const targetsession::StartPlan plan = targetsession::startPlan(flags);
     const QString executable = buildSystem ? buildSystem->output(project, configuration, true) : QString();
     if (executable.isEmpty() && plan.load)
         throw HException("No executable to load");
+    // Without a target nothing could be debugged: say so before building, and offer the
+    // simulator.
+    TargetInterface *chosen = nullptr;
+    if (!m_target) {
+        chosen = targetWindow && !m_autoConnectTarget.isEmpty()
+                     ? targetWindow->getTargetInterfaceByName(m_autoConnectTarget)
+                     : nullptr;
+        if (!chosen && !(chosen = offerSimulator()))
+            return;
+    }
     if (!saveAll() || !continueToDebug(project, configuration))
         return;
 
     if (!m_target) {
-        TargetInterface *remembered = targetWindow && !m_autoConnectTarget.isEmpty()
-                                          ? targetWindow->getTargetInterfaceByName(m_autoConnectTarget)
-                                          : nullptr;
-        connectTargetInterface(remembered, true, project, configuration);
+        connectTargetInterface(chosen, true, project, configuration);
     } else {
         m_syncedProject = project;
         m_syncedConfiguration = configuration;

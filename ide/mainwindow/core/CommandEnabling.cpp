@@ -67,6 +67,9 @@ CommandStates debugCommands(const RunFacts &run, const TargetFacts &target)
     const bool idle = run.state == Idle;
     const bool reachable = target.connected || target.canAutoConnect;
     const bool canDebug = run.solution && idle && reachable && target.canLoad && target.canDebug;
+    // Without any target the start commands still come: they say what is missing and offer
+    // the simulator.
+    const bool startWithoutTarget = run.solution && idle && !reachable;
     const bool canExecute = run.solution && idle && reachable && target.canLoad && target.canExecute;
     const bool canVerify = run.solution && idle && target.connected && target.canVerify;
     const bool canAttach = run.solution && idle && reachable && target.canAttach;
@@ -74,8 +77,9 @@ CommandStates debugCommands(const RunFacts &run, const TargetFacts &target)
     const bool live = run.state == Running || stoppedState;
 
     CommandStates out;
-    addAll(out, {"BuildAndDebug", "DebugDownloadActive", "Debug.StartActive", "DebugStepIntoActive", "DebugResetActive"},
+    addAll(out, {"BuildAndDebug", "DebugDownloadActive", "DebugStepIntoActive", "DebugResetActive"},
            canDebug && run.activeLoadable);
+    add(out, "Debug.StartActive", (canDebug || startWithoutTarget) && run.activeLoadable);
     addAll(out, {"BuildAndRun", "DebugExecuteActive"}, canExecute && run.activeLoadable);
     add(out, "DebugAttachActive", canAttach && run.activeLoadable);
     add(out, "DebugVerifyActive", canVerify && run.activeLoadable);
@@ -83,7 +87,7 @@ CommandStates debugCommands(const RunFacts &run, const TargetFacts &target)
     add(out, "DebugAttach", canAttach && run.selectedLoadable);
     add(out, "DebugExecute", canExecute && run.selectedLoadable);
     add(out, "DebugVerify", canVerify && run.selectedLoadable);
-    add(out, "Debug.Go", canDebug || stopped);
+    add(out, "Debug.Go", canDebug || (startWithoutTarget && run.activeLoadable) || stopped);
     add(out, "Debug.Stop", live);
     add(out, "Debug.Break", run.state == Running || (stoppedState && run.autoStep));
     add(out, "Debug.AutoStep", stoppedState);

@@ -98,7 +98,9 @@ TEST(CommandEnabling, DebugCommandsFollowStateSolutionTargetAndCallStack)
         {"idle, target cannot load", run(Idle, true),
          [] { TargetFacts t = fullTarget(); t.canLoad = false; return t; }(),
          names({"DebugAttachActive", "DebugAttach", "DebugVerifyActive", "DebugVerify", "DebugLocateMemory"})},
-        {"idle without any target", run(Idle, true), TargetFacts{}, {}},
+        // No target at all: starting says so and offers the simulator.
+        {"idle without any target", run(Idle, true), TargetFacts{}, names({"Debug.StartActive", "Debug.Go"})},
+        {"idle without any target, nothing loadable", run(Idle, true, false, 0, -1, false, false), TargetFacts{}, {}},
         {"building", run(Building, true), fullTarget(), names({"DebugLocateMemory"})},
         {"unset", run(Unset, true), fullTarget(), names({"DebugLocateMemory"})},
         {"running", run(Running, true, false, 5, 2), fullTarget(),
