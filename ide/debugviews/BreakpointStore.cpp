@@ -411,6 +411,10 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
                         row->reason = e.message();
                         row->breakpoint = nullptr;
                         failed = true;
+                        // The hardware's refusal is news to the user: the row stays, not planted
+                        // (its Info says why), and the status bar says so at once.
+                        if (row->reason.startsWith(QLatin1String("no hardware breakpoint left")))
+                            host()->showError(QStringLiteral("%1: %2").arg(row->title(), row->reason));
                     }
                 }
                 if (!failed)
