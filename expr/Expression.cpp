@@ -118,6 +118,33 @@ QString BinaryExpression::dump() const
         + m_right->dump() + QLatin1Char(')');
 }
 
+namespace {
+
+// The plain rules' one conversion: of a signed and an unsigned integer of 8 bytes (the plain
+// evaluator's literals) both are unsigned, as C has it for one rank. Objects are left alone.
+void plainSignedness(ExpressionType &l, ExpressionType &r)
+{
+    const auto type = [](const ExpressionType &v) { return v.getType(); };
+    const bool mixed = (type(l) == ExpressionType::Integer && type(r) == ExpressionType::UInteger)
+                       || (type(l) == ExpressionType::UInteger && type(r) == ExpressionType::Integer);
+    if (!mixed || l.getSizeInBytes() != 8 || r.getSizeInBytes() != 8)
+        return;
+    for (ExpressionType *v : {&l, &r})
+        if (v->getType() == ExpressionType::Integer)
+            *v = ExpressionType(static_cast<unsigned long long>(v->getInteger()), 8u);
+}
+
+// A shift's count of the plain rules: an unsigned one (5u) counts as the signed number of it.
+ExpressionType plainShiftCount(ExpressionType count)
+{
+    if (count.getType() == ExpressionType::UInteger)
+        return ExpressionType(static_cast<long long>(count.getUInteger() & 0x7FFFFFFFFFFFFFFFull),
+                              unsigned(count.getSizeInBytes()));
+    return count;
+}
+
+} // namespace
+
 // The right operand is evaluated before the left one.
 #define DRAVO_BINARY_EVALUATE(Name, op, conversion)                                        \
     ExpressionType Name::evaluate() const                                                  \
@@ -126,6 +153,8 @@ QString BinaryExpression::dump() const
         ExpressionType l = m_left->evaluate();                                             \
         if (cConversions)                                                                  \
             ExpressionType::usualConversions(l, r, conversion);                            \
+        else                                                                               \
+            plainSignedness(l, r);                                                         \
         return l op std::move(r);                                                          \
     }
 
@@ -151,7 +180,7 @@ DRAVO_BINARY_EVALUATE(GeExpression, >=, ExpressionType::Conversion::Relation)
         ExpressionType r = m_right->evaluate();                                            \
         ExpressionType l = m_left->evaluate();                                             \
         if (!cConversions)                                                                 \
-            return l op std::move(r);                                                      \
+            return l op plainShiftCount(std::move(r));                                     \
         ExpressionType::usualConversions(l, r, ExpressionType::Conversion::Shift);         \
         return ExpressionType::shiftAsC(leftShift, l, r);                                  \
     }

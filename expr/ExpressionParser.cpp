@@ -83,6 +83,15 @@ ExpressionType cIntegerLiteral(const QString &text, uint64_t value)
     return ExpressionType(static_cast<unsigned long long>(value), 8u);
 }
 
+// An integer literal of the plain evaluator: 8 bytes, unsigned with a u suffix as C makes it
+// (10u, 0x1llu), else signed (a value past the signed range keeps its bits).
+ExpressionType plainIntegerLiteral(const QString &text, uint64_t value)
+{
+    if (text.contains(QLatin1Char('u'), Qt::CaseInsensitive))
+        return ExpressionType(static_cast<unsigned long long>(value), 8u);
+    return ExpressionType(static_cast<long long>(value), 8u);
+}
+
 ExpressionPtr integerOne()
 {
     return std::make_unique<IntegerConstantExpression>(ExpressionType(1LL, 8u));
@@ -303,16 +312,11 @@ ExpressionPtr ExpressionParser::unary()
     ExpressionPtr result;
     switch (lexer->currentToken) {
     case Tok::Decimal:
-        result = std::make_unique<IntegerConstantExpression>(
-            usesCConversions() ? cIntegerLiteral(lexer->currentText, lexer->uintTok())
-                               : ExpressionType(static_cast<long long>(lexer->intTok()), 8u));
-        lexer->gettok();
-        break;
     case Tok::Hex:
     case Tok::Binary:
         result = std::make_unique<IntegerConstantExpression>(
             usesCConversions() ? cIntegerLiteral(lexer->currentText, lexer->uintTok())
-                               : ExpressionType(static_cast<long long>(lexer->uintTok()), 8u));
+                               : plainIntegerLiteral(lexer->currentText, lexer->uintTok()));
         lexer->gettok();
         break;
     case Tok::Float:

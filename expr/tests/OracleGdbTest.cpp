@@ -40,7 +40,9 @@ struct Node {
 class Generator
 {
 public:
-    explicit Generator(uint64_t seed) : m_rng(seed) {}
+    // suffixed: every literal carries a suffix that makes it 8 bytes in C on a 64-bit host (l,
+    // ll, ul, llu...), spelt the same for gdb, the signed ones within the signed range.
+    explicit Generator(uint64_t seed, bool suffixed = false) : m_rng(seed), m_suffixed(suffixed) {}
 
     Node expression(int depth)
     {
@@ -52,6 +54,14 @@ public:
         default:
             return binary(depth);
         }
+    }
+
+    // Two integer expressions compared (<, <=, >, >=, ==, !=).
+    Node comparison(int depth)
+    {
+        static const char *const ops[] = {"<", "<=", ">", ">=", "==", "!="};
+        Node l = integerNode(depth), r = integerNode(depth);
+        return make(std::move(l), ops[pick(6)], std::move(r));
     }
 
 private:
@@ -97,8 +107,26 @@ private:
             text = v == 0 ? "0" : buf;
             break;
         }
-        n.ours = text;
-        n.c = "(long long)" + text;
+        if (m_suffixed) {
+            static const char *const suffixes[] = {"l", "L", "ll", "LL", "ul", "lu", "uL", "Lu", "UL", "LU",
+                                                   "ull", "llu", "ULL", "LLU", "uLL", "LLu"};
+            const std::string suffix = suffixes[pick(16)];
+            if (suffix.find_first_of("uU") == std::string::npos && v > uint64_t(INT64_MAX)) {
+                v &= uint64_t(INT64_MAX); // a signed literal within the signed range, in its base
+                if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
+                    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
+                    text = buf;
+                } else {
+                    text = std::to_string(v);
+                }
+            }
+            text += suffix;
+            n.ours = text;
+            n.c = text;
+        } else {
+            n.ours = text;
+            n.c = "(long long)" + text;
+        }
         n.value = static_cast<int64_t>(v);
         return n;
     }
@@ -126,8 +154,10 @@ private:
     Node unary(int depth)
     {
         static const char *const ops[] = {"-", "~", "!"};
-        const std::string op = ops[pick(3)];
-        Node operand = op == "~" ? integerNode(depth - 1) : expression(depth - 1);
+        // With suffixed literals the operands stay integers (C's int results of !, && and ||
+        // mix with the 8-byte types by rules of their own, which ours do not share).
+        const std::string op = ops[pick(m_suffixed ? 2 : 3)];
+        Node operand = op == "~" || m_suffixed ? integerNode(depth - 1) : expression(depth - 1);
         if (operand.level < 10 || (op == "-" && operand.ours[0] == '-'))
             operand = wrap(operand);
         Node n;
@@ -192,7 +222,7 @@ private:
             // Our && and || keep an integer left operand's kind; comparisons give booleans.
             n.isBool = (op != "&&" && op != "||") || l.isBool;
             // C gives these an int; widen it so that a shift of the result is 64-bit, as ours.
-            n.c = "(long long)(" + n.c + ")";
+            n.c = (m_suffixed ? "(long)(" : "(long long)(") + n.c + ")";
         }
         return n;
     }
@@ -203,13 +233,13 @@ private:
     {
         static const char *const ops[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>",
                                           "==", "!=", "<", "<=", ">", ">=", "&&", "||"};
-        const std::string op = ops[pick(18)];
+        const std::string op = ops[pick(m_suffixed ? 10 : 18)];
         if (op == "<<" || op == ">>") {
             Node l = integerNode(depth - 1);
             Node count = integerNode(depth - 1);
             Node mask;
-            mask.ours = "63";
-            mask.c = "(long long)63";
+            mask.ours = m_suffixed ? "63l" : "63";
+            mask.c = m_suffixed ? "63l" : "(long long)63";
             mask.value = 63;
             return make(std::move(l), op, make(std::move(count), "&", std::move(mask)));
         }
@@ -230,20 +260,22 @@ private:
     }
 
     std::mt19937_64 m_rng;
+    bool m_suffixed;
 };
 
-std::vector<Node> generate(int count)
+std::vector<Node> generate(int count, bool suffixed = false)
 {
-    Generator generator(20261221);
+    Generator generator(suffixed ? 20270101 : 20261221, suffixed);
     std::vector<Node> out;
     while (int(out.size()) < count)
-        out.push_back(generator.expression(4));
+        out.push_back(suffixed && out.size() % 3 == 2 ? generator.comparison(3) : generator.expression(4));
     return out;
 }
 
 // Runs "print" of each expression through gdb, a few hundred per run; the values by index,
 // or the error text gdb printed for it.
-std::vector<std::string> gdbValues(const std::vector<std::string> &expressions, const QString &format)
+std::vector<std::string> gdbValues(const std::vector<std::string> &expressions, const QString &format,
+                                   const QString &architecture = QString())
 {
     std::vector<std::string> values(expressions.size());
     const size_t perRun = 400;
@@ -251,6 +283,8 @@ std::vector<std::string> gdbValues(const std::vector<std::string> &expressions, 
     for (size_t first = 0; first < expressions.size(); first += perRun) {
         QStringList args{QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-ex"),
                          QStringLiteral("set language c")};
+        if (!architecture.isEmpty())
+            args << QStringLiteral("-ex") << QStringLiteral("set architecture ") + architecture;
         const size_t end = std::min(expressions.size(), first + perRun);
         for (size_t i = first; i < end; ++i) {
             args << QStringLiteral("-ex") << QStringLiteral("echo @%1@").arg(i);
@@ -271,6 +305,8 @@ std::string ours(const std::string &text)
 {
     try {
         const ExpressionType v = SimpleExpressionParser::instance()->parseAndEvaluate(text.c_str(), nullptr);
+        if (v.getType() == ExpressionType::UInteger)
+            return std::to_string(v.getUInteger());
         if (v.getType() != ExpressionType::Integer && v.getType() != ExpressionType::Boolean)
             return std::string("kind ") + v.TypeToString(false);
         return std::to_string(v.getInteger());
@@ -298,6 +334,43 @@ TEST(OracleGdb, GeneratedIntegerExpressionsMatchGdb)
                           << expected[i] << "' for " << nodes[i].c;
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Literals with C's suffixes (l, ll, ul, lu, llu, LU...: 8 bytes on the 64-bit host gdb runs
+// on): an unsigned one makes the operation unsigned, as C's usual arithmetic conversions do
+// ("0x1llu > -4294967296" is 0, "021lu % 01070435357ll | ~0x80l" 18446744073709551487): the
+// issue's rows and 1,000 generated expressions of such literals (integers throughout, compared
+// at the top now and then). Where a divisor turns out 0 under the unsigned rules, both refuse.
+TEST(OracleGdb, SuffixedLiteralsMatchGdb)
+{
+    if (findTool(QStringLiteral("gdb")).isEmpty())
+        DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    std::vector<Node> nodes = generate(1000, true);
+    for (const char *text : {"0x1llu > -4294967296", "021lu % 01070435357ll | ~0x80l", "1lu - 2", "-1 < 1ul",
+                             "5llu / -1l", "-7l % 3ul", "~0ul >> 60", "0x8000000000000000ul / 3l",
+                             "-1l / 2ul", "-1l % 7ul", "3ul - 5l", "-2l * 3ul", "2ul << 62l", "-8l >> 1ul",
+                             "10ull - 11ll", "1ll - 2llu", "-1L == 0xFFFFFFFFFFFFFFFFul", "-3l <= 2uL",
+                             "7LU ^ -1l", "12lu & -4l", "5lu | -8ll", "-5 < 3ULL", "-5l > 3LLU"}) {
+        Node n;
+        n.ours = n.c = text;
+        nodes.push_back(n);
+    }
+    std::vector<std::string> texts;
+    for (const Node &n : nodes)
+        texts.push_back(n.c);
+    // The 64-bit host's C types (long of 8 bytes), whatever gdb's default architecture is.
+    const std::vector<std::string> expected = gdbValues(texts, QString(), QStringLiteral("i386:x86-64"));
+    int mismatches = 0, compared = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const std::string got = ours(nodes[i].ours);
+        if (expected[i].empty() && got.rfind("error: ", 0) == 0)
+            continue; // both refuse it (a division by zero)
+        ++compared;
+        if (got != expected[i] && ++mismatches <= 10)
+            ADD_FAILURE() << "#" << i << ": " << nodes[i].ours << "\n  ours " << got << ", gdb '" << expected[i] << "'";
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(compared, 900);
 }
 
 TEST(OracleGdb, GeneratedIntegerExpressionsMatchGccFolding)
