@@ -68,10 +68,10 @@ public:
             m_text.append(size_t(depth) * 2, ' ');
     }
     // "%x" / "%X"; with digits, at least that many ("%02x").
-    void hex(unsigned value, bool upper = false, int digits = 1)
+    void hex(uint64_t value, bool upper = false, int digits = 1)
     {
         const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-        char b[8];
+        char b[16];
         int n = 0;
         do {
             b[n++] = set[value & 0xF];
@@ -82,10 +82,10 @@ public:
         while (n)
             m_text += b[--n];
     }
-    // "%d".
-    void decimal(int value)
+    // "%d" ("%lld" for the 64 bits of DW_FORM_sdata).
+    void decimal(int64_t value)
     {
-        char b[16];
+        char b[24];
         const auto end = std::to_chars(b, b + sizeof b, value).ptr;
         m_text.append(b, size_t(end - b));
     }
@@ -115,15 +115,17 @@ void listAttribute(ListingText &t, const DwarfAttributeValue &v)
     t.put(' ');
     t.put(DW_FORM_toString(v.form));
     t.put(' ');
+    // DW_FORM_udata and DW_FORM_sdata hold 64 bits (clang writes a double constant's bits so).
+    const bool wide = v.form == DW_FORM_udata || v.form == DW_FORM_sdata;
     switch (v.kind) {
     case DwarfAttributeValue::Constant:
     case DwarfAttributeValue::Reference:
         t.put("0x");
-        t.hex(v.value);
+        t.hex(wide && v.kind == DwarfAttributeValue::Constant ? v.wide : uint64_t(v.value));
         t.put(' ');
         break;
     case DwarfAttributeValue::Signed:
-        t.decimal(int(v.value));
+        t.decimal(wide ? int64_t(v.wide) : int64_t(int(v.value)));
         t.put(' ');
         break;
     case DwarfAttributeValue::Block:

@@ -300,7 +300,17 @@ QString number(const QString &text)
 {
     bool ok = false;
     const qulonglong n = text.startsWith("0x") ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok);
+    if (!ok && text.startsWith('-')) {
+        const qlonglong negative = text.toLongLong(&ok);
+        return ok ? QString::number(negative) : QString();
+    }
     return ok ? QString::number(n) : QString();
+}
+
+// The forms whose numbers both listings show: the data forms and the LEB128 ones (64 bits).
+bool isNumberForm(const QString &form)
+{
+    return form.startsWith("DW_FORM_data") || form == "DW_FORM_udata" || form == "DW_FORM_sdata";
 }
 
 QStringList llvmEntries(const QString &file)
@@ -326,7 +336,7 @@ QStringList llvmEntries(const QString &file)
         QString row = m.captured(1) + ' ' + form;
         if (isTextForm(form) && value.startsWith('"') && value.endsWith('"'))
             row += " = " + value.mid(1, value.size() - 2);
-        else if (form.startsWith("DW_FORM_data") && !number(value).isEmpty())
+        else if (isNumberForm(form) && !number(value).isEmpty())
             row += " = " + number(value);
         rows << row;
     }
@@ -389,7 +399,7 @@ QStringList ourEntries(const QByteArray &dumpText)
         QString row = name(m.captured(1)) + ' ' + form;
         if (isTextForm(form))
             row += " = " + value;
-        else if (form.startsWith("DW_FORM_data") && !number(value.section(' ', 0, 0)).isEmpty())
+        else if (isNumberForm(form) && !number(value.section(' ', 0, 0)).isEmpty())
             row += " = " + number(value.section(' ', 0, 0));
         rows << row;
     }
@@ -413,6 +423,31 @@ TEST_P(DumpFixtureTest, DwarfEntriesAreThoseOfLlvmDwarfdump)
         ASSERT_EQ(mine, theirs[i]) << "row " << i;
     }
     EXPECT_EQ(ours.size(), theirs.size());
+}
+
+// clang's double constant kept only in the debug information, its 64 bits as DW_FORM_udata
+// (0x3FE0000000000000 for 0.5), and its signed constants as DW_FORM_sdata: the listing's values
+// are llvm-dwarfdump's.
+TEST(DumpProgram, SixtyFourBitConstantsAreThoseOfLlvmDwarfdump)
+{
+    fixtures::Fixture f;
+    f.name = QStringLiteral("dump-clang-constants");
+    f.sources = {QStringLiteral("gdbset/gdbset.c")};
+    f.compiler = QStringLiteral("clang");
+    f.flags = {"--target=thumbv7m-none-eabi", "-O2", "-gdwarf-4"};
+    f.kind = fixtures::Kind::Object;
+    const QString file = fixtures::build(f);
+    ASSERT_FALSE(file.isEmpty());
+    const QStringList theirs = llvmEntries(file);
+    ASSERT_TRUE(theirs.contains("DW_AT_const_value DW_FORM_udata = 4602678819172646912")) << theirs.join('\n').toStdString();
+    const fixtures::Run r = dump({"-dwarf", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList ours = ourEntries(r.out);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        const QString mine = theirs[i].contains(" = ") ? ours[i] : ours[i].section(" = ", 0, 0);
+        EXPECT_EQ(mine, theirs[i]) << "row " << i;
+    }
 }
 
 // Instruction texts of both disassemblers brought to one form by the normaliser of the
