@@ -295,8 +295,12 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
                 try {
                     debugger->setBreakpoint(ExpressionContext{}, initial, QString(), 0, true, true, QString(),
                                             QString());
-                } catch (const DebuggerBreakpointFailure &) {
+                } catch (const DebuggerBreakpointFailure &e) {
                     // No such function in this program: start without the initial breakpoint.
+                    // The hardware's comparators all taken (by the user's breakpoints): say
+                    // why the start does not stop there.
+                    if (e.message().startsWith(QLatin1String("no hardware breakpoint left")))
+                        showError(QStringLiteral("Not stopping at %1: %2").arg(initial, e.message()));
                 }
             }
         }

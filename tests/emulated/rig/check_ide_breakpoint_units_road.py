@@ -12,7 +12,11 @@ the steps its unit). F9 on line 7 takes
 the second unit; F9 on line 2 is refused: the IDE goes on (no crash), the status bar says "no
 hardware breakpoint left: 2 in use" and the Breakpoints window still lists the row. With the
 breakpoints removed by F9, Go (F5) runs the program to its end, and the exit is caught: "Program
-exited with status 0" in the status bar, no session left. Screenshots go into the work dir.
+exited with status 0" in the status bar, no session left. Then the same board with a memory map
+that has RAM under the program and the vectors: two breakpoints set before Start Debugging, the
+start still stops in main, Go stops at line 6 (twice: it is the loop's) and, without it, at
+line 7, and the exit is caught once they are removed.
+Screenshots go into the work dir.
 
     check_ide_breakpoint_units_road.py <dravoombrel> <source dir> <work dir>
 """
@@ -158,4 +162,52 @@ if stops[-1]:
     if ended:
         r.check("(Running)" not in title(ended) and "(Stopped)" not in title(ended),
                 f"a session is left after the exit: {title(ended)}")
+ide.exit()
+
+# The same board with a memory map that has RAM where the program and the vectors are: two
+# breakpoints set before debugging (software ones, which share one unit, as the exit's catch at
+# the SWI vector does), and the start still stops in main; Go stops at each, and with them
+# removed the program's exit is caught.
+with open(os.path.join(project, "ram.xml"), "w") as f:
+    f.write('<!DOCTYPE Board_Memory_Definition_File>\n<Root name="ARM7TDMI board, all RAM">\n'
+            '  <MemorySegment name="SRAM" start="0x00000000" size="0x10000" access="Read/Write"/>\n</Root>\n')
+mapped = os.path.join(project, "mapped.wzp")
+with open(solution) as f:
+    text = f.read()
+with open(mapped, "w") as f:
+    f.write(text.replace('<solution Name="arm7"', '<solution Name="mapped"').replace('arm_core_type="ARM7TDMI"/>',
+                         'arm_core_type="ARM7TDMI" linker_memory_map_file="$(ProjectDir)/ram.xml"/>'))
+ide = r.start_ide(mapped, env={"LD_PRELOAD": (first + " " + rig).strip(), "DRAVO_EMULATED_RIG": "ft2232-arm7"})
+text = ide.dump()
+target = next((at for cells, at in road.rows(text, "Targets") if cells[0] == "Generic FT2232"), None)
+if r.check(target, "the Targets window lists no Generic FT2232 (mapped board)"):
+    road.click(*target, repeat=2)
+    ide.wait_for("the FT2232 target to connect (mapped board)",
+                 lambda t: 'Connected target interface "Generic FT2232"' in road.status(t), 60)
+    ide.open_file(counter_c)
+    for line in (6, 7):
+        toggle(line)
+        ide.wait_for(f"the breakpoint on line {line}", lambda t: line in editor(t).get("breakpoints", []), 20)
+    ide.activate()
+    ide.menu("Debug", "Start Debugging")
+    at = wait_stop("two breakpoints set before the start: the stop in main", 5)
+    r.screenshot("mapped-stopped-in-main")
+    # Line 6 is the loop's: Go stops there again; without it, Go stops at line 7 after the loop.
+    for line in (6, 6, 7):
+        if not at:
+            break
+        if line == 7:
+            toggle(6)
+            ide.wait_for("line 6's breakpoint gone", lambda t: t if editor(t).get("breakpoints") == [7] else None, 20)
+        ide.activate()
+        road.key("F5")
+        at = wait_stop(f"Go to the breakpoint on line {line}", line, 30)
+    if at:
+        toggle(7)
+        ide.wait_for("no breakpoint left", lambda t: t if not editor(t).get("breakpoints") else None, 20)
+        ide.activate()
+        road.key("F5")
+        ended = ide.wait_for("the program's exit (mapped board)",
+                             lambda t: t if "Program exited with status 0" in road.status(t) else None, 60)
+        r.screenshot("mapped-exited")
 r.finish()
