@@ -26,6 +26,21 @@ QString program(const QString &name)
     return fixtures::build(f);
 }
 
+QString veneerProgram()
+{
+    fixtures::Fixture f;
+    f.name = QStringLiteral("debugviews-veneer");
+    f.sources = {QStringLiteral("session/veneer.c"), QStringLiteral("session/arm7_vectors.S")};
+    f.flags = {"-mcpu=arm7tdmi", "-marm", "-mthumb-interwork", "-O0", "-g", "-nostartfiles"};
+    f.linkFlags = {"-T", QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/arm7.ld")};
+    return fixtures::build(f);
+}
+
+QString veneerSource()
+{
+    return QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/veneer.c");
+}
+
 int lineOf(const QString &name, const QString &marker)
 {
     return session::lineIn(source(name), marker);

@@ -17,6 +17,10 @@ namespace views {
 QString program(const QString &name);
 QString source(const QString &name);
 int lineOf(const QString &name, const QString &marker);
+// The debugger's ARM7TDMI program whose ARM code calls Thumb functions through the linker's
+// interworking veneers (debugger/tests/data/session/veneer.c); empty when the build failed.
+QString veneerProgram();
+QString veneerSource();
 
 // The debugger on the simulator, stopped at the n-th arrival (1 first) at the marked line of
 // the program, with a host that reports it stopped with frame 0 selected.
