@@ -1,54 +1,61 @@
-// Typing at the end of a 200,000-line (10 MB) C file in the IDE editor as the IDE ships it
-// (code completion on, the real clang library, colouring by the C parser of the editor's
-// language settings), beside a plain QPlainTextEdit on the same file and the same keys, offscreen.
-// The keys come at a typist's pace (one every 60 ms) after the first completion has parsed the
-// file. Each key is followed by the event loop's own work, the repaint the key asked for
-// included, as in the IDE (no forced repaint of the whole widget). Figures per key:
-// - key_gui_ms: GUI-thread CPU time of the key's handling up to its repaint (goal 2 ms);
-// - key_e2e_ms: wall time from the key to the repainted editor (goal 16 ms);
-// - paints_per_key, painted_kpx_per_key: paint events of the widget and its children per key
-//   and the thousands of pixels they covered (a key that repainted nothing would make the
-//   two figures above meaningless);
-// - gui_ms: all GUI-thread CPU time of the typing, the waits between keys included, per key;
-// - cpu_ms: the process's CPU time (the completion worker included) from the first key until
-//   the completion after the last key has ended, per key; cpu_typing_ms: the same up to the
-//   last key;
-// - rss_typing_growth_MB: resident memory after the last key less before the first (goal: flat);
-//   rss_growth_MB: the same once the completion after the last key has ended.
-// The same editor with completion off shows the editor's own share; short lines ended by line
-// feeds (each scrolling the window at its bottom) show the scrolling keys.
-#include "foundation/UserData.h"
+// Typing at the end of a 200,000-line (10 MB) C file in the IDE's main window as the user has it:
+// the whole IDE built as the program builds it (settings, parts, tool windows, the ARM project
+// system), a solution whose project holds the file, the file opened in the window's editor,
+// code completion on as shipped, on a real X display (the benchmark starts a virtual one with a
+// window manager when there is none). Beside it, in the same run and on the same display, a
+// plain QPlainTextEdit on the same file and the same keys: the anchor.
+//
+// The keys come at a typist's pace (one every 60 ms) in three runs, each followed by a pause in
+// which the user waits for the completion popup: the first keys right after the file opened
+// (the completion's first parse of the file starts there), then the popup filtered as the user
+// types on. Figures:
+// - key_gui_median_ms, key_gui_max_ms, key_gui_mean_ms: GUI-thread CPU time of each key's
+//   handling up to its repaint (goal: at most 1.5x the anchor's median);
+// - stall_max_ms: the longest time the GUI thread did not get back to its event loop, over the
+//   whole session (keys and pauses, the popup's opening included; goal 16 ms), measured by a
+//   1 ms heartbeat timer; pause_stall_max_ms: the same within the pauses only;
+// - popup_rows: the rows the popup offered at the last pause (0 for the anchor);
+// - first_parse_s: from the first key until the first popup was shown;
+// - rss_MB: resident memory before the first key; rss_after_first_parse_MB: growth up to the
+//   end of the first pause; rss_typing_growth_MB: growth from then to the end (goal: flat).
+//
+//     bench_ide_typing [--benchmark_filter=...]
+#include "foundation/QTxHost.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/clang/CodeCompletionThread.h"
-#include "ide/langs/CodeEditLanguages.h"
+#include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/startup/IdeStartup.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 
-#include "bench/BenchGuiMain.h"
-
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int keyInterval = 60; // ms between keys
-const QString typed = QStringLiteral("int value_a = table_5[1] + function_6(2, 3) * table_10[2] - "
-                                     "function_11(table_15[3], 7) + table_20[0] / 5;");
-// Short lines ended by line feeds: at the bottom of the window each line feed scrolls it.
-const QString typedLines = QStringLiteral("int a = table_5[1];\nint b = a * 2;\nint c = b - a;\nint d = c / 3;\n"
-                                          "int e = d + 1;\nint f = e;\n");
+// What the user types, each run followed by a pause for the popup.
+const QStringList typedRuns = {
+    QStringLiteral("int value_a = tab"),
+    QStringLiteral("le_5[1] + func"),
+    QStringLiteral("tion_6(2, 3) * table_10[2] - function_11(table_15[3], 7) + table_20[0] / 5;\nint b = fun"),
+};
 
 QTemporaryDir &scratch()
 {
@@ -56,28 +63,21 @@ QTemporaryDir &scratch()
     return dir;
 }
 
-// 200,000 lines of valid C, about 52 bytes each: 10 MB.
-const QString &bigFile()
+// 200,000 lines of valid C, about 52 bytes each: 10 MB, 40,000 functions.
+QByteArray bigText()
 {
-    static const QString path = [] {
-        QByteArray text;
-        text.reserve(10'600'000);
-        for (int i = 0; i < 200000; ++i) {
-            switch (i % 5) {
-            case 0: text += "static int table_" + QByteArray::number(i) + "[4] = {1, 2, 3, 4}; /* row data */\n"; break;
-            case 1: text += "int function_" + QByteArray::number(i) + "(int a, int b) /* two ints in */\n"; break;
-            case 2: text += "{   /* the body adds the table and the arguments */\n"; break;
-            case 3: text += "    return a + b * table_" + QByteArray::number(i - 3) + "[a & 3]; /* sum */\n"; break;
-            default: text += "}   /* end of the function body, then a blank */\n"; break;
-            }
+    QByteArray text;
+    text.reserve(10'600'000);
+    for (int i = 0; i < 200000; ++i) {
+        switch (i % 5) {
+        case 0: text += "static int table_" + QByteArray::number(i) + "[4] = {1, 2, 3, 4}; /* row data */\n"; break;
+        case 1: text += "int function_" + QByteArray::number(i) + "(int a, int b) /* two ints in */\n"; break;
+        case 2: text += "{   /* the body adds the table and the arguments */\n"; break;
+        case 3: text += "    return a + b * table_" + QByteArray::number(i - 3) + "[a & 3]; /* sum */\n"; break;
+        default: text += "}   /* end of the function body, then a blank */\n"; break;
         }
-        const QString p = scratch().filePath(QStringLiteral("big.c"));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return p;
-    }();
-    return path;
+    }
+    return text;
 }
 
 double cpuMilliseconds(clockid_t clock)
@@ -96,206 +96,261 @@ double residentMegabytes()
     return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-struct Figures {
-    double keyGui = 0, keyGuiMax = 0, keyE2e = 0, keyE2eMax = 0, gui = 0, cpu = 0, cpuTyping = 0, rssBefore = 0, rssTyping = 0,
-           rssGrowth = 0, paints = 0, paintedPixels = 0;
-};
-
-// Counts the paint events of a widget and its children and the pixels they cover.
-class PaintCounter : public QObject
+// The longest time between two turns of the event loop: a 1 ms timer notes the gaps between its
+// timeouts.
+class Heartbeat
 {
 public:
-    explicit PaintCounter(QWidget &w)
+    Heartbeat()
     {
-        w.installEventFilter(this);
-        for (QWidget *child : w.findChildren<QWidget *>())
-            child->installEventFilter(this);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            const double now = double(m_clock.nsecsElapsed()) / 1e6;
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
     }
-    bool eventFilter(QObject *, QEvent *e) override
+    void start()
     {
-        if (e->type() == QEvent::Paint) {
-            ++paints;
-            for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
-                pixels += double(r.width()) * r.height();
-        }
-        return false;
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
     }
-    double paints = 0, pixels = 0;
+    // The longest gap since start (the one still open included), less the timer's own interval.
+    double longest() const
+    {
+        const double now = double(m_clock.nsecsElapsed()) / 1e6;
+        return std::max(0.0, std::max(m_longest, now - m_last) - 1.0);
+    }
+    void stop() { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0, m_longest = 0;
 };
 
-// Types the keys into the widget at the pace; settle() returns once the work the keys started
-// has ended.
-Figures typeKeys(QWidget &w, const QString &keys, const std::function<void()> &settle)
+struct Figures {
+    std::vector<double> keyGui;
+    double stallMax = 0, pauseStallMax = 0, firstParse = -1, rssBefore = 0, rssAfterFirstParse = 0, rssEnd = 0;
+    int popupRows = 0;
+};
+
+// Types the runs into the widget at the pace; after each, pause() runs the event loop as long as
+// the user waits.
+Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
 {
     Figures f;
-    PaintCounter painted(w);
     f.rssBefore = residentMegabytes();
-    const double gui0 = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID), cpu0 = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
-    for (const QChar c : keys) {
-        QElapsedTimer wall;
-        wall.start();
-        const double g = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-        const double paints0 = painted.paints, pixels0 = painted.pixels;
-        if (c == QLatin1Char('\n'))
-            QTest::keyClick(&w, Qt::Key_Return);
-        else
-            QTest::keyClick(&w, c.toLatin1());
-        QCoreApplication::processEvents();
-        // The repaint requests the handling posted, delivered as the event loop delivers them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        const double keyGui = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - g;
-        const double e2e = double(wall.nsecsElapsed()) / 1e6;
-        f.paints += painted.paints - paints0;
-        f.paintedPixels += painted.pixels - pixels0;
-        f.keyGui += keyGui;
-        f.keyE2e += e2e;
-        f.keyGuiMax = std::max(f.keyGuiMax, keyGui);
-        f.keyE2eMax = std::max(f.keyE2eMax, e2e);
-        QTest::qWait(std::max(0, keyInterval - int(wall.elapsed())));
+    Heartbeat beat;
+    for (int run = 0; run < typedRuns.size(); ++run) {
+        for (const QChar c : typedRuns.at(run)) {
+            QElapsedTimer wall;
+            wall.start();
+            beat.start();
+            const double g = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(&w, Qt::Key_Return);
+            else
+                QTest::keyClick(&w, c.toLatin1());
+            QCoreApplication::processEvents();
+            // The repaint requests the handling posted, delivered as the event loop delivers them.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            f.keyGui.push_back(cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - g);
+            QTest::qWait(std::max(0, keyInterval - int(wall.elapsed())));
+            f.stallMax = std::max(f.stallMax, beat.longest());
+        }
+        beat.start();
+        pause(f, run);
+        const double paused = beat.longest();
+        f.pauseStallMax = std::max(f.pauseStallMax, paused);
+        f.stallMax = std::max(f.stallMax, paused);
+        if (run == 0)
+            f.rssAfterFirstParse = residentMegabytes();
     }
-    f.rssTyping = residentMegabytes() - f.rssBefore;
-    f.paints /= double(keys.size());
-    f.paintedPixels /= double(keys.size()) * 1e3;
-    f.cpuTyping = (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / double(keys.size());
-    settle();
-    const double n = double(keys.size());
-    f.gui = (cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - gui0) / n;
-    f.cpu = (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / n;
-    f.keyGui /= n;
-    f.keyE2e /= n;
-    f.rssGrowth = residentMegabytes() - f.rssBefore;
+    beat.stop();
+    f.rssEnd = residentMegabytes();
     return f;
 }
 
-void report(benchmark::State &state, const Figures &f)
+void report(benchmark::State &state, Figures f)
 {
-    state.counters["key_gui_ms"] = f.keyGui;
-    state.counters["key_gui_max_ms"] = f.keyGuiMax;
-    state.counters["key_e2e_ms"] = f.keyE2e;
-    state.counters["key_e2e_max_ms"] = f.keyE2eMax;
-    state.counters["gui_ms"] = f.gui;
-    state.counters["cpu_ms"] = f.cpu;
-    state.counters["cpu_typing_ms"] = f.cpuTyping;
+    std::vector<double> keys = f.keyGui;
+    std::sort(keys.begin(), keys.end());
+    double sum = 0;
+    for (double k : keys)
+        sum += k;
+    state.counters["keys"] = double(keys.size());
+    state.counters["key_gui_median_ms"] = keys.empty() ? 0 : keys[keys.size() / 2];
+    state.counters["key_gui_max_ms"] = keys.empty() ? 0 : keys.back();
+    state.counters["key_gui_mean_ms"] = keys.empty() ? 0 : sum / double(keys.size());
+    state.counters["stall_max_ms"] = f.stallMax;
+    state.counters["pause_stall_max_ms"] = f.pauseStallMax;
+    state.counters["popup_rows"] = f.popupRows;
+    if (f.firstParse >= 0)
+        state.counters["first_parse_s"] = f.firstParse;
     state.counters["rss_MB"] = f.rssBefore;
-    state.counters["rss_typing_growth_MB"] = f.rssTyping;
-    state.counters["rss_growth_MB"] = f.rssGrowth;
-    state.counters["paints_per_key"] = f.paints;
-    state.counters["painted_kpx_per_key"] = f.paintedPixels;
+    state.counters["rss_after_first_parse_MB"] = f.rssAfterFirstParse - f.rssBefore;
+    state.counters["rss_typing_growth_MB"] = f.rssEnd - f.rssAfterFirstParse;
 }
 
-struct Environment {
-    Environment()
+// The IDE as the program builds it, once for the process, with a solution whose project holds
+// the files the benchmarks type in.
+struct Ide {
+    Ide()
     {
-        setRootUserDataDir(root.path());
-        environment = &settings;
-        settings.setSaveSettings(false);
-        settings.createEntries();
-        settings.textEditorCodeCompletion->setValue(true);
-        OmbrelCodeEdit::init();
-        // The parsers, checkers and spelling dictionary the main window registers at start-up:
-        // without them a .c file would be shown without colours.
-        static const bool registered = [] {
-            registerCodeEditLanguages();
-            return true;
-        }();
-        (void)registered;
+        const QString project = scratch().filePath(QStringLiteral("typing"));
+        QDir().mkpath(project);
+        QByteArray files;
+        for (int i = 0; i < 4; ++i)
+            files += "<file file_name=\"big" + QByteArray::number(i) + ".c\"/>";
+        QFile wzp(project + QStringLiteral("/typing.wzp"));
+        wzp.open(QIODevice::WriteOnly);
+        wzp.write("<!DOCTYPE DravoOmbrel_Project_File>\n<solution Name=\"typing\" target=\"8\" version=\"2\">\n"
+                  "  <configuration Name=\"THUMB Debug\"/>\n  <project Name=\"typing\">\n"
+                  "    <configuration Name=\"Common\" arm_architecture=\"v7M\" arm_core_type=\"Cortex-M3\" "
+                  "project_type=\"Executable\"/>\n    "
+                  + files + "\n  </project>\n</solution>\n");
+        wzp.close();
+        const QByteArray text = bigText();
+        for (int i = 0; i < 4; ++i) {
+            QFile f(project + QStringLiteral("/big%1.c").arg(i));
+            f.open(QIODevice::WriteOnly);
+            f.write(text);
+        }
+        QTx::setApplicationPath(DRAVO_BINARY_DIR "/bin/dravoombrel", 1);
+        static QByteArray words[] = {"dravoombrel", "-rootuserdir", scratch().filePath(QStringLiteral("user")).toLocal8Bit(),
+                                     "-save-settings-off", "-set-setting", "Environment/Splash Screen=0", "-set-setting",
+                                     "Environment/Internet/Check Updates=No", "-set-setting",
+                                     "Environment/Internet/Check Packages=No",
+                                     (project + QStringLiteral("/typing.wzp")).toLocal8Bit()};
+        static char *argv[std::size(words)];
+        for (size_t i = 0; i < std::size(words); ++i)
+            argv[i] = words[i].data();
+        startup = new IdeStartup(*qApp);
+        if (startup->configure(int(std::size(words)), argv) >= 0 || startup->handOff(nullptr) >= 0)
+            qFatal("the IDE did not configure");
+        startup->build();
+        window = startup->window();
+        (void)QTest::qWaitForWindowExposed(window);
+        QTest::qWait(500);
+        directory = project;
     }
-    ~Environment() { environment = nullptr; }
-    QTemporaryDir root;
-    EnvironmentSettings settings;
+    IdeStartup *startup = nullptr;
+    OmbrelWindow *window = nullptr;
+    QString directory;
+    int used = 0;
 };
 
-void typeInIdeEditor(benchmark::State &state, bool completion, const QString &keys = typed)
+Ide &ide()
 {
-    Environment env;
-    env.settings.textEditorCodeCompletion->setValue(completion);
+    static Ide i;
+    return i;
+}
+
+bool completionBusy(OmbrelCodeEdit *edit)
+{
+    const CodeCompletionThread *t = edit->completionThread();
+    return (t && t->isRunning()) || edit->suggestionTimer().isActive() || edit->completionWaitsForPause();
+}
+
+void typeInMainWindow(benchmark::State &state, bool completion)
+{
+    Ide &i = ide();
+    environment->textEditorCodeCompletion->setValue(completion);
     for (auto _ : state) {
-        OmbrelCodeEdit edit(nullptr, "editor", Qt::WindowFlags(), OmbrelCodeEdit::Text);
-        edit.setFilename(Path(bigFile()), true);
-        edit.load(Path(bigFile()));
-        edit.resize(900, 700);
-        edit.show();
-        edit.setFocus();
-        edit.documentEnd();
-        edit.repaint();
-        // The first completion parses the file; typing starts once it has ended.
-        auto settle = [&] {
-            for (int i = 0; i < 600; ++i) {
-                QTest::qWait(1000);
-                CodeCompletionThread *t = edit.completionThread();
-                if (!(t && t->isRunning()) && !edit.suggestionTimer().isActive())
-                    break;
-            }
-            edit.waitForIndexThread();
-            QCoreApplication::processEvents();
-        };
-        QElapsedTimer first;
-        first.start();
-        // The load starts the worker (with no index yet it returns at once); a request made
-        // while it still runs is dropped, so the request is made again until clang has run.
-        for (int i = 0; i < 10; ++i) {
-            edit.findSuggestions();
-            settle();
-            const CodeCompletionThread *t = edit.completionThread();
-            if (!completion || (t && t->lastClangMilliseconds() >= 0))
-                break;
+        const QString file = i.directory + QStringLiteral("/big%1.c").arg(i.used++ % 4);
+        auto *edit = dynamic_cast<OmbrelCodeEdit *>(i.window->openTextFile(Path(file), Edit::Writable));
+        if (!edit) {
+            state.SkipWithError("the file did not open");
+            return;
         }
-        state.counters["first_parse_s"] = double(first.elapsed()) / 1e3;
-        report(state, typeKeys(edit, keys, settle));
+        edit->setFocus();
+        edit->documentEnd();
+        QTest::qWait(300);
+        QElapsedTimer sinceFirstKey;
+        sinceFirstKey.start();
+        Figures f = typeRuns(*edit, [&](Figures &figures, int) {
+            // The user waits for the popup: until no completion is under way (at most 5 minutes),
+            // then a little more, as a reader of the popup would.
+            QElapsedTimer waited;
+            waited.start();
+            int quiet = 0;
+            while (waited.elapsed() < 300'000 && quiet < 3) {
+                QTest::qWait(50);
+                quiet = completion && completionBusy(edit) ? 0 : quiet + 1;
+            }
+            if (figures.firstParse < 0 && completion)
+                figures.firstParse = double(sinceFirstKey.elapsed()) / 1e3;
+            QTest::qWait(500);
+            figures.popupRows = 0;
+            if (QWidget *popup = CodeEdit::suggestionPopup(); popup && popup->isVisible())
+                for (const QAbstractItemView *list : popup->findChildren<QAbstractItemView *>())
+                    if (list->isVisible() && list->model())
+                        figures.popupRows = std::max(figures.popupRows, list->model()->rowCount());
+        });
+        report(state, f);
         CodeEdit::clearSuggestion(true);
+        edit->resetModified();
+        OmbrelWindow::closeDocument(edit);
+        QTest::qWait(200);
     }
 }
 
-void BM_TypingAtEndOf10MB_IdeEditorWithCompletion(benchmark::State &state)
+void BM_TypingAtEndOf10MB_MainWindowWithCompletion(benchmark::State &state)
 {
-    typeInIdeEditor(state, true);
+    typeInMainWindow(state, true);
 }
-BENCHMARK(BM_TypingAtEndOf10MB_IdeEditorWithCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TypingAtEndOf10MB_MainWindowWithCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same editor with the setting "Text Editor/Code Completion" off: the editor's own share.
-void BM_TypingAtEndOf10MB_IdeEditorWithoutCompletion(benchmark::State &state)
+// The same window with the setting "Text Editor/Code Completion" off: the editor's own share.
+void BM_TypingAtEndOf10MB_MainWindowWithoutCompletion(benchmark::State &state)
 {
-    typeInIdeEditor(state, false);
+    typeInMainWindow(state, false);
 }
-BENCHMARK(BM_TypingAtEndOf10MB_IdeEditorWithoutCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TypingAtEndOf10MB_MainWindowWithoutCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void typeInPlainTextEdit(benchmark::State &state, const QString &keys)
+void BM_TypingAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
 {
-    QFile file(bigFile());
-    file.open(QIODevice::ReadOnly);
-    const QString text = QString::fromLatin1(file.readAll());
+    const QString text = QString::fromLatin1(bigText());
     for (auto _ : state) {
         QPlainTextEdit edit;
         edit.setPlainText(text);
         edit.resize(900, 700);
         edit.show();
+        (void)QTest::qWaitForWindowExposed(&edit);
+        edit.activateWindow();
         edit.setFocus();
         edit.moveCursor(QTextCursor::End);
-        edit.repaint();
-        QCoreApplication::processEvents();
-        report(state, typeKeys(edit, keys, [] { QTest::qWait(1000); }));
+        QTest::qWait(300);
+        report(state, typeRuns(edit, [](Figures &, int) { QTest::qWait(1000); }));
     }
-}
-
-void BM_TypingAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
-{
-    typeInPlainTextEdit(state, typed);
 }
 BENCHMARK(BM_TypingAtEndOf10MB_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Lines with line feeds, each of which scrolls the window by a line.
-void BM_TypingLinesAtEndOf10MB_IdeEditorWithCompletion(benchmark::State &state)
-{
-    typeInIdeEditor(state, true, typedLines);
-}
-BENCHMARK(BM_TypingLinesAtEndOf10MB_IdeEditorWithCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_TypingLinesAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
-{
-    typeInPlainTextEdit(state, typedLines);
-}
-BENCHMARK(BM_TypingLinesAtEndOf10MB_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 } // namespace
 
-DRAVO_BENCHMARK_GUI_MAIN()
+// On the current X display, or on a virtual one with a window manager of its own when there is
+// none (the toolkit's display runner starts Xvfb and openbox).
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::vector<char *> args;
+        static char runner[] = DRAVO_SOURCE_DIR "/ui/toolkit/tests/display/with-window-manager.sh";
+        args.push_back(runner);
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv(runner, args.data());
+        perror("with-window-manager.sh");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The IDE's windows and services are left to the process's end, as the program leaves them.
+    _exit(0);
+}
