@@ -1369,7 +1369,7 @@ bool CodeEdit::suggestionPopupKey(QKeyEvent *event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (const CodeEditSuggestion *chosen = popup->selectedSuggestion()) {
+        if (const std::optional<CodeEditSuggestion> chosen = popup->selectedSuggestion()) {
             const CodeEditSuggestion suggestion = *chosen;
             expandSuggestion(suggestion);
             clearSuggestion(true);
@@ -1386,6 +1386,13 @@ bool CodeEdit::suggestionPopupKey(QKeyEvent *event)
         popup->setWindowOpacity(0.15);
         return false;
     default:
+        // A letter, digit or '_' typed on the identifier keeps the suggestions open: they are
+        // filtered by the longer prefix once the editor has typed it. Any other key closes them.
+        if (!(event->modifiers() & Qt::ControlModifier) && event->text().size() == 1) {
+            const QChar c = event->text().at(0);
+            if (c.isLetterOrNumber() || c == QLatin1Char('_'))
+                return false;
+        }
         clearSuggestion(true);
         return false;
     }

@@ -136,7 +136,8 @@ public:
     bool hasIndex() const { return m_index != nullptr; }
     CXTranslationUnit translationUnit() const { return m_unit; }
     const QString &typedPrefix() const { return m_prefix; }
-    const QList<CodeEditSuggestion> &suggestions() const { return m_suggestions; }
+    // The suggestions of the last presentation, in the popup's order.
+    QList<CodeEditSuggestion> suggestions() const;
     const QList<CodeEditSignature> &signatures() const { return m_signatures; }
     // Whether a completion waits for the typing to pause (its unit is too slow to reparse at
     // each key).
@@ -280,7 +281,9 @@ private:
     // Single shot: the completion of a unit too slow to reparse at each key, started once the
     // typing pauses (made at the first such request).
     QTimer *m_completionPause = nullptr;
-    QList<CodeEditSuggestion> m_suggestions;
+    // The last presentation's candidates (shared with the worker) and the rows the prefix kept.
+    std::shared_ptr<const CompletionCandidates> m_candidates;
+    CandidateRows m_rows;
     QList<CodeEditSignature> m_signatures;
     QList<CodeEditDiagnostic> m_diagnostics;
     OmbrelPopupMenu *m_includeFilesMenu = nullptr;

@@ -173,6 +173,7 @@ void OmbrelCodeEdit::startCompletionRun()
     const QString file = canonicalFileName();
     m_requestCaret = caret();
     m_requestChange = m_buffer.changeCount();
+    m_thread->setPrefix(m_prefix);
     // A run that keeps its results at an unchanged place reads no text: none is taken.
     const QStringList text = m_thread->wouldCallClang(place.place, caret().line) ? getAllText() : QStringList();
     m_thread->startCompletion(this, file, completionArguments(file), text, place.place, caret().line);
@@ -190,16 +191,35 @@ void OmbrelCodeEdit::indexFile()
     m_thread->parseTranslationUnit(this, file, completionArguments(file), getAllText());
 }
 
+QList<CodeEditSuggestion> OmbrelCodeEdit::suggestions() const
+{
+    QList<CodeEditSuggestion> out;
+    if (!m_candidates)
+        return out;
+    for (int i : m_rows.rows) {
+        const CollatedSuggestion &s = m_candidates->suggestions.at(i);
+        CodeEditTemplate t;
+        t.key = s.name;
+        t.name = s.name;
+        t.expansion = s.expansion;
+        out << CodeEditSuggestion(getPixmapFor(CXCursorKind(s.cursorKind)), int(m_prefix.size()), t);
+    }
+    return out;
+}
+
 void OmbrelCodeEdit::collateSuggestions()
 {
     if (!m_thread || m_thread->isRunning() || !m_thread->hasNewResults())
         return;
-    m_suggestions.clear();
+    // The worker collated its results and filtered them by the prefix: only its answer is
+    // taken here, whatever the number of names.
+    m_candidates.reset();
+    m_rows = CandidateRows();
     m_signatures.clear();
     m_diagnostics.clear();
-    if (!m_results)
+    if (!m_results || !m_thread->candidates())
         return;
-    const CompletionCollation c = collateCompletion(m_results, m_prefix, canonicalFileName(), caret().line);
+    const CompletionCandidates &c = *m_thread->candidates();
     if (!c.logged.isEmpty()) {
         if (!s_completionLog) {
             // One log for the process; the main window shows it among its build logs.
@@ -213,13 +233,8 @@ void OmbrelCodeEdit::collateSuggestions()
     }
     m_signatures = c.signatures;
     m_diagnostics = c.diagnostics;
-    for (const CollatedSuggestion &s : c.suggestions) {
-        CodeEditTemplate t;
-        t.key = s.name;
-        t.name = s.name;
-        t.expansion = s.expansion;
-        m_suggestions << CodeEditSuggestion(getPixmapFor(CXCursorKind(s.cursorKind)), int(m_prefix.size()), t);
-    }
+    m_candidates = m_thread->candidates();
+    m_rows = m_thread->candidateRows();
 }
 
 void OmbrelCodeEdit::presentSuggestions()
@@ -230,18 +245,38 @@ void OmbrelCodeEdit::presentSuggestions()
         m_presentWhenEnded = true;
         return;
     }
+    auto *shown = qobject_cast<SuggestionPopup *>(suggestionPopup());
+    if (shown && (!shown->isVisible() || shown->editor() != this))
+        shown = nullptr;
     // Results of a text the user has typed past (a request made while the worker ran) would
-    // show stale names: ask again for the text as it is now.
+    // show stale names: ask again for the text as it is now. A popup the typing kept open
+    // stays until the answer for the text as it is replaces its rows.
     if (m_thread && (caret() != m_requestCaret || m_buffer.changeCount() != m_requestChange)) {
-        clearSuggestion(true);
+        if (!shown)
+            clearSuggestion(true);
         suggestionTimer().start(0);
         return;
     }
-    clearSuggestion(true);
+    const std::shared_ptr<const CompletionCandidates> before = shown ? m_candidates : nullptr;
     collateSuggestions();
-    if (m_suggestions.isEmpty() && m_signatures.isEmpty() && m_diagnostics.isEmpty())
+    if (m_rows.rows.empty() && m_signatures.isEmpty() && m_diagnostics.isEmpty()) {
+        clearSuggestion(true);
         return;
-    std::stable_sort(m_suggestions.begin(), m_suggestions.end());
+    }
+    const auto picture = [](int kind) { return getPixmapFor(CXCursorKind(kind)); };
+    const int current = m_rows.exact >= 0 ? m_rows.exact : m_rows.loose >= 0 ? m_rows.loose : 0;
+    const bool matched = m_rows.exact >= 0 || m_rows.loose >= 0;
+    // The same results filtered again as the user typed on: the open popup shows the new rows.
+    if (shown && before && before == m_candidates && !m_rows.rows.empty() && !shown->suggestionList()->isHidden()) {
+        SuggestionListView *list = shown->suggestionList();
+        list->suggestions()->setCandidates(m_candidates, m_rows.rows, int(m_prefix.size()), picture);
+        list->setCurrentRow(current);
+        if (matched)
+            list->setTopItem(std::max(0, current - 4));
+        placePopup(shown);
+        return;
+    }
+    clearSuggestion(true);
     // A tool-tip window rather than a popup: a popup window takes the keyboard on X11, and the
     // editor is to keep it (the editor closes this one on the keys and clicks it does not use).
     auto *popup = new SuggestionPopup(nullptr, "SuggestionPopup",
@@ -261,25 +296,15 @@ void OmbrelCodeEdit::presentSuggestions()
         popup->setCurrentSignature(m_signatures.first());
     }
     popup->suggestionsSeparator()->hide();
-    if (!m_suggestions.isEmpty()) {
+    SuggestionListView *list = popup->suggestionList();
+    if (!m_rows.rows.empty()) {
         popup->suggestionsSeparator()->setVisible(!m_signatures.isEmpty() || !m_diagnostics.isEmpty());
-        popup->suggestionListBox()->show();
+        list->show();
+        list->suggestions()->setCandidates(m_candidates, m_rows.rows, int(m_prefix.size()), picture);
     }
-    int exact = -1, loose = -1;
-    const QString lowerPrefix = m_prefix.toLower();
-    for (int i = 0; i < m_suggestions.size(); ++i) {
-        const CodeEditSuggestion &s = m_suggestions.at(i);
-        popup->addSuggestion(s);
-        if (exact < 0 && s.name.startsWith(m_prefix))
-            exact = i;
-        if (loose < 0 && s.name.toLower().startsWith(lowerPrefix))
-            loose = i;
-    }
-    OmbrelListBox *list = popup->suggestionListBox();
     if (list->count() > 0) {
-        const int current = exact >= 0 ? exact : loose >= 0 ? loose : 0;
         list->setCurrentRow(current);
-        if (exact >= 0 || loose >= 0)
+        if (matched)
             list->setTopItem(std::max(0, current - 4));
     }
     placePopup(popup);
@@ -294,7 +319,7 @@ void OmbrelCodeEdit::placePopup(QWidget *widget)
     const CodeEditScreenPosition at = screenPositionOf(CodeBufferPosition(c.line, place.start));
     const int x = screenPositionToPointX(at) + marginWidth() - 1;
     const int y = screenPositionToPointY(at);
-    auto listHeight = [](OmbrelListBox *list, int most, int extra) {
+    auto listHeight = [](auto *list, int most, int extra) {
         if (list->count() == 0) {
             list->hide();
             return;
@@ -302,7 +327,7 @@ void OmbrelCodeEdit::placePopup(QWidget *widget)
         const int rows = std::min(list->count(), most);
         list->setFixedHeight(rows * list->sizeHintForRow(0) + 2 * list->frameWidth() + extra);
     };
-    listHeight(popup->suggestionListBox(), 9, 0);
+    listHeight(popup->suggestionList(), 9, 0);
     listHeight(popup->diagnosticListBox(), 10, 1);
     QPoint g = mapToGlobal(QPoint(x, y + lineHeight() + 1));
     popup->move(g);

@@ -23,9 +23,9 @@ void baseBackground(QWidget *w)
     w->setAutoFillBackground(true);
 }
 
-OmbrelListBox *makeList(QWidget *parent)
+template <typename List>
+List *setUpList(List *list)
 {
-    auto *list = new OmbrelListBox(true, parent);
     list->setFrameShape(QFrame::NoFrame);
     baseBackground(list);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -36,9 +36,19 @@ OmbrelListBox *makeList(QWidget *parent)
     return list;
 }
 
+OmbrelListBox *makeList(QWidget *parent)
+{
+    return setUpList(new OmbrelListBox(true, parent));
+}
+
 bool hasSelection(const OmbrelListBox *list)
 {
     return !list->selectedItems().isEmpty();
+}
+
+bool hasSelection(const SuggestionListView *list)
+{
+    return list->hasSelection();
 }
 
 bool shown(const QWidget *w)
@@ -48,9 +58,223 @@ bool shown(const QWidget *w)
 
 } // namespace
 
-SuggestionBoxText::SuggestionBoxText(QListWidget *list, const CodeEditSuggestion &suggestion)
-    : QListWidgetItem(QIcon(suggestion.image), QStringLiteral("  ") + suggestion.name, list, Type), m_suggestion(suggestion)
+void SuggestionListModel::setCandidates(std::shared_ptr<const CompletionCandidates> candidates, std::vector<int> rows,
+                                        int prefixLength, PictureOf picture)
 {
+    beginResetModel();
+    m_candidates = std::move(candidates);
+    m_rows = m_candidates ? std::move(rows) : std::vector<int>();
+    m_prefixLength = prefixLength;
+    m_picture = std::move(picture);
+    m_added.clear();
+    endResetModel();
+}
+
+void SuggestionListModel::append(const CodeEditSuggestion &suggestion)
+{
+    if (m_candidates) {
+        beginResetModel();
+        m_candidates.reset();
+        m_rows.clear();
+        endResetModel();
+    }
+    const int row = rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    m_added << suggestion;
+    endInsertRows();
+}
+
+int SuggestionListModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_candidates ? int(m_rows.size()) : int(m_added.size());
+}
+
+QString SuggestionListModel::name(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return QString();
+    return m_candidates ? m_candidates->suggestions.at(m_rows[size_t(row)]).name : m_added.at(row).name;
+}
+
+QVariant SuggestionListModel::data(const QModelIndex &index, int role) const
+{
+    const int row = index.row();
+    if (!index.isValid() || row >= rowCount())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return QString(QStringLiteral("  ") + name(row));
+    if (role != Qt::DecorationRole)
+        return QVariant();
+    if (!m_candidates)
+        return QIcon(m_added.at(row).image);
+    const int kind = m_candidates->suggestions.at(m_rows[size_t(row)]).cursorKind;
+    auto icon = m_icons.find(kind);
+    if (icon == m_icons.end())
+        icon = m_icons.insert(kind, m_picture ? QIcon(m_picture(kind)) : QIcon());
+    return *icon;
+}
+
+CodeEditSuggestion SuggestionListModel::suggestion(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return CodeEditSuggestion();
+    if (!m_candidates)
+        return m_added.at(row);
+    const CollatedSuggestion &s = m_candidates->suggestions.at(m_rows[size_t(row)]);
+    CodeEditTemplate t;
+    t.key = s.name;
+    t.name = s.name;
+    t.expansion = s.expansion;
+    return CodeEditSuggestion(m_picture ? m_picture(s.cursorKind) : QPixmap(), m_prefixLength, t);
+}
+
+std::vector<int> SuggestionListModel::longestRows(int n) const
+{
+    std::vector<int> rows(static_cast<size_t>(rowCount()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = int(i);
+    if (int(rows.size()) <= n)
+        return rows;
+    const auto longer = [this](int a, int b) { return name(a).size() > name(b).size(); };
+    std::nth_element(rows.begin(), rows.begin() + n, rows.end(), longer);
+    rows.resize(size_t(n));
+    return rows;
+}
+
+SuggestionListView::SuggestionListView(QWidget *parent) : QListView(parent), m_model(new SuggestionListModel(this))
+{
+    setModel(m_model);
+    // One height for every row: the view lays out only what it shows.
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::SinglePass);
+}
+
+int SuggestionListView::currentRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void SuggestionListView::setCurrentRow(int row)
+{
+    const QModelIndex index = m_model->index(row, 0);
+    if (index.isValid())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+QString SuggestionListView::text(int row) const
+{
+    return m_model->data(m_model->index(row, 0), Qt::DisplayRole).toString();
+}
+
+bool SuggestionListView::hasSelection() const
+{
+    return selectionModel()->hasSelection();
+}
+
+void SuggestionListView::home()
+{
+    if (count() > 0)
+        setCurrentRow(0);
+}
+
+void SuggestionListView::end()
+{
+    if (count() > 0)
+        setCurrentRow(count() - 1);
+}
+
+int SuggestionListView::topItem() const
+{
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+void SuggestionListView::setTopItem(int row)
+{
+    const QModelIndex index = m_model->index(row, 0);
+    if (index.isValid())
+        scrollTo(index, QAbstractItemView::PositionAtTop);
+}
+
+int SuggestionListView::numItemsVisible() const
+{
+    if (count() == 0)
+        return 1;
+    const int rowHeight = std::max(1, sizeHintForRow(0));
+    return std::max(1, viewport()->height() / rowHeight);
+}
+
+void SuggestionListView::pageUp()
+{
+    const int visible = numItemsVisible();
+    const int current = std::max(0, currentRow() - visible);
+    const int top = std::max(0, topItem() - visible);
+    setCurrentRow(current);
+    setTopItem(top);
+}
+
+void SuggestionListView::pageDown()
+{
+    if (count() == 0)
+        return;
+    const int visible = numItemsVisible();
+    const int current = std::min(count() - 1, currentRow() + visible);
+    const int top = std::min(count() - 1, topItem() + visible);
+    setCurrentRow(current);
+    setTopItem(top);
+}
+
+void SuggestionListView::cursorUp(bool wrap)
+{
+    if (count() == 0)
+        return;
+    if (currentRow() != 0)
+        setCurrentRow(currentRow() < 0 ? 0 : currentRow() - 1);
+    else if (wrap)
+        setCurrentRow(count() - 1);
+}
+
+void SuggestionListView::cursorDown(bool wrap)
+{
+    if (count() == 0)
+        return;
+    if (currentRow() != count() - 1)
+        setCurrentRow(currentRow() + 1);
+    else if (wrap)
+        setCurrentRow(0);
+}
+
+int SuggestionListView::widestRow() const
+{
+    // The longest names are the widest but for the odd narrow or wide letter: measuring the
+    // fifty longest finds the widest without measuring tens of thousands of names.
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.font = font();
+    option.decorationSize = iconSize().isValid() ? iconSize() : QSize(16, 16);
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    int widest = 0;
+    for (int row : m_model->longestRows(50))
+        widest = std::max(widest, itemDelegate()->sizeHint(option, m_model->index(row, 0)).width());
+    return widest;
+}
+
+QSize SuggestionListView::minimumSizeHint() const
+{
+    return QSize(1, 1);
+}
+
+void SuggestionListView::showEvent(QShowEvent *event)
+{
+    int extra = 20;
+    if (verticalScrollBar()->isVisibleTo(this))
+        extra += verticalScrollBar()->width();
+    const int parentWidth = parentWidget() ? parentWidget()->width() : 0;
+    setMinimumWidth(std::max(widestRow() + extra, parentWidth));
+    QListView::showEvent(event);
 }
 
 void SuggestionBoxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -114,7 +338,7 @@ SuggestionPopup::SuggestionPopup(QWidget *parent, const char *name, Qt::WindowFl
     baseBackground(m_suggestionsSeparator);
     m_suggestionsSeparator->hide();
 
-    m_suggestions = makeList(this);
+    m_suggestions = setUpList(new SuggestionListView(this));
     m_suggestions->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
     m_suggestions->setItemDelegate(new SuggestionBoxDelegate(m_suggestions));
 
@@ -137,7 +361,7 @@ SuggestionPopup::SuggestionPopup(QWidget *parent, const char *name, Qt::WindowFl
 
 void SuggestionPopup::addSuggestion(const CodeEditSuggestion &suggestion)
 {
-    new SuggestionBoxText(m_suggestions, suggestion);
+    m_suggestions->suggestions()->append(suggestion);
 }
 
 void SuggestionPopup::addSignature(const CodeEditSignature &signature)
@@ -198,19 +422,20 @@ void SuggestionPopup::hideSuggestions()
     m_suggestions->hide();
 }
 
-const CodeEditSuggestion *SuggestionPopup::selectedSuggestion() const
+std::optional<CodeEditSuggestion> SuggestionPopup::selectedSuggestion() const
 {
-    const QList<QListWidgetItem *> selected = m_suggestions->selectedItems();
-    if (selected.isEmpty() || selected.first()->type() != SuggestionBoxText::Type)
-        return nullptr;
-    return &static_cast<const SuggestionBoxText *>(selected.first())->suggestion();
+    const QModelIndexList selected = m_suggestions->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return m_suggestions->suggestions()->suggestion(selected.first().row());
 }
 
 // D is the diagnostic list above, S the suggestion list below; shown, the two behave as one
 // list that wraps around. Neither shown: Up and Down step through the signatures.
 void SuggestionPopup::cursorUp()
 {
-    OmbrelListBox *d = m_diagnosticList, *s = m_suggestions;
+    OmbrelListBox *d = m_diagnosticList;
+    SuggestionListView *s = m_suggestions;
     const bool dShown = shown(d), sShown = shown(s);
     if (dShown && sShown) {
         if (!hasSelection(d) && !hasSelection(s)) {
@@ -239,7 +464,8 @@ void SuggestionPopup::cursorUp()
 
 void SuggestionPopup::cursorDown()
 {
-    OmbrelListBox *d = m_diagnosticList, *s = m_suggestions;
+    OmbrelListBox *d = m_diagnosticList;
+    SuggestionListView *s = m_suggestions;
     const bool dShown = shown(d), sShown = shown(s);
     if (dShown && sShown) {
         if (!hasSelection(d) && !hasSelection(s)) {
@@ -285,7 +511,8 @@ void SuggestionPopup::pageDown()
 
 void SuggestionPopup::home()
 {
-    OmbrelListBox *d = m_diagnosticList, *s = m_suggestions;
+    OmbrelListBox *d = m_diagnosticList;
+    SuggestionListView *s = m_suggestions;
     const bool dShown = shown(d), sShown = shown(s);
     if (dShown && sShown) {
         if (hasSelection(d)) {
@@ -305,7 +532,8 @@ void SuggestionPopup::home()
 
 void SuggestionPopup::end()
 {
-    OmbrelListBox *d = m_diagnosticList, *s = m_suggestions;
+    OmbrelListBox *d = m_diagnosticList;
+    SuggestionListView *s = m_suggestions;
     const bool dShown = shown(d), sShown = shown(s);
     if (dShown && sShown) {
         if (hasSelection(d)) {

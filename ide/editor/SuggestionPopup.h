@@ -7,10 +7,18 @@
 #include "ide/editor/clang/CodeCompletionCollation.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 
+#include <QAbstractListModel>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QList>
-#include <QListWidgetItem>
+#include <QListView>
 #include <QStyledItemDelegate>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class CodeEdit;
 class OmbrelListBox;
@@ -18,16 +26,78 @@ class OmbrelToolButton;
 class TextIconLabel;
 class WidgetSeparator;
 
-// One suggestion of the list: its picture and two spaces before its name.
-class SuggestionBoxText : public QListWidgetItem
+// The suggestions the popup lists: the rows of a completion's candidates that the typed prefix
+// keeps (shared with the worker that collated them, never copied), or suggestions added one by
+// one. Only the rows the list shows are ever turned into text and pictures.
+class SuggestionListModel : public QAbstractListModel
 {
 public:
-    static constexpr int Type = QListWidgetItem::UserType + 20;
-    SuggestionBoxText(QListWidget *list, const CodeEditSuggestion &suggestion);
-    const CodeEditSuggestion &suggestion() const { return m_suggestion; }
+    using PictureOf = std::function<QPixmap(int cursorKind)>;
+    using QAbstractListModel::QAbstractListModel;
+
+    // The rows of the candidates, each replacing prefixLength typed characters when expanded.
+    void setCandidates(std::shared_ptr<const CompletionCandidates> candidates, std::vector<int> rows,
+                       int prefixLength, PictureOf picture);
+    const std::shared_ptr<const CompletionCandidates> &candidates() const { return m_candidates; }
+    // Appends one suggestion (the candidates' rows, if any, are dropped first).
+    void append(const CodeEditSuggestion &suggestion);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The picture and two spaces before the name.
+    QVariant data(const QModelIndex &index, int role) const override;
+    QString name(int row) const;
+    CodeEditSuggestion suggestion(int row) const;
+    // Up to n rows of the longest names (all rows when there are no more than n).
+    std::vector<int> longestRows(int n) const;
 
 private:
-    CodeEditSuggestion m_suggestion;
+    std::shared_ptr<const CompletionCandidates> m_candidates;
+    std::vector<int> m_rows;
+    int m_prefixLength = 0;
+    PictureOf m_picture;
+    mutable QHash<int, QIcon> m_icons; // by cursor kind
+    QList<CodeEditSuggestion> m_added;
+};
+
+// The suggestion list: a view that lays out only the rows it shows (all rows are of one size),
+// with the keyboard moves of the IDE's lists; shown, it is as wide as its widest name (measured
+// among the longest names) and at least as its parent.
+class SuggestionListView : public QListView
+{
+    Q_OBJECT
+public:
+    explicit SuggestionListView(QWidget *parent = nullptr);
+    SuggestionListModel *suggestions() const { return m_model; }
+
+    int count() const { return m_model->rowCount(); }
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // The row's text as shown (two spaces before the name); empty outside the rows.
+    QString text(int row) const;
+    QString currentText() const { return text(currentRow()); }
+    bool hasSelection() const;
+
+    void home();
+    void end();
+    void pageUp();
+    void pageDown();
+    void cursorUp(bool wrap);
+    void cursorDown(bool wrap);
+    bool atHome() const { return currentRow() <= 0; }
+    bool atEnd() const { return currentRow() == count() - 1; }
+    int topItem() const;
+    void setTopItem(int row);
+    int numItemsVisible() const;
+    // The width the list asks for to show its widest name.
+    int widestRow() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    SuggestionListModel *m_model;
 };
 
 // Paints a selected suggestion on the list's selection gradient across the whole row, then its
@@ -59,11 +129,13 @@ public:
     // A list has a selected item (the suggestion list or the diagnostic list, when shown).
     bool selecting() const;
     void hideSuggestions();
-    // The selected suggestion, or null.
-    const CodeEditSuggestion *selectedSuggestion() const;
+    // The selected suggestion, if any.
+    std::optional<CodeEditSuggestion> selectedSuggestion() const;
 
-    OmbrelListBox *suggestionListBox() const { return m_suggestions; }
+    SuggestionListView *suggestionList() const { return m_suggestions; }
     OmbrelListBox *diagnosticListBox() const { return m_diagnosticList; }
+    // The editor the popup completes for.
+    CodeEdit *editor() const { return m_editor; }
     QWidget *signatureRow() const { return m_signatureRow; }
     TextIconLabel *signatureLabel() const { return m_signatureLabel; }
     WidgetSeparator *diagnosticsSeparator() const { return m_diagnosticsSeparator; }
@@ -91,7 +163,7 @@ private:
     OmbrelToolButton *m_next;
     OmbrelToolButton *m_previous;
     WidgetSeparator *m_suggestionsSeparator;
-    OmbrelListBox *m_suggestions;
+    SuggestionListView *m_suggestions;
     OmbrelListBox *m_diagnosticList;
     QList<CodeEditSignature> m_signatures;
     QList<CodeEditDiagnostic> m_diagnostics;

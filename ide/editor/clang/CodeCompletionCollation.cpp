@@ -2,6 +2,8 @@
 
 #include "ide/editor/clang/Clang.h"
 
+#include <algorithm>
+
 bool looselyConatained(QString s, const QString &t)
 {
     if (s.isEmpty())
@@ -100,12 +102,14 @@ void collateDiagnostics(const QList<CXDiagnostic> &diagnostics, const QString &e
     }
 }
 
-CompletionCollation collateCompletion(CXCodeCompleteResults *results, const QString &prefix,
-                                      const QString &editorFile, int caretLine)
+namespace {
+
+// Every collated result, each handed to keep() with its lower-case name, which says whether it
+// is a suggestion; the signatures and diagnostics go into out.
+template <typename Keep>
+void collateResults(CXCodeCompleteResults *results, const QString &editorFile, int caretLine, CompletionCollation &out,
+                    const Keep &keep)
 {
-    CompletionCollation out;
-    if (!results)
-        return out;
     Clang &clang = theClang();
     QList<CXDiagnostic> diagnostics;
     const unsigned count = clang.codeCompleteGetNumDiagnostics(results);
@@ -148,8 +152,77 @@ CompletionCollation collateCompletion(CXCodeCompleteResults *results, const QStr
             }
             expansion = name + QStringLiteral("(|)"); // a function: the last typed text wins
         }
-        if (!prefix.isEmpty() && looselyConatained(prefix, name.toLower()))
+        QString lower = name.toLower();
+        if (keep(lower))
             out.suggestions << CollatedSuggestion{name, expansion, int(r.CursorKind)};
+    }
+}
+
+} // namespace
+
+CompletionCollation collateCompletion(CXCodeCompleteResults *results, const QString &prefix,
+                                      const QString &editorFile, int caretLine)
+{
+    CompletionCollation out;
+    if (!results)
+        return out;
+    collateResults(results, editorFile, caretLine, out, [&prefix](const QString &lower) {
+        return !prefix.isEmpty() && looselyConatained(prefix, lower);
+    });
+    return out;
+}
+
+CompletionCandidates collateCandidates(CXCodeCompleteResults *results, const QString &editorFile, int caretLine)
+{
+    CompletionCandidates candidates;
+    if (!results)
+        return candidates;
+    CompletionCollation out;
+    QStringList lower;
+    collateResults(results, editorFile, caretLine, out, [&lower](QString &name) {
+        lower << std::move(name);
+        return true;
+    });
+    // Sorted by name, equal names in clang's order.
+    std::vector<int> order(size_t(out.suggestions.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&out](int a, int b) { return out.suggestions.at(a).name < out.suggestions.at(b).name; });
+    candidates.suggestions.reserve(qsizetype(order.size()));
+    candidates.lowerNames.reserve(qsizetype(order.size()));
+    for (int i : order) {
+        candidates.suggestions << std::move(out.suggestions[i]);
+        candidates.lowerNames << std::move(lower[i]);
+    }
+    candidates.signatures = std::move(out.signatures);
+    candidates.diagnostics = std::move(out.diagnostics);
+    candidates.logged = std::move(out.logged);
+    return candidates;
+}
+
+CandidateRows filterCandidates(const CompletionCandidates &candidates, const QString &prefix, const std::vector<int> *within)
+{
+    CandidateRows out;
+    if (prefix.isEmpty())
+        return out;
+    const auto consider = [&](int i) {
+        const QString &lower = candidates.lowerNames.at(i);
+        if (!looselyConatained(prefix, lower))
+            return;
+        if (out.loose < 0 && lower.startsWith(prefix))
+            out.loose = int(out.rows.size());
+        if (out.exact < 0 && candidates.suggestions.at(i).name.startsWith(prefix))
+            out.exact = int(out.rows.size());
+        out.rows.push_back(i);
+    };
+    if (within) {
+        out.rows.reserve(within->size());
+        for (int i : *within)
+            consider(i);
+    } else {
+        for (int i = 0; i < int(candidates.lowerNames.size()); ++i)
+            consider(i);
     }
     return out;
 }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // One completion result's chunks without its result type; current is the index in parts of the
 // parameter the caret is in, -1 when no "(" or "," came before it.
 struct CodeEditSignature {
@@ -74,3 +76,27 @@ void collateDiagnostics(const QList<CXDiagnostic> &diagnostics, const QString &e
 // 0-based caret line, which pick the diagnostics shown. Null results give empty lists.
 CompletionCollation collateCompletion(CXCodeCompleteResults *results, const QString &prefix,
                                       const QString &editorFile, int caretLine);
+
+// Every suggestion of a completion run whatever the prefix, sorted by name (code-unit order,
+// clang's order among equal names), each name also in lower case: what the popup filters as the
+// user types on at the same place.
+struct CompletionCandidates {
+    QList<CollatedSuggestion> suggestions;
+    QStringList lowerNames;
+    QList<CodeEditSignature> signatures;
+    QList<CodeEditDiagnostic> diagnostics;
+    QList<Bookmark> logged;
+};
+CompletionCandidates collateCandidates(CXCodeCompleteResults *results, const QString &editorFile, int caretLine);
+
+// The candidates a prefix (in lower case) keeps, as collateCompletion keeps them, in the
+// candidates' order; with `within`, only those among the rows it gives (the rows of a prefix
+// that this one extends). exact is the first row whose name starts with the prefix as written,
+// loose the first whose lower-case name does (-1 for none).
+struct CandidateRows {
+    std::vector<int> rows;
+    int exact = -1;
+    int loose = -1;
+};
+CandidateRows filterCandidates(const CompletionCandidates &candidates, const QString &prefix,
+                               const std::vector<int> *within = nullptr);

@@ -84,6 +84,7 @@ void CodeCompletionThread::setup(QObject *receiver, const QString &fileName, con
 {
     Q_ASSERT_X(!isRunning(), "CodeCompletionThread::setup", "prepared while the worker runs");
     m_receiver = receiver;
+    m_editorFile = fileName;
     m_fileName = fileName.toLatin1();
     m_arguments = arguments;
     m_argumentBytes.clear();
@@ -153,6 +154,8 @@ void CodeCompletionThread::run()
     // The results are the editor's from here; a completion run tells it so. The ready event
     // is read on the GUI thread while this thread may still count as running.
     auto ended = [this] {
+        if (m_complete)
+            collate();
         m_newResults = true;
         if (m_complete && m_receiver)
             QCoreApplication::postEvent(m_receiver, new CodeCompletionReadyEvent);
@@ -186,6 +189,7 @@ void CodeCompletionThread::run()
             clang.disposeCodeCompleteResults(m_results);
         m_lastColumn = m_column;
         m_lastLine = m_line;
+        ++m_resultsMade;
         m_results = clang.codeCompleteAt(m_unit, m_fileName.constData(), unsigned(m_line + 1), unsigned(m_column + 1),
                                          &unsaved, 1, clang.defaultCodeCompleteOptions());
         if (m_results)
@@ -199,4 +203,20 @@ void CodeCompletionThread::run()
     malloc_trim(0);
 #endif
     ended();
+}
+
+void CodeCompletionThread::collate()
+{
+    // The results are collated once; each run at the same place filters them by its prefix,
+    // a longer prefix only among the rows of the shorter one.
+    const bool fresh = m_resultsMade != m_candidatesOf || !m_results != !m_candidates;
+    if (fresh) {
+        m_candidatesOf = m_resultsMade;
+        m_candidates = m_results ? std::make_shared<const CompletionCandidates>(
+                                       collateCandidates(m_results, m_editorFile, m_lastLine))
+                                 : nullptr;
+    }
+    const bool narrows = !fresh && !m_rowsPrefix.isEmpty() && m_prefix.startsWith(m_rowsPrefix);
+    m_rows = m_candidates ? filterCandidates(*m_candidates, m_prefix, narrows ? &m_rows.rows : nullptr) : CandidateRows();
+    m_rowsPrefix = m_prefix;
 }

@@ -6,6 +6,8 @@
 // the GUI thread never spends time on the size of the text.
 #pragma once
 
+#include "ide/editor/clang/CodeCompletionCollation.h"
+
 #include <clang-c/Index.h>
 
 #include <QByteArray>
@@ -16,6 +18,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Posted to the editor at the end of every completion run (not of a parse-only run).
@@ -52,6 +55,16 @@ public:
     // Whether a run has ended since the last call; clears the flag.
     bool hasNewResults();
 
+    // The typed identifier (lower case) that the next completion run filters its suggestions
+    // by (GUI thread, never while running).
+    void setPrefix(const QString &prefix) { m_prefix = prefix; }
+    // Read once a completion run has ended: every suggestion of its results, collated on the
+    // worker (null without results; the same object while the results stay), and the rows of
+    // them that the run's prefix keeps.
+    std::shared_ptr<const CompletionCandidates> candidates() const { return m_candidates; }
+    const CandidateRows &candidateRows() const { return m_rows; }
+    const QString &candidatesPrefix() const { return m_rowsPrefix; }
+
     const QStringList &arguments() const { return m_arguments; }
     // The argument vector as clang gets it: options as written, every other word the file.
     QList<QByteArray> argumentVector() const { return m_argumentBytes; }
@@ -77,6 +90,10 @@ protected:
     void run() override;
 
 private:
+    // The end of a completion run: the candidates of new results, then the rows of the prefix.
+    void collate();
+
+private:
     CXIndex &m_index;
     CXTranslationUnit &m_unit;
     CXCodeCompleteResults *&m_results;
@@ -94,4 +111,12 @@ private:
     int m_lastColumn = -1, m_lastLine = -1;
     bool m_newResults = false;
     qint64 m_lastClangMilliseconds = -1;
+    QString m_editorFile;
+    QString m_prefix;
+    std::shared_ptr<const CompletionCandidates> m_candidates;
+    // Counts the results clang has made; the candidates are of the count they were made at.
+    quint64 m_resultsMade = 0;
+    quint64 m_candidatesOf = 0;
+    CandidateRows m_rows;
+    QString m_rowsPrefix;
 };

@@ -156,8 +156,8 @@ QStringList shownByItself(const Editor &e, int milliseconds = 10000)
     QStringList names;
     if (!QTest::qWaitFor([&] { return e.popup() && e.popup()->isVisible(); }, milliseconds))
         return names;
-    for (int i = 0; i < e.popup()->suggestionListBox()->count(); ++i)
-        names << e.popup()->suggestionListBox()->item(i)->text().trimmed();
+    for (int i = 0; i < e.popup()->suggestionList()->count(); ++i)
+        names << e.popup()->suggestionList()->text(i).trimmed();
     return names;
 }
 
@@ -226,6 +226,52 @@ TEST(CompletionEditor, TheAnswerShowsOnceTheRunningWorkEnds)
     }
 }
 
+// A letter typed while the popup is open keeps it open: the same popup lists the names of the
+// longer prefix, filtered from the same results (clang is not asked again), the name typed
+// without a case change selected. A key that is no identifier character closes it.
+TEST(CompletionEditor, TypingOnFiltersTheOpenPopup)
+{
+    Environment env;
+    Editor e;
+    e.edit.setCaret(CodeBufferPosition(5, 7), false);
+    e.edit.findSuggestions();
+    e.finish();
+    e.present();
+    SuggestionPopup *popup = e.popup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    const auto candidates = e.edit.completionThread()->candidates();
+    ASSERT_TRUE(candidates);
+    const auto shown = [&] {
+        QStringList names;
+        for (int i = 0; i < popup->suggestionList()->count(); ++i)
+            names << popup->suggestionList()->text(i).trimmed();
+        return names;
+    };
+    ASSERT_TRUE(shown().contains(QStringLiteral("PRIcount")));
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+    QApplication::sendEvent(&e.edit, &letter);
+    EXPECT_EQ(e.edit.lines().at(5), QStringLiteral("    PRIe"));
+    ASSERT_EQ(e.popup(), popup) << "the letter closed the popup";
+    // The letter's request: the timer, the worker's run, then its presentation.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.edit.suggestionTimer().isActive(); }, 5000));
+    e.finish();
+    e.present();
+    ASSERT_EQ(e.popup(), popup) << "the popup was made anew";
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(e.edit.typedPrefix(), QStringLiteral("prie"));
+    EXPECT_EQ(e.edit.completionThread()->candidates(), candidates) << "the results were collated again";
+    const QStringList names = shown();
+    EXPECT_TRUE(names.contains(QStringLiteral("printer"))) << names.join(' ').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("PRIcount")));
+    for (const QString &n : names)
+        EXPECT_TRUE(looselyConatained(QStringLiteral("prie"), n.toLower())) << n.toStdString();
+    EXPECT_EQ(popup->suggestionList()->currentText(), QStringLiteral("  printer"));
+    QKeyEvent semicolon(QEvent::KeyPress, Qt::Key_Semicolon, Qt::NoModifier, QStringLiteral(";"));
+    QApplication::sendEvent(&e.edit, &semicolon);
+    EXPECT_FALSE(CodeEdit::popupSuggestionVisible());
+    e.finish();
+}
+
 TEST(CompletionEditor, ThePopupListsTheMatchesAndSelectsTheOneTypedWithoutACaseChange)
 {
     Environment env;
@@ -245,10 +291,10 @@ TEST(CompletionEditor, ThePopupListsTheMatchesAndSelectsTheOneTypedWithoutACaseC
     SuggestionPopup *popup = e.popup();
     ASSERT_TRUE(popup);
     EXPECT_TRUE(popup->isVisible());
-    OmbrelListBox *list = popup->suggestionListBox();
+    SuggestionListView *list = popup->suggestionList();
     ASSERT_GT(list->count(), 1);
     // printer starts with "pri" as typed; PRIcount only when lower-cased.
-    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("  printer"));
+    EXPECT_EQ(list->currentText(), QStringLiteral("  printer"));
     EXPECT_TRUE(popup->signatureRow()->isHidden());
     EXPECT_TRUE(popup->diagnosticListBox()->isHidden());
     // Below the caret line, at the identifier's start.

@@ -123,11 +123,11 @@ TEST_F(Render, SignatureDiagnosticsAndSuggestionsTogether)
     popup->signatureRow()->show();
     popup->diagnosticsSeparator()->show();
     popup->suggestionsSeparator()->show();
-    popup->suggestionListBox()->show();
+    popup->suggestionList()->show();
     for (const char *n : {"width", "wide_mode", "window_count", "write_register"})
         popup->addSuggestion(CodeEditSuggestion(*getSourceBrowserPublicVariablePixmap(), 1, CodeEditTemplate(n, n, n)));
-    popup->suggestionListBox()->setCurrentRow(0);
-    popup->suggestionListBox()->setFixedHeight(4 * popup->suggestionListBox()->sizeHintForRow(0) + 2);
+    popup->suggestionList()->setCurrentRow(0);
+    popup->suggestionList()->setFixedHeight(4 * popup->suggestionList()->sizeHintForRow(0) + 2);
     popup->diagnosticListBox()->setFixedHeight(2 * popup->diagnosticListBox()->sizeHintForRow(0) + 1);
     popup->move(edit->mapToGlobal(QPoint(120, 70)));
     popup->resize(popup->sizeHint());

@@ -40,19 +40,19 @@ struct Popup {
         for (int i = 0; i < suggestions; ++i)
             popup->addSuggestion(suggestion(QStringLiteral("name%1").arg(i)));
         if (suggestions > 0)
-            popup->suggestionListBox()->show();
+            popup->suggestionList()->show();
         popup->resize(300, 300);
         popup->show();
         QApplication::processEvents();
     }
     OmbrelListBox *d() const { return popup->diagnosticListBox(); }
-    OmbrelListBox *s() const { return popup->suggestionListBox(); }
+    SuggestionListView *s() const { return popup->suggestionList(); }
     // "D2" for the third diagnostic selected, "S0" for the first suggestion, "-" for none.
     QString where() const
     {
         if (!d()->selectedItems().isEmpty())
             return QStringLiteral("D%1").arg(d()->currentRow());
-        if (!s()->selectedItems().isEmpty())
+        if (s()->hasSelection())
             return QStringLiteral("S%1").arg(s()->currentRow());
         return QStringLiteral("-");
     }
@@ -162,8 +162,8 @@ TEST(SuggestionPopupPainting, ASelectedRowShowsTheGradientAcrossTheListAnUnselec
     p.s()->setCurrentRow(1);
     QApplication::processEvents();
     const QImage image = p.s()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect selected = p.s()->visualItemRect(p.s()->item(1));
-    const QRect plain = p.s()->visualItemRect(p.s()->item(2));
+    const QRect selected = p.s()->visualRect(p.s()->model()->index(1, 0));
+    const QRect plain = p.s()->visualRect(p.s()->model()->index(2, 0));
     // The gradient painted into an image of the row's size: its colour at the probe.
     QImage expected(p.s()->viewport()->width(), selected.height(), QImage::Format_RGB32);
     {

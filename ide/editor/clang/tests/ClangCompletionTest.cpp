@@ -101,6 +101,7 @@ struct Session {
         QStringList recorded{QStringLiteral("gcc")};
         recorded << options << path << QStringLiteral("-o") << QStringLiteral("out.i");
         const QStringList args = CodeCompletionThread::formArguments(&recorded, path);
+        thread->setPrefix(p.prefix);
         thread->startCompletion(&receiver, path, args, lines, p.place, line - 1);
         thread->wait();
         QCoreApplication::sendPostedEvents(&receiver);
@@ -202,6 +203,23 @@ TEST(ClangCompletionOracle, SuggestionsEqualClangsNamesAfterThePriorityAndPrefix
         b.sort();
         EXPECT_EQ(a, b) << pos.file << ":" << pos.line;
         EXPECT_FALSE(b.isEmpty()) << pos.file << ":" << pos.line;
+        // The worker's own collation of the run: every candidate, sorted by name; its rows for
+        // the prefix name the same suggestions in that order, and so do the rows of the
+        // prefix's first letter narrowed by the whole prefix.
+        const std::shared_ptr<const CompletionCandidates> candidates = session.thread->candidates();
+        ASSERT_TRUE(candidates) << pos.file << ":" << pos.line;
+        const CandidateRows &rows = session.thread->candidateRows();
+        EXPECT_EQ(session.thread->candidatesPrefix(), p.prefix);
+        QStringList filtered, collated;
+        for (int r : rows.rows)
+            filtered << candidates->suggestions.at(r).name;
+        for (const CollatedSuggestion &s : got.suggestions)
+            collated << s.name;
+        std::stable_sort(collated.begin(), collated.end());
+        EXPECT_EQ(filtered, collated) << pos.file << ":" << pos.line;
+        EXPECT_EQ(filterCandidates(*candidates, p.prefix).rows, rows.rows);
+        const CandidateRows first = filterCandidates(*candidates, p.prefix.left(1));
+        EXPECT_EQ(filterCandidates(*candidates, p.prefix, &first.rows).rows, rows.rows) << pos.file << ":" << pos.line;
     }
 }
 

@@ -77,8 +77,7 @@ struct Completion : testing::Test {
     QString current() const
     {
         SuggestionPopup *p = popup();
-        QListWidgetItem *item = p ? p->suggestionListBox()->currentItem() : nullptr;
-        return item ? item->text() : QString();
+        return p ? p->suggestionList()->currentText() : QString();
     }
 };
 
@@ -115,7 +114,7 @@ TEST_F(Completion, APrintableKeyClosesThePopupAndIsTyped)
     QTest::qWait(300);
     EXPECT_TRUE(editor->suggestions().isEmpty());
     if (CodeEdit::popupSuggestionVisible()) {
-        EXPECT_TRUE(popup()->suggestionListBox()->isHidden());
+        EXPECT_TRUE(popup()->suggestionList()->isHidden());
         for (const CodeEditDiagnostic &d : editor->diagnostics())
             EXPECT_EQ(d.bookmark.line(), 5);
     }
