@@ -109,17 +109,35 @@ enabling::FocusObject focusObject(const QObject *object)
 {
     enabling::FocusObject out;
     const QMetaObject *meta = object->metaObject();
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        const QMetaMethod m = meta->method(i);
-        if (m.methodType() == QMetaMethod::Slot)
-            out.slotSignatures.insert(QString::fromLatin1(m.methodSignature()));
+    // A class's slots are its own: listed once per class (the window asks after every key).
+    static QHash<const QMetaObject *, QSet<QString>> slotsOfClass;
+    auto known = slotsOfClass.constFind(meta);
+    if (known == slotsOfClass.constEnd()) {
+        QSet<QString> signatures;
+        for (int i = 0; i < meta->methodCount(); ++i) {
+            const QMetaMethod m = meta->method(i);
+            if (m.methodType() == QMetaMethod::Slot)
+                signatures.insert(QString::fromLatin1(m.methodSignature()));
+        }
+        known = slotsOfClass.insert(meta, signatures);
     }
-    // Only the properties the rules ask about are read: a getter may be costly.
-    for (const QString &name : enabling::focusProperties()) {
-        const int index = meta->indexOfProperty(name.toLatin1().constData());
-        if (index >= 0 && meta->property(index).isReadable())
-            out.properties.insert(name, meta->property(index).read(object).toBool());
+    out.slotSignatures = *known;
+    // Only the properties the rules ask about are read: a getter may be costly. Where a class
+    // has them is looked up once per class.
+    static QHash<const QMetaObject *, QList<int>> propertiesOfClass;
+    auto indexes = propertiesOfClass.constFind(meta);
+    if (indexes == propertiesOfClass.constEnd()) {
+        QList<int> found;
+        for (const QString &name : enabling::focusProperties()) {
+            const int index = meta->indexOfProperty(name.toLatin1().constData());
+            found << (index >= 0 && meta->property(index).isReadable() ? index : -1);
+        }
+        indexes = propertiesOfClass.insert(meta, found);
     }
+    const QStringList &names = enabling::focusProperties();
+    for (int i = 0; i < names.size(); ++i)
+        if (const int index = indexes->at(i); index >= 0)
+            out.properties.insert(names.at(i), meta->property(index).read(object).toBool());
     return out;
 }
 
