@@ -138,6 +138,19 @@ struct Figures {
     int popupRows = 0;
 };
 
+// One key and the work it asks of the event loop, its repaint included (a function of its own,
+// so that a profiler can be told to look at it alone).
+[[gnu::noinline]] void handleKey(QWidget &w, QChar c)
+{
+    if (c == QLatin1Char('\n'))
+        QTest::keyClick(&w, Qt::Key_Return);
+    else
+        QTest::keyClick(&w, c.toLatin1());
+    QCoreApplication::processEvents();
+    // The repaint requests the handling posted, delivered as the event loop delivers them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 // Types the runs into the widget at the pace; after each, pause() runs the event loop as long as
 // the user waits.
 Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
@@ -151,13 +164,7 @@ Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
             wall.start();
             beat.start();
             const double g = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-            if (c == QLatin1Char('\n'))
-                QTest::keyClick(&w, Qt::Key_Return);
-            else
-                QTest::keyClick(&w, c.toLatin1());
-            QCoreApplication::processEvents();
-            // The repaint requests the handling posted, delivered as the event loop delivers them.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            handleKey(w, c);
             f.keyGui.push_back(cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - g);
             QTest::qWait(std::max(0, keyInterval - int(wall.elapsed())));
             f.stallMax = std::max(f.stallMax, beat.longest());
@@ -351,6 +358,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The IDE's windows and services are left to the process's end, as the program leaves them.
+    // The IDE's windows and services are left to the process's end, as the program leaves them;
+    // the files the benchmark wrote go now.
+    scratch().remove();
     _exit(0);
 }
