@@ -261,7 +261,7 @@ LineMatcher::LineMatcher(const FindParameters &parameters)
 {
     if (!m_literal) {
         m_expression = QTx::constructSearchRegularExpression(parameters);
-        static const QRegularExpression subjectBound(QStringLiteral(R"(\(\?<|\\[AZzGK])"));
+        static const QRegularExpression subjectBound(QStringLiteral(R"(\(\?<|\(\?!|\(\*|\\[AZzGK])"));
         m_skipAhead = m_expression.isValid() && !m_text.contains(subjectBound);
         if (m_skipAhead)
             m_wholeText = QRegularExpression(m_expression.pattern(),
@@ -274,7 +274,7 @@ bool LineMatcher::isValid() const
     return m_literal ? !m_text.isEmpty() : m_expression.isValid();
 }
 
-int LineMatcher::find(QStringView line, int from, int *length) const
+int LineMatcher::find(QStringView line, int from, int *length, bool validUtf16) const
 {
     qsizetype position = from;
     if (m_literal) {
@@ -293,8 +293,10 @@ int LineMatcher::find(QStringView line, int from, int *length) const
         return -1;
     // As QTx::search forwards: the next non-empty match, whole words only when asked; an
     // unacceptable match goes on from the position after its start.
+    const QRegularExpression::MatchOptions options =
+        validUtf16 ? QRegularExpression::DontCheckSubjectStringMatchOption : QRegularExpression::NoMatchOption;
     while (position <= line.size()) {
-        const QRegularExpressionMatch m = m_expression.match(line, position);
+        const QRegularExpressionMatch m = m_expression.match(line, position, QRegularExpression::NormalMatch, options);
         if (!m.hasMatch())
             return -1;
         const qsizetype found = m.capturedStart();
@@ -821,12 +823,21 @@ void FindInFilesSearch::searchLines(const FindParameters &parameters, const Line
     }
 
     // An expression is tried line by line; where it allows, a search of the whole text first
-    // skips to the next line that can hold a match.
+    // skips to the next line that can hold a match. The text is checked for lone surrogates
+    // once: the expression engine would check all of it from the offset on at every call,
+    // which made a file's search time grow with the square of its size.
+    const bool valid = text.isValidUtf16();
+    const QRegularExpression::MatchOptions options =
+        valid ? QRegularExpression::DontCheckSubjectStringMatchOption : QRegularExpression::NoMatchOption;
+    // A carriage return is a line end to the lines ("$" matches before it) but not to the whole
+    // text: a text with one is tried line by line only.
+    const bool skipAhead = matcher.canSkipAhead() && !text.contains(QLatin1Char('\r'));
     qsizetype lineStart = 0;
     int lineNumber = 1;
     while (lineStart < text.size()) {
-        if (matcher.canSkipAhead()) {
-            const QRegularExpressionMatch m = matcher.wholeTextExpression().match(text, lineStart);
+        if (skipAhead) {
+            const QRegularExpressionMatch m =
+                matcher.wholeTextExpression().match(text, lineStart, QRegularExpression::NormalMatch, options);
             if (!m.hasMatch())
                 return;
             for (qsizetype at = m.capturedStart();;) {
@@ -842,7 +853,7 @@ void FindInFilesSearch::searchLines(const FindParameters &parameters, const Line
             feed = text.size();
         const QStringView line = withoutLineEnd(text.sliced(lineStart, feed - lineStart));
         int length = 0;
-        const int position = matcher.find(line, 0, &length);
+        const int position = matcher.find(line, 0, &length, valid);
         if (position >= 0)
             collect(found, path, lineNumber, line, position, length);
         lineStart = feed + 1;

@@ -90,11 +90,14 @@ public:
     bool isValid() const;
     // Whether an expression may be run over a whole text to skip to the lines that can match:
     // every per-line match is then also a match of the whole text (no look-behind and no
-    // subject anchors).
+    // subject anchors, no negative look-ahead, which the end of a line and a line feed answer
+    // differently).
     bool canSkipAhead() const { return m_skipAhead; }
     const QRegularExpression &wholeTextExpression() const { return m_wholeText; }
     // The position of the first acceptable match at or after from, with its length; -1 for none.
-    int find(QStringView line, int from, int *length) const;
+    // With `validUtf16` the caller knows the line to be valid UTF-16 (no lone surrogate), which
+    // the expression engine then does not check again.
+    int find(QStringView line, int from, int *length, bool validUtf16 = false) const;
     const QRegularExpression &expression() const { return m_expression; }
     bool isLiteral() const { return m_literal; }
 

@@ -431,3 +431,87 @@ TEST(FindInFilesEncodings, Latin1SourcesAreFoundAndReplacedAsTheEditorReadsThem)
 }
 
 } // namespace
+
+// Expressions over a generated tree whose files hold a match on many lines, the largest a few
+// megabytes (each match of the whole text is followed by the match on its line, the expression
+// engine never checking the text again from the start), compared with grep -rnE: the same lines,
+// each once, reported file by file in the engine's order and line by line in ascending order.
+TEST(FindInFilesExpressions, ManyMatchesInLargeFilesEqualGrepExtended)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("generated"));
+    QDir().mkpath(root + QStringLiteral("/sub"));
+    const auto generate = [](int lines, int seed) {
+        QByteArray text;
+        for (int i = 0; i < lines; ++i) {
+            switch ((i + seed) % 6) {
+            case 0: text += "static uint" + QByteArray::number(8 << (i % 4)) + "_t table_" + QByteArray::number(i) + "[4];\n"; break;
+            case 1: text += "int function_" + QByteArray::number(i) + "(uint8_t a, uint16_t b); /* two in */\n"; break;
+            case 2: text += "{   return a + b * table_" + QByteArray::number(i - 2) + "[a & 3]; }\n"; break;
+            case 3: text += "\t/* caf\xc3\xa9 uint32_t \xe2\x80\x94 uint64_t */ int32_t x" + QByteArray::number(i) + ";\n"; break;
+            case 4: text += "\n"; break;
+            default: text += "#define UINT16_T_MAX_" + QByteArray::number(i) + " 0xffffu\n"; break;
+            }
+        }
+        return text;
+    };
+    const std::pair<const char *, QByteArray> files[] = {
+        {"big.c", generate(60000, 0)},   // about 2.5 MB
+        {"Mid.h", generate(5000, 1)},
+        {"sub/small.c", generate(40, 2)},
+        {"sub/none.h", QByteArray("int nothing_here;\n")},
+        {"sub/unterminated.c", QByteArray("uint8_t last")},
+    };
+    for (const auto &[name, text] : files) {
+        QFile f(root + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    struct Case {
+        const char *text;
+        bool matchCase;
+    } cases[] = {
+        {"uint(8|16|32)_t", true},
+        {"uint(8|16|32)_t", false},
+        {"table_[0-9]+\\[", true},
+        {"^#define [A-Z0-9_]+ 0x", true},
+        {"[0-9]+;$", true},
+        {"(a|b) [*+] ", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        FindParameters p;
+        p.flags = FindParameters::RegularExpression | (c.matchCase ? quint32(FindParameters::MatchCase) : 0u);
+        p.findText = QString::fromLatin1(c.text);
+        p.lookIn = root;
+        p.choice = FolderTree;
+        p.fileTypes = QStringLiteral("*.c *.h");
+        struct OrderedSink : FindInFilesSink {
+            void addResult(const FindResult &r) override { rows.push_back({QDir::cleanPath(r.path), r.line}); }
+            std::vector<std::pair<QString, int>> rows;
+        } sink;
+        FindInFilesSearch search(nullptr, &sink);
+        ASSERT_TRUE(search.run(p));
+        QStringList args{QStringLiteral("-rnZE"), QStringLiteral("--include=*.c"), QStringLiteral("--include=*.h")};
+        if (!c.matchCase)
+            args << QStringLiteral("-i");
+        args << QStringLiteral("-e") << p.findText << root;
+        const ToolResult g = runTool(tool("grep"), args);
+        const std::set<std::pair<QString, int>> grepped = parseGrep(g.out);
+        const std::set<std::pair<QString, int>> found(sink.rows.begin(), sink.rows.end());
+        EXPECT_EQ(found.size(), sink.rows.size()) << "a line was reported twice";
+        EXPECT_TRUE(found == grepped) << found.size() << " lines found, grep " << grepped.size();
+        EXPECT_GT(grepped.size(), 100u);
+        // File by file in the order of the folder listing, lines ascending within each.
+        const QStringList order = FindInFilesSearch::folderFiles(root, p.fileTypes, true);
+        for (size_t i = 1; i < sink.rows.size(); ++i) {
+            const auto &[path, line] = sink.rows[i];
+            const auto &[before, beforeLine] = sink.rows[i - 1];
+            if (path == before)
+                EXPECT_LT(beforeLine, line) << path.toStdString();
+            else
+                EXPECT_LT(order.indexOf(before), order.indexOf(path)) << path.toStdString();
+        }
+    }
+}
