@@ -46,6 +46,38 @@ QList<HelpSearchResultList::Row> HelpSearchResultList::generateResults()
     return rows;
 }
 
+// The file of a local page's URL (without "file:" and the fragment); empty for another protocol.
+static QString localPagePath(const QString &url)
+{
+    QString path = url;
+    if (path.startsWith(QLatin1String("file:")))
+        path = path.mid(5);
+    if (!HelpContents::protocol(path).isEmpty())
+        return QString();
+    const qsizetype hash = path.indexOf(QLatin1Char('#'));
+    if (hash >= 0)
+        path.truncate(hash);
+    return path;
+}
+
+// The snippet of a local page read as the default reader reads it (null when it cannot be
+// read), from its bytes mapped into memory: only what the snippet needs is read.
+static QString localSnippet(const QString &url, const QString &key)
+{
+    const QString path = localPagePath(url);
+    if (path.isEmpty())
+        return QString();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const qint64 size = f.size();
+    if (size > 0 && size < (qint64(1) << 31)) {
+        if (const uchar *bytes = f.map(0, size))
+            return HelpIndex::snippetOfUtf8(QByteArrayView(reinterpret_cast<const char *>(bytes), size), key);
+    }
+    return HelpIndex::snippetOfUtf8(f.readAll(), key);
+}
+
 static std::optional<QString> readLocalPage(const QString &url)
 {
     QString path = url;
@@ -1143,13 +1175,28 @@ static QString marked(const QString &w, int k, qsizetype keyLength)
     return w.left(k) + QStringLiteral("<b>") + w.mid(k, keyLength) + QStringLiteral("</b>") + w.mid(k + keyLength);
 }
 
-void HelpIndex::highlight(QStringList &words, const QString &key)
+namespace {
+
+// The keyword-in-context rule over words that a source hands out one at a time (false at the
+// end): only as many are taken as the snippet needs.
+template <typename Next>
+QStringList highlighted(Next &&next, const QString &key)
 {
-    const QStringList w = words;
-    const qsizetype n = w.size();
+    QStringList w;
+    bool ended = false;
+    const auto has = [&](qsizetype i) {
+        while (!ended && w.size() <= i) {
+            QString word;
+            if (next(word))
+                w.append(std::move(word));
+            else
+                ended = true;
+        }
+        return i < w.size();
+    };
     QStringList out;
-    for (qsizetype i = 0; i < n; ++i) {
-        const int k = compareFuzzy(w.at(i).toLower(), key);
+    for (qsizetype i = 0; has(i); ++i) {
+        const int k = HelpIndex::compareFuzzy(w.at(i).toLower(), key);
         if (k >= 0) {
             qsizetype s = i;
             for (;;) {
@@ -1171,8 +1218,8 @@ void HelpIndex::highlight(QStringList &words, const QString &key)
             const qsizetype j0 = i + 1;
             bool ranOut = true;
             qsizetype j = j0;
-            for (; j < n; ++j) {
-                const int kj = compareFuzzy(w.at(j).toLower(), key);
+            for (; has(j); ++j) {
+                const int kj = HelpIndex::compareFuzzy(w.at(j).toLower(), key);
                 out.append(kj >= 0 ? marked(w.at(j), kj, key.size()) : w.at(j));
                 if (endsClause(w.at(j)) || j - j0 > 20) {
                     ranOut = false;
@@ -1188,9 +1235,172 @@ void HelpIndex::highlight(QStringList &words, const QString &key)
             break;
     }
     if (!out.isEmpty())
-        words = out;
-    else
-        words = words.mid(0, 30);
+        return out;
+    has(29);
+    return w.mid(0, 30);
+}
+
+// The words of a page's UTF-8 bytes as HelpIndex::snippet makes them from the page's text: the
+// title, the headings, line feeds and line breaks replaced by a blank (the leftmost match first,
+// the alternatives in the snippet's order, each as short as it can be), then every tag removed
+// ('<' up to the next '>'), then the runs between white space. The bytes are read only up to
+// the word asked for, and every search ahead for a closing text resumes where the last one for
+// that text ended, so that a page is read at most once over.
+class PageWords
+{
+public:
+    explicit PageWords(QByteArrayView page) : m_data(page.data()), m_size(page.size()) {}
+
+    bool next(QString &word)
+    {
+        word.clear();
+        qsizetype run = -1; // start of the word's bytes since its last break
+        const auto flush = [&](qsizetype end) {
+            if (run >= 0 && end > run)
+                word += QString::fromUtf8(m_data + run, end - run);
+            run = -1;
+        };
+        while (m_at < m_size) {
+            const unsigned char c = static_cast<unsigned char>(m_data[m_at]);
+            if (c == '\n' || c == '<') {
+                const qsizetype dropped = c == '\n' ? m_at + 1 : dropEnd(m_at);
+                if (dropped >= 0) {
+                    // A blank: it ends a word, and inside a tag it is removed with the tag.
+                    flush(m_at);
+                    m_at = dropped;
+                    if (!m_inTag && !word.isEmpty())
+                        return true;
+                    continue;
+                }
+                flush(m_at);
+                m_inTag = true;
+                ++m_at;
+                continue;
+            }
+            if (m_inTag) {
+                if (c == '>')
+                    m_inTag = false;
+                ++m_at;
+                continue;
+            }
+            const int length = spaceLength(m_at);
+            if (length > 0) {
+                flush(m_at);
+                m_at += length;
+                if (!word.isEmpty())
+                    return true;
+                continue;
+            }
+            if (run < 0)
+                run = m_at;
+            ++m_at;
+        }
+        flush(m_at);
+        return !word.isEmpty();
+    }
+
+private:
+    // The first place of the text at or after from, or -1; the texts are searched ahead once.
+    enum Text { Close, SlashClose, TitleEnd, HeadingEnd };
+    qsizetype find(int text, qsizetype from)
+    {
+        static const char *const texts[] = {">", "/>", "</title>", "</h1>", "</h2>", "</h3>", "</h4>", "</h5>", "</h6>"};
+        Memo &m = m_memo[text];
+        if (m.from >= 0 && from >= m.from && (m.at < 0 || from <= m.at))
+            return m.at;
+        const char *needle = texts[text];
+        const size_t n = std::strlen(needle);
+        const void *hit = from < m_size ? ::memmem(m_data + from, size_t(m_size - from), needle, n) : nullptr;
+        m.from = from;
+        m.at = hit ? static_cast<const char *>(hit) - m_data : -1;
+        return m.at;
+    }
+    bool startsWith(qsizetype at, const char *text) const
+    {
+        const size_t n = std::strlen(text);
+        return at + qsizetype(n) <= m_size && std::memcmp(m_data + at, text, n) == 0;
+    }
+    // Where a dropped part starting at the '<' ends, or -1 for none there.
+    qsizetype dropEnd(qsizetype at)
+    {
+        if (startsWith(at, "<title")) {
+            const qsizetype close = find(Close, at + 6);
+            const qsizetype end = close < 0 ? -1 : find(TitleEnd, close + 1);
+            if (end >= 0)
+                return end + 8;
+            return -1;
+        }
+        if (startsWith(at, "<h") && at + 2 < m_size && m_data[at + 2] >= '1' && m_data[at + 2] <= '6') {
+            const int level = m_data[at + 2] - '1';
+            const qsizetype close = find(Close, at + 3);
+            const qsizetype end = close < 0 ? -1 : find(HeadingEnd + level, close + 1);
+            if (end >= 0)
+                return end + 5;
+            return -1;
+        }
+        if (startsWith(at, "<br")) {
+            const qsizetype slash = find(SlashClose, at + 3);
+            if (slash >= 0)
+                return slash + 2;
+            const qsizetype close = find(Close, at + 3);
+            return close >= 0 ? close + 1 : -1;
+        }
+        return -1;
+    }
+    // The length of the white-space character at the place (QChar::isSpace), or 0.
+    int spaceLength(qsizetype at) const
+    {
+        const unsigned char c = static_cast<unsigned char>(m_data[at]);
+        if (c < 0x80)
+            return c == ' ' || (c >= 0x09 && c <= 0x0d) ? 1 : 0;
+        int length = 0;
+        char32_t u = 0;
+        if ((c & 0xe0) == 0xc0) {
+            length = 2;
+            u = c & 0x1f;
+        } else if ((c & 0xf0) == 0xe0) {
+            length = 3;
+            u = c & 0x0f;
+        } else {
+            return 0; // four-byte characters and broken bytes are no white space
+        }
+        if (at + length > m_size)
+            return 0;
+        for (int i = 1; i < length; ++i) {
+            const unsigned char b = static_cast<unsigned char>(m_data[at + i]);
+            if ((b & 0xc0) != 0x80)
+                return 0;
+            u = (u << 6) | (b & 0x3f);
+        }
+        if ((length == 2 && u < 0x80) || (length == 3 && u < 0x800))
+            return 0; // an overlong form decodes as no character
+        return QChar::isSpace(u) ? length : 0;
+    }
+
+    struct Memo
+    {
+        qsizetype from = -1;
+        qsizetype at = -1;
+    };
+    const char *m_data;
+    qsizetype m_size;
+    qsizetype m_at = 0;
+    bool m_inTag = false;
+    Memo m_memo[9];
+};
+
+} // namespace
+
+void HelpIndex::highlight(QStringList &words, const QString &key)
+{
+    const QStringList w = words;
+    qsizetype i = 0;
+    words = highlighted([&](QString &word) {
+        if (i >= w.size())
+            return false;
+        word = w.at(i++);
+        return true;
+    }, key);
 }
 
 QString HelpIndex::snippet(const QString &page, const QString &key)
@@ -1221,6 +1431,24 @@ QString HelpIndex::snippet(const QString &page, const QString &key)
     return words.join(QLatin1Char(' ')) + QStringLiteral("<br/>");
 }
 
+QString HelpIndex::snippetOfUtf8(QByteArrayView page, const QString &key)
+{
+    PageWords source(page);
+    QString first;
+    if (!source.next(first))
+        return QString(QLatin1String(""));
+    bool taken = false;
+    const QStringList words = highlighted([&](QString &word) {
+        if (!taken) {
+            taken = true;
+            word = first;
+            return true;
+        }
+        return source.next(word);
+    }, key);
+    return words.join(QLatin1Char(' ')) + QStringLiteral("<br/>");
+}
+
 QList<HelpSpotlightHit> HelpIndex::spotlightFind(const QString &text)
 {
     QList<HelpSpotlightHit> hits;
@@ -1240,8 +1468,12 @@ QList<HelpSpotlightHit> HelpIndex::spotlightFind(const QString &text)
         HelpSpotlightHit hit;
         hit.bookmark = Bookmark(r.url, -1, -1, title, Bookmark::Find, GradientFill::NoFill, 0,
                                 QStringLiteral("Index"), 0);
-        const std::optional<QString> data = m_reader ? m_reader(r.url) : std::nullopt;
-        hit.content = data ? snippet(*data, key) : QString();
+        if (m_localReader) {
+            hit.content = localSnippet(r.url, key);
+        } else {
+            const std::optional<QString> data = m_reader ? m_reader(r.url) : std::nullopt;
+            hit.content = data ? snippet(*data, key) : QString();
+        }
         hit.relevance = r.combinedHitCount;
         hits.append(hit);
     }

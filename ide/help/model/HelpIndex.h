@@ -234,7 +234,11 @@ public:
     // Reads page data for the snippets; the default reads local files (UTF-8), and nothing
     // for other URLs.
     using PageReader = std::function<std::optional<QString>(const QString &url)>;
-    void setPageReader(PageReader reader) { m_reader = std::move(reader); }
+    void setPageReader(PageReader reader)
+    {
+        m_reader = std::move(reader);
+        m_localReader = false;
+    }
     // The global find over the index: the pages of the first word beginning with the text.
     QList<HelpSpotlightHit> spotlightFind(const QString &text);
 
@@ -248,6 +252,8 @@ public:
     static void highlight(QStringList &words, const QString &key);
     // The snippet text of a page for the key: markup and headings removed, then highlight.
     static QString snippet(const QString &page, const QString &key);
+    // The same for a page's UTF-8 bytes, read only as far as the snippet needs them.
+    static QString snippetOfUtf8(QByteArrayView page, const QString &key);
 
 private:
     friend class HelpIndexBuild;
@@ -299,4 +305,7 @@ private:
     mutable bool m_lookupValid = false;
     QStringList m_discard;
     PageReader m_reader;
+    // The reader is the default one (local files): the global find then reads the pages' bytes
+    // itself, only as far as each snippet needs.
+    bool m_localReader = true;
 };

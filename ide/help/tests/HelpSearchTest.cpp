@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -181,3 +182,90 @@ TEST(HelpSearch, ResultListAndWordIndex)
 }
 
 } // namespace
+
+// The global find reads a local page's bytes only as far as its snippet needs: the snippet of
+// the bytes equals the snippet of the page's text, on every page of git's manual and on pages
+// made to trip the rules (a line break up to a far "/>", a title or heading without its end, a
+// tag across a word, white space beyond ASCII, broken UTF-8, no words at all).
+TEST(HelpSearch, SnippetOfThePageBytesEqualsTheSnippetOfItsText)
+{
+    QList<QByteArray> pages;
+    const QDir git(QStringLiteral("/usr/share/doc/git/html"));
+    for (const QString &p : git.entryList({"*.html"}, QDir::Files, QDir::Name))
+        pages << readFileBytes(git.filePath(p));
+    ASSERT_GE(pages.size(), 100) << "git-doc is not installed (scripts/install-deps)";
+    pages << QByteArray("<html><title>The title</title><body><p>the first words, the end.</p></body>")
+          << QByteArray("before<br>the words<img src=x/> after the break")
+          << QByteArray("a <br> b <br/> c <br")
+          << QByteArray("<title>no end of the title, the text")
+          << QByteArray("<h2 class=\"x\">The heading</h2>the body <h3>open heading the rest")
+          << QByteArray("<h1>one</h2> the <h7>seven</h7> more the")
+          << QByteArray("pre<b>fix</b>ed the<i>se</i> words; the>arrow < open tag the")
+          << QByteArray("the\xc2\xa0non-breaking\xe2\x80\xa8line\xe3\x80\x80ideographic the\xe2\x80\x8bzero")
+          << QByteArray("broken \xe2\x80 bytes \xff the \xc3 end \xf0\x9f\x98\x80 the emoji")
+          << QByteArray("<p><b></b></p>\n\n<br/>") << QByteArray() << QByteArray("the")
+          << QByteArray("The THE tHe (the), the. Then other the; the: the")
+          << QByteArray("x\ny\rz\tw\fv\vu the\x1c" "end the");
+    QByteArray many;
+    for (int i = 0; i < 500; ++i)
+        many += "word" + QByteArray::number(i) + (i % 7 == 0 ? ". " : " ");
+    pages << many << many + "the" << "the " + many;
+    const QStringList keys = {"the", "git", "commit", "zzzz", "caf\u00e9", "-"};
+    for (const QByteArray &page : std::as_const(pages)) {
+        for (const QString &key : keys) {
+            const QString expected = HelpIndex::snippet(QString::fromUtf8(page), key);
+            ASSERT_EQ(HelpIndex::snippetOfUtf8(page, key), expected)
+                << "key '" << key.toStdString() << "' on " << page.left(200).toStdString();
+        }
+    }
+}
+
+// The global find of a common word over git's manual, on the built index, finds the pages that
+// grep -l -i -w finds in their text (the index's words are runs of letters, digits and a few
+// signs, case folded; grep's are runs of letters, digits and '_'), with a snippet for each.
+TEST(HelpSearch, GlobalFindOverGitsManualFindsThePagesGrepFinds)
+{
+    const QDir git(QStringLiteral("/usr/share/doc/git/html"));
+    const QStringList pages = git.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    ASSERT_GE(pages.size(), 100) << "git-doc is not installed (scripts/install-deps)";
+    QTemporaryDir dir;
+    QByteArray xml = "<help><contents><book title=\"Git\">";
+    for (const QString &p : pages) {
+        ASSERT_TRUE(QFile::copy(git.filePath(p), dir.filePath(p)));
+        xml += "<page url=\"" + p.toUtf8() + "\"/>";
+    }
+    xml += "</book></contents></help>";
+    QFile definition(dir.filePath(QStringLiteral("contents.xml")));
+    ASSERT_TRUE(definition.open(QIODevice::WriteOnly));
+    definition.write(xml);
+    definition.close();
+    HelpStore store;
+    store.loadDefinitionFile(definition.fileName());
+    store.processHtmlFile();
+    // (A word that the pages also carry joined by '-', as "--rebase" or "git-rebase.html", is
+    // one word to the index and two to grep.)
+    for (const QString &word : {QStringLiteral("the")}) {
+        SCOPED_TRACE(word.toStdString());
+        QSet<QString> found;
+        for (const HelpSpotlightHit &hit : store.index().spotlightFind(word)) {
+            found.insert(QFileInfo(hit.bookmark.url()).fileName());
+            EXPECT_FALSE(hit.content.isNull()) << hit.bookmark.url().toStdString();
+        }
+        QStringList args{QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-w"), word};
+        for (const QString &p : pages)
+            args << dir.filePath(p);
+        QSet<QString> grepped;
+        for (const QString &line : QString::fromUtf8(runTool("grep", args)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            grepped.insert(QFileInfo(line).fileName());
+        EXPECT_FALSE(grepped.isEmpty());
+        QStringList onlyOurs, onlyGrep;
+        for (const QString &f : found)
+            if (!grepped.contains(f))
+                onlyOurs << f;
+        for (const QString &f : grepped)
+            if (!found.contains(f))
+                onlyGrep << f;
+        EXPECT_TRUE(onlyOurs.isEmpty() && onlyGrep.isEmpty())
+            << "only ours: " << onlyOurs.join(' ').toStdString() << "\nonly grep: " << onlyGrep.join(' ').toStdString();
+    }
+}
