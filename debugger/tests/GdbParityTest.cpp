@@ -435,6 +435,41 @@ TEST(GdbParity, OptimisedExampleValuesAtStopsAsGdbPrints)
     }
 }
 
+// Function-static variables at -O2 are in their function's scope, as gdb lists them: of a
+// function inlined into main (its entry only in the abstract instance) at the inlined frame's
+// stop, and of one kept out of line, in Locals and by name.
+TEST(GdbParity, FunctionStaticVariablesOfOptimisedFunctionsAreLocals)
+{
+    fixtures::Fixture f;
+    f.name = QStringLiteral("staticlocal-O2");
+    f.sources = {QStringLiteral("staticlocal/staticlocal.c")};
+    f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O2", "-gdwarf-4", "-nostartfiles"};
+    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+    const QString elf = fixtures::build(f);
+    ASSERT_FALSE(elf.isEmpty());
+    const QStringList commands = {"break counter", "break tally", "continue", "info locals", "print calls",
+                                  "continue", "info locals", "print total", "continue", "info locals", "print total"};
+    const QStringList gdb = gdbOnQemu(elf, commands);
+    ASSERT_EQ(gdb.size(), commands.size());
+    Session s(elf);
+    for (const char *function : {"counter", "tally"})
+        ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QString::fromLatin1(function), QString(), 0, false,
+                                           false, QStringLiteral("Stop"), QString()),
+                  nullptr);
+    for (int stop = 0; stop < 3; ++stop) {
+        SCOPED_TRACE(stop);
+        ASSERT_TRUE(s.resume(stop == 0));
+        const int at = 2 + 3 * stop;
+        const auto theirs = gdbList(gdb[at + 1]);
+        ASSERT_FALSE(theirs.empty()) << gdb[at + 1].toStdString();
+        EXPECT_EQ(shown(ourList(s.list(0, false))), shown(theirs)) << "gdb: " << gdb[at + 1].toStdString();
+        const QString g = gdb[at + 2];
+        ASSERT_TRUE(g.startsWith(QLatin1Char('$'))) << g.toStdString();
+        const QString name = commands[at + 2].mid(6);
+        EXPECT_EQ(number(s.value(name)), number(plain(g.section(QStringLiteral(" = "), 1)))) << name.toStdString();
+    }
+}
+
 // A step into a call of a library function that has line information (newlib's strcpy) stops
 // at the function's entry line, as gdb's step does, and a step out of it returns to the caller.
 TEST(GdbParity, StepIntoALibraryFunctionStopsInIt)
