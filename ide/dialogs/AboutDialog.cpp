@@ -13,6 +13,8 @@ AboutDialog::AboutDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("AboutDialog"));
+    // Frameless, the title shows only in the window manager's lists (and to a screen reader).
+    setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(Get_OMBREL_BRANDING()));
     setModal(true);
     const QPixmap *splash = getSplashScreenPixmap();
     const QSize picture = splash ? splash->deviceIndependentSize().toSize() : QSize(550, 300);

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -263,6 +264,21 @@ QPoint clickPlace(const QAbstractButton *button)
     return indicator.isValid() ? indicator.center() : button->rect().center();
 }
 
+// Where a shown dock window is on the screen and its size, and how many lines of its font its
+// largest list or log has room for, so that a reader sees a window squeezed to a strip.
+void dumpPlace(QString &out, const QWidget *dock)
+{
+    const QPoint at = dock->mapToGlobal(QPoint(0, 0));
+    out += QStringLiteral("  place @%1,%2 %3x%4\n").arg(at.x()).arg(at.y()).arg(dock->width()).arg(dock->height());
+    const QAbstractScrollArea *largest = nullptr;
+    for (auto *area : dock->findChildren<QAbstractScrollArea *>())
+        if (area->isVisible() && (!largest || area->viewport()->height() > largest->viewport()->height()))
+            largest = area;
+    if (largest)
+        out += QStringLiteral("  room %1 lines\n")
+                   .arg(largest->viewport()->height() / std::max(1, largest->fontMetrics().lineSpacing()));
+}
+
 void dumpTopLevel(QString &out, QWidget *top)
 {
     if (auto *menu = qobject_cast<QMenu *>(top)) {
@@ -365,6 +381,7 @@ void dumpTopLevel(QString &out, QWidget *top)
             continue;
         if (dock->isVisible()) {
             out += QStringLiteral("dock %1 %2\n").arg(dock->objectName(), oneLine(dock->caption()));
+            dumpPlace(out, dock);
             dumpTools(out, dock);
             dumpContents(out, dock);
             continue;
@@ -445,6 +462,9 @@ void dumpTopLevel(QString &out, QWidget *top)
                        .arg(editor->marginWidth())
                        .arg(disabled.join(QLatin1Char(',')))
                        .arg(editor->editorWidth() / digit);
+            // The editor's place on the screen and its size, frame and margin included.
+            const QPoint corner = editor->mapToGlobal(QPoint(0, 0));
+            out += QStringLiteral("  area @%1,%2 %3x%4\n").arg(corner.x()).arg(corner.y()).arg(editor->width()).arg(editor->height());
         }
 }
 

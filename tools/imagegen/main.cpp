@@ -155,18 +155,23 @@ void drawProduct(QPainter &p, int w, int h, bool splash)
         return;
     }
     if (splash) {
-        // The splash picture: the name above, and a light band below it on which the
-        // start-up's progress line and the notice line are written in dark grey (from x 310, at
-        // two thirds of the height and one and a half lines below).
-        const QRectF title(w * 0.08, h * 0.08, w * 0.84, h * 0.34);
+        // The splash picture: the name and the tag line in the upper part, clear of the text
+        // area below; from x 310 and half the height down to the top of the About box's button
+        // (50 pixels above the bottom) a white band on which the start-up's progress and notice
+        // lines and the About box's version text (on white) are written in grey.
+        const QRectF title(w * 0.08, h * 0.04, w * 0.84, h * 0.28);
         p.setFont(fittedFont(QStringLiteral("DravoOmbrel"), title, true));
         p.drawText(title, Qt::AlignCenter, QStringLiteral("DravoOmbrel"));
-        const QRectF sub(w * 0.15, h * 0.42, w * 0.7, h * 0.12);
+        const QRectF sub(w * 0.15, h * 0.32, w * 0.7, h * 0.13);
         p.setFont(fittedFont(QStringLiteral("ARM development tools"), sub, false));
         p.drawText(sub, Qt::AlignCenter, QStringLiteral("ARM development tools"));
+        QPainterPath picture;
+        picture.addRoundedRect(QRectF(0, 0, w, h), radius, radius);
+        p.setClipPath(picture);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 230));
-        p.drawRoundedRect(QRectF(w * 0.03, h * 0.58, w * 0.94, h * 0.28), radius / 3, radius / 3);
+        p.setBrush(Qt::white);
+        const qreal left = 310 - 12;
+        p.drawRoundedRect(QRectF(left, h / 2, w - left + radius, h - 50 - h / 2), radius / 3, radius / 3);
         return;
     }
     const QRectF title(w * 0.08, h * 0.2, w * 0.84, h * 0.4);

@@ -42,6 +42,8 @@ public:
     // The width the window asks of its column in a perspective's first layout, before the user
     // has sized the column (0: no wish); the splitter's shares decide the rest.
     virtual int defaultLayoutWidth() const { return 0; }
+    // The same for the height the window asks of its row.
+    virtual int defaultLayoutHeight() const { return 0; }
     // dockSite without its prefix.
     QString initialDockSite(const QString &perspective) const;
     // DockShow for "*", DockActive for "^", else DockHide.

@@ -9,6 +9,8 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <cstdlib>
+#include <numeric>
 
 OmbrelSplitter::OmbrelSplitter(const QList<float> &fractions, Qt::Orientation orientation, QWidget *parent,
                                const char *name)
@@ -43,6 +45,7 @@ void OmbrelSplitter::initWidget()
 {
     setOpaqueResize(true);
     setChildrenCollapsible(false);
+    connect(this, &QSplitter::splitterMoved, this, [this] { m_shares.clear(); });
 }
 
 QString OmbrelSplitter::settingKey(const QString &name) const
@@ -103,44 +106,99 @@ void OmbrelSplitter::saveState(const QString &name)
 void OmbrelSplitter::loadState(const QString &name)
 {
     const QString text = property(name)->toString();
-    if (!text.isEmpty()) {
-        setSizes(parseSizes(text));
-        return;
+    m_sharesFromFractions = text.isEmpty();
+    const QList<int> sizes = m_sharesFromFractions ? fractionSizes() : parseSizes(text);
+    setSizes(sizes);
+    if (m_perspectiveSensitive && std::any_of(sizes.cbegin(), sizes.cend(), [](int size) { return size > 0; })) {
+        m_shares = sizes;
+        m_sharesExtent = extent();
+        m_sharesShown = shownPanes();
+    } else {
+        m_shares.clear();
     }
-    const int total = (orientation() == Qt::Horizontal ? width() : height()) + 1;
+}
+
+int OmbrelSplitter::extent() const
+{
+    return orientation() == Qt::Horizontal ? width() : height();
+}
+
+QList<int> OmbrelSplitter::fractionSizes() const
+{
+    const int total = extent() + 1;
     QList<int> sizes;
     for (float fraction : std::as_const(m_fractions))
         sizes << int(fraction * float(total));
-    if (orientation() == Qt::Horizontal)
-        widenToDefaultWidths(sizes);
-    setSizes(sizes);
+    widenToDefaultExtents(sizes);
+    return sizes;
+}
+
+QList<bool> OmbrelSplitter::shownPanes() const
+{
+    QList<bool> shown;
+    for (int i = 0; i < count(); ++i)
+        shown << !widget(i)->isHidden();
+    return shown;
+}
+
+void OmbrelSplitter::keepShares()
+{
+    if (m_shares.isEmpty())
+        return;
+    const int now = extent();
+    const QList<bool> shown = shownPanes();
+    if (m_sharesFromFractions) {
+        // The fractions of the extent the splitter has now, with the panes' wishes as they are
+        // now (a window laid out since asks its real room).
+        const QList<int> wanted = fractionSizes();
+        const QList<int> current = sizes();
+        bool differs = false;
+        for (int i = 0; i < int(wanted.size()) && i < int(current.size()); ++i)
+            differs = differs || (shown.value(i) && std::abs(wanted[i] - current[i]) > 1);
+        if (differs || now != m_sharesExtent || shown != m_sharesShown)
+            setSizes(wanted);
+    } else if (now != m_sharesExtent || shown != m_sharesShown) {
+        // A saved size of 0 is a pane that was hidden when the sizes were saved: shown now, it
+        // gets its fraction of the whole, not a strip.
+        QList<int> wanted = m_shares;
+        const int total = std::accumulate(wanted.cbegin(), wanted.cend(), 0);
+        for (int i = 0; i < int(wanted.size()); ++i)
+            if (wanted[i] <= 0 && shown.value(i))
+                wanted[i] = int(m_fractions.value(i) * float(total));
+        // QSplitter shares out what the given sizes do not cover by their weights, hidden panes
+        // left out: the shares hold at any extent.
+        setSizes(wanted);
+    }
+    m_sharesExtent = now;
+    m_sharesShown = shown;
 }
 
 namespace {
 
-// The width a pane's shown windows ask in a first layout: a group's window on top, the widest
-// of a vertical splitter's shown panes.
-int defaultWidthOf(QWidget *pane)
+// The room a pane's shown windows ask in a first layout along the splitter's orientation: a
+// group's window on top; across the splitter, the largest wish of the crossing splitter's shown
+// panes.
+int defaultExtentOf(QWidget *pane, Qt::Orientation orientation)
 {
     if (!pane || pane->isHidden())
         return 0;
     if (auto *dock = qobject_cast<OmbrelDockWindow *>(pane))
-        return dock->defaultLayoutWidth();
+        return orientation == Qt::Horizontal ? dock->defaultLayoutWidth() : dock->defaultLayoutHeight();
     if (auto *group = qobject_cast<WindowGroup *>(pane))
-        return defaultWidthOf(group->topWidget());
-    int widest = 0;
-    if (auto *splitter = qobject_cast<QSplitter *>(pane); splitter && splitter->orientation() == Qt::Vertical)
+        return defaultExtentOf(group->topWidget(), orientation);
+    int largest = 0;
+    if (auto *splitter = qobject_cast<QSplitter *>(pane); splitter && splitter->orientation() != orientation)
         for (int i = 0; i < splitter->count(); ++i)
-            widest = std::max(widest, defaultWidthOf(splitter->widget(i)));
-    return widest;
+            largest = std::max(largest, defaultExtentOf(splitter->widget(i), orientation));
+    return largest;
 }
 
 } // namespace
 
-void OmbrelSplitter::widenToDefaultWidths(QList<int> &sizes) const
+void OmbrelSplitter::widenToDefaultExtents(QList<int> &sizes) const
 {
     for (int i = 0; i < int(sizes.size()) && i < count(); ++i) {
-        const int wanted = defaultWidthOf(widget(i));
+        const int wanted = defaultExtentOf(widget(i), orientation());
         if (wanted <= sizes[i])
             continue;
         int donor = -1;
@@ -158,6 +216,11 @@ void OmbrelSplitter::widenToDefaultWidths(QList<int> &sizes) const
 
 bool OmbrelSplitter::event(QEvent *event)
 {
+    if (event->type() == QEvent::Resize) {
+        const bool done = QSplitter::event(event);
+        keepShares();
+        return done;
+    }
     switch (event->type()) {
     case QEvent::LayoutRequest:
         if (!m_perspectiveSensitive && m_loadPending) {
@@ -193,5 +256,8 @@ bool OmbrelSplitter::event(QEvent *event)
     default:
         break;
     }
-    return QSplitter::event(event);
+    const bool done = QSplitter::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        keepShares();
+    return done;
 }

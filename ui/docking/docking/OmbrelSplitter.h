@@ -39,8 +39,12 @@ public:
     // Writes the pane sizes ("250,780,300").
     void saveState(const QString &name);
     // Applies the saved sizes, or when none are saved the fractions of the current extent + 1,
-    // with a pane of a horizontal splitter widened to the width its shown dock window asks
-    // (OmbrelDockWindow::defaultLayoutWidth), taken from the widest other pane.
+    // with a pane widened to the width (or height) its shown dock window asks
+    // (OmbrelDockWindow::defaultLayoutWidth, defaultLayoutHeight), taken from the largest other
+    // pane. A
+    // perspective-sensitive splitter keeps the loaded sizes as the panes' shares until the user
+    // drags a handle: the main window loads them before it has its size, and a pane shown later
+    // (the output window after the first build) gets its share, not a strip.
     void loadState(const QString &name);
     // The sizes a saved text gives: pieces split at ",", empty ones dropped, non-numbers 0.
     static QList<int> parseSizes(const QString &text);
@@ -54,7 +58,14 @@ protected:
 
 private:
     void saveOwnState();
-    void widenToDefaultWidths(QList<int> &sizes) const;
+    void widenToDefaultExtents(QList<int> &sizes) const;
+    int extent() const;
+    // The fractions of the extent + 1, widened to the panes' wishes.
+    QList<int> fractionSizes() const;
+    // The loaded shares again where the extent, the shown panes or (for fractions) a pane's
+    // wish changed since they were applied.
+    void keepShares();
+    QList<bool> shownPanes() const;
 
     struct Setting
     {
@@ -67,4 +78,10 @@ private:
     // An insensitive splitter loads its saved sizes once: at the first layout hint after
     // construction or after being shown, so that a drag is not undone by later hints.
     bool m_loadPending = true;
+    // The sizes loaded last, kept as shares until the user's first drag (empty after it), with
+    // the extent and the shown panes they were last applied to.
+    QList<int> m_shares;
+    bool m_sharesFromFractions = false;
+    int m_sharesExtent = -1;
+    QList<bool> m_sharesShown;
 };

@@ -12,9 +12,13 @@
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 OutputWindow *outputWindow = nullptr;
 
@@ -76,6 +80,27 @@ OutputWindow::~OutputWindow()
 QString OutputWindow::dockSite(const QString &) const
 {
     return QStringLiteral("DockBottom");
+}
+
+int OutputWindow::defaultLayoutHeight() const
+{
+    // Room for eight rows of the shown page's largest list or log beside everything else the
+    // window holds (its title, tool row and the page's own header), as laid out now; nothing
+    // before the window has been laid out.
+    constexpr int rows = 8;
+    const QWidget *page = currentPage();
+    if (!page || !isVisible() || !page->isVisible())
+        return 0;
+    const QAbstractScrollArea *list = nullptr;
+    for (auto *area : page->findChildren<QAbstractScrollArea *>())
+        if (area->isVisible() && (!list || area->viewport()->height() > list->viewport()->height()))
+            list = area;
+    if (!list)
+        return 0;
+    int row = list->fontMetrics().height() + 2;
+    if (auto *view = qobject_cast<const QAbstractItemView *>(list); view && view->model() && view->model()->rowCount() > 0)
+        row = std::max(row, view->sizeHintForRow(0));
+    return height() - list->viewport()->height() + rows * row;
 }
 
 QString OutputWindow::removeAmpersands(const QString &text)

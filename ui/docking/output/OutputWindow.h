@@ -41,6 +41,8 @@ public:
 
     // Docked in the bottom group, hidden, in every perspective.
     QString dockSite(const QString &perspective) const override;
+    // Eight rows of the shown page's list, once the window has been laid out.
+    int defaultLayoutHeight() const override;
 
     // Adds a page (not raised). `options` is a null-terminated array of option commands, or
     // null for a page without an options menu.

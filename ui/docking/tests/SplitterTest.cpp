@@ -96,6 +96,48 @@ TEST_F(SplitterTest, SavesUnderOwnerSplitterAndPerspective)
     EXPECT_EQ(s->settingKey(QStringLiteral("Debug")), "Environment/MainWindow/Splitters/Main Splitter/Debug");
 }
 
+// The main window loads its splitters before it has its size: the shares hold once it has
+// one, a pane shown later gets its share (not a strip), and a drag ends the keeping.
+TEST_F(SplitterTest, PerspectiveSharesHoldUntilTheUserDrags)
+{
+    main->resize(1000, 400);
+    main->show();
+    OmbrelSplitter *s = make(main, "Main Splitter", {0.2f, 0.6f, 0.2f}, 100);
+    s->setHandleWidth(0);
+    s->widget(0)->hide();
+    s->show();
+    s->loadState(QStringLiteral("Standard"));
+    s->setGeometry(0, 0, 1000, 100);
+    // The left pane hidden: the other two share 0.6 : 0.2 of the width.
+    DRAVO_WAIT_EQ(s->sizes(), QList<int>({0, 750, 250}));
+
+    // Shown later, the left pane gets its fraction of the whole.
+    s->widget(0)->show();
+    DRAVO_WAIT_EQ(s->sizes(), QList<int>({200, 600, 200}));
+
+    // A saved size of 0 (a pane hidden when the sizes were saved) is its fraction once shown.
+    s->widget(0)->hide();
+    DRAVO_WAIT_EQ(s->sizes(), QList<int>({0, 750, 250}));
+    s->saveState(QStringLiteral("Debug"));
+    s->setGeometry(0, 0, 200, 100);
+    s->loadState(QStringLiteral("Debug"));
+    s->setGeometry(0, 0, 1000, 100);
+    DRAVO_WAIT_EQ(s->sizes(), QList<int>({0, 750, 250}));
+    s->widget(0)->show();
+    DRAVO_WAIT_EQ(s->sizes(), QList<int>({167, 625, 208}));
+
+    // The user's drag (the sizes a handle gives and the signal it sends) is kept through a
+    // pane hidden and shown again.
+    s->setSizes({300, 400, 300});
+    emit s->splitterMoved(300, 1);
+    const QList<int> dragged = s->sizes();
+    s->widget(2)->hide();
+    s->widget(2)->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(s->sizes(), dragged);
+}
+
 TEST_F(SplitterTest, SavedTextsAreReadLeniently)
 {
     const struct
