@@ -28,6 +28,19 @@ PropertiesWindow *propertiesWindow = nullptr;
 
 namespace {
 
+// The description pane asks room for five lines in the window's first layout: a description
+// of two lines, the rule and the line that names the saved property, not a strip cut after the
+// first line.
+class DescriptionPane : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+    QSize sizeHint() const override
+    {
+        return {QTextBrowser::sizeHint().width(), 5 * fontMetrics().lineSpacing() + 16};
+    }
+};
+
 QToolButton *toolButton(QWidget *parent, const QPixmap &image, bool on, const QString &tip, const QString &status)
 {
     auto *b = new QToolButton(parent);
@@ -83,16 +96,20 @@ PropertiesWindow::PropertiesWindow(const QString &title, const QPixmap &icon, co
     m_view->header()->resizeSection(0, 200);
     m_view->setCompactView(false);
     connect(m_view->header(), &QHeaderView::sectionClicked, this, &PropertiesWindow::headerClicked);
-    m_details = new QTextBrowser(m_splitter);
+    m_details = new DescriptionPane(m_splitter);
     QPalette p = m_details->palette();
     p.setColor(QPalette::Window, p.color(QPalette::Base));
     m_details->setPalette(p);
     m_details->setFrameStyle(QFrame::NoFrame);
     m_details->document()->setDocumentMargin(0);
-    m_details->setMinimumHeight(2 * fontMetrics().lineSpacing() + 16);
+    // Two lines of description, the rule and the line that names the saved property.
+    m_details->setMinimumHeight(4 * fontMetrics().lineSpacing() + 16);
     m_details->setFocusProxy(m_view);
     m_splitter->addWidget(m_view);
     m_splitter->addWidget(m_details);
+    // A taller window gives its room to the list.
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
 
     connect(m_view, &PropertyListView::selectionChanged, this, &PropertiesWindow::propertySelected);
     setFocusProxy(m_view);
