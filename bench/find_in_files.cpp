@@ -4,7 +4,8 @@
 // Both tools run as whole processes, so their start-up is in their figures.
 //
 // Anchors: the engine within 10 times ripgrep and 3 times grep; an alternation of literals over
-// /usr/include within 1.5 times grep -rnE. One generated C file of 1 and of 10 MB, a match on
+// /usr/include within 1.5 times grep -nE on the same files (grep -rnE searches fewer: it follows
+// no link to a folder). One generated C file of 1 and of 10 MB, a match on
 // every fourth line: the expression's time grows with the file's size, not with its square (the
 // 10 MB file within 3 times the engine's own literal search of it), beside grep -nE.
 #include "bench/BenchMain.h"
@@ -131,6 +132,25 @@ const char *const alternation = "uint(8|16|32)_t";
 void BM_EngineAlternation(benchmark::State &s) { engine(s, alternation, true); }
 void BM_GrepAlternation(benchmark::State &s) { tool(s, "grep", QStringList{QStringLiteral("-E")} + grepIncludes, alternation); }
 
+// grep -nE on the very files the engine searches (the engine follows links to folders once,
+// grep -r follows none and grep -R every one).
+void BM_GrepAlternationSameFiles(benchmark::State &s)
+{
+    FindParameters p;
+    setup(s, p, alternation, true);
+    QStringList args{QStringLiteral("-nE"), QStringLiteral("-e"), QString::fromLatin1(alternation)};
+    args << FindInFilesSearch::folderFiles(p.lookIn, findinfiles::filePatterns(p.fileTypes), true);
+    long lines = 0;
+    for (auto _ : s) {
+        QProcess process;
+        process.start(QStringLiteral("grep"), args);
+        process.waitForFinished(-1);
+        lines = process.readAllStandardOutput().count('\n');
+    }
+    s.counters["lines"] = double(lines);
+    s.counters["files"] = double(args.size() - 3);
+}
+
 void BM_EngineRegexOneFile(benchmark::State &s) { engineOnFile(s, alternation, true); }
 void BM_EngineLiteralOneFile(benchmark::State &s) { engineOnFile(s, "uint32_t", false); }
 void BM_GrepRegexOneFile(benchmark::State &s)
@@ -158,6 +178,7 @@ BENCHMARK(BM_RipgrepRegex)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_GrepRegex)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineAlternation)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrepAlternation)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GrepAlternationSameFiles)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineRegexOneFile)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineLiteralOneFile)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrepRegexOneFile)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();

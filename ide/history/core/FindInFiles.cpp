@@ -266,7 +266,91 @@ LineMatcher::LineMatcher(const FindParameters &parameters)
         if (m_skipAhead)
             m_wholeText = QRegularExpression(m_expression.pattern(),
                                              m_expression.patternOptions() | QRegularExpression::MultilineOption);
+        if (m_expression.isValid())
+            m_required = requiredLiteral(m_expression.pattern(), m_expression.patternOptions());
     }
+}
+
+QString findinfiles::requiredLiteral(const QString &pattern, QRegularExpression::PatternOptions options)
+{
+    if (options & QRegularExpression::ExtendedPatternSyntaxOption || pattern.contains(QLatin1String("(?"))
+        || pattern.contains(QLatin1String("(*")))
+        return QString();
+    QString best, run;
+    const auto endRun = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    const auto isQuantifier = [&](qsizetype i) {
+        if (i >= pattern.size())
+            return false;
+        const QChar c = pattern.at(i);
+        return c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('?') || c == QLatin1Char('{');
+    };
+    int depth = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 >= pattern.size())
+                return QString();
+            const QChar e = pattern.at(++i);
+            if (depth > 0)
+                continue;
+            // An escaped sign is that sign; an escaped letter or digit is a class, an anchor, a
+            // back reference or a character by its code: the run ends.
+            if (e.unicode() < 0x80 && !e.isLetterOrNumber() && !isQuantifier(i + 1)) {
+                run += e;
+                continue;
+            }
+            endRun();
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            // A class: to its closing bracket, which may come first or be escaped.
+            qsizetype j = i + 1;
+            if (j < pattern.size() && pattern.at(j) == QLatin1Char('^'))
+                ++j;
+            if (j < pattern.size() && pattern.at(j) == QLatin1Char(']'))
+                ++j;
+            while (j < pattern.size() && pattern.at(j) != QLatin1Char(']'))
+                j += pattern.at(j) == QLatin1Char('\\') ? 2 : 1;
+            i = j;
+            if (depth == 0)
+                endRun();
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            if (depth == 0)
+                endRun();
+            ++depth;
+            continue;
+        }
+        if (c == QLatin1Char(')')) {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (depth > 0)
+            continue;
+        if (c == QLatin1Char('|'))
+            return QString(); // an alternative at the top may hold none of the runs
+        if (c == QLatin1Char('{')) {
+            // A repeat count (or a brace taken as itself): passed over whole.
+            endRun();
+            while (i + 1 < pattern.size() && pattern.at(i) != QLatin1Char('}'))
+                ++i;
+            continue;
+        }
+        if (isQuantifier(i + 1) || c.unicode() >= 0x80 || c == QLatin1Char('.') || c == QLatin1Char('^')
+            || c == QLatin1Char('$') || c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('?')
+            || c == QLatin1Char('{') || c == QLatin1Char('}')) {
+            endRun();
+            continue;
+        }
+        run += c;
+    }
+    endRun();
+    return best.size() >= 2 ? best : QString();
 }
 
 bool LineMatcher::isValid() const
@@ -680,9 +764,69 @@ void FindInFilesSearch::scanFile(const FindParameters &parameters, const LineMat
         return;
     const Qt::CaseSensitivity cs =
         parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (!searchAsciiBytes(parameters, matcher, path, bytes, cs, found)
-        && (!matcher.isLiteral() || mayHoldLiteral(bytes, parameters.findText, cs)))
-        searchLines(parameters, matcher, path, CodeEditFile::decodeText(bytes), found);
+    if (searchAsciiBytes(parameters, matcher, path, bytes, cs, found))
+        return;
+    if (matcher.isLiteral() && !mayHoldLiteral(bytes, parameters.findText, cs))
+        return;
+    // An expression with a text that every match holds: a file without that text has no match,
+    // and in a file of ASCII only the lines that hold it are tried.
+    if (!matcher.isLiteral() && !matcher.requiredText().isEmpty()) {
+        if (!mayHoldLiteral(bytes, matcher.requiredText(), matcher.requiredCase()))
+            return;
+        if (searchAsciiExpression(matcher, path, bytes, found))
+            return;
+    }
+    searchLines(parameters, matcher, path, CodeEditFile::decodeText(bytes), found);
+}
+
+bool FindInFilesSearch::searchAsciiExpression(const LineMatcher &matcher, const QString &path, const QByteArray &bytes,
+                                              std::vector<FindResult> &found)
+{
+    if (!QtPrivate::isAscii(QLatin1StringView(bytes.constData(), bytes.size())))
+        return false;
+    QByteArray key = matcher.requiredText().toLatin1();
+    const bool folded = matcher.requiredCase() == Qt::CaseInsensitive;
+    if (folded)
+        key = key.toLower();
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    const auto find = [&](qsizetype from) -> qsizetype {
+        if (!folded) {
+            const void *at = ::memmem(data + from, size_t(size - from), key.constData(), size_t(key.size()));
+            return at ? static_cast<const char *>(at) - data : -1;
+        }
+        const auto same = [](char a, char b) { return asciiLower(a) == b; };
+        const char *at = std::search(data + from, data + size, key.cbegin(), key.cend(), same);
+        return at == data + size ? -1 : at - data;
+    };
+    qsizetype lineStart = 0;
+    int lineNumber = 1;
+    qsizetype from = 0;
+    while (from < size) {
+        const qsizetype p = find(from);
+        if (p < 0)
+            break;
+        qsizetype lineEnd;
+        for (;;) {
+            const void *feed = std::memchr(data + lineStart, '\n', size_t(size - lineStart));
+            const qsizetype at = feed ? static_cast<const char *>(feed) - data : -1;
+            if (at < 0 || at >= p) {
+                lineEnd = at < 0 ? size : at;
+                break;
+            }
+            lineStart = at + 1;
+            ++lineNumber;
+        }
+        const QString line = QString::fromLatin1(data + lineStart, lineEnd - lineStart);
+        const QStringView text = withoutLineEnd(line);
+        int length = 0;
+        const int position = matcher.find(text, 0, &length, true);
+        if (position >= 0)
+            collect(found, path, lineNumber, text, position, length);
+        lineStart = from = lineEnd + 1;
+        ++lineNumber;
+    }
+    return true;
 }
 
 void FindInFilesSearch::searchFile(const QString &path, std::vector<FindResult> *read)

@@ -100,6 +100,11 @@ public:
     int find(QStringView line, int from, int *length, bool validUtf16 = false) const;
     const QRegularExpression &expression() const { return m_expression; }
     bool isLiteral() const { return m_literal; }
+    // A text of ASCII characters (at least two) that every match of the expression holds,
+    // compared with the expression's case rule; empty when none is known. A line without it
+    // cannot match.
+    const QString &requiredText() const { return m_required; }
+    Qt::CaseSensitivity requiredCase() const { return m_case; }
 
 private:
     bool m_literal;
@@ -109,7 +114,14 @@ private:
     QRegularExpression m_expression;
     QRegularExpression m_wholeText;
     bool m_skipAhead = false;
+    QString m_required;
 };
+
+// The longest run of plain ASCII characters that every match of the pattern holds, found
+// conservatively (no alternation at the top, groups, classes, escapes of letters and quantified
+// characters end a run; any "(?" or extended syntax gives none); empty when there is none of
+// at least two characters.
+QString requiredLiteral(const QString &pattern, QRegularExpression::PatternOptions options);
 
 } // namespace findinfiles
 
@@ -235,6 +247,10 @@ private:
     static bool searchAsciiBytes(const FindParameters &parameters, const findinfiles::LineMatcher &matcher,
                                  const QString &path, const QByteArray &bytes, Qt::CaseSensitivity cs,
                                  std::vector<findinfiles::FindResult> &found);
+    // Searches a file's bytes for an expression with a required text where the bytes are all
+    // ASCII: only the lines holding the text are tried; false, with nothing searched, elsewhere.
+    static bool searchAsciiExpression(const findinfiles::LineMatcher &matcher, const QString &path,
+                                      const QByteArray &bytes, std::vector<findinfiles::FindResult> &found);
     // A matching line as a result: trimmed, with the match moved with it.
     static void collect(std::vector<findinfiles::FindResult> &found, const QString &path, int line, QStringView text,
                         int position, int length);

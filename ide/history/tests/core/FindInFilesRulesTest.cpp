@@ -530,3 +530,35 @@ TEST_F(FindInFilesRules, ReplaceKeepsLineEndsAndReportsUnwritableFiles)
 }
 
 } // namespace
+
+// The text every match of an expression holds, which lets a search pass over the lines without
+// it: only runs that no match can lack.
+TEST(FindInFilesRequiredText, OnlyRunsNoMatchCanLack)
+{
+    struct Case {
+        const char *pattern;
+        const char *required;
+    } cases[] = {
+        {"uint(8|16|32)_t", "uint"},
+        {"Q[A-Z][a-z]+List", "List"},
+        {"static\\s+int", "static"},
+        {"a.b", ""},
+        {"count_of\\(void\\);", "count_of(void);"},
+        {"colou?r_value", "r_value"},
+        {"ab*cdef", "cdef"},
+        {"x{2}yzw", "yzw"},
+        {"[A-Z][A-Z_]{3,}[0-9]", ""},
+        {"ab{12,34}cd", "cd"},
+        {"uint32_t|int16_t", ""},
+        {"(?i)Abc", ""},
+        {"^#define [A-Z]+", "#define "},
+        {"[abc]defg[h]", "defg"},
+        {"[]xy]zz", "zz"},
+        {"\\bword\\b", "word"},
+        {"\\d+px", "px"},
+        {"caf\u00e9s", "caf"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(requiredLiteral(QString::fromUtf8(c.pattern), {}), QString::fromLatin1(c.required)) << c.pattern;
+    EXPECT_EQ(requiredLiteral(QStringLiteral("word two"), QRegularExpression::ExtendedPatternSyntaxOption), QString());
+}
