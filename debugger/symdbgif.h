@@ -106,6 +106,11 @@ public:
                                               const QString &trigger, int count, bool hardware, bool temporary,
                                               const QString &action, const QString &ignored) = 0;
     virtual void clearBreakpoint(DebuggerBreakpoint *breakpoint) = 0;
+    // A code breakpoint's condition, as gdb's "break ... if": the program stops there only while
+    // the expression is true in the stopped frame; one that cannot be evaluated stops it and
+    // says why. Empty: it always stops. The default debugger has none.
+    virtual void setBreakpointCondition(DebuggerBreakpoint *, const QString &) {}
+    virtual QString breakpointCondition(DebuggerBreakpoint *) const { return QString(); }
     virtual bool canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing) = 0;
     virtual int getAddressSizeInBytes() = 0;
     virtual int getWordSizeInBytes() { return getAddressSizeInBytes(); }

@@ -244,6 +244,10 @@ bool ARMDebugger::onStopped()
         go2(false);
         return false;
     }
+    if (!m_conditions.empty() && conditionsDeclineStop(pc)) {
+        go2(false);
+        return false;
+    }
 
     // The matched set holds the breakpoints that are not temporary; a temporary one (-break)
     // at the stop's address made the stop too. Another breakpoint there (an inlined function's

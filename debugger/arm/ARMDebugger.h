@@ -19,6 +19,7 @@
 #include <QPair>
 
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -170,6 +171,8 @@ public:
                                       const QString &trigger, int count, bool hardware, bool temporary,
                                       const QString &action, const QString &ignored) override;
     void clearBreakpoint(DebuggerBreakpoint *breakpoint) override;
+    void setBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition) override;
+    QString breakpointCondition(DebuggerBreakpoint *breakpoint) const override;
     bool canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing) override;
     std::set<DebuggerBreakpoint *> lastMatchedBreakpoints() override;
     QStringList getBreakTriggers() override;
@@ -229,6 +232,9 @@ public:
     // lets the program's handler run on at once, with the temporary breakpoints (a step's, a
     // -break's) still planted.
     bool isSWIExitCatchOnlyStop(unsigned pc);
+    // A stop only at breakpoints whose conditions are false in the stopped frame (no step, no
+    // stop request, no temporary breakpoint there): onStopped lets the program go on.
+    bool conditionsDeclineStop(unsigned pc);
     int debugIOTransport() const { return m_debugIOTransport; }
     unsigned controlWordAddress() const { return m_controlWordAddress; }
     unsigned commWordAddress() const { return m_commWordAddress; }
@@ -398,6 +404,9 @@ private:
     bool m_waitThumb = false;
     ARMBreakpoint *m_waitBreakpoint = nullptr; // owned by the target's set while it is there
     DebuggerBreakpoint *m_swiExitCatch = nullptr; // owned by the target's set while it is there
+    // The conditions of code breakpoints, by each of their target breakpoints (an inlined
+    // function's several locations share one).
+    std::map<const DebuggerBreakpoint *, QString> m_conditions;
     bool m_swiExitCatchWanted = false;            // the session catches the exit at the SWI vector
     unsigned m_pollsSinceRequest = ~0u;        // memory polls since the last request (saturating)
     unsigned m_pollsLeftOut = 0; // promised by pollsToLeaveOut since the last memory poll

@@ -12,6 +12,7 @@
 #include "debugger/arm/ARMSymbolEvaluator.h"
 #include "debugger/arm/SemihostingExit.h"
 #include "debugger/dwarf/Dwarf.h"
+#include "foundation/Release.h"
 #include "debugger/dwarf/DwarfLocation.h"
 #include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/gcclib.h"
@@ -450,9 +451,71 @@ void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
     }
     for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b;) {
         ARMBreakpoint *older = b->older;
+        m_conditions.erase(b);
         target->removeBreakpoint(b);
         b = older;
     }
+}
+
+void ARMDebugger::setBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition)
+{
+    for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b; b = b->older) {
+        if (condition.trimmed().isEmpty())
+            m_conditions.erase(b);
+        else
+            m_conditions[b] = condition.trimmed();
+    }
+}
+
+QString ARMDebugger::breakpointCondition(DebuggerBreakpoint *breakpoint) const
+{
+    const auto it = m_conditions.find(breakpoint);
+    return it == m_conditions.end() ? QString() : it->second;
+}
+
+bool ARMDebugger::conditionsDeclineStop(unsigned pc)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target || m_stopRequested || m_stepMode != 0 || m_stepOutAddress != 0xFFFFFFFF)
+        return false;
+    // A temporary breakpoint here (a step's, run to main's) makes the stop whatever the user's
+    // conditions say.
+    for (ARMBreakpoint *b : target->allBreakpoints())
+        if (b->isTemporary() && b->isInRange(pc))
+            return false;
+    std::vector<QString> conditions;
+    for (ARMBreakpoint *b : target->matchedBreakpoints()) {
+        const auto it = m_conditions.find(b);
+        if (it == m_conditions.end())
+            return false; // a breakpoint without a condition stops the program
+        conditions.push_back(it->second);
+    }
+    if (conditions.empty())
+        return false;
+    // Evaluated in the stopped frame; the stop stands when one holds, or cannot be evaluated.
+    locate();
+    for (const QString &condition : conditions) {
+        ExpressionType value;
+        if (!evaluateInFrame(getFrame(0), condition, value)) {
+            helperFunctions->debuggerMessageBox(2, QString::fromUtf8(Get_OMBREL_BRANDING()),
+                                                QStringLiteral("Debugger warning"),
+                                                QStringLiteral("Error in testing the breakpoint condition \"%1\": %2")
+                                                    .arg(condition, evaluationError()));
+            return false;
+        }
+        value.evaluate();
+        bool truth = true;
+        switch (value.getType()) {
+        case ExpressionType::Boolean: truth = value.getBoolean(); break;
+        case ExpressionType::Integer:
+        case ExpressionType::UInteger: truth = value.getUInteger() != 0; break;
+        case ExpressionType::Floating: truth = value.getFloating() != 0.0; break;
+        default: break; // an object or a text: as gdb, the stop stands
+        }
+        if (truth)
+            return false;
+    }
+    return true;
 }
 
 bool ARMDebugger::canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing)

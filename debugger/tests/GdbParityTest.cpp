@@ -470,6 +470,63 @@ TEST(GdbParity, FunctionStaticVariablesOfOptimisedFunctionsAreLocals)
     }
 }
 
+// A breakpoint with a condition stops only where the condition holds in the stopped frame, as
+// gdb's "break tally if n == 2" does: once, with n and the static total gdb reads there, then
+// at the end; a condition that never holds lets the program run to the end.
+TEST(GdbParity, ConditionalBreakpointsStopWhereGdbsStop)
+{
+    fixtures::Fixture f;
+    f.name = QStringLiteral("staticlocal-O2");
+    f.sources = {QStringLiteral("staticlocal/staticlocal.c")};
+    f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O2", "-gdwarf-4", "-nostartfiles"};
+    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+    const QString elf = fixtures::build(f);
+    ASSERT_FALSE(elf.isEmpty());
+    const int end = session::lineIn(QStringLiteral(DRAVO_TEST_DATA "/staticlocal/staticlocal.c"), QStringLiteral("for (;;)"));
+    ASSERT_GT(end, 0);
+    static const QRegularExpression frame(QStringLiteral("^#0\\s+(?:0x[0-9a-f]+ in )?(\\S+) \\(.*\\) at \\S+:(\\d+)"));
+    for (const char *condition : {"n == 2", "n > 1 && total < 8", "n == 7"}) {
+        SCOPED_TRACE(condition);
+        const QStringList commands = {QStringLiteral("break tally if %1").arg(QString::fromLatin1(condition)),
+                                      QStringLiteral("break staticlocal.c:%1").arg(end),
+                                      "continue", "bt 1", "print n", "print total", "continue", "bt 1"};
+        const QStringList gdb = gdbOnQemu(elf, commands);
+        ASSERT_EQ(gdb.size(), commands.size());
+        Session s(elf);
+        DebuggerBreakpoint *tally = s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("tally"), QString(), 0,
+                                                             false, false, QStringLiteral("Stop"), QString());
+        ASSERT_NE(tally, nullptr);
+        s.debugger.setBreakpointCondition(tally, QString::fromLatin1(condition));
+        EXPECT_EQ(s.debugger.breakpointCondition(tally), QString::fromLatin1(condition));
+        ASSERT_NE(s.debugger.setBreakpoint(QString(), Path(QStringLiteral("staticlocal.c")), end, 0, false, false,
+                                           QStringLiteral("Stop"), QString()),
+                  nullptr);
+        // gdb's stops: at tally where the condition holds (if it ever does), then at the end.
+        QStringList theirs;
+        for (int at : {3, 7}) {
+            const QRegularExpressionMatch m = frame.match(gdb[at]);
+            if (m.hasMatch())
+                theirs << m.captured(1) + QLatin1Char(':') + m.captured(2);
+        }
+        ASSERT_FALSE(theirs.isEmpty()) << gdb.join('\n').toStdString();
+        QStringList ours;
+        for (int stop = 0; stop < theirs.size(); ++stop) {
+            ASSERT_TRUE(s.resume(stop == 0));
+            const std::vector<FrameRecord> frames = framesOf(s.debugger);
+            ASSERT_FALSE(frames.empty());
+            ours << bareName(frames.front().function) + QLatin1Char(':') + QString::number(frames.front().line);
+            if (stop == 0 && theirs.first().startsWith(QLatin1String("tally"))) {
+                for (int at : {4, 5}) {
+                    const QString name = commands[at].mid(6);
+                    EXPECT_EQ(number(s.value(name)), number(plain(gdb[at].section(QStringLiteral(" = "), 1))))
+                        << name.toStdString() << ", gdb " << gdb[at].toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(ours, theirs);
+    }
+}
+
 // A step into a call of a library function that has line information (newlib's strcpy) stops
 // at the function's entry line, as gdb's step does, and a step out of it returns to the caller.
 TEST(GdbParity, StepIntoALibraryFunctionStopsInIt)
