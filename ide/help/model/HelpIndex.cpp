@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -1246,18 +1247,49 @@ QStringList highlighted(Next &&next, const QString &key)
 // ('<' up to the next '>'), then the runs between white space. The bytes are read only up to
 // the word asked for, and every search ahead for a closing text resumes where the last one for
 // that text ended, so that a page is read at most once over.
+// A word of a page as PageWords hands it out: its bytes, where removed markup cut them (each
+// piece decodes alone, as in the page's text), and whether they are all ASCII.
+struct PageWord
+{
+    QByteArray bytes;
+    QVarLengthArray<qsizetype, 4> cuts;
+    bool ascii = true;
+    void clear()
+    {
+        bytes.resize(0);
+        cuts.clear();
+        ascii = true;
+    }
+    QString text() const
+    {
+        if (ascii)
+            return QString::fromLatin1(bytes);
+        QString out;
+        qsizetype from = 0;
+        for (qsizetype cut : cuts) {
+            out += QString::fromUtf8(bytes.constData() + from, cut - from);
+            from = cut;
+        }
+        out += QString::fromUtf8(bytes.constData() + from, bytes.size() - from);
+        return out;
+    }
+};
+
 class PageWords
 {
 public:
     explicit PageWords(QByteArrayView page) : m_data(page.data()), m_size(page.size()) {}
 
-    bool next(QString &word)
+    bool next(PageWord &word)
     {
         word.clear();
         qsizetype run = -1; // start of the word's bytes since its last break
         const auto flush = [&](qsizetype end) {
-            if (run >= 0 && end > run)
-                word += QString::fromUtf8(m_data + run, end - run);
+            if (run >= 0 && end > run) {
+                if (!word.bytes.isEmpty())
+                    word.cuts.append(word.bytes.size());
+                word.bytes.append(m_data + run, end - run);
+            }
             run = -1;
         };
         while (m_at < m_size) {
@@ -1268,7 +1300,7 @@ public:
                     // A blank: it ends a word, and inside a tag it is removed with the tag.
                     flush(m_at);
                     m_at = dropped;
-                    if (!m_inTag && !word.isEmpty())
+                    if (!m_inTag && !word.bytes.isEmpty())
                         return true;
                     continue;
                 }
@@ -1287,16 +1319,18 @@ public:
             if (length > 0) {
                 flush(m_at);
                 m_at += length;
-                if (!word.isEmpty())
+                if (!word.bytes.isEmpty())
                     return true;
                 continue;
             }
+            if (c >= 0x80)
+                word.ascii = false;
             if (run < 0)
                 run = m_at;
             ++m_at;
         }
         flush(m_at);
-        return !word.isEmpty();
+        return !word.bytes.isEmpty();
     }
 
 private:
@@ -1433,20 +1467,104 @@ QString HelpIndex::snippet(const QString &page, const QString &key)
 
 QString HelpIndex::snippetOfUtf8(QByteArrayView page, const QString &key)
 {
+    // The rule of highlight over the page's words as they come: it looks at most six words back,
+    // so only the last eight are kept, each made text only when it is looked at (a word of ASCII
+    // that cannot hold the key never is), and the first thirty for a page without the key.
     PageWords source(page);
-    QString first;
-    if (!source.next(first))
-        return QString(QLatin1String(""));
-    bool taken = false;
-    const QStringList words = highlighted([&](QString &word) {
-        if (!taken) {
-            taken = true;
-            word = first;
-            return true;
+    constexpr qsizetype window = 8;
+    struct Slot
+    {
+        PageWord word;
+        QString text;
+        bool made = false;
+    };
+    std::array<Slot, window> ring;
+    QStringList first;
+    qsizetype count = 0;
+    bool ended = false;
+    const auto at = [&](qsizetype i) -> const QString & {
+        Slot &s = ring[size_t(i % window)];
+        if (!s.made) {
+            s.text = s.word.text();
+            s.made = true;
         }
-        return source.next(word);
-    }, key);
-    return words.join(QLatin1Char(' ')) + QStringLiteral("<br/>");
+        return s.text;
+    };
+    const auto has = [&](qsizetype i) {
+        while (!ended && count <= i) {
+            Slot &s = ring[size_t(count % window)];
+            if (!source.next(s.word)) {
+                ended = true;
+                break;
+            }
+            s.made = false;
+            if (count < 30)
+                first.append(at(count));
+            ++count;
+        }
+        return i < count;
+    };
+    const bool asciiKey = QtPrivate::isAscii(QStringView(key));
+    const QByteArray keyBytes = asciiKey ? key.toLatin1() : QByteArray();
+    const auto fuzzy = [&](qsizetype i) {
+        const PageWord &w = ring[size_t(i % window)].word;
+        if (w.ascii) {
+            // The lower-case word must hold the (lower-case) key.
+            if (!asciiKey || keyBytes.isEmpty())
+                return -1;
+            const auto same = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; };
+            if (std::search(w.bytes.cbegin(), w.bytes.cend(), keyBytes.cbegin(), keyBytes.cend(), same) == w.bytes.cend())
+                return -1;
+        }
+        return compareFuzzy(at(i).toLower(), key);
+    };
+    if (!has(0))
+        return QString(QLatin1String(""));
+    QStringList out;
+    for (qsizetype i = 0; has(i); ++i) {
+        const int k = fuzzy(i);
+        if (k >= 0) {
+            qsizetype s = i;
+            for (;;) {
+                s = s - 1;
+                if (s <= 0) {
+                    s = 0;
+                    break;
+                }
+                if (i - s > 4)
+                    break;
+                if (endsClause(at(s - 1)))
+                    break;
+            }
+            if (s > 0 && (out.isEmpty() || out.last() != QLatin1String("...")))
+                out.append(QStringLiteral("..."));
+            for (qsizetype c = s; c < i; ++c)
+                out.append(at(c));
+            out.append(marked(at(i), k, key.size()));
+            const qsizetype j0 = i + 1;
+            bool ranOut = true;
+            qsizetype j = j0;
+            for (; has(j); ++j) {
+                const int kj = fuzzy(j);
+                out.append(kj >= 0 ? marked(at(j), kj, key.size()) : at(j));
+                if (endsClause(at(j)) || j - j0 > 20) {
+                    ranOut = false;
+                    break;
+                }
+            }
+            if (ranOut)
+                break;
+            i = j;
+            out.append(QStringLiteral("..."));
+        }
+        if (out.size() > 30)
+            break;
+    }
+    if (out.isEmpty()) {
+        has(29);
+        out = first;
+    }
+    return out.join(QLatin1Char(' ')) + QStringLiteral("<br/>");
 }
 
 QList<HelpSpotlightHit> HelpIndex::spotlightFind(const QString &text)
