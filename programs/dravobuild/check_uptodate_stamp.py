@@ -266,16 +266,19 @@ def check_complete_and_replayed(tree):
         fail(f"replayed {again[:3]!r}, the body printed {traced[:3]!r}")
 
 
-def touch_later(path):
+def touch_later(path, newer_than):
+    # A time past both the file's own and that of the output it must be newer than: the output
+    # may have been made any time after the source, however loaded the machine is.
     st = os.stat(path)
-    os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns + 5_000_000_000))
+    later = max(st.st_mtime_ns, os.stat(newer_than).st_mtime_ns) + 5_000_000_000
+    os.utime(path, ns=(st.st_atime_ns, later))
 
 
 def append_dependency(tree):
     # The dependency file of a.o names one more header, newer than the object.
     extra = tree.path("include", "extra.h")
     write(extra, "#define EXTRA 1\n")
-    touch_later(extra)
+    touch_later(extra, tree.path("lib", CONFIG, "a.o"))
     depends = tree.path("lib", CONFIG, "a.d")
     with open(depends) as f:
         text = f.read().rstrip("\n")
@@ -314,7 +317,7 @@ CASES = [
     ("command-line macro", None, [], []),
     ("removed output", lambda t: os.unlink(t.path("lib", CONFIG, "c.o")), [b"Compiling c.c"],
      [("lib", CONFIG, "c.o")]),
-    ("touched, same content", lambda t: touch_later(t.path("lib", "a.c")), [b"Compiling a.c"],
+    ("touched, same content", lambda t: touch_later(t.path("lib", "a.c"), t.path("lib", CONFIG, "a.o")), [b"Compiling a.c"],
      [("lib", CONFIG, "a.o")]),
     ("new file in a listed folder", lambda t: write(t.path("lib", "more", "d.c"), "int d(int x) { return x; }\n"),
      [b"Compiling d.c"], [("lib", CONFIG, "d.o")]),
