@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <strings.h>
@@ -304,11 +306,27 @@ XMLElement *XMLDocument::rootElement() const
 void XMLDocument::setError(const char *format, const char *argument)
 {
     std::snprintf(m_errorText, ErrorTextSize, format, argument);
+    m_errorColumn = 0;
+    m_errorPositioned = false;
+}
+
+std::string XMLDocument::errorMessage() const
+{
+    // The text of a file that cannot be read names it already.
+    if (std::strncmp(m_errorText, "couldn't read ", 14) == 0)
+        return m_errorText;
+    std::string message;
+    if (!m_errorFile.empty())
+        message = m_errorFile + (m_errorPositioned ? ":" : ": ");
+    if (m_errorPositioned)
+        message += std::to_string(m_errorLine + 1) + ':' + std::to_string(m_errorColumn) + ": ";
+    return message + m_errorText;
 }
 
 bool XMLDocument::load(const char *path)
 {
     ConsultedFiles::note(path, nullptr);
+    m_errorFile = path;
     FILE *file = std::fopen(path, "rb");
     if (!file) {
         setError("couldn't read %s", path);
@@ -326,28 +344,57 @@ bool XMLDocument::load(const char *path)
 bool XMLDocument::load(FILE *file)
 {
     std::vector<char> buffer;
+    auto tooLarge = [this] {
+        char text[64];
+        std::snprintf(text, sizeof text, "%zu", m_maxFileSize);
+        setError("the file is larger than the limit of %s bytes", text);
+        m_errorLine = 0;
+        return false;
+    };
     // Only a regular file's size is its length: a directory, which opens like a file, reports
     // a size of 2^63 - 1 on some file systems.
     struct stat info;
     if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
         && std::fseek(file, 0, SEEK_SET) == 0) {
+        if (std::uintmax_t(info.st_size) > m_maxFileSize)
+            return tooLarge();
         buffer.resize(std::size_t(info.st_size));
         buffer.resize(std::fread(buffer.data(), 1, buffer.size(), file));
     }
     if (buffer.empty()) {
-        // Not a regular file (a pipe), or one that is empty or shrank: read to the end.
+        // Not a regular file (a pipe), or one that is empty or shrank: read to the end, but no
+        // further than the limit.
         std::clearerr(file);
         char chunk[65536];
         std::size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+            if (buffer.size() + n > m_maxFileSize)
+                return tooLarge();
             buffer.insert(buffer.end(), chunk, chunk + n);
+        }
     }
     if (std::ferror(file)) {
         setError("couldn't read %s", "file");
         m_errorLine = 0;
         return false;
     }
-    return loadFromBuffer(buffer.data(), buffer.size());
+    return loadFileBuffer(buffer.data(), buffer.size(), nullptr);
+}
+
+bool XMLDocument::loadFileBuffer(const char *text, std::size_t length, const char *fileName)
+{
+    if (fileName)
+        m_errorFile = fileName;
+    m_readingFile = true;
+    bool ok;
+    try {
+        ok = loadFromBuffer(text, length);
+    } catch (...) {
+        m_readingFile = false;
+        throw;
+    }
+    m_readingFile = false;
+    return ok;
 }
 
 bool XMLDocument::loadFromString(const char *text)
@@ -404,6 +451,15 @@ bool isUtf8Name(const char *encoding)
 
 } // namespace
 
+void XMLDocument::setErrorColumn(const char *text, std::size_t offset)
+{
+    std::size_t lineStart = offset;
+    while (lineStart > 0 && text[lineStart - 1] != '\n')
+        --lineStart;
+    m_errorColumn = int(std::min<std::size_t>(offset - lineStart + 1, INT_MAX));
+    m_errorPositioned = true;
+}
+
 bool XMLDocument::checkUtf8(const char *text, std::size_t length)
 {
     const auto *begin = reinterpret_cast<const unsigned char *>(text);
@@ -421,6 +477,7 @@ bool XMLDocument::checkUtf8(const char *text, std::size_t length)
                           std::size_t(p - begin));
             setError("%s", message);
             m_errorLine = linesBefore(text, std::size_t(p - begin));
+            setErrorColumn(text, std::size_t(p - begin));
             return false;
         }
         p += n;
@@ -432,6 +489,8 @@ bool XMLDocument::loadFromBuffer(const char *text, std::size_t length)
 {
     // A strict load reads the whole text: a zero byte is no end of it but an error (a binary
     // file), as is any byte that is not UTF-8 when the text declares no other encoding.
+    if (!m_readingFile)
+        m_errorFile.clear();
     const std::size_t fullLength = length;
     if (const void *zero = length ? std::memchr(text, '\0', length) : nullptr)
         length = static_cast<const char *>(zero) - text;
@@ -443,6 +502,7 @@ bool XMLDocument::loadFromBuffer(const char *text, std::size_t length)
     XMLParser parser(m_keepText);
     parser.setStrict(m_strict);
     parser.setMaxDepth(m_maxDepth);
+    parser.setWholeFile(m_readingFile);
     try {
         m_root = parser.parse(this, text, text + length);
     } catch (...) {
@@ -450,15 +510,25 @@ bool XMLDocument::loadFromBuffer(const char *text, std::size_t length)
         throw;
     }
     Pool::setCurrentPool(previous);
+    auto positioned = [this, text](std::size_t offset) { setErrorColumn(text, offset); };
     if (parser.error() == XMLParser::NoError) {
         if (m_strict && isUtf8Name(m_encoding) && !checkUtf8(text, length)) {
             m_root = nullptr;
+            return false;
+        }
+        if (m_readingFile && length < fullLength && m_root) {
+            // A zero byte ends what the lenient reading looks at; in a file that is damage.
+            m_root = nullptr;
+            setError("%s", "junk after the root element");
+            m_errorLine = parser.line();
+            positioned(length);
             return false;
         }
         return true;
     }
     setError("%s", parser.errorMessage().c_str());
     m_errorLine = parser.line();
+    positioned(std::min(parser.offset(), length));
     return false;
 }
 

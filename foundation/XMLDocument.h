@@ -216,9 +216,25 @@ public:
     // Makes an element in the current pool; subclasses make elements of their own class.
     virtual XMLElement *mkXMLElement(const char *name);
 
+    // Files larger than this are refused before anything is read, unless setMaxFileSize says
+    // otherwise: no document the system reads comes near it, and each byte costs several
+    // in the pool.
+    static constexpr std::size_t defaultMaxFileSize = std::size_t(256) << 20;
+
+    // Reads a file: a file larger than maxFileSize() is refused unread ("the file is larger
+    // than the limit of N bytes"), and however lenient the load, an element, text or zero byte
+    // after the root element ("junk after the root element") and elements left open at the
+    // end ("premature end of document: <tag> is not closed") are errors, since such a file is
+    // damaged (cut by a crash, padded by a file system). errorMessage() names the file.
     bool load(const char *path);
-    // Reads the whole of an open file from its start.
+    // Reads the whole of an open file from its start, with the limits of load(path).
     bool load(FILE *file);
+    // Parses the bytes of a file read by the caller (after its own conversion) as load(path)
+    // parses them: text after the root is an error and errorMessage() names the file. The
+    // caller checks the size against maxFileSize() before it reads.
+    bool loadFileBuffer(const char *text, std::size_t length, const char *fileName);
+    void setMaxFileSize(std::size_t bytes) { m_maxFileSize = bytes; }
+    std::size_t maxFileSize() const { return m_maxFileSize; }
     bool loadFromString(const char *text);
     // Parses length bytes (up to the first zero byte, if any).
     bool loadFromBuffer(const char *text, std::size_t length);
@@ -264,6 +280,12 @@ public:
     void setEncoding(const char *encoding) { m_encoding = encoding; }
     const char *errorText() const { return m_errorText; }
     int errorLine() const { return m_errorLine; }
+    // The 1-based column of a parse error (0 when no position is known).
+    int errorColumn() const { return m_errorColumn; }
+    // The last failure for a person: "<file>:<line>:<column>: <text>" (1-based) for a parse
+    // error of a file read by load(path), "<file>: <text>" when no position is known; without
+    // a file (a string parsed) the file part is left out.
+    std::string errorMessage() const;
 
 protected:
     void setError(const char *format, const char *argument);
@@ -280,6 +302,8 @@ private:
                    const Flush &flush = {}) const;
     // Strict loading: the first byte of [text, text + length) that is no UTF-8, as an error.
     bool checkUtf8(const char *text, std::size_t length);
+    // Marks the error as one at offset of text: errorColumn() from the line's start.
+    void setErrorColumn(const char *text, std::size_t offset);
 
     unsigned m_indentWidth = 0;
     bool m_keepText;
@@ -289,8 +313,14 @@ private:
     XMLNode *m_root = nullptr;
     bool m_strict = false;
     int m_maxDepth = 0;
+    std::size_t m_maxFileSize = defaultMaxFileSize;
+    // Set while a file is read: text after the root is then an error.
+    bool m_readingFile = false;
     char m_errorText[ErrorTextSize] = {};
     int m_errorLine = 0;
+    int m_errorColumn = 0;
+    bool m_errorPositioned = false;
+    std::string m_errorFile;
 };
 
 // The document with file names given as QString (encoded in the locale's 8-bit encoding).

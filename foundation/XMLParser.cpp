@@ -474,7 +474,12 @@ void XMLParser::run(const char *text, const char *end)
         if (step == Continue)
             step = whole([this] { return characterData(); });
     }
-    if (m_strict && m_document && m_error == NoError) {
+    if (m_wholeFile && !(m_strict && m_document) && m_error == NoError && !m_noRoot && !m_stack.empty()
+        && m_complete) {
+        // A file whose elements are left open was cut short: the lenient reading of text would
+        // drop them without a word.
+        strictEnd(step);
+    } else if (m_strict && m_document && m_error == NoError) {
         if (m_noRoot) {
             // The lenient reading gives up at a declaration value without quotes: no root.
             m_mismatch = "malformed XML declaration: a value without quotes";
@@ -542,7 +547,7 @@ XMLParser::Step XMLParser::processingInstruction()
     if (!nameMatches("xml")) {
         // The lenient reading takes the rest as character data; the model holds no processing
         // instructions, so the strict one passes over it.
-        if (m_strict && m_document) {
+        if ((m_strict && m_document) || (m_wholeFile && m_stack.empty() && rootClosed())) {
             const char *close = findSequence(m_cursor, m_end, "?>", 2);
             m_cursor = close ? close + 2 : m_end;
         }
@@ -686,7 +691,7 @@ XMLParser::Step XMLParser::endTag()
 
 XMLParser::Step XMLParser::startTag(const char *markup)
 {
-    if (m_document && m_stack.empty() && m_result && m_strict) {
+    if (m_stack.empty() && rootClosed() && ((m_strict && m_document) || m_wholeFile)) {
         m_cursor = markup;
         return fail(JunkAfterRoot);
     }
@@ -759,11 +764,11 @@ XMLParser::Step XMLParser::characterData()
     const char *next = static_cast<const char *>(std::memchr(text, '<', m_end - text));
     if (!next)
         next = m_end;
-    if (m_strict && m_document && m_stack.empty()) {
+    if (((m_strict && m_document) || (m_wholeFile && rootClosed())) && m_stack.empty()) {
         for (const char *p = text; p < next; ++p) {
             if (!isWhitespace(*p)) {
                 m_cursor = p;
-                if (m_result)
+                if (rootClosed())
                     return fail(JunkAfterRoot);
                 m_mismatch = "no root element: text where a start tag belongs";
                 return fail(NoRoot);
@@ -902,6 +907,12 @@ char *XMLParser::decodeStrict(const char *begin, const char *end, bool removeCar
     return XMLNode::mkString(out.data(), out.size());
 }
 
+void XMLFileStream::tooLarge()
+{
+    m_errorText = "the file is larger than the limit of " + std::to_string(XMLDocument::defaultMaxFileSize) + " bytes";
+    m_errorLine = 0;
+}
+
 void XMLFileStream::unreadable(const char *path)
 {
     // The text XMLDocument's fixed-size error buffer would hold.
@@ -924,6 +935,8 @@ public:
     }
 
     Failure failure() const { return m_failure; }
+    // Where the first zero byte was read, or the size when none was.
+    std::size_t textLength() const { return m_length; }
 
     const char *more(std::size_t wanted, bool &complete) override
     {
@@ -986,12 +999,24 @@ private:
     Failure m_failure = None;
 };
 
-bool XMLFileStream::parseText(const char *text, std::size_t length, XMLEventSink &sink, BlockReader *reader)
+bool XMLFileStream::parseText(const char *text, std::size_t length, bool zeroFollows, XMLEventSink &sink,
+                              BlockReader *reader)
 {
     XMLParser parser(true);
+    parser.setWholeFile(true);
     m_hasRoot = parser.parse(sink, text, text + length, reader);
-    if (parser.error() == XMLParser::NoError)
+    if (reader)
+        zeroFollows = reader->textLength() < m_size;
+    if (parser.error() == XMLParser::NoError && !(zeroFollows && m_hasRoot))
         return true;
+    if (parser.error() == XMLParser::NoError) {
+        // A zero byte ends the text the parser looks at; after a root that is damage, as
+        // XMLDocument::load says.
+        m_hasRoot = false;
+        m_errorText = "junk after the root element";
+        m_errorLine = parser.line();
+        return false;
+    }
     m_hasRoot = false;
     // The text XMLDocument's fixed-size error buffer would hold.
     char message[1024];
@@ -1017,6 +1042,11 @@ bool XMLFileStream::parse(const char *path, XMLEventSink &sink)
     std::size_t size = 0;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         size = std::size_t(info.st_size);
+        if (size > XMLDocument::defaultMaxFileSize) {
+            ::close(fd);
+            tooLarge();
+            return false;
+        }
         mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     }
     if (mapped == MAP_FAILED) {
@@ -1032,18 +1062,24 @@ bool XMLFileStream::parse(const char *path, XMLEventSink &sink)
                 unreadable(path);
                 return false;
             }
+            if (buffer.size() + std::size_t(n) > XMLDocument::defaultMaxFileSize) {
+                ::close(fd);
+                tooLarge();
+                return false;
+            }
             buffer.insert(buffer.end(), chunk, chunk + n);
         }
         ::close(fd);
         const void *zero = buffer.empty() ? nullptr : std::memchr(buffer.data(), '\0', buffer.size());
         const std::size_t length = zero ? std::size_t(static_cast<const char *>(zero) - buffer.data()) : buffer.size();
-        return parseText(buffer.data(), length, sink, nullptr);
+        return parseText(buffer.data(), length, zero != nullptr, sink, nullptr);
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // Large pages make fewer faults as the blocks are read in.
     ::madvise(mapped, size, MADV_HUGEPAGE);
     BlockReader reader(fd, static_cast<char *>(mapped), size);
-    bool ok = parseText(static_cast<const char *>(mapped), 0, sink, &reader);
+    m_size = size;
+    bool ok = parseText(static_cast<const char *>(mapped), 0, false, sink, &reader);
     if (!ok && reader.failure() != BlockReader::None) {
         char message[1024];
         if (reader.failure() == BlockReader::Shrunk)

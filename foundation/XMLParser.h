@@ -73,6 +73,12 @@ public:
     // Elements nested deeper than this are an error (TooDeep); 0: no limit. Applies to
     // parse(XMLDocument *, ...) only.
     void setMaxDepth(int depth) { m_maxDepth = depth; }
+    // The text is a whole file, so even a lenient reading refuses what shows it damaged: an
+    // element or text after the root element (JunkAfterRoot; a file that goes on past its root
+    // was padded or overwritten, it has no second root) and elements left open at its end
+    // (PrematureEnd: it was cut short). Processing instructions after the root are passed
+    // over. Applies to both kinds of parse.
+    void setWholeFile(bool whole) { m_wholeFile = whole; }
     // The most bytes the entity references of one document may expand to.
     static constexpr std::size_t maxEntityExpansion = std::size_t(16) << 20;
 
@@ -93,6 +99,8 @@ public:
     std::string errorMessage() const;
     // The line counter at the cursor (0-based), as reported with an error.
     int line() { return lineAt(m_cursor); }
+    // The cursor's offset in the text, as reported with an error.
+    std::size_t offset() const { return std::size_t(m_cursor - m_text); }
 
     // Decodes entity and character references of [begin, end) into a new zero-terminated string
     // in the current pool; removeCarriageReturns drops the 0x0D bytes of the input. A run of
@@ -118,6 +126,8 @@ private:
     enum Step { Continue, Stop };
 
     int lineAt(const char *position);
+    // Whether a top-level element has been closed (built or reported).
+    bool rootClosed() const { return m_sink ? m_closedTopLevel : m_result != nullptr; }
     char peek() const { return m_cursor < m_end ? *m_cursor : '\0'; }
     void skipWhitespace();
     void readName();
@@ -178,6 +188,7 @@ private:
     int m_error = NoError;
     std::string m_mismatch;
     bool m_strict = false;
+    bool m_wholeFile = false;
     int m_maxDepth = 0;
     // Declared general entities, name and replacement text as written, and the bytes expanded.
     std::vector<std::pair<std::string, std::string>> m_entities;
@@ -187,8 +198,9 @@ private:
     std::vector<Open> m_stack;
 };
 
-// A file streamed to an XMLEventSink, read as XMLDocument::load reads it (up to its first zero
-// byte, the same error texts and lines). A regular file is read in blocks just ahead of the
+// A file streamed to an XMLEventSink, read as XMLDocument::load reads it (the same size limit,
+// text, elements or a zero byte after the root element an error, the same error texts and
+// lines). A regular file is read in blocks just ahead of the
 // parser into memory of its size, and the pages the parser has passed are given back as it goes
 // (but those holding the names of open elements), so that memory does not grow with the file;
 // anything else (a pipe) is read whole first. Only what the file held when it was opened is
@@ -208,10 +220,13 @@ public:
 private:
     class BlockReader;
 
-    bool parseText(const char *text, std::size_t length, XMLEventSink &sink, BlockReader *reader);
+    // zeroFollows: a zero byte ended the text (found by the reader itself when there is one).
+    bool parseText(const char *text, std::size_t length, bool zeroFollows, XMLEventSink &sink, BlockReader *reader);
     void unreadable(const char *path);
+    void tooLarge();
 
     bool m_hasRoot = false;
     std::string m_errorText;
     int m_errorLine = 0;
+    std::size_t m_size = 0;
 };

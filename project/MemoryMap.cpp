@@ -320,27 +320,30 @@ void MemoryMap::describeFailure(const QString &fileName, bool reading)
     const QString path = QFileInfo(resolvePath(fileName)).absoluteFilePath();
     QString what = QString::fromLocal8Bit(errorText());
     int line = errorLine();
+    int column = errorColumn();
     // The lenient reading says little of a document that does not parse (a document cut short
     // is "no root element"): the strict one names what is wrong and where.
-    bool located = line > 0;
+    bool located = line > 0 || column > 0;
     if (reading && !what.startsWith(QLatin1String("couldn't"))) {
         XMLDocument strict;
         strict.setStrict(true);
         if (!strict.load(QFile::encodeName(path).constData())) {
             what = QString::fromLocal8Bit(strict.errorText());
             line = strict.errorLine();
+            column = strict.errorColumn();
             located = !what.startsWith(QLatin1String("couldn't"));
         }
     }
     // The readers count lines from 0.
-    m_loadFailure = located ? QStringLiteral("%1:%2: %3").arg(path).arg(line + 1).arg(what)
+    m_loadFailure = located ? (column > 0 ? QStringLiteral("%1:%2:%3: %4").arg(path).arg(line + 1).arg(column).arg(what)
+                                          : QStringLiteral("%1:%2: %3").arg(path).arg(line + 1).arg(what))
                             : QStringLiteral("%1: %2").arg(path, what);
 }
 
 QString MemoryMap::loadForGenerating(const QString &fileName, const QString &macros, const QString &program)
 {
     if (!load(fileName, macros, true))
-        return QStringLiteral("load error %1 at %2\n").arg(QString::fromLocal8Bit(errorText())).arg(errorLine());
+        return QStringLiteral("load error %1\n").arg(m_loadFailure);
     if (complete())
         return QString();
     QString lines;

@@ -165,7 +165,7 @@ public:
     const QString &loadFailure() const { return m_loadFailure; }
     // load with preprocessing for a generator (dravohdr, dravommu) that writes nothing from a
     // map that did not load completely, since that would pass for the whole device. Returns
-    // the lines to show on refusing the map ("load error <text> at <line>", or the failed
+    // the lines to show on refusing the map ("load error " and loadFailure(), or the failed
     // imports and "<program>: <file> did not load completely; nothing written"), each with its
     // line end; empty when the map loaded completely.
     QString loadForGenerating(const QString &fileName, const QString &macros, const QString &program);

@@ -267,15 +267,30 @@ ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const Q
     QXMLDocument document(false);
     QFile file(path);
     QByteArray raw;
-    const bool loaded = file.open(QIODevice::ReadOnly)
+    const QByteArray encodedPath = QFile::encodeName(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() > qint64(document.maxFileSize()))
+        throw SolutionLoadError{path, false,
+                                QStringLiteral(": the file is larger than the limit of %1 bytes").arg(document.maxFileSize())};
+    const bool loaded = file.isOpen()
         ? [&] {
-              raw = file.readAll();
+              raw = file.read(qint64(document.maxFileSize()));
               const QByteArray bytes = latin1ValuesAsReferences(raw);
-              return document.loadFromBuffer(bytes.constData(), std::size_t(bytes.size()));
+              return document.loadFileBuffer(bytes.constData(), std::size_t(bytes.size()), encodedPath.constData());
           }()
         : document.load(path);
     if (!loaded)
-        throw SolutionLoadError{path, true, QString::fromUtf8(document.errorText()), document.errorLine() + 1, 0};
+        throw SolutionLoadError{path, true, QString::fromUtf8(document.errorText()), document.errorLine() + 1,
+                                document.errorColumn()};
+    if (!document.rootElement()) {
+        // The lenient reading drops what is left open: a file cut short has no root. The strict
+        // reading names what is missing and where.
+        XMLDocument strict(false);
+        strict.setStrict(true);
+        const QByteArray bytes = latin1ValuesAsReferences(raw);
+        if (!strict.loadFileBuffer(bytes.constData(), std::size_t(bytes.size()), encodedPath.constData()))
+            throw SolutionLoadError{path, true, QString::fromUtf8(strict.errorText()), strict.errorLine() + 1,
+                                    strict.errorColumn()};
+    }
     if (!document.docType() || QString::fromUtf8(document.docType()) != solutionDocumentType()
         || !document.rootElement())
         throw SolutionLoadError{path, false, QStringLiteral(" not a solution file")};

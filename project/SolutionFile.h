@@ -29,6 +29,15 @@ struct SolutionLoadError
     int column = 0;
 
     QString text() const { return subject + message; }
+    // A parse error for a person: "<file>:<line>:<column>: <message>" (the column left out when
+    // it is not known); text() for any other error.
+    QString located() const
+    {
+        if (!hasPosition)
+            return text();
+        return column > 0 ? QStringLiteral("%1:%2:%3: %4").arg(subject).arg(line).arg(column).arg(message)
+                          : QStringLiteral("%1:%2: %3").arg(subject).arg(line).arg(message);
+    }
 };
 
 // A solution file that could not be written.

@@ -70,7 +70,7 @@ int runCatchingBuildErrors(const std::function<int()> &body)
     } catch (const SolutionLoadError &e) {
         std::fflush(stdout);
         if (e.hasPosition)
-            std::fprintf(stderr, "load error: bad XML file - %s\n", e.message.toLocal8Bit().constData());
+            std::fprintf(stderr, "load error: bad XML file - %s\n", e.located().toLocal8Bit().constData());
         else
             std::fprintf(stderr, "load error: %s%s\n", e.subject.toLocal8Bit().constData(),
                          e.message.toLocal8Bit().constData());

@@ -57,7 +57,7 @@ int dravoProgramBody(int argc, char **argv)
     } catch (const SolutionLoadError &e) {
         std::fflush(stdout);
         if (e.hasPosition)
-            std::fprintf(stderr, "load error: bad XML file - %s\n\n", e.message.toLocal8Bit().constData());
+            std::fprintf(stderr, "load error: bad XML file - %s\n\n", e.located().toLocal8Bit().constData());
         else
             std::fprintf(stderr, "load error: %s%s\n\n", e.subject.toLocal8Bit().constData(),
                          e.message.toLocal8Bit().constData());

@@ -58,7 +58,7 @@ int dravoProgramBody(int argc, char **argv)
     if (argc > 3)
         macroList += QLatin1Char(';') + QString::fromLocal8Bit(argv[3]);
     if (!document.load(QString::fromLocal8Bit(argv[1]), macroList, true)) {
-        std::fprintf(stderr, "load error %s at %d\n", document.errorText(), document.errorLine());
+        std::fprintf(stderr, "load error %s\n", document.errorMessage().c_str());
         return 1;
     }
     // A failed write is an error of its own: a build step must not report success without

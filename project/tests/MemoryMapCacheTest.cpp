@@ -149,7 +149,12 @@ TEST_F(MemoryMapCache, ADamagedMapSaysFileLineAndWhat)
 
             QString failure;
             EXPECT_EQ(MemoryMapOpenFiles::getMemoryMapFile(file, QString(), preprocess, &failure), nullptr);
-            EXPECT_TRUE(failure.startsWith(file + QLatin1Char(':') + line + QStringLiteral(": "))) << failure.toStdString();
+            // "<file>:<line>:<column>: <what>", the line xmllint's.
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(file + QLatin1Char(':') + line)
+                                           + QStringLiteral(":[1-9][0-9]*: "))
+                            .match(failure)
+                            .hasMatch())
+                << failure.toStdString();
             EXPECT_GT(failure.size(), file.size() + line.size() + 3) << "no reason given";
             EXPECT_FALSE(failure.contains(QStringLiteral("no root element"))) << failure.toStdString();
             EXPECT_EQ(MemoryMapOpenFiles::count(), 0);

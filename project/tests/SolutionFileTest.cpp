@@ -274,7 +274,28 @@ TEST_F(SolutionFiles, EveryLoadErrorSaysWhatWentWrong)
     EXPECT_TRUE(syntax.hasPosition);
     EXPECT_EQ(syntax.message, QStringLiteral("tagName mismatch: expected </project>, found </solution>"));
     EXPECT_EQ(syntax.line, 4);
-    EXPECT_EQ(syntax.column, 0);
+    EXPECT_EQ(syntax.column, 2);
+
+    // Files cut short, padded or gone on past their root: the reason with file, line and column.
+    const QByteArray good = header + "<solution Name=\"S\" version=\"2\">\n  <project Name=\"P\"/>\n</solution>\n";
+    const struct
+    {
+        const char *file;
+        QByteArray bytes;
+        const char *located; // after the path
+    } damaged[] = {
+        {"cut.wzp", good.left(good.indexOf("</solution>")), ":3:21: premature end of document: <solution> is not closed"},
+        {"zeros.wzp", good + QByteArray(4096, '\0'), ":5:1: junk after the root element"},
+        {"second.wzp", good + "<solution Name=\"T\" version=\"2\"/>\n", ":5:1: junk after the root element"},
+        {"text.wzp", good + "trailing\n", ":5:1: junk after the root element"},
+    };
+    for (const auto &c : damaged) {
+        SCOPED_TRACE(c.file);
+        dravo::test::writeFile(path(c.file), c.bytes);
+        const SolutionLoadError e = loadError(QString::fromLatin1(c.file));
+        EXPECT_TRUE(e.hasPosition);
+        EXPECT_EQ(e.located(), path(c.file) + QString::fromLatin1(c.located));
+    }
 
     // A handler that provides the file lets the load go on.
     Providing providing;

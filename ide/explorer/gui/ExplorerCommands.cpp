@@ -999,7 +999,7 @@ void ExplorerCommands::showLoadError(ProjectWindow *w, const QString &path, cons
                                      bool critical)
 {
     const QString text = QStringLiteral("The project file '%1' is invalid.\n\n").arg(path)
-        + QStringLiteral("The reported error is '") + error.text().simplified() + QLatin1Char('\'');
+        + QStringLiteral("The reported error is '") + error.located().simplified() + QLatin1Char('\'');
     ask(critical || error.hasPosition ? OmbrelMessageBox::Critical : OmbrelMessageBox::Warning, w, branding(),
         QStringLiteral("Can't load project file"), text, OmbrelDialog::Ok | OmbrelDialog::Default);
     if (error.hasPosition)
