@@ -15,6 +15,8 @@
 #include "ui/toolkit/widgets/WidgetStrip.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
+#include <new>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
@@ -1577,25 +1579,33 @@ bool CodeEdit::load(const Path &path)
         B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't read file"), text, B::Ok | B::Default);
         return false;
     }
-    // A text of more than 1 GiB would not fit the line store's strings once decoded.
-    constexpr qint64 sizeLimit = qint64(1) << 30;
-    if (file.size() > sizeLimit) {
+    if (file.size() > maxFileSize) {
         const QString text = QStringLiteral("'%1': the file is too large to edit (%2 bytes; the limit is %3)")
-                                 .arg(os).arg(file.size()).arg(sizeLimit);
+                                 .arg(os).arg(file.size()).arg(maxFileSize);
         emit message(text);
         B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't read file"), text, B::Ok | B::Default);
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(maxFileSize);
     file.close();
     if (!CodeEditFile::codecExists(codecName()))
         return false;
     setFilename(path, true);
-    setFileTime(QFileInfo(os).lastModified());
+    recordFileStamp(os);
     setModState(writableFile(QFileInfo(os)) ? Writable : ReadOnlyFile, true);
     bool inconsistent = false;
-    if (!loadBytes(bytes, s_defaultCodec, &inconsistent))
+    try {
+        if (!loadBytes(bytes, s_defaultCodec, &inconsistent))
+            return false;
+    } catch (const std::bad_alloc &) {
+        // Below the limit, yet more than this machine's memory holds now.
+        clear();
+        const QString text = QStringLiteral("'%1': the file is too large to edit in the memory there is (%2 bytes)")
+                                 .arg(os).arg(bytes.size());
+        emit message(text);
+        B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't read file"), text, B::Ok | B::Default);
         return false;
+    }
     if (inconsistent)
         B::popup(B::Warning, nullptr, QStringLiteral("Code Editor"), QStringLiteral("Inconsistent line endings"),
                  QStringLiteral("This file %1 has inconsistent line endings; all line endings have been changed to native line endings")
@@ -1667,13 +1677,25 @@ bool CodeEdit::saveTo(const Path &path, bool copy)
                  reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason, B::Ok | B::Default);
         return false;
     }
-    setFileTime(QFileInfo(os).lastModified());
     if (!copy) {
+        // A copy saved elsewhere says nothing of this document's own file.
+        recordFileStamp(os);
         resetModified();
         setModState(Writable, true);
     }
     update();
     return true;
+}
+
+int CodeEdit::askAboutOutsideChange(QWidget *parent, const QString &osPath)
+{
+    const QString ide = QString::fromLatin1(Get_OMBREL_NAME());
+    return B::popup(B::Warning, parent, branding(), QStringLiteral("File modified externally"),
+                    osPath + QStringLiteral("\n\nThis file has been changed by another program since ") + ide
+                        + QStringLiteral(" read it, and it has edits that are not saved.\n\nDo you want ") + ide
+                        + QStringLiteral(" to re-load this file (the edits are lost) or to overwrite the other "
+                                         "program's changes with the edits?"),
+                    B::Yes, B::Overwrite, B::Cancel | B::Default | B::Escape);
 }
 
 bool CodeEdit::save()
@@ -1700,6 +1722,17 @@ bool CodeEdit::save()
             return false;
         toggleReadOnly();
         if (!writableFile(QFileInfo(os)))
+            return false;
+    }
+    // The activation check misses a change made while the window stays active (a build step,
+    // a checkout in a terminal beside it): every save looks again.
+    if (changedOnDisk(os)) {
+        const int answer = askAboutOutsideChange(this, os);
+        if (answer == B::Yes) {
+            load(m_path);
+            return false;
+        }
+        if (answer != B::Overwrite)
             return false;
     }
     createBackupFiles(m_path);

@@ -106,6 +106,13 @@ public:
     void setCaption(const QString &caption) { setWindowTitle(caption); }
     // Emits message with the text, then shows it in an error box with the title.
     void warning(const QString &title, const QString &text);
+    // The largest file load reads: the line store takes about ten bytes of memory per byte of
+    // text, so a larger file would need gigabytes.
+    static constexpr qint64 maxFileSize = qint64(256) << 20;
+    // Asks, before a save, what to do with a file another program changed since the editor
+    // read or wrote it: OmbrelDialog::Yes (re-load it, dropping the edits), Overwrite, or
+    // Cancel (the default: the other program's change stays).
+    static int askAboutOutsideChange(QWidget *parent, const QString &osPath);
     virtual void progress(const QString &, double) {}
     virtual void indexFile() {}
     // "Text Editor/Default Codec" and "Text Editor/Backup File Depth" (program-wide).

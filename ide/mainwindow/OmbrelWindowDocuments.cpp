@@ -877,7 +877,7 @@ void OmbrelWindow::refreshEditors()
             if (answer == B::Yes)
                 loadDocument(e, file);
             else
-                e->setFileTime(now);
+                e->recordFileStamp(file.osPathQString());
         }
         refreshModState(e);
     }

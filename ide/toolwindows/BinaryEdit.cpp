@@ -1,6 +1,7 @@
 #include "ide/toolwindows/BinaryEdit.h"
 
 #include "foundation/gui/TextUtilsGui.h"
+#include "ide/editor/CodeEdit.h"
 #include "ide/toolwindows/BinaryEditDialogs.h"
 #include "ide/toolwindows/core/FileBinaryEdit.h"
 #include "ui/docking/commands/Actions.h"
@@ -1205,7 +1206,7 @@ bool BinaryEdit::load(const Path &path)
     }
     m_store->setFilename(path, false);
     setWindowTitle(path.fileName());
-    setFileTime(QFileInfo(os).lastModified());
+    recordFileStamp(os);
     adoptStore(std::move(store));
     m_store->setFixedLength(m_store->isReadOnly());
     m_backBuffer = QPixmap();
@@ -1223,12 +1224,22 @@ bool BinaryEdit::load(const Path &path)
 
 bool BinaryEdit::save()
 {
-    if (m_store->filename().osPathQString().isEmpty() || !m_store->save()) {
+    const QString os = m_store->filename().osPathQString();
+    if (!os.isEmpty() && changedOnDisk(os)) {
+        const int answer = CodeEdit::askAboutOutsideChange(this, os);
+        if (answer == OmbrelDialog::Yes) {
+            load(m_store->filename());
+            return false;
+        }
+        if (answer != OmbrelDialog::Overwrite)
+            return false;
+    }
+    if (os.isEmpty() || !m_store->save()) {
         OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, tr("Save Warning"), QString(),
                                 tr("Can not save file!\nTry Save As."), OmbrelDialog::Ok | OmbrelDialog::Default);
         return false;
     }
-    setFileTime(QFileInfo(m_store->filename().osPathQString()).lastModified());
+    recordFileStamp(os);
     clearUndoRedoList();
     emit finished();
     return true;
@@ -1265,7 +1276,7 @@ bool BinaryEdit::saveAs(const Path &path)
         return false;
     }
     setWindowTitle(path.fileName());
-    setFileTime(QFileInfo(path.osPathQString()).lastModified());
+    recordFileStamp(path.osPathQString());
     clearUndoRedoList();
     emit saved(this);
     emit renamed(this);

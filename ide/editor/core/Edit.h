@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileInfo>
 
 class Edit
 {
@@ -33,8 +34,28 @@ public:
     ModState modState() const { return m_modState; }
     const QDateTime &fileTime() const { return m_fileTime; }
     void setFileTime(const QDateTime &time) { m_fileTime = time; }
+    // The file's size when it was read or last written (-1: not known).
+    qint64 fileSize() const { return m_fileSize; }
+    // Records the modification time and size the file has now, as read or written here.
+    void recordFileStamp(const QString &osPath)
+    {
+        const QFileInfo info(osPath);
+        m_fileTime = info.exists() ? info.lastModified() : QDateTime();
+        m_fileSize = info.exists() ? info.size() : -1;
+    }
+    // Whether another program has changed the file since it was read or written here: it
+    // exists, a time was recorded, and its time or size differs. A file that is gone is no
+    // change to overwrite.
+    bool changedOnDisk(const QString &osPath) const
+    {
+        const QFileInfo info(osPath);
+        if (!info.exists() || !m_fileTime.isValid())
+            return false;
+        return info.lastModified() != m_fileTime || (m_fileSize >= 0 && info.size() != m_fileSize);
+    }
 
 protected:
     ModState m_modState = Writable;
     QDateTime m_fileTime;
+    qint64 m_fileSize = -1;
 };

@@ -69,19 +69,106 @@ TEST_F(EditorFixture, AnUnreadableFileChangesNothing)
     EXPECT_FALSE(e.named());
 }
 
+// Files just above the limit and of exactly 1 GiB (made sparse: no disk space taken) are
+// refused with the editor's own message, and the document is left as it was.
 TEST_F(EditorFixture, AFileAboveTheSizeLimitIsRefused)
 {
-    const QString path = file("huge.log");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize((qint64(1) << 30) + 1)); // sparse: no disk space taken
-    f.close();
-    CodeEdit e;
-    e.setText(QStringLiteral("kept"));
-    EXPECT_FALSE(e.load(Path(path)));
-    EXPECT_EQ(e.text(), QStringLiteral("kept"));
-    ASSERT_EQ(boxes.asked.size(), 1);
-    EXPECT_TRUE(boxes.asked.at(0).informativeText.contains(QStringLiteral("too large")));
+    struct Case
+    {
+        const char *name;
+        qint64 size;
+    };
+    const Case cases[] = {
+        {"one byte over the limit", CodeEdit::maxFileSize + 1},
+        {"exactly 1 GiB", qint64(1) << 30},
+        {"1 GiB and a byte", (qint64(1) << 30) + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file("huge.log");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(f.resize(c.size));
+        f.close();
+        boxes.asked.clear();
+        CodeEdit e;
+        e.setText(QStringLiteral("kept"));
+        QSignalSpy messages(&e, &CodeEdit::message);
+        EXPECT_FALSE(e.load(Path(path)));
+        EXPECT_EQ(e.text(), QStringLiteral("kept"));
+        const QString expected = QStringLiteral("'%1': the file is too large to edit (%2 bytes; the limit is %3)")
+                                     .arg(path)
+                                     .arg(c.size)
+                                     .arg(qint64(256) << 20);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages.at(0).at(0).toString(), expected);
+        ASSERT_EQ(boxes.asked.size(), 1);
+        EXPECT_EQ(boxes.asked.at(0).informativeText, expected);
+        EXPECT_FALSE(e.named());
+    }
+}
+
+// A file another program changed after the editor read it is never written over without a
+// question, at every save (not only when the window is activated): the answer decides what
+// lands on disk and what the editor holds.
+TEST_F(EditorFixture, ASaveOverAnOutsideChangeAsksFirst)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray outside;  // what the other program writes
+        bool sameTime;       // the file's time set back to the one read
+        int answer;          // 0: the default
+        QByteArray onDisk;   // afterwards
+        QString inEditor;    // afterwards
+        bool saved;
+    };
+    const Case cases[] = {
+        {"cancel keeps the outside change", "outside change\n", false, 0, "outside change\n",
+         QStringLiteral("mine\nfirst\n"), false},
+        {"overwrite writes the edits", "outside change\n", false, OmbrelDialog::Overwrite, "mine\nfirst\n",
+         QStringLiteral("mine\nfirst\n"), true},
+        {"re-load takes the outside change", "outside change\n", false, OmbrelDialog::Yes, "outside change\n",
+         QStringLiteral("outside change\n"), false},
+        {"a change of size alone is seen", "longer outside change\n", true, 0, "longer outside change\n",
+         QStringLiteral("mine\nfirst\n"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file("main.c");
+        writeFile(path, "first\n");
+        const QDateTime readTime = QFileInfo(path).lastModified();
+        CodeEdit e;
+        ASSERT_TRUE(e.load(Path(path), QString()));
+        e.insertText(QStringLiteral("mine\n"));
+        ASSERT_TRUE(e.modified());
+        // The other program's file: a new one renamed over the old, with a later time.
+        writeFile(path + QStringLiteral(".tmp"), c.outside);
+        QFile replaced(path + QStringLiteral(".tmp"));
+        ASSERT_TRUE(replaced.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(replaced.setFileTime(c.sameTime ? readTime : readTime.addSecs(10),
+                                         QFileDevice::FileModificationTime));
+        replaced.close();
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(path + QStringLiteral(".tmp"), path));
+        boxes.asked.clear();
+        boxes.answer = c.answer;
+        QSignalSpy saved(&e, &CodeEdit::saved);
+        EXPECT_EQ(e.save(), c.saved);
+        boxes.answer = 0;
+        EXPECT_EQ(boxes.headings(), QStringList{"File modified externally"});
+        EXPECT_EQ(readFile(path), c.onDisk);
+        EXPECT_EQ(e.text(), c.inEditor);
+        EXPECT_EQ(saved.size(), c.saved ? 1 : 0);
+        EXPECT_EQ(e.modified(), c.answer == 0);
+        // What was saved or re-loaded is the new reference: the next save asks nothing.
+        if (c.answer != 0) {
+            boxes.asked.clear();
+            e.insertText(QStringLiteral("again\n"));
+            EXPECT_TRUE(e.save());
+            EXPECT_TRUE(boxes.asked.isEmpty()) << boxes.headings().join(u',').toStdString();
+        }
+    }
 }
 
 TEST_F(EditorFixture, MixedLineEndingsAreReportedAndSavedWithLineFeeds)
