@@ -1728,6 +1728,7 @@ bool CodeEdit::save()
     // a checkout in a terminal beside it): every save looks again.
     if (changedOnDisk(os)) {
         const int answer = askAboutOutsideChange(this, os);
+        noteOutsideChangeAnswered(os);
         if (answer == B::Yes) {
             load(m_path);
             return false;

@@ -859,7 +859,8 @@ void OmbrelWindow::refreshEditors()
         const QDateTime recorded = e->fileTime();
         const QFileInfo info(file.osPathQString());
         const QDateTime now = info.exists() ? info.lastModified() : QDateTime();
-        if (recorded.isValid() && now.isValid() && recorded != now) {
+        // A change a save has just asked about is not asked about again.
+        if (recorded.isValid() && now.isValid() && recorded != now && !e->outsideChangeAnswered(file.osPathQString())) {
             int answer;
             if (e->modified())
                 answer = OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, branding(),

@@ -1227,6 +1227,7 @@ bool BinaryEdit::save()
     const QString os = m_store->filename().osPathQString();
     if (!os.isEmpty() && changedOnDisk(os)) {
         const int answer = CodeEdit::askAboutOutsideChange(this, os);
+        noteOutsideChangeAnswered(os);
         if (answer == OmbrelDialog::Yes) {
             load(m_store->filename());
             return false;

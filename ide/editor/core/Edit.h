@@ -54,8 +54,25 @@ public:
         return info.lastModified() != m_fileTime || (m_fileSize >= 0 && info.size() != m_fileSize);
     }
 
+    // The file as it is now was the subject of a question already answered (a save asked about
+    // it): the window's activation check does not ask again about the same change.
+    void noteOutsideChangeAnswered(const QString &osPath)
+    {
+        const QFileInfo info(osPath);
+        m_answeredTime = info.exists() ? info.lastModified() : QDateTime();
+        m_answeredSize = info.exists() ? info.size() : -1;
+    }
+    bool outsideChangeAnswered(const QString &osPath) const
+    {
+        const QFileInfo info(osPath);
+        return info.exists() && m_answeredTime.isValid() && info.lastModified() == m_answeredTime
+            && info.size() == m_answeredSize;
+    }
+
 protected:
     ModState m_modState = Writable;
     QDateTime m_fileTime;
     qint64 m_fileSize = -1;
+    QDateTime m_answeredTime;
+    qint64 m_answeredSize = -1;
 };
