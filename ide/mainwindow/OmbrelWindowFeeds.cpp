@@ -4,17 +4,26 @@
 
 #include "foundation/HException.h"
 #include "foundation/UserData.h"
+#include "foundation/XmlDomFile.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/core/NavigationRules.h"
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/PackageSystemPackageInfo.h"
 
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
 #include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <new>
 
 namespace {
+
+// A feed is a page of news: a download larger than this is no feed.
+constexpr qint64 maxFeedBytes = qint64(16) << 20;
 
 void refreshIcon(QWidget *icon)
 {
@@ -54,13 +63,35 @@ void OmbrelWindow::feedDownloadFinished(const DownloadInfo &info)
 {
     if (!info.error.isEmpty())
         return;
-    QFile file(info.destination);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QDomDocument document;
-    if (!document.setContent(&file))
-        return;
-    parseRSSFeed(document);
+    // Reading and parsing run on a worker thread (a feed of many entries takes a while, and
+    // every refresh, the one at start-up included, would stop the window meanwhile); only the
+    // articles found are stored here, on the window's thread.
+    const QString path = info.destination;
+    const QPointer<OmbrelWindow> window(this);
+    QThreadPool::globalInstance()->start([window, path] {
+        QString error;
+        QList<Bookmark> articles;
+        try {
+            QDomDocument document;
+            if (XmlDom::readFile(path, document, &error, maxFeedBytes))
+                articles = HistoryManager::articlesFromFeed(document);
+        } catch (const std::bad_alloc &) {
+            error = path + QStringLiteral(": not enough memory to read the feed");
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [window, articles, error] {
+                if (!window)
+                    return;
+                if (!error.isEmpty()) {
+                    window->showError(error);
+                    return;
+                }
+                if (HistoryManager *news = window->m_peers.rssHistory)
+                    news->importArticles(articles);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void OmbrelWindow::parseRSSFeed(QDomDocument &document)

@@ -96,6 +96,15 @@ public:
     // replacing earlier copies with the same URL and title, and saves once. Ignores the
     // updates flag.
     void loadBookmarksFromFeed(const QDomDocument &document);
+    // The most articles one import takes (the first ones of the document): a feed is a page of
+    // news, not an archive.
+    static constexpr int maxFeedArticles = 10000;
+    // The articles of an RSS or Atom document as records not yet stored; touches no store, so
+    // it may run on any thread. Linear in the document's size.
+    static QList<Bookmark> articlesFromFeed(const QDomDocument &document);
+    // Stores articles as loadBookmarksFromFeed does and saves once; linear in the articles and
+    // the records held.
+    void importArticles(const QList<Bookmark> &articles);
     // An RSS pubDate: weekday, day, month, year and time, the zone ignored, as local time;
     // invalid without the weekday or when it does not read as a date.
     static QDateTime parseRssDate(const QString &text);
@@ -119,7 +128,6 @@ private:
     void save();
     void store(const Bookmark &b);
     Bookmark *held(const Bookmark &b);
-    void importRecord(Bookmark &record);
 
     QMap<QUuid, Bookmark> m_records;
     // The printable form of each record, kept until the record changes, so that a save only

@@ -11,19 +11,6 @@
 
 namespace {
 
-// The first element of that name anywhere below the element, in document order; null when none.
-QDomElement firstBelow(const QDomElement &element, const QString &name)
-{
-    if (element.isNull())
-        return QDomElement();
-    return element.elementsByTagName(name).item(0).toElement();
-}
-
-QString textBelow(const QDomElement &element, const QString &name)
-{
-    return firstBelow(element, name).text();
-}
-
 QString withoutEmptyParagraphs(QString content)
 {
     return content.remove(QStringLiteral("<p>&nbsp;</p>"));
@@ -53,19 +40,6 @@ QDateTime HistoryManager::parseAtomDate(const QString &text)
     return when.isValid() ? QDateTime(when.date(), when.time()) : QDateTime();
 }
 
-void HistoryManager::importRecord(Bookmark &record)
-{
-    for (auto it = m_records.begin(); it != m_records.end();) {
-        if (it->url() == record.url() && it->title() == record.title()) {
-            m_encoded.remove(it.key());
-            it = m_records.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    store(record);
-}
-
 namespace {
 
 // The first child element of that name (direct children only); null when none.
@@ -79,63 +53,105 @@ QString textOfChild(const QDomElement &element, const QString &name)
     return firstChild(element, name).text();
 }
 
+// The first element of each name anywhere below the element, in document order, found in one
+// walk of its subtree (an iterative one: no depth of nesting reaches the call stack).
+struct FirstBelow
+{
+    QDomElement title, link, published, content;
+
+    explicit FirstBelow(const QDomElement &top)
+    {
+        QDomNode n = top.firstChild();
+        while (!n.isNull()) {
+            if (n.isElement()) {
+                const QDomElement e = n.toElement();
+                const QString tag = e.tagName();
+                if (title.isNull() && tag == QLatin1String("title"))
+                    title = e;
+                else if (link.isNull() && tag == QLatin1String("link"))
+                    link = e;
+                else if (published.isNull() && tag == QLatin1String("published"))
+                    published = e;
+                else if (content.isNull() && tag == QLatin1String("content"))
+                    content = e;
+            }
+            if (n.hasChildNodes()) {
+                n = n.firstChild();
+                continue;
+            }
+            while (!n.isNull() && n != top && n.nextSibling().isNull())
+                n = n.parentNode();
+            if (n.isNull() || n == top)
+                break;
+            n = n.nextSibling();
+        }
+    }
+};
+
 } // namespace
 
-void HistoryManager::loadBookmarksFromFeed(const QDomDocument &document)
+QList<Bookmark> HistoryManager::articlesFromFeed(const QDomDocument &document)
 {
+    QList<Bookmark> articles;
     const QString noChannel = QStringLiteral("(No channel)");
     const QDomNodeList feeds = document.elementsByTagName(QStringLiteral("feed"));
     if (!feeds.isEmpty()) {
-        QString channel = textBelow(feeds.item(0).toElement(), QStringLiteral("title"));
+        const QDomElement feed = feeds.item(0).toElement();
+        QString channel = FirstBelow(feed).title.text();
         if (channel.isEmpty())
             channel = noChannel;
-        const QDomNodeList entries = document.elementsByTagName(QStringLiteral("entry"));
-        for (int i = 0; i < entries.count(); ++i) {
-            const QDomElement entry = entries.item(i).toElement();
+        // The entries in document order, collected in one walk (a node list indexed one by one
+        // searches the document again and again).
+        QList<QDomElement> entries;
+        for (QDomNode n = document.documentElement(); !n.isNull();) {
+            if (n.isElement() && n.toElement().tagName() == QLatin1String("entry"))
+                entries.append(n.toElement());
+            if (n.hasChildNodes()) {
+                n = n.firstChild();
+                continue;
+            }
+            while (!n.isNull() && n.nextSibling().isNull())
+                n = n.parentNode();
+            if (!n.isNull())
+                n = n.nextSibling();
+        }
+        for (const QDomElement &entry : std::as_const(entries)) {
+            if (articles.size() >= maxFeedArticles)
+                break;
+            const FirstBelow below(entry);
             Bookmark record;
-            const QString title =
-                xmlUnescapeEntities(textBelow(entry, QStringLiteral("title")).simplified()).simplified();
+            const QString title = xmlUnescapeEntities(below.title.text().simplified()).simplified();
             if (title.isEmpty())
                 continue;
             record.setField(Bookmark::Title, title);
             record.setField(Bookmark::Channel, channel);
             record.setField(Bookmark::Category, channel);
-            const QDomElement link = firstBelow(entry, QStringLiteral("link"));
-            record.setField(Bookmark::Url, link.isNull() ? QString() : link.attribute(QStringLiteral("href")));
-            record.setField(Bookmark::Published, parseAtomDate(textBelow(entry, QStringLiteral("published"))));
-            const QDomElement content = firstBelow(entry, QStringLiteral("content"));
-            const QDomNode first = content.firstChild();
+            record.setField(Bookmark::Url, below.link.isNull() ? QString() : below.link.attribute(QStringLiteral("href")));
+            record.setField(Bookmark::Published, parseAtomDate(below.published.text()));
+            const QDomNode first = below.content.firstChild();
             QString text;
             if (first.isText() || first.isCDATASection())
                 text = first.nodeValue();
-            const QString type = content.attribute(QStringLiteral("type"));
+            const QString type = below.content.attribute(QStringLiteral("type"));
             if (type == QLatin1String("html"))
                 text = withoutEmptyParagraphs(text);
             record.setField(Bookmark::Content, text);
             record.setContentType(type);
-            importRecord(record);
+            articles.append(record);
         }
-    } else {
-        // RSS 2.0 keeps its items in the channel, RSS 1.0 beside it under the document element;
-        // only those are articles, and only an item's own children are read, so the work grows
-        // with the document, not with the square of its nesting.
-        const QDomElement rootElement = document.documentElement();
-        const QDomElement channelElement = firstChild(rootElement, QStringLiteral("channel"));
-        QString channel = textOfChild(channelElement, QStringLiteral("title"));
-        if (channel.isEmpty())
-            channel = noChannel;
-        QList<QDomElement> items;
-        for (const QDomElement &parent : {channelElement, rootElement}) {
-            for (QDomElement item = firstChild(parent, QStringLiteral("item")); !item.isNull();
-                 item = item.nextSiblingElement(QStringLiteral("item")))
-                items.append(item);
-        }
-        // Earlier copies with the same URL and title are replaced: found through one index
-        // instead of a walk of the whole store per article.
-        QHash<QPair<QString, QString>, QList<QUuid>> earlier;
-        for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
-            earlier[qMakePair(it->url(), it->title())].append(it.key());
-        for (const QDomElement &item : std::as_const(items)) {
+        return articles;
+    }
+    // RSS 2.0 keeps its items in the channel, RSS 1.0 beside it under the document element;
+    // only those are articles, and only an item's own children are read, so the work grows
+    // with the document, not with the square of its nesting.
+    const QDomElement rootElement = document.documentElement();
+    const QDomElement channelElement = firstChild(rootElement, QStringLiteral("channel"));
+    QString channel = textOfChild(channelElement, QStringLiteral("title"));
+    if (channel.isEmpty())
+        channel = noChannel;
+    for (const QDomElement &parent : {channelElement, rootElement}) {
+        for (QDomElement item = firstChild(parent, QStringLiteral("item"));
+             !item.isNull() && articles.size() < maxFeedArticles; item = item.nextSiblingElement(QStringLiteral("item"))) {
             Bookmark record;
             const QString title = textOfChild(item, QStringLiteral("title")).simplified();
             if (title.isEmpty())
@@ -149,20 +165,38 @@ void HistoryManager::loadBookmarksFromFeed(const QDomDocument &document)
             const QString category = textOfChild(item, QStringLiteral("category"));
             record.setField(Bookmark::Category, category.isEmpty() ? channel : category);
             record.setField(Bookmark::Published, parseRssDate(textOfChild(item, QStringLiteral("pubDate"))));
-            const auto key = qMakePair(record.url(), record.title());
-            auto found = earlier.find(key);
-            if (found != earlier.end()) {
-                for (const QUuid &uuid : std::as_const(*found)) {
-                    m_records.remove(uuid);
-                    m_encoded.remove(uuid);
-                }
-                found->clear();
-            } else {
-                found = earlier.insert(key, {});
-            }
-            found->append(record.uuid());
-            store(record);
+            articles.append(record);
         }
     }
+    return articles;
+}
+
+void HistoryManager::importArticles(const QList<Bookmark> &articles)
+{
+    // Earlier copies with the same URL and title are replaced: found through one index
+    // instead of a walk of the whole store per article.
+    QHash<QPair<QString, QString>, QList<QUuid>> earlier;
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
+        earlier[qMakePair(it->url(), it->title())].append(it.key());
+    for (Bookmark record : articles) {
+        const auto key = qMakePair(record.url(), record.title());
+        auto found = earlier.find(key);
+        if (found != earlier.end()) {
+            for (const QUuid &uuid : std::as_const(*found)) {
+                m_records.remove(uuid);
+                m_encoded.remove(uuid);
+            }
+            found->clear();
+        } else {
+            found = earlier.insert(key, {});
+        }
+        found->append(record.uuid());
+        store(record);
+    }
     save();
+}
+
+void HistoryManager::loadBookmarksFromFeed(const QDomDocument &document)
+{
+    importArticles(articlesFromFeed(document));
 }

@@ -280,3 +280,36 @@ TEST_F(FeedImportTest, ChannelItemsAndTheirOwnChildrenOnly)
 }
 
 } // namespace
+
+namespace {
+
+// A big flat Atom feed is read in one pass, and the import keeps the first articles up to its
+// bound, in document order, a later copy of an article replacing an earlier one.
+TEST_F(FeedImportTest, ABigAtomFeedIsBoundedAndKeepsItsFirstArticles)
+{
+    QByteArray xml = "<feed xmlns='http://www.w3.org/2005/Atom'><title>Big</title>";
+    constexpr int entries = 50000;
+    for (int i = 0; i < entries; ++i)
+        xml += "<entry><title>n" + QByteArray::number(i) + "</title><link href='http://x/" + QByteArray::number(i)
+            + "'/><published>2024-01-02T03:04:05Z</published><content type='text'>c</content></entry>";
+    xml += "</feed>";
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(xml, false));
+    const QList<Bookmark> articles = HistoryManager::articlesFromFeed(doc);
+    ASSERT_EQ(articles.size(), HistoryManager::maxFeedArticles);
+    for (int i : {0, 1, HistoryManager::maxFeedArticles - 1}) {
+        EXPECT_EQ(articles.at(i).title(), QStringLiteral("n%1").arg(i));
+        EXPECT_EQ(articles.at(i).url(), QStringLiteral("http://x/%1").arg(i));
+        EXPECT_EQ(articles.at(i).channel(), QStringLiteral("Big"));
+        EXPECT_EQ(articles.at(i).pubDate(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    }
+
+    HistoryManager store(QString(), HistoryManager::UrlAndTitleModel);
+    store.importArticles(articles);
+    EXPECT_EQ(store.count(), HistoryManager::maxFeedArticles);
+    // The same import again replaces every article, adding none.
+    store.importArticles(HistoryManager::articlesFromFeed(doc));
+    EXPECT_EQ(store.count(), HistoryManager::maxFeedArticles);
+}
+
+} // namespace
