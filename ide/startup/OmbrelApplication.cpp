@@ -61,7 +61,8 @@ InputFilter::Verdict InputFilter::filter(QObject *receiver, QEvent *event, bool 
         // Item views keep their auto-scroll (their timers run on the view or on a part of it);
         // every other timer waits for the operation's end.
         if (busy && !(receiver && (receiver->inherits("QAbstractItemView") ||
-                                   (receiver->parent() && receiver->parent()->inherits("QAbstractItemView")))))
+                                   (receiver->parent() && receiver->parent()->inherits("QAbstractItemView")) ||
+                                   receiver->property(runsWhileBusy).toBool())))
             return Drop;
         return Deliver;
     case QEvent::User:
@@ -99,6 +100,12 @@ int OmbrelApplication::handOver(const QString &file, int timeout)
     if (!m_channel) {
         m_channel = new InstanceChannel(channelKey(), this);
         connect(m_channel, &InstanceChannel::messageReceived, this, &OmbrelApplication::messageReceived);
+        connect(m_channel, &InstanceChannel::messageDropped, this, [](const QString &text) {
+            say(text.isEmpty() ? QStringLiteral("a later start gave up waiting before this IDE answered")
+                               : QStringLiteral("a later start gave up waiting before this IDE answered: %1 is not "
+                                                "opened")
+                                     .arg(text));
+        });
     }
     const QString running = QStringLiteral("the IDE already running on display %1 with user folder %2")
                                 .arg(displayLabel(InstanceChannel::currentDisplay()), rootUserDataDir());

@@ -26,6 +26,8 @@
 namespace {
 
 constexpr char kReceipt = '\x06';
+// The sender's word, after the receipt, that it still waits: only then is the text acted on.
+constexpr char kConfirm = '\x11';
 
 // A directory of this user that nobody else can enter; made with 0700 when missing.
 bool privateDirectory(const QByteArray &path)
@@ -238,7 +240,15 @@ bool InstanceChannel::sendMessage(const QString &text, int timeout) const
         if (clock.elapsed() >= timeout || !socket.waitForReadyRead(left(clock, timeout)))
             return false;
     char answer = 0;
-    return socket.getChar(&answer) && answer == kReceipt;
+    if (!socket.getChar(&answer) || answer != kReceipt)
+        return false;
+    // The receiver acts only on this confirmation: a sender that has given up sends none, so
+    // what it reports ("was not opened") is what happens, however late the receiver wakes.
+    socket.putChar(kConfirm);
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(left(clock, timeout)))
+            return false;
+    return true;
 }
 
 bool InstanceChannel::listen()
@@ -285,28 +295,47 @@ void InstanceChannel::endDisplayGuard()
 void InstanceChannel::acceptConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A text received and answered with the receipt waits here for the sender's
+        // confirmation; a sender that hangs up first has given up, and the text is dropped.
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            if (socket->property("received").toBool() && !socket->property("done").toBool()) {
+                socket->setProperty("done", true);
+                emit messageDropped(socket->property("text").toString());
+            }
+            socket->deleteLater();
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->property("received").toBool()) {
+            if (socket->property("done").toBool()) {
                 socket->readAll();
                 return;
             }
-            if (socket->bytesAvailable() < 4)
-                return;
-            quint32 length = 0;
-            QDataStream(socket->peek(4)) >> length;
-            if (length > quint32(maxMessageBytes)) {
-                socket->abort();
-                return;
+            if (!socket->property("received").toBool()) {
+                if (socket->bytesAvailable() < 4)
+                    return;
+                quint32 length = 0;
+                QDataStream(socket->peek(4)) >> length;
+                if (length > quint32(maxMessageBytes)) {
+                    socket->abort();
+                    return;
+                }
+                if (socket->bytesAvailable() < qint64(4) + length)
+                    return;
+                socket->read(4);
+                socket->setProperty("text", QString::fromUtf8(socket->read(length)));
+                socket->setProperty("received", true);
+                socket->putChar(kReceipt);
+                socket->flush();
             }
-            if (socket->bytesAvailable() < qint64(4) + length)
+            if (socket->bytesAvailable() < 1)
                 return;
-            socket->read(4);
-            const QString text = QString::fromUtf8(socket->read(length));
-            socket->setProperty("received", true);
-            socket->putChar(kReceipt);
-            socket->flush();
-            emit messageReceived(text);
+            char answer = 0;
+            socket->getChar(&answer);
+            socket->setProperty("done", true);
+            const QString text = socket->property("text").toString();
+            if (answer == kConfirm)
+                emit messageReceived(text);
+            else
+                emit messageDropped(text);
         });
     }
 }

@@ -1,7 +1,8 @@
 // The channel between the running IDE and a later start of the same identity on the same display
 // with the same user folder: a local socket in a directory that only the user can enter. A frame
 // is a 32-bit big-endian length and the text as UTF-8; the running instance answers with one
-// receipt byte.
+// receipt byte, and the sender, while it still waits, with one confirmation byte: only a
+// confirmed text is acted on.
 #pragma once
 
 #include <QObject>
@@ -51,7 +52,8 @@ public:
     Peer probe() const;
     // Another instance listens on the socket.
     bool isRunning() const { return probe() == Peer::Live; }
-    // Hands the text over and waits at most timeout ms for the receipt; false when nobody took it.
+    // Hands the text over and waits at most timeout ms for the receipt, then confirms it; false
+    // when nobody took it in time, and the receiver then drops it.
     bool sendMessage(const QString &text, int timeout) const;
     // Becomes the running instance. A socket nobody listens on (left by an instance that has
     // ended) is replaced; one that a live instance listens on never is. False when the socket
@@ -68,7 +70,10 @@ public:
     static void endDisplayGuard();
 
 signals:
+    // A text whose sender confirmed it.
     void messageReceived(const QString &text);
+    // A text whose sender gave up (it said the text was not handed over) before confirming.
+    void messageDropped(const QString &text);
 
 private:
     void acceptConnection();

@@ -286,3 +286,40 @@ TEST_F(Channel, RefusesAnOversizedFrame)
 }
 
 } // namespace
+
+namespace {
+
+// A start that gave up waiting for a busy instance (and said the file was not opened) is not
+// acted on when the instance wakes: the text is dropped, not received.
+TEST_F(Channel, DropsAHandOffWhoseSenderGaveUp)
+{
+    InstanceChannel running(QStringLiteral("E 2.2"));
+    InstanceChannel later(QStringLiteral("E 2.2"));
+    ASSERT_TRUE(running.listen());
+    QStringList received, dropped;
+    QObject::connect(&running, &InstanceChannel::messageReceived, &running, [&](const QString &t) { received << t; });
+    QObject::connect(&running, &InstanceChannel::messageDropped, &running, [&](const QString &t) { dropped << t; });
+
+    // The running instance is busy: this thread runs no events until the sender has given up.
+    std::atomic<int> sent{-1};
+    QThread *thread = QThread::create([&] { sent = later.sendMessage(QStringLiteral("late.wzp"), 200) ? 1 : 0; });
+    thread->start();
+    thread->wait();
+    delete thread;
+    EXPECT_EQ(sent, 0);
+
+    // It wakes up and reads the hand-off.
+    QElapsedTimer clock;
+    clock.start();
+    while (dropped.isEmpty() && received.isEmpty() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(received.isEmpty()) << received.join(u' ').toStdString();
+    EXPECT_EQ(dropped, QStringList{QStringLiteral("late.wzp")});
+
+    // A sender still waiting is served as before.
+    EXPECT_TRUE(sendFromThread(later, QStringLiteral("now.wzp")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, QStringList{QStringLiteral("now.wzp")});
+}
+
+} // namespace
