@@ -28,6 +28,9 @@ FSConsole::FSConsole(QWidget *parent, const char *, unsigned)
     // console lets the event loop run, where the user can choose "Stop".
     m_context->keepRunning = [this] {
         QApplication::processEvents();
+        if (!m_stopRequested && m_stopCheck && m_stopCheck())
+            m_stopRequested = true;
+        m_stopped = m_stopRequested;
         return !m_stopRequested;
     };
 }
@@ -70,14 +73,15 @@ void FSConsole::process(const QString &line)
     scriptConsoleServices()->focusWindow(this);
 }
 
-void FSConsole::load(const QString &path)
+bool FSConsole::load(const QString &path)
 {
     FILE *probe = std::fopen(QFile::encodeName(path).constData(), "r");
     if (!probe)
-        return;
+        return true;
     std::fclose(probe);
     m_running = true;
     m_stopRequested = false;
+    m_stopped = false;
     try {
         interpret_file(m_context.get(), QFile::encodeName(path).constData());
     } catch (const HException &e) {
@@ -85,6 +89,7 @@ void FSConsole::load(const QString &path)
         m_context->state = 0;
     }
     m_running = false;
+    return !m_stopped;
 }
 
 QString FSConsole::oneLiner(const QString &text)

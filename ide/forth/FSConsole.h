@@ -7,6 +7,7 @@
 #include "ide/forth/ScriptEngine.h"
 #include "ui/docking/output/ConsoleWidget.h"
 
+#include <functional>
 #include <memory>
 
 class QContextMenuEvent;
@@ -35,8 +36,12 @@ public:
 
     FSContext *context() const { return m_context.get(); }
     // Runs a Forth source file in the console's context; a file that cannot be opened is
-    // passed over silently (the start-up script is optional).
-    void load(const QString &path);
+    // passed over silently (the start-up script is optional). False when the run was stopped
+    // (stop(), or the stop check) before the file's end.
+    bool load(const QString &path);
+    // Asked with the stop requests while a line or file runs (an operation's cancel: Escape,
+    // the status bar's Stop); true ends the run as stop() does. Empty: none.
+    void setStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
     // Evaluates a text without showing anything: empty on success, else the error text.
     QString oneLiner(const QString &text);
     // True while a line or the start-up script runs.
@@ -75,4 +80,6 @@ private:
     std::unique_ptr<FSContext> m_context;
     bool m_running = false;
     bool m_stopRequested = false;
+    bool m_stopped = false; // the last run ended by a stop request
+    std::function<bool()> m_stopCheck;
 };

@@ -79,6 +79,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
 #include <cstdio>
@@ -471,13 +472,6 @@ void IdeStartup::updatePackages()
                 &OmbrelWindow::refreshPackageUpdateAvailableIcon);
     m_window->refreshReleaseUpdateAvailableIcon();
     m_window->updateFeeds();
-
-    if (razazOrodozConsole) {
-        const QString script = ombrelUserDataDir() + QStringLiteral("/startup.fs");
-        if (QFileInfo::exists(script))
-            razazOrodozConsole->load(script);
-    }
-
 }
 
 void IdeStartup::openSolutions()
@@ -539,6 +533,43 @@ void IdeStartup::startUp()
         ::actions->disableUnhandled();
     startup::installWindowDump(m_window);
     startup::writeWiringReportIfAsked();
+    // The user's start-up script runs once the window is up, as an operation that Escape and the
+    // status bar's Stop end: a script that loops for good would otherwise hold every start.
+    if (razazOrodozConsole) {
+        const QString script = ombrelUserDataDir() + QStringLiteral("/startup.fs");
+        if (QFileInfo::exists(script)) {
+            QPointer<ARMDravoOmbrelWindow> window = m_window;
+            QPointer<FSConsole> console = razazOrodozConsole;
+            QTimer::singleShot(0, m_window, [window, console, script] { runStartupScript(window, console, script); });
+        }
+    }
+}
+
+void IdeStartup::runStartupScript(OmbrelWindow *window, FSConsole *console, const QString &script)
+{
+    if (!window || !console)
+        return;
+    window->showOperationCancelButton();
+    window->showMessage(QStringLiteral("Running %1 (Escape stops it)").arg(QDir::toNativeSeparators(script)));
+    const bool blocked = MainWindowHooks::setInputBlocked
+                             ? MainWindowHooks::setInputBlocked(true, window->operationCancelButton())
+                             : false;
+    const QPointer<OmbrelWindow> guard = window;
+    console->setStopCheck([guard] { return guard && guard->operationCancelled(); });
+    const bool ended = console->load(script);
+    console->setStopCheck({});
+    if (MainWindowHooks::setInputBlocked)
+        MainWindowHooks::setInputBlocked(blocked, nullptr);
+    if (!guard)
+        return;
+    guard->hideOperationCancelButton();
+    if (ended) {
+        guard->showMessage(QString());
+        return;
+    }
+    const QString text = QStringLiteral("%1 was stopped before its end (Escape or Stop)").arg(QDir::toNativeSeparators(script));
+    console->message(text);
+    guard->showMessage(text);
 }
 
 void IdeStartup::addWindowMenus()

@@ -15,8 +15,10 @@
 class ARMDravoOmbrelWindow;
 class DravoOmbrelArgParse;
 class ErrorReporter;
+class FSConsole;
 class HistoryManager;
 class OmbrelApplication;
+class OmbrelWindow;
 class QApplication;
 class ServiceScope;
 class SessionManager;
@@ -80,6 +82,9 @@ private:
     void openSolutions();
     void restoreLayout();
     void startUp();
+    // Runs the user's startup.fs in the Forth console as an operation Escape or Stop ends, and
+    // says in the console and the status bar when it was stopped.
+    static void runStartupScript(OmbrelWindow *window, FSConsole *console, const QString &script);
     // Tool Windows in the View menu and Debug Windows in the Debug menu: each tool window's show
     // command.
     void addWindowMenus();

@@ -16,6 +16,8 @@ class InstanceChannel;
 struct InputFilter
 {
     enum Verdict { Deliver, Drop, Consumed };
+    // A timer with this property set true runs while busy (one that only reads the windows).
+    static constexpr const char *runsWhileBusy = "dravo-runs-while-busy";
 
     // Set by long operations while they process events from inside their own loop.
     bool busy = false;

@@ -1,5 +1,7 @@
 #include "ide/startup/WindowDump.h"
 
+#include "ide/startup/OmbrelApplication.h"
+
 #include "foundation/Path.h"
 #include "ide/editor/CodeEdit.h"
 #include "ide/help/HelpView.h"
@@ -500,6 +502,9 @@ void installWindowDump(QWidget *owner)
     // clicks and keys, so this period is part of every step it takes (the look is one stat).
     auto *timer = new QTimer(owner);
     timer->setInterval(20);
+    // The dump only reads the windows: it answers during a long operation too (a start-up
+    // script that runs until Escape), when other timers wait for the operation's end.
+    timer->setProperty(InputFilter::runsWhileBusy, true);
     QObject::connect(timer, &QTimer::timeout, owner, [path] {
         const QString request = path + QStringLiteral(".request");
         if (!QFile::exists(request))

@@ -190,6 +190,37 @@ TEST(FSConsole, StartupScriptRunsBeforeTheFirstLineAndAMissingOneIsSilent)
     EXPECT_TRUE(console.match(QStringLiteral("GRE")).contains(QStringLiteral("GREET")));
 }
 
+// A start-up script that loops for good ends when its stop check says so (the IDE's cancel):
+// the load says it was stopped, Forth reports the interrupt, nothing after the loop runs, and
+// the console takes lines again.
+TEST(FSConsole, AStartupScriptThatLoopsEndsAtTheStopCheck)
+{
+    FakeMainWindow main;
+    QTemporaryDir dir;
+    RecordingConsole console;
+    QFile file(dir.filePath(QStringLiteral("startup.fs")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(": spin begin again ;\nspin\n.( after the loop)\n");
+    file.close();
+    int asked = 0;
+    console.setStopCheck([&asked] { return ++asked == 3; });
+    EXPECT_FALSE(console.load(file.fileName()));
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(console.running());
+    EXPECT_FALSE(console.printed.contains(QStringLiteral("after the loop"))) << qPrintable(console.printed);
+    EXPECT_TRUE((console.messages.join(u'|') + console.printed).contains(QStringLiteral("user interrupt")))
+        << qPrintable(console.messages.join(u'|') + console.printed);
+    console.setStopCheck({});
+
+    // A script that ends by itself is no stopped one.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(": five 5 ;\nfive drop\n");
+    file.close();
+    EXPECT_TRUE(console.load(file.fileName()));
+    console.enter(QStringLiteral("five ."));
+    EXPECT_TRUE(console.lastLines(2).startsWith(QStringLiteral("five . 5"))) << qPrintable(console.lastLines(2));
+}
+
 TEST(FSConsole, OneLinerShowsNothingAndGivesTheError)
 {
     FakeMainWindow main;
