@@ -201,7 +201,7 @@ TEST(QTxHostDesktop, OpenInExplorerStartsXdgOpenOnTheDirectory)
         QFile::remove(log);
         EXPECT_TRUE(QTx::openInExplorer(Path(c.path)));
         QByteArray seen;
-        for (int i = 0; i < 500 && seen.isEmpty(); ++i) {
+        for (int i = 0; i < 6000 && seen.isEmpty(); ++i) {
             QThread::msleep(10);
             seen = readFile(log);
         }

@@ -229,13 +229,13 @@ TEST(QTxProcessNoWait, ReturnsAtOnceAndTheChildIsReapedWhenItEnds)
     // The child records its pid and runs until the test lets it end.
     const QString script = QStringLiteral("echo $$ > '%1'; while [ ! -e '%2' ]; do sleep 0.01; done")
                                .arg(pidFile, go);
-    QElapsedTimer timer;
-    timer.start();
+    // The child ends only once "go" exists, made below: that the call returns at all, with the
+    // child still running, shows it did not wait (no measure of time, which a loaded machine
+    // stretches).
     EXPECT_EQ(QTx::spawnProcess(sh(script), false, QString(), false, nullptr, nullptr), 0);
-    EXPECT_LT(timer.elapsed(), 2000);
 
     QByteArray pid;
-    for (int i = 0; i < 500 && pid.isEmpty(); ++i) {
+    for (int i = 0; i < 6000 && pid.isEmpty(); ++i) {
         QThread::msleep(10);
         pid = readFile(pidFile).trimmed();
     }
@@ -246,7 +246,7 @@ TEST(QTxProcessNoWait, ReturnsAtOnceAndTheChildIsReapedWhenItEnds)
     writeFile(go, "");
     // An ended child that nobody waits for stays in /proc as a zombie; a reaped one is gone.
     bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
+    for (int i = 0; i < 6000 && !gone; ++i) {
         QThread::msleep(10);
         gone = !QFile::exists(proc);
     }

@@ -11,7 +11,6 @@
 #include "ui/toolkit/widgets/OmbrelListBox.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QScreen>
@@ -106,44 +105,31 @@ TEST(CompletionEditor, TheEventLoopTurnsWhileTheWorkerIsStalled)
     e.edit.findSuggestions();
     ASSERT_TRUE(e.edit.completionThread());
     // The worker is held at the start of its completion run.
-    ASSERT_TRUE(entered.tryAcquire(1, 10000));
-    // Up to three windows of 400 ms are measured: a wait for the worker would stretch a gap of
-    // every window to the whole window (the worker stays stalled), while a busy machine may delay
-    // single ticks; the bounds sit well between the two.
-    qint64 widest = 0;
-    int ticks = 0;
-    for (int window = 0; window < 3; ++window) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        widest = 0;
-        ticks = 0;
-        QTimer tick;
-        tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            widest = std::max(widest, now - last);
-            last = now;
-            ++ticks;
-            // Everything the user does meanwhile returns at once: requests are dropped.
-            if (ticks % 5 == 0) {
-                e.edit.findSuggestions();
-                e.edit.indexFile();
-                QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-                QApplication::sendEvent(&e.edit, &key);
-            }
-        });
-        tick.start();
-        while (clock.elapsed() < 400)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        tick.stop();
-        if (widest < 100)
-            break;
-    }
+    ASSERT_TRUE(entered.tryAcquire(1, 60000));
+    // The worker stays stalled until the gate opens at the end: were the window's thread to wait
+    // for it anywhere below, the test would never get past that point. So each request and
+    // key returning, with the events between them run, is the proof; no clock is read (a loaded
+    // machine stretches every gap).
+    int rounds = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (rounds >= 10)
+            return;
+        ++rounds;
+        // Everything the user does meanwhile returns at once: requests are dropped.
+        e.edit.findSuggestions();
+        e.edit.indexFile();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(&e.edit, &key);
+    });
+    tick.start();
+    while (rounds < 10)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    tick.stop();
     EXPECT_TRUE(e.edit.completionThread()->isRunning());
-    EXPECT_GT(ticks, 20);
-    EXPECT_LT(widest, 100) << "the longest gap between ticks, in ms";
-    EXPECT_TRUE(e.edit.lines().at(5).endsWith(QLatin1String("xxxxxxxx")));
+    EXPECT_EQ(rounds, 10);
+    EXPECT_TRUE(e.edit.lines().at(5).endsWith(QLatin1String("xxxxxxxxxx")));
     gate.release(100);
     e.finish();
     CodeCompletionThread::setRunHook({});

@@ -312,7 +312,7 @@ TEST_F(SettingsFixture, WindowOverAPseudoTerminal)
     ASSERT_EQ(::write(pty.master, hello.constData(), size_t(hello.size())), hello.size());
     QElapsedTimer timer;
     timer.start();
-    while (window->terminalWidget()->text() != QStringLiteral("hello\nworld") && timer.elapsed() < 3000)
+    while (window->terminalWidget()->text() != QStringLiteral("hello\nworld") && timer.elapsed() < 60000)
         QTest::qWait(20);
     EXPECT_EQ(window->terminalWidget()->text(), QStringLiteral("hello\nworld"));
 

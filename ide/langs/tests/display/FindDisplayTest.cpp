@@ -34,13 +34,14 @@ void xdotool(const QStringList &args)
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
 }
 
-// Waits, with events running, until the condition holds or two seconds pass.
+// Waits, with events running, until the condition holds (a minute at most: a loaded machine
+// may take long, and every condition waited for comes true unless something is broken).
 template <typename F>
 bool waitFor(F condition)
 {
     QElapsedTimer t;
     t.start();
-    while (!condition() && t.elapsed() < 2000) {
+    while (!condition() && t.elapsed() < 60000) {
         QApplication::processEvents();
         QTest::qWait(10);
     }

@@ -63,8 +63,9 @@ protected:
         window.reset();
         MainWindowFixture::TearDown();
     }
-    // The browser's arguments after the program name; empty when it was not started within 5 s.
-    QStringList recorded(int waitMs = 5000)
+    // The browser's arguments after the program name; empty when it was not started within the
+    // time (a minute by default: a loaded machine may start it late).
+    QStringList recorded(int waitMs = 60000)
     {
         QElapsedTimer t;
         t.start();

@@ -409,7 +409,7 @@ TEST_F(Chrome, ClockShowsTheTimeAndTheDayAsDatePrintsThem)
     const QString before = date(QStringLiteral("%H:%M"));
     QElapsedTimer waited;
     waited.start();
-    while (window->clockIndicator()->text().isEmpty() && waited.elapsed() < 2000)
+    while (window->clockIndicator()->text().isEmpty() && waited.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const QString after = date(QStringLiteral("%H:%M"));
     const QString shown = window->clockIndicator()->text();

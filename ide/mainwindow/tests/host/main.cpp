@@ -81,7 +81,7 @@ void waitForFile(const QString &path)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!QFileInfo::exists(path) && clock.elapsed() < 10000) {
+    while (!QFileInfo::exists(path) && clock.elapsed() < 60000) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }

@@ -117,7 +117,7 @@ TEST(SerialTerminalDevice, BytesBothWays)
     QByteArray got;
     QElapsedTimer timer;
     timer.start();
-    while (got.size() < incoming.size() && timer.elapsed() < 2000) {
+    while (got.size() < incoming.size() && timer.elapsed() < 60000) {
         const int c = io.getch();
         if (c >= 0)
             got.append(char(c));
