@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QSaveFile>
 
 SessionManager::SessionManager(SessionWindow *window)
@@ -115,8 +116,31 @@ bool parseSession(const QByteArray &bytes, QDomDocument &document, QString &erro
     QString message;
     int line = 0;
     int column = 0;
+    const bool declared = bytes.trimmed().startsWith("<?xml") || bytes.startsWith("\xEF\xBB\xBF");
+    // A nest deeper than any session holds is refused before a tree is built: the DOM takes
+    // half a minute over a file nested 100,000 deep, the stream reader a moment.
+    {
+        QXmlStreamReader scan;
+        if (declared)
+            scan.addData(bytes);
+        else
+            scan.addData(QString::fromLatin1(bytes));
+        int depth = 0;
+        while (!scan.atEnd() && !scan.hasError()) {
+            const QXmlStreamReader::TokenType token = scan.readNext();
+            if (token == QXmlStreamReader::StartElement && ++depth > SessionManager::maxDepth) {
+                error = QStringLiteral("%1: elements nested deeper than %2 levels (column %3)")
+                            .arg(scan.lineNumber())
+                            .arg(SessionManager::maxDepth)
+                            .arg(scan.columnNumber());
+                return false;
+            }
+            if (token == QXmlStreamReader::EndElement)
+                --depth;
+        }
+    }
     bool ok;
-    if (bytes.trimmed().startsWith("<?xml") || bytes.startsWith("\xEF\xBB\xBF"))
+    if (declared)
         ok = document.setContent(bytes, &message, &line, &column);
     else
         ok = document.setContent(QString::fromLatin1(bytes), &message, &line, &column);

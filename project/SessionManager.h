@@ -67,6 +67,8 @@ public:
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
     // Editor entries beyond this many are not reopened.
     static constexpr int maxOpenFiles = 10000;
+    // Elements nested deeper than this refuse the file before it is parsed into a tree.
+    static constexpr int maxDepth = 256;
 
     // window may be null: then no editors and no main-window element are saved or restored.
     explicit SessionManager(SessionWindow *window = nullptr);

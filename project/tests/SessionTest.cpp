@@ -283,3 +283,39 @@ TEST_F(SessionTest, AKilledWriterLeavesAWholeFile)
 }
 
 } // namespace
+
+// A session nested far deeper than any IDE writes is refused at the depth limit, naming the
+// file, the line and the limit, before a tree is built; one just within the limit loads.
+TEST_F(SessionTest, ADeepNestIsRefusedAtTheDepthLimit)
+{
+    auto nested = [](int levels) {
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<session>\n";
+        for (int i = 1; i < levels; ++i)
+            text += "<a>";
+        for (int i = 1; i < levels; ++i)
+            text += "</a>";
+        return text + "\n</session>\n";
+    };
+    const struct
+    {
+        const char *what;
+        int levels;
+        const char *error; // after the path; null: loads
+    } cases[] = {
+        {"at the limit", SessionManager::maxDepth, nullptr},
+        {"one level over", SessionManager::maxDepth + 1, ":3: elements nested deeper than 256 levels (column 768)"},
+        {"100,000 levels", 100000, ":3: elements nested deeper than 256 levels (column 768)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath("deep.wzs");
+        dravo::test::writeFile(file, nested(c.levels));
+        const bool loaded = manager.load(file);
+        if (!c.error) {
+            EXPECT_TRUE(loaded) << manager.errorString().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(manager.errorString().startsWith(file + QString::fromLatin1(c.error)))
+            << manager.errorString().toStdString();
+    }
+}
