@@ -190,7 +190,9 @@ bool Settings::load(const Path &path, SettingsMap &map)
     QFile file(path.osPathQString());
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QXmlStreamReader reader(fileText(file.readAll()));
+    if (file.size() > maxFileSize)
+        return false;
+    QXmlStreamReader reader(fileText(file.read(maxFileSize)));
     SettingsMap read;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement

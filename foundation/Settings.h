@@ -69,8 +69,11 @@ public:
     const SettingsMap &entries() const { return m_entries; }
 
     // Reads a file into map (all Unchanged); false, with map untouched, when the file cannot be
-    // opened or is not well-formed.
+    // opened, is larger than maxFileSize (nothing of it is read) or is not well-formed.
     static bool load(const Path &path, SettingsMap &map);
+    // A settings file larger than this is refused unread (a few thousand settings take a few
+    // hundred KiB): a huge or padded file would otherwise be read whole at every start.
+    static constexpr qint64 maxFileSize = qint64(16) << 20;
     // Writes map to P.new, keeps the present file as P.bak and renames P.new to P, so P always
     // exists and is always complete. False when P.new cannot be written or renamed.
     static bool save(const Path &path, const SettingsMap &map);
