@@ -17,6 +17,11 @@ void loadQDomDocumentFromFile(QDomDocument &document, const QString &fileName,
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw HException(QStringLiteral("Cannot open ") + fileName + QStringLiteral(" for reading"));
+    // A huge file is refused before it is read (the DOM would hold several times its size).
+    if (file.size() > XmlDom::defaultMaxBytes)
+        throw HException(QStringLiteral("%1: the file is larger than the limit of %2 bytes")
+                             .arg(fileName)
+                             .arg(XmlDom::defaultMaxBytes));
     QString message;
     int line = 0;
     int column = 0;

@@ -203,6 +203,13 @@ TEST(TextUtils, LoadQDomDocumentFromFile)
     writeFile(dir.filePath("ok.xml"), "<!DOCTYPE Menus>\n<menus/>");
     writeFile(dir.filePath("plain.xml"), "<menus/>");
     writeFile(dir.filePath("bad.xml"), "<menus>\n  <a></b>\n</menus>");
+    // A good file followed by a gigabyte of zero bytes: sparse, no disk space taken.
+    writeFile(dir.filePath("huge.xml"), "<!DOCTYPE Menus>\n<menus/>");
+    {
+        QFile huge(dir.filePath("huge.xml"));
+        ASSERT_TRUE(huge.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(huge.resize(qint64(1) << 30));
+    }
 
     QDomDocument document;
     EXPECT_NO_THROW(loadQDomDocumentFromFile(document, dir.filePath("ok.xml"), "Menus"));
@@ -218,6 +225,7 @@ TEST(TextUtils, LoadQDomDocumentFromFile)
         {"missing.xml", "Menus", "Cannot open " + dir.filePath("missing.xml") + " for reading"},
         {"ok.xml", "Other", "Cannot load " + dir.filePath("ok.xml") + ".<p>The document is not of type Other."},
         {"plain.xml", "Menus", "Cannot load " + dir.filePath("plain.xml") + ".<p>The document is not of type Menus."},
+        {"huge.xml", "Menus", dir.filePath("huge.xml") + ": the file is larger than the limit of 67108864 bytes"},
     };
     for (const Case &c : cases) {
         QDomDocument d;

@@ -49,8 +49,14 @@ bool parseFile(const QString &path, QDomDocument &doc, QString *error)
             *error = path + QStringLiteral(": cannot be read");
         return false;
     }
+    if (file.size() > maxFileBytes) {
+        doc = QDomDocument();
+        if (error)
+            *error = path + QStringLiteral(": the file is larger than the limit of %1 bytes").arg(maxFileBytes);
+        return false;
+    }
     QString why;
-    if (!parse(file.readAll(), doc, &why)) {
+    if (!parse(file.read(maxFileBytes), doc, &why)) {
         if (error)
             *error = path + QStringLiteral(": ") + why;
         return false;

@@ -16,8 +16,12 @@ inline constexpr int maxDepth = 256;
 // "line L: what is wrong", for too deep a nesting "line L: elements nested deeper than 256
 // levels".
 bool parse(const QByteArray &bytes, QDomDocument &doc, QString *error = nullptr);
-// The same for a file; the error then starts with the path: "path: line L: ...", or
-// "path: cannot be read".
+// The largest file parseFile reads: package lists and descriptions are a few KiB to a few MiB.
+inline constexpr qint64 maxFileBytes = qint64(64) << 20;
+
+// The same for a file; the error then starts with the path: "path: line L: ...",
+// "path: cannot be read", or for a file larger than maxFileBytes (refused unread) "path: the
+// file is larger than the limit of N bytes".
 bool parseFile(const QString &path, QDomDocument &doc, QString *error = nullptr);
 
 } // namespace PackageXml

@@ -270,6 +270,20 @@ TEST_F(PackageInstall, DeeplyNestedPackageListsAreRefused)
     writeFile(pkgDir + "/packages/available_packages.xml", fits);
     system.refreshPackageList();
     EXPECT_NE(system.packages.packageByName("fits"), nullptr);
+
+    // A list followed by a gigabyte of zero bytes (sparse: no disk space taken) is refused
+    // unread, and says so.
+    {
+        QFile huge(pkgDir + "/packages/available_packages.xml");
+        ASSERT_TRUE(huge.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(huge.resize(qint64(1) << 30));
+    }
+    {
+        dravo::test::WarningCapture warnings;
+        system.refreshPackageList();
+        EXPECT_EQ(warnings.messages(), QStringList{pkgDir + "/packages/available_packages.xml: the file is larger "
+                                                            "than the limit of 67108864 bytes"});
+    }
 }
 
 TEST_F(PackageInstall, ExtractsRecordsCrcsAndRemovesCompletely)
