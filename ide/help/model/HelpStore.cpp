@@ -237,9 +237,17 @@ QString HelpStore::load(const QString &cachePath, HelpEntry *parent, int origin)
     QFile file(cachePath);
     if (!file.open(QIODevice::ReadOnly))
         return file.exists() ? QStringLiteral("'%1': %2").arg(cachePath, file.errorString()) : QString();
+    // Far above the index of every help book there is: a larger file is damage, refused unread.
+    constexpr qint64 maxCacheBytes = qint64(256) << 20;
+    if (file.size() > maxCacheBytes) {
+        const QString error =
+            QStringLiteral("'%1': the file is larger than the limit of %2 bytes").arg(cachePath).arg(maxCacheBytes);
+        qDebug().noquote() << error;
+        return error;
+    }
     HelpCacheData data;
     QString error;
-    if (!readHelpCache(file.readAll(), cachePath, data, &error)) {
+    if (!readHelpCache(file.read(maxCacheBytes), cachePath, data, &error)) {
         qDebug().noquote() << error;
         return error;
     }

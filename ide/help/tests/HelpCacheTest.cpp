@@ -148,6 +148,20 @@ TEST(HelpCache, DamagedCachesAddNothing)
         }
     }
 
+    // A good cache followed by a gigabyte of zero bytes (sparse: no disk space taken) is
+    // refused unread.
+    {
+        const QString path = dir.filePath("huge.bin");
+        writeCache(readFileBytes(fixtureDirectory() + "/cache.json"), path);
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(huge.resize(qint64(1) << 30));
+        huge.close();
+        HelpStore store;
+        EXPECT_EQ(store.load(path), QStringLiteral("'%1': the file is larger than the limit of 268435456 bytes").arg(path));
+        EXPECT_EQ(store.contents().topLevelCount(), 0);
+    }
+
     // An odd string length and nesting deeper than the limit.
     QByteArray odd = good;
     odd[7] = char(3);
