@@ -516,10 +516,13 @@ bool XMLDocument::loadFromBuffer(const char *text, std::size_t length)
             m_root = nullptr;
             return false;
         }
-        if (m_readingFile && length < fullLength && m_root) {
-            // A zero byte ends what the lenient reading looks at; in a file that is damage.
+        if (m_readingFile && length < fullLength) {
+            // A zero byte ends what the lenient reading looks at; in a file (text has none) it
+            // is damage: a file padded after a crash, or no text at all.
             m_root = nullptr;
-            setError("%s", "junk after the root element");
+            char message[64];
+            std::snprintf(message, sizeof message, "a zero byte at offset %zu", length);
+            setError("%s", message);
             m_errorLine = parser.line();
             positioned(length);
             return false;

@@ -222,10 +222,10 @@ public:
     static constexpr std::size_t defaultMaxFileSize = std::size_t(256) << 20;
 
     // Reads a file: a file larger than maxFileSize() is refused unread ("the file is larger
-    // than the limit of N bytes"), and however lenient the load, an element, text or zero byte
-    // after the root element ("junk after the root element") and elements left open at the
-    // end ("premature end of document: <tag> is not closed") are errors, since such a file is
-    // damaged (cut by a crash, padded by a file system). errorMessage() names the file.
+    // than the limit of N bytes"), and however lenient the load, text after the root element
+    // ("junk after the root element") and a zero byte anywhere ("a zero byte at offset N") are
+    // errors, since such a file is damaged (padded after a crash, overwritten). errorMessage()
+    // names the file.
     bool load(const char *path);
     // Reads the whole of an open file from its start, with the limits of load(path).
     bool load(FILE *file);

@@ -474,12 +474,7 @@ void XMLParser::run(const char *text, const char *end)
         if (step == Continue)
             step = whole([this] { return characterData(); });
     }
-    if (m_wholeFile && !(m_strict && m_document) && m_error == NoError && !m_noRoot && !m_stack.empty()
-        && m_complete) {
-        // A file whose elements are left open was cut short: the lenient reading of text would
-        // drop them without a word.
-        strictEnd(step);
-    } else if (m_strict && m_document && m_error == NoError) {
+    if (m_strict && m_document && m_error == NoError) {
         if (m_noRoot) {
             // The lenient reading gives up at a declaration value without quotes: no root.
             m_mismatch = "malformed XML declaration: a value without quotes";
@@ -691,7 +686,7 @@ XMLParser::Step XMLParser::endTag()
 
 XMLParser::Step XMLParser::startTag(const char *markup)
 {
-    if (m_stack.empty() && rootClosed() && ((m_strict && m_document) || m_wholeFile)) {
+    if (m_document && m_stack.empty() && m_result && m_strict) {
         m_cursor = markup;
         return fail(JunkAfterRoot);
     }
@@ -1007,13 +1002,13 @@ bool XMLFileStream::parseText(const char *text, std::size_t length, bool zeroFol
     m_hasRoot = parser.parse(sink, text, text + length, reader);
     if (reader)
         zeroFollows = reader->textLength() < m_size;
-    if (parser.error() == XMLParser::NoError && !(zeroFollows && m_hasRoot))
+    if (parser.error() == XMLParser::NoError && !zeroFollows)
         return true;
     if (parser.error() == XMLParser::NoError) {
-        // A zero byte ends the text the parser looks at; after a root that is damage, as
+        // A zero byte ends the text the parser looks at; in a file that is damage, as
         // XMLDocument::load says.
         m_hasRoot = false;
-        m_errorText = "junk after the root element";
+        m_errorText = "a zero byte at offset " + std::to_string(reader ? reader->textLength() : length);
         m_errorLine = parser.line();
         return false;
     }

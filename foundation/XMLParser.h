@@ -73,11 +73,10 @@ public:
     // Elements nested deeper than this are an error (TooDeep); 0: no limit. Applies to
     // parse(XMLDocument *, ...) only.
     void setMaxDepth(int depth) { m_maxDepth = depth; }
-    // The text is a whole file, so even a lenient reading refuses what shows it damaged: an
-    // element or text after the root element (JunkAfterRoot; a file that goes on past its root
-    // was padded or overwritten, it has no second root) and elements left open at its end
-    // (PrematureEnd: it was cut short). Processing instructions after the root are passed
-    // over. Applies to both kinds of parse.
+    // The text is a whole file, so even a lenient reading refuses text after the root element
+    // (JunkAfterRoot: a file that goes on past its root with words was damaged or overwritten).
+    // Further top-level elements keep the lenient rule (the last one closed is the root), and
+    // processing instructions after the root are passed over. Applies to both kinds of parse.
     void setWholeFile(bool whole) { m_wholeFile = whole; }
     // The most bytes the entity references of one document may expand to.
     static constexpr std::size_t maxEntityExpansion = std::size_t(16) << 20;
@@ -199,8 +198,7 @@ private:
 };
 
 // A file streamed to an XMLEventSink, read as XMLDocument::load reads it (the same size limit,
-// text, elements or a zero byte after the root element an error, the same error texts and
-// lines). A regular file is read in blocks just ahead of the
+// text after the root element or a zero byte an error, the same error texts and lines). A regular file is read in blocks just ahead of the
 // parser into memory of its size, and the pages the parser has passed are given back as it goes
 // (but those holding the names of open elements), so that memory does not grow with the file;
 // anything else (a pipe) is read whole first. Only what the file held when it was opened is

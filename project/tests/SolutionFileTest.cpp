@@ -285,8 +285,7 @@ TEST_F(SolutionFiles, EveryLoadErrorSaysWhatWentWrong)
         const char *located; // after the path
     } damaged[] = {
         {"cut.wzp", good.left(good.indexOf("</solution>")), ":3:21: premature end of document: <solution> is not closed"},
-        {"zeros.wzp", good + QByteArray(4096, '\0'), ":5:1: junk after the root element"},
-        {"second.wzp", good + "<solution Name=\"T\" version=\"2\"/>\n", ":5:1: junk after the root element"},
+        {"zeros.wzp", good + QByteArray(4096, '\0'), ":5:1: a zero byte at offset 102"},
         {"text.wzp", good + "trailing\n", ":5:1: junk after the root element"},
     };
     for (const auto &c : damaged) {
