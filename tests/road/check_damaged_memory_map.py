@@ -62,9 +62,10 @@ if open_file(damaged):
                          lambda t: box_text(t) if damaged in box_text(t) else None, 20)
     r.screenshot("damaged-map")
     if shown:
-        r.check(f"{damaged}:{line}: " in shown,
-                f"the box does not name line {line} (xmllint: {first.group(2)!r}): {shown!r}")
-        r.check(len(shown.split(f"{damaged}:{line}: ", 1)[-1].strip()) > 0, f"the box says no reason: {shown!r}")
+        # "<file>:<line>:<column>: <what>", the line xmllint's.
+        place = re.search(re.escape(f"{damaged}:{line}:") + r"(\d+: )?", shown)
+        r.check(place, f"the box does not name line {line} (xmllint: {first.group(2)!r}): {shown!r}")
+        r.check(place and len(shown[place.end():].strip()) > 0, f"the box says no reason: {shown!r}")
     text = ide.dump()
     r.check(not road.focus(text).startswith("DatasheetView"), "a register view opened for the damaged map")
     road.key("Return")

@@ -203,7 +203,10 @@ except subprocess.TimeoutExpired:
     fail("the command-line error box did not close")
 
 first_dump = os.path.join(work, "first.dump")
-first = subprocess.Popen([program] + options, env=dict(os.environ, DRAVOOMBREL_WINDOW_DUMP=first_dump))
+first_err_path = os.path.join(work, "first.stderr")
+first_err = open(first_err_path, "w")
+first = subprocess.Popen([program] + options, env=dict(os.environ, DRAVOOMBREL_WINDOW_DUMP=first_dump),
+                         stderr=first_err)
 main = wait_window("DravoOmbrel for ARM")
 if main is None:
     fail("the IDE showed no main window")
@@ -256,6 +259,23 @@ else:
         fail(f"a start beside a busy IDE changed the instance sockets ({sockets} to {after})")
     if len(windows("DravoOmbrel for ARM")) != 1:
         fail("a start beside a busy IDE showed a window of its own")
+    # What that start said is what happens: the IDE, running again, drops the hand-off whose
+    # sender gave up (and says so) and keeps its solution. A start without a file, answered
+    # after it, shows the IDE has read it.
+    raised = subprocess.run([program] + options, timeout=30, capture_output=True, text=True)
+    if raised.returncode != 0:
+        fail(f"a start after the busy spell did not reach the IDE ({raised.returncode}, {raised.stderr!r})")
+    dropped = f"a later start gave up waiting before this IDE answered: {other_solution} is not opened"
+    said = ""
+    deadline = time.time() + 30
+    while dropped not in said and time.time() < deadline:
+        with open(first_err_path, encoding="utf-8", errors="replace") as f:
+            said = f.read()
+        time.sleep(0.1)
+    if dropped not in said:
+        fail(f"the IDE did not say it dropped the hand-off whose sender gave up ({said!r})")
+    if shows_solution(first_dump, "hello-serve", 3) or not shows_solution(first_dump, "hello-cm3", 1):
+        fail("the IDE opened the solution whose hand-off had timed out")
     again = subprocess.run([program] + options + [solution], timeout=30, capture_output=True, text=True)
     if again.returncode != 0 or "handed" not in again.stderr:
         fail(f"after the busy spell a start did not hand over ({again.returncode}, {again.stderr!r})")
