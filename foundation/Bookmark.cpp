@@ -41,7 +41,7 @@ constexpr FieldInfo fieldInfo[] = {
     {"Published", true},    {"", true},           {"", true},           {"Project", false},
     {"Channel", false},     {"", false},          {"", true},           {"Severity", true},
     {"Line", false},        {"", false},          {"", false},          {"", true},
-    {"", false},            {"File Type", false}, {"Relevance", true},
+    {"", false},            {"File Type", false}, {"Relevance", true},  {"Column", false},
 };
 static_assert(sizeof fieldInfo / sizeof fieldInfo[0] == Bookmark::lastField + 1);
 
@@ -267,6 +267,7 @@ QVariant Bookmark::field(int field) const
     case Sequence: return int(m_sequence);
     case FileTypeGroup: return fileTypeGroup();
     case Relevance: return int(m_visitCount);
+    case Column: return int(m_column);
     default: return QVariant();
     }
 }

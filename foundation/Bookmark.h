@@ -64,8 +64,9 @@ public:
         Sequence = 24,
         FileTypeGroup = 25,
         Relevance = 26,
+        Column = 27,
     };
-    static constexpr int lastField = 26;
+    static constexpr int lastField = 27;
 
     // The default record: no location, line and column -1; still a fresh uuid, the current
     // creation time and the next sequence number.

@@ -272,6 +272,11 @@ bool copyFile(const QString &source, const QString &destination, bool makeDirect
     return out.commit();
 }
 
+mode_t fileCreationMask()
+{
+    return creationMask();
+}
+
 bool copyFileModeAndTime(const QString &source, const QString &destination)
 {
     const int in = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);

@@ -4,6 +4,8 @@
 // Paths reach the operating system in the locale's 8-bit encoding.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QString>
@@ -61,6 +63,8 @@ public:
 private:
     QString m_folder;
 };
+// The process's file-creation mask (umask), read without changing it where the system allows.
+mode_t fileCreationMask();
 // Gives the destination the source's times and permission bits less the file-creation mask.
 bool copyFileModeAndTime(const QString &source, const QString &destination);
 // Sets or clears the owner-write bit, keeping the others.

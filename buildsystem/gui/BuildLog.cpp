@@ -370,6 +370,16 @@ void BuildLog::endGroup(const QString &text)
         m_lastTaskItem = parent ? parent->child(count - 1) : m_listView->topLevelItem(count - 1);
 }
 
+void BuildLog::openGroupsAbove(BuildLogItem *item)
+{
+    for (QTreeWidgetItem *row = item ? item->parent() : nullptr; row; row = row->parent()) {
+        if (BuildLogItem *group = BuildLogItem::fromItem(row))
+            group->m_flags |= Open;
+        // Outside a view this does nothing: joinWholeGroup opens the group's open rows.
+        row->setExpanded(true);
+    }
+}
+
 void BuildLog::joinWholeGroup()
 {
     BuildLogItem *group = std::exchange(m_wholeGroup, nullptr);
@@ -538,6 +548,12 @@ BuildLogItem *BuildLog::processOutput(const QString &text, bool isErrorOutput)
     }
     const bool showParsed = parsed && !bookmark.title().isEmpty()
                             && !settingOn(&EnvironmentSettings::buildShowUnparsedErrorOutput);
+    // A located diagnostic says where it is: file, line and column.
+    if (showParsed && !bookmark.url().isEmpty() && bookmark.line() >= 1) {
+        item->m_place = bookmark.field(Bookmark::File).toString() + QLatin1Char(':') + QString::number(bookmark.line());
+        if (bookmark.column() >= 1)
+            item->m_place += QLatin1Char(':') + QString::number(bookmark.column());
+    }
     item->setMessage(showParsed ? bookmark.title() : text);
     if (parsed) {
         item->m_bookmark = bookmark;

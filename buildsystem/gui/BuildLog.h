@@ -119,6 +119,9 @@ public:
     void beginBatch();
     void endBatch();
     void locateResult(BuildLogItem *item);
+    // The groups that hold the row open (now, or when a group made outside the list joins
+    // it), so that the row shows where the work is shown.
+    void openGroupsAbove(BuildLogItem *item);
 
 public slots:
     BuildLogItem *beginGroup(const QString &text, int flags) override;

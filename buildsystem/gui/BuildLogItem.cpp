@@ -151,7 +151,7 @@ void BuildLogItem::update()
             else if (m_notes)
                 setPixmap(0, *getSmallInfoIconPixmap());
         }
-        setText(0, m_text);
+        setText(0, m_place.isEmpty() ? m_text : m_place + QStringLiteral(": ") + m_text);
         if (m_errors)
             setTextBackgroundStyle(0, 0xF10);
         else if (m_warnings)

@@ -73,6 +73,8 @@ public:
     bool m_completed = false;
     QDateTime m_startTime;
     QString m_text;
+    // Where a diagnostic of the tool output is ("main.c:20:5"), shown before its text.
+    QString m_place;
     QString m_status;
     QString m_elapsedText;
     QString m_rateText;

@@ -231,7 +231,8 @@ void OmbrelBuilder::doit()
         for (QString &w : words)
             if (w.contains(QLatin1Char(' ')))
                 w = QLatin1Char('"') + w + QLatin1Char('"');
-        l->addMessage(words.join(QLatin1Char(' ')), 0x80400);
+        // Shown in the Tasks view as the build is: the groups that hold it open.
+        l->openGroupsAbove(l->addMessage(words.join(QLatin1Char(' ')), 0x80400));
     }
     QString failure;
     if (standardBuildSystem && standardBuildSystem->builtinCommand(m_directory, m_command, failure)) {

@@ -119,8 +119,9 @@ TEST(Bookmark, FieldTableTitlesDirectionsAndSetters)
         {B::Sequence, "", false, QMetaType::Int, {}},
         {B::FileTypeGroup, "File Type", false, QMetaType::QString, {}},
         {B::Relevance, "Relevance", true, QMetaType::Int, {}},
+        {B::Column, "Column", false, QMetaType::Int, {}},
     };
-    ASSERT_EQ(std::size(rows), size_t(27));
+    ASSERT_EQ(std::size(rows), size_t(28));
     for (const Row &r : rows) {
         EXPECT_EQ(Bookmark::fieldTitle(r.field), QLatin1String(r.title)) << r.field;
         EXPECT_EQ(Bookmark::reverseSort(r.field), r.descending) << r.field;
@@ -141,7 +142,7 @@ TEST(Bookmark, FieldTableTitlesDirectionsAndSetters)
             EXPECT_EQ(b.field(r.field), r.set) << r.field;
         }
     }
-    for (int above : {27, 28, 1000}) {
+    for (int above : {28, 29, 1000}) {
         EXPECT_EQ(Bookmark::fieldTitle(above), QString());
         EXPECT_TRUE(Bookmark::reverseSort(above));
         EXPECT_FALSE(Bookmark().field(above).isValid());

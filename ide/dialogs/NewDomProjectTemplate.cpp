@@ -225,6 +225,12 @@ void NewDomProjectTemplate::finishProject(ProjectElement *solution, ProjectEleme
     for (const auto &entry : std::as_const(m_configurations))
         if (!entry.first || entry.first->checkState(0) == Qt::Checked)
             chosen.append(attributeText(entry.second, "name"));
+    m_firstConfiguration.clear();
+    for (const QString &name : std::as_const(chosen))
+        if (name != common) {
+            m_firstConfiguration = name;
+            break;
+        }
     QSet<const XMLElement *> skipped;
     QList<const TemplateInfo *> opened;
     for (qsizetype i = 0; i < m_files.size(); ++i) {
@@ -244,7 +250,12 @@ void NewDomProjectTemplate::finishProject(ProjectElement *solution, ProjectEleme
         }
     ProjectTemplateSet &set = m_wizard->templateSet();
     set.setSkippedFiles(skipped);
+    // A file of the template's that exists already (another project's in the same folder) is
+    // taken into the new project as it is only when the user says so.
+    QWidget *asker = m_wizard;
+    set.setReplaceQuestion([asker](const QString &path) { return wizardServices()->confirmReplace(asker, path); });
     set.finishProject(*projectSystem, solution, project, m_element, chosen);
+    set.setReplaceQuestion({});
     set.setSkippedFiles({});
     for (const auto &e : std::as_const(edited))
         projectSystem->setProperty(project, e.first, common, e.second, false);

@@ -40,6 +40,7 @@ public:
     void addWizardPages(OmbrelWizard *wizard) override;
     // Folders, the chosen files, valued properties and the chosen configurations.
     void finishProject(ProjectElement *solution, ProjectElement *project) override;
+    QString firstConfiguration() const override { return m_firstConfiguration; }
     ProjectElement *createProject(ProjectElement *solution, const QString &name, const QString &location) override;
 
     const XMLElement *projectElement() const { return m_element; }
@@ -59,6 +60,7 @@ private:
     const XMLElement *m_element;
     QString m_packageName;
     QStringList m_properties;
+    QString m_firstConfiguration;
     QList<TemplateInfo> m_files;
     QList<QTreeWidgetItem *> m_fileRows;
     QList<QPair<QTreeWidgetItem *, const XMLElement *>> m_configurations;

@@ -72,9 +72,17 @@ ProjectElement *NewFileTemplate::createFile(ProjectItem *item, const QString &pa
         wizardServices()->openFile(path);
         return nullptr;
     }
-    ProjectElement *element = wizardServices()->addFile(item, path);
-    if (!element)
+    // A folder that cannot be made fails before the project gets a row for the file.
+    if (const QString dir = QFileInfo(path).absolutePath(); !QDir().mkpath(dir)) {
+        m_error = QStringLiteral("'%1': cannot create the directory").arg(QDir::toNativeSeparators(dir));
         return nullptr;
+    }
+    ProjectElement *element = wizardServices()->addFile(item, path);
+    if (!element) {
+        m_error = QStringLiteral("'%1' was not added to the project: nothing was created.")
+                      .arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
     QString text = ProjectSetupOracle::fileTemplateText(reference());
     if (buildSystem)
         text = buildSystem->replaceMacros(element, text, wizardServices()->buildConfiguration());
@@ -114,11 +122,29 @@ bool OmbrelIconView::event(QEvent *event)
 
 // ---- the dialog ----------------------------------------------------------------------------
 
+namespace {
+
+// The explorer row a new file goes under: a project or a folder. A file's row (or any row
+// below a folder) stands for the folder or project that holds it.
+ProjectItem *containerOf(ProjectItem *item)
+{
+    // A tree of the explorer nests a few levels; the bound only guards against a broken one.
+    for (int depth = 0; item && depth < 1000; ++depth) {
+        if (item->isProject() || item->isFolder() || item->isSolution())
+            return item;
+        item = ProjectItem::fromItem(item->parent());
+    }
+    return nullptr;
+}
+
+} // namespace
+
 NewFileDialog::NewFileDialog(QWidget *parent, ProjectItem *item)
     : OmbrelDialog(parent, "NewFileDialog", true, "New File Dialog", QSize(600, 400),
                    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_item(item)
+    , m_item(containerOf(item))
 {
+    item = m_item;
     setWindowTitle(QStringLiteral("New File"));
     QWidget *main = mainPart();
     auto *box = new QVBoxLayout(main);

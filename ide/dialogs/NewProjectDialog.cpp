@@ -425,19 +425,6 @@ QString NewProjectDialog::location() const
 void NewProjectDialog::projectCurrentChanged()
 {
     const bool blocked = m_name->blockSignals(true);
-    if (!m_locationEdited && !m_location->lineEdit()->isModified()) {
-        QString dir;
-        if (m_solution && projectSystem) {
-            dir = QFileInfo(projectSystem->solutionFilePath().osPathQString()).absolutePath();
-        } else {
-            dir = Where::solutionDirectorySetting();
-        }
-        if (m_location->currentText() != dir) {
-            const bool b = m_location->lineEdit()->blockSignals(true);
-            m_location->setCurrentText(dir);
-            m_location->lineEdit()->blockSignals(b);
-        }
-    }
     NewProjectTemplate *t = currentTemplate();
     if (t && !m_nameEdited && !m_name->isModified()) {
         QString base = t->projectType();
@@ -452,6 +439,24 @@ void NewProjectDialog::projectCurrentChanged()
         m_name->setText(name);
     }
     m_name->blockSignals(blocked);
+    // A project added to a solution gets a folder of its own name beside the solution file (in
+    // the solution's folder itself it would share the other projects' files and outputs).
+    if (!m_locationEdited && !m_location->lineEdit()->isModified()) {
+        QString dir;
+        if (m_solution && projectSystem) {
+            dir = QFileInfo(projectSystem->solutionFilePath().osPathQString()).absolutePath();
+            const QString name = m_name->text().trimmed();
+            if (!name.isEmpty())
+                dir += QLatin1Char('/') + name;
+        } else {
+            dir = Where::solutionDirectorySetting();
+        }
+        if (m_location->currentText() != dir) {
+            const bool b = m_location->lineEdit()->blockSignals(true);
+            m_location->setCurrentText(dir);
+            m_location->lineEdit()->blockSignals(b);
+        }
+    }
     setAppropriate(m_placeholder, t && t->hasWizardPages());
     for (QWidget *page : std::as_const(m_templatePages))
         setAppropriate(page, t != nullptr);
@@ -477,10 +482,15 @@ void NewProjectDialog::next()
 {
     if (currentPage() == m_wherePage) {
         if (m_newSolution) {
+            const QString open = projectSystem && projectSystem->haveSolution()
+                                     ? projectSystem->solutionFilePath().osPathQString()
+                                     : QString();
             if (!wizardServices()->closeSolution(QStringLiteral("Close"))) {
                 QDialog::reject();
                 return;
             }
+            if (!open.isEmpty())
+                m_closedSolutionPath = open;
             m_solution = nullptr;
             m_givenSolution = nullptr;
             m_project = nullptr;
@@ -596,6 +606,10 @@ void NewProjectDialog::accept()
         }
         wizardServices()->recordSolution(projectSystem->solutionFilePath().osPathQString(),
                                          m_solution ? m_solution->getName() : QString());
+        // The tool bar builds what the wizard's configuration page offered.
+        if (const QString first = t->firstConfiguration(); !first.isEmpty())
+            wizardServices()->setBuildConfiguration(first);
+        m_closedSolutionPath.clear();
     }
     OmbrelWizard::accept();
 }
@@ -604,4 +618,10 @@ void NewProjectDialog::reject()
 {
     undoCreation();
     OmbrelWizard::reject();
+    // Cancel leaves the IDE as it was: the solution closed for the new one comes back.
+    if (!m_closedSolutionPath.isEmpty() && projectSystem && !projectSystem->haveSolution()) {
+        const QString path = m_closedSolutionPath;
+        m_closedSolutionPath.clear();
+        wizardServices()->reopenSolution(path);
+    }
 }

@@ -107,6 +107,9 @@ private:
     bool m_madeSolution = false;
     bool m_transactionOpen = false;
     bool m_newSolution = false;
+    // The solution "Create the project in a new solution" closed: opened again when the wizard
+    // ends without making the new one.
+    QString m_closedSolutionPath;
     bool m_nameEdited = false;
     bool m_locationEdited = false;
     Operation m_operation;

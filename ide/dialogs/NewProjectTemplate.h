@@ -32,6 +32,9 @@ public:
     virtual void addWizardPages(OmbrelWizard *) {}
     // Completes the created project when the user accepts the wizard; nothing here.
     virtual void finishProject(ProjectElement *, ProjectElement *) {}
+    // The build configuration to make active once the project is finished (the first the user
+    // chose); empty: the IDE's choice.
+    virtual QString firstConfiguration() const { return QString(); }
     // "Executable" and "Library" projects first get the solution's "Debug" and "Release"
     // configurations when it lacks them; then the project model makes the project. Null
     // without a project system.

@@ -17,6 +17,9 @@ public:
     // Closes the open solution (the main window refuses while debugging and asks to save
     // changed documents); false when the solution stays open.
     virtual bool closeSolution(const QString &caption);
+    // Opens a solution file again (one the wizard closed and then did not replace); the
+    // default does nothing.
+    virtual void reopenSolution(const QString &) {}
     virtual QString buildConfiguration() const;
     // Makes the configuration the active build configuration.
     virtual void setBuildConfiguration(const QString &) {}

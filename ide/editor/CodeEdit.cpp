@@ -1590,12 +1590,15 @@ bool CodeEdit::load(const Path &path)
     file.close();
     if (!CodeEditFile::codecExists(codecName()))
         return false;
+    // The file shown read again (changed outside): its lines' marks and the caret follow the
+    // change instead of starting over.
+    const bool reload = !m_path.isEmpty() && m_path.osPathQString() == path.osPathQString();
     setFilename(path, true);
     recordFileStamp(os);
     setModState(writableFile(QFileInfo(os)) ? Writable : ReadOnlyFile, true);
     bool inconsistent = false;
     try {
-        if (!loadBytes(bytes, s_defaultCodec, &inconsistent))
+        if (!(reload ? reloadBytes(bytes, s_defaultCodec, &inconsistent) : loadBytes(bytes, s_defaultCodec, &inconsistent)))
             return false;
     } catch (const std::bad_alloc &) {
         // Below the limit, yet more than this machine's memory holds now.

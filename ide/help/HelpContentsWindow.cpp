@@ -459,6 +459,13 @@ HelpEntry *HelpContentsWindow::syncContents(const QString &url)
 
 void HelpContentsWindow::showHelpOnKeyword(const QString &keyword)
 {
+    // A word no page holds is said where the user looks, and the keyboard stays where it was.
+    const QString word = keyword.simplified();
+    if (word.isEmpty() || HelpText::getWordList(word.toLatin1()).isEmpty() || m_store.index().search(word).isEmpty()) {
+        helpHost->showMessage(word.isEmpty() ? QStringLiteral("No word to look up in the help")
+                                             : QStringLiteral("No help for '%1'").arg(word));
+        return;
+    }
     helpHost->showWindow(this);
     m_searchBox->lineEdit()->setText(keyword.simplified());
     doSearch();

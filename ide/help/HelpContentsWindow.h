@@ -32,6 +32,8 @@ public:
     virtual bool confirmSolutionChange(const QString &title) { Q_UNUSED(title); return false; }
     // The documentation files of installed support packages (the package history).
     virtual QList<Bookmark> packageDocuments() { return {}; }
+    // A short note for the user (the status bar).
+    virtual void showMessage(const QString &text) { Q_UNUSED(text); }
 };
 extern HelpHost *helpHost;
 

@@ -17,7 +17,8 @@ ErrorsWindow::ErrorsWindow(const QString &title, const QPixmap &icon, const char
     connect(&m_rebuild, &QTimer::timeout, this, &ErrorsWindow::flush);
 
     setFlatViewParameters(BookmarkSorter(Bookmark::NoField, Bookmark::Sequence, Bookmark::NoField));
-    setGroupedViewParameters({Bookmark::Title, Bookmark::File, Bookmark::Project},
+    // Where each diagnostic is: its file, line and column.
+    setGroupedViewParameters({Bookmark::Title, Bookmark::File, Bookmark::Line, Bookmark::Column, Bookmark::Project},
                              {Bookmark::NoField, Bookmark::Severity, Bookmark::File, Bookmark::Project},
                              BookmarkSorter(Bookmark::NoField, Bookmark::Sequence, Bookmark::NoField));
     m_listView->clear();

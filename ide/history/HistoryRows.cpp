@@ -84,6 +84,12 @@ QString HyperlinkListViewItem::linkText(int column) const
     case Bookmark::Rating:
     case Bookmark::Pin: return QString();
     case Bookmark::Severity: return m_record.groupTitle(Bookmark::Severity);
+    // A record without a place in its file (-1) shows no number.
+    case Bookmark::Line:
+    case Bookmark::Column: {
+        const int at = m_record.field(f).toInt();
+        return at < 0 ? QString() : QString::number(at);
+    }
     default: {
         const QVariant v = m_record.field(f);
         if (v.typeId() == QMetaType::QDateTime)

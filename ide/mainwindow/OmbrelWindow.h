@@ -484,6 +484,9 @@ public:
     Path getCurrentExecutablePath();
     ObjectFileInterface *getCurrentExecutableObjectFileInterface(bool load);
     void invalidateCurrentExecutable();
+    // What the last build said (its verdict in the status bar, its log and error list, the
+    // memory usage of its program) goes when the solution it was made for does.
+    void forgetBuildResults();
     virtual ObjectFileInterface *getObjectFileInterface(const Path &path, bool load);
 
 public slots:
@@ -665,6 +668,9 @@ public slots:
     // A file given to a second start of the IDE: a solution is opened, a package installed; the
     // window is raised in every case.
     void handleMessage(const QString &message);
+    // A file named on the command line (or handed over by a later start) that is not a
+    // solution or package: opened in its editor; a missing one is said in a box.
+    void openCommandLineFile(const QString &path);
     void setActiveProject(const QString &name);
     void activeProjectChanged(ProjectElement *project);
     void setBuildConfiguration(const QString &name);

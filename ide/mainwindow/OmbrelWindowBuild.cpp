@@ -207,6 +207,16 @@ bool OmbrelWindow::build(const QString &title, ProjectElement *element, bool bat
     return result == BuildSystem::UpToDate || result == BuildSystem::Complete;
 }
 
+void OmbrelWindow::forgetBuildResults()
+{
+    m_builtOk = false;
+    // The log's clearing empties the Error List with it.
+    if (BuildLog *log = mainBuildLog())
+        log->clear();
+    setBuildErrorCounts(0, 0, 0);
+    invalidateCurrentExecutable();
+}
+
 void OmbrelWindow::clean(const QString &, ProjectElement *element, bool batch, bool dependencies)
 {
     if (!::buildSystem || !element)

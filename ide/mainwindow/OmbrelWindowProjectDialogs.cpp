@@ -28,6 +28,11 @@ public:
     {
         return m_window ? m_window->closeSolution(caption) : WizardServices::closeSolution(caption);
     }
+    void reopenSolution(const QString &path) override
+    {
+        if (m_window)
+            m_window->openSolution(path);
+    }
     QString buildConfiguration() const override
     {
         return m_window ? m_window->buildConfiguration() : WizardServices::buildConfiguration();

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -185,7 +186,7 @@ void OmbrelWindow::openSolution(const QString &fileName)
             explorer->setActiveProject(m_rememberedProject);
     }
     // A solution just opened has not been built in this session.
-    m_builtOk = false;
+    forgetBuildResults();
     setState(Idle);
     setDisplayEnabled(display);
     if (display && isVisible())
@@ -261,11 +262,27 @@ void OmbrelWindow::handleMessage(const QString &message)
             MainWindowHooks::installPackageFile(message, documents::packageNameOf(message));
         break;
     case documents::HandOff::Other:
+        if (!message.isEmpty())
+            openCommandLineFile(message);
         break;
     }
     show();
     raise();
     activateWindow();
+}
+
+void OmbrelWindow::openCommandLineFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, branding(), QStringLiteral("Cannot open file"),
+                                file.exists() ? QStringLiteral("'%1' is not a file.").arg(QDir::toNativeSeparators(path))
+                                              : QStringLiteral("'%1' does not exist.").arg(QDir::toNativeSeparators(path)),
+                                B::Ok | B::Default);
+        return;
+    }
+    if (Edit *e = openFile(Path(file.absoluteFilePath()), Edit::Writable))
+        focusEdit(e);
 }
 
 // ---- Closing ------------------------------------------------------------------------------
@@ -333,6 +350,7 @@ bool OmbrelWindow::closeSolution(const QString &title)
         m_sessions->clear();
     m_configurationCombo->clear();
     m_activeProjectCombo->clear();
+    forgetBuildResults();
     refreshState();
     setDisplayEnabled(true);
     return true;
@@ -404,6 +422,8 @@ void OmbrelWindow::setActiveProject(const QString &name)
 
 void OmbrelWindow::activeProjectChanged(ProjectElement *project)
 {
+    // The current executable is the active project's: what shows it reads the new one.
+    invalidateCurrentExecutable();
     const QString configuration = m_configurationCombo->currentText();
     m_activeProjectCombo->clear();
     if (projectSystem) {

@@ -124,6 +124,11 @@ struct Help : HelpHost
             window->show();
     }
     void focusWindow(QWidget *window) override { focus(window); }
+    void showMessage(const QString &text) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->showMessage(text);
+    }
 } help;
 
 struct Explorer : ProjectExplorerHost

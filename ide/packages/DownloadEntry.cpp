@@ -112,6 +112,11 @@ QString DownloadEntry::remainingText(qint64 elapsedMs, qint64 done, qint64 total
 
 void DownloadEntry::setStatus()
 {
+    // A download that ended with an error says so (its file is not there, whatever it got).
+    if (m_info.finished && !m_info.error.isEmpty()) {
+        m_status = QStringLiteral("Failed - ") + m_info.url.host();
+        return;
+    }
     const QFileInfo file(m_info.destination);
     m_status = bSize(file.exists() ? unsigned(file.size()) : 0u, SizeUnitBinary, false) + QLatin1Char(' ') + emdash()
                + QLatin1Char(' ') + m_info.url.host();

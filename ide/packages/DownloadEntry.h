@@ -57,7 +57,7 @@ public:
     qint64 maxBytes() const { return m_maxBytes; }
 
     // The status line: remaining minutes while running; size, em dash and host at the end;
-    // "Cancelled - host" after cancel().
+    // "Cancelled - host" after cancel(); "Failed - host" when it ended with an error.
     const QString &status() const { return m_status; }
     // "1 minute remaining" or "N minutes remaining" for done of total bytes after elapsedMs.
     static QString remainingText(qint64 elapsedMs, qint64 done, qint64 total);

@@ -1,5 +1,7 @@
 #include "ide/packages/PackageFiles.h"
 
+#include "foundation/QTxFiles.h"
+
 #include "expr/loadfile/Crc32.h"
 
 #include <QDir>
@@ -78,7 +80,10 @@ bool replaceFile(const QString &path, const QByteArray &bytes, bool readOnly, qi
     if (temp.write(bytes) != bytes.size() || !temp.flush())
         return false;
     const QByteArray tempName = QFile::encodeName(temp.fileName());
-    ::fchmod(temp.handle(), readOnly ? 0400 : 0600);
+    // The archive says only whether a member is read-only: the file gets the permissions a new
+    // file of that kind has under the creation mask (the temporary was made private).
+    if (::fchmod(temp.handle(), (readOnly ? 0444 : 0666) & ~QTx::fileCreationMask()) != 0)
+        return false;
     struct utimbuf times;
     times.actime = mtime;
     times.modtime = mtime;

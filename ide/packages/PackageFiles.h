@@ -20,7 +20,8 @@ bool isInside(const QString &directory, const QString &path);
 uint32_t fileCrc32(const QString &path, bool *ok = nullptr);
 
 // Writes the bytes to a temporary file beside path, gives it the time (seconds since 1970 UTC)
-// and, when readOnly, no owner-write permission, then renames it over path. On failure the
+// and the permissions of a new file under the creation mask (0666 less the mask; read-only:
+// 0444 less the mask), then renames it over path. On failure the
 // file at path (if any) is left as it was and the temporary is removed; false then.
 bool replaceFile(const QString &path, const QByteArray &bytes, bool readOnly, qint32 mtime);
 

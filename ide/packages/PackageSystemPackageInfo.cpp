@@ -7,6 +7,7 @@
 
 #include <QDomNodeList>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <strings.h>
@@ -344,6 +345,14 @@ PackageSystemPackageInfo *PackageSystemPackageInfoList::add(const QList<QDomElem
         QString filetype = attr(e, "filetype");
         if (filetype.isEmpty())
             filetype = QStringLiteral("wzq");
+        // The type becomes the file's extension: letters and digits only, or the file name
+        // would reach another folder ("../x") or be no name at all.
+        static const QRegularExpression plainType(QStringLiteral("^[A-Za-z0-9]{1,16}$"));
+        p->fileProblem = plainType.match(filetype).hasMatch()
+                             ? QString()
+                             : QStringLiteral("the package list gives the file type \"%1\", which is not a file extension "
+                                              "(letters and digits only)")
+                                   .arg(filetype);
         p->fileName = name + QLatin1Char('.') + filetype;
         p->isSolutionPackage = filetype == QLatin1String("wzr");
         p->supportedReleases = range;

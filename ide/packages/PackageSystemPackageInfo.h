@@ -21,6 +21,9 @@ public:
 
     QString name;
     QString fileName;
+    // Why the package list's file for the package cannot be used (its file type is no plain
+    // extension, "../x" say); empty when it can.
+    QString fileProblem;
     bool isSolutionPackage = false;
     QString installationDirectory;
     QString title;

@@ -543,6 +543,10 @@ void IdeStartup::startUp()
             QTimer::singleShot(0, m_window, [window, console, script] { runStartupScript(window, console, script); });
         }
     }
+    // A plain file on the command line opens in its editor once the window is up.
+    const QString file = fileArgument();
+    if (m_argc > 1 && !file.isEmpty() && startup::fileKind(file) == startup::FileKind::Other)
+        m_window->openCommandLineFile(file);
 }
 
 void IdeStartup::runStartupScript(OmbrelWindow *window, FSConsole *console, const QString &script)

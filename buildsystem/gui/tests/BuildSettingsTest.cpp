@@ -70,4 +70,39 @@ TEST_F(SettingsFixture, EchoedCommandLinesQuoteWordsWithSpaces)
     EXPECT_TRUE(echo->monospace());
 }
 
+// The echoed line shows where the build is shown: the groups around it open, a group made
+// outside the list (the build's card) once it joins the list.
+TEST_F(SettingsFixture, EchoedCommandLinesOpenTheirGroups)
+{
+    environment->buildShowCommandLines->setValue(true);
+    for (const bool whole : {false, true}) {
+        BuildLog log;
+        BuildLogItem *card = log.beginGroup("Building", whole ? BuildLog::JoinsWhenEnded : 0);
+        BuildLogItem *compile = log.beginGroup("Compiling a.c", 0);
+        OmbrelBuilder step(&log);
+        step.init();
+        step.setDirectory(dir.path());
+        step.setCommand({"/bin/sh", "-c", "exit 0"});
+        step.doit();
+        log.endGroup();
+        log.endGroup();
+        ASSERT_EQ(log.taskListView()->topLevelItemCount(), 1) << whole;
+        EXPECT_TRUE(card->isExpanded()) << whole;
+        EXPECT_TRUE(compile->isExpanded()) << whole;
+        ASSERT_EQ(compile->childCount(), 1) << whole;
+        EXPECT_EQ(BuildLogItem::fromItem(compile->child(0))->message(), "/bin/sh -c \"exit 0\"") << whole;
+    }
+    // Not echoed: the groups stay as they were made.
+    environment->buildShowCommandLines->setValue(false);
+    BuildLog log;
+    BuildLogItem *card = log.beginGroup("Building", 0);
+    OmbrelBuilder step(&log);
+    step.init();
+    step.setDirectory(dir.path());
+    step.setCommand({"/bin/sh", "-c", "exit 0"});
+    step.doit();
+    log.endGroup();
+    EXPECT_FALSE(card->isExpanded());
+}
+
 } // namespace

@@ -184,8 +184,10 @@ bool ProjectTemplateSet::createConfiguration(ProjectSystem &system, ProjectEleme
         return true;
     m_applying.insert(name);
     ProjectElement *configuration = system.findConfiguration(solution, name);
-    if (!configuration)
+    if (!configuration) {
         configuration = system.createConfiguration(solution, name, false);
+        m_made.insert(name);
+    }
     for (const XMLElement *child = firstElement(definition); child; child = nextElement(child)) {
         const QString property = attributeText(child, "name");
         const QString value = attributeText(child, "value");
@@ -210,10 +212,14 @@ bool ProjectTemplateSet::createConfiguration(ProjectSystem &system, ProjectEleme
 ProjectElement *ProjectTemplateSet::createProject(ProjectSystem &system, ProjectElement *solution, const QString &name,
                                                   const QString &location, const QString &projectType)
 {
+    // The bases a program's configurations inherit from: hidden, the template's own
+    // configurations are the ones to build (finishProject shows them when it has none).
     if (projectType == u"Executable" || projectType == u"Library") {
         for (const QString &configuration : {QStringLiteral("Debug"), QStringLiteral("Release")}) {
             if (!system.findConfiguration(solution, configuration)) {
-                system.createConfiguration(solution, configuration, false);
+                ProjectElement *made = system.createConfiguration(solution, configuration, false);
+                if (made)
+                    made->setAttribute(QStringLiteral("hidden"), QStringLiteral("Yes"), false);
                 solution->updateInheritenceMap();
             }
         }
@@ -225,6 +231,7 @@ void ProjectTemplateSet::finishProject(ProjectSystem &system, ProjectElement *so
                                        const XMLElement *projectElement, const QStringList &chosenConfigurations)
 {
     m_written.clear();
+    m_made.clear();
     if (!project || !projectElement)
         return;
     finishChildren(system, project, project, firstElement(projectElement), 1);
@@ -246,6 +253,28 @@ void ProjectTemplateSet::finishProject(ProjectSystem &system, ProjectElement *so
         for (const QString &part : inherited.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             createConfiguration(system, solution, project, part);
     }
+    // The configurations the user chose are the ones to build; those made only to be inherited
+    // from (THUMB, Debug...) are hidden, as the wizard never offered them.
+    QSet<QString> shown;
+    for (const QString &name : chosenConfigurations)
+        if (name != common && solution && system.findConfiguration(solution, name))
+            shown.insert(name);
+    if (shown.isEmpty()) {
+        // Nothing chosen: the plain bases are what there is to build.
+        for (const QString &name : {QStringLiteral("Debug"), QStringLiteral("Release")})
+            if (ProjectElement *configuration = solution ? system.findConfiguration(solution, name) : nullptr)
+                configuration->removeAttribute(QStringLiteral("hidden"));
+        m_made.clear();
+        return;
+    }
+    for (const QString &name : std::as_const(shown))
+        if (ProjectElement *configuration = system.findConfiguration(solution, name))
+            configuration->removeAttribute(QStringLiteral("hidden"));
+    for (const QString &name : std::as_const(m_made))
+        if (ProjectElement *configuration = system.findConfiguration(solution, name);
+            configuration && !shown.contains(name) && name != common)
+            configuration->setAttribute(QStringLiteral("hidden"), QStringLiteral("Yes"), false);
+    m_made.clear();
 }
 
 void ProjectTemplateSet::finishChildren(ProjectSystem &system, ProjectElement *project, ProjectElement *into,
@@ -338,7 +367,7 @@ void ProjectTemplateSet::writeFile(ProjectSystem &, ProjectElement *file, const 
         return;
     file->checkDoFileStuff();
     const QString path = file->path().osPathQString();
-    if (path.isEmpty() || QFileInfo::exists(path))
+    if (path.isEmpty() || (QFileInfo::exists(path) && !(m_replace && m_replace(path))))
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);

@@ -84,11 +84,17 @@ public:
     // valued properties and property groups, and the chosen configurations (each from its
     // definition, or, without one, from the offered element's own inherited_configurations).
     // Files whose content the template gives (a CDATA child or a source file) are written
-    // beside the project unless a file of that name exists already: an existing file is never
-    // overwritten. Problems (a source that cannot be read, a file that cannot be written) go
+    // beside the project unless a file of that name exists already: an existing file is
+    // overwritten only when the replace question (setReplaceQuestion) answers yes, and kept
+    // as it is otherwise. Problems (a source that cannot be read, a file that cannot be written) go
     // to warning().
     void finishProject(ProjectSystem &system, ProjectElement *solution, ProjectElement *project,
                        const XMLElement *projectElement, const QStringList &chosenConfigurations);
+
+    // Asked with the path of an existing file the template would write: true replaces it with
+    // the template's text. Without a question the file is kept.
+    using ReplaceQuestion = std::function<bool(const QString &path)>;
+    void setReplaceQuestion(ReplaceQuestion ask) { m_replace = std::move(ask); }
 
     // File elements that finishProject leaves out (the rows the user unchecked).
     void setSkippedFiles(const QSet<const XMLElement *> &files) { m_skipped = files; }
@@ -115,7 +121,10 @@ private:
     QList<ProjectTemplateInfo> m_templates;
     QMap<QString, XMLElement *> m_definitions;
     QSet<QString> m_applying;
+    // The configurations the project's creation made in the solution.
+    QSet<QString> m_made;
     QSet<const XMLElement *> m_skipped;
     QStringList m_written;
     WarningSink m_sink;
+    ReplaceQuestion m_replace;
 };

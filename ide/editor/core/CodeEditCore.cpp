@@ -1,6 +1,7 @@
 #include "ide/editor/core/CodeEditCore.h"
 
 #include "ide/editor/core/CodeEditFile.h"
+#include "ide/editor/core/LineDiff.h"
 
 #include <QtDebug>
 
@@ -1603,6 +1604,49 @@ bool CodeEditCore::loadBytes(const QByteArray &bytes, const QString &defaultCode
     if (inconsistent)
         *inconsistent = d.inconsistent;
     notifyLinesChanged(0, lineCount() - before);
+    return true;
+}
+
+bool CodeEditCore::reloadBytes(const QByteArray &bytes, const QString &defaultCodec, bool *inconsistent)
+{
+    CodeEditFile::Decoded d = CodeEditFile::decode(bytes, m_codecName, defaultCodec);
+    if (!d.ok)
+        return false;
+    const std::vector<linediff::Hunk> hunks = linediff::diff(getAllText(), d.lines);
+    const int caretLine = linediff::mapLine(hunks, m_caret.line);
+    const int topLine = linediff::mapLine(hunks, m_topLine);
+    const int caretColumn = m_caret.column;
+    m_needsParsing = true;
+    beginUpdate(Silent | KeepView);
+    dropSelection();
+    m_buffer.clear();
+    for (const QString &l : std::as_const(d.lines))
+        m_buffer.append(l);
+    clearUndoRedoList();
+    m_open = std::make_unique<CodeEditTransaction>(IconMacro);
+    const int last = std::max(0, lineCount() - 1);
+    const int line = std::clamp(caretLine, 0, last);
+    m_caret = m_preferred = {line, m_settings.virtualSpace ? caretColumn : std::clamp(caretColumn, 0, lineLength(line))};
+    m_topLine = std::clamp(topLine, 0, last);
+    m_leftColumn = 0;
+    endUpdate(RepaintAll);
+    resetModified();
+    m_codecName = d.codecName;
+    m_lineEnding = d.lineEnding;
+    m_sizeInBytes = bytes.size();
+    if (inconsistent)
+        *inconsistent = d.inconsistent;
+    // A hunk's first lines pair with its new ones (edited lines keep their marks); the rest
+    // were deleted or inserted after them.
+    for (auto h = hunks.rbegin(); h != hunks.rend(); ++h) {
+        const int paired = std::min(h->oldCount, h->newCount);
+        const int at = h->oldStart + paired;
+        const int delta = h->newCount - h->oldCount;
+        if (delta == 0)
+            continue;
+        notifyLinesChanged(at, delta);
+        notifyLinesMoved(at + 1, delta);
+    }
     return true;
 }
 

@@ -284,6 +284,11 @@ public:
     // is no codec for the codec name (nothing changes then); inconsistent tells whether the
     // line breaks were of mixed kinds (they are all LF now).
     bool loadBytes(const QByteArray &bytes, const QString &defaultCodec, bool *inconsistent = nullptr);
+    // The same for the file's bytes read again (a reload): the changes from the text shown are
+    // found by a line diff and told hunk by hunk (the last first, so that each one's line
+    // numbers still hold), so marks of kept lines stay on them; the caret and the top line go
+    // where their lines went.
+    bool reloadBytes(const QByteArray &bytes, const QString &defaultCodec, bool *inconsistent = nullptr);
     // The text as the file's bytes in the codec and line ending.
     QByteArray fileBytes() const;
     // Whether every line can be written in the codec; the number of the first that cannot

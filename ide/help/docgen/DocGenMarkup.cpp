@@ -323,8 +323,15 @@ QString DocGenMarkup::run(const QString &source)
 
 void DocGenMarkup::character(ushort c)
 {
+    // Text is text: the characters markup would read are written as references.
     if (c == 0xB7)
         g.body += QStringLiteral("&#160;");
+    else if (c == '&')
+        g.body += QStringLiteral("&amp;");
+    else if (c == '<')
+        g.body += QStringLiteral("&lt;");
+    else if (c == '>')
+        g.body += QStringLiteral("&gt;");
     else
         g.body += QChar(char16_t(c));
 }

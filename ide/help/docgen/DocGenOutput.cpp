@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -93,6 +94,29 @@ QString targetPath(const QString &fileName, const QString &outputDirectory, QStr
     return QDir::cleanPath(directory + QLatin1Char('/') + fileName);
 }
 
+namespace {
+
+// Why the page's bytes are no well-formed XML, or an empty text. A table of contents is a
+// fragment of the help's contents file: it is read inside a root element.
+QString xmlProblem(const QString &path, const QByteArray &bytes)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool page = suffix == u"htm" || suffix == u"html" || suffix == u"xhtml";
+    if (!page && suffix != u"xml")
+        return QString();
+    QXmlStreamReader reader(page ? bytes : QByteArray("<r>") + bytes + QByteArray("</r>"));
+    while (!reader.atEnd())
+        reader.readNext();
+    if (!reader.hasError())
+        return QString();
+    return QStringLiteral("not well-formed XML at line %1, column %2: %3")
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber())
+        .arg(reader.errorString());
+}
+
+} // namespace
+
 bool writeFiles(const QList<GeneratedFile> &files, const QString &outputDirectory, QStringList *refused,
                 QString *failedFile)
 {
@@ -103,13 +127,20 @@ bool writeFiles(const QList<GeneratedFile> &files, const QString &outputDirector
             refused->append(QStringLiteral("'%1' not written: %2").arg(file.fileName, reason));
             continue;
         }
+        // The help reads its pages with an XML reader: a page it could not read is not written
+        // (an earlier good one stays).
+        const QByteArray bytes = encode(file.content, 0x7F, true);
+        if (const QString problem = xmlProblem(path, bytes); !problem.isEmpty()) {
+            refused->append(QStringLiteral("'%1' not written: %2").arg(file.fileName, problem));
+            continue;
+        }
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly)) {
             *failedFile = file.fileName;
             return false;
         }
-        out.write(encode(file.content, 0x7F, true));
+        out.write(bytes);
         if (!out.commit()) {
             *failedFile = file.fileName;
             return false;

@@ -24,7 +24,8 @@ QString targetPath(const QString &fileName, const QString &outputDirectory, QStr
 // Writes every record in order, each through a temporary file renamed over the old one, as
 // ASCII: every character above 0x7F and every HTML-only entity as a numeric reference (still
 // the ISO-8859-1 the pages declare, and well-formed XML without an encoding declaration).
-// Records that may not be written are skipped, each with a line in `refused`; the first file
+// Records that may not be written (outside the directory, or a page or table of contents that
+// is not well-formed XML) are skipped, each with a line in `refused`; the first file
 // that cannot be written stops the run and is named in `failedFile` (false is returned).
 bool writeFiles(const QList<GeneratedFile> &files, const QString &outputDirectory, QStringList *refused,
                 QString *failedFile);

@@ -28,12 +28,27 @@ DownloadsListViewItem::DownloadsListViewItem(QTreeWidget *view, DownloadEntry *e
     : OmbrelListViewItem(view, QStringList{entry->info().url.toString(), entry->status()}, ItemType), m_entry(entry),
       m_flags(flags)
 {
+    setToolTip(0, toolTipText());
+}
+
+// The row's tool tip: the address, and why a download failed or that it was cancelled.
+QString DownloadsListViewItem::toolTipText() const
+{
+    const DownloadInfo &info = m_entry->info();
+    const QString url = info.url.toString();
+    if (m_entry->status().startsWith(QLatin1String("Cancelled - ")))
+        return url + QStringLiteral("\nCancelled");
+    if (info.finished && !info.error.isEmpty())
+        return url + QStringLiteral("\nFailed: ") + info.error;
+    return url;
 }
 
 void DownloadsListViewItem::update()
 {
     if (text(1) != m_entry->status())
         setText(1, m_entry->status());
+    if (const QString tip = toolTipText(); toolTip(0) != tip)
+        setToolTip(0, tip);
     const int wanted = m_entry->info().bytesTotal == -1 ? 48 : 64;
     if (height() != wanted)
         setHeight(wanted);

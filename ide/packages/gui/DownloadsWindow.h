@@ -23,9 +23,11 @@ public:
     DownloadsListViewItem(QTreeWidget *view, DownloadEntry *entry, unsigned flags);
     DownloadEntry *entry() const { return m_entry; }
     unsigned flags() const { return m_flags; }
-    // Takes the entry's state: the status column, the height (48, or 64 while the size is
+    // Takes the entry's state: the status column, the tool tip (the address, and why a
+    // download failed or that it was cancelled), the height (48, or 64 while the size is
     // known) and a repaint.
     void update();
+    QString toolTipText() const;
     // Whether the stop button is shown, and where, in the row's own coordinates.
     bool stopShown() const;
     QRect stopRect(int width) const;

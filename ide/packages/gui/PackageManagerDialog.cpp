@@ -359,6 +359,11 @@ void PackageManagerDialog::run()
         for (Item *item : items) {
             if (!(item->runFlags & Item::RunDownload))
                 continue;
+            if (!item->package->fileProblem.isEmpty()) {
+                item->error = QStringLiteral("Cannot download package (%1)").arg(item->package->fileProblem);
+                ++downloadsDone;
+                continue;
+            }
             try {
                 // The size the package list announces bounds the download.
                 m_requested.append(queue->download(QUrl(source + QLatin1Char('/') + item->package->fileName),
@@ -392,7 +397,9 @@ void PackageManagerDialog::run()
             continue;
         const QString file = downloadsDirectory() + QLatin1Char('/') + item->package->fileName;
         QString problem;
-        if (PackageSystem::verifyPackageFile(file, *item->package) == PackageSystem::Verification::Mismatch)
+        if (!item->package->fileProblem.isEmpty())
+            item->error = QStringLiteral("Cannot install package (%1)").arg(item->package->fileProblem);
+        else if (PackageSystem::verifyPackageFile(file, *item->package) == PackageSystem::Verification::Mismatch)
             item->error = QStringLiteral("The package file does not match the digest of the package list");
         else if (!PackageSystem::checkPackageFile(file, &problem))
             item->error = QStringLiteral("Cannot install package (%1)").arg(problem);

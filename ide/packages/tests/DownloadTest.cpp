@@ -1,5 +1,6 @@
 #include "HttpServersSupport.h"
 
+#include "foundation/TextUtils.h"
 #include "ide/packages/DownloadEntry.h"
 
 #include <gtest/gtest.h>
@@ -97,10 +98,15 @@ protected:
 TEST_F(Download, WholeFileArrivesUnderItsNameOnly)
 {
     const QString dest = out + "/file.bin";
-    const DownloadInfo info = fetch(QUrl(QString("http://127.0.0.1:%1/file.bin").arg(http.port())), dest);
+    DownloadEntry *entry = nullptr;
+    const DownloadInfo info = fetch(QUrl(QString("http://127.0.0.1:%1/file.bin").arg(http.port())), dest, &entry);
     EXPECT_TRUE(info.error.isEmpty()) << info.error.toStdString();
     EXPECT_TRUE(same(root + "/file.bin", dest));
     EXPECT_FALSE(QFileInfo::exists(dest + ".part"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->status().endsWith(emdash() + QStringLiteral(" 127.0.0.1"))) << entry->status().toStdString();
+    EXPECT_FALSE(entry->status().startsWith(QLatin1String("Failed")));
+    delete entry;
 }
 
 TEST_F(Download, BrokenTransfersResumeWithRange)
@@ -143,6 +149,8 @@ TEST_F(Download, FailureLeavesNoFileAndKeepsTheOldOne)
     });
     entry->download();
     loop.exec();
+    // The row says the download failed, not the size of the old file it kept.
+    EXPECT_EQ(entry->status(), QStringLiteral("Failed - 127.0.0.1"));
     delete entry;
     EXPECT_FALSE(info.error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dest + ".part"));
@@ -240,8 +248,10 @@ TEST_F(Download, BadServersEndTheDownloadWithAnError)
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         entry->download();
         loop.exec();
+        const QString status = entry->status();
         delete entry;
         ASSERT_TRUE(done) << "the download did not end";
+        EXPECT_EQ(status, QStringLiteral("Failed - 127.0.0.1"));
         for (const QString &e : c.errors)
             EXPECT_TRUE(info.error.contains(e)) << info.error.toStdString();
         EXPECT_LE(server.requests(c.path), c.requests);

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -288,6 +289,8 @@ TEST_F(PackageInstall, DeeplyNestedPackageListsAreRefused)
 
 TEST_F(PackageInstall, ExtractsRecordsCrcsAndRemovesCompletely)
 {
+    // The installed files get what the creation mask allows a new file (stat tells).
+    const mode_t mask = ::umask(022);
     // One install and removal first, so that the include lists exist in the snapshot.
     system.installPackage(makePackage("bar.wzq", {{"bar_package.xml", "<package name='bar' version='1'/>"}, {"samples/Bar/samples.xml", "<examples/>"}}), "bar", true);
     system.removePackage("bar");
@@ -314,7 +317,7 @@ TEST_F(PackageInstall, ExtractsRecordsCrcsAndRemovesCompletely)
         run("cmp", {src, path}, &status);
         EXPECT_EQ(status, 0) << m.name.toStdString();
         const QString st = run("stat", {"-c", "%Y %A", path});
-        EXPECT_EQ(st, QString::number(m.mtime) + (m.readOnly ? " -r--------" : " -rw-------")) << m.name.toStdString();
+        EXPECT_EQ(st, QString::number(m.mtime) + (m.readOnly ? " -r--r--r--" : " -rw-r--r--")) << m.name.toStdString();
     }
     // Every recorded CRC equals the one bzip2 stores for the (single) block of the file.
     PackageSystemPackageInfo *p = system.packages.packageByName("foo");
@@ -347,6 +350,31 @@ TEST_F(PackageInstall, ExtractsRecordsCrcsAndRemovesCompletely)
     run("diff", {"-r", before, pkgDir}, &status);
     EXPECT_EQ(status, 0) << run("diff", {"-r", before, pkgDir}).toStdString();
     EXPECT_EQ(run("find", {pkgDir, "-empty", "-type", "d"}), QString());
+    ::umask(mask);
+}
+
+TEST_F(PackageInstall, InstalledFilesFollowTheCreationMask)
+{
+    struct Case {
+        mode_t mask;
+        const char *writable, *readOnly;
+    } cases[] = {{077, "-rw-------", "-r--------"}, {027, "-rw-r-----", "-r--r-----"}, {002, "-rw-rw-r--", "-r--r--r--"}};
+    int round = 0;
+    for (const Case &c : cases) {
+        const mode_t old = ::umask(c.mask);
+        const QString name = QStringLiteral("m%1").arg(++round);
+        const QList<Member> members = {
+            {name + "_package.xml", QStringLiteral("<package name='%1' version='1'/>").arg(name).toUtf8()},
+            {"targets/" + name + "/plain.h", "#define PLAIN 1\n"},
+            {"targets/" + name + "/locked.h", "#define LOCKED 1\n", true, 1500000000},
+        };
+        system.installPackage(makePackage(name + ".wzq", members), name, true);
+        ::umask(old);
+        EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join('\n').toStdString();
+        EXPECT_EQ(run("stat", {"-c", "%A", pkgDir + "/targets/" + name + "/plain.h"}), QLatin1String(c.writable)) << c.mask;
+        EXPECT_EQ(run("stat", {"-c", "%A", pkgDir + "/targets/" + name + "/locked.h"}), QLatin1String(c.readOnly)) << c.mask;
+        system.removePackage(name);
+    }
 }
 
 TEST_F(PackageInstall, MembersNeverEscapeTheInstallationDirectory)

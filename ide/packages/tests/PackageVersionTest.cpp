@@ -136,11 +136,19 @@ TEST(PackageDescription, StatusAndListLinks)
     ASSERT_TRUE(available.setContent(QStringLiteral(
         "<packages><package name='x' version='1.2.3'/><package name='y' version='1.3' dependencies='z;nope'/>"
         "<package name='z' version='2.0' title='Y' replaces='x'/>"
-        "<package name='../evil' version='1'/><package name='a/b'/><package name='t&#9;ab'/></packages>")));
+        "<package name='../evil' version='1'/><package name='a/b'/><package name='t&#9;ab'/>"
+        "<package name='w' version='1' filetype='../../bin/sh'/><package name='v' version='1' filetype='wzr'/></packages>")));
     PackageSystemPackageInfoList list;
     list.add(installed, true, false, false);
     list.add(available, false, true, false);
-    ASSERT_EQ(list.numberOfPackages(), 3); // the unsafe names are refused
+    ASSERT_EQ(list.numberOfPackages(), 5); // the unsafe names are refused
+    // A file type that is no plain extension is said as such (the file is never fetched).
+    ASSERT_NE(list.packageByName("w"), nullptr);
+    EXPECT_EQ(list.packageByName("w")->fileProblem,
+              QStringLiteral("the package list gives the file type \"../../bin/sh\", which is not a file extension "
+                             "(letters and digits only)"));
+    EXPECT_TRUE(list.packageByName("v")->fileProblem.isEmpty());
+    EXPECT_TRUE(list.packageByName("v")->isSolutionPackage);
     PackageSystemPackageInfo *x = list.packageByName("x"), *y = list.packageByName("y"), *z = list.packageByName("z");
     EXPECT_EQ(x->status(), PackageSystemPackageInfo::Installed);
     EXPECT_EQ(y->status(), PackageSystemPackageInfo::UpdateAvailable);

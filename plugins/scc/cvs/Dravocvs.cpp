@@ -113,8 +113,15 @@ public:
             return false;
         }
         Strings out;
-        if (executeCVSCommand("version", {}, {}, "", {}, out) == 0)
+        if (executeCVSCommand("version", {}, {}, "", {}, out) == 0) {
+            // What the file held before this IDE's first login is what a logout puts back.
+            if (!storedEntry) {
+                storedEntry = true;
+                entryBeforeLogin = hadEntry;
+                earlierEntry = earlier;
+            }
             return true;
+        }
         const std::string refusal = lastError;
         cvspass::restore(file, root, userName, hadEntry, earlier, error);
         password.clear();
@@ -123,12 +130,18 @@ public:
         return false;
     }
 
+    // Takes back only what the login added: an entry the user's own client login had made
+    // before stays as it was (the user's next "cvs update" still gets in).
     bool logout() override
     {
-        if (loginRequired) {
+        if (loginRequired && storedEntry) {
             std::string error;
-            cvspass::remove(cvspass::passFilePath(), root, userName, error);
+            cvspass::restore(cvspass::passFilePath(), root, userName, entryBeforeLogin, earlierEntry, error);
         }
+        storedEntry = false;
+        entryBeforeLogin = false;
+        earlierEntry.clear();
+        password.clear();
         refresh();
         return true;
     }
@@ -628,6 +641,11 @@ private:
     std::string userName;
     // Held in memory only; the password file holds it in the client's scrambled form.
     std::string password;
+    // Whether a login of this IDE stored the root's entry, and the line the password file held
+    // for the root before that (entryBeforeLogin: there was one).
+    bool storedEntry = false;
+    bool entryBeforeLogin = false;
+    std::string earlierEntry;
     std::string localRoot;
     std::string remoteRoot;
     std::map<std::string, FileMap> directoryCache;

@@ -274,6 +274,16 @@ TEST_F(CvsProvider, LoginStoresTheScrambledPasswordThatARealServerAccepts)
     EXPECT_EQ(QFile(root + "/cvspass").permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     provider->logout();
     EXPECT_FALSE(listing()) << "logout forgets the password";
+    EXPECT_EQ(readBytes(root + "/cvspass"), "/1 :pserver:bob@elsewhere:2401/r Aother\n");
+
+    // The user's own entry, there before the IDE logged in (the line the client's login
+    // writes): the IDE's logout leaves it, and the real client still gets in with it.
+    writeText(root + "/cvspass", working);
+    ASSERT_TRUE(listing()) << "the client does not take the user's entry";
+    ASSERT_TRUE(provider->login("alice", "open~Sesame 9", pserver.toLocal8Bit().constData())) << provider->getLastError();
+    provider->logout();
+    EXPECT_EQ(readBytes(root + "/cvspass"), working) << "the logout changed the user's own entry";
+    EXPECT_TRUE(listing()) << "after the IDE's logout the user's own client is locked out";
     server.kill();
     server.waitForFinished(-1);
 }

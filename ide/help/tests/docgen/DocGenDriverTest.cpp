@@ -190,4 +190,42 @@ TEST_F(DocGenDriver, PagesStayInsideTheOutputDirectory)
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("inside/ok.htm"))));
 }
 
+// A page the help's XML reader could not read is not written (xmllint agrees it is not
+// well-formed); the others are, and a plain "&" or "<" of a source makes a page xmllint reads.
+TEST_F(DocGenDriver, PagesThatAreNotWellFormedAreRefused)
+{
+    QFile source(work.filePath(QStringLiteral("plain.dg")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("\\split plain\n\\title Plain\nR&D says a<b and c>d.\n");
+    source.close();
+    const QList<GeneratedFile> plain = generate(1, QStringLiteral("plain.dg"));
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_TRUE(write(plain).isEmpty());
+    const auto lint = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), work.filePath(QStringLiteral("plain.htm"))});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err.toStdString();
+
+    const QList<GeneratedFile> files = {
+        {QStringLiteral("bad.htm"), QStringLiteral("Bad"), QStringLiteral("<html><body><p>open</body></html>")},
+        {QStringLiteral("amp.htm"), QStringLiteral("Amp"), QStringLiteral("<html><body>a & b</body></html>")},
+        {QStringLiteral("good.htm"), QStringLiteral("Good"), QStringLiteral("<html><body><p>a &mdash; b</p></body></html>")},
+        {QStringLiteral("bad.xml"), QString(), QStringLiteral("<content url=\"a.htm\">")},
+        {QStringLiteral("good.xml"), QString(), QStringLiteral("<content url=\"a.htm\"/>\n<content url=\"b.htm\"/>")},
+    };
+    const QStringList refused = write(files);
+    ASSERT_EQ(refused.size(), 3) << refused.join(QLatin1Char('\n')).toStdString();
+    for (int i : {0, 1, 2}) {
+        const QString name = QStringList{QStringLiteral("bad.htm"), QStringLiteral("amp.htm"), QStringLiteral("bad.xml")}[i];
+        EXPECT_TRUE(refused[i].startsWith(QStringLiteral("'%1' not written: not well-formed XML at line 1").arg(name)))
+            << refused[i].toStdString();
+        EXPECT_FALSE(QFile::exists(work.filePath(name))) << name.toStdString();
+        // xmllint, given what would have been written, agrees.
+        const QString content = files[i == 2 ? 3 : i].content;
+        const QByteArray bytes = i == 2 ? "<r>" + content.toUtf8() + "</r>" : content.toUtf8();
+        EXPECT_NE(runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")}, bytes).exitCode, 0)
+            << name.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("good.htm"))));
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("good.xml"))));
+}
+
 } // namespace

@@ -45,6 +45,7 @@ TEST_F(DocGenMarkup, TextSymbolsAndStyles)
         {"tilde after pi is eaten", 0, "\\pi~r", "<p>&#x3c0;r</p>"},
         {"tilde after a dash stays", 0, "\\-~r", "<p>&ndash;~r</p>"},
         {"escaped characters", 0, "\\& \\< \\gt \\\\ \\|", "<p>&amp; &lt; &gt; \\ |</p>"},
+        {"plain ampersand and angles are text", 0, "R&D a<b c>d", "<p>R&amp;D a&lt;b c&gt;d</p>"},
         {"bold word", 0, "\\b bold rest", "<p><b>bold</b> rest</p>"},
         {"bold braced words", 0, "\\b{two words} x", "<p><b>two words</b> x</p>"},
         {"style argument escaped", 0, "\\tt{a<b}", "<p><tt>a&lt;b</tt></p>"},

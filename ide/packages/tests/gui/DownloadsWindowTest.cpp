@@ -98,7 +98,19 @@ TEST(DownloadsWindow, RowsProgressStopAndMenu)
     EXPECT_FALSE(stalled->error.isEmpty());
     EXPECT_TRUE(row->text(1).startsWith("Cancelled - 127.0.0.1")) << row->text(1).toStdString();
     EXPECT_EQ(row->height(), 48);
+    EXPECT_EQ(row->toolTip(0), server.url("/stall-big.bin").toString() + "\nCancelled");
     EXPECT_FALSE(QFile::exists(out + "/stall-big.bin.part"));
+
+    // A download the server refuses: its row says it failed, its tool tip why.
+    const DownloadInfo *refused = queue.download(server.url("/no-such.bin"), out, nullptr, 0);
+    ASSERT_TRUE(waitUntil([&] { return refused->finished; }, 10000));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    auto *failed = static_cast<DownloadsListViewItem *>(list->topLevelItem(1));
+    if (failed->text(0) != server.url("/no-such.bin").toString())
+        failed = static_cast<DownloadsListViewItem *>(list->topLevelItem(0));
+    EXPECT_EQ(failed->text(1), "Failed - 127.0.0.1");
+    EXPECT_EQ(failed->toolTip(0), server.url("/no-such.bin").toString() + "\nFailed: " + refused->error);
+    EXPECT_FALSE(refused->error.isEmpty());
 
     // The context menu, and Clear History emptying the list and the history.
     std::unique_ptr<QMenu> menu(list->makeContextMenu());
