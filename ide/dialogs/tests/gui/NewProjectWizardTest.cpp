@@ -125,7 +125,8 @@ TEST_F(NewProjectWizardTest, ProposesTheFirstFreeNameOfTheProjectType)
                                              QStringLiteral("d"), QPixmap()));
         ASSERT_TRUE(pick(w, QStringLiteral("Kit"), c.type));
         EXPECT_EQ(w.nameEdit()->text(), c.expected) << c.type.toStdString();
-        EXPECT_EQ(w.location(), QFileInfo(dir.filePath("s.wzp")).absolutePath());
+        // A folder of the project's own name beside the solution file.
+        EXPECT_EQ(w.location(), QFileInfo(dir.filePath("s.wzp")).absolutePath() + "/" + c.expected);
         projects->closeSolution();
     }
 }

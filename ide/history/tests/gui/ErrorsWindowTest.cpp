@@ -55,10 +55,13 @@ TEST_F(ErrorsWindowTest, ColumnsLevelsAndArrivalOrder)
     HistoryListView *view = window->listView();
     EXPECT_EQ(window->dockSite(QStringLiteral("Debug")), QStringLiteral("DockBottom"));
     EXPECT_EQ(window->caption(), QStringLiteral("Error List"));
-    ASSERT_EQ(view->columnCount(), 3);
+    // Where each diagnostic is: its file, line and column.
+    ASSERT_EQ(view->columnCount(), 5);
     EXPECT_EQ(view->headerItem()->text(0), QStringLiteral("Title"));
     EXPECT_EQ(view->headerItem()->text(1), QStringLiteral("File"));
-    EXPECT_EQ(view->headerItem()->text(2), QStringLiteral("Project"));
+    EXPECT_EQ(view->headerItem()->text(2), QStringLiteral("Line"));
+    EXPECT_EQ(view->headerItem()->text(3), QStringLiteral("Column"));
+    EXPECT_EQ(view->headerItem()->text(4), QStringLiteral("Project"));
     EXPECT_EQ(view->emptyMessage(), QStringLiteral("No issues"));
     EXPECT_EQ(window->locateInterface(), static_cast<LocateInterface *>(view));
 
@@ -84,7 +87,9 @@ TEST_F(ErrorsWindowTest, ColumnsLevelsAndArrivalOrder)
                                            QStringLiteral("a note"), QStringLiteral("a note"), QStringLiteral("found"),
                                            QStringLiteral("fatal")}));
     EXPECT_EQ(rowTexts(view, 1)[0], QStringLiteral("z.c"));
-    EXPECT_EQ(rowTexts(view, 2)[0], QStringLiteral("blinky"));
+    EXPECT_EQ(rowTexts(view, 2)[0], QStringLiteral("3"));
+    EXPECT_EQ(rowTexts(view, 3)[0], QString()) << "a record without a column shows none";
+    EXPECT_EQ(rowTexts(view, 4)[0], QStringLiteral("blinky"));
 
     // Four clicks on the first header: severity, file, project, then ungrouped by message.
     const char *const headings[][3] = {{"Fatal", "Error", "Warning"}, {"a.c", "f.c", "m.c"}, {"blinky", "", ""}};
