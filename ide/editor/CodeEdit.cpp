@@ -1591,8 +1591,9 @@ bool CodeEdit::load(const Path &path)
     if (!CodeEditFile::codecExists(codecName()))
         return false;
     // The file shown read again (changed outside): its lines' marks and the caret follow the
-    // change instead of starting over.
-    const bool reload = !m_path.isEmpty() && m_path.osPathQString() == path.osPathQString();
+    // change instead of starting over. A first load (a name given, no text read yet) starts at
+    // the top.
+    const bool reload = !m_path.isEmpty() && m_path.osPathQString() == path.osPathQString() && fileTime().isValid();
     setFilename(path, true);
     recordFileStamp(os);
     setModState(writableFile(QFileInfo(os)) ? Writable : ReadOnlyFile, true);
