@@ -1,4 +1,6 @@
 #include "ide/editor/CodeEdit.h"
+
+#include "ide/editor/core/SearchText.h"
 #include "ide/editor/SuggestionPopup.h"
 
 #include "foundation/gui/QTxHostGui.h"
@@ -2385,12 +2387,13 @@ void CodeEdit::findIncremental()
 {
     if (recordingState() == 1 || !s_findDialogs)
         return;
-    if (!selecting())
-        selectWord();
+    // The word the caret is on or next to is looked for, not the punctuation under it.
     const CodeEditSelection s = selection();
     QString text;
     if (!selecting() || s.first.line == s.second.line)
-        text = getCurrentText();
+        text = editorsearch::searchText(*this);
+    if (!selecting())
+        selectWord();
     s_findDialogs->showIncrementalFind(this, text);
 }
 

@@ -11,6 +11,7 @@
 #include "ide/dialogs/KeyboardMapDialog.h"
 #include "ide/dialogs/PageSetupDialog.h"
 #include "ide/dialogs/PrintPreviewDialog.h"
+#include "ide/editor/core/SearchText.h"
 #include "ide/dialogs/core/PageSizes.h"
 #include "ide/history/FindWindow.h"
 #include "ide/mainwindow/core/NavigationRules.h"
@@ -124,7 +125,7 @@ void OmbrelWindow::findInFiles()
     if (!m_findFilesDialog)
         m_findFilesDialog = new FindFilesDialog(this);
     if (CodeEdit *editor = currentCodeEditor(0)) {
-        const QString text = editor->getCurrentText();
+        const QString text = editorsearch::searchText(*editor);
         if (!text.isEmpty())
             m_findFilesDialog->setFindString(text);
     }

@@ -1,5 +1,7 @@
 #include "ide/langs/gui/CodeEditFindDialog.h"
 
+#include "ide/editor/core/SearchText.h"
+
 #include "ide/editor/CodeEdit.h"
 #include "ide/langs/gui/FindHistoryComboBox.h"
 #include "foundation/FindParameters.h"
@@ -141,7 +143,7 @@ CodeEditFindDialog::CodeEditFindDialog(CodeEdit *edit, bool replaceMode, QWidget
     updateTitle();
 
     if (!spansLines && m_edit) {
-        const QString current = m_edit->getCurrentText();
+        const QString current = editorsearch::searchText(*m_edit);
         if (!current.isEmpty())
             m_findCombo->setEditText(current);
     }
