@@ -308,7 +308,7 @@ void BuildLog::applyFlags(BuildLogItem *item, int flags)
     if (flags & Open)
         item->setOpen(true);
     if (flags & StartClock)
-        item->m_startTime = QDateTime::currentDateTime();
+        item->startClock();
 }
 
 BuildLogItem *BuildLog::beginGroup(const QString &text, int flags)

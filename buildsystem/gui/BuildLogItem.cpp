@@ -8,17 +8,32 @@
 #include "ui/toolkit/styles/OmbrelOffice2007Style.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
+
+#include <algorithm>
+#include <climits>
 
 #include <cmath>
 
 QDateTime (*BuildLogItem::s_now)() = nullptr;
+qint64 (*BuildLogItem::s_nanoseconds)() = nullptr;
 
 namespace {
 
 QDateTime now()
 {
     return BuildLogItem::s_now ? BuildLogItem::s_now() : QDateTime::currentDateTime();
+}
+
+qint64 nanosecondsNow()
+{
+    if (BuildLogItem::s_nanoseconds)
+        return BuildLogItem::s_nanoseconds();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.nsecsElapsed();
 }
 
 QFont smallFont(const QFont &base)
@@ -43,6 +58,21 @@ QString buildLogTimeText(qint64 t)
     if (t <= 59999)
         return qCommaize(long(t / 1000)) + QLatin1Char('s');
     return QString::asprintf("%d:%02ds", int((t / 1000) / 60), int((t / 1000) % 60));
+}
+
+QString buildLogFineTimeText(qint64 nanoseconds)
+{
+    if (nanoseconds >= 1000000000)
+        return buildLogTimeText(nanoseconds / 1000000);
+    const double ms = double(std::max<qint64>(nanoseconds, 0)) / 1e6;
+    return QString::number(ms, 'f', ms < 10 ? 2 : 1) + QStringLiteral(" ms");
+}
+
+void BuildLogItem::startClock()
+{
+    m_startTime = QDateTime::currentDateTime();
+    m_clockStartTime = m_startTime;
+    m_startNanoseconds = nanosecondsNow();
 }
 
 BuildLogItem::BuildLogItem(QTreeWidget *view, QTreeWidgetItem *after, int diagnosticIndex)
@@ -165,6 +195,17 @@ void BuildLogItem::updateTime()
 {
     if (!(m_flags & BuildLog::StartClock))
         return;
+    // A card that counts bytes is timed by the fine clock (when its start is the clock's own and
+    // no test holds the millisecond clock): its time and rate are the measured ones.
+    if ((m_flags & BuildLog::StepsAreBytes) && m_completed && !s_now && m_startNanoseconds >= 0
+        && m_startTime == m_clockStartTime) {
+        const qint64 ns = std::max<qint64>(nanosecondsNow() - m_startNanoseconds, 1);
+        m_elapsedText = buildLogFineTimeText(ns);
+        const double rate = double(m_totalSteps) * 1e9 / double(ns);
+        m_rateText = QStringLiteral("%1/s").arg(sizeText(int(std::min(rate + 0.5, double(INT_MAX)))));
+        repaint();
+        return;
+    }
     const QDateTime current = now();
     qint64 e = qint64(m_startTime.time().msecsTo(current.time()))
                + qint64(86400000) * m_startTime.date().daysTo(current.date());

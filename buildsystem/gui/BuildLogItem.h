@@ -72,6 +72,9 @@ public:
     bool m_progressing = false;
     bool m_completed = false;
     QDateTime m_startTime;
+    // The fine clock's reading when startClock set m_startTime (to that value).
+    qint64 m_startNanoseconds = -1;
+    QDateTime m_clockStartTime;
     QString m_text;
     // Where a diagnostic of the tool output is ("main.c:20:5"), shown before its text.
     QString m_place;
@@ -83,8 +86,15 @@ public:
     int m_totalSteps = 0;
     int m_progress = 0;
 
-    // Testing hook: the clock that updateTime reads; null means the current time.
+    // Starts the item's clock now: m_startTime and the fine clock that times the work of a card
+    // that counts bytes (a download of a few hundred bytes takes a fraction of a millisecond).
+    void startClock();
+
+    // Testing hooks: the clock that updateTime reads (null means the current time; a test that
+    // sets it times every card to the millisecond), and the fine clock in nanoseconds (null: the
+    // system's monotonic clock).
     static QDateTime (*s_now)();
+    static qint64 (*s_nanoseconds)();
 
 private:
     void init(int diagnosticIndex);
@@ -94,3 +104,6 @@ private:
 
 // The time texts of a task: t in milliseconds.
 QString buildLogTimeText(qint64 t);
+// The time text of a card that counts bytes, from nanoseconds: under a second in milliseconds
+// ("0.41 ms", "412.5 ms"), else as buildLogTimeText.
+QString buildLogFineTimeText(qint64 nanoseconds);

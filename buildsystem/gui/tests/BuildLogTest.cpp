@@ -576,6 +576,38 @@ TEST_F(CardFixture, StatusTextsAndRates)
     EXPECT_TRUE(g->badge(1, 0).isNull());
 }
 
+// The fine clock of a card that counts bytes, moved by the test.
+qint64 g_nanoseconds = 0;
+qint64 testNanoseconds() { return g_nanoseconds; }
+
+// A download card gives the time it measured and the rate of its bytes in that time, however
+// short: 705 bytes in 0.4125 ms are 1.7 MB/s, not a millisecond's floor of 705.0 kB/s; a card
+// of a second and more keeps the usual time text.
+TEST_F(LogFixture, ADownloadCardGivesItsMeasuredTimeAndRate)
+{
+    BuildLogItem::s_nanoseconds = testNanoseconds;
+    const struct {
+        qint64 ns;
+        int bytes;
+        const char *time, *rate;
+    } cases[] = {{412500, 705, "0.41 ms", "1.7 MB/s"},
+                 {37400000, 65536, "37.4 ms", "1.7 MB/s"},
+                 {2500000000, 1000000, "2.5s", "400.0 kB/s"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.time);
+        g_nanoseconds = 5000000000;
+        BuildLogItem *card = log.beginGroup("Downloading", BuildLog::StartClock | BuildLog::StepsAreBytes);
+        log.setTotalSteps(card, c.bytes);
+        log.setProgress(card, c.bytes);
+        g_nanoseconds += c.ns;
+        log.endGroup();
+        EXPECT_TRUE(card->completed());
+        EXPECT_EQ(card->m_elapsedText, QLatin1String(c.time));
+        EXPECT_EQ(card->m_rateText, QLatin1String(c.rate));
+    }
+    BuildLogItem::s_nanoseconds = nullptr;
+}
+
 // Pixels of the progress bar, the separator and the result pill, against colours of the
 // gradients and the fixed frame colours.
 TEST_F(CardFixture, PaintingProbes)
