@@ -459,8 +459,13 @@ void DravoOmbrelWindow::progress(int done, int total, const char *, const char *
 
 void DravoOmbrelWindow::message(const QString &text)
 {
-    if (BuildLogInterface *log = theBuildLog())
-        log->addMessage(text);
+    BuildLogInterface *log = theBuildLog();
+    if (!log)
+        return;
+    // Outside any task (a stop, run or attach script's "Executing ..." line) the message is a
+    // task card of its own that is over as soon as it is told: it must not show as running.
+    if (BuildLogItem *item = log->addMessage(text); item && !item->parent())
+        item->markCompleted();
 }
 
 void DravoOmbrelWindow::error(const QString &text)

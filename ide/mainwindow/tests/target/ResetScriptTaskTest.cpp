@@ -135,3 +135,31 @@ TEST(ResetScriptTask, AResetScriptReachesTheTargetAndItsErrorFailsItsTask)
     OmbrelMessageBox::setHandler({});
     scriptSystem = nullptr;
 }
+
+// A target's message outside any task (the stop, run and attach scripts' "Executing ..." lines)
+// is a task card that is over once told: it shows succeeded, never running, though it is the
+// last card of the list; a message inside a task is one of its lines.
+TEST(ResetScriptTask, AMessageOutsideATaskIsACardThatHasEnded)
+{
+    Session s;
+    ASSERT_TRUE(s.build());
+    BuildLog log(nullptr, "#Build_Log");
+    MainWindowPeers peers = s.window->peers();
+    peers.buildLog = &log;
+    s.window->setPeers(peers);
+    TargetInterfaceHelperFunctions *host = s.window.get();
+    host->message(QStringLiteral("Executing stop script TargetInterface.stop()"));
+    BuildLogItem *card = lastTask(log, QStringLiteral("Executing stop script TargetInterface.stop()"));
+    ASSERT_NE(card, nullptr) << taskTitles(log).join('\n').toStdString();
+    EXPECT_TRUE(card->completed());
+    EXPECT_EQ(card->outcome(), BuildLogItem::Outcome::Succeeded);
+    EXPECT_TRUE(card->data(1, Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("succeeded")));
+    host->beginGroup(QStringLiteral("Preparing target for download"), TargetInterfaceHelperFunctions::Timed);
+    host->message(QStringLiteral("Executing reset script S()"));
+    BuildLogItem *task = lastTask(log, QStringLiteral("Preparing target for download"));
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(childTexts(task), QStringList{QStringLiteral("Executing reset script S()")});
+    EXPECT_FALSE(task->completed());
+    host->endGroup(QString());
+    EXPECT_TRUE(task->completed());
+}
