@@ -85,6 +85,8 @@ public:
     bool hasTargetInterface() const { return targetInterface_ != nullptr; }
     // Throws "No target selected" without one.
     TargetInterface *targetInterface();
+    // The connection to the target has gone (the probe unplugged or no longer answering).
+    bool targetGone();
     const TargetInterfaceInfo *targetInfo() const { return targetInfo_; }
     TargetInterfaceHelperFunctions *targetInterfaceHelpers() { return this; }
     void connectTarget();

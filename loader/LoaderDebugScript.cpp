@@ -13,6 +13,7 @@
 #include "script/ESHostCall.h"
 #include "script/ESObject.h"
 #include "target/DebuggerBreakpoint.h"
+#include "target/TargetInterface.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -156,6 +157,18 @@ ExpressionContext Loader::here() const
     return where;
 }
 
+bool Loader::targetGone()
+{
+    if (!hasTargetInterface())
+        return false;
+    try {
+        TargetInterface *target = targetInterface();
+        return !target->isConnected() || target->hasBeenExternallyDisconnected();
+    } catch (const HException &) {
+        return true;
+    }
+}
+
 void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, ESValue *args)
 {
     const int signature = function->builtinId;
@@ -177,8 +190,10 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
         show({e.getCause()});
         result = ESValue();
     } catch (const HException &e) {
-        // A failed debugger operation is reported on the console and the method ends.
-        show({e.message()});
+        // A failed debugger operation is reported on the console and the method ends; one that
+        // failed because the probe went away is told once, as the lost connection it is.
+        if (!targetGone())
+            show({e.message()});
         result = ESValue();
     } catch (const QString &message) {
         show({message});

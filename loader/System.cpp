@@ -600,8 +600,16 @@ void System::run(const QString &startText, bool stackFromVectorTable)
             target->debugBegin();
             // The start returns once the program runs, so that the script and the prompt come.
             startReturning([&] { d->start(startText, stopAtEntry); });
-            if (!scriptFile.isEmpty())
-                execScriptFile(scriptFile);
+            if (!scriptFile.isEmpty()) {
+                try {
+                    execScriptFile(scriptFile);
+                } catch (const HException &) {
+                    // A script that failed because the probe went away ends as a lost
+                    // connection does, not with the failed call's own text.
+                    if (!endRunIfTargetLost())
+                        throw;
+                }
+            }
             if (!terminal->hasExited())
                 terminal->setPromptString(QStringLiteral(">"));
         }
@@ -612,6 +620,10 @@ void System::run(const QString &startText, bool stackFromVectorTable)
         try {
             poll();
         } catch (const TerminalExited &) {
+        } catch (const HException &) {
+            // The running program's probe went away: the run ends as a lost connection does.
+            if (!endRunIfTargetLost())
+                throw;
         }
     }
     exitStatus = terminal->getExitCode();
@@ -716,6 +728,8 @@ void System::poll()
             try {
                 execute(line);
             } catch (const HException &e) {
+                if (endRunIfTargetLost())
+                    return;
                 terminal->showOutputWithPrompt({e.message()});
             }
         }
@@ -723,11 +737,8 @@ void System::poll()
     if (terminal->hasExited())
         return;
     TargetInterface *target = loader.targetInterface();
-    if (!target->isConnected() || target->hasBeenExternallyDisconnected()) {
-        terminal->showOutputWithPrompt({QStringLiteral("Target connection has been lost")});
-        terminal->setExited();
+    if (endRunIfTargetLost())
         return;
-    }
     SymbolicDebuggerInterface *d = debugger_.get();
     if (loader.isStopped()) {
         // Nothing runs: wait for typed input instead of spinning.
@@ -766,6 +777,28 @@ void System::poll()
     if (serveStop())
         return;
     loader.onBreakpoint();
+}
+
+bool System::endRunIfTargetLost()
+{
+    if (!terminal || terminal->hasExited() || !loader.hasTargetInterface())
+        return false;
+    TargetInterface *target = loader.targetInterface();
+    QString reason;
+    try {
+        if (target->isConnected() && !target->hasBeenExternallyDisconnected())
+            return false;
+        reason = target->externalDisconnectionReason();
+    } catch (const HException &) {
+    }
+    QStringList lines;
+    if (!reason.isEmpty())
+        lines << reason;
+    lines << QStringLiteral("Target connection has been lost");
+    terminal->showOutputWithPrompt(lines);
+    // A run whose target went away did not succeed.
+    terminal->endRun(1);
+    return true;
 }
 
 void System::interrupt()

@@ -95,6 +95,10 @@ private:
     // A stop the run serves itself: a semihosting exit, the program's own SWI, or (without
     // -debug) any stop, which ends the run. False for a stop the session reports.
     bool serveStop();
+    // When the connection to the target has gone: shows why (the probe's loss in the user's
+    // words, when the target can tell) and "Target connection has been lost", ends the run with
+    // status 1 and answers true.
+    bool endRunIfTargetLost();
     // Ctrl-C during a run: stops the target; without -debug the run ends with status 130.
     void interrupt();
     // The selected project's build output when it is an ELF file that exists; else empty.

@@ -156,6 +156,9 @@ public:
     virtual bool isPresent() const { return false; }
     virtual bool canBeExternallyDisconnected() const { return false; }
     virtual bool hasBeenExternallyDisconnected() { return false; }
+    // Once hasBeenExternallyDisconnected has answered true: what happened, in the user's words
+    // ("The probe Generic FT2232 was disconnected"); empty when the target cannot tell.
+    virtual QString externalDisconnectionReason() { return QString(); }
     virtual void setConnected(bool) {}
     // disconnect() and connect(getSelectedConnection(), true) when connected; false otherwise.
     bool reconnect();

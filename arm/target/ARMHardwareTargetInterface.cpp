@@ -334,7 +334,11 @@ void ARMHardwareTargetInterface::disconnectDebugInterface()
 {
     if (!debugInterface)
         return;
-    executeDisconnectScript();
+    // A probe that is gone takes no part: neither the disconnect script nor the interface's own
+    // disconnect would reach it (and one that stopped answering would keep the user waiting).
+    const bool lost = probeLost();
+    if (!lost)
+        executeDisconnectScript();
     // Breakpoints reach the hardware through the interface: they cannot outlive it. The
     // hardware goes with the connection, so they are deleted without being cleared.
     breakpoints.removeBreakpoints(false);
@@ -344,7 +348,8 @@ void ARMHardwareTargetInterface::disconnectDebugInterface()
     // The interface goes even when its disconnect fails: a new connect makes a new one.
     std::unique_ptr<ARMDebugInterface> owned(debugInterface);
     debugInterface = nullptr;
-    owned->disconnect();
+    if (!lost)
+        owned->disconnect();
 }
 
 void ARMHardwareTargetInterface::disconnect()

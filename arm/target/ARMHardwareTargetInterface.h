@@ -295,6 +295,9 @@ public:
     PropertyValue *hasDravoTraceProperty() const;
 
 protected:
+    // True once the probe has left the bus or stopped answering: nothing is sent to it any more
+    // on the way out (a subclass that reaches the probe through a link answers).
+    virtual bool probeLost() { return false; }
     // For targets with another capability set (tests).
     ARMHardwareTargetInterface(const char *name, const char *description, int capabilities, const char *shortName,
                                TargetInterfaceHelperFunctions *callbacks);

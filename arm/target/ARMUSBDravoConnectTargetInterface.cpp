@@ -115,7 +115,7 @@ QStringList ARMUSBDravoConnectTargetInterface::listConnections()
 
 bool ARMUSBDravoConnectTargetInterface::hasBeenExternallyDisconnected()
 {
-    if (!isConnected())
+    if (!isConnected() || probeLost())
         return true;
     if (agent.getConnectionState && agent.getConnectionState(&agent) == -2)
         return true;
@@ -279,6 +279,7 @@ bool ARMUSBDravoConnectTargetInterface::openAdapter(const USBDevice &device, _ar
     } catch (const HException &e) {
         throw HException(QStringLiteral("Cannot open target interface: ") + e.message());
     }
+    nameProbeLink(static_cast<HDataLink *>(agent.link), modelName(device.productId));
     if (!ancient)
         modelInformationValue->setValue(modelName(device.productId));
 
@@ -302,6 +303,8 @@ bool ARMUSBDravoConnectTargetInterface::openAdapter(const USBDevice &device, _ar
     if (answer == 0)
         return false;
     adapterOpen = true;
+    // The first model makes its link in open.
+    nameProbeLink(static_cast<HDataLink *>(agent.link), modelName(device.productId));
     try {
         if (ancient) {
             ancientChecks(record, openParams, information);

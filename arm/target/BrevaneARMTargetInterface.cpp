@@ -6,6 +6,7 @@
 #include "arm/target/BrevaneARMv7MDebugInterface.h"
 #include "arm/target/BrevaneARMXScaleDebugInterface.h"
 #include "foundation/HException.h"
+#include "probe/usb/USBDevice.h"
 #include "properties/PropertyClass.h"
 
 #include <QElapsedTimer>
@@ -152,6 +153,36 @@ bool BrevaneARMTargetInterface::connect(const QString &connection, bool identify
         version += QStringLiteral(" - ") + QString::fromUtf8(text);
     interfaceVersionValue->setValue(version);
     return ok;
+}
+
+HDataLink *BrevaneARMTargetInterface::probeLink() const
+{
+    // Only the link of the probe's own driver, while it is the agent's: the drivers free theirs
+    // when they close.
+    return probeLinkNamed && agent.link == probeLinkNamed ? probeLinkNamed : nullptr;
+}
+
+bool BrevaneARMTargetInterface::probeLost()
+{
+    const HDataLink *link = probeLink();
+    return link && link->peer() != HDataLink::Peer::Present;
+}
+
+bool BrevaneARMTargetInterface::hasBeenExternallyDisconnected()
+{
+    return probeLost() || ARMHardwareTargetInterface::hasBeenExternallyDisconnected();
+}
+
+QString BrevaneARMTargetInterface::externalDisconnectionReason()
+{
+    return probeLost() ? probeLossText(probeLink(), QString()) : QString();
+}
+
+void BrevaneARMTargetInterface::nameProbeLink(HDataLink *link, const QString &name)
+{
+    probeLinkNamed = link;
+    if (link)
+        link->setPeerName(name);
 }
 
 void BrevaneARMTargetInterface::disconnect()

@@ -11,6 +11,8 @@
 #include "probe/armd/armd.h"
 #include "probe/drivers/armd_ftd2xx.h"
 
+class HDataLink;
+
 class BrevaneARMTargetInterface : public ARMHardwareTargetInterface
 {
 public:
@@ -22,6 +24,12 @@ public:
     bool connect(const QString &connection, bool identify) override;
     void disconnect() override;
     void getProperties(PropertyValueList &list) override;
+    // The agent's link tells when the probe left the bus or stopped answering: the target is
+    // then disconnected from outside, for the reason the link saw; otherwise the hardware
+    // target's answers.
+    bool canBeExternallyDisconnected() const override { return true; }
+    bool hasBeenExternallyDisconnected() override;
+    QString externalDisconnectionReason() override;
     QString targetInterfaceImplementation() override { return QStringLiteral("dravoworks_hardware"); }
     bool fastMemoryAccessesEnabled() const override;
     // ARM7/ARM9 types: the EmbeddedICE layer over the agent; ADIv5 with a Cortex-M core: the
@@ -72,6 +80,10 @@ public:
     PropertyValue *interfaceVersionProperty() const;
 
 protected:
+    bool probeLost() override;
+    // The probe driver's link (the agent's, once the driver made it), by the name the user
+    // knows the probe by; the link tells of the probe's loss.
+    void nameProbeLink(HDataLink *link, const QString &name);
     // The handle, with room behind it for the fields of the drivers whose handle is larger
     // (the FT2232 driver's handle begins with this one).
     union {
@@ -81,6 +93,9 @@ protected:
 
 private:
     unsigned divider() const;
+    HDataLink *probeLink() const;
+
+    HDataLink *probeLinkNamed = nullptr;
 
     PropertyClass *jtagDividerClass;
     TargetInterfacePropertyValue *jtagDividerValue;

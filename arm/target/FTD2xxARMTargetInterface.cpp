@@ -231,6 +231,7 @@ void FTD2xxARMTargetInterface::connectDebugInterface(const QString &connection, 
     pins.runningLedXORMask = line("runningLedXORMask");
     ARMD_initFtd2xxDriver(&agentStorage, &params, int(devices.front().vendorId), int(devices.front().productId),
                           serial, pins, channel);
+    nameProbeLink(static_cast<HDataLink *>(agent.link), targetName());
     if (agent.open(&agent, nullptr, &params, nullptr) == 0)
         throwARMDError(QStringLiteral("Cannot open target interface"));
     property("connectedSerialNumber")->setValue(QString::fromStdString(ARMD_ftd2xxGetSerialNumber(&agent)));

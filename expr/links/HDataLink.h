@@ -3,6 +3,8 @@
 
 #include "expr/links/HIOInterface.h"
 
+#include <QString>
+
 class HDataLink : public HIOInterface
 {
 public:
@@ -26,7 +28,27 @@ public:
     unsigned long getReadTimeout() const { return readTimeout; }
     unsigned long getWriteTimeout() const { return writeTimeout; }
 
+    // What became of the far end: still there, gone (it left the bus: unplugged, powered off), or
+    // silent (a whole read time-out passed without its answer). The first loss a link sees stays
+    // until the link is made again.
+    enum class Peer { Present, Gone, Silent };
+    virtual Peer peer() const { return m_peer; }
+    // The name the user knows the far end by, for the texts that tell of its loss.
+    virtual void setPeerName(const QString &name) { m_peerName = name; }
+    virtual QString peerName() const { return m_peerName; }
+
 protected:
+    // Records a loss (Present changes nothing, nor does a later loss).
+    void notePeer(Peer peer)
+    {
+        if (m_peer == Peer::Present)
+            m_peer = peer;
+    }
+
     unsigned long readTimeout = 1000;
     unsigned long writeTimeout = 1000;
+
+private:
+    Peer m_peer = Peer::Present;
+    QString m_peerName;
 };

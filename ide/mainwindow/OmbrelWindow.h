@@ -714,6 +714,11 @@ public:
     virtual void debugBreak() {}
     virtual void debugStep(bool, bool) {}
     virtual void debugStepOut(Frame *) {}
+    // After a failure: when the connection to the target has gone (the probe unplugged or no
+    // longer answering), tells the user so once, ends the session, disconnects the target and
+    // offers to connect again, and answers true (the failure itself is then not shown). The
+    // window alone has no target: false.
+    virtual bool takeTargetLoss() { return false; }
 
 public slots:
     // Navigation to locations: header/source, bookmarks with waypoints, any location.
@@ -1141,6 +1146,7 @@ public:
     virtual void connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *project,
                                         const QString &configuration);
     void disconnectTargetInterface();
+    bool takeTargetLoss() override;
     virtual void setDeviceType(TargetJTAGInterface::DeviceType type, unsigned irBefore, unsigned irAfter,
                                unsigned drBefore, unsigned drAfter);
     // The base window's objects, the packages directory on the load path and, while a target
@@ -1213,6 +1219,8 @@ public slots:
     void connectTargetInterface(TargetInterface *target) { connectTargetInterface(target, true, nullptr, QString()); }
     void pollExternalDisconnection();
     void pollDebugger();
+    // The connection has gone for reason (empty: the target cannot tell why).
+    void targetLost(const QString &reason);
     void targetContextMenuRequested(const QPoint &position);
     virtual void debugStopClicked();
     virtual void debugRestartClicked();

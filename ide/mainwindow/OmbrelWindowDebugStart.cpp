@@ -526,6 +526,11 @@ void DravoOmbrelWindow::pollDebugger()
         onBreakpoint();
     } catch (const HException &e) {
         const HException copy(e);
+        // A probe that went away while the program ran: said once, in the user's words.
+        if (takeTargetLoss()) {
+            busy = false;
+            return;
+        }
         connectTargetInterface(nullptr, false, nullptr, QString());
         showTranscript();
         if (BuildLogInterface *log = theBuildLog())

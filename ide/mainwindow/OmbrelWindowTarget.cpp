@@ -402,19 +402,47 @@ void DravoOmbrelWindow::pollExternalDisconnection()
         busy = false;
         return;
     }
+    takeTargetLoss();
+    busy = false;
+}
+
+bool DravoOmbrelWindow::takeTargetLoss()
+{
+    if (!m_target)
+        return false;
     bool lost = false;
+    QString reason;
     try {
         lost = !m_target->isConnected() || m_target->hasBeenExternallyDisconnected();
+        if (lost)
+            reason = m_target->externalDisconnectionReason();
     } catch (const HException &) {
         lost = true;
     }
-    if (lost) {
-        connectTargetInterface(nullptr, false, nullptr, QString());
-        showTranscript();
-        if (BuildLogInterface *log = theBuildLog())
-            log->addError(QStringLiteral("Target connection has been lost"));
-    }
-    busy = false;
+    if (lost)
+        targetLost(reason);
+    return lost;
+}
+
+void DravoOmbrelWindow::targetLost(const QString &reason)
+{
+    TargetInterface *target = m_target;
+    ProjectElement *project = m_syncedProject;
+    const QString configuration = m_syncedConfiguration;
+    // The session ends and the target is shown disconnected before the user is asked anything.
+    m_debugTimer->stop();
+    connectTargetInterface(nullptr, false, nullptr, QString());
+    showTranscript();
+    const QString lost = QStringLiteral("Target connection has been lost");
+    if (BuildLogInterface *log = theBuildLog())
+        log->addError(reason.isEmpty() ? lost : reason);
+    showMessage(reason.isEmpty() ? lost : reason);
+    const int answer = OmbrelMessageBox::popup(
+        OmbrelMessageBox::Warning, this, QStringLiteral("Target Connection"), reason.isEmpty() ? lost : reason,
+        QStringLiteral("The debugging session has ended and the target is disconnected. Connect to it again?"),
+        OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No | OmbrelDialog::Escape);
+    if (answer == OmbrelDialog::Yes && target)
+        connectTargetInterface(target, true, project, configuration);
 }
 
 void DravoOmbrelWindow::targetContextMenuRequested(const QPoint &position)

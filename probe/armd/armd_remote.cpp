@@ -5,6 +5,7 @@
 #include "expr/links/HDataLink.h"
 #include "expr/links/HDataLinkLoader.h"
 #include "foundation/HException.h"
+#include "probe/usb/USBDevice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -803,7 +804,7 @@ void ARMD_REMOTE_write(_armd_t *a, const u8 *bytes, int count)
     if (count <= 0)
         return;
     if (link(a)->write(bytes, count) != count)
-        throw HException(kWriteTimedOut);
+        throw HException(probeLossText(link(a), QString::fromLatin1(kWriteTimedOut)));
 }
 
 void ARMD_REMOTE_read(_armd_t *a, u8 *bytes, int count)
@@ -811,7 +812,7 @@ void ARMD_REMOTE_read(_armd_t *a, u8 *bytes, int count)
     if (count <= 0)
         return;
     if (link(a)->read(bytes, count) != count)
-        throw HException(kReadTimedOut);
+        throw HException(probeLossText(link(a), QString::fromLatin1(kReadTimedOut)));
 }
 
 int ARMD_REMOTE_open(_armd_t *a, void *, _armd_params_t *params, char *versionText)

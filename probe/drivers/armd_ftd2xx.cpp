@@ -22,6 +22,12 @@ enum : u8 {
 
 u8 g_lastTdoSample = 0;
 
+// A failed transfer: the probe's loss in the user's words when the link saw it go, else what.
+[[noreturn]] void transferFailed(_armd_t *a, const char *what)
+{
+    throw HException(probeLossText(static_cast<HDataLink *>(a->link), QString::fromLatin1(what)));
+}
+
 _armd_ftd2xx_t *ft(_armd_t *a) { return reinterpret_cast<_armd_ftd2xx_t *>(a); }
 Ftd2xxDataLink *link(_armd_t *a)
 {
@@ -45,7 +51,7 @@ void flush(_armd_t *a)
     const int n = int(b->write - b->start);
     b->write = b->start;
     if (link(a)->write(b->start, n) != n)
-        throw HException("write failed");
+        transferFailed(a, "write failed");
 }
 
 void queue(_armd_t *a, const u8 *bytes, int n)
@@ -56,14 +62,14 @@ void queue(_armd_t *a, const u8 *bytes, int n)
     if (!b) {
         // Before open (or after close) commands go straight out.
         if (link(a)->write(bytes, n) != n)
-            throw HException("write failed");
+            transferFailed(a, "write failed");
         return;
     }
     if (b->write + n > b->end)
         flush(a);
     if (b->start + n > b->end) {
         if (link(a)->write(bytes, n) != n)
-            throw HException("write failed");
+            transferFailed(a, "write failed");
         return;
     }
     std::memcpy(b->write, bytes, size_t(n));
@@ -80,7 +86,7 @@ bool readBytes(_armd_t *a, u8 *buffer, int n)
     if (n <= 0)
         return true;
     if (link(a)->read(buffer, n) != n)
-        throw HException("read failed");
+        transferFailed(a, "read failed");
     return true;
 }
 

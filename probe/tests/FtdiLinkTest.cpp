@@ -181,6 +181,63 @@ TEST_F(FtdiLink, ReadOfOnlyStatusBytesEndsAtTheDeadline)
     EXPECT_EQ(link.read(got, 10), 0);
 }
 
+// The chip leaves the bus (unplugged): the link's transfers answer -ENODEV, the link knows its
+// probe is gone and says so in the user's words in the vendor requests' failures, and it does
+// not reach the bus again. A chip that lets a whole read time-out pass has stopped answering.
+TEST_F(FtdiLink, AChipThatLeavesTheBusOrFallsSilentIsLost)
+{
+    unsigned char got[4];
+    {
+        FakeUsbDevice &d = attach(0x0500);
+        bool unplugged = false;
+        d.offBus = [&] { return unplugged; };
+        LibusbFtd2xxDataLink link(want(), 0);
+        link.setPeerName(QStringLiteral("Generic FT2232"));
+        const unsigned char command[] = {0x80, 0, 0};
+        EXPECT_EQ(link.write(command, 3), 3);
+        EXPECT_EQ(link.peer(), HDataLink::Peer::Present);
+        unplugged = true;
+        EXPECT_EQ(link.read(got, 4), -19);
+        EXPECT_EQ(link.peer(), HDataLink::Peer::Gone);
+        const int writes = d.bulkWrites, controls = d.controls;
+        unplugged = false; // plugged in again: a new device to the host, the old handle stays dead
+        EXPECT_EQ(link.write(command, 3), -19);
+        try {
+            link.setLatencyTimer(2);
+            ADD_FAILURE();
+        } catch (const HException &e) {
+            EXPECT_STREQ(e.what(), "The probe Generic FT2232 was disconnected");
+        }
+        EXPECT_EQ(d.bulkWrites, writes);
+        EXPECT_EQ(d.controls, controls);
+    }
+
+    // Silent: the chip's bulk IN lets the time-out pass (-ETIMEDOUT).
+    FakeUsb::clear();
+    struct Mute : FtdiChip {
+        int bulkIn(int, unsigned char *, int, int) override { return -110; }
+    } mute;
+    FakeUsb::attach([&] {
+        FakeUsbDevice e;
+        e.vendorId = 0x0403;
+        e.productId = 0x6010;
+        e.bcdDevice = 0x0500;
+        e.serial = "FT1";
+        e.function = &mute;
+        return e;
+    }());
+    LibusbFtd2xxDataLink silent(want(), 0);
+    silent.setPeerName(QStringLiteral("Generic FT2232"));
+    EXPECT_EQ(silent.read(got, 4), -110);
+    EXPECT_EQ(silent.peer(), HDataLink::Peer::Silent);
+    try {
+        silent.purge();
+        ADD_FAILURE();
+    } catch (const HException &e) {
+        EXPECT_STREQ(e.what(), "The probe Generic FT2232 stopped answering");
+    }
+}
+
 TEST_F(FtdiLink, VendorRequestFailuresHaveTheirTexts)
 {
     struct Case {

@@ -21,15 +21,20 @@ class Recorder : public UsbFunction
 public:
     std::vector<std::vector<unsigned char>> out;
     std::vector<unsigned char> in;
+    int failure = 0; // every transfer answers this libusb result while it is not 0
     int bulkOut(int endpoint, const unsigned char *data, int count) override
     {
         endpoints.push_back(endpoint);
+        if (failure)
+            return failure;
         out.emplace_back(data, data + count);
         return count;
     }
     int bulkIn(int endpoint, unsigned char *buffer, int max, int) override
     {
         endpoints.push_back(endpoint);
+        if (failure)
+            return failure;
         if (in.empty())
             return -110;
         const int n = std::min<int>(max, int(in.size()));
@@ -183,6 +188,11 @@ TEST_F(UsbLinks, FailuresCloseTheDeviceAndNameTheCause)
     }
 }
 
+// A failed transfer says what it found. A read whose time-out passes (-ETIMEDOUT) is the
+// adapter that stopped answering, one whose adapter left the bus (-ENODEV, as after a reset or
+// an unplug) the adapter disconnected, in the user's words and with the name the target gave
+// the link; such a link does not reach the bus again. Any other failure keeps the transfer's
+// own text, and the no-throw forms only give libusb's result.
 TEST_F(UsbLinks, TransfersReportFailuresByTextOrResult)
 {
     Recorder r;
@@ -195,21 +205,57 @@ TEST_F(UsbLinks, TransfersReportFailuresByTextOrResult)
     r.in = {1, 2, 3};
     EXPECT_EQ(link->read(buffer, 64), 3) << "a short read is no failure";
     EXPECT_EQ(link->readNoThrow(buffer, 64), -110);
-    try {
-        link->read(buffer, 64);
-        ADD_FAILURE();
-    } catch (const HException &e) {
-        EXPECT_STREQ(e.what(), "read operation failed");
-    }
+    EXPECT_EQ(link->peer(), HDataLink::Peer::Present) << "the caller of the no-throw form decides";
     EXPECT_EQ(link->write(buffer, 10), 10);
+    // A stall keeps the transfer's own texts, and the link goes on.
+    r.failure = -32;
+    for (bool reading : {true, false}) {
+        try {
+            if (reading)
+                link->read(buffer, 64);
+            else
+                link->write(buffer, 10);
+            ADD_FAILURE();
+        } catch (const HException &e) {
+            EXPECT_STREQ(e.what(), reading ? "read operation failed" : "write operation failed");
+        }
+    }
+    EXPECT_EQ(link->peer(), HDataLink::Peer::Present);
+    r.failure = 0;
+    // The read time-out: the adapter stopped answering, and is not asked again.
+    link->setPeerName(QStringLiteral("DravoConnect Pro"));
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t asked = r.endpoints.size();
+        try {
+            if (i == 0)
+                link->read(buffer, 64);
+            else
+                link->write(buffer, 10);
+            ADD_FAILURE();
+        } catch (const HException &e) {
+            EXPECT_STREQ(e.what(), "The probe DravoConnect Pro stopped answering");
+        }
+        EXPECT_EQ(r.endpoints.size(), asked + (i == 0 ? 1 : 0)) << "a silent adapter is not asked again";
+    }
+    EXPECT_EQ(link->peer(), HDataLink::Peer::Silent);
+    delete link;
+
+    // The adapter leaves the bus: the link's writes and reads say it was disconnected.
+    link = UsbDravoConnectDataLink::mkUsbDravoConnectDataLink({0x131E, 2, "5", ""}, false, false);
     EXPECT_EQ(link->reenumerateMe(), 0);
     EXPECT_EQ(link->writeNoThrow(buffer, 10), -19) << "the reset device is gone";
-    try {
-        link->write(buffer, 10);
-        ADD_FAILURE();
-    } catch (const HException &e) {
-        EXPECT_STREQ(e.what(), "write operation failed");
+    for (bool reading : {false, true}) {
+        try {
+            if (reading)
+                link->read(buffer, 64);
+            else
+                link->write(buffer, 10);
+            ADD_FAILURE();
+        } catch (const HException &e) {
+            EXPECT_STREQ(e.what(), "The probe was disconnected");
+        }
     }
+    EXPECT_EQ(link->peer(), HDataLink::Peer::Gone);
     delete link;
 }
 

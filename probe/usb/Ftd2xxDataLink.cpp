@@ -50,8 +50,10 @@ int Ftd2xxDataLink::read(unsigned char *buffer, int count)
         }
         unsigned char raw[4096];
         const int r = read2(raw, int(sizeof raw));
-        if (r < 0)
+        if (r < 0) {
+            notePeer(usbPeerAfter(r));
             return r;
+        }
         int kept = 0;
         for (int chunk = 0; chunk < r; chunk += m_packetSize) {
             const int length = std::min(m_packetSize, r - chunk);
@@ -70,21 +72,21 @@ int Ftd2xxDataLink::read(unsigned char *buffer, int count)
 void Ftd2xxDataLink::purge()
 {
     if (!vendorWrite(0x00, 1, m_index))
-        throw HException("cannot purge RX");
+        throw HException(probeLossText(this, QStringLiteral("cannot purge RX")));
     if (!vendorWrite(0x00, 2, m_index))
-        throw HException("cannot purge TX");
+        throw HException(probeLossText(this, QStringLiteral("cannot purge TX")));
 }
 
 void Ftd2xxDataLink::setBitMode(unsigned char mask, unsigned char mode)
 {
     if (!vendorWrite(0x0B, mode * 256 + mask, m_index))
-        throw HException("cannot set bit mode");
+        throw HException(probeLossText(this, QStringLiteral("cannot set bit mode")));
 }
 
 void Ftd2xxDataLink::setLatencyTimer(int milliseconds)
 {
     if (!vendorWrite(0x09, milliseconds, m_index))
-        throw HException("Cannot set latency timer");
+        throw HException(probeLossText(this, QStringLiteral("Cannot set latency timer")));
 }
 
 void Ftd2xxDataLink::resetDevice()
@@ -92,10 +94,10 @@ void Ftd2xxDataLink::resetDevice()
     if (!vendorWrite(0x00, 0, m_index))
         throw HException("cannot reset FT2232 device");
     if (!vendorWrite(0x00, 2, m_index))
-        throw HException("cannot purge TX");
+        throw HException(probeLossText(this, QStringLiteral("cannot purge TX")));
     for (int i = 0; i < 6; ++i)
         if (!vendorWrite(0x00, 1, m_index))
-            throw HException("cannot purge RX");
+            throw HException(probeLossText(this, QStringLiteral("cannot purge RX")));
 }
 
 void Ftd2xxDataLink::eraseEEPROM()
@@ -251,22 +253,39 @@ usb_dev_handle *LibusbFtd2xxDataLink::usbOpen(const USBDevice &device)
     return nullptr;
 }
 
+namespace {
+// What a transfer to a probe found lost answers without reaching the bus again: one that left
+// it is still gone, one that stopped answering would keep each caller waiting a whole time-out.
+int lostResult(HDataLink::Peer peer) { return peer == HDataLink::Peer::Gone ? -19 : -110; }
+} // namespace
+
 int LibusbFtd2xxDataLink::write(const unsigned char *data, int count)
 {
-    return usb_bulk_write(static_cast<usb_dev_handle *>(m_deviceRecord), m_outEndpoint,
-                          const_cast<char *>(reinterpret_cast<const char *>(data)), count,
-                          int(readTimeout));
+    if (peer() != Peer::Present)
+        return lostResult(peer());
+    const int r = usb_bulk_write(static_cast<usb_dev_handle *>(m_deviceRecord), m_outEndpoint,
+                                 const_cast<char *>(reinterpret_cast<const char *>(data)), count,
+                                 int(readTimeout));
+    if (r < 0)
+        notePeer(usbPeerAfter(r));
+    return r;
 }
 
 int LibusbFtd2xxDataLink::read2(unsigned char *buffer, int count)
 {
+    if (peer() != Peer::Present)
+        return lostResult(peer());
     return usb_bulk_read(static_cast<usb_dev_handle *>(m_deviceRecord), m_inEndpoint,
                          reinterpret_cast<char *>(buffer), count, int(readTimeout));
 }
 
 bool LibusbFtd2xxDataLink::vendorWrite(int request, int value, int index)
 {
-    return usb_control_msg(static_cast<usb_dev_handle *>(m_deviceRecord), 0x40, request, value,
-                           index, nullptr, 0, 1000)
-        == 0;
+    if (peer() != Peer::Present)
+        return false;
+    const int r = usb_control_msg(static_cast<usb_dev_handle *>(m_deviceRecord), 0x40, request, value, index,
+                                  nullptr, 0, 1000);
+    if (r < 0)
+        notePeer(usbPeerAfter(r));
+    return r == 0;
 }

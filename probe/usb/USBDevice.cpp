@@ -59,3 +59,25 @@ USBDeviceList &USBDeviceList::operator+=(const USBDeviceList &other)
     insert(end(), copy.begin(), copy.end());
     return *this;
 }
+
+HDataLink::Peer usbPeerAfter(int result)
+{
+    switch (result) {
+    case -19:  // ENODEV: the device left the bus
+    case -108: // ESHUTDOWN: its port or host controller went down with it
+        return HDataLink::Peer::Gone;
+    case -110: // ETIMEDOUT
+        return HDataLink::Peer::Silent;
+    default:
+        return HDataLink::Peer::Present;
+    }
+}
+
+QString probeLossText(const HDataLink *link, const QString &fallback)
+{
+    if (!link || link->peer() == HDataLink::Peer::Present)
+        return fallback;
+    const QString name = link->peerName().isEmpty() ? QString() : QLatin1Char(' ') + link->peerName();
+    return link->peer() == HDataLink::Peer::Gone ? QStringLiteral("The probe%1 was disconnected").arg(name)
+                                                : QStringLiteral("The probe%1 stopped answering").arg(name);
+}

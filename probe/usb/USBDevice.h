@@ -2,6 +2,10 @@
 // vendor and product id and by its serial number.
 #pragma once
 
+#include "expr/links/HDataLink.h"
+
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -29,3 +33,10 @@ struct usb_dev_handle;
 // The serial-number string of an open device: a cleared 256-byte buffer, read when the
 // descriptor names a string, taken up to its first zero byte.
 std::string USB_readSerialNumber(usb_dev_handle *handle, struct usb_device *device);
+
+// What a failed libusb 0.1 transfer says of the device: Gone when it has left the bus (-ENODEV,
+// -ESHUTDOWN), Silent when the transfer's time-out passed (-ETIMEDOUT), Present otherwise.
+HDataLink::Peer usbPeerAfter(int result);
+// The loss of a link's probe in the user's words: "The probe NAME was disconnected" or "The
+// probe NAME stopped answering"; otherwise, while the probe is there, fallback.
+QString probeLossText(const HDataLink *link, const QString &fallback);

@@ -92,12 +92,18 @@ int UsbDravoConnectLibusbDataLink::outEndpoint() const { return m_device->outEnd
 
 int UsbDravoConnectLibusbDataLink::readNoThrow(unsigned char *buffer, int count)
 {
+    // A lost adapter is not asked again (one that stopped answering would keep every caller
+    // waiting a whole time-out).
+    if (peer() != Peer::Present)
+        return peer() == Peer::Gone ? -19 : -110;
     return usb_bulk_read(m_device->handle, m_device->inEndpoint, reinterpret_cast<char *>(buffer),
                          count, int(readTimeout));
 }
 
 int UsbDravoConnectLibusbDataLink::writeNoThrow(const unsigned char *data, int count)
 {
+    if (peer() != Peer::Present)
+        return peer() == Peer::Gone ? -19 : -110;
     // libusb 0.1 takes a non-const pointer but does not write through it.
     return usb_bulk_write(m_device->handle, m_device->outEndpoint,
                           const_cast<char *>(reinterpret_cast<const char *>(data)), count,
@@ -107,16 +113,20 @@ int UsbDravoConnectLibusbDataLink::writeNoThrow(const unsigned char *data, int c
 int UsbDravoConnectLibusbDataLink::read(unsigned char *buffer, int count)
 {
     const int r = readNoThrow(buffer, count);
-    if (r < 0)
-        throw HException("read operation failed");
+    if (r < 0) {
+        notePeer(usbPeerAfter(r));
+        throw HException(probeLossText(this, QStringLiteral("read operation failed")));
+    }
     return r;
 }
 
 int UsbDravoConnectLibusbDataLink::write(const unsigned char *data, int count)
 {
     const int r = writeNoThrow(data, count);
-    if (r < 0)
-        throw HException("write operation failed");
+    if (r < 0) {
+        notePeer(usbPeerAfter(r));
+        throw HException(probeLossText(this, QStringLiteral("write operation failed")));
+    }
     return r;
 }
 

@@ -26,7 +26,8 @@ public:
     ~UsbDravoConnectLibusbDataLink() override;
 
     // One bulk transfer; a negative libusb result throws "read operation failed" /
-    // "write operation failed".
+    // "write operation failed", or the adapter's loss in the user's words when the result says
+    // it left the bus or let the time-out pass.
     int read(unsigned char *buffer, int count) override;
     int write(const unsigned char *data, int count) override;
     int readNoThrow(unsigned char *buffer, int count) override;
@@ -54,6 +55,10 @@ public:
     int readNoThrow(unsigned char *buffer, int count) override;
     int writeNoThrow(const unsigned char *data, int count) override;
     int reenumerateMe() override;
+    // The transfers are the inner link's: so is what it saw of the adapter.
+    Peer peer() const override { return m_inner->peer(); }
+    void setPeerName(const QString &name) override { m_inner->setPeerName(name); }
+    QString peerName() const override { return m_inner->peerName(); }
 
 private:
     UsbDravoConnectDataLink *m_inner;

@@ -344,6 +344,12 @@ int FtdiChip::control(int type, int request, int value, int index, char *bytes, 
         return -32;
     const int channel = std::clamp(index, 0, 4);
     switch (request) {
+    case 0x00:
+        if ((value == 0 || value == 1) && channel >= 1)
+            m_pending[channel - 1].clear();
+        if ((value == 0 || value == 2) && channel >= 1)
+            purgeTransmit(channel - 1);
+        return 0;
     case 0x09: m_latency[channel] = value; return 0;
     case 0x0B: m_bitMode[channel] = value; return 0;
     case 0x90:

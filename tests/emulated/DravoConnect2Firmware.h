@@ -93,6 +93,11 @@ public:
     int m_latency[5] = {}, m_bitMode[5] = {};
     int m_emptyReads = 0;
 
+    // SIO reset and purges (request 0): what the chip holds for the host (purge RX, value 1) and
+    // what the host sent that has not been carried out yet (purge TX, value 2; a reset, value 0,
+    // both), per channel (index 1 to 4).
+    virtual void purgeTransmit(int) {}
+
     FtdiChip &init()
     {
         for (auto &w : m_eeprom)

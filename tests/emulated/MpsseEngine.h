@@ -18,6 +18,8 @@ public:
     MpsseEngine(PinPeer *target, int packetSize) : FtdiChip(packetSize), m_target(target) {}
 
     int bulkOut(int endpoint, const unsigned char *data, int count) override;
+    // A command the host had not finished sending is dropped.
+    void purgeTransmit(int) override { m_pending.clear(); }
 
     std::uint16_t m_levels = 0, m_directions = 0;
     int m_divisor = -1;

@@ -472,6 +472,45 @@ TEST(UsbDravoConnectTarget, ConnectsThroughAProToTheCore)
     EXPECT_TRUE(t.hasBeenExternallyDisconnected());
 }
 
+// The Pro unplugged during a session: the next operation fails with the adapter's loss in the
+// user's words, the target reports itself disconnected from outside for that reason, and its
+// disconnect sends the lost adapter nothing and leaves the target disconnected; plugged in
+// again, it connects as before.
+TEST(UsbDravoConnectTarget, AnUnpluggedAdapterIsALostConnection)
+{
+    UsbRig rig;
+    Adapter &a = rig.attach(T::Pro, "PRO-1");
+    T &t = *rig.target;
+    bool unplugged = false;
+    a.device->offBus = [&] { return unplugged; };
+    ASSERT_TRUE(t.connect(QStringLiteral("PRO-1"), true));
+    t.stop();
+    EXPECT_FALSE(t.hasBeenExternallyDisconnected());
+    EXPECT_EQ(t.externalDisconnectionReason(), QString());
+    unplugged = true;
+    unsigned char back[4] = {};
+    try {
+        t.peekBytes(0x1000, sizeof back, back);
+        ADD_FAILURE() << "the read reached an unplugged adapter";
+    } catch (const HException &e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("The probe DravoConnect Pro was disconnected")))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(t.hasBeenExternallyDisconnected());
+    EXPECT_EQ(t.externalDisconnectionReason(), QStringLiteral("The probe DravoConnect Pro was disconnected"));
+    const int writes = a.device->bulkWrites, reads = a.device->bulkReads;
+    EXPECT_NO_THROW(t.disconnect());
+    EXPECT_FALSE(t.isConnected());
+    EXPECT_EQ(a.device->bulkWrites, writes);
+    EXPECT_EQ(a.device->bulkReads, reads);
+    EXPECT_EQ(FakeUsb::openHandles(), 0);
+    unplugged = false;
+    ASSERT_TRUE(t.connect(QStringLiteral("PRO-1"), true));
+    EXPECT_FALSE(t.hasBeenExternallyDisconnected());
+    t.disconnect();
+    a.device->offBus = nullptr;
+}
+
 // Target scripts' scan operations stay inside the 8192-bit scan buffers and the adapter's own
 // limit: an older firmware shifts at most 512 bits at a time.
 TEST(UsbDravoConnectTarget, ScriptScansStayInsideTheBuffersAndTheAdaptersLimit)

@@ -38,10 +38,24 @@ Registry &registry()
     return r;
 }
 
-// A handle whose device re-enumerated since it was opened no longer reaches it.
+// Whether the device is on the bus now; leaving it ends the handles opened before.
+bool onBus(FakeUsbDevice &d)
+{
+    if (d.offBus && d.offBus()) {
+        if (!d.wasOffBus) {
+            d.wasOffBus = true;
+            ++d.generation;
+        }
+        return false;
+    }
+    d.wasOffBus = false;
+    return true;
+}
+
+// A handle whose device re-enumerated (or left the bus) since it was opened no longer reaches it.
 FakeUsbDevice *live(usb_dev_handle *h)
 {
-    if (!h || h->device->generation != h->generation)
+    if (!h || !onBus(*h->device) || h->device->generation != h->generation)
         return nullptr;
     return h->device;
 }
@@ -98,7 +112,7 @@ int usb_find_devices(void)
         struct usb_device *previous = nullptr;
         int devnum = 0;
         for (FakeUsbDevice &d : r.devices) {
-            if (d.bus != number)
+            if (d.bus != number || !onBus(d))
                 continue;
             if (d.hiddenFor > 0) {
                 --d.hiddenFor;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ struct FakeUsbDevice {
         hiddenFor = absentEnumerations;
         ++generation;
     }
+
+    // Unplugging: while this answers true the device is off the bus. Enumerations skip it, and
+    // the handles opened before it left no longer reach it, also once it is back (a device
+    // plugged in again is a new device to the host).
+    std::function<bool()> offBus;
+    bool wasOffBus = false;
 
     // What the host did.
     int opens = 0, closes = 0, bulkWrites = 0, bulkReads = 0, controls = 0, resets = 0;

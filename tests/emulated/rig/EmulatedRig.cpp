@@ -16,6 +16,10 @@
 // Knobs:
 //   unplugged      no device on the bus
 //   mute=N         after N bulk reads every read times out
+//   unplug-on=PATH the probe is off the bus while the file PATH exists: open handles answer
+//                  -ENODEV from then on, enumerations do not list it until the file goes (a
+//                  test makes the file where a user pulls the cable, removes it to plug the
+//                  probe in again)
 //   stuck          a system-speed access never completes (ARM7/ARM9)
 //   idcode=V       the core's TAP answers IDCODE V (ARM7/ARM9)
 // The core runs a branch-to-self at 0 until a debugger stops it. An unknown rig or knob is
@@ -35,11 +39,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Knobs {
     bool unplugged = false, stuck = false;
     long mute = -1;
+    std::string unplugOn;
     bool hasIdcode = false;
     std::uint32_t idcode = 0;
 };
@@ -65,6 +72,14 @@ private:
 };
 
 UsbFunction *wrap(UsbFunction *f, const Knobs &k) { return k.mute >= 0 ? new Muting(f, k.mute) : f; }
+
+// Attaches the device; with unplug-on it is off the bus while the file exists.
+void attach(FakeUsbDevice d, const Knobs &k)
+{
+    if (!k.unplugOn.empty())
+        d.offBus = [path = k.unplugOn] { return ::access(path.c_str(), F_OK) == 0; };
+    FakeUsb::attach(d);
+}
 
 void startLooping(EmbeddedIceTarget &core, ARMSimulatorRAM &ram, const Knobs &k)
 {
@@ -100,7 +115,7 @@ void attachFt2232Classic(EmbeddedIceTarget::Kind kind, const Knobs &k)
     auto *chain = new JtagChain({core});
     auto *chip = new MpsseEngine(chain, 512);
     startLooping(*core, *ram, k);
-    FakeUsb::attach(ft2232Device(wrap(chip, k)));
+    attach(ft2232Device(wrap(chip, k)), k);
 }
 
 void attachFt2232CortexM(const Knobs &k)
@@ -114,7 +129,7 @@ void attachFt2232CortexM(const Knobs &k)
     auto *swj = new SwjDpTarget(system);
     auto *chip = new MpsseEngine(swj, 512);
     system->resetAndRun();
-    FakeUsb::attach(ft2232Device(wrap(chip, k)));
+    attach(ft2232Device(wrap(chip, k)), k);
 }
 
 // The halting-debug cores start in a branch-to-self at 0, running.
@@ -134,7 +149,7 @@ void attachFt2232Arm11(const Knobs &k)
     loopAtZero(*ram, tap->core());
     auto *chain = new JtagChain({tap});
     auto *chip = new MpsseEngine(chain, 512);
-    FakeUsb::attach(ft2232Device(wrap(chip, k)));
+    attach(ft2232Device(wrap(chip, k)), k);
 }
 
 void attachFt2232CortexA8(const Knobs &k)
@@ -144,8 +159,9 @@ void attachFt2232CortexA8(const Knobs &k)
     loopAtZero(*ram, system->core());
     auto *swj = new SwjDpTarget(system);
     swj->dap().m_apIdr = 0x24770001u; // an AHB-AP
+    swj->dap().m_tarPage = 0x400u;     // a CoreSight DAP's, whose auto-increment wraps at 1 KiB
     auto *chip = new MpsseEngine(swj, 512);
-    FakeUsb::attach(ft2232Device(wrap(chip, k)));
+    attach(ft2232Device(wrap(chip, k)), k);
 }
 
 void attachPro(const Knobs &k)
@@ -153,8 +169,9 @@ void attachPro(const Knobs &k)
     auto *adapter = new usbrig::Adapter(ARMUSBDravoConnectTargetInterface::Pro, "EMUPRO");
     usbrig::g_tckChain = &adapter->chain;
     startLooping(adapter->core, adapter->ram, k);
-    if (k.mute >= 0)
-        adapter->device->function = wrap(adapter->device->function, k);
+    adapter->device->function = wrap(adapter->device->function, k);
+    if (!k.unplugOn.empty())
+        adapter->device->offBus = [path = k.unplugOn] { return ::access(path.c_str(), F_OK) == 0; };
 }
 
 bool parseKnob(const std::string &knob, Knobs &k)
@@ -167,6 +184,8 @@ bool parseKnob(const std::string &knob, Knobs &k)
         k.unplugged = true;
     else if (name == "stuck" && value.empty())
         k.stuck = true;
+    else if (name == "unplug-on" && !value.empty())
+        k.unplugOn = value;
     else if (name == "mute" && !value.empty()) {
         k.mute = std::strtol(value.c_str(), &end, 0);
         return *end == 0 && k.mute >= 0;

@@ -18,14 +18,20 @@ unplugged probe, muted reads, an IDCODE of 0 or all ones and (over the FT2232) a
 system-speed accesses never finish and a Cortex-M3 bus that answers a download with bus errors
 ("Memory write operation failed", over SWD and JTAG) each end with a clear error, a non-zero status and no
 hang; the stuck bus (over the FT2232 and the DravoConnect Pro) never prints "Programming
-completed". A missing tool fails the check.
+completed"; a probe unplugged at the prompt of a stopped session (then a step) and while the
+program runs (data/forever.c) ends the session on every rig with "The probe NAME was
+disconnected", "Target connection has been lost" and status 1, and a muted probe says it stopped
+answering; TargetInterface.getRegister("sp") in main is the SVC-mode stack pointer the start-up
+code set (below 0x8000), not the User-mode register's reset fill. A missing tool fails the check.
 """
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 DRAVOLOAD, RIG, SOURCE = sys.argv[1:4]
 DATA = os.path.join(SOURCE, "tests", "emulated", "rig", "data")
@@ -37,6 +43,10 @@ SOLUTIONS = {"ft2232-cm3": "cm3.wzp", "ft2232-arm9": "arm9.wzp", "ft2232-arm11":
 # The simulator's fill of every register at reset: a register that still holds it has not been
 # written since, and its value on a core is UNKNOWN.
 RESET_FILL = str(0xCDCDCDCD)
+# The names the user knows the probes of the rigs by.
+PROBES = {"ft2232-arm7": "Generic FT2232 Device", "ft2232-arm9": "Generic FT2232 Device",
+          "ft2232-cm3": "Generic FT2232 Device",
+          "ft2232-arm11": "Generic FT2232 Device", "ft2232-a8": "Generic FT2232 Device", "pro-arm7": "DravoConnect Pro"}
 failures = []
 
 
@@ -57,6 +67,61 @@ def dravoload(work, rig, args, project="board", solution=None):
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     out = r.stdout.decode().replace("\r", "\n")
     return r.returncode, out, r.stderr.decode()
+
+
+def read_until(process, marker, seconds, seen):
+    """Reads the process's standard output into seen[0] until it holds marker, the output ends or
+    the time is up; true when the marker came."""
+    deadline = time.time() + seconds
+    fd = process.stdout.fileno()
+    while marker not in seen[0]:
+        left = deadline - time.time()
+        if left <= 0:
+            return False
+        ready, _, _ = select.select([fd], [], [], left)
+        if not ready:
+            continue
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            return False
+        seen[0] += chunk.decode(errors="replace").replace("\r", "\n")
+    return True
+
+
+def unplugged_session(folder, rig, running):
+    """A session stopped in main whose probe is unplugged at the prompt (then a step is asked
+    for), or while the program runs: (status, everything shown)."""
+    flag = os.path.join(folder, "cable-pulled")
+    if os.path.exists(flag):
+        os.remove(flag)
+    first = os.environ.get("DRAVO_RIG_PRELOAD_FIRST", "")
+    env = dict(os.environ, LD_PRELOAD=(first + " " + RIG).strip(), DRAVO_EMULATED_RIG=rig + ":unplug-on=" + flag)
+    args = [DRAVOLOAD, "-target", TARGETS[rig], "-solution", SOLUTIONS.get(rig, "arm7.wzp"), "-project", "board",
+            "-config", "Debug", "-debug", "-break", "main"]
+    p = subprocess.Popen(args, cwd=folder, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    seen = [""]
+    try:
+        p.stdin.write(b'Debug.echo("at main " + Debug.stopped())\n')
+        p.stdin.flush()
+        if read_until(p, "at main true", 60, seen):
+            if running:
+                p.stdin.write(b'Debug.go(); Debug.echo("now running")\n')
+                p.stdin.flush()
+                read_until(p, "now running", 60, seen)
+                open(flag, "w").close()
+            else:
+                open(flag, "w").close()
+                p.stdin.write(b"Debug.stepover()\n")
+                p.stdin.flush()
+        out, err = p.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, err = p.communicate()
+        seen[0] += "\n(no end within 60 s)"
+    except BrokenPipeError:
+        out, err = p.communicate(timeout=60)
+    return p.returncode, seen[0] + out.decode(errors="replace").replace("\r", "\n") + err.decode(errors="replace")
 
 
 def main():
@@ -103,6 +168,7 @@ def main():
             f.write('Debug.wait(3000);\n'
                     'Debug.echo("stopped " + Debug.stopped());\n'
                     'if (Debug.stopped()) Debug.echo("pc " + TargetInterface.getRegister("pc"));\n'
+                    'if (Debug.stopped()) Debug.echo("sp " + TargetInterface.getRegister("sp"));\n'
                     'Debug.quit();\n')
 
         for rig in ("ft2232-arm7", "pro-arm7", "ft2232-cm3", "ft2232-arm9"):
@@ -117,6 +183,14 @@ def main():
                     fail("%s: stopped at 0x%x, in %s, not in main" % (rig, int(pc.group(1)), line))
                 else:
                     print("%s: stopped in main at 0x%x (%s)" % (rig, int(pc.group(1)), line[1]))
+                # The classic cores run main in SVC mode on the stack crt0.s set at 0x8000: sp
+                # (no mode named) is the current mode's, a little below it.
+                sp = re.search(r"^sp (\d+)$", out, re.M)
+                if rig != "ft2232-cm3" and (not sp or not 0x7F00 <= int(sp.group(1)) < 0x8000):
+                    fail("%s: getRegister(\"sp\") in main gave %s, not SVC's stack below 0x8000" %
+                         (rig, hex(int(sp.group(1))) if sp else None))
+                elif rig != "ft2232-cm3":
+                    print("%s: sp in main 0x%x" % (rig, int(sp.group(1))))
             summary = re.search(r"^Programming completed in ([\d.]+) milliseconds \(([\d.]+) bytes/sec\)", out, re.M)
             if not summary:
                 fail("%s: no programming summary: %s" % (rig, out))
@@ -228,12 +302,37 @@ def main():
                 else:
                     print("bus error over %s, fast memory accesses %s: %s" % (port, fast, err.strip()))
 
+        # A probe unplugged at the prompt of a stopped session and while the program runs: the
+        # user is told which probe went, the session ends, status 1, no hang.
+        forever = os.path.join(work, "forever")
+        os.makedirs(forever)
+        subprocess.run(["arm-none-eabi-gcc", "-mcpu=arm7tdmi", "-marm", "-O0", "-g", "-nostdlib",
+                        "-Wl,-Ttext=0x1000", "-Wl,-e,_start", os.path.join(DATA, "crt0.s"),
+                        os.path.join(DATA, "forever.c"), "-o", os.path.join(forever, "counter.elf")], check=True)
+        subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-O0", "-g", "-nostdlib",
+                        "-Wl,-Ttext=0x100", "-Wl,--section-start=.vectors=0", "-Wl,-e,_start",
+                        os.path.join(DATA, "cm3.s"), os.path.join(DATA, "forever.c"),
+                        "-o", os.path.join(forever, "counter-m3.elf")], check=True)
+        for solution in ("arm7.wzp", "arm9.wzp", "cm3.wzp"):
+            shutil.copy(os.path.join(DATA, solution), forever)
+        for rig in ("ft2232-arm7", "pro-arm7", "ft2232-cm3", "ft2232-arm9"):
+            for running in (False, True):
+                when = "while running" if running else "while stopped"
+                status, shown = unplugged_session(forever, rig, running)
+                told = "The probe %s was disconnected" % PROBES[rig]
+                if status != 1 or told not in shown or "Target connection has been lost" not in shown:
+                    fail("%s: unplugged %s: status %s, expected '%s' and the lost connection: %s" %
+                         (rig, when, status, told, shown))
+                else:
+                    print("%s: unplugged %s: %s" % (rig, when, " / ".join(
+                        l.strip() for l in shown.splitlines() if "probe" in l or "connection" in l)))
+
         # Probes that fail: a clear error, a failure status, no hang (the run is bounded).
         broken = [
             ("ft2232-arm7:unplugged", "No USB devices"),
             ("pro-arm7:unplugged", "No USB DravoConnects are attached"),
-            ("ft2232-arm7:mute=20", "failed"),
-            ("pro-arm7:mute=5", "failed"),
+            ("ft2232-arm7:mute=20", "The probe Generic FT2232 Device stopped answering"),
+            ("pro-arm7:mute=5", "The probe DravoConnect Pro stopped answering"),
             ("ft2232-arm7:idcode=0", "Cannot identify target"),
             ("ft2232-arm7:idcode=0xffffffff", "Cannot identify target"),
         ]

@@ -80,25 +80,59 @@ TEST(TargetCallbacks, ExpressionValuesComeFromTheDebugger)
     EXPECT_TRUE(s.window->debugStartupComplete());
 }
 
-// A target that reports itself disconnected from outside is dropped by the poll.
+// A target that reports itself disconnected from outside is dropped by the poll: the user is
+// told why in one box (the target's reason, else that the connection was lost), which offers to
+// connect again; No leaves it disconnected, Yes connects it again.
 TEST(TargetCallbacks, ALostConnectionDisconnectsTheWindow)
 {
     struct Unplugged : FlashTarget {
         using FlashTarget::FlashTarget;
         bool canBeExternallyDisconnected() const override { return true; }
         bool hasBeenExternallyDisconnected() override { return unplugged; }
+        QString externalDisconnectionReason() override { return reason; }
         bool unplugged = false;
+        QString reason;
     };
     Session s;
     Unplugged target(&testHost());
+    QStringList asked;
+    int answer = OmbrelDialog::No;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+        asked << r.caption + QStringLiteral(": ") + r.text + QStringLiteral(" | ") + r.informativeText;
+        target.unplugged = false; // plugged in again before the answer
+        return answer;
+    });
+    const QString offer =
+        QStringLiteral(" | The debugging session has ended and the target is disconnected. Connect to it again?");
+    for (const char *reason : {"", "The probe Test Probe was disconnected"}) {
+        SCOPED_TRACE(reason);
+        asked.clear();
+        s.window->connectTargetInterface(&target, false, nullptr, QString());
+        ASSERT_TRUE(s.window->targetIsConnected());
+        EXPECT_TRUE(s.window->externalDisconnectTimer()->isActive());
+        EXPECT_EQ(s.window->externalDisconnectTimer()->interval(), 1000);
+        s.window->pollExternalDisconnection();
+        EXPECT_EQ(s.window->targetInterface(), &target);
+        EXPECT_TRUE(asked.isEmpty());
+        target.unplugged = true;
+        target.reason = QString::fromLatin1(reason);
+        answer = OmbrelDialog::No;
+        s.window->pollExternalDisconnection();
+        EXPECT_EQ(s.window->targetInterface(), nullptr);
+        EXPECT_FALSE(s.window->externalDisconnectTimer()->isActive());
+        const QString told = *reason ? QString::fromLatin1(reason) : QStringLiteral("Target connection has been lost");
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Target Connection: ") + told + offer});
+    }
+    // Yes: the same target connects again.
+    asked.clear();
     s.window->connectTargetInterface(&target, false, nullptr, QString());
-    ASSERT_TRUE(s.window->targetIsConnected());
-    EXPECT_TRUE(s.window->externalDisconnectTimer()->isActive());
-    EXPECT_EQ(s.window->externalDisconnectTimer()->interval(), 1000);
-    s.window->pollExternalDisconnection();
-    EXPECT_EQ(s.window->targetInterface(), &target);
     target.unplugged = true;
+    answer = OmbrelDialog::Yes;
     s.window->pollExternalDisconnection();
-    EXPECT_EQ(s.window->targetInterface(), nullptr);
-    EXPECT_FALSE(s.window->externalDisconnectTimer()->isActive());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(s.window->targetInterface(), &target);
+    EXPECT_TRUE(s.window->targetIsConnected());
+    EXPECT_TRUE(s.window->externalDisconnectTimer()->isActive());
+    OmbrelMessageBox::setHandler({});
+    s.window->connectTargetInterface(nullptr, false, nullptr, QString());
 }
