@@ -4,6 +4,7 @@
 #include "buildsystem/StandardBuildSystem.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "buildsystem/gui/BuildLogServices.h"
+#include "buildsystem/gui/BuildRun.h"
 #include "foundation/Bookmark.h"
 #include "foundation/Path.h"
 #include "foundation/QTxFiles.h"
@@ -177,6 +178,17 @@ void OmbrelBuilder::success(const QString &text)
 
 void OmbrelBuilder::idle()
 {
+    // Inside a build run the walk lets the event loop have the thread now and then (a long
+    // check of many elements repaints and answers); outside one, the window's events are
+    // handled here.
+    if (BuildRun *run = BuildRun::current()) {
+        if (run->abandoning() || (m_sinceYield.isValid() && m_sinceYield.elapsed() < batchMilliseconds))
+            return;
+        run->resumeLater();
+        BuildRun::wait();
+        m_sinceYield.start();
+        return;
+    }
     if (buildLogServices && buildLogServices->mainWindowVisible())
         QApplication::processEvents();
 }
@@ -246,6 +258,11 @@ void OmbrelBuilder::doit()
     QString program = m_command.first();
     if (program.startsWith(QLatin1String("..")))
         program = m_directory + QLatin1Char('/') + program;
+
+    if (BuildRun *run = BuildRun::current()) {
+        runInBuild(*run, program);
+        return;
+    }
 
     QProcess process(nullptr);
     m_process = &process;
@@ -323,6 +340,88 @@ void OmbrelBuilder::doit()
         QApplication::processEvents();
     // A step ended by a signal (a crash, or the kill of a cancel) failed: its outputs go too.
     const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    m_process = nullptr;
+    if (!ok) {
+        for (const QString &file : m_temporaryFiles)
+            QTx::removeFile(file);
+        for (const QString &file : m_outputFiles)
+            QTx::removeFile(file);
+        failed();
+    }
+}
+
+void OmbrelBuilder::runInBuild(BuildRun &run, const QString &program)
+{
+    BuildLog *l = log();
+    if (run.abandoning()) {
+        failed();
+        return;
+    }
+    QProcess process(nullptr);
+    m_process = &process;
+    if (!m_directory.isEmpty())
+        process.setWorkingDirectory(m_directory);
+    process.setProgram(program);
+    process.setArguments(m_command.mid(1));
+    process.setProcessEnvironment(toolEnvironment(m_environment));
+    process.setStandardInputFile(QProcess::nullDevice());
+    m_processKilled = false;
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        m_process = nullptr;
+        if (l)
+            l->addError(QStringLiteral("Can't start process ") + m_command.first());
+        failed();
+        return;
+    }
+    if (l) {
+        l->setWorkingDirectory(m_directory);
+        l->setGenerator(QFileInfo(program).fileName());
+    }
+    Received fromError, fromOutput;
+    // What has arrived, as rows of one batch: standard error first, then standard output.
+    const auto take = [&](bool ended) {
+        if (m_processKilled)
+            return;
+        if (l)
+            l->beginBatch();
+        QString line;
+        for (;;) {
+            if (readLine(process, QProcess::StandardError, ended, fromError, line)) {
+                if (l)
+                    l->processOutput(line, true);
+            } else if (readLine(process, QProcess::StandardOutput, ended, fromOutput, line)) {
+                if (l)
+                    l->processOutput(line, false);
+            } else {
+                break;
+            }
+        }
+        if (l)
+            l->endBatch();
+    };
+    // The child's output and its end are signals of the event loop; the walk waits between
+    // them with the thread given back, and its end goes on with the walk.
+    bool ended = false;
+    QObject watcher;
+    QObject::connect(&process, &QProcess::readyReadStandardError, &watcher, [&] { take(false); });
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &watcher, [&] { take(false); });
+    QObject::connect(&process, &QProcess::finished, &watcher, [&] {
+        ended = true;
+        run.resumeLater();
+    });
+    while (!ended && process.state() != QProcess::NotRunning) {
+        if (run.abandoning()) {
+            // The run is being destroyed: the step goes now, without the event loop.
+            process.kill();
+            process.waitForFinished(-1);
+            m_processKilled = true;
+            break;
+        }
+        BuildRun::wait();
+    }
+    take(true);
+    const bool ok = !m_processKilled && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     m_process = nullptr;
     if (!ok) {
         for (const QString &file : m_temporaryFiles)

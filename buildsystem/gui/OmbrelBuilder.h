@@ -1,16 +1,20 @@
 // The IDE's step runner: every build step runs as a child process (or as a built-in command of
 // the build rules), its output lines reach the main build log one at a time, standard error
-// first, and a failed step removes the files it was to make.
+// first, and a failed step removes the files it was to make. Inside a BuildRun the child is
+// waited for by the run (the event loop goes on); elsewhere the runner handles the window's
+// events itself while it waits.
 #pragma once
 
 #include "buildsystem/Builder.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class BuildLog;
 class BuildLogItem;
+class BuildRun;
 class QProcess;
 
 class OmbrelBuilder : public Builder
@@ -44,6 +48,8 @@ public:
 private:
     BuildLog *log() const;
     void failed();
+    // The step's child inside a build run: waited for by the run, without an event loop here.
+    void runInBuild(BuildRun &run, const QString &program);
 
     BuildLog *m_log;
     QString m_groupText;
@@ -55,6 +61,7 @@ private:
     QStringList m_outputFiles;
     QList<ProjectElement *> m_groupElements;
     BuildLogItem *m_projectItem = nullptr;
+    QElapsedTimer m_sinceYield;
 
     static QProcess *m_process;
     static bool m_processKilled;

@@ -1,6 +1,8 @@
 #include "ide/editor/OmbrelCodeEdit.h"
 
 #include "buildsystem/gui/BuildLog.h"
+#include "buildsystem/gui/BuildRun.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "foundation/GradientFill.h"
 #include "foundation/Release.h"
 #include "foundation/TextUtils.h"
@@ -17,6 +19,7 @@
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -700,6 +703,21 @@ bool OmbrelCodeEdit::okToModify()
         s_sourceControl->checkOutOnEdit(filePath(), inhibit);
     }
     return CodeEdit::okToModify();
+}
+
+bool OmbrelCodeEdit::save()
+{
+    if (BuildRun::active()) {
+        emit message(QStringLiteral("A build is running: %1 was not saved").arg(filePath().fileName()));
+        OmbrelMessageBox::popup(OmbrelMessageBox::Warning, QApplication::activeWindow(), QString::fromLatin1(Get_OMBREL_BRANDING()),
+                                QStringLiteral("Save"),
+                                QStringLiteral("A build is running and may be reading %1. Save it once the build has "
+                                               "ended, or stop the build with Build > Cancel Build (Ctrl+Pause).")
+                                    .arg(filePath().osPathQString()),
+                                OmbrelDialog::Ok);
+        return false;
+    }
+    return CodeEdit::save();
 }
 
 bool OmbrelCodeEdit::saveFile(const QString &osPath, QString *error)

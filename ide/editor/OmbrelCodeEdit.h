@@ -117,6 +117,9 @@ public:
     bool isAvailable(Command command) const override;
     bool okToModify() override;
     bool saveFile(const QString &osPath, QString *error) override;
+    // Refused while a build runs (the build may be reading the file, and its records would
+    // call the new text built): the user is told, the text stays in the editor.
+    bool save() override;
     void setFont(const QFont &font) override;
     void setTabSize(int size) override;
 

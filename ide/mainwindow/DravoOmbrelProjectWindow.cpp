@@ -4,6 +4,7 @@
 #include "buildsystem/StandardBuildSystem.h"
 #include "expr/loadfile/LoadFile.h"
 #include "foundation/HException.h"
+#include <QPointer>
 #include "foundation/Release.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/editor/core/Edit.h"
@@ -235,7 +236,17 @@ void DravoOmbrelProjectWindow::programProject()
 {
     if (!dravoOmbrelWindow || !m_element)
         return;
-    if (!dravoOmbrelWindow->continueToDebug(m_element, m_configuration))
+    QPointer<DravoOmbrelProjectWindow> self = this;
+    if (!dravoOmbrelWindow->continueToDebug(m_element, m_configuration, [self] {
+            if (!self)
+                return;
+            try {
+                self->programProject();
+            } catch (const HException &e) {
+                if (dravoOmbrelWindow && !e.message().isEmpty())
+                    dravoOmbrelWindow->showError(e.message());
+            }
+        }))
         return;
     TargetInterface *target = dravoOmbrelWindow->targetInterface();
     if (!target)

@@ -1,5 +1,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "buildsystem/gui/BuildRun.h"
+
 #include "ide/mainwindow/GenericFileTypes.h"
 
 #include "expr/gui/LoadFileDisassembly.h"
@@ -170,6 +172,8 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
 
 OmbrelWindow::~OmbrelWindow()
 {
+    // A build still running unwinds first (its steps killed), while what it reports to exists.
+    delete m_buildRun.data();
     m_destroying = true;
     // The documents go with the base widget, after this window's members: they must not
     // report their end to it then.
@@ -834,4 +838,3 @@ void DravoOmbrelWindow::setState(State state)
         (interrupts.switchedOn == m_enableInterrupts->objectName() ? m_enableInterrupts : m_disableInterrupts)
             ->setChecked(true);
 }
-

@@ -36,6 +36,8 @@ class BinaryEdit;
 class DatasheetView;
 class Bookmark;
 class BuildLog;
+class BuildRun;
+class QDateTime;
 class DropdownAction;
 class ESClass;
 struct DownloadInfo;
@@ -457,10 +459,22 @@ public:
     // on the build products, adds the memory summary when asked and goes to the first error
     // after a failure. True for "Build up to date" and "Build complete".
     // An empty configuration is the window's (its combo's).
+    // The build runs on while the window answers (BuildRun): the call returns once it has
+    // started (true) or was refused (false, the user told why); then, when given, is called
+    // with the result once it has ended.
     bool build(const QString &title, ProjectElement *element, bool batch, bool removeOutputs, bool force,
-               bool dependencies, bool children, bool summary, const QString &configuration = QString());
-    // Cleans the element's outputs; the title is not used.
-    void clean(const QString &title, ProjectElement *element, bool batch, bool dependencies);
+               bool dependencies, bool children, bool summary, const QString &configuration = QString(),
+               std::function<void(bool)> then = {});
+    // Cleans the element's outputs, as a build run; the title is not used. closeGroup: the build
+    // log's open group ends with it.
+    void clean(const QString &title, ProjectElement *element, bool batch, bool dependencies, bool closeGroup = false);
+    // Whether a build or clean is running now.
+    bool buildRunning() const;
+    // During a build: tells the user that the action (title) must wait for the build to end or
+    // be stopped, and answers true; false when no build runs.
+    bool refuseDuringBuild(const QString &title);
+    // Whether the last build ended up to date or complete.
+    bool builtOk() const { return m_builtOk; }
     // Writes the commands of a build of the element as a shell script into a new text document
     // (see exportBuildLines).
     void exportBuild(ProjectElement *element, bool batch);
@@ -502,8 +516,10 @@ public slots:
     // ---- Building: commands, progress, logs and the memory summary ------------------------
     // Build command number command (0 to 27) of the build block; summary reaches only the two
     // project builds. False when the debugger may not be stopped or the number is out of range.
+    // True when the build started (its result comes later: builtOk()).
     bool build(int command);
     bool build(int command, bool summary);
+    bool build(int command, bool summary, std::function<void(bool)> then);
     void buildActiveProject();
     void buildAndRun();
     void buildAndDebug();
@@ -927,6 +943,13 @@ protected:
 private:
     // Brings up the editor at that position of editorList (the window-list commands' ids).
     void selectEditorByIndex(int index);
+    // Starts work (the engine's walk) as a build run; done gets its result once it has ended.
+    bool startBuildRun(std::function<int()> work, std::function<void(int)> done);
+    // The end of a build: the result line, the editors, the summary, the first error.
+    bool finishBuild(const QString &title, bool summary, const QDateTime &startTime, BuildLog *log, int result);
+    // The preprocessor's output in a read-only editor.
+    void showPreprocessed(const QString &output);
+
     void buildCentralArea();
     void buildStatusBar();
     void buildCommands();
@@ -977,6 +1000,7 @@ private:
     int m_buildWarnings = 0;
     int m_buildNotes = 0;
     bool m_builtOk = false; // the solution's last build succeeded (none yet: false)
+    QPointer<BuildRun> m_buildRun;
     bool m_controlDown = false;
     bool m_switchModifierDown = false;
     QString m_perspective;
@@ -1157,7 +1181,10 @@ public:
     virtual void createProjectWindow();
 
     virtual bool checkNotDebugging();
-    bool continueToDebug(ProjectElement *project, const QString &configuration);
+    // Whether the debug start may go on now: the project is built first when the settings ask
+    // for it. That build runs on while the window answers: the call then answers false, and
+    // again (when given) is called once the build has ended well, to start over.
+    bool continueToDebug(ProjectElement *project, const QString &configuration, std::function<void()> again = {});
     bool targetCompatibleWithProject(ProjectElement *project, const QString &configuration);
     virtual void startDebugging(ProjectElement *project, const QString &configuration, int flags);
     // Says that no target is connected and how to connect one (status bar and a box), and offers
@@ -1298,6 +1325,8 @@ private:
     bool m_showTerminalOnInput = false;
     ProjectElement *m_syncedProject = nullptr; // of the last synchronisation, for macro expansion
     QString m_syncedConfiguration;
+    // The start over after the build of continueToDebug: that build is not asked for again.
+    bool m_builtForDebug = false;
     class TargetWindowHost *m_targetWindowHost = nullptr; // owned
     // ----------------------------------------------------------------------------------------
 

@@ -7,6 +7,8 @@
 #include "buildsystem/StandardBuildSystem.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "buildsystem/gui/OmbrelBuilder.h"
+#include "buildsystem/gui/BuildRun.h"
+#include "foundation/HException.h"
 #include "foundation/Release.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/core/Edit.h"
@@ -24,7 +26,9 @@
 #include "ui/toolkit/actions/OmbrelAction.h"
 
 #include <QDateTime>
+#include <memory>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -46,6 +50,11 @@ bool OmbrelWindow::build(int command)
 }
 
 bool OmbrelWindow::build(int command, bool summary)
+{
+    return build(command, summary, {});
+}
+
+bool OmbrelWindow::build(int command, bool summary, std::function<void(bool)> then)
 {
     if (!checkNotDebugging())
         return false;
@@ -73,16 +82,14 @@ bool OmbrelWindow::build(int command, bool summary)
     switch (c.work) {
     case buildcommands::Work::Build:
         return build(QString(), element, c.batch, c.removeOutputs, c.force, c.dependencies, c.children,
-                     c.summaryAsPassed && summary);
+                     c.summaryAsPassed && summary, QString(), std::move(then));
     case buildcommands::Work::Clean:
         if (c.cleanInformation && projectWindow && element)
             projectWindow->cleanInformation(element);
         clearAndShowBuildLog();
         if (c.groupTitle && mainBuildLog())
             mainBuildLog()->beginGroup(QString::fromLatin1(c.groupTitle), buildcommands::cleanGroupFlags);
-        clean(QString(), element, c.batch, c.dependencies);
-        if (c.groupTitle && mainBuildLog())
-            mainBuildLog()->endGroup(QString());
+        clean(QString(), element, c.batch, c.dependencies, c.groupTitle != nullptr);
         return true;
     case buildcommands::Work::Export:
         exportBuild(element, c.batch);
@@ -99,27 +106,79 @@ void OmbrelWindow::buildActiveProject()
 
 void OmbrelWindow::buildAndRun()
 {
-    if (build(7, false))
-        debugExecute(projectWindow ? projectWindow->getActiveProjectElement()
-                                   : (MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement()
-                                                                            : nullptr),
-                     buildConfiguration());
+    build(7, false, [this](bool ok) {
+        if (ok)
+            debugExecute(projectWindow ? projectWindow->getActiveProjectElement()
+                                       : (MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement()
+                                                                                : nullptr),
+                         buildConfiguration());
+    });
 }
 
 void OmbrelWindow::buildAndDebug()
 {
-    if (build(7, false))
-        startDebugging(projectWindow ? projectWindow->getActiveProjectElement()
-                                     : (MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement()
-                                                                              : nullptr),
-                       buildConfiguration(), 3);
+    build(7, false, [this](bool ok) {
+        if (ok)
+            startDebugging(projectWindow ? projectWindow->getActiveProjectElement()
+                                         : (MainWindowHooks::activeProjectElement
+                                                ? MainWindowHooks::activeProjectElement()
+                                                : nullptr),
+                           buildConfiguration(), 3);
+    });
+}
+
+bool OmbrelWindow::refuseDuringBuild(const QString &title)
+{
+    if (!BuildRun::active())
+        return false;
+    showMessage(QStringLiteral("A build is running"));
+    OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, QString::fromLatin1(Get_OMBREL_BRANDING()), title,
+                            QStringLiteral("A build is running. Wait for it to end, or stop it with Build > Cancel "
+                                           "Build (Ctrl+Pause), then try again."),
+                            OmbrelDialog::Ok);
+    return true;
+}
+
+bool OmbrelWindow::buildRunning() const
+{
+    return BuildRun::active() != nullptr;
+}
+
+bool OmbrelWindow::startBuildRun(std::function<int()> work, std::function<void(int)> done)
+{
+    auto *run = new BuildRun(std::move(work), this);
+    m_buildRun = run;
+    connect(run, &BuildRun::finished, this, [this, run, done = std::move(done)](int result) {
+        if (m_buildRun == run)
+            m_buildRun = nullptr;
+        run->deleteLater();
+        // The walk's exceptions end it here, on the event loop's stack, never through it.
+        if (std::exception_ptr failure = run->failure()) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const OmbrelCancelException &) {
+            } catch (const HException &e) {
+                if (!e.message().isEmpty())
+                    showError(e.message());
+            } catch (const std::exception &e) {
+                showError(QString::fromLocal8Bit(e.what()));
+            }
+            result = BuildSystem::Failed;
+        }
+        done(result);
+    });
+    run->start();
+    return true;
 }
 
 bool OmbrelWindow::build(const QString &title, ProjectElement *element, bool batch, bool removeOutputs, bool force,
-                         bool dependencies, bool children, bool summary, const QString &configuration)
+                         bool dependencies, bool children, bool summary, const QString &configuration,
+                         std::function<void(bool)> then)
 {
     const QDateTime startTime = QDateTime::currentDateTime();
     if (!projectSystem || !projectSystem->haveSolution() || !element || !::buildSystem)
+        return false;
+    if (refuseDuringBuild(QStringLiteral("Build")))
         return false;
     if (m_state == Running || m_state == Stopped) {
         OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QString::fromLatin1(Get_OMBREL_BRANDING()),
@@ -145,17 +204,33 @@ bool OmbrelWindow::build(const QString &title, ProjectElement *element, bool bat
     if (!title.isEmpty() && log)
         log->beginGroup(title, buildcommands::titledBuildGroupFlags);
     setState(Building);
+    showOperationCancelButton();
 
     buildcommands::BuildSettings settings;
     settings.showBuildInformation = setting(environment ? environment->buildShowBuildInformation : nullptr, false);
     settings.keepGoingOnError = setting(environment ? environment->buildKeepGoingOnError : nullptr, false);
     const int flags = buildcommands::buildFlags(removeOutputs, force, children, settings);
-    int result;
-    {
-        OmbrelBuilder builder(log);
-        result = ::buildSystem->build(element, configuration.isEmpty() ? buildConfiguration() : configuration, &builder,
-                                      flags, dependencies, batch);
-    }
+    const QString chosen = configuration.isEmpty() ? buildConfiguration() : configuration;
+    // The walk runs on the build run's stack; the window goes on answering, and the run's end
+    // finishes the build here.
+    QPointer<BuildLog> logged = log;
+    return startBuildRun(
+        [element, chosen, flags, dependencies, batch, logged] {
+            OmbrelBuilder builder(logged.data());
+            return ::buildSystem ? ::buildSystem->build(element, chosen, &builder, flags, dependencies, batch)
+                                 : int(BuildSystem::Failed);
+        },
+        [this, title, summary, startTime, logged, then = std::move(then)](int result) {
+            const bool ok = finishBuild(title, summary, startTime, logged.data(), result);
+            if (then)
+                then(ok);
+        });
+}
+
+bool OmbrelWindow::finishBuild(const QString &title, bool summary, const QDateTime &startTime, BuildLog *log,
+                               int result)
+{
+    hideOperationCancelButton();
     if (!title.isEmpty() && log)
         log->endGroup(QString());
     if (log) {
@@ -204,7 +279,7 @@ bool OmbrelWindow::build(const QString &title, ProjectElement *element, bool bat
     }
     if (projectWindow)
         projectWindow->refresh();
-    return result == BuildSystem::UpToDate || result == BuildSystem::Complete;
+    return m_builtOk;
 }
 
 void OmbrelWindow::forgetBuildResults()
@@ -217,20 +292,34 @@ void OmbrelWindow::forgetBuildResults()
     invalidateCurrentExecutable();
 }
 
-void OmbrelWindow::clean(const QString &, ProjectElement *element, bool batch, bool dependencies)
+void OmbrelWindow::clean(const QString &, ProjectElement *element, bool batch, bool dependencies, bool closeGroup)
 {
-    if (!::buildSystem || !element)
+    const auto close = [this, closeGroup] {
+        if (closeGroup && mainBuildLog())
+            mainBuildLog()->endGroup(QString());
+    };
+    if (!::buildSystem || !element || refuseDuringBuild(QStringLiteral("Clean"))) {
+        close();
         return;
-    setState(Building);
-    {
-        OmbrelBuilder builder(mainBuildLog());
-        ::buildSystem->build(element, buildConfiguration(), &builder, buildcommands::cleanFlags, dependencies, batch);
     }
-    if (projectWindow && projectSystem)
-        projectWindow->updateBuildStatii(projectSystem->solutionElement());
-    // Its outputs are gone: nothing stands built.
-    m_builtOk = false;
-    setState(Idle);
+    setState(Building);
+    const QString configuration = buildConfiguration();
+    QPointer<BuildLog> logged = mainBuildLog();
+    startBuildRun(
+        [element, configuration, batch, dependencies, logged] {
+            OmbrelBuilder builder(logged.data());
+            return ::buildSystem ? ::buildSystem->build(element, configuration, &builder, buildcommands::cleanFlags,
+                                                        dependencies, batch)
+                                 : int(BuildSystem::Failed);
+        },
+        [this, close](int) {
+            close();
+            if (projectWindow && projectSystem)
+                projectWindow->updateBuildStatii(projectSystem->solutionElement());
+            // Its outputs are gone: nothing stands built.
+            m_builtOk = false;
+            setState(Idle);
+        });
 }
 
 QStringList OmbrelWindow::exportBuildLines(ProjectElement *element, bool batch)
@@ -255,6 +344,8 @@ void OmbrelWindow::exportBuild(ProjectElement *element, bool batch)
 
 void OmbrelWindow::preprocess()
 {
+    if (refuseDuringBuild(QStringLiteral("Preprocess")))
+        return;
     saveAll();
     if (!::buildSystem)
         return;
@@ -263,11 +354,26 @@ void OmbrelWindow::preprocess()
                                                                                 : nullptr);
     if (!element)
         return;
-    QString output;
-    {
-        OmbrelBuilder builder(mainBuildLog());
-        output = ::buildSystem->preprocess(element, buildConfiguration(), &builder);
-    }
+    // The preprocessor runs as a build run too; its output opens once it has ended.
+    auto output = std::make_shared<QString>();
+    const QString configuration = buildConfiguration();
+    QPointer<BuildLog> logged = mainBuildLog();
+    setState(Building);
+    startBuildRun(
+        [element, configuration, logged, output] {
+            OmbrelBuilder builder(logged.data());
+            if (::buildSystem)
+                *output = ::buildSystem->preprocess(element, configuration, &builder);
+            return int(BuildSystem::Complete);
+        },
+        [this, output](int) {
+            setState(Idle);
+            showPreprocessed(*output);
+        });
+}
+
+void OmbrelWindow::showPreprocessed(const QString &output)
+{
     if (output.isEmpty())
         return;
     CodeEdit *editor = openTextFile(Path(output), Edit::ModState(1), QString(), QPixmap());

@@ -35,6 +35,24 @@
 
 namespace {
 
+// A debug start that goes on after its build, from the event loop: what it throws is shown
+// here, never let through the loop.
+template <class Start>
+void guardedDebugStart(OmbrelWindow *window, Start &&start)
+{
+    try {
+        start();
+    } catch (const OmbrelCancelException &) {
+    } catch (const HException &e) {
+        if (!e.message().isEmpty())
+            window->showError(e.message());
+    }
+}
+
+} // namespace
+
+namespace {
+
 bool yes(EnvironmentPropertyValue *setting)
 {
     return environment && setting && environment->readSetting(setting) == QLatin1String("Yes");
@@ -113,8 +131,15 @@ bool DravoOmbrelWindow::checkNotDebugging()
     return true;
 }
 
-bool DravoOmbrelWindow::continueToDebug(ProjectElement *project, const QString &configuration)
+bool DravoOmbrelWindow::continueToDebug(ProjectElement *project, const QString &configuration,
+                                        std::function<void()> again)
 {
+    if (refuseDuringBuild(QStringLiteral("Debug")))
+        return false;
+    if (m_builtForDebug) {
+        m_builtForDebug = false;
+        return true;
+    }
     if (environment && !yes(environment->buildBuildBeforeDebug)) {
         clearAndShowBuildLog();
         // A dry run: does anything need building?
@@ -145,7 +170,16 @@ bool DravoOmbrelWindow::continueToDebug(ProjectElement *project, const QString &
     // selection), whichever of them it is.
     const bool active = MainWindowHooks::activeProjectElement && MainWindowHooks::activeProjectElement() == project;
     const buildcommands::Command &c = buildcommands::commands()[size_t(active ? 7 : 16)];
-    return build(QString(), project, c.batch, c.removeOutputs, c.force, c.dependencies, c.children, false, configuration);
+    QPointer<DravoOmbrelWindow> self = this;
+    build(QString(), project, c.batch, c.removeOutputs, c.force, c.dependencies, c.children, false, configuration,
+          [self, again = std::move(again)](bool ok) {
+              if (!ok || !again || !self)
+                  return;
+              self->m_builtForDebug = true;
+              again();
+              self->m_builtForDebug = false;
+          });
+    return false;
 }
 
 bool DravoOmbrelWindow::targetCompatibleWithProject(ProjectElement *project, const QString &configuration)
@@ -208,7 +242,15 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
         if (!chosen && !(chosen = offerSimulator()))
             return;
     }
-    if (!saveAll() || !continueToDebug(project, configuration))
+    // The start goes on after a build it needs, with the target chosen here.
+    if (!saveAll()
+        || !continueToDebug(project, configuration, [this, project, configuration, flags, chosen] {
+               guardedDebugStart(this, [&] {
+                   if (!m_target && chosen)
+                       connectTargetInterface(chosen, true, project, configuration);
+                   startDebugging(project, configuration, flags);
+               });
+           }))
         return;
 
     if (!m_target) {
@@ -356,7 +398,10 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
 
 void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &configuration)
 {
-    if (!saveAll() || !continueToDebug(project, configuration))
+    if (!saveAll()
+        || !continueToDebug(project, configuration, [this, project, configuration] {
+               guardedDebugStart(this, [&] { debugExecute(project, configuration); });
+           }))
         return;
     if (!m_target) {
         TargetInterface *remembered = targetWindow && !m_autoConnectTarget.isEmpty()

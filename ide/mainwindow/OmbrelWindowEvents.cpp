@@ -3,6 +3,7 @@
 // commands; its own Escape and Alt+0 keys; deferred command activations.
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "buildsystem/gui/BuildRun.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/mainwindow/DeferredEvents.h"
 #include "properties/EnvironmentSettings.h"
@@ -108,6 +109,19 @@ bool OmbrelWindow::eventFilter(QObject *watched, QEvent *event)
                 }
             }
         }
+    }
+
+    // During a build the commands that must wait for it show disabled; their keys say why in
+    // the status bar (after the clearing above) instead of doing nothing unseen.
+    if (type == QEvent::KeyPress && widget && widget->window() == this && BuildRun::active() && ::actions) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (OmbrelAction *command : ::actions->commands())
+            if (!command->isEnabled() && command->shortcuts().contains(pressed)) {
+                showMessage(QStringLiteral("A build is running: %1 waits until it has ended or is cancelled "
+                                           "(Build > Cancel Build, Ctrl+Pause)")
+                                .arg(command->text().remove(QLatin1Char('&'))));
+                break;
+            }
     }
 
     if (type == QEvent::KeyPress) {

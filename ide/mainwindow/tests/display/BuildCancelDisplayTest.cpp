@@ -94,7 +94,7 @@ TEST_F(BuildCancelDisplay, StopButtonEndsTheRunningBuild)
     });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(window->build(7, false));
+    EXPECT_FALSE(built(window->build(7, false)));
     EXPECT_TRUE(clicked);
     EXPECT_LT(clock.elapsed(), 30000) << "the sleeping step was killed";
     QTreeWidget *list = log->taskListView();

@@ -136,7 +136,7 @@ TEST_F(BuildCommandsOracle, IdeBuildEqualsDravobuildAndTheExportedScript)
     loadExample();
 
     // Build > Build Project (command 7).
-    ASSERT_TRUE(window->build(7, false)) << log->outputLog()->text().toStdString();
+    ASSERT_TRUE(built(window->build(7, false))) << log->outputLog()->text().toStdString();
     const QStringList names = products();
     ASSERT_TRUE(names.contains(QStringLiteral("hello.elf"))) << names.join(' ').toStdString();
     ASSERT_TRUE(names.contains(QStringLiteral("main.o")));
@@ -189,9 +189,9 @@ TEST_F(BuildCommandsOracle, ResultLinesRefusalsAndTheFirstError)
         QTreeWidgetItem *item = list->topLevelItem(list->topLevelItemCount() - 1);
         return item ? item->text(0) : QString();
     };
-    EXPECT_TRUE(window->build(7, false));
+    EXPECT_TRUE(built(window->build(7, false)));
     EXPECT_EQ(lastLine(), QStringLiteral("Build complete"));
-    EXPECT_TRUE(window->build(7, false));
+    EXPECT_TRUE(built(window->build(7, false)));
     EXPECT_EQ(lastLine(), QStringLiteral("Build up to date"));
 
     // While debugging a direct build is refused with a box and changes nothing.
@@ -202,13 +202,14 @@ TEST_F(BuildCommandsOracle, ResultLinesRefusalsAndTheFirstError)
     window->setState(Idle);
 
     // Clean removes the products; the next build builds again.
-    EXPECT_TRUE(window->build(9, false));
+    EXPECT_TRUE(ended(window->build(9, false)));
     EXPECT_FALSE(QFileInfo::exists(outputDirectory() + "/hello.elf"));
     EXPECT_FALSE(QFileInfo::exists(outputDirectory() + "/main.o"));
 
     // A failed build says so and goes to the first error.
     writeFile(work + "/main.c", readFile(work + "/main.c") + "int broken(void) { return undeclared_name; }\n");
-    EXPECT_FALSE(window->build(7, false));
+    EXPECT_TRUE(ended(window->build(7, false)));
+    EXPECT_FALSE(window->builtOk());
     EXPECT_EQ(lastLine(), QStringLiteral("Build failed"));
     EXPECT_GE(log->errors(), 1);
     EXPECT_EQ(window->state(), Idle);
@@ -287,7 +288,7 @@ TEST_F(BuildCommandsOracle, MemorySummaryEqualsSizeAndReadelf)
         DRAVO_REQUIRE_TOOL(tool);
     // Initialised data has a load image in flash.
     loadExample("int summary_counter = 7;\nint *summary_counter_address(void) { return &summary_counter; }\n");
-    ASSERT_TRUE(window->build(7, true)) << log->outputLog()->text().toStdString();
+    ASSERT_TRUE(built(window->build(7, true))) << log->outputLog()->text().toStdString();
     const QString elf = outputDirectory() + QStringLiteral("/hello.elf");
 
     MemorySummaryListViewItem *summary = nullptr;

@@ -1,5 +1,7 @@
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 
+#include <QCoreApplication>
+
 #include "foundation/UserData.h"
 #include "ui/docking/commands/Actions.h"
 #include "ui/docking/docking/WindowGroup.h"
@@ -42,6 +44,18 @@ void MainWindowFixture::remakeWindow()
     ::actions = nullptr;
     WindowGroup::forgetSettings();
     makeWindow();
+}
+
+bool MainWindowFixture::ended(bool started)
+{
+    while (started && window && window->buildRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return started;
+}
+
+bool MainWindowFixture::built(bool started)
+{
+    return ended(started) && window->builtOk();
 }
 
 void MainWindowFixture::openSolution(const QString &name)

@@ -31,6 +31,11 @@ protected:
     void remakeWindow();
     // A solution named `name` in the temporary directory.
     void openSolution(const QString &name);
+    // A build runs on while the event loop turns (BuildRun): with started true, waits for the
+    // window's build to end, as the event loop of the program would run it; then built() is
+    // whether it built (up to date or complete), ended() whether it had started.
+    bool built(bool started);
+    bool ended(bool started);
 
     QTemporaryDir dir;
     std::unique_ptr<GUIBuilder> builder;

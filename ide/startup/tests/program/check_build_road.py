@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""What a user does while a long build runs, on the real IDE program on a virtual X display with a
+window manager (run by with-window-manager.sh), by keys as a user would (xdotool). A copy of the
+bundled hello-serve example whose main.c has a pre-compile command that waits at a gate (a fifo
+this script holds): the build cannot end before the script opens the gate, whatever the
+machine's speed. While the build waits there:
+
+  - the window answers (its window dump, served by the event loop, comes) and says "Building";
+  - F7 (another build) is refused with a status message, and no second build starts;
+  - main.c, edited in its editor, is not saved by Ctrl+S: a message says why, the file on disk
+    keeps its text, the editor keeps the edit;
+  - F5 (start debugging) is refused with a status message;
+  - Alt+F4 (exit) is refused with a message box, and the program keeps running;
+
+then the gate opens and the build completes (the ELF is made), the edit saves, a second build
+is cancelled at the gate by Ctrl+Pause ("Build terminated", the gate's shell killed), and the
+program ends by Alt+F4 with status 0. Screenshots of each step go into the work directory.
+
+    check_build_road.py <dravoombrel> <source dir> <work dir>
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+program, source, work = sys.argv[1:4]
+failures = []
+
+
+def fail(message):
+    print("FAIL:", message, file=sys.stderr)
+    failures.append(message)
+
+
+def finish():
+    if failures:
+        print(f"check_build_road.py: {len(failures)} check(s) failed", file=sys.stderr)
+        sys.exit(1)
+    print("check_build_road.py: all checks passed")
+    sys.exit(0)
+
+
+for tool in ("xdotool", "import", "arm-none-eabi-gcc"):
+    if shutil.which(tool) is None:
+        print(f"check_build_road.py: {tool} is missing (scripts/install-deps)", file=sys.stderr)
+        sys.exit(1)
+
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+example = os.path.join(work, "hello-serve")
+shutil.copytree(os.path.join(source, "examples", "hello-serve"), example)
+main_c = os.path.join(example, "main.c")
+elf = os.path.join(example, "THUMB Debug", "hello.elf")
+dump_file = os.path.join(work, "windows.txt")
+gate_fifo = os.path.join(work, "gate.fifo")
+gate_started = os.path.join(work, "gate.started")
+gate_script = os.path.join(work, "gate.sh")
+os.mkfifo(gate_fifo)
+# The gate: marks that it runs, then waits for a line on the fifo.
+with open(gate_script, "w") as f:
+    f.write(f'#!/bin/sh\necho gate waiting\n: > "{gate_started}"\nread line < "{gate_fifo}"\necho gate open\n')
+solution = os.path.join(example, "hello-serve.wzp")
+with open(solution, encoding="utf-8") as f:
+    text = f.read()
+text = text.replace('<file file_name="main.c"/>',
+                    '<file file_name="main.c">\n      <configuration Name="Common" '
+                    f'compile_pre_build_command="/bin/sh {gate_script}"/>\n    </file>')
+with open(solution, "w", encoding="utf-8") as f:
+    f.write(text)
+with open(main_c, encoding="utf-8") as f:
+    original_main = f.read()
+shots = 0
+
+
+def screenshot(name):
+    global shots
+    shots += 1
+    subprocess.run(["import", "-window", "root", os.path.join(work, f"{shots:02d}-{name}.png")], check=False)
+
+
+def dump(seconds=10):
+    """The program's text picture of its windows, freshly written (its event loop answers)."""
+    if os.path.exists(dump_file):
+        os.remove(dump_file)
+    open(dump_file + ".request", "w").close()
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if os.path.exists(dump_file):
+            with open(dump_file, encoding="utf-8") as f:
+                text = f.read()
+            if text.endswith("end\n"):
+                return text
+        time.sleep(0.05)
+    return ""
+
+
+def wait_for(what, predicate, seconds=60):
+    deadline = time.time() + seconds
+    text = ""
+    while time.time() < deadline:
+        text = dump()
+        found = predicate(text)
+        if found:
+            return found
+        time.sleep(0.2)
+    fail(f"timed out waiting for {what}; the windows showed:\n" +
+         "\n".join(l for l in text.splitlines() if not l.startswith("command")))
+    return None
+
+
+def status(text):
+    for line in text.splitlines():
+        if line.startswith("status "):
+            return line[len("status "):]
+    return ""
+
+
+def status_count(text):
+    m = re.search(r"^status-count (\d+)$", text, re.M)
+    return int(m.group(1)) if m else -1
+
+
+def title(text):
+    m = re.search(r"^window ARMDravoOmbrelWindow (.*)$", text, re.M)
+    return m.group(1) if m else ""
+
+
+def editor_state(text):
+    for line in text.splitlines():
+        m = re.match(r"editor (.*) caret=(-?\d+) execution=(-?\d+) @(-?\d+),(-?\d+) focus=([01])", line)
+        if m and m.group(1) == main_c:
+            return {"caret": int(m.group(2)), "x": int(m.group(4)), "y": int(m.group(5)), "focus": m.group(6) == "1"}
+    return None
+
+
+def build_log(text):
+    """The rows of the build log's task list."""
+    lines, inside = [], False
+    for line in text.splitlines():
+        if line.startswith("  view "):
+            inside = "BuildLogListView" in line
+            continue
+        if inside and line.startswith("    row "):
+            lines.append(line[len("    row "):])
+        elif inside:
+            inside = False
+    return "\n".join(lines)
+
+
+def message_box(text):
+    """The texts of a message box on the screen, or None."""
+    if "window OmbrelMessageBox" not in text:
+        return None
+    return "\n".join(l for l in text.splitlines() if l.startswith("label "))
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), check=False)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=False)
+
+
+def open_gate():
+    """Opens the gate once: the waiting shell reads a line and ends."""
+    def write():
+        with open(gate_fifo, "w") as f:
+            f.write("go\n")
+    thread = threading.Thread(target=write, daemon=True)
+    thread.start()
+    return thread
+
+
+def wait_gate_started(seconds=120):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if os.path.exists(gate_started):
+            return True
+        time.sleep(0.1)
+    fail("the build never reached the pre-compile gate")
+    return False
+
+
+def built(text):
+    return text if status(text) in ("Build complete", "Build failed", "Build terminated") else None
+
+
+SCALE = float(os.environ.get("QT_SCALE_FACTOR") or 1)
+
+env = dict(os.environ, DRAVOOMBREL_WINDOW_DUMP=dump_file)
+ide = subprocess.Popen([program, "-rootuserdir", os.path.join(work, "user"),
+                        "-set-setting", "Environment/Splash Screen=0",
+                        "-set-setting", "Environment/Internet/Check Updates=No",
+                        "-set-setting", "Environment/Internet/Check Packages=No",
+                        solution], env=env, cwd=work)
+try:
+    caption = "hello-serve - DravoOmbrel for ARM"
+    if not wait_for("the main window on the solution", lambda t: ("window ARMDravoOmbrelWindow " + caption) in t):
+        finish()
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", caption],
+                            capture_output=True, text=True).stdout.split()
+    if window:
+        subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], check=False)
+
+    # main.c in an editor, by quick open (or the file dialog), as the debug road opens it.
+    key("ctrl+o")
+    opener = wait_for("the quick-open popup or the file dialog",
+                      lambda t: t if "window QuickOpenDialog" in t or "window QFileDialog" in t else None, 20)
+    type_text("main.c" if opener and "window QuickOpenDialog" in opener else main_c)
+    key("Return")
+    if not wait_for("main.c in an editor with the keyboard",
+                    lambda t: (lambda e: e if e and e["focus"] else None)(editor_state(t)), 20):
+        finish()
+
+    # F7: the build runs up to the gate and waits there.
+    key("F7")
+    if not wait_gate_started():
+        finish()
+    during = dump()
+    if not during:
+        fail("the window did not answer (no window dump) while the build waited")
+        finish()
+    if "(Building)" not in title(during):
+        fail(f"the title does not say the build runs: {title(during)!r}")
+    screenshot("building")
+
+    # Another build: F7 is refused with a message; the gate's shell is the only one started.
+    before = status_count(during)
+    key("F7")
+    refused = wait_for("F7's refusal during the build",
+                       lambda t: t if status_count(t) > before and "A build is running" in status(t) else None, 20)
+    if refused:
+        screenshot("second-build-refused")
+
+    # Edit main.c and save it: refused with a message, the file on disk untouched.
+    type_text("/* edited during the build */")
+    key("Return")
+    key("ctrl+s")
+    box = wait_for("the message that the save waits for the build", message_box, 20)
+    screenshot("save-refused")
+    if box is not None and "A build is running" not in box:
+        fail(f"the save's message box says {box!r}")
+    key("Return")
+    wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
+    with open(main_c, encoding="utf-8") as f:
+        if f.read() != original_main:
+            fail("main.c on disk changed while the build was reading it")
+
+    # Start debugging: refused with a message.
+    before = status_count(dump())
+    key("F5")
+    if wait_for("F5's refusal during the build",
+                lambda t: t if status_count(t) > before and "A build is running" in status(t) else None, 20):
+        screenshot("debug-refused")
+
+    # Exit: refused with a message box; the program goes on.
+    key("alt+F4")
+    box = wait_for("the message that exit waits for the build", message_box, 20)
+    screenshot("exit-refused")
+    if box is not None and "while building" not in box:
+        fail(f"the exit's message box says {box!r}")
+    key("Return")
+    wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
+    if ide.poll() is not None:
+        fail(f"the program ended ({ide.returncode}) on Alt+F4 during the build")
+        finish()
+
+    # The gate opens: the build completes, once.
+    open_gate()
+    text = wait_for("the build to end", built, 180)
+    screenshot("built")
+    if not text or status(text) != "Build complete":
+        fail(f"the build did not complete: {status(text or '')!r}; the build log shows:\n" + build_log(text or ""))
+    if not os.path.isfile(elf):
+        fail(f"the build made no {elf}")
+    if "(Building)" in title(text or ""):
+        fail("the title still says Building after the build")
+
+    # Now the edit saves.
+    key("ctrl+s")
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        with open(main_c, encoding="utf-8") as f:
+            if "edited during the build" in f.read():
+                break
+        time.sleep(0.2)
+    else:
+        fail("Ctrl+S after the build did not save the edit")
+
+    # A second build waits at the gate again; Ctrl+Pause cancels it there.
+    os.remove(gate_started)
+    key("F7")
+    if wait_gate_started():
+        key("ctrl+Pause")
+        text = wait_for("the cancelled build's end", built, 60)
+        screenshot("cancelled")
+        if text and status(text) != "Build terminated":
+            fail(f"Ctrl+Pause at the gate ended the build with {status(text)!r}")
+        # The gate's shell was killed with the step (it still waits on the fifo otherwise).
+        left = subprocess.run(["pgrep", "-f", gate_script], capture_output=True, text=True).stdout.split()
+        if left:
+            fail(f"the cancelled step's shell still runs: {left}")
+
+    # File > Exit by Alt+F4 now ends the program.
+    key("alt+F4")
+    try:
+        code = ide.wait(timeout=60)
+        if code != 0:
+            fail(f"the IDE ended with status {code}")
+    except subprocess.TimeoutExpired:
+        screenshot("not-ended")
+        fail("the IDE did not end after Alt+F4 once the build had ended")
+finally:
+    if ide.poll() is None:
+        ide.kill()
+        ide.wait()
+    # A gate left waiting is opened, so that no shell stays.
+    try:
+        fd = os.open(gate_fifo, os.O_WRONLY | os.O_NONBLOCK)
+        os.write(fd, b"go\n")
+        os.close(fd)
+    except OSError:
+        pass
+
+finish()
