@@ -1,6 +1,7 @@
 #include "foundation/CheckedFile.h"
 
 #include "foundation/QTxFiles.h"
+#include "foundation/Seams.h"
 
 #include <QFileInfo>
 
@@ -89,3 +90,10 @@ bool QCheckedFile::open(QIODevice::OpenMode mode)
 }
 
 } // namespace QTx
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("QCheckedFile::warning", "checked-file messages", "file questions answered silently",
+           [] { return QTx::QCheckedFile::warning != nullptr; });
+DRAVO_SEAM("QCheckedFile::critical", "checked-file messages", "file errors answered silently",
+           [] { return QTx::QCheckedFile::critical != nullptr; });

@@ -1,5 +1,7 @@
 #include "foundation/ConstantEvaluator.h"
 
+#include "foundation/Seams.h"
+
 ConstantEvaluator *constantEvaluator = nullptr;
 
 namespace {
@@ -30,3 +32,8 @@ ConstantEvaluator &constantEvaluation()
     static NoEvaluator none;
     return constantEvaluator ? *constantEvaluator : none;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("constantEvaluator", "constant evaluator", "every constant evaluation fails",
+           [] { return constantEvaluator != nullptr; });

@@ -1,5 +1,6 @@
 #include "project/FileType.h"
 
+#include "foundation/Seams.h"
 #include "foundation/XMLDocument.h"
 
 #include <algorithm>
@@ -176,3 +177,8 @@ const QPixmap *FileTypes::pixmap(const Path &path) const
     const FileType *type = getFileType(path);
     return type ? type->pixmap() : FileType::genericPixmap();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("FileType::setGenericPixmapProvider", "project explorer", "file types without an icon show none",
+           [] { return FileType::hasGenericPixmapProvider(); });

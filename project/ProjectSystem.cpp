@@ -3,6 +3,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/QAzDate.h"
 #include "foundation/Release.h"
+#include "foundation/Seams.h"
 #include "foundation/TextUtils.h"
 #include "project/DynamicFolderScan.h"
 #include "project/ProjectBuildServices.h"
@@ -968,3 +969,8 @@ void ProjectSystem::populateDynamicFolder(ProjectElement *folder, const QString 
                       folder->attribute(recurseKey) == QLatin1String("Yes"))
         .populate(directory, relative);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("ProjectSystem::setFlagNamesProvider", "project explorer", "the file flag offers only None",
+           [] { return ProjectSystem::hasFlagNamesProvider(); });

@@ -1,5 +1,6 @@
 #include "properties/PropertyClass.h"
 
+#include "foundation/Seams.h"
 #include "properties/PropertyTextPrivate.h"
 #include "properties/StringProvider.h"
 
@@ -161,3 +162,7 @@ QString toHexString(int value, int maximum)
     return QStringLiteral("0x")
            + QStringLiteral("%1").arg(static_cast<quint32>(value), width, 16, QLatin1Char('0'));
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("stringProvider", "settings", "no text catalogue", [] { return stringProvider != nullptr; });

@@ -1,6 +1,7 @@
 #include "properties/PropertyValueGroups.h"
 
 #include "expr/SimpleExpressionParser.h"
+#include "foundation/Seams.h"
 
 #include <QFileInfo>
 #include <QtDebug>
@@ -223,3 +224,8 @@ PropertyValueGroupClass *PropertyValueGroups::getGroupClass(const QString &name)
 {
     return m_currentFile ? m_currentFile->getGroupClass(name) : nullptr;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("propertyValueGroups", "main window", "no property groups",
+           [] { return propertyValueGroups != nullptr; });

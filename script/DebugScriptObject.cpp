@@ -1,6 +1,7 @@
 #include "script/DebugScriptObject.h"
 
 #include "expr/ParserException.h"
+#include "foundation/Seams.h"
 #include "script/ESContext.h"
 #include "script/ESString.h"
 #include "script/ScriptDebugger.h"
@@ -155,3 +156,10 @@ ESObject *DebugScriptObject::install2(ESContext *context, DebugScriptObjectClass
                context->functionPrototype, esClass);
     return object;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("scriptDebugger", "debugger", "Debug.evaluate returns its argument",
+           [] { return scriptDebugger != nullptr; });
+DRAVO_SEAM("scriptValueBuilderFactory", "debugger", "Debug.evaluate builds no value",
+           [] { return bool(scriptValueBuilderFactory); });

@@ -1,5 +1,7 @@
 #include "script/ScriptConsole.h"
 
+#include "foundation/Seams.h"
+
 ScriptConsole *scriptConsole = nullptr;
 
 void ScriptConsole::append(const QString &text)
@@ -16,3 +18,7 @@ void ScriptConsole::append(const QString &text)
     }
     appendLine(text.mid(start));
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("scriptConsole", "script consoles", "scripts print nowhere", [] { return scriptConsole != nullptr; });

@@ -3,6 +3,7 @@
 #include "buildsystem/DiagnosticParser.h"
 #include "buildsystem/gui/BuildLogServices.h"
 #include "buildsystem/gui/BuildLogLineTracker.h"
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/docking/commands/Actions.h"
@@ -983,3 +984,9 @@ void BuildLog::taskContextMenuRequested(QTreeWidgetItem *item, const QPoint &pos
     if (chosen && chosen == locate)
         locateResult(task);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("BuildLog::locateBookmark", "build log locate to the main window",
+           "double-click and F4 on a build-log error open nothing",
+           [] { return seams::isConnected("BuildLog::locateBookmark"); });

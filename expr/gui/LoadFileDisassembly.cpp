@@ -6,6 +6,7 @@
 #include "expr/loadfile/LoadFileFactory.h"
 #include "foundation/HException.h"
 #include "foundation/Release.h"
+#include "foundation/Seams.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <vector>
@@ -124,3 +125,8 @@ void LoadFileDisassemblyCodeEdit::updateAfterBuild()
 {
     generate(false);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("loadFileViewHost", "main window", "load files do not open as disassembly",
+           [] { return loadFileViewHost != nullptr; });

@@ -6,6 +6,7 @@
 #include "expr/loadfile/ProjectLoadFileSettings.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
+#include "foundation/Seams.h"
 
 #include <cctype>
 #include <memory>
@@ -199,3 +200,8 @@ LoadFileInterface *ProjectLoadFileList::getLoadFileList(const QStringList &fileN
     }
     return last;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("projectLoadFileSettings", "main window", "load files see no project settings",
+           [] { return projectLoadFileSettings != nullptr; });

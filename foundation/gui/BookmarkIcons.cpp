@@ -1,6 +1,7 @@
 // Icons of Bookmark records: group images, the per-record icon rules and the decorated choices.
 #include "foundation/gui/BookmarkIcons.h"
 
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 
 BookmarkIconServices *bookmarkIconServices = nullptr;
@@ -139,3 +140,8 @@ const QPixmap *Bookmark::pixmapPtr(int field) const
     m_cachedField = Field(field);
     return icon;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("bookmarkIconServices", "main window", "records have no icons",
+           [] { return bookmarkIconServices != nullptr; });

@@ -1,6 +1,7 @@
 #include "ide/debugviews/DebugViewsHost.h"
 
 #include "debugger/symdbgif.h"
+#include "foundation/Seams.h"
 #include "properties/PropertyValue.h"
 
 #include <memory>
@@ -131,3 +132,8 @@ void setDebugViewsHost(DebugViewsHost *host)
 {
     installedHost = host;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("setDebugViewsHost", "debug views host", "debug views follow no session",
+           [] { return seams::derived(debugViewsHostInstance()); });

@@ -2,6 +2,7 @@
 
 #include "foundation/FindParameters.h"
 #include "foundation/Release.h"
+#include "foundation/Seams.h"
 #include "ide/explorer/gui/PropertyAcceptors.h"
 #include "ide/langs/gui/FindHistoryComboBox.h"
 #include "properties/EnvironmentSettings.h"
@@ -310,3 +311,8 @@ void FindFilesDialog::toggleExtension()
     OmbrelDialog::toggleExtension();
     updateTitle();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("findInFilesService", "find services", "Find in Files finds nothing",
+           [] { return findInFilesService != nullptr; });

@@ -1,5 +1,6 @@
 #include "ide/dialogs/GotoSymbolDialog.h"
 
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/navigation/SourceBrowserDatabase.h"
 #include "ide/navigation/gui/SourceBrowserWindow.h"
@@ -363,3 +364,8 @@ bool GotoSymbolDialog::eventFilter(QObject *watched, QEvent *event)
     }
     return OmbrelDialog::eventFilter(watched, event);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("GotoSymbolDialog::setDatabaseSource", "window providers", "Go To Symbol reads the navigator by itself",
+           [] { return GotoSymbolDialog::hasDatabaseSource(); });

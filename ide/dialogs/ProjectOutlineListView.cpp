@@ -1,5 +1,6 @@
 #include "ide/dialogs/ProjectOutlineListView.h"
 
+#include "foundation/Seams.h"
 #include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "project/ProjectElement.h"
@@ -257,3 +258,9 @@ bool ProjectOutlineListView::showPublicConfigurations(ProjectElement *e)
 bool ProjectOutlineListView::showSolutions(ProjectElement *e) { return e && e->isSolution(); }
 bool ProjectOutlineListView::showProjects(ProjectElement *e) { return e && e->isProject(); }
 bool ProjectOutlineListView::showSolutionsAndProjects(ProjectElement *e) { return e && (e->isSolution() || e->isProject()); }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("ProjectOutlineListView::setSelectedElementSource", "window providers",
+           "the dialogs' outlines read the explorer by themselves",
+           [] { return ProjectOutlineListView::hasSelectedElementSource(); });

@@ -1,5 +1,6 @@
 #include "ide/dialogs/WizardServices.h"
 
+#include "foundation/Seams.h"
 #include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/navigation/gui/NavigationMainWindow.h"
@@ -69,3 +70,9 @@ void setWizardServices(WizardServices *services)
 {
     installed = services;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("setWizardServices", "wizard services",
+           "the project wizards and the batch build dialog ask no window: no solution closes, none is recorded",
+           [] { return installed != nullptr; });

@@ -3,6 +3,7 @@
 #include "ide/editor/core/SearchText.h"
 #include "ide/editor/SuggestionPopup.h"
 
+#include "foundation/Seams.h"
 #include "foundation/gui/QTxHostGui.h"
 #include "foundation/gui/TextUtilsGui.h"
 #include "foundation/images/ImageGetters.h"
@@ -2594,3 +2595,11 @@ void CodeEdit::saveTextSize()
     s_textSlider = nullptr;
     setFont(QWidget::font());
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("CodeEdit::setFindDialogs", "language support",
+           "Find, Replace, Incremental Search, Find Method and Find Include open nothing",
+           [] { return CodeEdit::findDialogs() != nullptr; });
+DRAVO_SEAM("CodeEdit::setFileDialogs", "editor services", "Save As and Insert File ask without the IDE's filters",
+           [] { return CodeEdit::hasFileDialogs(); });

@@ -2,6 +2,7 @@
 
 #include "buildsystem/gui/BuildLog.h"
 #include "buildsystem/gui/BuildRun.h"
+#include "foundation/Seams.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "foundation/GradientFill.h"
 #include "foundation/Release.h"
@@ -906,3 +907,12 @@ void OmbrelCodeEdit::ringNextItem()
     if (clipboardRingWindow)
         clipboardRingWindow->nextItem();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("OmbrelCodeEdit::setWindowServices", "main window services", "editors open nothing and see no project",
+           [] { return OmbrelCodeEdit::hasWindowServices(); });
+DRAVO_SEAM("OmbrelCodeEdit::setDebugServices", "main window", "editors see no debugger",
+           [] { return OmbrelCodeEdit::hasDebugServices(); });
+DRAVO_SEAM("OmbrelCodeEdit::setSourceControl", "project explorer", "the first change of a file never checks it out",
+           [] { return OmbrelCodeEdit::hasSourceControl(); });

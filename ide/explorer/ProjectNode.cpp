@@ -1,5 +1,6 @@
 #include "ide/explorer/ProjectNode.h"
 
+#include "foundation/Seams.h"
 #include "foundation/TextUtils.h"
 #include "project/FileType.h"
 #include "project/ProjectElement.h"
@@ -287,3 +288,8 @@ QString ProjectNode::badgeText(int files)
         return QString();
     return files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("setProjectExplorerHost", "main window services", "the explorer opens nothing",
+           [] { return seams::derived(projectExplorerHost()); });

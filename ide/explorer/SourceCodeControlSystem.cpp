@@ -3,6 +3,7 @@
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
+#include "foundation/Seams.h"
 #include "foundation/XMLDocument.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
@@ -343,3 +344,14 @@ int SourceCodeControlSystem::runCommand(StringList arguments, const char *direct
     splitSourceControlOutput(m_stderr, errors);
     return run->result;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM_OPTIONAL("sccsif", "project explorer", "bound when Source Code Control is enabled",
+                    [] { return sccsif != nullptr; });
+DRAVO_SEAM("SourceCodeControlSystem::setCommandWaiter", "project explorer",
+           "a source-control client blocks the windows without a Cancel button",
+           [] { return SourceCodeControlSystem::hasCommandWaiter(); });
+DRAVO_SEAM("EnvironmentSettings::settingChanged to source control", "source control settings",
+           "a changed source-control setting takes effect only after a restart",
+           [] { return seams::isConnected("EnvironmentSettings::settingChanged to source control"); });

@@ -1,5 +1,6 @@
 #include "ide/forth/ScriptConsoleServices.h"
 
+#include "foundation/Seams.h"
 #include "script/gui/ScriptSystemHost.h"
 
 #include <QWidget>
@@ -32,3 +33,8 @@ void setScriptConsoleServices(ScriptConsoleServices *services)
 {
     installed = services ? services : &defaultServices;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("setScriptConsoleServices", "main window services", "the consoles reach no editor",
+           [] { return installed != &defaultServices; });

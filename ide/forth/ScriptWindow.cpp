@@ -1,6 +1,7 @@
 #include "ide/forth/ScriptWindow.h"
 
 #include "foundation/HException.h"
+#include "foundation/Seams.h"
 #include "ide/forth/ScriptConsoleServices.h"
 #include "script/ESClass.h"
 #include "script/ESErrors.h"
@@ -312,3 +313,8 @@ void ScriptWindow::raiseWidget(int index)
     if (QWidget *page = m_pages->currentWidget())
         page->setFocus(Qt::OtherFocusReason);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("javaScriptConsole", "tool windows", "no ECMAScript console",
+           [] { return javaScriptConsole != nullptr; });

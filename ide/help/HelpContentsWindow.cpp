@@ -1,6 +1,7 @@
 #include "ide/help/HelpContentsWindow.h"
 
 #include "foundation/QTxHost.h"
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/help/model/HelpContents.h"
 #include "ide/help/model/HelpIndexModel.h"
@@ -555,3 +556,7 @@ QList<HelpSpotlightHit> HelpContentsWindow::spotlightFind(const QString &text)
     hits.append(m_store.index().spotlightFind(text));
     return hits;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("helpHost", "main window services", "help links open nothing", [] { return helpHost != &defaultHost; });

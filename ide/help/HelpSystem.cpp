@@ -1,5 +1,6 @@
 #include "ide/help/HelpSystem.h"
 
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/help/DocGenPreview.h"
 #include "ide/help/HelpContentsWindow.h"
@@ -83,3 +84,7 @@ void HelpSystem::processHtmlFile(HelpEntry *entry)
     if (helpContentsWindow)
         helpContentsWindow->contentsChanged();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("helpSystem", "help", "no help contents, index or search", [] { return helpSystem != nullptr; });

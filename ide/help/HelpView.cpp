@@ -1,6 +1,7 @@
 #include "ide/help/HelpView.h"
 
 #include "foundation/FindParameters.h"
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/help/HelpHeader.h"
@@ -457,3 +458,7 @@ HelpBrowser::HelpBrowser(QWidget *parent, const QString &helpAnchor, Qt::WindowF
         guiBuilder->populate(toolbar(), QStringLiteral("BrowserStrip"));
     frameLayout()->addWidget(m_view);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("helpBrowser", "help", "help pages open nowhere", [] { return helpBrowser != nullptr; });

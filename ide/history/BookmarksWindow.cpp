@@ -1,5 +1,6 @@
 #include "ide/history/BookmarksWindow.h"
 
+#include "foundation/Seams.h"
 #include "ide/history/BookmarkDragObject.h"
 #include "ide/history/HistoryServices.h"
 #include "ide/history/core/HistoryManager.h"
@@ -753,3 +754,8 @@ void BookmarksWindow::loadSession(QDomDocument &document, QDomElement &element)
         XmlObject::restore(document, child, row);
     }
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("bookmarksWindowServices", "main window", "the bookmarks window finds no editor",
+           [] { return bookmarksWindowServices != nullptr; });

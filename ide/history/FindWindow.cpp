@@ -1,5 +1,6 @@
 #include "ide/history/FindWindow.h"
 
+#include "foundation/Seams.h"
 #include "ide/history/FindComboBox.h"
 
 #include "buildsystem/gui/BuildLog.h"
@@ -598,3 +599,10 @@ void FindWindow::replaceAll()
     services().focusWindow(editor);
     editor->replaceAll();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("findWindowServices", "find services", "the find window shows nothing",
+           [] { return findWindowServices != nullptr; });
+DRAVO_SEAM("findInFilesScope", "find services", "find in files searches nothing",
+           [] { return findInFilesScope != nullptr; });

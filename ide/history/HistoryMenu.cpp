@@ -1,5 +1,6 @@
 #include "ide/history/HistoryMenu.h"
 
+#include "foundation/Seams.h"
 #include "ide/history/HistoryServices.h"
 #include "ide/history/core/BookmarkPresenter.h"
 #include "ide/history/core/HistoryManager.h"
@@ -100,3 +101,8 @@ void HistoryMenu::selectMenuItem(int id)
     if (historyServices)
         historyServices->linkClicked(chosen);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("historyServices", "main window services", "history records open nothing",
+           [] { return historyServices != nullptr; });

@@ -1,5 +1,6 @@
 #include "ide/history/RSSWindow.h"
 
+#include "foundation/Seams.h"
 #include "ide/history/HistoryListView.h"
 #include "ide/history/core/HistoryManager.h"
 
@@ -119,3 +120,8 @@ QString RSSWindow::dockSite(const QString &) const
 {
     return QStringLiteral("DockRightMiddle");
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("RSSWindow::updateFeeds", "main window peer hooks", "Refresh of the news does nothing",
+           [] { return bool(RSSWindow::updateFeeds); });

@@ -1,5 +1,6 @@
 #include "ide/langs/CodeEditLineIterator.h"
 
+#include "foundation/Seams.h"
 #include "ide/editor/core/CodeEditFile.h"
 
 namespace {
@@ -67,3 +68,9 @@ bool CodeEditLineIterator::getLine(QString &line)
     m_text.clear();
     return false;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("CodeEditLineIterator::setOpenDocumentLookup", "editor services",
+           "tools read the saved file, never the unsaved editor text",
+           [] { return CodeEditLineIterator::hasOpenDocumentLookup(); });

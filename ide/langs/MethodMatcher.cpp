@@ -1,5 +1,7 @@
 #include "ide/langs/MethodMatcher.h"
 
+#include "foundation/Seams.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -156,3 +158,8 @@ QList<MethodMatch> MethodMatcher::matches(const QString &filterText)
     });
     return result;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("MethodMatcher::setScanner", "navigation", "Find Method and Find Include list nothing",
+           [] { return MethodMatcher::hasScanner(); });

@@ -1,6 +1,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "buildsystem/gui/BuildRun.h"
+#include "foundation/Seams.h"
 
 #include "ide/mainwindow/GenericFileTypes.h"
 
@@ -838,3 +839,26 @@ void DravoOmbrelWindow::setState(State state)
         (interrupts.switchedOn == m_enableInterrupts->objectName() ? m_enableInterrupts : m_disableInterrupts)
             ->setChecked(true);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("MainWindowHooks::makeReleaseUpdateIcon", "main window makers", "no release icon",
+           [] { return bool(MainWindowHooks::makeReleaseUpdateIcon); });
+DRAVO_SEAM("MainWindowHooks::makePackageUpdateIcon", "main window makers", "no package icon",
+           [] { return bool(MainWindowHooks::makePackageUpdateIcon); });
+DRAVO_SEAM("MainWindowHooks::setHistoryUpdatesEnabled", "histories follow the display",
+           "histories update while the display is off",
+           [] { return bool(MainWindowHooks::setHistoryUpdatesEnabled); });
+DRAVO_SEAM("MainWindowHooks::createDialogs", "main window makers", "no file dialog",
+           [] { return bool(MainWindowHooks::createDialogs); });
+DRAVO_SEAM("MainWindowHooks::addFileDialogFilter", "main window makers", "no filters",
+           [] { return bool(MainWindowHooks::addFileDialogFilter); });
+DRAVO_SEAM_OPTIONAL("MainWindowHooks::createHistoryStores", "main window",
+                    "used only while the main window is made",
+                    [] { return bool(MainWindowHooks::createHistoryStores); });
+DRAVO_SEAM("OmbrelWindow::setPeers", "main window peers",
+           "the window reaches none of the tool windows, stores and systems beside it",
+           [] { return dravoOmbrelWindow && dravoOmbrelWindow->peers().projectWindow; });
+DRAVO_SEAM("OmbrelWindow::setSessionManager", "session manager",
+           "solutions open and close without their documents, carets and active project",
+           [] { return dravoOmbrelWindow && dravoOmbrelWindow->sessionManager(); });

@@ -9,6 +9,7 @@
 #include "debugger/ObjectFileInterface.h"
 #include "expr/loadfile/LoadFileReaders.h"
 #include "foundation/Release.h"
+#include "foundation/Seams.h"
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/dialogs/ProgressLabel.h"
@@ -394,3 +395,8 @@ void OmbrelWindow::binaryCompare()
                             right.loadFileSections(), 8, this);
     dialog.exec();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("MainWindowHooks::setInputBlocked", "input blocking", "input is dropped by the window itself",
+           [] { return bool(MainWindowHooks::setInputBlocked) || !qApp->inherits("OmbrelApplication"); });

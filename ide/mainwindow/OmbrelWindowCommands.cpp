@@ -5,6 +5,7 @@
 #include "foundation/Bookmark.h"
 #include "foundation/Release.h"
 #include "buildsystem/gui/BuildLog.h"
+#include "foundation/Seams.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/history/BookmarksWindow.h"
@@ -851,3 +852,23 @@ void OmbrelWindow::updateEditInfo(Edit *editor)
     m_redoMultiple->setToolTip(redo.toolTip);
     updateGUI(nullptr);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("MainWindowHooks::debuggerCallCount", "main window", "no frame count",
+           [] { return bool(MainWindowHooks::debuggerCallCount); });
+DRAVO_SEAM("MainWindowHooks::activeProjectElement", "main window peer hooks", "no active project",
+           [] { return bool(MainWindowHooks::activeProjectElement); });
+DRAVO_SEAM("MainWindowHooks::selectedElement", "main window peer hooks", "no selection",
+           [] { return bool(MainWindowHooks::selectedElement); });
+DRAVO_SEAM("MainWindowHooks::newFolderAvailable", "new folders from the explorer", "no new folders",
+           [] { return bool(MainWindowHooks::newFolderAvailable); });
+DRAVO_SEAM("MainWindowHooks::canLoad", "main window peer hooks", "nothing can be loaded",
+           [] { return bool(MainWindowHooks::canLoad); });
+DRAVO_SEAM("MainWindowHooks::replaceWaypoint", "waypoints follow the editor", "no waypoints",
+           [] { return bool(MainWindowHooks::replaceWaypoint); });
+DRAVO_SEAM("MainWindowHooks::setOutlineEditor", "outline follows the editor", "the outline is idle",
+           [] { return bool(MainWindowHooks::setOutlineEditor); });
+DRAVO_SEAM_OPTIONAL("MainWindowHooks::buildBeforeDebug", "tests",
+                    "a test's stand-in for the build before a debug start",
+                    [] { return bool(MainWindowHooks::buildBeforeDebug); });

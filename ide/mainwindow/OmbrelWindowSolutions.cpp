@@ -6,6 +6,7 @@
 #include "foundation/HException.h"
 #include "foundation/Path.h"
 #include "foundation/Release.h"
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/explorer/gui/ProjectWindow.h"
@@ -481,3 +482,20 @@ void OmbrelWindow::setBuildConfiguration(int index)
 }
 
 void OmbrelWindow::buildConfigurationChanged(ProjectElement *, const QString &) {}
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("MainWindowHooks::visitedFile", "file visits", "no file history",
+           [] { return bool(MainWindowHooks::visitedFile); });
+DRAVO_SEAM("MainWindowHooks::visitedSolution", "solution visits", "no project history",
+           [] { return bool(MainWindowHooks::visitedSolution); });
+DRAVO_SEAM("MainWindowHooks::lastSolution", "last solution", "no last solution",
+           [] { return bool(MainWindowHooks::lastSolution); });
+DRAVO_SEAM("MainWindowHooks::scriptRunning", "main window peer hooks", "scripts never block",
+           [] { return bool(MainWindowHooks::scriptRunning); });
+DRAVO_SEAM("MainWindowHooks::installPackageFile", "main window peer hooks", "no package install",
+           [] { return bool(MainWindowHooks::installPackageFile); });
+DRAVO_SEAM("MainWindowHooks::clearBreakpoints", "closing clears the breakpoints", "breakpoints stay",
+           [] { return bool(MainWindowHooks::clearBreakpoints); });
+DRAVO_SEAM("MainWindowHooks::clearVariables", "closing clears the variables", "variables stay",
+           [] { return bool(MainWindowHooks::clearVariables); });

@@ -3,6 +3,7 @@
 // of the target layer and of the debug I/O server.
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "foundation/Seams.h"
 #include "ui/docking/commands/Actions.h"
 
 #include "buildsystem/BuildSystem.h"
@@ -732,3 +733,7 @@ void DravoOmbrelWindow::unloadSymbols(const char *file)
         w->store().check();
     }
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("debugger", "debugger", "no symbolic debugger", [] { return debugger != nullptr; });

@@ -2,6 +2,7 @@
 
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
+#include "foundation/Seams.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
@@ -412,3 +413,8 @@ void VirtualStore::populateFolder()
     const QFileInfoList entries = dir.entryInfoList();
     populateFiles(&entries);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("setPlaceServices", "window providers", "quick open sees no history or documents",
+           [] { return placeServicesInstalled(); });

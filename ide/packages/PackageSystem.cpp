@@ -7,6 +7,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Release.h"
+#include "foundation/Seams.h"
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageFiles.h"
 #include "ide/packages/PackageXml.h"
@@ -826,3 +827,9 @@ void PackageSystem::removePackage(const QString &name)
     }
     emit packageRemoved(p);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("PackageSystem::packageListChanged", "package list to the main window",
+           "the status bar's package icon never lights for new packages",
+           [] { return seams::isConnected("PackageSystem::packageListChanged"); });

@@ -83,18 +83,21 @@ std::vector<const char *> &installed()
 
 void installParts(Needs stage, ServiceScope &scope)
 {
-    for (const IdePart &part : kParts) {
-        if (part.needs != stage)
-            continue;
-        part.install(scope);
-        const char *name = part.name;
-        installed().push_back(name);
-        // The scope ends last-installed first: the part leaves the list as its seams go.
-        scope.atEnd([name] {
-            auto &names = installed();
-            names.erase(std::remove(names.begin(), names.end(), name), names.end());
-        });
-    }
+    for (const IdePart &part : kParts)
+        if (part.needs == stage)
+            installPart(part, scope);
+}
+
+void installPart(const IdePart &part, ServiceScope &scope)
+{
+    part.install(scope);
+    const char *name = part.name;
+    installed().push_back(name);
+    // The scope ends last-installed first: the part leaves the list as its seams go.
+    scope.atEnd([name] {
+        auto &names = installed();
+        names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    });
 }
 
 std::vector<const char *> installedParts()

@@ -31,6 +31,8 @@ std::span<const IdePart> ideParts();
 
 // Installs the parts of one stage, in table order.
 void installParts(Needs stage, ServiceScope &scope);
+// Installs one part into the scope (the start-up gives each part a scope of its own).
+void installPart(const IdePart &part, ServiceScope &scope);
 
 // The parts installed and not yet taken away by their scope, in the order they were installed.
 std::vector<const char *> installedParts();

@@ -127,46 +127,6 @@ void showUnrecoverableFailure(const char *what)
 
 } // namespace
 
-namespace {
-
-// What the window asks of the tool windows and stores once they exist: the waypoint list and
-// the outline follow the editing position, the file and browser histories are switched off
-// while the window's display is, the explorer answers for new folders, and closing a solution
-// clears the breakpoints and then the window's variables.
-void installWindowPeerHooks(ServiceScope &scope, OmbrelWindow *window, const startup::RosterContext &roster)
-{
-    QPointer<HistoryWindow> waypoints =
-        qobject_cast<HistoryWindow *>(roster.windows.value(QStringLiteral("WaypointsWindow")));
-    scope.hook(MainWindowHooks::replaceWaypoint, [waypoints](const Bookmark &position) {
-        if (waypoints)
-            waypoints->replaceWaypoint(position);
-    });
-    scope.hook(MainWindowHooks::setOutlineEditor, [](CodeEdit *editor) {
-        if (outlineWindow)
-            outlineWindow->setActive(editor);
-    });
-    QPointer<HistoryManager> files = roster.store("fileHistory");
-    QPointer<HistoryManager> browser = roster.store("browserHistory");
-    scope.hook(MainWindowHooks::setHistoryUpdatesEnabled, [files, browser](bool enabled) {
-        for (HistoryManager *store : {files.data(), browser.data()})
-            if (store)
-                store->setUpdatesEnabled(enabled);
-    });
-    scope.hook(MainWindowHooks::newFolderAvailable, [] { return projectWindow && projectWindow->newFolderAvailable(); });
-    QPointer<BreakpointWindow> breakpoints =
-        qobject_cast<BreakpointWindow *>(roster.windows.value(QStringLiteral("BreakpointsWindow")));
-    scope.hook(MainWindowHooks::clearBreakpoints, [breakpoints] {
-        if (breakpoints)
-            breakpoints->store().clear();
-    });
-    QPointer<OmbrelWindow> main = window;
-    scope.hook(MainWindowHooks::clearVariables, [main] {
-        if (main)
-            main->clearVariables();
-    });
-}
-
-} // namespace
 
 IdeStartup::IdeStartup(QApplication &application)
     : m_app(application), m_services(std::make_unique<ServiceScope>())
@@ -180,7 +140,67 @@ IdeStartup::~IdeStartup()
     // The session list only names the windows it saves; it goes with start-up.
     delete m_sessions;
     // What the start-up installed goes, the last first.
+    while (!m_rows.empty())
+        m_rows.pop_back();
     m_services.reset();
+}
+
+ServiceScope &IdeStartup::scopeOf(const char *row)
+{
+    for (auto &[name, scope] : m_rows)
+        if (qstrcmp(name, row) == 0)
+            return *scope;
+    m_rows.emplace_back(row, std::make_unique<ServiceScope>());
+    return *m_rows.back().second;
+}
+
+void IdeStartup::installParts(startup::Needs stage)
+{
+    for (const startup::IdePart &part : startup::ideParts())
+        if (part.needs == stage)
+            startup::installPart(part, scopeOf(part.name));
+}
+
+void IdeStartup::runRows(startup::Phase phase)
+{
+    for (const StartupRow &row : rows())
+        if (row.phase == phase)
+            row.make(*this, scopeOf(row.name));
+}
+
+QStringList IdeStartup::rowNames()
+{
+    QStringList names;
+    for (const startup::IdePart &part : startup::ideParts())
+        names << QString::fromLatin1(part.name);
+    for (const StartupRow &row : rows())
+        names << QString::fromLatin1(row.name);
+    return names;
+}
+
+bool IdeStartup::withdraw(const QString &name)
+{
+    for (auto &[row, scope] : m_rows)
+        if (QLatin1String(row) == name) {
+            scope->clear();
+            return true;
+        }
+    return false;
+}
+
+bool IdeStartup::reinstall(const QString &name)
+{
+    for (const startup::IdePart &part : startup::ideParts())
+        if (QLatin1String(part.name) == name) {
+            startup::installPart(part, scopeOf(part.name));
+            return true;
+        }
+    for (const StartupRow &row : rows())
+        if (QLatin1String(row.name) == name) {
+            row.make(*this, scopeOf(row.name));
+            return true;
+        }
+    return false;
 }
 
 QString IdeStartup::fileArgument() const
@@ -291,16 +311,16 @@ void IdeStartup::build()
 
     // The parts that need only the settings come first: the project system made next reads
     // some of their providers.
-    startup::installParts(startup::Needs::Settings, *m_services);
+    installParts(startup::Needs::Settings);
     createBuildLog();
     createMainWindow();
-    startup::installParts(startup::Needs::MainWindow, *m_services);
+    installParts(startup::Needs::MainWindow);
     createToolWindows();
     createHuds();
     // "Creating Help System...": the help part.
-    startup::installParts(startup::Needs::DockWindows, *m_services);
+    installParts(startup::Needs::DockWindows);
     createScriptSystem();
-    startup::installParts(startup::Needs::ToolWindows, *m_services);
+    installParts(startup::Needs::ToolWindows);
     connectPeers();
     loadGuiConfiguration();
     updatePackages();
@@ -388,67 +408,12 @@ void IdeStartup::createScriptSystem()
                 m_window->showError(e.message());
         }
     }
-    connect(environment, &EnvironmentSettings::settingChanged, m_window, [](const QString &key) {
-        if (sourceCodeControlSystem && key.startsWith(QLatin1String("Environment/Source Code Control/")))
-            sourceCodeControlSystem->environmentSettingChanged(key);
-    });
+    runRows(startup::Phase::ScriptSystem);
 }
 
 void IdeStartup::connectPeers()
 {
-    MainWindowPeers peers;
-    peers.projectWindow = projectWindow;
-    peers.clipboardRingWindow = clipboardRingWindow;
-    peers.bookmarksWindow = bookmarksWindow;
-    peers.breakpointWindow = m_roster.windows.value(QStringLiteral("BreakpointsWindow"));
-    peers.helpContentsWindow = helpContentsWindow;
-    peers.autosWindow = m_roster.windows.value(QStringLiteral("AutosWindow"));
-    for (int i = 0; i < 4; ++i)
-        peers.watchWindows[size_t(i)] = watchWindows[i];
-    peers.helpView = helpBrowser ? helpBrowser->helpView() : nullptr;
-    peers.scriptSystem = scriptSystem;
-    peers.buildLog = buildLog;
-    if (findWindow)
-        peers.findWindowLog = findWindow->buildLog();
-    peers.outlineWindow = outlineWindow;
-    peers.helpSystem = helpSystem;
-    peers.packageSystem = packageSystem;
-    // Navigation, browsing and news reach the history stores and the waypoint list.
-    peers.fileHistory = m_roster.store("fileHistory");
-    peers.favoritesHistory = m_roster.store("favoritesHistory");
-    peers.waypointHistory = m_roster.store("waypointHistory");
-    peers.browserHistory = m_roster.store("browserHistory");
-    peers.projectHistory = m_roster.store("projectHistory");
-    peers.packageHistory = m_roster.store("packageHistory");
-    peers.rssHistory = m_roster.store("rssHistory");
-    peers.waypointWindow = qobject_cast<HistoryWindow *>(m_roster.windows.value(QStringLiteral("WaypointsWindow")));
-    m_window->setPeers(peers);
-    // The wizards and the project dialogs ask the window.
-    m_window->installWizardServices();
-    // Documents and solutions: visits go to the file and project histories, the session list
-    // reads and writes the window's documents, and the explorer's active project fills the combos.
-    m_window->setSessionManager(m_sessions);
-    m_services->hook(MainWindowHooks::visitedFile, [this](const Bookmark &place) {
-        if (HistoryManager *files = m_roster.store("fileHistory"))
-            files->visited(place);
-    });
-    m_services->hook(MainWindowHooks::visitedSolution, [this](const Bookmark &place) {
-        if (HistoryManager *projects = m_roster.store("projectHistory"))
-            projects->visited(place);
-    });
-    m_services->hook(MainWindowHooks::lastSolution, [this]() -> std::optional<Bookmark> {
-        HistoryManager *projects = m_roster.store("projectHistory");
-        const QList<Bookmark> last = projects ? projects->history(Bookmark::LastVisited, 1) : QList<Bookmark>();
-        if (last.isEmpty())
-            return std::nullopt;
-        return last.first();
-    });
-    installWindowPeerHooks(*m_services, m_window, m_roster);
-    // A newer release found by the status bar's icon is announced on the start page too.
-    if (auto *release = qobject_cast<ReleaseUpdateIcon *>(m_window->releaseUpdateIcon()); release && dashboard)
-        connect(release, &ReleaseUpdateIcon::newReleaseReady, dashboard, &Dashboard::newReleaseReady);
-    connect(projectWindow, &ProjectWindow::activeProjectChanged, m_window, &OmbrelWindow::activeProjectChanged);
-
+    runRows(startup::Phase::Peers);
 }
 
 void IdeStartup::loadGuiConfiguration()
@@ -456,9 +421,10 @@ void IdeStartup::loadGuiConfiguration()
     status(QStringLiteral("Loading GUI Configuration..."));
     m_window->loadGUIConfiguration();
     addWindowMenus();
-    installPackageServices(m_window, [this](BuildLog *log, const QString &caption) { m_window->addBuildLog(log, caption, nullptr); });
+    runRows(startup::Phase::GuiConfiguration);
     status(QStringLiteral("Making Connections..."));
     m_window->makeConnections();
+    runRows(startup::Phase::Connections);
 
 }
 
@@ -467,9 +433,7 @@ void IdeStartup::updatePackages()
     status(QStringLiteral("Updating Packages..."));
     if (packageSystem)
         packageSystem->setPackageDirectory(settingText(QStringLiteral("Environment/Package/Destination Directory")));
-    if (packageSystem)
-        connect(packageSystem, &PackageSystem::packageListChanged, m_window,
-                &OmbrelWindow::refreshPackageUpdateAvailableIcon);
+    runRows(startup::Phase::Packages);
     m_window->refreshReleaseUpdateAvailableIcon();
     m_window->updateFeeds();
 }
@@ -508,21 +472,7 @@ void IdeStartup::startUp()
     delete splash;
     splash = nullptr;
 
-    if (auto *app = qobject_cast<OmbrelApplication *>(&m_app)) {
-        connect(app, &OmbrelApplication::messageReceived, this, &IdeStartup::handleMessage);
-        // Long operations of the window block input through the application; Escape cancels.
-        QPointer<ARMDravoOmbrelWindow> window = m_window;
-        app->input.cancelOperation = [window] {
-            if (window)
-                window->cancelOperation();
-        };
-        m_services->hook(MainWindowHooks::setInputBlocked, [app](bool blocked, QObject *cancelButton) {
-            const bool old = app->input.busy;
-            app->input.busy = blocked;
-            app->input.cancelButton = cancelButton;
-            return old;
-        });
-    }
+    runRows(startup::Phase::Shown);
     m_window->show();
     QApplication::processEvents(QEventLoop::AllEvents, 100);
     if (CodeEdit *edit = m_window->currentCodeEditor(1))

@@ -4,13 +4,18 @@
 #pragma once
 
 #include "ide/startup/DockWindowRoster.h"
+#include "ide/startup/IdeParts.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 class ARMDravoOmbrelWindow;
 class DravoOmbrelArgParse;
@@ -22,6 +27,20 @@ class OmbrelWindow;
 class QApplication;
 class ServiceScope;
 class SessionManager;
+
+namespace startup {
+
+// Where the start-up runs the rows of its own table (StartupRows.cpp), after the parts.
+enum class Phase {
+    ScriptSystem,     // the script system and the targets window made
+    Peers,            // every tool window made: the main window's peers, hooks and connections
+    GuiConfiguration, // the GUI definition loaded into the window
+    Connections,      // the window's own command connections made
+    Packages,         // the package directory set
+    Shown,            // before the window is shown
+};
+
+} // namespace startup
 
 class IdeStartup : public QObject
 {
@@ -58,6 +77,22 @@ public:
     // Whether build() opened a solution named on the command line.
     bool openedSolutionFromCommandLine() const { return m_openedSolution; }
 
+    // An install or a connection the start-up makes itself, after the parts: each fills seams
+    // or makes connections that their libraries declare (foundation/Seams.h).
+    struct StartupRow
+    {
+        const char *name;
+        startup::Phase phase;
+        void (*make)(IdeStartup &ide, ServiceScope &scope);
+    };
+    static std::span<const StartupRow> rows();
+    // The names of every row, the parts' and the start-up's own, in table order.
+    static QStringList rowNames();
+    // Undoes one row's installs and connections (true when it ran), and runs it again: the
+    // start-up's test takes each row away in turn and reads the wiring report.
+    bool withdraw(const QString &name);
+    bool reinstall(const QString &name);
+
 public slots:
     // A later start's text: a solution opens, a package installs, anything else (the empty
     // text included) raises the window.
@@ -68,6 +103,10 @@ public slots:
 
 private:
     void status(const QString &text);
+    // Each row installs through a scope of its own (undone, the last first, at the end).
+    ServiceScope &scopeOf(const char *row);
+    void installParts(startup::Needs stage);
+    void runRows(startup::Phase phase);
     // The phases of build(), each after its splash message (the help system's phase is the
     // help part's, installed with the parts that need the tool windows and the HUDs).
     void createBuildLog();
@@ -95,6 +134,7 @@ private:
     std::unique_ptr<DravoOmbrelArgParse> m_parser;
     // Every service, hook and provider the start-up installs; removed when the start-up ends.
     std::unique_ptr<ServiceScope> m_services;
+    std::vector<std::pair<const char *, std::unique_ptr<ServiceScope>>> m_rows;
     ARMDravoOmbrelWindow *m_window = nullptr;
     startup::RosterContext m_roster;
     SessionManager *m_sessions = nullptr;

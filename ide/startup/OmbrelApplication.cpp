@@ -1,5 +1,6 @@
 #include "ide/startup/OmbrelApplication.h"
 
+#include "foundation/Seams.h"
 #include "ui/toolkit/InstanceChannel.h"
 
 #include "ide/mainwindow/DeferredEvents.h"
@@ -148,3 +149,12 @@ bool OmbrelApplication::notify(QObject *receiver, QEvent *event)
     }
     return QApplication::notify(receiver, event);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("OmbrelApplication::messageReceived", "later starts' messages",
+           "a second start's solution or package is handed over and dropped",
+           [] { return seams::isConnected("OmbrelApplication::messageReceived") || !qobject_cast<OmbrelApplication *>(qApp); });
+DRAVO_SEAM("OmbrelApplication::input.cancelOperation", "input blocking",
+           "Escape during a long operation cancels nothing",
+           [] { auto *app = qobject_cast<OmbrelApplication *>(qApp); return !app || bool(app->input.cancelOperation); });

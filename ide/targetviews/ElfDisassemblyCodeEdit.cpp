@@ -3,6 +3,7 @@
 #include "expr/FileMappings.h"
 #include "foundation/HException.h"
 #include "foundation/Release.h"
+#include "foundation/Seams.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 namespace {
@@ -46,3 +47,8 @@ void ElfDisassemblyCodeEdit::generate(bool reportErrors)
         clear();
     }
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("ElfDisassemblyCodeEdit::setSectionDisassembler", "ELF views", "an ELF listing shows no instructions",
+           [] { return ElfDisassemblyCodeEdit::hasSectionDisassembler(); });

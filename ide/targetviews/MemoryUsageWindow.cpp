@@ -1,6 +1,7 @@
 #include "ide/targetviews/MemoryUsageWindow.h"
 
 #include "foundation/HException.h"
+#include "foundation/Seams.h"
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
@@ -236,3 +237,9 @@ void MemoryUsageWindow::update()
     m_listView->setUpdatesEnabled(true);
     m_listView->viewport()->update();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("MemoryUsageWindow::setExecutableProvider", "window providers",
+           "Memory Usage always shows no usage information",
+           [] { return MemoryUsageWindow::hasExecutableProvider(); });

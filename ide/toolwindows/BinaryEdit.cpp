@@ -1,5 +1,6 @@
 #include "ide/toolwindows/BinaryEdit.h"
 
+#include "foundation/Seams.h"
 #include "foundation/gui/TextUtilsGui.h"
 #include "ide/editor/CodeEdit.h"
 #include "ide/toolwindows/BinaryEditDialogs.h"
@@ -1315,3 +1316,12 @@ bool BinaryEdit::close(bool deleteIt)
         setAttribute(Qt::WA_DeleteOnClose);
     return QWidget::close();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM_OPTIONAL("BinaryEdit::saveFileDialog", "tests", "unset, the toolkit's save dialog runs",
+                    [] { return bool(BinaryEdit::saveFileDialog); });
+DRAVO_SEAM_OPTIONAL("BinaryEdit::pasteFormatDialog", "tests", "unset, the paste-format dialog runs",
+                    [] { return bool(BinaryEdit::pasteFormatDialog); });
+DRAVO_SEAM_OPTIONAL("BinaryEdit::clipboardData", "tests", "unset, the system clipboard is read",
+                    [] { return bool(BinaryEdit::clipboardData); });

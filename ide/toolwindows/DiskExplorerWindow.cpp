@@ -3,6 +3,7 @@
 #include "foundation/Path.h"
 #include "foundation/QAzDate.h"
 #include "foundation/QTxHost.h"
+#include "foundation/Seams.h"
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
 #include "project/FileType.h"
@@ -562,3 +563,10 @@ void DiskExplorerWindow::syncFolders()
     }
     m_syncing = false;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("DiskExplorerWindow::fileTypes", "window providers", "the disk explorer shows no file-type icons",
+           [] { return DiskExplorerWindow::fileTypes != nullptr; });
+DRAVO_SEAM("DiskExplorerWindow::openFileHandler", "main window", "the disk explorer opens nothing",
+           [] { return bool(DiskExplorerWindow::openFileHandler); });

@@ -1,6 +1,7 @@
 #include "ide/toolwindows/TerminalEmulatorWindow.h"
 
 #include "foundation/HException.h"
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/toolwindows/TerminalWidget.h"
@@ -368,3 +369,8 @@ void TerminalEmulatorWindow::contextMenuEvent(QContextMenuEvent *event)
     menu->exec(event->globalPos());
     delete menu;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM_OPTIONAL("TerminalEmulatorWindow::openFileDialog", "tests", "unset, the toolkit's open dialog runs",
+                    [] { return bool(TerminalEmulatorWindow::openFileDialog); });

@@ -2,6 +2,7 @@
 
 #include "foundation/HException.h"
 #include "foundation/QTxHost.h"
+#include "foundation/Seams.h"
 #include "script/BuiltinScript.h"
 #include "script/DWSysESClass.h"
 #include "script/DebugScriptObject.h"
@@ -225,3 +226,8 @@ QString safeScriptThrownText(ESContext *context, const ESValue &value)
         return QStringLiteral("Uncaught exception");
     }
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("scriptSystemHost", "main window", "scripts run without the IDE's objects",
+           [] { return scriptSystemHost != nullptr; });

@@ -2,6 +2,7 @@
 
 #include "expr/Endian.h"
 #include "foundation/HException.h"
+#include "foundation/Seams.h"
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
 #include "target/debugio/DebugIOOperations.h"
@@ -443,3 +444,9 @@ const Operation operations[operationCount] = {
 };
 
 } // namespace DebugIOOperations
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("TargetIOServer::systemCallQuestion", "window providers",
+           "a target program's system call is refused without asking",
+           [] { return TargetIOServer::hasSystemCallQuestion(); });

@@ -1,5 +1,6 @@
 #include "ide/explorer/gui/ProjectWindow.h"
 
+#include "foundation/Seams.h"
 #include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/ProjectItemDrag.h"
 #include "ide/explorer/gui/ExplorerCommands.h"
@@ -1355,3 +1356,9 @@ void ProjectWindow::showSourceCodeControlExplorer()
 {
     sourceControl()->showSourceCodeControlExplorer();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("ProjectWindow::activeProjectChanged", "active project to the main window",
+           "the active project combo and the build commands do not follow the explorer",
+           [] { return seams::isConnected("ProjectWindow::activeProjectChanged"); });

@@ -1,5 +1,6 @@
 #include "ide/langs/gui/CodeEditFindMethodDialog.h"
 
+#include "foundation/Seams.h"
 #include "ide/editor/CodeEdit.h"
 #include "ide/langs/MethodMatcher.h"
 #include "foundation/QTxHost.h"
@@ -167,3 +168,12 @@ void CodeEditFindMethodDialog::itemClicked(QListWidgetItem *item)
     else
         edit->gotoLineAndSelect(line, m.thirdText);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("CodeEditFindMethodDialog::setNavigator", "editor services",
+           "Find Include opens no file and Find Method leaves no place in the navigation history",
+           [] { return CodeEditFindMethodDialog::hasNavigator(); });
+DRAVO_SEAM("CodeEditFindMethodDialog::setIncludeResolver", "editor services",
+           "Find Include looks beside the source only, never in the project's include directories",
+           [] { return CodeEditFindMethodDialog::hasIncludeResolver(); });

@@ -3,6 +3,7 @@
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Release.h"
+#include "foundation/Seams.h"
 #include "foundation/Settings.h"
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageSystem.h"
@@ -188,6 +189,12 @@ void applyPackageSettings()
         queue->setMaxHistory(environment->internetMaxDownloadHistoryItems->toInt());
 }
 
+void withdrawPackageServices()
+{
+    g_mainWindow = nullptr;
+    g_addBuildLog = {};
+}
+
 void installPackageServices(QWidget *mainWindow, std::function<void(BuildLog *, const QString &)> addBuildLog)
 {
     g_mainWindow = mainWindow;
@@ -225,3 +232,9 @@ void installPackageServices(QWidget *mainWindow, std::function<void(BuildLog *, 
         }
     }
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("package services", "package services",
+           "Tools > Packages opens nothing and the package logs show nowhere",
+           [] { return g_mainWindow != nullptr && bool(g_addBuildLog); });

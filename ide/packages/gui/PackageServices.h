@@ -25,6 +25,9 @@ inline const QString maxDownloadSizeSetting = QStringLiteral("Environment/Intern
 // addBuildLog puts a log pane into the output window under its caption (the main window's
 // addBuildLog).
 void installPackageServices(QWidget *mainWindow, std::function<void(BuildLog *, const QString &)> addBuildLog);
+// Undoes installPackageServices' reach of the main window (the package system and its windows
+// stay): the package commands then open nothing.
+void withdrawPackageServices();
 
 // The downloads window made by installPackageServices; null before.
 DownloadsWindow *downloadsWindow();

@@ -1,10 +1,12 @@
 #include "ide/packages/gui/UpdateIcons.h"
 
 #include "foundation/Release.h"
+#include "foundation/Seams.h"
 #include "foundation/UserData.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/packages/PackageSystem.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 OmbrelUpdateIcon::OmbrelUpdateIcon(QWidget *parent) : QLabel(parent)
@@ -62,3 +64,16 @@ void PackageUpdateIcon::clicked()
         m_updatePackages();
     refresh();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+// (Only a window that checks for updates has the icon.)
+DRAVO_SEAM("ReleaseUpdateIcon::newReleaseReady", "release news to the start page",
+           "a newer release shows in the status bar only, not on the start page", [] {
+               if (seams::isConnected("ReleaseUpdateIcon::newReleaseReady"))
+                   return true;
+               for (QWidget *top : QApplication::topLevelWidgets())
+                   if (!top->findChildren<ReleaseUpdateIcon *>().isEmpty())
+                       return false;
+               return true;
+           });

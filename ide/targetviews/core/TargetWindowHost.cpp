@@ -4,6 +4,7 @@
 #include "expr/loadfile/ProjectLoadFileList.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
+#include "foundation/Seams.h"
 #include "target/TargetInterface.h"
 #include "target/TargetInterfaceFactory.h"
 
@@ -153,3 +154,8 @@ bool targetWindowHostInstalled()
 {
     return installedHost != nullptr;
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("setTargetWindowHost", "main window", "the targets window connects nothing",
+           [] { return targetWindowHostInstalled(); });

@@ -1,6 +1,7 @@
 #include "ui/docking/commands/Actions.h"
 
 #include "foundation/QTxHost.h"
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
@@ -701,8 +702,10 @@ int Actions::buildPosition(const QAction *action) const
 bool Actions::connectCommand(const QString &name, const QObject *context, std::function<void()> handler)
 {
     OmbrelAction *command = m_byName.value(name);
-    if (!command)
+    if (!command) {
+        m_unknownLinks.insert(name);
         return false;
+    }
     if (auto *build = qobject_cast<DeferredOmbrelAction *>(command))
         connect(build, &DeferredOmbrelAction::deferredActivated, context, std::move(handler));
     else if (command->isToggleAction())
@@ -716,8 +719,10 @@ bool Actions::connectCommand(const QString &name, const QObject *context, std::f
 bool Actions::connectToggle(const QString &name, const QObject *context, std::function<void(bool)> onToggle)
 {
     OmbrelAction *command = m_byName.value(name);
-    if (!command)
+    if (!command) {
+        m_unknownLinks.insert(name);
         return false;
+    }
     connect(command, &QAction::toggled, context, std::move(onToggle));
     m_handled.insert(name);
     return true;
@@ -727,6 +732,15 @@ void Actions::setHandled(const QString &name)
 {
     if (m_byName.contains(name))
         m_handled.insert(name);
+    else
+        m_unknownLinks.insert(name);
+}
+
+QStringList Actions::unknownCommandLinks() const
+{
+    QStringList names(m_unknownLinks.begin(), m_unknownLinks.end());
+    names.sort();
+    return names;
 }
 
 void Actions::disableUnhandled()
@@ -792,3 +806,7 @@ void Actions::setEnabled(const QString &name, bool enabled)
     if (QAction *action = find(name))
         action->setEnabled(enabled);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("actions", "main window", "no command table", [] { return actions != nullptr; });

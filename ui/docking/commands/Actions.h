@@ -66,6 +66,9 @@ public:
     // Marks a command whose work is connected some other way as handled.
     void setHandled(const QString &name);
     bool isHandled(const QString &name) const { return m_handled.contains(name); }
+    // The names handlers were linked to (connectCommand, connectToggle, setHandled) that the
+    // table has no command of: a mistyped name, sorted.
+    QStringList unknownCommandLinks() const;
     // Disables every command that no handler was connected to, so that a command of a part of
     // the IDE that is not there yet shows disabled and does nothing when triggered. The
     // setting-bound commands count as handled: switching one writes its setting.
@@ -106,6 +109,7 @@ private:
     QActionGroup *m_outlineGroup = nullptr;
     QActionGroup *m_textSizeGroup = nullptr;
     QSet<QString> m_handled;
+    QSet<QString> m_unknownLinks;
     // Setting-bound commands made without environment settings hold these values.
     std::vector<std::unique_ptr<PropertyValue>> m_ownValues;
 };

@@ -3,6 +3,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
 #include "foundation/QTxProcess.h"
+#include "foundation/Seams.h"
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
@@ -389,3 +390,7 @@ void installExternalToolMaker()
         return new ExternalTool(d.pixmap, d.message, d.commands, d.match, d.wait, d.parent, name.constData());
     };
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("toolServices", "window providers", "tools run on nothing", [] { return toolServices != nullptr; });

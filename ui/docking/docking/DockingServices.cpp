@@ -1,5 +1,7 @@
 #include "ui/docking/docking/DockingServices.h"
 
+#include "foundation/Seams.h"
+
 DockingWindowServices *dockingWindowServices = nullptr;
 
 namespace docking {
@@ -35,3 +37,8 @@ QString editorFileName(const QWidget *editor)
 }
 
 } // namespace docking
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("dockingWindowServices", "main window services", "no perspectives, no dock window list",
+           [] { return dockingWindowServices != nullptr; });

@@ -1,5 +1,6 @@
 #include "ui/docking/docking/WindowSelector.h"
 
+#include "foundation/Seams.h"
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
 #include "ui/docking/docking/DockingServices.h"
@@ -252,3 +253,8 @@ void WindowSelector::keyReleaseEvent(QKeyEvent *event)
     else
         switchFocus();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("windowSelectorServices", "window providers", "the window selector lists nothing",
+           [] { return windowSelectorServices != nullptr; });

@@ -1,5 +1,6 @@
 #include "ui/docking/docking/WindowsWindow.h"
 
+#include "foundation/Seams.h"
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
@@ -372,3 +373,8 @@ bool WindowsWindow::eventFilter(QObject *watched, QEvent *event)
     }
     return OmbrelDockWindow::eventFilter(watched, event);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("windowsWindowServices", "window providers", "the Windows window lists no document",
+           [] { return windowsWindowServices != nullptr; });

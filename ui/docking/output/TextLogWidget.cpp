@@ -1,5 +1,6 @@
 #include "ui/docking/output/TextLogWidget.h"
 
+#include "foundation/Seams.h"
 #include "foundation/gui/QTxHostGui.h"
 #include "foundation/gui/TextUtilsGui.h"
 #include "ui/docking/commands/Actions.h"
@@ -1008,3 +1009,8 @@ void TextLogWidget::focusOutEvent(QFocusEvent *event)
     resetCaret();
     endUpdate(0);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("findDialogRunner", "common dialogs", "Find in the lists and logs opens nothing",
+           [] { return findDialogRunner != nullptr; });

@@ -1,5 +1,7 @@
 #include "ui/toolkit/actions/WindowAction.h"
 
+#include "foundation/Seams.h"
+
 WindowManagement *windowManagement = nullptr;
 
 WindowAction::WindowAction(QObject *parent, QWidget *window, const char *name)
@@ -40,3 +42,8 @@ void WindowAction::toggle(bool on)
     else
         hide();
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("windowManagement", "main window services", "tool windows cannot be shown from commands",
+           [] { return windowManagement != nullptr; });

@@ -2,6 +2,7 @@
 // setting-bound check items and the declared tools.
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
@@ -585,3 +586,8 @@ void GUIBuilder::populateOpenWith(QMenu *menu, ProjectElement *element, const QS
 {
     addToolsTo(menu, [&](Tool *tool) { tool->setToolArgument(element, configuration); });
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("externalToolMaker", "window providers", "external tools of the Tools menu are not made",
+           [] { return bool(externalToolMaker); });

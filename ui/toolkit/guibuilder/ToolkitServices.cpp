@@ -1,5 +1,7 @@
 #include "ui/toolkit/guibuilder/ToolkitServices.h"
 
+#include "foundation/Seams.h"
+
 ToolkitWindowServices *toolkitWindowServices = nullptr;
 ToolkitProjectServices *toolkitProjectServices = nullptr;
 AddressFieldServices *addressFieldServices = nullptr;
@@ -29,3 +31,12 @@ QStringList configurations(ProjectElement *element, int flags)
 }
 
 } // namespace toolkit
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("toolkitWindowServices", "main window", "widgets have no main window",
+           [] { return toolkitWindowServices != nullptr; });
+DRAVO_SEAM("toolkitProjectServices", "main window", "choosers see no solution",
+           [] { return toolkitProjectServices != nullptr; });
+DRAVO_SEAM("addressFieldServices", "window providers", "the address field runs nothing",
+           [] { return addressFieldServices != nullptr; });

@@ -1,5 +1,6 @@
 #include "ui/toolkit/widgets/FileSelectorComboBox.h"
 
+#include "foundation/Seams.h"
 #include "ui/toolkit/widgets/OmbrelListBox.h"
 #include "ui/toolkit/widgets/SearchBox.h"
 
@@ -225,3 +226,9 @@ void FileSelectorComboBox::browse()
         return;
     setCurrentText(chosen);
 }
+
+// The seams this file defines, for the start-up's wiring report: each with the part that
+// fills it and what the user gets while it is empty.
+DRAVO_SEAM("FileSelectorComboBox::setBrowseDialog", "window providers",
+           "Browse opens a plain dialog without the IDE's filters",
+           [] { return FileSelectorComboBox::hasBrowseDialog(); });

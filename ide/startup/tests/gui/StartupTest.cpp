@@ -7,6 +7,7 @@
 #include "ide/startup/WiringReport.h"
 
 #include "foundation/QTxHost.h"
+#include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
@@ -706,6 +707,79 @@ TEST_F(Ide, RosterGapsNameUnplacedAndDoubleRows)
         EXPECT_STREQ(rows.back().commandName, "SpareWindow");
     }
     EXPECT_TRUE(startup::rosterGaps().isEmpty()) << startup::rosterGaps().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// (These come last: they take rows away and put them back, which reorders the installed parts,
+// and leave a mistyped link in the command table.)
+// The report fails the start-up's test on any line, and it can: each row of the start-up's
+// tables (the parts, the start-up's own installs and connections) taken away in turn leaves a
+// line naming it (a seam it fills, or a tool window it installs), and put back the report is
+// as before.
+TEST_F(Ide, EachRowTakenAwayIsReportedByName)
+{
+    const QStringList before = startup::wiringReport();
+    const QStringList names = IdeStartup::rowNames();
+    ASSERT_GE(names.size(), 40);
+    // Rows that make nothing in this process, each seen by the road tests of the program.
+    static const QHash<QString, const char *> idleHere = {
+        {QStringLiteral("release news to the start page"), "no release icon: the test's settings check no updates"},
+        {QStringLiteral("later starts' messages"), "the test's application is not the program's single instance"},
+        {QStringLiteral("input blocking"), "the test's application is not the program's, which blocks input"},
+    };
+    for (const QString &row : names) {
+        if (idleHere.contains(row))
+            continue;
+        SCOPED_TRACE(row.toStdString());
+        ASSERT_TRUE(ide->withdraw(row));
+        const QStringList report = startup::wiringReport();
+        QStringList added;
+        for (const QString &line : report)
+            if (!before.contains(line))
+                added << line;
+        const bool named = std::any_of(added.begin(), added.end(), [&row](const QString &line) {
+            return line.endsWith(QStringLiteral("(filled by %1)").arg(row)) || line.startsWith(QLatin1String("roster "));
+        });
+        EXPECT_TRUE(named) << "taken away unseen; the report's new lines: " << added.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(ide->reinstall(row));
+        EXPECT_EQ(startup::wiringReport(), before);
+    }
+}
+
+// Every seam a library declares names a row of the start-up's tables (or a phase of the
+// start-up itself) as the part that fills it; so a seam whose part is renamed or gone is seen.
+TEST_F(Ide, EverySeamNamesThePartThatFillsIt)
+{
+    QStringList known = IdeStartup::rowNames();
+    // The steps of the start-up that are not rows: the settings, the main window and tool
+    // windows it makes, the script system; and the tests' own stand-ins.
+    known << QStringLiteral("settings") << QStringLiteral("main window") << QStringLiteral("tool windows")
+          << QStringLiteral("tests");
+    for (const seams::Declaration &seam : seams::all())
+        EXPECT_TRUE(known.contains(QLatin1String(seam.part))) << seam.name << " is filled by " << seam.part;
+}
+
+// A command link to a name the command table has not made, and a connection cut at one end,
+// are report lines.
+TEST_F(Ide, AMistypedCommandLinkAndACutConnectionAreReported)
+{
+    QObject context;
+    EXPECT_FALSE(::actions->connectCommand(QStringLiteral("BuildBuildProjekt"), &context, [] {}));
+    EXPECT_TRUE(startup::wiringReport().contains(QStringLiteral("command link BuildBuildProjekt: no such command")));
+    // The active project's connection with its receiver gone.
+    ASSERT_TRUE(ide->withdraw(QStringLiteral("active project to the main window")));
+    {
+        auto *receiver = new QObject;
+        seams::connected("ProjectWindow::activeProjectChanged",
+                         QObject::connect(projectWindow, &ProjectWindow::activeProjectChanged, receiver, [] {}));
+        EXPECT_FALSE(startup::unwiredSeams().join(QLatin1Char('\n')).contains(QLatin1String("activeProjectChanged")));
+        delete receiver;
+    }
+    EXPECT_TRUE(startup::unwiredSeams().join(QLatin1Char('\n')).contains(QLatin1String("ProjectWindow::activeProjectChanged")));
+    ASSERT_TRUE(ide->reinstall(QStringLiteral("active project to the main window")));
 }
 
 } // namespace
