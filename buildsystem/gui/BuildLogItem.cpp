@@ -1,6 +1,7 @@
 #include "buildsystem/gui/BuildLogItem.h"
 
 #include "buildsystem/gui/BuildLog.h"
+#include "buildsystem/gui/BuildRun.h"
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -166,7 +167,9 @@ void BuildLogItem::repaintNow()
     const QRect rect = view->visualItemRect(this);
     if (!rect.isEmpty()) {
         view->viewport()->repaint(QRect(0, rect.top(), view->viewport()->width(), rect.height()));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Inside a build run the walk gives the thread back to the event loop itself.
+        if (!BuildRun::current())
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 

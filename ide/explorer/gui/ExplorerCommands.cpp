@@ -2,6 +2,7 @@
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/explorer/SourceCodeControlSystem.h"
 
+#include "buildsystem/gui/BuildRun.h"
 #include "ide/explorer/CopyIntoProject.h"
 #include "ide/explorer/PackagedSolution.h"
 #include "ide/explorer/TreeEditRules.h"
@@ -68,6 +69,19 @@ int ask(OmbrelMessageBox::Icon icon, QWidget *parent, const QString &caption, co
         const QString &text, int b0, int b1 = 0, int b2 = 0)
 {
     return OmbrelMessageBox::popup(icon, parent, caption, heading, text, b0, b1, b2) & 0xff;
+}
+
+// A build walks the project's elements while the window answers: an element removed under it
+// would be freed under the walk, so removing waits for the build (the user is told).
+bool refusedDuringBuild(QWidget *parent)
+{
+    if (!BuildRun::active())
+        return false;
+    OmbrelMessageBox::popup(OmbrelMessageBox::Warning, parent, branding(), QStringLiteral("Remove"),
+                            QStringLiteral("A build is running. Remove items from the project once it has ended, or "
+                                           "stop it with Build > Cancel Build (Ctrl+Pause)."),
+                            OmbrelDialog::Ok);
+    return true;
 }
 
 bool askYesNo(QWidget *parent, const QString &caption, const QString &heading, const QString &text)
@@ -474,7 +488,7 @@ void ExplorerCommands::itemRenamed(ProjectWindow *w, ProjectItem *node, const QS
 
 void ExplorerCommands::del(ProjectWindow *w, ProjectItem *node)
 {
-    if (!node || !projectSystem)
+    if (!node || !projectSystem || refusedDuringBuild(w))
         return;
     QString named;
     QString ending = QStringLiteral("?");
@@ -548,7 +562,7 @@ void ExplorerCommands::pruneEmptyAncestors(ProjectWindow *w, QTreeWidgetItem *fr
 
 void ExplorerCommands::removeSelectedItem(ProjectWindow *w, ProjectItem *node)
 {
-    if (!node || !node->element() || !projectSystem)
+    if (!node || !node->element() || !projectSystem || refusedDuringBuild(w))
         return;
     node->cancelOutstandingRename();
     ProjectElement *element = node->element();
@@ -987,7 +1001,7 @@ void ExplorerCommands::reloadDynamicFolder(ProjectWindow *w, ProjectItem *node)
 
 void ExplorerCommands::removeDynamicFolder(ProjectWindow *w, ProjectItem *node)
 {
-    if (!node || !node->isFolder() || !node->element() || !projectSystem)
+    if (!node || !node->isFolder() || !node->element() || !projectSystem || refusedDuringBuild(w))
         return;
     projectSystem->removeDynamicFolder(node->element());
     w->refresh();

@@ -11,6 +11,8 @@ machine's speed. While the build waits there:
     keeps its text, the editor keeps the edit;
   - F5 (start debugging) is refused with a status message;
   - Alt+F4 (exit) is refused with a message box, and the program keeps running;
+  - Delete on main.c in the Project Explorer (the file being built) is refused with a message
+    (the status bar's, or a box), and main.c stays in the project;
 
 then the gate opens and the build completes (the ELF is made), the edit saves, a second build
 is cancelled at the gate by Ctrl+Pause ("Build terminated", the gate's shell killed), and the
@@ -150,6 +152,33 @@ def build_log(text):
     return "\n".join(lines)
 
 
+def section(text, dock_caption):
+    """The lines of the visible dock window with the caption."""
+    lines, inside = [], False
+    for line in text.splitlines():
+        if line.startswith("dock "):
+            inside = line.endswith(" " + dock_caption)
+            continue
+        if inside and not line.startswith("  "):
+            inside = False
+        if inside:
+            lines.append(line)
+    return lines
+
+
+def explorer_row(text, name):
+    for line in section(text, "Project Explorer"):
+        m = re.match(r"\s+row\s+" + re.escape(name) + r" \|.*@(-?\d+),(-?\d+)$", line)
+        if m:
+            return int(m.group(1)), int(m.group(2))
+    return None
+
+
+def click(x, y):
+    subprocess.run(["xdotool", "mousemove", "--sync", str(round(x * SCALE)), str(round(y * SCALE)), "click", "1"],
+                   check=False)
+
+
 def message_box(text):
     """The texts of a message box on the screen, or None."""
     if "window OmbrelMessageBox" not in text:
@@ -268,6 +297,34 @@ try:
     if ide.poll() is not None:
         fail(f"the program ended ({ide.returncode}) on Alt+F4 during the build")
         finish()
+
+    # Remove main.c from the project in the explorer: refused with a message box, the file
+    # stays in the project (the walk holds it).
+    row = explorer_row(dump(), "main.c")
+    if not row:
+        fail("the Project Explorer lists no main.c")
+    else:
+        click(*row)
+        before = status_count(dump())
+        key("Delete")
+        told = wait_for("the message that removing waits for the build",
+                        lambda t: t if message_box(t) is not None or
+                        (status_count(t) > before and "A build is running" in status(t)) else None, 20)
+        screenshot("remove-refused")
+        if told and message_box(told) is not None:
+            if "A build is running" not in message_box(told):
+                fail(f"the remove's message box says {message_box(told)!r}")
+            key("Return")
+            wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
+        with open(solution, encoding="utf-8") as f:
+            if 'file_name="main.c"' not in f.read():
+                fail("main.c left the solution file during the build")
+        if not explorer_row(dump(), "main.c"):
+            fail("main.c left the Project Explorer during the build")
+    # The keyboard back to the editor, by a click on its caret.
+    state = editor_state(dump())
+    if state:
+        click(state["x"], state["y"])
 
     # The gate opens: the build completes, once.
     open_gate()
