@@ -517,9 +517,8 @@ void OmbrelWindow::connectCommands()
     connectByName(this, "stoppingDebugger()", m_peers.scriptSystem, "requestStop()");
     connectByName(this, "stoppingDebugger()", m_peers.autosWindow, "reset()");
     connectByName(m_peers.projectWindow, "message(QString)", statusBar(), "showMessage(QString)");
-    // The build log's rows (a double click, Return, its context menu's Locate, Next/Previous
-    // Location, F4 and Find Error After Build) open the file at the diagnostic's line.
-    connectByName(m_peers.buildLog, "locateBookmark(Bookmark)", this, "locateBookmark(Bookmark)");
+    // (The build log's rows reach the window's locateBookmark through the start-up's row "build
+    // log locate to the main window", a typed connection the wiring report checks.)
     connectByName(m_peers.findWindowLog, "locateBookmark(Bookmark)", this, "locateBookmark(Bookmark)");
     connectByName(m_peers.findWindowLog, "message(QString)", this, "showMessage(QString)");
     for (const char *kind : {"error(QString)", "warning(QString)", "note(QString)"})

@@ -230,7 +230,8 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
                                           &OmbrelWindow::refreshPackageUpdateAvailableIcon));
              scope.atEnd([] { seams::disconnect("PackageSystem::packageListChanged"); });
          }},
-        // Double-click and F4 on a build-log row go to its place in an editor.
+        // The build log's rows (a double click, Return, its context menu's Locate, Next/Previous
+        // Location, F4 and Find Error After Build) open the file at the diagnostic's line.
         {"build log locate to the main window", Phase::Connections,
          [](IdeStartup &ide, ServiceScope &scope) {
              if (buildLog)
