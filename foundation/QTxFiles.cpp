@@ -261,8 +261,9 @@ bool copyFile(const QString &source, const QString &destination, bool makeDirect
     }
     ::close(in);
     if (ok && !out.writesInPlace()) {
+        ok = out.flush();
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        ok = ::fchmod(out.handle(), (st.st_mode & 07777) & ~creationMask()) == 0
+        ok = ok && ::fchmod(out.handle(), (st.st_mode & 07777) & ~creationMask()) == 0
             && ::futimens(out.handle(), times) == 0;
     }
     if (!ok) {
@@ -442,16 +443,37 @@ SafeSaveFile::~SafeSaveFile()
     cancel();
 }
 
+namespace {
+
+// Gathered writes go out in pieces of this size.
+constexpr qsizetype saveBufferSize = 64 << 10;
+
+} // namespace
+
+bool SafeSaveFile::fail(int err, const QString &path)
+{
+    if (!m_failed || m_error.isEmpty()) {
+        m_errno = err ? err : EIO;
+        m_error = QStringLiteral("Could not save \"%1\": %2")
+                      .arg(path.isEmpty() ? m_path : path, QString::fromLocal8Bit(std::strerror(m_errno)));
+    }
+    m_failed = true;
+    return false;
+}
+
 bool SafeSaveFile::open()
 {
     ConsultedFiles::unsure();
     if (m_fd >= 0 || m_path.isEmpty())
-        return false;
+        return fail(EINVAL);
     m_failed = false;
+    m_error.clear();
+    m_errno = 0;
+    m_buffer.clear();
     m_target = m_path;
     struct stat link;
     bool exists = ::lstat(encoded(m_target).constData(), &link) == 0;
-    if (exists && S_ISLNK(link.st_mode)) {
+    if (exists && S_ISLNK(link.st_mode) && !m_replaceName) {
         // Written through: the link stays and the file it names gets the bytes.
         const QFileInfo info(m_target);
         const QString resolved = info.canonicalFilePath();
@@ -459,47 +481,62 @@ bool SafeSaveFile::open()
         exists = ::lstat(encoded(m_target).constData(), &link) == 0;
     }
     const QByteArray target = encoded(m_target);
-    if (exists && !S_ISDIR(link.st_mode) && ::access(target.constData(), W_OK) != 0)
-        return false;
-    m_inPlace = exists && (!S_ISREG(link.st_mode) || link.st_nlink != 1);
-    if (!m_inPlace) {
-        const QFileInfo info(m_target);
-        QByteArray temporary = m_temporaryPath.isEmpty()
-            // (The name is cut so that a long one still leaves room for the temporary's.)
-            ? encoded(info.path() + QStringLiteral("/.") + info.fileName().left(100) + QStringLiteral(".save-XXXXXX"))
-            : encoded(m_temporaryPath);
-        if (m_temporaryPath.isEmpty()) {
-            m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-            // mkostemp makes the file 0600; a new file gets what the creation mask allows.
-            if (m_fd >= 0 && ::fchmod(m_fd, exists ? (link.st_mode & 07777) : (0666 & ~creationMask())) != 0) {
-                ::close(m_fd);
-                ::unlink(temporary.constData());
-                m_fd = -1;
-                return false;
-            }
-        } else {
-            m_fd = ::open(temporary.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (m_fd >= 0 && exists)
-                ::fchmod(m_fd, link.st_mode & 07777);
-        }
-        if (m_fd >= 0) {
-            m_writing = QFile::decodeName(temporary);
-            return true;
-        }
-        // No temporary beside a present file that may be written: write it in place.
-        if (!exists || (errno != EACCES && errno != EPERM && errno != EROFS))
-            return false;
-        m_inPlace = true;
+    if (exists && S_ISDIR(link.st_mode))
+        return fail(EISDIR);
+    if (exists && !m_replaceName && !S_ISLNK(link.st_mode) && ::access(target.constData(), W_OK) != 0)
+        return fail(errno);
+    const bool regular = !exists || S_ISREG(link.st_mode) || S_ISLNK(link.st_mode);
+    m_inPlace = !regular;
+    m_linked = regular && exists && !m_replaceName && S_ISREG(link.st_mode) && link.st_nlink > 1;
+    if (m_inPlace) {
+        m_fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return m_fd >= 0 || fail(errno);
     }
-    m_fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    return m_fd >= 0;
+    const QFileInfo info(m_target);
+    // (The name is cut so that a long one still leaves room for the temporary's.)
+    QByteArray temporary =
+        encoded(info.path() + QStringLiteral("/.") + info.fileName().left(100) + QStringLiteral(".save-XXXXXX"));
+    m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (m_fd < 0)
+        return fail(errno);
+    m_writing = QFile::decodeName(temporary);
+    // mkostemp makes the file 0600; a new file gets what the creation mask allows.
+    const mode_t mode = exists && S_ISREG(link.st_mode) ? (link.st_mode & 07777) : (0666 & ~creationMask());
+    if (::fchmod(m_fd, mode) != 0) {
+        const int err = errno;
+        cancel();
+        return fail(err);
+    }
+    return true;
+}
+
+bool SafeSaveFile::flushBuffer()
+{
+    if (m_buffer.isEmpty())
+        return !m_failed;
+    const bool ok = writeAll(m_fd, m_buffer.constData(), size_t(m_buffer.size()));
+    const int err = errno;
+    m_buffer.clear();
+    return ok ? !m_failed : fail(err);
 }
 
 bool SafeSaveFile::write(const char *data, qint64 size)
 {
-    if (m_fd < 0 || size < 0) {
-        m_failed = true;
+    if (m_fd < 0 || size < 0)
+        return fail(EBADF);
+    if (m_failed)
         return false;
+    if (m_buffer.size() + size <= saveBufferSize) {
+        if (m_buffer.capacity() < saveBufferSize)
+            m_buffer.reserve(saveBufferSize);
+        m_buffer.append(data, qsizetype(size));
+        return true;
+    }
+    if (!flushBuffer())
+        return false;
+    if (size < saveBufferSize) {
+        m_buffer.append(data, qsizetype(size));
+        return true;
     }
     // Large blocks go out a megabyte at a time, each one's write-back started at once, so the
     // disk works while the rest is copied and commit's fsync waits for the last piece only.
@@ -512,10 +549,8 @@ bool SafeSaveFile::write(const char *data, qint64 size)
     const qint64 piece = at >= 0 ? qint64(1) << 20 : size;
     do {
         const qint64 n = std::min(size, piece);
-        if (!writeAll(m_fd, data, size_t(n))) {
-            m_failed = true;
-            return false;
-        }
+        if (!writeAll(m_fd, data, size_t(n)))
+            return fail(errno);
 #ifdef SYNC_FILE_RANGE_WRITE
         if (at >= 0) {
             ::sync_file_range(m_fd, at, n, SYNC_FILE_RANGE_WRITE);
@@ -531,12 +566,13 @@ bool SafeSaveFile::write(const char *data, qint64 size)
 bool SafeSaveFile::canReadBack() const
 {
     struct stat st;
-    return m_fd >= 0 && (::fcntl(m_fd, F_GETFL) & O_ACCMODE) == O_RDWR && ::fstat(m_fd, &st) == 0
-        && S_ISREG(st.st_mode);
+    return m_fd >= 0 && !m_inPlace && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool SafeSaveFile::readBack(qint64 offset, char *data, qint64 size)
 {
+    if (m_fd < 0 || !flushBuffer())
+        return false;
     while (size > 0) {
         const ssize_t n = ::pread(m_fd, data, size_t(size), off_t(offset));
         if (n < 0 && errno == EINTR)
@@ -552,10 +588,9 @@ bool SafeSaveFile::readBack(qint64 offset, char *data, qint64 size)
 
 bool SafeSaveFile::restart()
 {
-    if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
-        m_failed = true;
-        return false;
-    }
+    m_buffer.clear();
+    if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
+        return fail(m_fd < 0 ? EBADF : errno);
     return true;
 }
 
@@ -584,35 +619,124 @@ bool DeferredFileSync::active()
     return t_deferredSyncs > 0;
 }
 
+namespace {
+
+bool readWholeFile(int fd, QByteArray &bytes)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    bytes.resize(qsizetype(st.st_size));
+    const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+    if (n != ssize_t(bytes.size()))
+        return false;
+    char extra;
+    return ::pread(fd, &extra, 1, off_t(bytes.size())) == 0;
+}
+
+bool pwriteAll(int fd, const char *data, size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+        at += n;
+    }
+    return true;
+}
+
+} // namespace
+
+// The complete new bytes stand synced in the temporary: they are copied into the linked file
+// over its old bytes, which are put back when the copy fails. The temporary goes first, so the
+// room it held is there for the copy; the old bytes' own room is never given up before the new
+// ones are all in.
+bool SafeSaveFile::replaceLinked(const QByteArray &temporary)
+{
+    const QByteArray target = encoded(m_target);
+    const int in = ::open(temporary.constData(), O_RDONLY | O_CLOEXEC);
+    QByteArray bytes;
+    const bool readNew = in >= 0 && readWholeFile(in, bytes);
+    int err = errno;
+    if (in >= 0)
+        ::close(in);
+    if (!readNew)
+        return fail(err);
+    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    QByteArray old;
+    if (!readWholeFile(fd, old)) {
+        err = errno;
+        ::close(fd);
+        return fail(err);
+    }
+    ::unlink(temporary.constData());
+    bool ok = pwriteAll(fd, bytes.constData(), size_t(bytes.size()), 0)
+        && ::ftruncate(fd, off_t(bytes.size())) == 0 && (!m_sync || ::fsync(fd) == 0);
+    err = errno;
+    if (!ok) {
+        // Back to the old bytes, in the room they had.
+        if (pwriteAll(fd, old.constData(), size_t(old.size()), 0))
+            ::ftruncate(fd, off_t(old.size()));
+        ::fsync(fd);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    return ok || fail(err);
+}
+
 bool SafeSaveFile::commit()
 {
     if (m_fd < 0)
-        return false;
-    bool ok = !m_failed;
+        return fail(EBADF);
+    bool ok = flushBuffer();
     if (ok && !m_inPlace && m_sync && t_deferredSyncs == 0 && ::fsync(m_fd) != 0)
-        ok = false;
-    if (::close(m_fd) != 0)
-        ok = false;
+        ok = fail(errno);
+    if (::close(m_fd) != 0 && ok)
+        ok = fail(errno);
     m_fd = -1;
     if (m_inPlace)
         return ok;
     const QByteArray temporary = encoded(m_writing);
     m_writing.clear();
     if (ok && !m_backupPath.isEmpty() && QFileInfo::exists(m_target)) {
-        const QByteArray backup = encoded(m_backupPath);
-        ::unlink(backup.constData());
-        if (::link(encoded(m_target).constData(), backup.constData()) != 0)
-            QFile::copy(m_target, m_backupPath);
+        // A copy of its own, never a second name of the live file: a later save writes the
+        // live file alone.
+        QFile present(m_target);
+        QByteArray old;
+        if (!present.open(QIODevice::ReadOnly) || (old = present.readAll(), present.error() != QFile::NoError))
+            ok = fail(EIO, m_target);
+        else {
+            SafeSaveFile backup(m_backupPath);
+            backup.setReplaceName(true);
+            backup.setSyncOnCommit(m_sync);
+            if (!backup.open() || !backup.write(old) || !backup.commit()) {
+                m_errno = backup.error();
+                m_error = backup.errorString();
+                m_failed = true;
+                ok = false;
+            }
+        }
     }
-    if (ok)
-        ok = ::rename(temporary.constData(), encoded(m_target).constData()) == 0;
-    if (!ok)
-        ::unlink(temporary.constData());
+    if (ok && m_linked) {
+        ok = replaceLinked(temporary);
+    } else if (ok && ::rename(temporary.constData(), encoded(m_target).constData()) != 0) {
+        ok = fail(errno);
+    }
+    ::unlink(temporary.constData());
     return ok;
 }
 
 void SafeSaveFile::cancel()
 {
+    m_buffer.clear();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -621,6 +745,46 @@ void SafeSaveFile::cancel()
         ::unlink(encoded(m_writing).constData());
         m_writing.clear();
     }
+}
+
+bool saveFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    SafeSaveFile file(path);
+    if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+QString keepDamagedCopy(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFile::NoError)
+        return QString();
+    in.close();
+    const QString stem =
+        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
+        // Made exclusively: a copy kept earlier, or by another program now, is never replaced.
+        const int fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return QString();
+        }
+        const bool ok = writeAll(fd, bytes.constData(), size_t(bytes.size())) && ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !ok) {
+            ::unlink(encoded(name).constData());
+            return QString();
+        }
+        return name;
+    }
+    return QString();
 }
 
 } // namespace QTx

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -89,14 +90,18 @@ int open(const QString &path, int flags, int mode = 0666);
 bool filesMatch(const QString &a, const QString &b);
 
 // Writes a whole file so that a failure never leaves a half-written file where a complete one
-// stood, for every writer of the system (load files, XML documents, settings, copies). A new
-// file, or a regular file with one link, is written under a temporary name beside it that
-// replaces it (rename) only when every byte was written and synced; the replacement keeps the
-// old file's permission bits. What a rename would change into something else (a device, a FIFO,
-// a file with more than one link) is written in place, as is a writable file in a directory
-// that takes no temporary. A symbolic link is written through to the file it names. A present
-// file the process may not write is refused. Every failed write is remembered and commit()
-// reports it.
+// stood, for every writer of the system (sources, solutions, sessions, settings, load files,
+// copies, indexes). The bytes go to a unique temporary beside the file that replaces it
+// (rename) only when every write, the flush of what is buffered, the sync and the close
+// succeeded; the replacement keeps the old file's permission bits. On any failure the old file
+// is left byte for byte as it was and no temporary remains.
+//  - A symbolic link is written through to the file it names (unless setReplaceName).
+//  - A file with more than one link keeps its links (unless setReplaceName): the new bytes are
+//    first written and synced under a temporary, then copied into the file; when that copy
+//    fails the old bytes are put back.
+//  - A device or a FIFO is written into: a rename would turn it into a plain file.
+//  - A present file the process may not write is refused (unless setReplaceName).
+// Every failure is remembered with the file and the system's reason: errorString().
 class SafeSaveFile
 {
 public:
@@ -106,11 +111,14 @@ public:
     SafeSaveFile(const SafeSaveFile &) = delete;
     SafeSaveFile &operator=(const SafeSaveFile &) = delete;
 
-    // Before open: the temporary's name (replaced when present) instead of a hidden unique one,
-    // and a name the present file also gets (a second link, else a copy) just before it is
-    // replaced.
-    void setTemporaryPath(const QString &path) { m_temporaryPath = path; }
+    // Before open: a file to get a copy of the present file's bytes (itself replaced whole,
+    // never a second name of the file) just before the file is replaced.
     void setBackupPath(const QString &path) { m_backupPath = path; }
+    // Before open: the name itself gets the new file, whatever it is now: a symbolic link is
+    // replaced by the file (the file it named is left alone), a second link is parted from the
+    // others (which keep the old bytes) and a read-only file is replaced (as a copy or a build
+    // step replaces its output). Nothing is removed before the new file is complete.
+    void setReplaceName(bool replace) { m_replaceName = replace; }
     // Before commit: whether commit waits for the bytes to reach the disk before the file is
     // replaced (the default). A file made from others, which can simply be made again, may
     // leave that to the system, as compilers and linkers leave their outputs; it still
@@ -118,38 +126,62 @@ public:
     void setSyncOnCommit(bool sync) { m_sync = sync; }
 
     bool open();
+    // Small writes are gathered and go out together; commit writes the rest.
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Writes out what is gathered (before the descriptor is used directly).
+    bool flush() { return m_fd >= 0 ? flushBuffer() : fail(EBADF); }
     // While open: whether what was written can be read back (a regular file opened for
-    // reading too; not a device written in place).
+    // reading too; not a device written into).
     bool canReadBack() const;
     // Reads back size bytes written at offset; false when they cannot all be read.
     bool readBack(qint64 offset, char *data, qint64 size);
     // Drops everything written so far: the next write starts the file again.
     bool restart();
-    // Ends the writing; false when anything failed (the file is then as it was, or, written in
-    // place, as far as the writes went).
+    // Ends the writing; false when anything failed (the file is then as it was; a device as
+    // far as the writes went).
     bool commit();
     void cancel();
 
     // The descriptor written to (-1 when not open), e.g. for a copy's times and mode; a file
-    // written in place is the target itself.
+    // written into is the target itself.
     int handle() const { return m_fd; }
     bool writesInPlace() const { return m_inPlace; }
     // The file that is written: the path given, or the file its symbolic link names.
     const QString &targetPath() const { return m_target; }
+    // After a failure: "Could not save "FILE": REASON". Empty while nothing failed.
+    const QString &errorString() const { return m_error; }
+    // The system's error number of the first failure, 0 while nothing failed.
+    int error() const { return m_errno; }
 
 private:
+    bool fail(int err, const QString &path = QString());
+    bool flushBuffer();
+    bool replaceLinked(const QByteArray &temporary);
+
     QString m_path;
     QString m_target;
-    QString m_temporaryPath;
     QString m_backupPath;
     QString m_writing; // the temporary being written, empty in place
+    QString m_error;
+    QByteArray m_buffer;
     int m_fd = -1;
-    bool m_inPlace = false;
+    int m_errno = 0;
+    bool m_inPlace = false;   // a device or FIFO, written into
+    bool m_linked = false;    // a file with other links: copied into once complete
     bool m_failed = false;
     bool m_sync = true;
+    bool m_replaceName = false;
 };
+
+// Saves the bytes as the whole file through SafeSaveFile; false with *error (when given) set to
+// the file and the reason.
+bool saveFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Keeps a copy of a file that could not be read whole, under a name beside it that no save
+// ever writes ("NAME.damaged-YYYYMMDD-HHMMSS", numbered when taken). Returns the copy's path,
+// empty when no copy could be made.
+QString keepDamagedCopy(const QString &path);
 
 // Memory for a whole file's bytes, on a page boundary. A large block has all its pages made in
 // one call before the bytes are read into it, instead of one fault per page as reading fills it.

@@ -89,10 +89,17 @@ QDateTime Settings::currentFileTime() const
 bool Settings::load()
 {
     const QDateTime time = currentFileTime();
-    if (!load(m_path, m_entries))
+    LoadProblem problem;
+    if (!load(m_path, m_entries, &problem))
         return false;
+    if (problem.damaged) {
+        // The damaged original is kept where no save of this store reaches it, before a save
+        // replaces it with what could be read.
+        m_damage = problem.describe(m_path.osPathQString(), QTx::keepDamagedCopy(m_path.osPathQString()));
+    }
     m_fileTime = time;
-    m_modified = false;
+    // What could be read of a damaged file is written back whole at the next save.
+    m_modified = problem.damaged;
     return true;
 }
 
@@ -181,8 +188,10 @@ bool Settings::removeEntry(const QString &name)
     return true;
 }
 
-bool Settings::load(const Path &path, SettingsMap &map)
+bool Settings::load(const Path &path, SettingsMap &map, LoadProblem *problem)
 {
+    if (problem)
+        *problem = LoadProblem();
     // A store without a file (one detached from it) has nothing to read.
     if (path.isEmpty())
         return false;
@@ -200,13 +209,35 @@ bool Settings::load(const Path &path, SettingsMap &map)
             continue;
         const QString name = reader.attributes().value(QLatin1String("name")).toString();
         const QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-        if (!name.isEmpty())
+        // A setting whose end the file does not reach is not taken.
+        if (!name.isEmpty() && !reader.hasError())
             read.insert(name, Setting(value, Setting::Unchanged));
     }
-    if (reader.hasError())
-        return false;
+    if (reader.hasError()) {
+        // A damaged file still gives every setting before the damage.
+        if (!problem)
+            return false;
+        problem->damaged = true;
+        problem->line = reader.lineNumber();
+        problem->column = reader.columnNumber();
+        problem->message = reader.errorString();
+        problem->kept = read.size();
+    }
     map = read;
     return true;
+}
+
+QString Settings::LoadProblem::describe(const QString &file, const QString &keptCopy) const
+{
+    QString text = QStringLiteral("%1:%2:%3: %4. ").arg(file).arg(line).arg(column).arg(message);
+    text += kept == 1 ? QStringLiteral("The 1 setting before that point was read")
+                      : QStringLiteral("The %1 settings before that point were read").arg(kept);
+    text += QStringLiteral("; the others have their default values. ");
+    if (keptCopy.isEmpty())
+        text += QStringLiteral("No copy of the damaged file could be kept.");
+    else
+        text += QStringLiteral("The damaged file was kept as %1.").arg(keptCopy);
+    return text;
 }
 
 QByteArray Settings::format(const SettingsMap &map)
@@ -222,7 +253,7 @@ QByteArray Settings::format(const SettingsMap &map)
     return text.toUtf8();
 }
 
-bool Settings::save(const Path &path, const SettingsMap &map)
+bool Settings::save(const Path &path, const SettingsMap &map, QString *error)
 {
     const QString target = path.osPathQString();
     if (target.isEmpty())
@@ -230,11 +261,15 @@ bool Settings::save(const Path &path, const SettingsMap &map)
     QTx::makeDir(QFileInfo(target).absolutePath());
 
     // The present file stays in place until the rename replaces it in one step, so another
-    // program never finds the file missing; the backup is a second link to it (or a copy).
+    // program never finds the file missing. Each save writes a temporary of its own (two
+    // programs may save at once), and the backup is a copy, never a second name of the file.
     QTx::SafeSaveFile file(target);
-    file.setTemporaryPath(target + QLatin1String(".new"));
     file.setBackupPath(target + QLatin1String(".bak"));
-    return file.open() && file.write(format(map)) && file.commit();
+    if (file.open() && file.write(format(map)) && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 bool Settings::mergeChanges(SettingsMap &target, const SettingsMap &changes)

@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QString>
 
+#include <utility>
+
 class Setting
 {
 public:
@@ -66,17 +68,35 @@ public:
     bool removeEntry(const QString &name);
 
     bool isModified() const { return m_modified; }
+    // After a load of a damaged file: what is wrong, where, what was read and where the damaged
+    // original was kept (a name no save writes); empty otherwise. takeDamage() hands it over
+    // once.
+    const QString &damage() const { return m_damage; }
+    QString takeDamage() { return std::exchange(m_damage, QString()); }
     const SettingsMap &entries() const { return m_entries; }
 
     // Reads a file into map (all Unchanged); false, with map untouched, when the file cannot be
     // opened, is larger than maxFileSize (nothing of it is read) or is not well-formed.
-    static bool load(const Path &path, SettingsMap &map);
+    // With problem given, a file damaged part way still gives the settings before the damage
+    // (true), and problem says where and what the damage is.
+    struct LoadProblem {
+        bool damaged = false;
+        qint64 line = 0;
+        qint64 column = 0;
+        QString message;
+        qsizetype kept = 0; // settings read before the damage
+        // "FILE:LINE:COLUMN: MESSAGE. The N settings before ... kept as COPY."
+        QString describe(const QString &file, const QString &keptCopy) const;
+    };
+    static bool load(const Path &path, SettingsMap &map, LoadProblem *problem = nullptr);
     // A settings file larger than this is refused unread (a few thousand settings take a few
     // hundred KiB): a huge or padded file would otherwise be read whole at every start.
     static constexpr qint64 maxFileSize = qint64(16) << 20;
-    // Writes map to P.new, keeps the present file as P.bak and renames P.new to P, so P always
-    // exists and is always complete. False when P.new cannot be written or renamed.
-    static bool save(const Path &path, const SettingsMap &map);
+    // Writes map to a temporary of this save's own beside P, copies the present file to P.bak
+    // and renames the temporary to P, so P always exists and is always complete, and P.bak is
+    // never a second name of P. False, *error (when given) naming the file and the reason,
+    // when anything fails; P is then as it was.
+    static bool save(const Path &path, const SettingsMap &map, QString *error = nullptr);
     // Applies changes to target: Changed entries are set (as Unchanged), Removed ones removed.
     static bool mergeChanges(SettingsMap &target, const SettingsMap &changes);
     // The file's bytes for map.
@@ -90,4 +110,5 @@ private:
     Path m_path;
     QDateTime m_fileTime; // the file's modification time when last loaded or saved; null before
     bool m_modified = false;
+    QString m_damage;
 };

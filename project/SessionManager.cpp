@@ -3,6 +3,7 @@
 #include "project/SessionObject.h"
 #include "project/SessionOpenFile.h"
 
+#include "foundation/QTxFiles.h"
 #include "foundation/Release.h"
 #include "foundation/XmlObject.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <QSaveFile>
 
 SessionManager::SessionManager(SessionWindow *window)
     : m_window(window)
@@ -95,16 +95,8 @@ bool SessionManager::save(const QString &path)
 {
     m_error.clear();
     const QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Cannot open ") + path + QStringLiteral(" for writing.");
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    // A failure at any step leaves the old session file as it was.
+    return QTx::saveFile(path, bytes, &m_error);
 }
 
 namespace {
@@ -149,11 +141,47 @@ bool parseSession(const QByteArray &bytes, QDomDocument &document, QString &erro
     return ok;
 }
 
+// The elements of a file cut short or damaged part way, up to the damage, as a document whose
+// open elements are closed there: what a damaged session still tells is kept.
+QDomDocument salvageSession(const QByteArray &bytes)
+{
+    const bool declared = bytes.trimmed().startsWith("<?xml") || bytes.startsWith("\xEF\xBB\xBF");
+    QXmlStreamReader reader;
+    if (declared)
+        reader.addData(bytes);
+    else
+        reader.addData(QString::fromLatin1(bytes));
+    QDomDocument document;
+    QDomNode current = document;
+    int depth = 0;
+    const int maxDepth = SessionManager::maxDepth;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (reader.hasError())
+            break;
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > maxDepth)
+                break;
+            QDomElement element = document.createElement(reader.name().toString());
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                element.setAttribute(a.qualifiedName().toString(), a.value().toString());
+            current = current.appendChild(element);
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            current = current.parentNode();
+        } else if (token == QXmlStreamReader::Characters && !reader.isWhitespace() && depth > 0) {
+            current.appendChild(document.createTextNode(reader.text().toString()));
+        }
+    }
+    return document;
+}
+
 } // namespace
 
 bool SessionManager::load(const QString &path)
 {
     m_error.clear();
+    m_loadProblem.clear();
     for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it)
         it.value()->resetSession();
 
@@ -172,7 +200,17 @@ bool SessionManager::load(const QString &path)
     QString parseError;
     if (!parseSession(bytes, document, parseError)) {
         m_error = path + u':' + parseError;
-        return false;
+        // What can be read is restored; the damaged file is kept under a name no save writes,
+        // before the session is saved again over it.
+        document = salvageSession(bytes);
+        const QString kept = QTx::keepDamagedCopy(path);
+        m_loadProblem = QStringLiteral("The session file %1 is damaged (line %2). What could be read of it "
+                                       "was restored; ")
+                            .arg(m_error, parseError.section(u':', 0, 0))
+                        + (kept.isEmpty() ? QStringLiteral("no copy of the damaged file could be kept.")
+                                          : QStringLiteral("the damaged file was kept as %1.").arg(kept));
+        if (document.firstChildElement(QStringLiteral("session")).isNull())
+            return false;
     }
 
     QDomElement session = document.firstChildElement(QStringLiteral("session"));

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include <utility>
+
 class QObject;
 class SessionObject;
 
@@ -89,8 +91,10 @@ public:
     // with the old file untouched and errorString() set, when it cannot be written.
     bool save(const QString &path);
     // Resets every registered object, then restores from the file. False when the file cannot
-    // be read, is too large or is not well-formed (errorString() says which; no object then
-    // receives loadSession and no editor is opened). A file without an XML declaration is an
+    // be read or is too large (errorString() says which; no object then receives loadSession
+    // and no editor is opened). A file damaged part way restores what it holds before the
+    // damage, keeps a copy of itself (takeLoadProblem() says where) and sets errorString(); false
+    // when not even its session element can be read. A file without an XML declaration is an
     // older one, read as Latin-1.
     bool load(const QString &path);
     // Removes every breakpoint and the main window's variables; the registered objects stay.
@@ -98,6 +102,9 @@ public:
 
     // The failure of the last save or load: "Cannot open <path> for writing." and the like.
     QString errorString() const { return m_error; }
+    // After a load of a damaged file: what was wrong, that what could be read was restored and
+    // where the damaged original was kept; empty otherwise. takeLoadProblem() hands it over once.
+    QString takeLoadProblem() { return std::exchange(m_loadProblem, QString()); }
 
     // The bytes save writes.
     QByteArray toBytes();
@@ -106,4 +113,5 @@ private:
     SessionWindow *m_window;
     QMap<QString, SessionObject *> m_objects;
     QString m_error;
+    QString m_loadProblem;
 };

@@ -164,7 +164,8 @@ TEST(SafeSave, WhatIsNotAPlainFileKeepsWhatItIs)
 
         // Nothing is left beside the targets.
         QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        names.removeAll(QStringLiteral("symlink.bak")); // the settings' backup of the replaced file
+        names.removeAll(QStringLiteral("symlink.bak")); // the settings' backups of the replaced files
+        names.removeAll(QStringLiteral("linked.bak"));
         names.sort();
         QStringList expected{QStringLiteral("fifo"), QStringLiteral("linked"), QStringLiteral("other-name"),
                              QStringLiteral("real"), QStringLiteral("symlink")};

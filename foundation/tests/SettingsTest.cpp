@@ -114,6 +114,7 @@ TEST(Settings, LoadingFiles)
         QByteArray file;
         bool loads;
         const char *entries;
+        bool damaged = false;
     };
     const Case cases[] = {
         {"earlier versions' entities", settingsFile("  <setting name=\"a\">x&middot;y&nbsp;z</setting>\n"), true,
@@ -125,18 +126,47 @@ TEST(Settings, LoadingFiles)
         {"whitespace values", settingsFile("<setting name=\"w\">  </setting><setting name=\"c\"><![CDATA[<x>]]></setting>"),
          true, "c=<x>/0 w=  /0 "},
         {"Latin-1 file of an earlier version", settingsFile("<setting name=\"l\">caf\xE9</setting>"), true, "l=caf\xC3\xA9/0 "},
-        {"not well-formed", settingsFile("<setting name=\"a\">1</setting><broken>"), false, ""},
-        {"truncated", "<!DOCTYPE DravoWorks_Settings_File>\n<settings>\n  <setting name=\"a\">1</set", false, ""},
-        {"undeclared entity", settingsFile("<setting name=\"a\">&euro;</setting>"), false, ""},
+        // A damaged file gives what stands before the damage; the setting cut by it is left out.
+        {"not well-formed", settingsFile("<setting name=\"a\">1</setting><broken>"), true, "a=1/0 ", true},
+        {"truncated",
+         "<!DOCTYPE DravoWorks_Settings_File>\n<settings>\n  <setting name=\"a\">1</setting>\n"
+         "  <setting name=\"b\">2</set",
+         true, "a=1/0 ", true},
+        {"undeclared entity",
+         settingsFile("<setting name=\"z\">0</setting>\n<setting name=\"a\">&euro;</setting>"), true, "z=0/0 ", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath("s.xml");
+        QTemporaryDir caseDir;
+        const QString path = caseDir.filePath("s.xml");
         writeFile(path, c.file);
         Settings s;
         s.writeEntry("previous", "kept");
         s.setPath(Path(path));
         EXPECT_EQ(entriesText(s), c.loads ? std::string(c.entries) : std::string("previous=kept/1 "));
+        const QStringList names = QDir(caseDir.path()).entryList(QDir::Files | QDir::Hidden);
+        if (c.damaged) {
+            // Said once, with file and line, and the original kept under a name no save writes.
+            const QString damage = s.takeDamage();
+            EXPECT_TRUE(damage.startsWith(path + ":")) << damage.toStdString();
+            ASSERT_EQ(names.size(), 2) << names.join(' ').toStdString();
+            const QString kept = caseDir.filePath(names.at(1));
+            EXPECT_TRUE(names.at(1).startsWith("s.xml.damaged-")) << names.at(1).toStdString();
+            EXPECT_TRUE(damage.contains(kept)) << damage.toStdString();
+            EXPECT_EQ(readFile(kept), c.file);
+            EXPECT_TRUE(s.takeDamage().isEmpty());
+            // What was read is written back whole; the kept original stays as it was.
+            EXPECT_TRUE(s.isModified());
+            s.sync();
+            Settings again;
+            again.setPath(Path(path));
+            EXPECT_TRUE(again.damage().isEmpty());
+            EXPECT_EQ(entriesText(again), c.entries);
+            EXPECT_EQ(readFile(kept), c.file);
+        } else {
+            EXPECT_TRUE(s.damage().isEmpty());
+            EXPECT_EQ(names, QStringList{"s.xml"});
+        }
     }
     SettingsMap map{{"k", Setting("v")}};
     EXPECT_FALSE(Settings::load(Path(dir.filePath("missing.xml")), map));
@@ -207,14 +237,14 @@ TEST(Settings, SaveThatCannotWriteLeavesEverything)
     Settings s;
     s.setPath(Path(path));
     s.writeEntry("b", "2");
-    // A directory where P.new belongs makes the save fail.
-    ASSERT_TRUE(QDir().mkpath(path + ".new"));
+    // A directory where the backup P.bak belongs makes the save fail.
+    ASSERT_TRUE(QDir().mkpath(path + ".bak"));
     EXPECT_FALSE(s.save());
     EXPECT_TRUE(s.isModified());
     s.sync();
     EXPECT_TRUE(s.isModified());
     EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"a\">1</setting>\n"));
-    ASSERT_TRUE(QDir().rmdir(path + ".new"));
+    ASSERT_TRUE(QDir().rmdir(path + ".bak"));
     s.sync();
     EXPECT_FALSE(s.isModified());
     EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"a\">1</setting>\n  <setting name=\"b\">2</setting>\n"));

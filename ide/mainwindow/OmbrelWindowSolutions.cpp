@@ -179,8 +179,14 @@ void OmbrelWindow::openSolution(const QString &fileName)
                                                       : Bookmark(Path(file), -1, -1, QString()));
         }
         refreshState();
-        if (m_sessions)
+        if (m_sessions) {
             m_sessions->load(documents::sessionFileFor(projectSystem->solutionFilePath().osPathQString()));
+            if (const QString problem = m_sessions->takeLoadProblem(); !problem.isEmpty()) {
+                emit message(problem);
+                OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, branding(),
+                                        QStringLiteral("The session file is damaged"), problem, B::Ok | B::Default);
+            }
+        }
         m_configurationCombo->addItem(m_rememberedConfiguration);
         m_configurationCombo->setCurrentIndex(0);
         if (ProjectWindow *explorer = explorerOf(m_peers))
@@ -368,7 +374,7 @@ bool OmbrelWindow::saveSession()
         emit message(QStringLiteral("Cannot save session file"));
         const int answer = OmbrelMessageBox::popup(
             OmbrelMessageBox::Warning, this, branding(), QStringLiteral("Cannot save session file"),
-            QStringLiteral("Cannot open ") + sessionFile + QStringLiteral(" for writing."), B::Retry | B::Default,
+            m_sessions->errorString(), B::Retry | B::Default,
             B::Ignore, B::Cancel | B::Escape);
         if (answer == B::Cancel || answer == 0)
             throw OmbrelCancelException();

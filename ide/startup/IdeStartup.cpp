@@ -64,6 +64,7 @@
 #include "ui/docking/commands/Actions.h"
 #include "ui/docking/dialogs/OmbrelDialog.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "foundation/Settings.h"
 #include "ui/docking/docking/HUD.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
@@ -483,6 +484,7 @@ void IdeStartup::startUp()
         ::actions->disableUnhandled();
     startup::installWindowDump(m_window);
     startup::writeWiringReportIfAsked();
+    reportDamagedSettings();
     // The user's start-up script runs once the window is up, as an operation that Escape and the
     // status bar's Stop end: a script that loops for good would otherwise hold every start.
     if (razazOrodozConsole) {
@@ -524,6 +526,26 @@ void IdeStartup::runStartupScript(OmbrelWindow *window, FSConsole *console, cons
     const QString text = QStringLiteral("%1 was stopped before its end (Escape or Stop)").arg(QDir::toNativeSeparators(script));
     console->message(text);
     guard->showMessage(text);
+}
+
+void IdeStartup::reportDamagedSettings()
+{
+    // Told once, after the window is up: what of a damaged settings file was read, and where
+    // its original was kept.
+    QStringList damage;
+    if (auto *settings = qobject_cast<EnvironmentSettings *>(environment))
+        for (int scope : {0, 1})
+            if (Settings *store = settings->getSettings(scope))
+                if (const QString text = store->takeDamage(); !text.isEmpty())
+                    damage << text;
+    if (damage.isEmpty())
+        return;
+    QPointer<ARMDravoOmbrelWindow> window = m_window;
+    QTimer::singleShot(0, m_window, [window, damage] {
+        OmbrelMessageBox::popup(OmbrelMessageBox::Warning, window, QStringLiteral("DravoOmbrel"),
+                                QStringLiteral("The settings file is damaged"), damage.join(QStringLiteral("\n\n")),
+                                OmbrelDialog::Ok | OmbrelDialog::Default | OmbrelDialog::Escape);
+    });
 }
 
 void IdeStartup::addWindowMenus()

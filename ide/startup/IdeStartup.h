@@ -127,6 +127,7 @@ private:
     // Tool Windows in the View menu and Debug Windows in the Debug menu: each tool window's show
     // command.
     void addWindowMenus();
+    void reportDamagedSettings();
 
     QApplication &m_app;
     std::ostringstream m_errors;
