@@ -2,11 +2,11 @@
 
 #include "foundation/ConsultedFiles.h"
 #include "foundation/Path.h"
+#include "foundation/SaveDevice.h"
 
 #include <QCryptographicHash>
 #include <QHash>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -273,7 +273,7 @@ bool rewrite(const QString &path, Cached entry)
     ConsultedFiles::unsure();
     closeHandle(path);
     forgetCached(path);
-    QSaveFile file(path);
+    QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray text;

@@ -58,31 +58,19 @@ bool FileCopier::sameFile(const QString &a, const QString &b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void FileCopier::removeWhereRenameDiffers(const QString &target)
-{
-    struct stat st;
-    if (!statFile(target, st, false) || S_ISDIR(st.st_mode))
-        return;
-    const bool link = S_ISLNK(st.st_mode);
-    const bool shared = S_ISREG(st.st_mode) && st.st_nlink > 1;
-    const bool locked = S_ISREG(st.st_mode) && ::access(QFile::encodeName(target).constData(), W_OK) != 0;
-    if (link || shared || locked)
-        QTx::removeFile(target);
-}
-
-FileCopier::Result FileCopier::copy(const QString &source, const QString &destination)
+FileCopier::Result FileCopier::copy(const QString &source, const QString &destination, QString *error)
 {
     const QString target = targetPath(source, destination, true);
     if (sameFile(source, target))
         return SameFile;
     if (::access(QFile::encodeName(source).constData(), R_OK) != 0)
         return CantCopy;
-    removeWhereRenameDiffers(target);
-    return QTx::copyFile(source, target, false) ? Copied : CantCopy;
+    // The old program removed the destination first; now it stays until the copy is whole.
+    return QTx::copyFile(source, target, false, true, error) ? Copied : CantCopy;
 }
 
 FileCopier::Result FileCopier::copyExpandingMacros(const QString &source, const QString &destination,
-                                                   const MacroMap &macros)
+                                                   const MacroMap &macros, QString *error)
 {
     if (sameFile(source, destination))
         return SameFile;
@@ -133,10 +121,13 @@ FileCopier::Result FileCopier::copyExpandingMacros(const QString &source, const 
     struct stat st;
     if (statFile(destination, st, true) && S_ISDIR(st.st_mode))
         return CantWrite;
-    removeWhereRenameDiffers(destination);
     QTx::SafeSaveFile file(destination);
-    if (!file.open() || !file.write(out) || !file.commit())
+    file.setReplaceName(true);
+    if (!file.open() || !file.write(out) || !file.commit()) {
+        if (error)
+            *error = file.errorString();
         return CantWrite;
+    }
     QTx::copyFileModeAndTime(source, destination);
     return Copied;
 }

@@ -33,20 +33,18 @@ public:
 
     // Copies the bytes with the source's access and modification times and permission bits
     // less the file-creation mask.
-    static Result copy(const QString &source, const QString &destination);
+    // The destination name always gets the new file, written aside and renamed over it only
+    // once complete: a read-only destination is replaced, a symbolic link is replaced by the
+    // file (what it named is left alone) and a file with other hard links is parted from them
+    // (they keep the old bytes). A copy that fails leaves the destination as it was, whatever
+    // it is, and *error (when given) names the file and the reason.
+    static Result copy(const QString &source, const QString &destination, QString *error = nullptr);
     // Reads the source as text in the locale's 8-bit encoding, expands each line's $(Name)
     // macros from `macros` only and writes every line with a line feed (also the last one),
     // then gives the destination the source's times and permission bits.
     static Result copyExpandingMacros(const QString &source, const QString &destination,
-                                      const MacroMap &macros);
+                                      const MacroMap &macros, QString *error = nullptr);
 
     // The message line of a failed copy (without a line end), as the copier program prints it.
     static QString message(Result result, const QString &source, const QString &destination);
-
-private:
-    // The old program removed an existing destination before writing it. Where the rename of
-    // a new file into place would act differently (a symbolic link, which the rename replaces
-    // but a write goes through; a file with other hard links, which the rename detaches; a
-    // file we may not write), it is still removed, once the source is known to be readable.
-    static void removeWhereRenameDiffers(const QString &target);
 };

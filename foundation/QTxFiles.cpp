@@ -216,14 +216,21 @@ bool removeFile(const QString &path)
     return ::unlink(osEncoded(path).constData()) == 0;
 }
 
-bool copyFile(const QString &source, const QString &destination, bool makeDirectories)
+bool copyFile(const QString &source, const QString &destination, bool makeDirectories, bool replaceName,
+              QString *error)
 {
+    auto failed = [&](const QString &path) {
+        if (error)
+            *error = QStringLiteral("Could not copy to \"%1\": %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)));
+        return false;
+    };
     const QString from = Path::toOsPath(source);
     const QString to = Path::toOsPath(destination);
     const QByteArray fromName = encoded(from);
     struct stat st;
     if (::stat(fromName.constData(), &st) != 0)
-        return false;
+        return failed(from);
     if (makeDirectories)
         makeDir(QFileInfo(to).path());
 
@@ -234,8 +241,9 @@ bool copyFile(const QString &source, const QString &destination, bool makeDirect
 
     const int in = ::open(fromName.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return false;
+        return failed(from);
     if (::fstat(in, &st) != 0) {
+        failed(from);
         ::close(in);
         return false;
     }
@@ -243,18 +251,31 @@ bool copyFile(const QString &source, const QString &destination, bool makeDirect
     // The copy is written aside and renamed over the target only when complete (or, for a
     // device, a FIFO or a linked file, written into it).
     SafeSaveFile out(target);
+    out.setReplaceName(replaceName);
+    auto outFailed = [&] {
+        if (error)
+            *error = out.errorString();
+        return false;
+    };
     if (!out.open()) {
         ::close(in);
-        return false;
+        return outFailed();
     }
     bool ok = true;
     static constexpr size_t chunk = 0x20000;
     QByteArray buffer(qsizetype(chunk), Qt::Uninitialized);
+    bool readFailed = false;
     for (;;) {
         const ssize_t n = readSome(in, buffer.data(), chunk);
         if (n == 0)
             break;
-        if (n < 0 || !out.write(buffer.constData(), n)) {
+        if (n < 0) {
+            failed(from);
+            readFailed = true;
+            ok = false;
+            break;
+        }
+        if (!out.write(buffer.constData(), n)) {
             ok = false;
             break;
         }
@@ -267,10 +288,14 @@ bool copyFile(const QString &source, const QString &destination, bool makeDirect
             && ::futimens(out.handle(), times) == 0;
     }
     if (!ok) {
+        if (!readFailed && error)
+            *error = out.errorString().isEmpty() ? QStringLiteral("Could not copy to \"%1\": %2")
+                                                       .arg(target, QString::fromLocal8Bit(std::strerror(errno)))
+                                                 : out.errorString();
         out.cancel();
         return false;
     }
-    return out.commit();
+    return out.commit() || outFailed();
 }
 
 mode_t fileCreationMask()
@@ -487,7 +512,7 @@ bool SafeSaveFile::open()
         return fail(errno);
     const bool regular = !exists || S_ISREG(link.st_mode) || S_ISLNK(link.st_mode);
     m_inPlace = !regular;
-    m_linked = regular && exists && !m_replaceName && S_ISREG(link.st_mode) && link.st_nlink > 1;
+    m_copyInto = regular && exists && !m_replaceName && S_ISREG(link.st_mode) && link.st_nlink > 1;
     if (m_inPlace) {
         m_fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         return m_fd >= 0 || fail(errno);
@@ -497,8 +522,18 @@ bool SafeSaveFile::open()
     QByteArray temporary =
         encoded(info.path() + QStringLiteral("/.") + info.fileName().left(100) + QStringLiteral(".save-XXXXXX"));
     m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (m_fd < 0)
-        return fail(errno);
+    if (m_fd < 0) {
+        // A directory that takes no temporary: a present file that may be written gets the
+        // bytes copied into it at commit, gathered in memory until then.
+        const int err = errno;
+        if (!exists || m_replaceName || (err != EACCES && err != EPERM && err != EROFS))
+            return fail(err);
+        m_fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return fail(errno);
+        m_copyInto = true;
+        return true;
+    }
     m_writing = QFile::decodeName(temporary);
     // mkostemp makes the file 0600; a new file gets what the creation mask allows.
     const mode_t mode = exists && S_ISREG(link.st_mode) ? (link.st_mode & 07777) : (0666 & ~creationMask());
@@ -507,11 +542,23 @@ bool SafeSaveFile::open()
         cancel();
         return fail(err);
     }
+    if (exists && S_ISREG(link.st_mode) && !m_replaceName && !m_copyInto) {
+        // The replacement keeps the file's owner and group. Only the superuser can give a file
+        // to another user: someone else's file (writable through its group), or one whose group
+        // its owner cannot set, gets the complete new bytes copied into it instead.
+        const bool root = ::geteuid() == 0;
+        if (root ? ::fchown(m_fd, link.st_uid, link.st_gid) != 0
+                 : link.st_uid != ::geteuid()
+                    || (link.st_gid != ::getegid() && ::fchown(m_fd, uid_t(-1), link.st_gid) != 0))
+            m_copyInto = true;
+    }
     return true;
 }
 
 bool SafeSaveFile::flushBuffer()
 {
+    if (m_copyInto && m_writing.isEmpty())
+        return !m_failed; // gathered for commit
     if (m_buffer.isEmpty())
         return !m_failed;
     const bool ok = writeAll(m_fd, m_buffer.constData(), size_t(m_buffer.size()));
@@ -526,6 +573,10 @@ bool SafeSaveFile::write(const char *data, qint64 size)
         return fail(EBADF);
     if (m_failed)
         return false;
+    if (m_copyInto && m_writing.isEmpty()) {
+        m_buffer.append(data, qsizetype(size));
+        return true;
+    }
     if (m_buffer.size() + size <= saveBufferSize) {
         if (m_buffer.capacity() < saveBufferSize)
             m_buffer.reserve(saveBufferSize);
@@ -566,7 +617,7 @@ bool SafeSaveFile::write(const char *data, qint64 size)
 bool SafeSaveFile::canReadBack() const
 {
     struct stat st;
-    return m_fd >= 0 && !m_inPlace && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+    return m_fd >= 0 && !m_inPlace && !m_writing.isEmpty() && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool SafeSaveFile::readBack(qint64 offset, char *data, qint64 size)
@@ -651,21 +702,26 @@ bool pwriteAll(int fd, const char *data, size_t size, off_t at)
 
 } // namespace
 
-// The complete new bytes stand synced in the temporary: they are copied into the linked file
-// over its old bytes, which are put back when the copy fails. The temporary goes first, so the
-// room it held is there for the copy; the old bytes' own room is never given up before the new
-// ones are all in.
-bool SafeSaveFile::replaceLinked(const QByteArray &temporary)
+// The complete new bytes stand synced in the temporary (or, where none could be made, in
+// memory): they are copied into the file over its old bytes, which are put back when the copy
+// fails. The temporary goes first, so the room it held is there for the copy; the old bytes'
+// own room is never given up before the new ones are all in.
+bool SafeSaveFile::copyInto(const QByteArray &temporary)
 {
     const QByteArray target = encoded(m_target);
-    const int in = ::open(temporary.constData(), O_RDONLY | O_CLOEXEC);
     QByteArray bytes;
-    const bool readNew = in >= 0 && readWholeFile(in, bytes);
-    int err = errno;
-    if (in >= 0)
-        ::close(in);
-    if (!readNew)
-        return fail(err);
+    int err = 0;
+    if (temporary.isEmpty()) {
+        bytes = std::exchange(m_buffer, QByteArray());
+    } else {
+        const int in = ::open(temporary.constData(), O_RDONLY | O_CLOEXEC);
+        const bool readNew = in >= 0 && readWholeFile(in, bytes);
+        err = errno;
+        if (in >= 0)
+            ::close(in);
+        if (!readNew)
+            return fail(err);
+    }
     const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
@@ -697,7 +753,7 @@ bool SafeSaveFile::commit()
     if (m_fd < 0)
         return fail(EBADF);
     bool ok = flushBuffer();
-    if (ok && !m_inPlace && m_sync && t_deferredSyncs == 0 && ::fsync(m_fd) != 0)
+    if (ok && !m_inPlace && !m_writing.isEmpty() && m_sync && t_deferredSyncs == 0 && ::fsync(m_fd) != 0)
         ok = fail(errno);
     if (::close(m_fd) != 0 && ok)
         ok = fail(errno);
@@ -707,6 +763,7 @@ bool SafeSaveFile::commit()
     const QByteArray temporary = encoded(m_writing);
     m_writing.clear();
     if (ok && !m_backupPath.isEmpty() && QFileInfo::exists(m_target)) {
+        // (A copy taken before the file changes, whatever way it changes.)
         // A copy of its own, never a second name of the live file: a later save writes the
         // live file alone.
         QFile present(m_target);
@@ -725,12 +782,13 @@ bool SafeSaveFile::commit()
             }
         }
     }
-    if (ok && m_linked) {
-        ok = replaceLinked(temporary);
+    if (ok && m_copyInto) {
+        ok = copyInto(temporary);
     } else if (ok && ::rename(temporary.constData(), encoded(m_target).constData()) != 0) {
         ok = fail(errno);
     }
-    ::unlink(temporary.constData());
+    if (!temporary.isEmpty())
+        ::unlink(temporary.constData());
     return ok;
 }
 

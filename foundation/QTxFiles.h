@@ -48,7 +48,10 @@ bool removeFile(const QString &path);
 // file-creation mask. A destination that is a directory receives the source's file name.
 // The bytes go to a temporary file beside the target that is renamed over it only when the
 // whole copy succeeded, so a failure never leaves a partial or freshly dated target.
-bool copyFile(const QString &source, const QString &destination, bool makeDirectories);
+// With replaceName the destination name gets the new file whatever it is now (see
+// SafeSaveFile::setReplaceName). *error (when given) names the file and the reason of a failure.
+bool copyFile(const QString &source, const QString &destination, bool makeDirectories, bool replaceName = false,
+              QString *error = nullptr);
 // While one lives, files this thread writes through SafeSaveFile (and so copyFile) are renamed
 // into place without a flush each; when it ends, the file system holding `folder` is flushed
 // once. For copying thousands of files (an installation) at the speed of a plain copy.
@@ -99,6 +102,9 @@ bool filesMatch(const QString &a, const QString &b);
 //  - A file with more than one link keeps its links (unless setReplaceName): the new bytes are
 //    first written and synced under a temporary, then copied into the file; when that copy
 //    fails the old bytes are put back.
+//  - So does another user's file (writable through its group), whose owner a replacement could
+//    not keep, and a file in a directory that takes no temporary (its new bytes are then
+//    gathered in memory).
 //  - A device or a FIFO is written into: a rename would turn it into a plain file.
 //  - A present file the process may not write is refused (unless setReplaceName).
 // Every failure is remembered with the file and the system's reason: errorString().
@@ -146,7 +152,7 @@ public:
     // The descriptor written to (-1 when not open), e.g. for a copy's times and mode; a file
     // written into is the target itself.
     int handle() const { return m_fd; }
-    bool writesInPlace() const { return m_inPlace; }
+    bool writesInPlace() const { return m_inPlace || (m_copyInto && m_writing.isEmpty()); }
     // The file that is written: the path given, or the file its symbolic link names.
     const QString &targetPath() const { return m_target; }
     // After a failure: "Could not save "FILE": REASON". Empty while nothing failed.
@@ -157,7 +163,7 @@ public:
 private:
     bool fail(int err, const QString &path = QString());
     bool flushBuffer();
-    bool replaceLinked(const QByteArray &temporary);
+    bool copyInto(const QByteArray &temporary);
 
     QString m_path;
     QString m_target;
@@ -168,7 +174,7 @@ private:
     int m_fd = -1;
     int m_errno = 0;
     bool m_inPlace = false;   // a device or FIFO, written into
-    bool m_linked = false;    // a file with other links: copied into once complete
+    bool m_copyInto = false;  // a file with other links or another owner: copied into once complete
     bool m_failed = false;
     bool m_sync = true;
     bool m_replaceName = false;

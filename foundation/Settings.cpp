@@ -9,7 +9,6 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
-
 namespace {
 
 // XML 1.0 cannot hold most control characters, not even as references: one of them would make

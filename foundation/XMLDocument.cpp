@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -740,7 +741,9 @@ bool XMLDocument::save(const char *path, unsigned indentWidth)
         ok = writeDocument(out, flush) && flush(out) && file.commit();
     }
     if (!ok) {
-        setError("couldn't write %s", path);
+        // The file and the system's reason: "couldn't write out.xml: No space left on device".
+        const QByteArray what = QByteArray(path) + ": " + std::strerror(file.error() ? file.error() : EIO);
+        setError("couldn't write %s", what.constData());
         return false;
     }
     return true;

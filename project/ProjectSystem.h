@@ -110,6 +110,8 @@ public:
     // Throws SolutionSaveError for the first that cannot be written (after one retry the
     // handler may grant).
     void save(ProjectFileSaveErrorHandler *handler = nullptr);
+    // Why the last solution file that could not be written was not: the file and the reason.
+    const QString &saveError() const { return m_saveError; }
     bool isModified(const ProjectElement *element, bool includeImported) const;
     bool modified() const;
     void clearModified(ProjectElement *element, bool includeImported, bool clearTimes);
@@ -322,6 +324,7 @@ private:
     // The bytes of each solution file as read, by absolute path: saving keeps what the model
     // did not change as it stands in them.
     QHash<QString, QByteArray> m_fileBytes;
+    QString m_saveError;
     PropertyClass *m_dateCreated = nullptr;
     PropertyClass *m_dateModified = nullptr;
     PropertyClass *m_fullPath = nullptr;

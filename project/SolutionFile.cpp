@@ -3,6 +3,7 @@
 
 #include "foundation/ConsultedFiles.h"
 #include "foundation/MacroSystem.h"
+#include "foundation/QTxFiles.h"
 #include "foundation/Release.h"
 #include "foundation/XMLDocument.h"
 #include "project/ProjectElement.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -642,12 +642,11 @@ bool ProjectSystem::writeProjectFile(ProjectElement *solution, const QString &la
                                    : referencesForNonAscii(document.toBytes(2));
 
     const QString path = solution->path().osPathQString();
-    // QSaveFile: a crash or a full disk leaves the old file, never a part of the new one; the
-    // existing file's permissions carry over.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
-        || !file.commit())
+    // A crash or a failure at any step (a full disk, an I/O error) leaves the old file byte for
+    // byte, never a part of the new one; the existing file's permissions carry over.
+    if (!QTx::saveFile(path, QByteArray(bytes.data(), qsizetype(bytes.size())), &m_saveError))
         return false;
+    m_saveError.clear();
 
     solution->fileInfo().refresh();
     solution->setLoadTime(QFileInfo(path).lastModified());
@@ -682,7 +681,7 @@ void ProjectSystem::save(ProjectFileSaveErrorHandler *handler)
         if (saveProjectFile(solution))
             continue;
         if (!handler || !handler->retry(solution) || !saveProjectFile(solution))
-            throw SolutionSaveError{solution};
+            throw SolutionSaveError{solution, m_saveError};
     }
 }
 

@@ -44,6 +44,7 @@ struct SolutionLoadError
 struct SolutionSaveError
 {
     ProjectElement *solution = nullptr;
+    QString error; // the file and the reason
 };
 
 // Asked when a solution file to be loaded does not exist; true when the handler made the file

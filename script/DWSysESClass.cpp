@@ -4,13 +4,13 @@
 #include "expr/loadfile/Crc32.h"
 #include "foundation/QTxFiles.h"
 #include "foundation/QTxProcess.h"
+#include "foundation/SaveDevice.h"
 #include "foundation/TextUtils.h"
 #include "script/ESContext.h"
 #include "script/ESString.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -90,8 +90,7 @@ ESString *indexName(quint64 index)
 // the file, so the file is committed before the error goes on.
 bool writeByteArrays(ESContext *context, const QString &path, int argc, const ESValue *args)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
+    QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const int last = argc > 2 ? argc : 2;
@@ -153,8 +152,7 @@ void DWSysESClass::call(ESContext *context, ESObject *function, ESObject *thisOb
         args[0] = ESValue::fromBool(QTx::removeDir(path(0)));
         return;
     case WriteStringToFile: {
-        QSaveFile file(path(0));
-        file.setDirectWriteFallback(true);
+        QTx::SaveDevice file(path(0));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
             args[0] = ESValue::fromBool(false);
             return;

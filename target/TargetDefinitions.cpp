@@ -1,11 +1,11 @@
 #include "target/TargetDefinitions.h"
 
 #include "foundation/HException.h"
+#include "foundation/SaveDevice.h"
 #include "foundation/TextUtils.h"
 #include "target/TargetInterfaceFactory.h"
 
 #include <QDomDocument>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 void TargetDefinitions::loadFromFile(const QString &path, TargetInterfaceFactory &factory)
@@ -82,10 +82,10 @@ QString TargetDefinitions::toText() const
 
 void TargetDefinitions::saveToFile(const QString &path) const
 {
-    QSaveFile file(path);
+    QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw HException(QStringLiteral("Cannot open ") + path + QStringLiteral(" for writing"));
+        throw HException(file.errorString());
     const QByteArray bytes = toText().toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw HException(QStringLiteral("Cannot write ") + path);
+        throw HException(file.errorString());
 }

@@ -39,8 +39,8 @@ public:
     // in a hash, whose order changes from run to run), so an unchanged list gives the same file.
     static void writeTargetElement(QXmlStreamWriter &writer, const QString &typeName, TargetInterface &target);
     // Writes toText() as UTF-8 (the encoding the reader assumes) through a temporary file that
-    // replaces the old one only when complete. Throws HException "Cannot open <path> for
-    // writing" or "Cannot write <path>".
+    // replaces the old one only when complete. Throws HException naming the file and the reason
+    // ("Could not save "<path>": No space left on device"); the old file is then as it was.
     void saveToFile(const QString &path) const;
 
     std::vector<Entry> entries;

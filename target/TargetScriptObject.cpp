@@ -7,6 +7,7 @@
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
+#include "foundation/SaveDevice.h"
 #include "properties/PropertyValueGroups.h"
 #include "script/ESContext.h"
 #include "script/ESHostCall.h"
@@ -14,7 +15,6 @@
 #include "target/TargetMemoryInterface.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <iterator>
@@ -63,7 +63,6 @@ std::unique_ptr<T[]> owned(T *array)
 {
     return std::unique_ptr<T[]>(array);
 }
-
 
 // The 16- and 32-bit array transfers differ only in the width's memory calls and script arrays.
 template <typename T>
@@ -425,8 +424,7 @@ void TargetInterface::scriptWriteBinary(const ESHostCall &call)
 {
     int count = 0;
     const auto bytes = owned(call.context->toByteArray(call.args[0], count));
-    QSaveFile file(expandFileName(call.text(1)));
-    file.setDirectWriteFallback(true);
+    QTx::SaveDevice file(expandFileName(call.text(1)));
     if (file.open(QIODevice::WriteOnly)) {
         if (count > 0)
             file.write(reinterpret_cast<const char *>(bytes.get()), count);
@@ -441,8 +439,7 @@ void TargetInterface::scriptPeekBinary(const ESHostCall &call)
     // be written completely replaces nothing.
     unsigned address = call.u32(0);
     unsigned remaining = call.u32(1);
-    QSaveFile file(expandFileName(call.text(2)));
-    file.setDirectWriteFallback(true);
+    QTx::SaveDevice file(expandFileName(call.text(2)));
     call.result() = ESValue();
     if (!file.open(QIODevice::WriteOnly))
         return;

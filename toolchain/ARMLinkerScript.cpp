@@ -8,9 +8,9 @@
 #include "project/MemoryMap.h"
 #include "project/ProjectSystem.h"
 #include "toolchain/ARMBuildSystem.h"
+#include "foundation/SaveDevice.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <memory>
 #include <vector>
@@ -335,12 +335,13 @@ bool ARMBuildSystem::createLinkerScript(ProjectElement *element, const QString &
         builder->doit();
         return true;
     }
-    QSaveFile file(fileName);
+    QTx::SaveDevice file(fileName);
     const QByteArray bytes = scriptText.toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.commit()) {
-        QFile::remove(fileName);
+        // The old script stays as it was.
         if (builder)
-            builder->error(QStringLiteral("cannot create linker script ") + fileName);
+            builder->error(QStringLiteral("cannot create linker script ") + fileName + QStringLiteral(": ")
+                           + file.errorString());
         return false;
     }
     return true;

@@ -5,8 +5,7 @@
 
 #include "foundation/HException.h"
 #include "foundation/Path.h"
-
-#include <QSaveFile>
+#include "foundation/SaveDevice.h"
 
 #include <functional>
 
@@ -77,9 +76,9 @@ void ElfFile::save(const Path &path)
     const QString name = QString::fromLocal8Bit(path.osPath());
     if (!header)
         throw HException(QStringLiteral("cannot open ") + name);
-    QSaveFile out(path.osPathQString());
+    QTx::SaveDevice out(path.osPathQString());
     if (!out.open(QIODevice::WriteOnly))
-        throw HException(QStringLiteral("cannot open ") + name);
+        throw HException(out.errorString());
     qint64 written;
     {
         toFileOrder();
@@ -87,7 +86,7 @@ void ElfFile::save(const Path &path)
         written = out.write(reinterpret_cast<const char *>(image), imageSize);
     }
     if (written != imageSize || !out.commit())
-        throw HException(QStringLiteral("write read ") + name);
+        throw HException(out.errorString());
 }
 
 void ElfFile::dumpElfHeader(FILE *out)

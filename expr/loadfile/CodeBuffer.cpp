@@ -35,7 +35,8 @@ CodeBuffer::CodeBuffer(const QString &fileName)
     , m_file(std::make_unique<QTx::SafeSaveFile>(fileName))
 {
     if (!m_file->open())
-        throw HException(QStringLiteral("cannot open ") + fileName);
+        throw HException(QStringLiteral("cannot open %1: %2")
+                             .arg(fileName, QString::fromLocal8Bit(std::strerror(m_file->error()))));
     m_out.reserve(1 << 20);
 }
 
@@ -87,9 +88,11 @@ void CodeBuffer::finish()
         return;
     flush();
     const bool ok = m_file->commit();
+    const int error = m_file->error();
     m_file.reset();
     if (!ok)
-        throw HException(QStringLiteral("cannot write ") + m_fileName);
+        throw HException(
+            QStringLiteral("cannot write %1: %2").arg(m_fileName, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void CodeBuffer::addBytes(const uint8_t *bytes, size_t n)

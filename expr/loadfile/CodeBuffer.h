@@ -23,7 +23,7 @@ class CodeBuffer
 public:
     // The writer for a type: "hex" Intel hex, "lst" hex listing, "srec" Motorola S-records,
     // "bin" raw binary, "tek" Tektronix extended hex, "txt" TI-TXT; null for another type.
-    // Throws HException "cannot open <fileName>" when the file cannot be created.
+    // Throws HException "cannot open <fileName>: <reason>" when the file cannot be created.
     static std::unique_ptr<CodeBuffer> make(const QString &type, const QString &fileName);
 
     CodeBuffer(const CodeBuffer &) = delete;
@@ -36,14 +36,14 @@ public:
     // The same as addByte for each of the n bytes in turn.
     virtual void addBytes(const uint8_t *bytes, size_t n);
     // Writes what is pending and the format's end, then completes the file. Throws HException
-    // "cannot write <fileName>" when the data cannot be stored.
+    // "cannot write <fileName>: <reason>" when the data cannot be stored (the old file stays).
     virtual void endRecord(uint32_t entry) = 0;
     // Before endRecord: whether the file must reach the disk before it replaces the old one
     // (the default); off for a file made from another, which can be made again.
     void setSyncOnCommit(bool sync);
 
 protected:
-    // Throws HException "cannot open <fileName>".
+    // Throws HException "cannot open <fileName>: <reason>".
     explicit CodeBuffer(const QString &fileName);
 
     void put(char c) { m_out.append(c); }

@@ -300,7 +300,7 @@ TEST_F(LoadFileWriters, UnknownTypeAndUnwritableFile)
             CodeBuffer::make(type, bad);
             ADD_FAILURE() << type << ": no error";
         } catch (const HException &e) {
-            EXPECT_EQ(e.message(), "cannot open " + bad);
+            EXPECT_EQ(e.message(), "cannot open " + bad + ": No such file or directory");
         }
     }
     // A save abandoned before its end leaves the old file alone.
@@ -327,7 +327,7 @@ TEST_F(LoadFileWriters, DevicesAndLinkedFilesAreWrittenInPlace)
             write(type, {{0x1000, counting(64)}}, 0, full);
             ADD_FAILURE() << "no error";
         } catch (const HException &e) {
-            EXPECT_EQ(e.message(), "cannot write " + full);
+            EXPECT_EQ(e.message(), "cannot write " + full + ": No space left on device");
         }
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(full).constData(), &st), 0);

@@ -12,10 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -206,4 +208,114 @@ TEST(SafeSave, UncommittedOrRefusedLeavesTheFile)
         EXPECT_FALSE(refused.open());
         EXPECT_EQ(readFile(path), QByteArray("new"));
     }
+}
+
+// Two programs saving one settings file at once: each save writes a temporary of its own, the
+// file is always whole, and the backup is a copy, never a second name of the live file.
+TEST(SafeSave, TwoWritersOfOneSettingsFileNeverShareATemporaryOrAName)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("settings.xml"));
+    SettingsMap first;
+    for (int i = 0; i < 200; ++i)
+        first.insert(QStringLiteral("k%1").arg(i), Setting(QStringLiteral("first %1").arg(i)));
+    SettingsMap second = first;
+    second.insert(QStringLiteral("other"), Setting(QStringLiteral("second")));
+    ASSERT_TRUE(Settings::save(Path(path), first));
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0}, torn{0};
+    auto writer = [&](const SettingsMap &map) {
+        for (int i = 0; i < 150; ++i)
+            if (!Settings::save(Path(path), map))
+                ++failures;
+    };
+    std::thread reader([&] {
+        while (!stop) {
+            SettingsMap read;
+            if (!Settings::load(Path(path), read) || read.size() < 200)
+                ++torn;
+        }
+    });
+    std::thread a(writer, first), b(writer, second);
+    a.join();
+    b.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(statOf(path).st_nlink, nlink_t(1));
+    EXPECT_NE(statOf(path).st_ino, statOf(path + QStringLiteral(".bak")).st_ino);
+    SettingsMap backup;
+    EXPECT_TRUE(Settings::load(Path(path + QStringLiteral(".bak")), backup));
+    EXPECT_GE(backup.size(), 200);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("settings.xml"), QStringLiteral("settings.xml.bak")}));
+}
+
+// A backup left by an earlier version as a second name of the live file is parted from it by the
+// next save: from then on each has its own bytes.
+TEST(SafeSave, ABackupThatIsASecondNameIsPartedFromTheFile)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("settings.xml"));
+    SettingsMap map;
+    map.insert(QStringLiteral("a"), Setting(QStringLiteral("1")));
+    ASSERT_TRUE(Settings::save(Path(path), map));
+    const QString bak = path + QStringLiteral(".bak");
+    QFile::remove(bak);
+    ASSERT_EQ(::link(native(path).constData(), native(bak).constData()), 0);
+    const QByteArray before = readFile(path);
+    map.insert(QStringLiteral("a"), Setting(QStringLiteral("2")));
+    ASSERT_TRUE(Settings::save(Path(path), map));
+    EXPECT_NE(statOf(path).st_ino, statOf(bak).st_ino);
+    EXPECT_EQ(readFile(bak), before);
+    EXPECT_NE(readFile(path), before);
+}
+
+// The copier's way: the destination name gets the new file whatever it was, the file a link
+// named and the other names of a linked file keep their bytes, and a read-only file is replaced.
+TEST(SafeSave, ReplacingTheNameLeavesWhatItNamedAlone)
+{
+    QTemporaryDir tmp;
+    const QString real = tmp.filePath(QStringLiteral("real"));
+    const QString link = tmp.filePath(QStringLiteral("link"));
+    const QString linked = tmp.filePath(QStringLiteral("linked"));
+    const QString other = tmp.filePath(QStringLiteral("other"));
+    const QString locked = tmp.filePath(QStringLiteral("locked"));
+    writeFile(real, "real");
+    ASSERT_EQ(::symlink("real", native(link).constData()), 0);
+    writeFile(linked, "linked");
+    ASSERT_EQ(::link(native(linked).constData(), native(other).constData()), 0);
+    writeFile(locked, "locked");
+    ASSERT_EQ(::chmod(native(locked).constData(), 0444), 0);
+    for (const QString &path : {link, linked, locked}) {
+        QTx::SafeSaveFile file(path);
+        file.setReplaceName(true);
+        ASSERT_TRUE(file.open()) << file.errorString().toStdString();
+        ASSERT_TRUE(file.write(QByteArray("new")));
+        ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+        EXPECT_TRUE(S_ISREG(statOf(path).st_mode));
+        EXPECT_EQ(readFile(path), QByteArray("new"));
+    }
+    EXPECT_EQ(readFile(real), QByteArray("real"));
+    EXPECT_EQ(readFile(other), QByteArray("linked"));
+    EXPECT_EQ(statOf(other).st_nlink, nlink_t(1));
+}
+
+// A damaged file is kept under a name of its own, never one a save writes, and a second copy
+// never replaces the first.
+TEST(SafeSave, DamagedCopiesAreKeptUnderNamesOfTheirOwn)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("s.xml"));
+    writeFile(path, "<settings><setting name=\"a\">1</set");
+    const QString first = QTx::keepDamagedCopy(path);
+    writeFile(path, "<settings><setting name=\"b\">2</set");
+    const QString second = QTx::keepDamagedCopy(path);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("s.xml.damaged-")));
+    EXPECT_EQ(readFile(first), QByteArray("<settings><setting name=\"a\">1</set"));
+    EXPECT_EQ(readFile(second), QByteArray("<settings><setting name=\"b\">2</set"));
 }

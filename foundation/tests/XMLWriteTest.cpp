@@ -101,7 +101,7 @@ TEST(XMLWrite, SaveFailureKeepsTheOldFile)
     ASSERT_TRUE(document.loadFromString("<a/>"));
     const std::string bad = dir.filePath("no/such/dir/x.xml").toStdString();
     EXPECT_FALSE(document.save(bad.c_str(), 2));
-    EXPECT_EQ(document.errorText(), "couldn't write " + bad);
+    EXPECT_EQ(document.errorText(), "couldn't write " + bad + ": No such file or directory");
 
     const QString path = dir.filePath("x.xml");
     writeFile(path, "<old/>");

@@ -1,6 +1,7 @@
 #include "ide/dialogs/NewFileDialog.h"
 
 #include "buildsystem/BuildSystem.h"
+#include "foundation/SaveDevice.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/dialogs/TreeDialogListView.h"
 #include "ide/dialogs/WizardFileNameValidator.h"
@@ -26,7 +27,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,9 +56,9 @@ bool NewFileTemplate::write(const QString &path, const QByteArray &bytes)
         m_error = QStringLiteral("'%1': cannot create the directory").arg(QDir::toNativeSeparators(dir));
         return false;
     }
-    QSaveFile out(path);
+    QTx::SaveDevice out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        m_error = QStringLiteral("'%1': cannot write the file: %2").arg(QDir::toNativeSeparators(path), out.errorString());
+        m_error = out.errorString();
         return false;
     }
     return true;

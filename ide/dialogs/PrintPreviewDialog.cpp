@@ -1,5 +1,6 @@
 #include "ide/dialogs/PrintPreviewDialog.h"
 
+#include "foundation/SaveDevice.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -251,10 +251,10 @@ void PrintPreviewDialog::keyPressEvent(QKeyEvent *event)
 
 int printToPdfWithSetup(PrintInterface &view, const PageSetup &setup, const QString &path, QString *error)
 {
-    QSaveFile file(path);
+    QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("'%1': %2").arg(path, file.errorString());
+            *error = file.errorString();
         return -1;
     }
     int pages = 0;
@@ -273,7 +273,7 @@ int printToPdfWithSetup(PrintInterface &view, const PageSetup &setup, const QStr
     }
     if (!file.commit()) {
         if (error)
-            *error = QStringLiteral("'%1': %2").arg(path, file.errorString());
+            *error = file.errorString();
         return -1;
     }
     return pages;

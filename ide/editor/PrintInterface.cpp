@@ -1,9 +1,9 @@
 #include "ide/editor/PrintInterface.h"
+#include "foundation/SaveDevice.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 int printPages(PrintInterface &view, QPagedPaintDevice &device, QString *error)
 {
@@ -37,10 +37,10 @@ int printPages(PrintInterface &view, QPagedPaintDevice &device, QString *error)
 
 int printToPdf(PrintInterface &view, const QString &path, QString *error)
 {
-    QSaveFile file(path);
+    QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("'%1': %2").arg(path, file.errorString());
+            *error = file.errorString();
         return -1;
     }
     int pages = 0;
@@ -57,7 +57,7 @@ int printToPdf(PrintInterface &view, const QString &path, QString *error)
     }
     if (!file.commit()) {
         if (error)
-            *error = QStringLiteral("'%1': %2").arg(path, file.errorString());
+            *error = file.errorString();
         return -1;
     }
     return pages;

@@ -1,10 +1,10 @@
 #include "ide/explorer/CopyIntoProject.h"
 
 #include "foundation/CheckedFile.h"
+#include "foundation/SaveDevice.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace CopyIntoProject {
 
@@ -38,12 +38,12 @@ Result copy(const QString &source, const QString &destination, const std::functi
                              QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + in.errorString());
     if (!QTx::QCheckedFile::openCheck(destination, QIODevice::WriteOnly))
         return offerExisting(destination, useExisting, QString());
-    QSaveFile out(destination);
+    QTx::SaveDevice out(destination);
     // A read-only file in the project directory is replaced, not written through.
-    out.setDirectWriteFallback(false);
+    out.file().setReplaceName(true);
     if (!out.open(QIODevice::WriteOnly))
         return offerExisting(destination, useExisting,
-                             QStringLiteral("Cannot write ") + destination + QStringLiteral(": ") + out.errorString());
+                             out.errorString());
     char buffer[65536];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
@@ -56,11 +56,11 @@ Result copy(const QString &source, const QString &destination, const std::functi
         if (n == 0)
             break;
         if (out.write(buffer, n) != n)
-            break;
+            break; // remembered: the commit fails and names the reason
     }
     if (!out.commit()) {
         Result r;
-        r.message = QStringLiteral("Cannot write ") + destination + QStringLiteral(": ") + out.errorString();
+        r.message = out.errorString();
         return r;
     }
     Result r;

@@ -10,7 +10,11 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <unistd.h>
 
 #include <sys/utsname.h>
 
@@ -161,7 +165,7 @@ void DownloadEntry::readData()
         return;
     }
     if (m_part.write(bytes) != bytes.size()) {
-        m_info.error = QStringLiteral("cannot write ") + m_part.fileName();
+        m_info.error = QStringLiteral("cannot write %1: %2").arg(m_part.fileName(), m_part.errorString());
         m_cancelled = true;
         m_reply->abort();
         return;
@@ -219,8 +223,13 @@ void DownloadEntry::readFinished()
     // when it has the size the server named.
     const qint64 expected = (status == 200 || status == 206) ? expectedSize(reply, status) : -1;
     if (!error && !m_cancelled) {
-        m_part.flush();
-        if (expected >= 0 && m_part.size() != expected) {
+        // Every byte must be on the disk before the download counts as whole: a flush, a sync
+        // or a close that fails (a full disk) fails it, and the old file stays.
+        if (!m_part.flush() || ::fsync(m_part.handle()) != 0) {
+            error = true;
+            errorText = QStringLiteral("cannot write %1: %2")
+                            .arg(m_part.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+        } else if (expected >= 0 && m_part.size() != expected) {
             error = true;
             errorText = QStringLiteral("incomplete download: %1 of %2 bytes").arg(m_part.size()).arg(expected);
         }
@@ -264,6 +273,10 @@ void DownloadEntry::readFinished()
     }
     m_info.finished = true;
     m_part.close();
+    if (!error && m_part.error() != QFileDevice::NoError) {
+        error = true;
+        errorText = QStringLiteral("cannot write %1: %2").arg(m_part.fileName(), m_part.errorString());
+    }
     if (error) {
         if (m_info.error.isEmpty())
             m_info.error = errorText;
@@ -271,15 +284,20 @@ void DownloadEntry::readFinished()
         m_part.remove();
     } else {
         trace(QStringLiteral("readFinished: success"));
-        if (m_overwrite && QFile::exists(m_info.destination)) {
-            trace(QStringLiteral("readFinished: removing %1").arg(m_info.destination));
-            QFile::remove(m_info.destination);
-        }
+        // The whole download replaces an old file in one step (rename), never after removing
+        // it: a rename that fails leaves the old file.
         trace(QStringLiteral("readFinished: renaming %1 to %2").arg(m_part.fileName(), m_info.destination));
-        if (!QFile::exists(m_info.destination) && m_part.rename(m_info.destination)) {
+        if ((m_overwrite || !QFile::exists(m_info.destination))
+            && ::rename(QFile::encodeName(m_part.fileName()).constData(),
+                        QFile::encodeName(m_info.destination).constData())
+                == 0) {
             // renamed into place
         } else {
-            m_info.error = QStringLiteral("cannot rename %1 to %2").arg(m_part.fileName(), m_info.destination);
+            m_info.error = QStringLiteral("cannot rename %1 to %2: %3")
+                               .arg(m_part.fileName(), m_info.destination,
+                                    QString::fromLocal8Bit(std::strerror(QFile::exists(m_info.destination) && !m_overwrite
+                                                                            ? EEXIST
+                                                                            : errno)));
             m_part.remove();
         }
     }

@@ -7,6 +7,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Release.h"
+#include "foundation/SaveDevice.h"
 #include "foundation/Seams.h"
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageFiles.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
 
@@ -153,9 +153,9 @@ void PackageSystem::setupPackageMacros(const QString &directory)
         const QString path = targets + QLatin1String(f.name);
         if (QFileInfo::exists(path))
             continue;
-        QSaveFile out(path);
+        QTx::SaveDevice out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(f.content) < 0 || !out.commit())
-            throw HException(QStringLiteral("cannot create ") + path);
+            throw HException(out.errorString());
     }
 }
 
@@ -298,9 +298,9 @@ bool PackageSystem::addRemoveIncludeToFromXMLFile(const QString &base, bool add,
         root.appendChild(inc);
     }
     QDir().mkpath(base + QLatin1Char('/') + subdirectory);
-    QSaveFile out(listPath);
+    QTx::SaveDevice out(listPath);
     if (!out.open(QIODevice::WriteOnly) || out.write(doc.toByteArray(2)) < 0 || !out.commit())
-        return fail(QStringLiteral("Package installation problem"), QStringLiteral("Cannot write '%1'").arg(listPath));
+        return fail(QStringLiteral("Package installation problem"), out.errorString());
     return true;
 }
 
@@ -695,11 +695,11 @@ bool PackageSystem::installPackage(QString file, QString name, bool notify)
         package.setAttribute(QStringLiteral("installation_directory"), installDir);
     emit packageInstalled(packages.add(QList<QDomElement>{package}, true, true, true));
     const QString target = m_packageDirectory + QLatin1Char('/') + descriptionPath;
-    QSaveFile out(target);
+    QTx::SaveDevice out(target);
     const QByteArray text = description.toByteArray(2); // UTF-8
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
         ui()->error(branding(), QStringLiteral("Package installation problem"),
-                    QStringLiteral("Cannot write package XML file '%1'").arg(target), false);
+                    QStringLiteral("Cannot write package XML file '%1': %2").arg(target, out.errorString()), false);
         return false;
     }
     if (notify)

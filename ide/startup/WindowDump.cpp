@@ -3,6 +3,7 @@
 #include "ide/startup/OmbrelApplication.h"
 
 #include "foundation/Path.h"
+#include "foundation/SaveDevice.h"
 #include "ide/editor/CodeEdit.h"
 #include "ide/help/HelpView.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
@@ -29,7 +30,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -434,6 +434,9 @@ void dumpTopLevel(QString &out, QWidget *top)
                        .arg(at.y())
                        .arg(editor->hasFocus() ? 1 : 0)
                        .arg(marked.join(QLatin1Char(',')));
+            // Unsaved edits, as the document's tab marks them.
+            if (editor->modified())
+                out += QStringLiteral("  modified\n");
             // A listing (the disassembly of a load or ELF file) shows its first lines too.
             if (editor->editorKind() == CodeEdit::DisassemblyKind) {
                 out += QStringLiteral("  listing %1 lines\n").arg(editor->lineCount());
@@ -510,7 +513,7 @@ void installWindowDump(QWidget *owner)
         if (!QFile::exists(request))
             return;
         QFile::remove(request);
-        QSaveFile file(path);
+        QTx::SaveDevice file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(windowDump().toUtf8());
             file.commit();

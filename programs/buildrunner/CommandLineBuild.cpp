@@ -4,10 +4,10 @@
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxFiles.h"
+#include "foundation/SaveDevice.h"
 #include "project/SolutionFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -52,9 +52,9 @@ void writePackageStartingLists()
         const QString path = targets + QLatin1Char('/') + QLatin1String(file.name);
         if (QFileInfo::exists(path))
             continue;
-        QSaveFile out(path);
+        QTx::SaveDevice out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(file.content) < 0 || !out.commit())
-            throw HException(QStringLiteral("cannot create ") + path);
+            throw HException(out.errorString());
     }
 }
 

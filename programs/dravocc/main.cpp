@@ -5,6 +5,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxFiles.h"
 #include "foundation/QTxHost.h"
+#include "foundation/SaveDevice.h"
 #include "foundation/UserData.h"
 #include "programs/buildrunner/CommandLineBuild.h"
 #include "programs/dravocc/Usage.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <cstring>
@@ -384,9 +384,9 @@ int run(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
                 return 1;
             }
             // -o names the file that takes the text, as gcc -E -o does; else standard output.
-            std::unique_ptr<QSaveFile> named;
+            std::unique_ptr<QTx::SaveDevice> named;
             if (!args.outputName.isEmpty()) {
-                named = std::make_unique<QSaveFile>(QDir::current().absoluteFilePath(args.outputName));
+                named = std::make_unique<QTx::SaveDevice>(QDir::current().absoluteFilePath(args.outputName));
                 if (!named->open(QIODevice::WriteOnly)) {
                     reporter.error() << "can't create " << args.outputName.toLocal8Bit().constData() << ": "
                                      << named->errorString().toLocal8Bit().constData() << std::endl;

@@ -83,16 +83,20 @@ int dravoProgramBody(int argc, char **argv)
         QTx::makeDir(QFileInfo(destination).path());
 
     FileCopier::Result result;
+    QString reason;
     if (!parser.expandMacros) {
-        result = FileCopier::copy(source, destination);
+        result = FileCopier::copy(source, destination, &reason);
     } else {
         QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
         macros.setSystemMacroPath(QStringLiteral("OmbrelDir"), Path(QTx::rootDirectory()), QString());
         result = FileCopier::copyExpandingMacros(source, destination,
-                                                 macros.macrosFromStringList(parser.definitions));
+                                                 macros.macrosFromStringList(parser.definitions), &reason);
     }
     if (result != FileCopier::Copied) {
         std::fprintf(stderr, "%s\n", FileCopier::message(result, source, destination).toLocal8Bit().constData());
+        // The file and the system's reason; the destination is as it was.
+        if (!reason.isEmpty())
+            std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
         return 1;
     }
     return 0;

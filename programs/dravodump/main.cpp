@@ -9,13 +9,15 @@
 #include "foundation/ArgParse.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
+#include "foundation/SaveDevice.h"
 #include "programs/dravodump/Usage.h"
 #include "programs/launcher/ProgramBody.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 
@@ -72,7 +74,7 @@ public:
             stream = stdout;
             return true;
         }
-        file = std::make_unique<QSaveFile>(name);
+        file = std::make_unique<QTx::SaveDevice>(name);
         if (!file->open(QIODevice::WriteOnly))
             return false;
         stream = open_memstream(&buffer, &size);
@@ -90,7 +92,6 @@ public:
         stream = nullptr;
         if (!keep) {
             file->cancelWriting();
-            file->commit();
             std::free(buffer);
             buffer = nullptr;
             return true;
@@ -102,7 +103,7 @@ public:
     }
 
     FILE *stream = nullptr;
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<QTx::SaveDevice> file;
 
 private:
     char *buffer = nullptr;
@@ -240,14 +241,16 @@ int dravoProgramBody(int argc, char **argv)
     }
     Output output;
     if (!output.open(args.outputFile)) {
-        std::fprintf(stderr, "cannot create %s\n", args.outputFile.toLocal8Bit().constData());
+        std::fprintf(stderr, "cannot create %s: %s\n", args.outputFile.toLocal8Bit().constData(),
+                     std::strerror(output.file ? output.file->file().error() : errno));
         return 1;
     }
     bool loaded = false;
     const int status = run(args, output, arch, loaded);
     if (!output.close(loaded)) {
         if (!args.outputFile.isEmpty())
-            std::fprintf(stderr, "cannot create %s\n", args.outputFile.toLocal8Bit().constData());
+            std::fprintf(stderr, "cannot create %s: %s\n", args.outputFile.toLocal8Bit().constData(),
+                         std::strerror(output.file ? output.file->file().error() : errno));
         return 1;
     }
     return status;

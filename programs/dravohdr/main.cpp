@@ -124,12 +124,13 @@ int dravoProgramBody(int argc, char **argv)
     if (!generator.errors().isEmpty())
         return 1;
 
-    // The old header goes first (it may be read-only); the new one is written aside and
-    // renamed into place, so a full disk leaves no half header for the next build to use.
-    QTx::removeFile(output);
+    // The new header is written aside and renamed over the old one (which may be read-only)
+    // only when complete: a full disk leaves the old header as it was, never a half one.
     QTx::SafeSaveFile file(output);
+    file.setReplaceName(true);
     if (!file.open() || !file.write(header.toLocal8Bit()) || !file.commit()) {
-        std::fprintf(stderr, "dravohdr can't create %s\n", output.toLocal8Bit().constData());
+        std::fprintf(stderr, "dravohdr can't create %s\n%s\n", output.toLocal8Bit().constData(),
+                     file.errorString().toLocal8Bit().constData());
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/QTxHost.h"
+#include "foundation/SaveDevice.h"
 #include "ide/help/docgen/DocGen.h"
 #include "ide/help/docgen/DocGenOutput.h"
 #include "ide/help/docgen/SourceToHtml.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -47,15 +47,24 @@ int cannotOpen(const QString &name)
     return 1;
 }
 
+// The file and the reason, e.g. Could not save "page.html": No space left on device.
+int cannotWrite(const QTx::SaveDevice &output)
+{
+    std::fprintf(stderr, "%s\n", output.errorString().toLocal8Bit().constData());
+    std::printf("Can't open %s\n", output.fileName().toLocal8Bit().constData());
+    std::fflush(stdout);
+    return 1;
+}
+
 int convert(const QString &inputFile, const QString &outputFile)
 {
     QFile input(inputFile);
     if (!input.open(QIODevice::ReadOnly))
         return cannotOpen(inputFile);
     // The page replaces the old one only once it is complete.
-    QSaveFile output(outputFile);
+    QTx::SaveDevice output(outputFile);
     if (!output.open(QIODevice::WriteOnly))
-        return cannotOpen(outputFile);
+        return cannotWrite(output);
     QTextStream lines(&input);
     SourceToHtml page;
     output.write(SourceToHtml::begin());
@@ -64,7 +73,7 @@ int convert(const QString &inputFile, const QString &outputFile)
         output.write(page.line(line));
     output.write(page.end());
     if (!output.commit())
-        return cannotOpen(outputFile);
+        return cannotWrite(output);
     return 0;
 }
 

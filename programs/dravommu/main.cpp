@@ -65,12 +65,13 @@ int dravoProgramBody(int argc, char **argv)
         generator.writeTable(out, QDate::currentDate().year());
     }
 
-    // The old table goes first (it may be read-only); the new one is written aside and renamed
-    // into place, so a full disk leaves no half table for the next build to assemble.
-    QTx::removeFile(output);
+    // The new table is written aside and renamed over the old one (which may be read-only)
+    // only when complete: a full disk leaves the old table as it was, never a half one.
     QTx::SafeSaveFile file(output);
+    file.setReplaceName(true);
     if (!file.open() || !file.write(table.toLocal8Bit()) || !file.commit()) {
-        std::fprintf(stderr, "dravommu can't create %s\n", output.toLocal8Bit().constData());
+        std::fprintf(stderr, "dravommu can't create %s\n%s\n", output.toLocal8Bit().constData(),
+                     file.errorString().toLocal8Bit().constData());
         return 1;
     }
     return 0;

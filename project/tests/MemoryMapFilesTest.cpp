@@ -207,7 +207,8 @@ TEST_F(MemoryMapFiles, WrittenMapsKeepTheirImportsAndLoadBackAlike)
     // A file that cannot be made says so.
     const QString bad = path("no/such/dir/map.xml");
     EXPECT_FALSE(map.store(bad));
-    EXPECT_EQ(QString::fromUtf8(map.errorText()), QStringLiteral("couldn't write ") + bad);
+    EXPECT_EQ(QString::fromUtf8(map.errorText()),
+              QStringLiteral("couldn't write ") + bad + QStringLiteral(": No such file or directory"));
     EXPECT_EQ(dump(map), before);
 }
 

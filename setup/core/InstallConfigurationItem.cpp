@@ -1,5 +1,6 @@
 #include "setup/core/InstallConfigurationItem.h"
 
+#include "foundation/SaveDevice.h"
 #include "foundation/XmlObject.h"
 #include "setup/core/InstallApplication.h"
 #include "setup/core/InstallException.h"
@@ -8,7 +9,6 @@
 
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
 
 InstallConfigurationItem::InstallConfigurationItem(InstallConfigurationItem *parent, const QString &name,
                                                    const QString &description, InstallationLevel level,
@@ -282,7 +282,7 @@ bool InstallConfigurationItem::save(const QString &fileName)
     if (!save(doc, top))
         return false;
     // The record is replaced only once written whole: a full disk keeps the previous one.
-    QSaveFile file(InstallMacros::expand(fileName));
+    QTx::SaveDevice file(InstallMacros::expand(fileName));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(doc.toString(1).toLatin1());

@@ -1,13 +1,13 @@
 #include "setup/core/InstallDesktopItems.h"
 
 #include "foundation/QTxFiles.h"
+#include "foundation/SaveDevice.h"
 #include "setup/core/InstallException.h"
 #include "setup/core/InstallMacros.h"
 #include "setup/core/InstallTextUtilities.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -30,7 +30,7 @@ QString escapeBlanks(QString text)
 
 bool writeText(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
+    QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     file.write(text.toLocal8Bit());

@@ -5,12 +5,12 @@
 // load, a page of the contents that cannot be read or has no title, ends with status 1 and a
 // message naming the file; an earlier cache is then left as it was.
 #include "ide/help/model/HelpStore.h"
+#include "foundation/SaveDevice.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -52,11 +52,11 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("'%1': the page has no title").arg(e->url(true)));
 
     const QString cache = HelpStore::binFileName(definition);
-    QSaveFile out(cache);
+    QTx::SaveDevice out(cache);
     if (!out.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("'%1': %2").arg(cache, out.errorString()));
+        return fail(out.errorString());
     out.write(writeHelpCache(store.cacheData(directory)));
     if (!out.commit())
-        return fail(QStringLiteral("'%1': %2").arg(cache, out.errorString()));
+        return fail(out.errorString());
     return 0;
 }

@@ -423,8 +423,10 @@ void writeFile(const QString &path, const QByteArray &text)
     if (old.open(QIODevice::ReadOnly) && old.readAll() == text)
         return;
     old.close();
+    // (A build tool below the foundation: Qt's save file, with the flush checked before the
+    // commit, which would rename a file cut short by a full disk into place.)
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush() || !f.commit())
         fail(QStringLiteral("cannot write %1").arg(path));
 }
 

@@ -3,10 +3,10 @@
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+#include "foundation/SaveDevice.h"
 
 #include <QContextMenuEvent>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QTextStream>
 
@@ -141,7 +141,7 @@ void DisplayWindow::saveToFile()
 bool DisplayWindow::saveToFile(const QString &fileName)
 {
     // Written whole or not at all: a failed write leaves an earlier file as it was.
-    QSaveFile file(fileName);
+    QTx::SaveDevice file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream out(&file);

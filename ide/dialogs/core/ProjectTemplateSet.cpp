@@ -1,6 +1,7 @@
 #include "ide/dialogs/core/ProjectTemplateSet.h"
 
 #include "foundation/MacroSystem.h"
+#include "foundation/SaveDevice.h"
 #include "project/ProjectBuildServices.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -370,7 +370,7 @@ void ProjectTemplateSet::writeFile(ProjectSystem &, ProjectElement *file, const 
     if (path.isEmpty() || (QFileInfo::exists(path) && !(m_replace && m_replace(path))))
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
+    QTx::SaveDevice out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
         warning(QStringLiteral("'%1': cannot write '%2': %3").arg(m_fileName, path, out.errorString()));
         return;

@@ -1,11 +1,11 @@
 #include "ide/editor/core/CodeEditFile.h"
 
+#include "foundation/QTxFiles.h"
 #include "foundation/TextUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -256,81 +256,18 @@ bool canEncode(const QString &text, const QString &codecName)
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    // What failed, from the system's error number where Qt has no better words for it (a write
-    // cut short by a file-size limit reads "Unknown error" in Qt and "File too large" here).
-    errno = 0;
-    auto fail = [&](QString reason) {
-        const int number = errno;
-        if (number != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
-            reason = QString::fromLocal8Bit(strerror(number));
-        if (error)
-            *error = QStringLiteral("'%1': %2").arg(QDir::toNativeSeparators(path), reason);
-        return false;
-    };
-    QFileInfo info(path);
-    QString target = path;
-    if (info.isSymLink()) {
-        // The link stays a link: its target is the file replaced.
-        const QString resolved = info.canonicalFilePath();
-        if (!resolved.isEmpty())
-            target = resolved;
-        else
-            target = info.symLinkTarget();
-        info = QFileInfo(target);
-    }
-    if (info.exists() && !info.isFile()) {
-        QFile f(target);
-        if (!f.open(QIODevice::WriteOnly))
-            return fail(f.errorString());
-        if (f.write(bytes) != bytes.size() || !f.flush())
-            return fail(f.errorString());
-        f.close();
-        if (f.error() != QFileDevice::NoError)
-            return fail(f.errorString());
+    // Through the one safe save: every write, the flush, the sync and the close are checked and
+    // the old file stays byte for byte until the new one is complete. A symbolic link stays a
+    // link (its target is replaced); a device or FIFO is written into; a file whose owner a
+    // replacement could not keep, or with a second link, gets the new bytes copied into it,
+    // with the old ones put back when that fails.
+    QTx::SafeSaveFile file(path);
+    if (file.open() && file.write(bytes) && file.commit())
         return true;
-    }
-    // The replacement keeps the file's owner and group. Only the superuser can give a file to
-    // another user: someone else's file (writable through its group) is written in place, and
-    // so is one whose group its owner cannot set.
-    struct stat old{};
-    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
-    const bool root = ::geteuid() == 0;
-    auto inPlace = [&] {
-        QFile f(target);
-        if (!f.open(QIODevice::WriteOnly))
-            return fail(f.errorString());
-        if (f.write(bytes) != bytes.size() || !f.flush())
-            return fail(f.errorString());
-        f.close();
-        return f.error() == QFileDevice::NoError || fail(f.errorString());
-    };
-    if (exists && !root && old.st_uid != ::geteuid())
-        return inPlace();
-    QSaveFile f(target);
-    // A directory that does not let the temporary file be made gets the file written in place.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(f.errorString());
-    if (exists && f.handle() >= 0) {
-        const int changed = root ? ::fchown(f.handle(), old.st_uid, old.st_gid)
-                          : old.st_gid != ::getegid() ? ::fchown(f.handle(), uid_t(-1), old.st_gid)
-                                                      : 0;
-        if (changed != 0) {
-            const QString reason = QString::fromLocal8Bit(strerror(errno));
-            f.cancelWriting();
-            if (!root)
-                return inPlace();
-            return fail(QStringLiteral("cannot keep the owner: ") + reason);
-        }
-    }
-    if (f.write(bytes) != bytes.size()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        return fail(reason);
-    }
-    if (!f.commit())
-        return fail(f.errorString());
-    return true;
+    if (error)
+        *error = QStringLiteral("'%1': %2").arg(QDir::toNativeSeparators(path),
+                                                QString::fromLocal8Bit(strerror(file.error())));
+    return false;
 }
 
 } // namespace CodeEditFile

@@ -49,11 +49,13 @@ bool canEncode(const QString &text, const QString &codecName);
 // Whether a codec of that name exists ("Default" and null count as the locale's: true).
 bool codecExists(const QString &codecName);
 
-// Writes the bytes as the whole file. A regular file (or a new one) is written to a temporary
-// file beside it and renamed over it, so that a failed write or a crash leaves the old file as
-// it was; a symbolic link is followed and its target replaced that way. When the directory
-// cannot take a temporary file, and for files that are not regular files (devices, pipes), the
-// file is written in place. Returns false with a message naming the file and the reason.
+// Writes the bytes as the whole file through QTx::SafeSaveFile: every write, the sync and the
+// close are checked, and a failure at any step (a full disk, an I/O error, a read-only file
+// system) or a crash leaves the old file byte for byte as it was. A symbolic link is followed
+// and its target replaced; a file with a second link, another user's file and a file in a
+// directory that takes no temporary get the complete new bytes copied into them (the old ones
+// put back when that fails); devices and pipes are written into. Returns false with a message
+// naming the file and the reason.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
 
 } // namespace CodeEditFile

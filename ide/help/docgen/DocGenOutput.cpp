@@ -1,9 +1,10 @@
 #include "ide/help/docgen/DocGenOutput.h"
 
+#include "foundation/SaveDevice.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace {
@@ -135,13 +136,10 @@ bool writeFiles(const QList<GeneratedFile> &files, const QString &outputDirector
             continue;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly)) {
-            *failedFile = file.fileName;
-            return false;
-        }
-        out.write(bytes);
-        if (!out.commit()) {
+        QTx::SaveDevice out(path);
+        // (The reason goes with the refused ones: the file and what the system said.)
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit()) {
+            refused->append(out.errorString());
             *failedFile = file.fileName;
             return false;
         }

@@ -26,7 +26,8 @@ QString targetPath(const QString &fileName, const QString &outputDirectory, QStr
 // the ISO-8859-1 the pages declare, and well-formed XML without an encoding declaration).
 // Records that may not be written (outside the directory, or a page or table of contents that
 // is not well-formed XML) are skipped, each with a line in `refused`; the first file
-// that cannot be written stops the run and is named in `failedFile` (false is returned).
+// that cannot be written stops the run and is named in `failedFile` (false is returned), with
+// a line in `refused` giving the file and the reason.
 bool writeFiles(const QList<GeneratedFile> &files, const QString &outputDirectory, QStringList *refused,
                 QString *failedFile);
 

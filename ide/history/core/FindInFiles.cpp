@@ -3,11 +3,11 @@
 #include "ide/editor/core/CodeEditFile.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/langs/CodeEditLineIterator.h"
+#include "foundation/SaveDevice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -1147,14 +1147,14 @@ bool FindInFilesSearch::replaceInFile(const QString &path, const LineMatcher &ma
                               .arg(path, codecName);
         return false;
     }
-    QSaveFile out(path);
+    QTx::SaveDevice out(path);
     if (!out.open(QIODevice::WriteOnly)) {
-        outcome.errors << QStringLiteral("'%1': %2").arg(path, out.errorString());
+        outcome.errors << out.errorString();
         return false;
     }
     out.write(CodeEditFile::encode({result}, codecName, CodeEditFile::LF));
     if (!out.commit()) {
-        outcome.errors << QStringLiteral("'%1': %2").arg(path, out.errorString());
+        outcome.errors << out.errorString();
         return false;
     }
     ++outcome.files;

@@ -1,6 +1,7 @@
 #include "ide/targetviews/core/TargetList.h"
 
 #include "foundation/HException.h"
+#include "foundation/SaveDevice.h"
 #include "foundation/TextUtils.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
@@ -10,7 +11,6 @@
 
 #include <QDomDocument>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 // ---- the settings ------------------------------------------------------------------------------
@@ -245,14 +245,14 @@ void TargetList::writeToStore()
 
 void TargetList::saveToFile(const QString &path) const
 {
-    QSaveFile file(path);
+    QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw HException(QStringLiteral("Cannot open ") + path + QStringLiteral(" for writing"));
+        throw HException(file.errorString());
     // UTF-8, which an XML reader assumes without a declaration: names beyond ASCII survive, and an
     // ASCII list gives the same bytes as ever.
     const QByteArray bytes = fileText().toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw HException(QStringLiteral("Cannot write ") + path);
+        throw HException(file.errorString());
 }
 
 void TargetList::restoreDefaults(const QString &defaultDefinitionsFile)

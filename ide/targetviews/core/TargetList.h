@@ -123,7 +123,7 @@ public:
     // The window's save, which asks to retry a failed write; an empty function writes directly.
     void setSaveFunction(std::function<void()> function) { m_saveFunction = std::move(function); }
     // Writes fileText() as UTF-8 through a temporary file that replaces the file only when
-    // complete. Throws HException "Cannot open <path> for writing" or "Cannot write <path>".
+    // complete. Throws HException naming the file and the reason; the old file is then as it was.
     void saveToFile(const QString &path) const;
     // Empties both settings, loads again and saves: the rows are then the default file's.
     void restoreDefaults(const QString &defaultDefinitionsFile);

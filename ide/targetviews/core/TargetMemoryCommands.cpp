@@ -5,13 +5,13 @@
 #include "expr/loadfile/CodeBuffer.h"
 #include "expr/loadfile/LoadFile.h"
 #include "foundation/HException.h"
+#include "foundation/SaveDevice.h"
 #include "ide/targetviews/core/TargetCommandRules.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "target/TargetMemoryInterface.h"
 
 #include <QDomElement>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 #include <vector>
@@ -246,7 +246,7 @@ public:
             m_writer = CodeBuffer::make(QString::fromLatin1(type.writerType), fileName);
             m_writer->setAddress(address);
         } else {
-            m_file = std::make_unique<QSaveFile>(fileName);
+            m_file = std::make_unique<QTx::SaveDevice>(fileName);
             if (!m_file->open(QIODevice::WriteOnly))
                 throw HException(QStringLiteral("cannot open ") + fileName);
         }
@@ -270,7 +270,7 @@ public:
 
 private:
     std::unique_ptr<CodeBuffer> m_writer;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QTx::SaveDevice> m_file;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ide/toolwindows/core/FileBinaryEdit.h"
 
 #include "foundation/CheckedFile.h"
+#include "foundation/QTxFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,40 +144,24 @@ bool FileBinaryEdit::writeTo(const QString &os)
 {
     m_error.clear();
     const QFileInfo info(os);
-    QTemporaryFile temporary(info.absoluteDir().filePath(info.fileName() + QStringLiteral(".XXXXXX")));
-    temporary.setAutoRemove(true);
-    if (!temporary.open()) {
-        m_error = QStringLiteral("Can't open %1 for writing").arg(os);
-        qWarning("%s", qPrintable(m_error));
-        return false;
-    }
-    const qint64 written = temporary.write(m_bytes);
-    const bool flushed = temporary.flush();
-    if (written != m_bytes.size() || !flushed) {
-        m_error = QStringLiteral("Can't write %1: %2").arg(os, temporary.errorString());
-        qWarning("%s", qPrintable(m_error));
-        return false;
-    }
-    if (info.exists())
-        temporary.setPermissions(QFile::permissions(os));
-    temporary.close();
-
-    if (g_backupDepth > 0 && info.exists()) {
+    // The older backups move up one; the newest is a copy of the file as it stands, taken
+    // just before the file is replaced.
+    const bool backup = g_backupDepth > 0 && info.exists();
+    if (backup) {
         QFile::remove(backupName(os, g_backupDepth));
         for (int k = g_backupDepth - 1; k >= 1; --k)
             if (QFileInfo::exists(backupName(os, k)))
                 QFile::rename(backupName(os, k), backupName(os, k + 1));
-        QFile::rename(os, backupName(os, 1));
     }
-    // rename(2) replaces the file in one step where no backup moved it away.
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(os).constData()) != 0) {
-        m_error = QStringLiteral("Can't write %1: %2").arg(os, QString::fromLocal8Bit(std::strerror(errno)));
+    // Every write, the sync and the close are checked; on any failure the file stays as it was.
+    QTx::SafeSaveFile file(os);
+    if (backup)
+        file.setBackupPath(backupName(os, 1));
+    if (!file.open() || !file.write(m_bytes) || !file.commit()) {
+        m_error = file.errorString();
         qWarning("%s", qPrintable(m_error));
-        if (g_backupDepth > 0 && !QFileInfo::exists(os))
-            QFile::rename(backupName(os, 1), os);
         return false;
     }
-    temporary.setAutoRemove(false);
     m_modified = false;
     return true;
 }

@@ -1,0 +1,358 @@
+/* A test-only shim over the C library's file calls, preloaded (LD_PRELOAD) into a program or a
+ * test: it makes one step of writing a chosen file fail with a chosen error, as a full disk, a
+ * used-up quota, a failing device or a read-only file system would, so that the writers can be
+ * tested without a file system of that kind mounted.
+ *
+ * The fault: DRAVO_FAULT in the environment, read at start, or dravo_fault_set() at run time;
+ * a text of fields separated by ';':
+ *   match=TEXT   the files concerned: those whose path holds TEXT (the temporary beside a file
+ *                holds the file's name too)
+ *   step=STEP    open     opening or creating one for writing fails
+ *                write    the at-th write into one fails (counted over all of them, from 1)
+ *                full     every write into one fails (a disk that stays full)
+ *                fsync    syncing one fails
+ *                close    closing one reports the error (the descriptor is closed)
+ *                rename   renaming over one (or one onto another name) fails
+ *   at=N         for write: which write (default 1)
+ *   errno=NAME   ENOSPC, EDQUOT, EIO or EROFS (default ENOSPC)
+ *   report=PATH  a file the shim writes, at each change, "writes=N faults=M": the writes into
+ *                matching files so far and the faults it made
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+enum { stepNone, stepOpen, stepWrite, stepFull, stepFsync, stepClose, stepRename };
+
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static char match[1024];
+static char report[1024];
+static int step = stepNone;
+static long at = 1;
+static int error = ENOSPC;
+static long writes = 0;
+static long faults = 0;
+#define MAXFD 65536
+static unsigned char tracked[MAXFD];
+
+static int errorNamed(const char *name)
+{
+    if (!strcmp(name, "EDQUOT"))
+        return EDQUOT;
+    if (!strcmp(name, "EIO"))
+        return EIO;
+    if (!strcmp(name, "EROFS"))
+        return EROFS;
+    return ENOSPC;
+}
+
+static void writeReport(void)
+{
+    if (!report[0])
+        return;
+    static int (*realOpen)(const char *, int, ...);
+    static ssize_t (*realWrite)(int, const void *, size_t);
+    static int (*realClose)(int);
+    if (!realOpen) {
+        realOpen = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open");
+        realWrite = (ssize_t (*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
+        realClose = (int (*)(int))dlsym(RTLD_NEXT, "close");
+    }
+    const int fd = realOpen(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    char text[128];
+    const int n = snprintf(text, sizeof text, "writes=%ld faults=%ld\n", writes, faults);
+    if (realWrite(fd, text, (size_t)n) < 0) {
+        /* nothing more to do */
+    }
+    realClose(fd);
+}
+
+/* Sets the fault (the text described above); an empty or null text clears it. */
+__attribute__((visibility("default"))) void dravo_fault_set(const char *spec)
+{
+    pthread_mutex_lock(&lock);
+    match[0] = report[0] = 0;
+    step = stepNone;
+    at = 1;
+    error = ENOSPC;
+    writes = faults = 0;
+    memset(tracked, 0, sizeof tracked);
+    char copy[2048];
+    snprintf(copy, sizeof copy, "%s", spec ? spec : "");
+    char *save = NULL;
+    for (char *field = strtok_r(copy, ";", &save); field; field = strtok_r(NULL, ";", &save)) {
+        char *eq = strchr(field, '=');
+        if (!eq)
+            continue;
+        *eq = 0;
+        const char *value = eq + 1;
+        if (!strcmp(field, "match"))
+            snprintf(match, sizeof match, "%s", value);
+        else if (!strcmp(field, "report"))
+            snprintf(report, sizeof report, "%s", value);
+        else if (!strcmp(field, "at"))
+            at = atol(value);
+        else if (!strcmp(field, "errno"))
+            error = errorNamed(value);
+        else if (!strcmp(field, "step"))
+            step = !strcmp(value, "open")     ? stepOpen
+                : !strcmp(value, "write")  ? stepWrite
+                : !strcmp(value, "full")   ? stepFull
+                : !strcmp(value, "fsync")  ? stepFsync
+                : !strcmp(value, "close")  ? stepClose
+                : !strcmp(value, "rename") ? stepRename
+                                           : stepNone;
+    }
+    writeReport();
+    pthread_mutex_unlock(&lock);
+}
+
+/* The writes into matching files and the faults made since the fault was set. */
+__attribute__((visibility("default"))) long dravo_fault_writes(void) { return writes; }
+__attribute__((visibility("default"))) long dravo_fault_count(void) { return faults; }
+
+__attribute__((constructor)) static void start(void)
+{
+    const char *spec = getenv("DRAVO_FAULT");
+    if (spec)
+        dravo_fault_set(spec);
+}
+
+static int matches(const char *path)
+{
+    return step != stepNone && match[0] && path && strstr(path, match);
+}
+
+static int fault(void)
+{
+    ++faults;
+    writeReport();
+    errno = error;
+    return -1;
+}
+
+/* Opening: a file opened for writing whose path matches is followed. */
+static int opened(const char *path, int flags, int fd)
+{
+    if (fd >= 0 && fd < MAXFD)
+        tracked[fd] = (flags & (O_WRONLY | O_RDWR)) && matches(path);
+    return fd;
+}
+
+static int refuseOpen(const char *path, int flags)
+{
+    return step == stepOpen && (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) && matches(path);
+}
+
+#define REAL(name)                                                                                 \
+    static __typeof__(&name) real_##name;                                                          \
+    if (!real_##name)                                                                              \
+    real_##name = (__typeof__(&name))dlsym(RTLD_NEXT, #name)
+
+#define OPEN_FUNCTION(name)                                                                        \
+    int name(const char *path, int flags, ...)                                                     \
+    {                                                                                              \
+        REAL(name);                                               \
+        mode_t mode = 0;                                                                           \
+        if (flags & (O_CREAT | O_TMPFILE)) {                                                       \
+            va_list ap;                                                                            \
+            va_start(ap, flags);                                                                   \
+            mode = (mode_t)va_arg(ap, int);                                                        \
+            va_end(ap);                                                                            \
+        }                                                                                          \
+        pthread_mutex_lock(&lock);                                                                 \
+        if (refuseOpen(path, flags)) {                                                             \
+            const int r = fault();                                                                 \
+            pthread_mutex_unlock(&lock);                                                           \
+            return r;                                                                              \
+        }                                                                                          \
+        pthread_mutex_unlock(&lock);                                                               \
+        const int fd = real_##name(path, flags, mode);                                             \
+        pthread_mutex_lock(&lock);                                                                 \
+        opened(path, flags, fd);                                                                   \
+        pthread_mutex_unlock(&lock);                                                               \
+        return fd;                                                                                 \
+    }
+
+OPEN_FUNCTION(open)
+OPEN_FUNCTION(open64)
+
+#define OPENAT_FUNCTION(name)                                                                      \
+    int name(int dir, const char *path, int flags, ...)                                            \
+    {                                                                                              \
+        REAL(name);                                          \
+        mode_t mode = 0;                                                                           \
+        if (flags & (O_CREAT | O_TMPFILE)) {                                                       \
+            va_list ap;                                                                            \
+            va_start(ap, flags);                                                                   \
+            mode = (mode_t)va_arg(ap, int);                                                        \
+            va_end(ap);                                                                            \
+        }                                                                                          \
+        pthread_mutex_lock(&lock);                                                                 \
+        if (refuseOpen(path, flags)) {                                                             \
+            const int r = fault();                                                                 \
+            pthread_mutex_unlock(&lock);                                                           \
+            return r;                                                                              \
+        }                                                                                          \
+        pthread_mutex_unlock(&lock);                                                               \
+        const int fd = real_##name(dir, path, flags, mode);                                        \
+        pthread_mutex_lock(&lock);                                                                 \
+        opened(path, flags, fd);                                                                   \
+        pthread_mutex_unlock(&lock);                                                               \
+        return fd;                                                                                 \
+    }
+
+OPENAT_FUNCTION(openat)
+OPENAT_FUNCTION(openat64)
+
+int creat(const char *path, mode_t mode)
+{
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
+}
+int creat64(const char *path, mode_t mode)
+{
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
+}
+
+/* The C library makes temporaries without a call that can be followed: the makers themselves. */
+#define TEMP_FUNCTION(name, params, args)                                                          \
+    int name params                                                                                \
+    {                                                                                              \
+        REAL(name);                                                                 \
+        pthread_mutex_lock(&lock);                                                                 \
+        if (step == stepOpen && matches(path)) {                                                   \
+            const int r = fault();                                                                 \
+            pthread_mutex_unlock(&lock);                                                           \
+            return r;                                                                              \
+        }                                                                                          \
+        pthread_mutex_unlock(&lock);                                                               \
+        const int fd = real_##name args;                                                           \
+        pthread_mutex_lock(&lock);                                                                 \
+        opened(path, O_RDWR, fd);                                                                  \
+        pthread_mutex_unlock(&lock);                                                               \
+        return fd;                                                                                 \
+    }
+
+TEMP_FUNCTION(mkstemp, (char *path), (path))
+TEMP_FUNCTION(mkstemp64, (char *path), (path))
+TEMP_FUNCTION(mkostemp, (char *path, int flags), (path, flags))
+TEMP_FUNCTION(mkostemp64, (char *path, int flags), (path, flags))
+TEMP_FUNCTION(mkstemps, (char *path, int suffix), (path, suffix))
+TEMP_FUNCTION(mkostemps, (char *path, int suffix, int flags), (path, suffix, flags))
+
+/* True when this write into fd is to fail. */
+static int failWrite(int fd)
+{
+    if (fd < 0 || fd >= MAXFD || !tracked[fd])
+        return 0;
+    ++writes;
+    const int fail = step == stepFull || (step == stepWrite && writes == at);
+    if (!fail)
+        writeReport();
+    return fail;
+}
+
+#define WRITE_FUNCTION(name, params, args)                                                         \
+    ssize_t name params                                                                            \
+    {                                                                                              \
+        REAL(name);                                                             \
+        pthread_mutex_lock(&lock);                                                                 \
+        if (failWrite(fd)) {                                                                       \
+            const int r = fault();                                                                 \
+            pthread_mutex_unlock(&lock);                                                           \
+            return r;                                                                              \
+        }                                                                                          \
+        pthread_mutex_unlock(&lock);                                                               \
+        return real_##name args;                                                                   \
+    }
+
+WRITE_FUNCTION(write, (int fd, const void *data, size_t size), (fd, data, size))
+WRITE_FUNCTION(pwrite, (int fd, const void *data, size_t size, off_t offset), (fd, data, size, offset))
+WRITE_FUNCTION(pwrite64, (int fd, const void *data, size_t size, off64_t offset), (fd, data, size, offset))
+WRITE_FUNCTION(writev, (int fd, const struct iovec *v, int n), (fd, v, n))
+
+#define SYNC_FUNCTION(name)                                                                        \
+    int name(int fd)                                                                               \
+    {                                                                                              \
+        REAL(name);                                                                  \
+        pthread_mutex_lock(&lock);                                                                 \
+        if (step == stepFsync && fd >= 0 && fd < MAXFD && tracked[fd]) {                           \
+            const int r = fault();                                                                 \
+            pthread_mutex_unlock(&lock);                                                           \
+            return r;                                                                              \
+        }                                                                                          \
+        pthread_mutex_unlock(&lock);                                                               \
+        return real_##name(fd);                                                                    \
+    }
+
+SYNC_FUNCTION(fsync)
+SYNC_FUNCTION(fdatasync)
+
+int close(int fd)
+{
+    REAL(close);
+    pthread_mutex_lock(&lock);
+    const int wasTracked = fd >= 0 && fd < MAXFD && tracked[fd];
+    if (wasTracked)
+        tracked[fd] = 0;
+    pthread_mutex_unlock(&lock);
+    const int r = real_close(fd);
+    if (r == 0 && wasTracked && step == stepClose) {
+        pthread_mutex_lock(&lock);
+        const int f = fault();
+        pthread_mutex_unlock(&lock);
+        return f;
+    }
+    return r;
+}
+
+int rename(const char *from, const char *to)
+{
+    REAL(rename);
+    pthread_mutex_lock(&lock);
+    if (step == stepRename && (matches(to) || matches(from))) {
+        const int r = fault();
+        pthread_mutex_unlock(&lock);
+        return r;
+    }
+    pthread_mutex_unlock(&lock);
+    return real_rename(from, to);
+}
+
+int renameat(int fromDir, const char *from, int toDir, const char *to)
+{
+    REAL(renameat);
+    pthread_mutex_lock(&lock);
+    if (step == stepRename && (matches(to) || matches(from))) {
+        const int r = fault();
+        pthread_mutex_unlock(&lock);
+        return r;
+    }
+    pthread_mutex_unlock(&lock);
+    return real_renameat(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned flags)
+{
+    REAL(renameat2);
+    pthread_mutex_lock(&lock);
+    if (step == stepRename && (matches(to) || matches(from))) {
+        const int r = fault();
+        pthread_mutex_unlock(&lock);
+        return r;
+    }
+    pthread_mutex_unlock(&lock);
+    return real_renameat2(fromDir, from, toDir, to, flags);
+}

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Saving on a full disk in the real IDE: the preloaded fault shim (tests/faultshim) makes every
+write into the example's folder fail with "No space left on device". A line typed into main.c and
+Ctrl+S show a box that names main.c and the reason, the editor keeps its unsaved mark and main.c
+on disk is byte for byte as it was; Save All says the same; at the exit the session file cannot be
+saved either (a box says so; Ignore) and stays as it was, as do the solution and main.c. Then,
+with the disk sound again, a second start saves the same line. Screenshots go into the work
+directory."""
+import os
+import sys
+
+import road
+
+shim = os.environ.get("DRAVO_FAULTSHIM", "")
+r = road.Road()
+if not os.path.isfile(shim):
+    r.fail(f"the fault shim is missing: {shim!r}")
+    r.finish()
+solution = r.copy_example("hello-serve")
+folder = os.path.dirname(solution)
+main_c = os.path.join(folder, "main.c")
+session = os.path.splitext(solution)[0] + ".wzs"
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def box_text(text):
+    """The texts a message box or small dialog shows (its message line or its labels)."""
+    lines = text.splitlines()
+    shown = []
+    for i, line in enumerate(lines):
+        if line.startswith("window ") and "ARMDravoOmbrelWindow" not in line:
+            for m in lines[i + 1:]:
+                if m.startswith("window "):
+                    break
+                if m.startswith(("message ", "label ")):
+                    shown.append(m.split(" ", 1)[1])
+    return " ".join(shown)
+
+
+def box_window(text):
+    for c, t in road.windows(text):
+        if c != "ARMDravoOmbrelWindow":
+            return t
+    return None
+
+
+# A first start on a sound disk writes the session file the exit test compares against.
+ide = r.start_ide(solution)
+r.check(ide.exit() == 0, f"the first start did not end with status 0: {ide.errors()[-2000:]}")
+before = {p: read(p) for p in (main_c, solution, session)}
+r.check(before[session] is not None, "the first start wrote no session file")
+
+full = {"LD_PRELOAD": shim, "DRAVO_FAULT": f"match={folder}/;step=full;errno=ENOSPC"}
+ide = r.start_ide(solution, env=full, user=os.path.join(r.work, "user-0"))
+editor = ide.open_file(main_c)
+r.check(editor, "main.c did not open")
+if editor and not editor.get("focus"):
+    road.click(editor["x"], editor["y"])
+road.key("ctrl+End")
+road.type_text("/* a line typed on a full disk */")
+road.key("Return")
+ide.wait_for("the unsaved mark on main.c",
+             lambda t: "  modified" in "\n".join(l for l in t.splitlines()), 10)
+road.key("ctrl+s")
+shown = ide.wait_for("a box that says main.c was not saved",
+                     lambda t: box_text(t) if "main.c" in box_text(t) else None, 20)
+r.screenshot("save-on-full-disk")
+if shown:
+    r.check("No space left on device" in shown, f"the box does not say why: {shown!r}")
+    r.check(main_c in shown, f"the box does not name {main_c}: {shown!r}")
+road.key("Return")
+ide.wait_for("the box to close", lambda t: box_window(t) is None, 10)
+text = ide.dump()
+r.check("  modified" in text, "the editor of main.c lost its unsaved mark after the failed save")
+r.check(read(main_c) == before[main_c], "main.c changed on disk after the failed save")
+
+# Save All: the same box; the file as it was.
+if ide.menu("File", "Save All"):
+    shown = ide.wait_for("a box that says main.c was not saved by Save All",
+                         lambda t: box_text(t) if "main.c" in box_text(t) else None, 20)
+    r.screenshot("save-all-on-full-disk")
+    if shown:
+        r.check("No space left on device" in shown, f"the Save All box does not say why: {shown!r}")
+    road.key("Return")
+    ide.wait_for("the box to close", lambda t: box_window(t) is None, 10)
+    r.check("  modified" in ide.dump(), "Save All took the unsaved mark away without saving")
+    r.check("saved" not in road.status(ide.last) or "hello-serve.wzp saved" not in road.status(ide.last),
+            f"the status bar tells of a save that did not happen: {road.status(ide.last)!r}")
+
+# The exit: the session cannot be saved (Ignore), the unsaved edit is not saved either.
+ide.activate()
+road.key("alt+F4")
+for _ in range(4):
+    asked = ide.wait_for("a question at the exit", lambda t: box_window(t) and t, 15, fail=False)
+    if not asked:
+        break
+    title = box_window(asked)
+    said = box_text(asked)
+    r.screenshot("exit-question")
+    names = road.buttons(road.window_lines(asked, title))
+    if "Cannot save session file" in said or "session" in (title or "").lower():
+        r.check("No space left on device" in said, f"the session box does not say why: {said!r}")
+        choice = "Ignore"
+    elif "Don't Save" in names:
+        choice = "Don't Save"
+    elif "No" in names:
+        choice = "No"
+    elif "Ignore" in names:
+        choice = "Ignore"
+    else:
+        choice = "OK" if "OK" in names else next(iter(names), None)
+    if not choice or not ide.click_button(title, choice):
+        break
+try:
+    code = ide.process.wait(timeout=30)
+except Exception:
+    code = None
+r.check(code == 0, f"the IDE did not end with status 0 after the exit on a full disk: {ide.errors()[-2000:]}")
+for path, old in before.items():
+    r.check(read(path) == old, f"{os.path.basename(path)} changed on disk on the full disk")
+leftovers = [n for n in os.listdir(folder) if n.startswith(".") and ".save-" in n]
+r.check(not leftovers, f"temporaries left beside the files: {leftovers}")
+
+# The disk sound again: the same road saves.
+ide = r.start_ide(solution, user=os.path.join(r.work, "user-0"))
+editor = ide.open_file(main_c)
+if editor and not editor.get("focus"):
+    road.click(editor["x"], editor["y"])
+road.key("ctrl+End")
+road.type_text("/* a line typed on a sound disk */")
+road.key("Return")
+road.key("ctrl+s")
+ide.wait_for("the unsaved mark to go", lambda t: "  modified" not in t and road.editors(t).get(main_c), 20)
+r.check(b"a line typed on a sound disk" in (read(main_c) or b""), "the save on a sound disk did not write main.c")
+r.check(ide.exit() == 0, f"the last start did not end with status 0: {ide.errors()[-2000:]}")
+r.finish()
