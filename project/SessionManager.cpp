@@ -141,9 +141,10 @@ bool parseSession(const QByteArray &bytes, QDomDocument &document, QString &erro
     return ok;
 }
 
-// The elements of a file cut short or damaged part way, up to the damage, as a document whose
-// open elements are closed there: what a damaged session still tells is kept.
-QDomDocument salvageSession(const QByteArray &bytes)
+// The elements of a file cut short, up to where it ends, as a document whose open elements are
+// closed there: what a truncated session still tells is kept. False (nothing kept) for a file
+// damaged otherwise.
+bool salvageSession(const QByteArray &bytes, QDomDocument &document)
 {
     const bool declared = bytes.trimmed().startsWith("<?xml") || bytes.startsWith("\xEF\xBB\xBF");
     QXmlStreamReader reader;
@@ -151,29 +152,28 @@ QDomDocument salvageSession(const QByteArray &bytes)
         reader.addData(bytes);
     else
         reader.addData(QString::fromLatin1(bytes));
-    QDomDocument document;
+    document = QDomDocument(SessionManager::getSessionFileId()); // (a named one: the default is null)
     QDomNode current = document;
     int depth = 0;
     const int maxDepth = SessionManager::maxDepth;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (reader.hasError())
+        if (reader.hasError() || depth > maxDepth)
             break;
         if (token == QXmlStreamReader::StartElement) {
-            if (++depth > maxDepth)
-                break;
+            ++depth;
             QDomElement element = document.createElement(reader.name().toString());
             for (const QXmlStreamAttribute &a : reader.attributes())
                 element.setAttribute(a.qualifiedName().toString(), a.value().toString());
             current = current.appendChild(element);
-        } else if (token == QXmlStreamReader::EndElement) {
+        } else if (token == QXmlStreamReader::EndElement && depth > 0) {
             --depth;
             current = current.parentNode();
         } else if (token == QXmlStreamReader::Characters && !reader.isWhitespace() && depth > 0) {
             current.appendChild(document.createTextNode(reader.text().toString()));
         }
     }
-    return document;
+    return reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
 }
 
 } // namespace
@@ -200,16 +200,17 @@ bool SessionManager::load(const QString &path)
     QString parseError;
     if (!parseSession(bytes, document, parseError)) {
         m_error = path + u':' + parseError;
-        // What can be read is restored; the damaged file is kept under a name no save writes,
-        // before the session is saved again over it.
-        document = salvageSession(bytes);
+        // A file cut short restores what it holds; the damaged file is kept under a name no
+        // save writes, before the session is saved again over it, and the user is told.
+        const bool cut = salvageSession(bytes, document)
+            && !document.firstChildElement(QStringLiteral("session")).isNull();
         const QString kept = QTx::keepDamagedCopy(path);
-        m_loadProblem = QStringLiteral("The session file %1 is damaged (line %2). What could be read of it "
-                                       "was restored; ")
-                            .arg(m_error, parseError.section(u':', 0, 0))
+        m_loadProblem = QStringLiteral("The session file is damaged: %1. ").arg(m_error)
+                        + (cut ? QStringLiteral("What could be read of it was restored; ")
+                               : QStringLiteral("Nothing of it was restored; "))
                         + (kept.isEmpty() ? QStringLiteral("no copy of the damaged file could be kept.")
                                           : QStringLiteral("the damaged file was kept as %1.").arg(kept));
-        if (document.firstChildElement(QStringLiteral("session")).isNull())
+        if (!cut)
             return false;
     }
 

@@ -92,10 +92,11 @@ public:
     bool save(const QString &path);
     // Resets every registered object, then restores from the file. False when the file cannot
     // be read or is too large (errorString() says which; no object then receives loadSession
-    // and no editor is opened). A file damaged part way restores what it holds before the
-    // damage, keeps a copy of itself (takeLoadProblem() says where) and sets errorString(); false
-    // when not even its session element can be read. A file without an XML declaration is an
-    // older one, read as Latin-1.
+    // and no editor is opened). A file that is not well-formed keeps a copy of itself under a
+    // name no save writes (takeLoadProblem() says what is wrong and where the copy is); one that
+    // is only cut short still restores what it holds before its end (true), any other restores
+    // nothing (false, errorString() set). A file without an XML declaration is an older one, read
+    // as Latin-1.
     bool load(const QString &path);
     // Removes every breakpoint and the main window's variables; the registered objects stay.
     void clear();

@@ -255,7 +255,7 @@ TEST_F(SessionTest, SaveReplacesTheFileKeepingItsMode)
     dravo::test::writeFile(inLocked, "old");
     const QString impossible = inLocked + "/below-a-file.wzs";
     EXPECT_FALSE(manager.save(impossible));
-    EXPECT_EQ(manager.errorString(), "Cannot open " + impossible + " for writing.");
+    EXPECT_EQ(manager.errorString(), "Could not save \"" + impossible + "\": Not a directory");
     EXPECT_EQ(dravo::test::readFile(inLocked), "old");
 }
 
@@ -318,4 +318,27 @@ TEST_F(SessionTest, ADeepNestIsRefusedAtTheDepthLimit)
         EXPECT_TRUE(manager.errorString().startsWith(file + QString::fromLatin1(c.error)))
             << manager.errorString().toStdString();
     }
+}
+
+// A session file cut short (as a full disk or a crash leaves it) restores what it holds before
+// its end, says so once and keeps the damaged file under a name no save writes.
+TEST_F(SessionTest, TruncatedFileRestoresWhatItHoldsAndKeepsACopy)
+{
+    const QString path = dir.filePath("cut.wzs");
+    const QByteArray cut = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<session>\n <Watch1>\n  <item text=\"kept\"/>\n"
+                           " </Watch1>\n <Watch2>\n  <ite";
+    dravo::test::writeFile(path, cut);
+    EXPECT_TRUE(manager.load(path)) << manager.errorString().toStdString();
+    EXPECT_EQ(object("Watch1").items, QStringList{"kept"});
+    const QString problem = manager.takeLoadProblem();
+    EXPECT_TRUE(problem.contains(path + ":")) << problem.toStdString();
+    EXPECT_TRUE(problem.contains("What could be read of it was restored")) << problem.toStdString();
+    EXPECT_TRUE(manager.takeLoadProblem().isEmpty()) << "told once";
+    const QStringList copies = QDir(dir.path()).entryList({"cut.wzs.damaged-*"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(problem.contains(dir.filePath(copies.first()))) << problem.toStdString();
+    EXPECT_EQ(dravo::test::readFile(dir.filePath(copies.first())), cut);
+    // The next save replaces the session; the kept copy stays.
+    ASSERT_TRUE(manager.save(path));
+    EXPECT_EQ(dravo::test::readFile(dir.filePath(copies.first())), cut);
 }

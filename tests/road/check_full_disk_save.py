@@ -75,49 +75,62 @@ r.screenshot("save-on-full-disk")
 if shown:
     r.check("No space left on device" in shown, f"the box does not say why: {shown!r}")
     r.check(main_c in shown, f"the box does not name {main_c}: {shown!r}")
-road.key("Return")
+    ide.click_button(box_window(ide.last), "OK")
 ide.wait_for("the box to close", lambda t: box_window(t) is None, 10)
 text = ide.dump()
 r.check("  modified" in text, "the editor of main.c lost its unsaved mark after the failed save")
 r.check(read(main_c) == before[main_c], "main.c changed on disk after the failed save")
 
-# Save All: the same box; the file as it was.
+def answer_boxes(when):
+    """Answers the boxes that come up, one after the other, until none is left: a save error for
+    main.c (OK) or for the session file (Ignore), each checked for the file and the reason, and
+    the question about unsaved edits (the button that saves none). The kinds seen, in order."""
+    seen = []
+    for _ in range(6):
+        asked = ide.wait_for(f"a box {when}", lambda t: t if box_window(t) else None, 10, fail=False)
+        if not asked:
+            break
+        title = box_window(asked)
+        said = box_text(asked)
+        names = road.buttons(road.window_lines(asked, title))
+        r.screenshot(f"{when.replace(' ', '-')}-{len(seen) + 1}")
+        if "Cannot save session file" in said:
+            seen.append("session")
+            r.check(session in said and "No space left on device" in said,
+                    f"the session box does not name the file and the reason: {said!r}")
+            choice = "Ignore"
+        elif "Unsaved edits" in said:
+            seen.append("unsaved")
+            choice = next((n for n in names if "None" in n or "Don't" in n), None)
+        elif main_c in said:
+            seen.append("main.c")
+            r.check("No space left on device" in said, f"the box does not say why main.c was not saved: {said!r}")
+            choice = "OK"
+        else:
+            r.fail(f"an unexpected box {when}: {title!r}: {said!r} {sorted(names)}")
+            choice = next(iter(names), None)
+        if not choice or not ide.click_button(title, choice):
+            break
+        ide.wait_for("the box to close", lambda t: box_text(t) != said, 10, fail=False)
+    return seen
+
+
+# Save All: main.c cannot be saved (and neither can the session); both say so, nothing changes.
 if ide.menu("File", "Save All"):
-    shown = ide.wait_for("a box that says main.c was not saved by Save All",
-                         lambda t: box_text(t) if "main.c" in box_text(t) else None, 20)
-    r.screenshot("save-all-on-full-disk")
-    if shown:
-        r.check("No space left on device" in shown, f"the Save All box does not say why: {shown!r}")
-    road.key("Return")
-    ide.wait_for("the box to close", lambda t: box_window(t) is None, 10)
-    r.check("  modified" in ide.dump(), "Save All took the unsaved mark away without saving")
-    r.check("saved" not in road.status(ide.last) or "hello-serve.wzp saved" not in road.status(ide.last),
-            f"the status bar tells of a save that did not happen: {road.status(ide.last)!r}")
+    seen = answer_boxes("at Save All")
+    r.check("main.c" in seen, f"Save All showed no box for main.c: {seen}")
+    text = ide.dump()
+    r.check("  modified" in text, "Save All took the unsaved mark away without saving")
+    r.check("hello-serve.wzp saved" not in road.status(text),
+            f"the status bar tells of a save that did not happen: {road.status(text)!r}")
+    for path, old in before.items():
+        r.check(read(path) == old, f"{os.path.basename(path)} changed on disk at Save All")
 
 # The exit: the session cannot be saved (Ignore), the unsaved edit is not saved either.
 ide.activate()
 road.key("alt+F4")
-for _ in range(4):
-    asked = ide.wait_for("a question at the exit", lambda t: box_window(t) and t, 15, fail=False)
-    if not asked:
-        break
-    title = box_window(asked)
-    said = box_text(asked)
-    r.screenshot("exit-question")
-    names = road.buttons(road.window_lines(asked, title))
-    if "Cannot save session file" in said or "session" in (title or "").lower():
-        r.check("No space left on device" in said, f"the session box does not say why: {said!r}")
-        choice = "Ignore"
-    elif "Don't Save" in names:
-        choice = "Don't Save"
-    elif "No" in names:
-        choice = "No"
-    elif "Ignore" in names:
-        choice = "Ignore"
-    else:
-        choice = "OK" if "OK" in names else next(iter(names), None)
-    if not choice or not ide.click_button(title, choice):
-        break
+seen = answer_boxes("at the exit")
+r.check(seen[:1] == ["session"], f"the exit did not say the session could not be saved first: {seen}")
 try:
     code = ide.process.wait(timeout=30)
 except Exception:

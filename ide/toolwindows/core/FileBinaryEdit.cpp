@@ -158,7 +158,7 @@ bool FileBinaryEdit::writeTo(const QString &os)
     if (backup)
         file.setBackupPath(backupName(os, 1));
     if (!file.open() || !file.write(m_bytes) || !file.commit()) {
-        m_error = file.errorString();
+        m_error = QStringLiteral("Can't write %1: %2").arg(os, QString::fromLocal8Bit(std::strerror(file.error())));
         qWarning("%s", qPrintable(m_error));
         return false;
     }
