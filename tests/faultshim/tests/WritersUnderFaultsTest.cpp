@@ -15,6 +15,7 @@
 #include "foundation/XMLDocument.h"
 #include "ide/editor/core/CodeEditFile.h"
 #include "ide/explorer/CopyIntoProject.h"
+#include "ide/packages/PackageSystem.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "project/SessionManager.h"
@@ -289,6 +290,33 @@ std::vector<Writer> writers()
                             });
                         }});
     }
+    list.push_back({"package list", "targets/project_templates.xml", [](const QString &dir) {
+                        QDir().mkpath(in(dir, "targets"));
+                        writeFile(in(dir, "targets/project_templates.xml"),
+                                  "<!DOCTYPE Project_Templates_File>\n<projects>\n</projects>\n");
+                        return std::function<Outcome()>([dir] {
+                            // The user interface takes the message and answers Cancel.
+                            struct Told : PackageSystemUserInterface
+                            {
+                                int error(const QString &, const QString &, const QString &text, bool) override
+                                {
+                                    said += text;
+                                    return Cancel;
+                                }
+                                QString said;
+                            } told;
+                            PackageSystem packages;
+                            packages.setUserInterface(&told);
+                            Outcome o;
+                            o.ok = packages.addRemoveIncludeToFromXMLFile(dir, true, QStringLiteral("targets"),
+                                                                          QStringLiteral("project_templates.xml"),
+                                                                          QStringLiteral("projects"),
+                                                                          QStringLiteral("targets/Foo/templates.xml"),
+                                                                          true, QStringLiteral("Foo"));
+                            o.message = told.said;
+                            return o;
+                        });
+                    }});
     list.push_back({"installer record", "install.xml", [](const QString &dir) {
                         writeFile(in(dir, "install.xml"), "<!DOCTYPE Install><configuration/>\n");
                         return std::function<Outcome()>([dir] {
@@ -419,7 +447,7 @@ long runOnce(const Writer &w, const char *step, int at, const Fault &fault)
     const std::map<QString, QByteArray> before = snapshot(dir);
 
     g_spec = QStringLiteral("match=%1;step=%2;at=%3;errno=%4")
-                 .arg(QString::fromUtf8(w.target), QString::fromUtf8(step))
+                 .arg(QFileInfo(target).fileName(), QString::fromUtf8(step))
                  .arg(at)
                  .arg(QString::fromUtf8(fault.errorName));
     long faults = 0;
