@@ -228,7 +228,10 @@ bool Settings::load(const Path &path, SettingsMap &map, LoadProblem *problem)
 
 QString Settings::LoadProblem::describe(const QString &file, const QString &keptCopy) const
 {
-    QString text = QStringLiteral("%1:%2:%3: %4. ").arg(file).arg(line).arg(column).arg(message);
+    QString what = message.trimmed();
+    while (what.endsWith(QLatin1Char('.')))
+        what.chop(1);
+    QString text = QStringLiteral("%1:%2:%3: %4. ").arg(file).arg(line).arg(column).arg(what);
     text += kept == 1 ? QStringLiteral("The 1 setting before that point was read")
                       : QStringLiteral("The %1 settings before that point were read").arg(kept);
     text += QStringLiteral("; the others have their default values. ");
