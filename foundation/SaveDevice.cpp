@@ -1,5 +1,8 @@
 #include "foundation/SaveDevice.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace QTx {
 
 SaveDevice::SaveDevice(const QString &path) : m_path(path), m_file(path) {}
@@ -48,6 +51,11 @@ void SaveDevice::cancelWriting()
     m_file.cancel();
     if (isOpen())
         QIODevice::close();
+}
+
+QString SaveDevice::reason() const
+{
+    return QString::fromLocal8Bit(std::strerror(m_file.error() ? m_file.error() : EIO));
 }
 
 void SaveDevice::close()

@@ -24,6 +24,8 @@ public:
     void close() override;
 
     SafeSaveFile &file() { return m_file; }
+    // After a failure: the system's reason alone ("No space left on device").
+    QString reason() const;
     QString fileName() const { return m_path; }
 
 protected:

@@ -84,8 +84,8 @@ void TargetDefinitions::saveToFile(const QString &path) const
 {
     QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw HException(file.errorString());
+        throw HException(QStringLiteral("Cannot open %1 for writing: %2").arg(path, file.reason()));
     const QByteArray bytes = toText().toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw HException(file.errorString());
+        throw HException(QStringLiteral("Cannot write %1: %2").arg(path, file.reason()));
 }

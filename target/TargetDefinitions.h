@@ -40,7 +40,8 @@ public:
     static void writeTargetElement(QXmlStreamWriter &writer, const QString &typeName, TargetInterface &target);
     // Writes toText() as UTF-8 (the encoding the reader assumes) through a temporary file that
     // replaces the old one only when complete. Throws HException naming the file and the reason
-    // ("Could not save "<path>": No space left on device"); the old file is then as it was.
+    // ("Cannot open <path> for writing: <reason>" or "Cannot write <path>: <reason>"); the old
+    // file is then as it was.
     void saveToFile(const QString &path) const;
 
     std::vector<Entry> entries;

@@ -78,7 +78,7 @@ void ElfFile::save(const Path &path)
         throw HException(QStringLiteral("cannot open ") + name);
     QTx::SaveDevice out(path.osPathQString());
     if (!out.open(QIODevice::WriteOnly))
-        throw HException(out.errorString());
+        throw HException(QStringLiteral("cannot open %1: %2").arg(name, out.reason()));
     qint64 written;
     {
         toFileOrder();
@@ -86,7 +86,7 @@ void ElfFile::save(const Path &path)
         written = out.write(reinterpret_cast<const char *>(image), imageSize);
     }
     if (written != imageSize || !out.commit())
-        throw HException(out.errorString());
+        throw HException(QStringLiteral("cannot write %1: %2").arg(name, out.reason()));
 }
 
 void ElfFile::dumpElfHeader(FILE *out)

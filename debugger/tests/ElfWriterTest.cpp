@@ -132,7 +132,7 @@ TEST(ElfWriterTest, SaveIntoMissingDirectoryIsCannotOpen)
         elf.save(Path(target));
         FAIL() << "no exception";
     } catch (const HException &e) {
-        EXPECT_EQ(e.message(), "cannot open " + target);
+        EXPECT_EQ(e.message(), "cannot open " + target + ": No such file or directory");
     }
     EXPECT_EQ(elf.header->e_shnum, readelfSections(file).size());
 }

@@ -254,7 +254,7 @@ int printToPdfWithSetup(PrintInterface &view, const PageSetup &setup, const QStr
     QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("'%1': %2").arg(path, file.reason());
         return -1;
     }
     int pages = 0;
@@ -273,7 +273,7 @@ int printToPdfWithSetup(PrintInterface &view, const PageSetup &setup, const QStr
     }
     if (!file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("'%1': %2").arg(path, file.reason());
         return -1;
     }
     return pages;

@@ -40,7 +40,7 @@ int printToPdf(PrintInterface &view, const QString &path, QString *error)
     QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("'%1': %2").arg(path, file.reason());
         return -1;
     }
     int pages = 0;
@@ -57,7 +57,7 @@ int printToPdf(PrintInterface &view, const QString &path, QString *error)
     }
     if (!file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("'%1': %2").arg(path, file.reason());
         return -1;
     }
     return pages;

@@ -167,7 +167,8 @@ TEST(TargetDefinitions, ErrorsAndUnknownClasses)
         document.saveToFile(dir.filePath("no/such/dir/t.xml"));
         ADD_FAILURE() << "no error";
     } catch (const HException &e) {
-        EXPECT_EQ(e.message(), "Cannot open " + dir.filePath("no/such/dir/t.xml") + " for writing");
+        EXPECT_EQ(e.message(),
+                  "Cannot open " + dir.filePath("no/such/dir/t.xml") + " for writing: No such file or directory");
     }
 }
 

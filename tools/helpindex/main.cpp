@@ -54,9 +54,9 @@ int main(int argc, char **argv)
     const QString cache = HelpStore::binFileName(definition);
     QTx::SaveDevice out(cache);
     if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
+        return fail(QStringLiteral("'%1': %2").arg(cache, out.reason()));
     out.write(writeHelpCache(store.cacheData(directory)));
     if (!out.commit())
-        return fail(out.errorString());
+        return fail(QStringLiteral("'%1': %2").arg(cache, out.reason()));
     return 0;
 }

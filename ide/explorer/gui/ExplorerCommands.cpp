@@ -208,8 +208,8 @@ public:
         const QString file = solution ? solution->path().osPathQString() : QString();
         const QString reason = projectSystem ? projectSystem->saveError() : QString();
         const int answer = ask(OmbrelMessageBox::Warning, m_window, branding(), QStringLiteral("Cannot save solution"),
-                               reason.isEmpty() ? QStringLiteral("Cannot open ") + file + QStringLiteral(" for writing.")
-                                                : reason,
+                               QStringLiteral("Cannot open ") + file + QStringLiteral(" for writing.")
+                                   + (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
                                OmbrelDialog::Ignore, OmbrelDialog::Overwrite,
                                OmbrelDialog::Cancel | OmbrelDialog::Default | OmbrelDialog::Escape);
         if (answer == OmbrelDialog::Ignore) {
@@ -1088,7 +1088,7 @@ bool ExplorerCommands::saveSolution(ProjectWindow *w)
         projectSystem->save(&handler);
     } catch (const SolutionSaveError &error) {
         const QString file = error.solution ? error.solution->path().osPathQString() : QString();
-        emit w->message(error.error.isEmpty() ? QStringLiteral("Can't open %1 for writing").arg(file) : error.error);
+        emit w->message(QStringLiteral("Can't open %1 for writing").arg(file));
         return handler.ignore;
     }
     emit w->message(QStringLiteral("%1 saved").arg(projectSystem->solutionFilePath().fileName()));

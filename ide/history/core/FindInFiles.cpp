@@ -1149,12 +1149,12 @@ bool FindInFilesSearch::replaceInFile(const QString &path, const LineMatcher &ma
     }
     QTx::SaveDevice out(path);
     if (!out.open(QIODevice::WriteOnly)) {
-        outcome.errors << out.errorString();
+        outcome.errors << QStringLiteral("'%1': %2").arg(path, out.reason());
         return false;
     }
     out.write(CodeEditFile::encode({result}, codecName, CodeEditFile::LF));
     if (!out.commit()) {
-        outcome.errors << out.errorString();
+        outcome.errors << QStringLiteral("'%1': %2").arg(path, out.reason());
         return false;
     }
     ++outcome.files;

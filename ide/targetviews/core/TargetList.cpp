@@ -247,12 +247,12 @@ void TargetList::saveToFile(const QString &path) const
 {
     QTx::SaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw HException(file.errorString());
+        throw HException(QStringLiteral("Cannot open %1 for writing: %2").arg(path, file.reason()));
     // UTF-8, which an XML reader assumes without a declaration: names beyond ASCII survive, and an
     // ASCII list gives the same bytes as ever.
     const QByteArray bytes = fileText().toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw HException(file.errorString());
+        throw HException(QStringLiteral("Cannot write %1: %2").arg(path, file.reason()));
 }
 
 void TargetList::restoreDefaults(const QString &defaultDefinitionsFile)
