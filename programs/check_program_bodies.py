@@ -187,10 +187,10 @@ if exe is not None and no_entry is not None:
                                 f"{first}, wanted {wanted} ({'deep' if deep else 'global first'})")
             print(f"binding {name}: {'deep' if first == body(exe) else 'global first'}")
 
-# Out of memory (an address-space limit of 4 GiB; the input a sparse file of 16 GiB, which the
-# reader asks memory for at once): "<program>: out of memory" and status 1, the output file left
-# as it was, never std::terminate's abort (status 134). Not with the sanitizers, whose shadow
-# memory needs more address space than the limit.
+# A huge input under an address-space limit of 4 GiB (a sparse file of 16 GiB): the reader refuses
+# it at its size limit before asking any memory for it, status 1 with the file and the limit
+# named, the output file left as it was, never std::terminate's abort (status 134). Not with the
+# sanitizers, whose shadow memory needs more address space than the limit.
 xml = next((p for p in found if os.path.basename(p) == "dravoxml"), None)
 if xml is None:
     problems.append("dravoxml not built")
@@ -209,10 +209,11 @@ elif not sanitized:
             f.write("earlier\n")
         r = subprocess.run([xml, source, target], capture_output=True, preexec_fn=limited)
         kept = open(target).read() == "earlier\n"
-        if r.returncode != 1 or r.stderr != xml.encode() + b": out of memory\n" or not kept:
-            problems.append(f"out of memory: status {r.returncode}, stderr {r.stderr!r}, output kept: {kept} "
-                            "(wanted 1, '<program>: out of memory', kept)")
-        print(f"out of memory: status {r.returncode}")
+        refused = f"load error {source}: the file is larger than the limit of 268435456 bytes\n".encode()
+        if r.returncode != 1 or r.stderr != refused or not kept:
+            problems.append(f"huge input: status {r.returncode}, stderr {r.stderr!r}, output kept: {kept} "
+                            f"(wanted 1, {refused!r}, kept)")
+        print(f"huge input: status {r.returncode}")
 
 for problem in problems:
     print("FAIL: " + problem)
