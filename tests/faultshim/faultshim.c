@@ -80,7 +80,7 @@ static void writeReport(void)
 }
 
 /* Sets the fault (the text described above); an empty or null text clears it. */
-__attribute__((visibility("default"))) void dravo_fault_set(const char *spec)
+__attribute__((visibility("default"))) void dravo_fault_set(const char *plan)
 {
     pthread_mutex_lock(&lock);
     match[0] = report[0] = 0;
@@ -90,7 +90,7 @@ __attribute__((visibility("default"))) void dravo_fault_set(const char *spec)
     writes = faults = 0;
     memset(tracked, 0, sizeof tracked);
     char copy[2048];
-    snprintf(copy, sizeof copy, "%s", spec ? spec : "");
+    snprintf(copy, sizeof copy, "%s", plan ? plan : "");
     char *save = NULL;
     for (char *field = strtok_r(copy, ";", &save); field; field = strtok_r(NULL, ";", &save)) {
         char *eq = strchr(field, '=');
@@ -125,9 +125,9 @@ __attribute__((visibility("default"))) long dravo_fault_count(void) { return fau
 
 __attribute__((constructor)) static void start(void)
 {
-    const char *spec = getenv("DRAVO_FAULT");
-    if (spec)
-        dravo_fault_set(spec);
+    const char *plan = getenv("DRAVO_FAULT");
+    if (plan)
+        dravo_fault_set(plan);
 }
 
 static int matches(const char *path)

@@ -45,7 +45,7 @@
 #include <unistd.h>
 
 extern "C" {
-void dravo_fault_set(const char *spec);
+void dravo_fault_set(const char *plan);
 long dravo_fault_writes(void);
 long dravo_fault_count(void);
 }
