@@ -498,7 +498,10 @@ TEST(LinkerScriptFile, AnUncreatableScriptIsReported)
     const QString path = w.dir.filePath(QStringLiteral("Debug/p.ld"));
     const Generated g = generate(w, path, true, map.get(), nullptr);
     EXPECT_FALSE(g.written);
-    EXPECT_EQ(g.calls, QStringList{"error cannot create linker script " + path});
+    // The message names the script and says why, in the system's words.
+    ASSERT_EQ(g.calls.size(), 1);
+    EXPECT_TRUE(g.calls.front().startsWith("error cannot create linker script " + path + ": ")) << g.calls.front().toStdString();
+    EXPECT_GT(g.calls.front().size(), QString("error cannot create linker script " + path + ": ").size());
 }
 
 // ---- The shipped boards --------------------------------------------------------------------
