@@ -973,6 +973,10 @@ private:
     std::unique_ptr<SessionWindow> m_sessionWindow;
     QHash<QObject *, std::shared_ptr<class MemoryMap>> m_datasheetMaps;
     QRect m_normalGeometry;
+    // Set while a window shown maximized or full screen waits for the window manager to make it
+    // so: see restoreWindow().
+    bool m_minimumHeld = false;
+    void releaseMinimum();
     // ---- Building: commands, progress, logs and the memory summary ------------------------
     BuildLog *mainBuildLog() const;
     QPointer<ProgressLabel> m_progressLabel;

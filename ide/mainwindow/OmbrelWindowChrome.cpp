@@ -49,6 +49,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QLayout>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -292,6 +294,15 @@ void OmbrelWindow::restoreWindow()
 
     const QString state = environment && environment->mainWindowState ? environment->mainWindowState->toString()
                                                                        : QString();
+    // A window asked to show maximized is mapped at its normal size and made large by the window
+    // manager a moment later. If its contents need more than the normal size in that moment, the
+    // layout resizes the window, and a resize request makes the window manager take the
+    // maximization back: the IDE came up at its normal size. An explicit minimum keeps the layout
+    // from resizing it until the window manager has answered.
+    if (state == QLatin1String("Fulled") || state == QLatin1String("Maximized")) {
+        setMinimumSize(1, 1);
+        m_minimumHeld = true;
+    }
     if (state == QLatin1String("Fulled"))
         viewFullScreenToggled(true);
     else if (state == QLatin1String("Maximized"))
@@ -301,8 +312,24 @@ void OmbrelWindow::restoreWindow()
     updateColorScheme();
 }
 
+void OmbrelWindow::releaseMinimum()
+{
+    if (!m_minimumHeld)
+        return;
+    m_minimumHeld = false;
+    // The layout's own minimum again, at a size that holds it.
+    setMinimumSize(0, 0);
+    if (layout())
+        layout()->invalidate();
+}
+
 void OmbrelWindow::changeEvent(QEvent *event)
 {
+    // Made normal again (by the user or the window manager): the layout keeps its minimum.
+    if (event->type() == QEvent::WindowStateChange && m_minimumHeld
+        && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        && (static_cast<QWindowStateChangeEvent *>(event)->oldState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        QTimer::singleShot(0, this, &OmbrelWindow::releaseMinimum);
     const bool becameActive = event->type() == QEvent::ActivationChange && isActiveWindow() && !m_wasActive;
     if (event->type() == QEvent::ActivationChange)
         m_wasActive = isActiveWindow();

@@ -95,6 +95,10 @@ void OmbrelWindow::saveSettings()
 void OmbrelWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    // The window manager has made the window maximized or full screen: its size now holds what
+    // the layout needs.
+    if (m_minimumHeld && (isMaximized() || isFullScreen()) && event->size() != m_normalGeometry.size())
+        QTimer::singleShot(0, this, &OmbrelWindow::releaseMinimum);
     if (::actions && !isMinimized() && !isMaximized() && !fullScreenOn())
         m_normalGeometry = geometry();
 }
