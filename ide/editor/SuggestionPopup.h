@@ -5,6 +5,7 @@
 
 #include "ide/editor/CodeEditSuggestion.h"
 #include "ide/editor/clang/CodeCompletionCollation.h"
+#include "ui/toolkit/widgets/ListMoves.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 
 #include <QAbstractListModel>
@@ -62,7 +63,7 @@ private:
 // The suggestion list: a view that lays out only the rows it shows (all rows are of one size),
 // with the keyboard moves of the IDE's lists; shown, it is as wide as its widest name (measured
 // among the longest names) and at least as its parent.
-class SuggestionListView : public QListView
+class SuggestionListView : public QListView, public ListMoves<SuggestionListView>
 {
     Q_OBJECT
 public:
@@ -76,18 +77,6 @@ public:
     QString text(int row) const;
     QString currentText() const { return text(currentRow()); }
     bool hasSelection() const;
-
-    void home();
-    void end();
-    void pageUp();
-    void pageDown();
-    void cursorUp(bool wrap);
-    void cursorDown(bool wrap);
-    bool atHome() const { return currentRow() <= 0; }
-    bool atEnd() const { return currentRow() == count() - 1; }
-    int topItem() const;
-    void setTopItem(int row);
-    int numItemsVisible() const;
     // The width the list asks for to show its widest name.
     int widestRow() const;
 
@@ -97,6 +86,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    friend class ListMoves<SuggestionListView>;
+    void jumpTo(int row) { setCurrentRow(row); }
+
     SuggestionListModel *m_model;
 };
 

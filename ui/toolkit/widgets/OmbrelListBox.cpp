@@ -83,83 +83,11 @@ OmbrelListBox::OmbrelListBox(QWidget *parent, const char *name, Qt::WindowFlags 
 {
 }
 
-void OmbrelListBox::setCurrentAndSelect(int row)
+void OmbrelListBox::jumpTo(int row)
 {
     setCurrentRow(row);
     if (QListWidgetItem *it = item(row); it && (it->flags() & Qt::ItemIsSelectable))
         it->setSelected(true);
-}
-
-void OmbrelListBox::home()
-{
-    if (count() > 0)
-        setCurrentAndSelect(0);
-}
-
-void OmbrelListBox::end()
-{
-    if (count() > 0)
-        setCurrentAndSelect(count() - 1);
-}
-
-int OmbrelListBox::topItem() const
-{
-    const QModelIndex top = indexAt(QPoint(1, 1));
-    return top.isValid() ? top.row() : 0;
-}
-
-void OmbrelListBox::setTopItem(int row)
-{
-    if (QListWidgetItem *it = item(row))
-        scrollToItem(it, QAbstractItemView::PositionAtTop);
-}
-
-int OmbrelListBox::numItemsVisible() const
-{
-    if (count() == 0)
-        return 1;
-    const int rowHeight = std::max(1, sizeHintForRow(0));
-    return std::max(1, viewport()->height() / rowHeight);
-}
-
-void OmbrelListBox::pageUp()
-{
-    const int visible = numItemsVisible();
-    const int current = std::max(0, currentRow() - visible);
-    const int top = std::max(0, topItem() - visible);
-    setCurrentRow(current);
-    setTopItem(top);
-}
-
-void OmbrelListBox::pageDown()
-{
-    if (count() == 0)
-        return;
-    const int visible = numItemsVisible();
-    const int current = std::min(count() - 1, currentRow() + visible);
-    const int top = std::min(count() - 1, topItem() + visible);
-    setCurrentRow(current);
-    setTopItem(top);
-}
-
-void OmbrelListBox::cursorUp(bool wrap)
-{
-    if (count() == 0)
-        return;
-    if (currentRow() != 0)
-        setCurrentRow(currentRow() < 0 ? 0 : currentRow() - 1);
-    else if (wrap)
-        setCurrentAndSelect(count() - 1);
-}
-
-void OmbrelListBox::cursorDown(bool wrap)
-{
-    if (count() == 0)
-        return;
-    if (currentRow() != count() - 1)
-        setCurrentRow(currentRow() + 1);
-    else if (wrap)
-        setCurrentAndSelect(0);
 }
 
 int OmbrelListBox::itemWidth(const QListWidgetItem *it) const

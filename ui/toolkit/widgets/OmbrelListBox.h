@@ -3,10 +3,12 @@
 // ListBoxTitle and ListBoxSeparator are unselectable items that break it into groups.
 #pragma once
 
+#include "ui/toolkit/widgets/ListMoves.h"
+
 #include <QListWidget>
 #include <QListWidgetItem>
 
-class OmbrelListBox : public QListWidget
+class OmbrelListBox : public QListWidget, public ListMoves<OmbrelListBox>
 {
     Q_OBJECT
 
@@ -17,20 +19,6 @@ public:
                            Qt::WindowFlags flags = Qt::WindowFlags());
 
     bool isPopup() const { return m_popup; }
-    void home();
-    void end();
-    void pageUp();
-    void pageDown();
-    void cursorUp(bool wrap);
-    void cursorDown(bool wrap);
-    bool atHome() const { return currentRow() <= 0; }
-    bool atEnd() const { return currentRow() == count() - 1; }
-
-    // The first row shown at the top, and making a row the top one.
-    int topItem() const;
-    void setTopItem(int row);
-    // Rows that fit in the viewport (at least 1).
-    int numItemsVisible() const;
     // The width an item asks for in this list.
     int itemWidth(const QListWidgetItem *item) const;
 
@@ -42,7 +30,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void setCurrentAndSelect(int row);
+    friend class ListMoves<OmbrelListBox>;
+    // Home, end and the wrap also select the row (where it can be selected).
+    void jumpTo(int row);
     bool hideOnOutsidePress(QMouseEvent *event);
 
     bool m_popup;
