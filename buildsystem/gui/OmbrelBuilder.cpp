@@ -265,27 +265,8 @@ void OmbrelBuilder::doit()
     }
 
     QProcess process(nullptr);
-    m_process = &process;
-    if (!m_directory.isEmpty())
-        process.setWorkingDirectory(m_directory);
-    process.setProgram(program);
-    process.setArguments(m_command.mid(1));
-    process.setProcessEnvironment(toolEnvironment(m_environment));
-    process.setStandardInputFile(QProcess::nullDevice());
-    m_processKilled = false;
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1)) {
-        m_process = nullptr;
-        if (l)
-            l->addError(QStringLiteral("Can't start process ") + m_command.first());
-        failed();
+    if (!startProcess(process, program))
         return;
-    }
-    const QString generator = QFileInfo(program).fileName();
-    if (l) {
-        l->setWorkingDirectory(m_directory);
-        l->setGenerator(generator);
-    }
     Received fromError, fromOutput;
     const auto pass = [&](bool ended) {
         QString line;
@@ -350,14 +331,9 @@ void OmbrelBuilder::doit()
     }
 }
 
-void OmbrelBuilder::runInBuild(BuildRun &run, const QString &program)
+bool OmbrelBuilder::startProcess(QProcess &process, const QString &program)
 {
     BuildLog *l = log();
-    if (run.abandoning()) {
-        failed();
-        return;
-    }
-    QProcess process(nullptr);
     m_process = &process;
     if (!m_directory.isEmpty())
         process.setWorkingDirectory(m_directory);
@@ -372,12 +348,25 @@ void OmbrelBuilder::runInBuild(BuildRun &run, const QString &program)
         if (l)
             l->addError(QStringLiteral("Can't start process ") + m_command.first());
         failed();
-        return;
+        return false;
     }
     if (l) {
         l->setWorkingDirectory(m_directory);
         l->setGenerator(QFileInfo(program).fileName());
     }
+    return true;
+}
+
+void OmbrelBuilder::runInBuild(BuildRun &run, const QString &program)
+{
+    BuildLog *l = log();
+    if (run.abandoning()) {
+        failed();
+        return;
+    }
+    QProcess process(nullptr);
+    if (!startProcess(process, program))
+        return;
     Received fromError, fromOutput;
     // What has arrived, as rows of one batch: standard error first, then standard output.
     const auto take = [&](bool ended) {

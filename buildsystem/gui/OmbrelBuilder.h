@@ -50,6 +50,9 @@ private:
     void failed();
     // The step's child inside a build run: waited for by the run, without an event loop here.
     void runInBuild(BuildRun &run, const QString &program);
+    // Starts the step's command in process (the log told where and what runs); false, with the
+    // step failed and the log told, when it cannot start.
+    bool startProcess(QProcess &process, const QString &program);
 
     BuildLog *m_log;
     QString m_groupText;
