@@ -6,7 +6,6 @@
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/tests/DebuggerTestSupport.h"
-#include "debugger/tests/FixtureSupport.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +18,9 @@ const QString source = QStringLiteral(DRAVO_TEST_DATA "/session/inlinedstep.c");
 
 QString inlinedProgram()
 {
-    fixtures::Fixture f;
-    f.name = QStringLiteral("session-inlinedstep");
-    f.sources = {QStringLiteral("session/inlinedstep.c"), QStringLiteral("session/outermost_start.S")};
-    f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-nostartfiles"};
-    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
-    return fixtures::build(f);
-}
-
-bool waitStopped(ARMDebugger &debugger, bool stopped = false)
-{
-    for (int polls = 0; !stopped && polls < 1000; ++polls)
-        stopped = debugger.isStopped();
-    return stopped;
+    return sessionProgram(QStringLiteral("session-inlinedstep"),
+                          {QStringLiteral("session/inlinedstep.c"), QStringLiteral("session/outermost_start.S")},
+                          Core::CortexM3, "-O1");
 }
 
 QString text(const FrameRecord &f)

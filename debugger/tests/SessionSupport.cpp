@@ -5,6 +5,7 @@
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "debugger/arm/ARMFrame.h"
 #include "debugger/elf/ElfDwarfFile.h"
+#include "debugger/tests/FixtureSupport.h"
 
 #include "tests/common/TestUtil.h"
 
@@ -103,6 +104,28 @@ QString bareName(const QString &function)
     while (name.startsWith(QLatin1Char('*')))
         name.remove(0, 1);
     return name;
+}
+
+QString sessionProgram(const QString &name, const QStringList &sources, Core core, const char *level)
+{
+    fixtures::Fixture f;
+    f.name = name;
+    f.sources = sources;
+    if (core == Core::CortexM3) {
+        f.flags = {"-mcpu=cortex-m3", "-mthumb", level, "-g", "-nostartfiles"};
+        f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+    } else {
+        f.flags = {"-mcpu=arm7tdmi", "-marm", "-mthumb-interwork", level, "-g", "-nostartfiles"};
+        f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/arm7.ld")};
+    }
+    return fixtures::build(f);
+}
+
+bool waitStopped(ARMDebugger &debugger, bool stopped)
+{
+    for (int polls = 0; !stopped && polls < 1000; ++polls)
+        stopped = debugger.isStopped();
+    return stopped;
 }
 
 std::vector<FrameRecord> framesOf(ARMDebugger &debugger)

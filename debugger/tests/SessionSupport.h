@@ -49,6 +49,15 @@ Board cortexM3Board();
 // The ARM926 of qemu's versatilepb, standing in for an ARM7TDMI.
 Board arm7Board();
 
+// A program of the session test data built by the fixtures: sources below the test data
+// folder, for the Cortex-M3 (Thumb, cm3.ld) or the ARM7TDMI (ARM with interworking, arm7.ld),
+// at the optimisation level, with no start files. Empty when it cannot be built.
+enum class Core { CortexM3, Arm7 };
+QString sessionProgram(const QString &name, const QStringList &sources, Core core, const char *level);
+
+// True once the debugger has stopped (or when already known to be), after at most 1000 polls.
+bool waitStopped(ARMDebugger &debugger, bool stopped = false);
+
 // The stops gdb reports for the program with the breakpoints ("break <location>", "watch
 // <expr>", "rwatch <expr>"), after `stops` continues, then one stop after each of the step
 // commands (next, step, stepi, nexti, finish, continue; "call <expr>" and "print <expr>" add

@@ -10,7 +10,6 @@
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/tests/DebuggerTestSupport.h"
-#include "debugger/tests/FixtureSupport.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,29 +23,15 @@ const QString outermostSource = QStringLiteral(DRAVO_TEST_DATA "/session/outermo
 
 QString veneerProgram()
 {
-    fixtures::Fixture f;
-    f.name = QStringLiteral("session-veneer");
-    f.sources = {QStringLiteral("session/veneer.c"), QStringLiteral("session/arm7_vectors.S")};
-    f.flags = {"-mcpu=arm7tdmi", "-marm", "-mthumb-interwork", "-O0", "-g", "-nostartfiles"};
-    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/arm7.ld")};
-    return fixtures::build(f);
+    return sessionProgram(QStringLiteral("session-veneer"),
+                          {QStringLiteral("session/veneer.c"), QStringLiteral("session/arm7_vectors.S")}, Core::Arm7, "-O0");
 }
 
 QString outermostProgram()
 {
-    fixtures::Fixture f;
-    f.name = QStringLiteral("session-outermost");
-    f.sources = {QStringLiteral("session/outermost.c"), QStringLiteral("session/outermost_start.S")};
-    f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-nostartfiles"};
-    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
-    return fixtures::build(f);
-}
-
-bool waitStopped(ARMDebugger &debugger, bool stopped = false)
-{
-    for (int polls = 0; !stopped && polls < 1000; ++polls)
-        stopped = debugger.isStopped();
-    return stopped;
+    return sessionProgram(QStringLiteral("session-outermost"),
+                          {QStringLiteral("session/outermost.c"), QStringLiteral("session/outermost_start.S")},
+                          Core::CortexM3, "-O1");
 }
 
 QString functions(const std::vector<FrameRecord> &frames)
