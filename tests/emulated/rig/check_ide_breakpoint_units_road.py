@@ -22,26 +22,14 @@ Screenshots go into the work dir.
 """
 import os
 import re
-import shutil
-import subprocess
 import time
 
+import rigroad
 import road
 
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
-rig = os.environ.get("DRAVO_RIG_LIBRARY", "")
-if not os.path.isfile(rig):
-    r.fail(f"DRAVO_RIG_LIBRARY names no rig library: {rig!r}")
-    r.finish()
-
-data = os.path.join(r.source, "tests", "emulated", "rig", "data")
-project = os.path.join(r.work, "board")
-os.makedirs(project)
-for name in ("crt0.s", "counter.c"):
-    shutil.copy(os.path.join(data, name), project)
-counter_c = os.path.join(project, "counter.c")
-subprocess.run(["arm-none-eabi-gcc", "-mcpu=arm7tdmi", "-marm", "-O0", "-g", "-nostdlib", "-Wl,-Ttext=0x1000",
-                "-Wl,-e,_start", "crt0.s", "counter.c", "-o", "counter.elf"], cwd=project, check=True)
+env = rigroad.rig_environment(r, "ft2232-arm7")
+project, counter_c, _ = rigroad.arm7_program(r, "counter.c")
 solution = os.path.join(project, "arm7.wzp")
 with open(solution, "w") as f:
     f.write("""<!DOCTYPE DravoOmbrel_Project_File>
@@ -56,8 +44,7 @@ with open(solution, "w") as f:
 </solution>
 """)
 
-first = os.environ.get("DRAVO_RIG_PRELOAD_FIRST", "")
-ide = r.start_ide(solution, env={"LD_PRELOAD": (first + " " + rig).strip(), "DRAVO_EMULATED_RIG": "ft2232-arm7"})
+ide = r.start_ide(solution, env=env)
 
 
 def title(text):
@@ -177,7 +164,7 @@ with open(solution) as f:
 with open(mapped, "w") as f:
     f.write(text.replace('<solution Name="arm7"', '<solution Name="mapped"').replace('arm_core_type="ARM7TDMI"/>',
                          'arm_core_type="ARM7TDMI" linker_memory_map_file="$(ProjectDir)/ram.xml"/>'))
-ide = r.start_ide(mapped, env={"LD_PRELOAD": (first + " " + rig).strip(), "DRAVO_EMULATED_RIG": "ft2232-arm7"})
+ide = r.start_ide(mapped, env=env)
 text = ide.dump()
 target = next((at for cells, at in road.rows(text, "Targets") if cells[0] == "Generic FT2232"), None)
 if r.check(target, "the Targets window lists no Generic FT2232 (mapped board)"):

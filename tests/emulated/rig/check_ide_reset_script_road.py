@@ -17,29 +17,18 @@ neither Stopped nor Running).
 """
 import os
 import re
-import shutil
 import subprocess
 import time
 
+import rigroad
 import road
 
 SCRIPT_ERROR = "line 2: not a function object"
 TASK = "Preparing target for download"
 
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc", "arm-none-eabi-addr2line"))
-rig = os.environ.get("DRAVO_RIG_LIBRARY", "")
-if not os.path.isfile(rig):
-    r.fail(f"DRAVO_RIG_LIBRARY names no rig library: {rig!r}")
-    r.finish()
-
-data = os.path.join(r.source, "tests", "emulated", "rig", "data")
-project = os.path.join(r.work, "board")
-os.makedirs(project)
-for name in ("crt0.s", "counter.c"):
-    shutil.copy(os.path.join(data, name), project)
-elf = os.path.join(project, "counter.elf")
-subprocess.run(["arm-none-eabi-gcc", "-mcpu=arm7tdmi", "-marm", "-O0", "-g", "-nostdlib", "-Wl,-Ttext=0x1000",
-                "-Wl,-e,_start", "crt0.s", "counter.c", "-o", elf], cwd=project, check=True)
+env = rigroad.rig_environment(r, "ft2232-arm7")
+project, _, elf = rigroad.arm7_program(r, "counter.c")
 common = ('project_type="Externally Built Executable" external_build_file_name="counter.elf" '
           'arm_architecture="v4T" arm_core_type="ARM7TDMI"')
 solution = os.path.join(project, "arm7.wzp")
@@ -65,8 +54,6 @@ def addr2line(address):
     return (out[0], out[1]) if len(out) == 2 else ("?", "?")
 
 
-first = os.environ.get("DRAVO_RIG_PRELOAD_FIRST", "")
-env = {"LD_PRELOAD": (first + " " + rig).strip(), "DRAVO_EMULATED_RIG": "ft2232-arm7"}
 ide = r.start_ide(solution, env=env)
 
 

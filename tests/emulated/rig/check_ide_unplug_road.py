@@ -20,28 +20,18 @@ reset script stops the core. As a user:
 """
 import os
 import re
-import shutil
-import subprocess
 import time
 
+import rigroad
 import road
 
 TOLD = "The probe Generic FT2232 was disconnected"
 CAPTION = "Target Connection"
 
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
-rig = os.environ.get("DRAVO_RIG_LIBRARY", "")
-if not os.path.isfile(rig):
-    r.fail(f"DRAVO_RIG_LIBRARY names no rig library: {rig!r}")
-    r.finish()
-
-data = os.path.join(r.source, "tests", "emulated", "rig", "data")
-project = os.path.join(r.work, "board")
-os.makedirs(project)
-for name in ("crt0.s", "forever.c"):
-    shutil.copy(os.path.join(data, name), project)
-subprocess.run(["arm-none-eabi-gcc", "-mcpu=arm7tdmi", "-marm", "-O0", "-g", "-nostdlib", "-Wl,-Ttext=0x1000",
-                "-Wl,-e,_start", "crt0.s", "forever.c", "-o", "forever.elf"], cwd=project, check=True)
+cable = os.path.join(r.work, "cable-pulled")
+env = rigroad.rig_environment(r, "ft2232-arm7:unplug-on=" + cable)
+project, _, _ = rigroad.arm7_program(r, "forever.c")
 solution = os.path.join(project, "arm7.wzp")
 with open(solution, "w") as f:
     f.write("""<!DOCTYPE DravoOmbrel_Project_File>
@@ -55,9 +45,6 @@ with open(solution, "w") as f:
 </solution>
 """)
 
-cable = os.path.join(r.work, "cable-pulled")
-first = os.environ.get("DRAVO_RIG_PRELOAD_FIRST", "")
-env = {"LD_PRELOAD": (first + " " + rig).strip(), "DRAVO_EMULATED_RIG": "ft2232-arm7:unplug-on=" + cable}
 ide = r.start_ide(solution, env=env)
 
 
