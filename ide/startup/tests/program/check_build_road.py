@@ -22,41 +22,18 @@ program ends by Alt+F4 with status 0. Screenshots of each step go into the work 
 """
 import os
 import re
-import shutil
 import subprocess
-import sys
 import threading
 import time
 
-program, source, work = sys.argv[1:4]
-failures = []
+import road
 
-
-def fail(message):
-    print("FAIL:", message, file=sys.stderr)
-    failures.append(message)
-
-
-def finish():
-    if failures:
-        print(f"check_build_road.py: {len(failures)} check(s) failed", file=sys.stderr)
-        sys.exit(1)
-    print("check_build_road.py: all checks passed")
-    sys.exit(0)
-
-
-for tool in ("xdotool", "import", "arm-none-eabi-gcc"):
-    if shutil.which(tool) is None:
-        print(f"check_build_road.py: {tool} is missing (scripts/install-deps)", file=sys.stderr)
-        sys.exit(1)
-
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-example = os.path.join(work, "hello-serve")
-shutil.copytree(os.path.join(source, "examples", "hello-serve"), example)
+r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
+work = r.work
+solution = r.copy_example("hello-serve")
+example = os.path.dirname(solution)
 main_c = os.path.join(example, "main.c")
 elf = os.path.join(example, "THUMB Debug", "hello.elf")
-dump_file = os.path.join(work, "windows.txt")
 gate_fifo = os.path.join(work, "gate.fifo")
 gate_started = os.path.join(work, "gate.started")
 gate_script = os.path.join(work, "gate.sh")
@@ -64,7 +41,6 @@ os.mkfifo(gate_fifo)
 # The gate: marks that it runs, then waits for a line on the fifo.
 with open(gate_script, "w") as f:
     f.write(f'#!/bin/sh\necho gate waiting\n: > "{gate_started}"\nread line < "{gate_fifo}"\necho gate open\n')
-solution = os.path.join(example, "hello-serve.wzp")
 with open(solution, encoding="utf-8") as f:
     text = f.read()
 text = text.replace('<file file_name="main.c"/>',
@@ -74,50 +50,6 @@ with open(solution, "w", encoding="utf-8") as f:
     f.write(text)
 with open(main_c, encoding="utf-8") as f:
     original_main = f.read()
-shots = 0
-
-
-def screenshot(name):
-    global shots
-    shots += 1
-    subprocess.run(["import", "-window", "root", os.path.join(work, f"{shots:02d}-{name}.png")], check=False)
-
-
-def dump(seconds=10):
-    """The program's text picture of its windows, freshly written (its event loop answers)."""
-    if os.path.exists(dump_file):
-        os.remove(dump_file)
-    open(dump_file + ".request", "w").close()
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if os.path.exists(dump_file):
-            with open(dump_file, encoding="utf-8") as f:
-                text = f.read()
-            if text.endswith("end\n"):
-                return text
-        time.sleep(0.05)
-    return ""
-
-
-def wait_for(what, predicate, seconds=60):
-    deadline = time.time() + seconds
-    text = ""
-    while time.time() < deadline:
-        text = dump()
-        found = predicate(text)
-        if found:
-            return found
-        time.sleep(0.2)
-    fail(f"timed out waiting for {what}; the windows showed:\n" +
-         "\n".join(l for l in text.splitlines() if not l.startswith("command")))
-    return None
-
-
-def status(text):
-    for line in text.splitlines():
-        if line.startswith("status "):
-            return line[len("status "):]
-    return ""
 
 
 def status_count(text):
@@ -131,52 +63,16 @@ def title(text):
 
 
 def editor_state(text):
-    for line in text.splitlines():
-        m = re.match(r"editor (.*) caret=(-?\d+) execution=(-?\d+) @(-?\d+),(-?\d+) focus=([01])", line)
-        if m and m.group(1) == main_c:
-            return {"caret": int(m.group(2)), "x": int(m.group(4)), "y": int(m.group(5)), "focus": m.group(6) == "1"}
-    return None
+    return road.editors(text).get(main_c)
 
 
 def build_log(text):
     """The rows of the build log's task list."""
-    lines, inside = [], False
-    for line in text.splitlines():
-        if line.startswith("  view "):
-            inside = "BuildLogListView" in line
-            continue
-        if inside and line.startswith("    row "):
-            lines.append(line[len("    row "):])
-        elif inside:
-            inside = False
-    return "\n".join(lines)
-
-
-def section(text, dock_caption):
-    """The lines of the visible dock window with the caption."""
-    lines, inside = [], False
-    for line in text.splitlines():
-        if line.startswith("dock "):
-            inside = line.endswith(" " + dock_caption)
-            continue
-        if inside and not line.startswith("  "):
-            inside = False
-        if inside:
-            lines.append(line)
-    return lines
+    return "\n".join(" | ".join(cells) for cells, _ in road.rows(text, "Output"))
 
 
 def explorer_row(text, name):
-    for line in section(text, "Project Explorer"):
-        m = re.match(r"\s+row\s+" + re.escape(name) + r" \|.*@(-?\d+),(-?\d+)$", line)
-        if m:
-            return int(m.group(1)), int(m.group(2))
-    return None
-
-
-def click(x, y):
-    subprocess.run(["xdotool", "mousemove", "--sync", str(round(x * SCALE)), str(round(y * SCALE)), "click", "1"],
-                   check=False)
+    return next((at for cells, at in road.rows(text, "Project Explorer") if cells[0].strip() == name), None)
 
 
 def message_box(text):
@@ -184,14 +80,6 @@ def message_box(text):
     if "window OmbrelMessageBox" not in text:
         return None
     return "\n".join(l for l in text.splitlines() if l.startswith("label "))
-
-
-def key(*keys):
-    subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), check=False)
-
-
-def type_text(text):
-    subprocess.run(["xdotool", "type", "--delay", "20", text], check=False)
 
 
 def open_gate():
@@ -215,26 +103,19 @@ def wait_gate_started(seconds=120):
 
 
 def built(text):
-    return text if status(text) in ("Build complete", "Build failed", "Build terminated") else None
+    return text if road.status(text) in ("Build complete", "Build failed", "Build terminated") else None
 
 
-SCALE = float(os.environ.get("QT_SCALE_FACTOR") or 1)
-
-env = dict(os.environ, DRAVOOMBREL_WINDOW_DUMP=dump_file)
-ide = subprocess.Popen([program, "-rootuserdir", os.path.join(work, "user"),
-                        "-set-setting", "Environment/Splash Screen=0",
-                        "-set-setting", "Environment/Internet/Check Updates=No",
-                        "-set-setting", "Environment/Internet/Check Packages=No",
-                        solution], env=env, cwd=work)
+ide = r.start_ide(solution)
+dump = ide.dump
+wait_for = ide.wait_for
+fail = r.fail
+status = road.status
+key = road.key
+type_text = road.type_text
+click = road.click
+screenshot = r.screenshot
 try:
-    caption = "hello-serve - DravoOmbrel for ARM"
-    if not wait_for("the main window on the solution", lambda t: ("window ARMDravoOmbrelWindow " + caption) in t):
-        finish()
-    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", caption],
-                            capture_output=True, text=True).stdout.split()
-    if window:
-        subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], check=False)
-
     # main.c in an editor, by quick open (or the file dialog), as the debug road opens it.
     key("ctrl+o")
     opener = wait_for("the quick-open popup or the file dialog",
@@ -243,16 +124,16 @@ try:
     key("Return")
     if not wait_for("main.c in an editor with the keyboard",
                     lambda t: (lambda e: e if e and e["focus"] else None)(editor_state(t)), 20):
-        finish()
+        r.finish()
 
     # F7: the build runs up to the gate and waits there.
     key("F7")
     if not wait_gate_started():
-        finish()
+        r.finish()
     during = dump()
     if not during:
         fail("the window did not answer (no window dump) while the build waited")
-        finish()
+        r.finish()
     if "(Building)" not in title(during):
         fail(f"the title does not say the build runs: {title(during)!r}")
     screenshot("building")
@@ -294,9 +175,9 @@ try:
         fail(f"the exit's message box says {box!r}")
     key("Return")
     wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
-    if ide.poll() is not None:
-        fail(f"the program ended ({ide.returncode}) on Alt+F4 during the build")
-        finish()
+    if ide.process.poll() is not None:
+        fail(f"the program ended ({ide.process.returncode}) on Alt+F4 during the build")
+        r.finish()
 
     # Remove main.c from the project in the explorer: refused with a message box, the file
     # stays in the project (the walk holds it).
@@ -365,16 +246,14 @@ try:
     # File > Exit by Alt+F4 now ends the program.
     key("alt+F4")
     try:
-        code = ide.wait(timeout=60)
+        code = ide.process.wait(timeout=60)
         if code != 0:
             fail(f"the IDE ended with status {code}")
     except subprocess.TimeoutExpired:
         screenshot("not-ended")
         fail("the IDE did not end after Alt+F4 once the build had ended")
 finally:
-    if ide.poll() is None:
-        ide.kill()
-        ide.wait()
+    ide.kill()
     # A gate left waiting is opened, so that no shell stays.
     try:
         fd = os.open(gate_fifo, os.O_WRONLY | os.O_NONBLOCK)
@@ -383,4 +262,4 @@ finally:
     except OSError:
         pass
 
-finish()
+r.finish()
