@@ -99,12 +99,24 @@ def new_project(name, category, index, location):
                              and not road.has_window(t, "NewProjectDialog") else None, 30))
 
 
+def verdict(text):
+    """How the build ended, as the user reads it: the status bar's message, or the build log's
+    last row when the status tip of the tool button under the pointer has taken the status bar
+    since (a build that is up to date at once ends while the menu closes over the tool bar)."""
+    if road.status(text) in ENDS:
+        return road.status(text)
+    rows = [cells[0].strip() for cells, _ in road.rows(text, "Output")]
+    rows = [row for row in rows if row]
+    if rows and rows[-1] in ENDS and any(row.startswith("Building ") for row in rows):
+        return rows[-1]
+    return None
+
+
 def build():
     """Build > Build Project; the dump at its end, or None."""
     if not ide.menu("Build", "Build Project"):
         return None
-    return ide.wait_for("the build to end",
-                        lambda t: t if road.status(t) in ENDS else None, 180)
+    return ide.wait_for("the build to end", lambda t: t if verdict(t) else None, 180)
 
 
 def run_in_ide(name):
@@ -168,8 +180,8 @@ for number, template in enumerate(names):
         continue
     log = [cells[0].strip() for cells, _ in road.rows(text, "Output")]
     compiles = kind in ("Executable", "Library", "Object file")
-    r.check(road.status(text) in (ENDS[:1] if compiles else ENDS[:2]),
-            f"{template}: the build says {road.status(text)!r}; the build log: {log}")
+    r.check(verdict(text) in (ENDS[:1] if compiles else ENDS[:2]),
+            f"{template}: the build says {verdict(text)!r}; the build log: {log}")
     if r.check(os.path.isfile(wzp), f"{template}: no solution file {wzp} after the build"):
         with open(wzp, encoding="utf-8") as f:
             r.check(f'project_type="{kind}"' in f.read(), f"{template}: the solution file names no {kind} project")
