@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
+#include <QStyle>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -67,6 +69,8 @@ NewProjectItem::NewProjectItem(QTreeWidgetItem *parent, NewProjectTemplate *t)
                          {t->boardName(), t->boardManufacturer(), t->projectDescription()}, Type)
     , m_template(t)
 {
+    // A description cut to the row's width reads whole in the tool tip.
+    setToolTip(0, t->projectDescription() + QLatin1Char('\n') + t->cpuName() + QStringLiteral(" - ") + t->projectType());
 }
 
 NewProjectItem::NewProjectItem(QTreeWidget *view, NewProjectTemplate *t)
@@ -74,6 +78,8 @@ NewProjectItem::NewProjectItem(QTreeWidget *view, NewProjectTemplate *t)
                          {t->boardName(), t->boardManufacturer(), t->projectDescription()}, Type)
     , m_template(t)
 {
+    // A description cut to the row's width reads whole in the tool tip.
+    setToolTip(0, t->projectDescription() + QLatin1Char('\n') + t->cpuName() + QStringLiteral(" - ") + t->projectType());
 }
 
 void NewProjectItem::setupHeight()
@@ -165,7 +171,7 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, Op
     {
         auto *box = new QVBoxLayout(m_templatePage);
         box->setContentsMargins(20, 20, 20, 20);
-        auto *splitter = new QSplitter(Qt::Horizontal, m_templatePage);
+        auto *splitter = m_splitter = new QSplitter(Qt::Horizontal, m_templatePage);
         splitter->setOpaqueResize(true);
         splitter->setChildrenCollapsible(false);
         auto *left = new QWidget(splitter);
@@ -266,7 +272,53 @@ int NewProjectDialog::run(QWidget *parent, bool addToSolution)
                                                    QStringLiteral("Combining"),
                                                    QStringLiteral("A project that combines the outputs of others.")));
     dialog.refresh();
+    dialog.fitToContents();
     return dialog.exec();
+}
+
+void NewProjectDialog::fitToContents()
+{
+    ensurePolished();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    // The category tree: its widest row (indentation included) beside a scroll bar.
+    m_categories->header()->setStretchLastSection(false);
+    m_categories->resizeColumnToContents(0);
+    const int categories = m_categories->columnWidth(0) + 2 * m_categories->frameWidth() + 8;
+    m_categories->header()->setStretchLastSection(true);
+    // A template row: the icon, then its description in bold (the widest of all templates).
+    QFont bold = m_list->font();
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics boldMetrics(bold);
+    int widest = 0;
+    for (const NewProjectTemplate *t : std::as_const(m_templates))
+        widest = std::max(widest, boldMetrics.horizontalAdvance(t->projectDescription()));
+    // A description longer than a line of reading is cut with an ellipsis (its tool tip has it).
+    widest = std::min(widest, 64 * boldMetrics.averageCharWidth());
+    const QPixmap &icon = *getProjectTypeShellApplicationIconPixmap();
+    const int templates = int(icon.width() / icon.devicePixelRatio()) + 13 + widest + 8 + scrollBar
+                          + 2 * m_list->frameWidth();
+    const int shown = m_splitter->sizeHint().width();
+    const int wider = std::max(0, categories + templates + m_splitter->handleWidth() - shown);
+    // About six template rows and a group heading in view.
+    const QFontMetrics metrics(m_list->font());
+    const int rows = 7 * (2 * metrics.lineSpacing() + 8) + metrics.lineSpacing() + 8 + 2 * m_list->frameWidth();
+    const int taller = std::max(0, rows - m_list->sizeHint().height());
+    QSize wanted = sizeHint().expandedTo(size()) + QSize(wider, taller);
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (screen)
+        wanted = wanted.boundedTo(available.size() * 9 / 10);
+    resize(wanted);
+    // Centred over the window that opened it, inside the screen.
+    if (parentWidget() && screen) {
+        QRect place(QPoint(), wanted);
+        place.moveCenter(parentWidget()->window()->frameGeometry().center());
+        place.moveLeft(std::clamp(place.left(), available.left(), std::max(available.left(), available.right() - wanted.width())));
+        place.moveTop(std::clamp(place.top(), available.top(), std::max(available.top(), available.bottom() - wanted.height())));
+        move(place.topLeft());
+    }
+    const int splitterWidth = std::max(categories + templates, shown + wider);
+    m_splitter->setSizes({categories, std::max(templates, splitterWidth - categories)});
 }
 
 void NewProjectDialog::addCannedProjects()

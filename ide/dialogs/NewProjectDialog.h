@@ -94,6 +94,10 @@ public slots:
 protected slots:
     void next() override;
 
+    // Sized so that the category names and the templates' descriptions show whole, with about
+    // six templates in view, within the screen: called once the templates are in.
+    void fitToContents();
+
 private:
     void addCategory(const QString &category, NewProjectTemplate *t);
     QTreeWidgetItem *findCategory(const QString &text) const;
@@ -125,6 +129,7 @@ private:
     QToolButton *m_addButton = nullptr;
     OmbrelListView *m_categories = nullptr;
     OmbrelListView *m_list = nullptr;
+    class QSplitter *m_splitter = nullptr;
     OmbrelLineEdit *m_name = nullptr;
     FileSelectorComboBox *m_location = nullptr;
 };

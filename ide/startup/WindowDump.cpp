@@ -99,6 +99,21 @@ void dumpColumns(QString &out, const QAbstractItemView *view)
 {
     const auto *tree = qobject_cast<const QTreeView *>(view);
     const QHeaderView *header = tree ? tree->header() : nullptr;
+    if (tree && header && header->isHidden() && view->model()->columnCount() == 1) {
+        // A list of one column without a header: the width its viewport gives the rows, the
+        // width its widest row needs, and how many rows from the top show whole.
+        int whole = 0;
+        const QRect room = view->viewport()->rect();
+        for (QModelIndex i = tree->indexAt(QPoint(1, 1)); i.isValid() && whole < maxRows; i = tree->indexBelow(i)) {
+            if (!room.contains(tree->visualRect(i)))
+                break;
+            ++whole;
+        }
+        out += QStringLiteral("    fit rows room=%1 needs=%2 whole=%3\n")
+                   .arg(room.width())
+                   .arg(view->sizeHintForColumn(0))
+                   .arg(whole);
+    }
     if (!header || header->isHidden())
         return;
     for (int c = 0; c < header->count(); ++c) {

@@ -53,6 +53,14 @@ def template_rows(text):
             for m in re.finditer(r"^    row (.*) @(\d+),(\d+)$", part[1].split("  view ", 1)[0], re.M)]
 
 
+def fit_rows(text, view):
+    """How a header-less list of the dialog fits its rows: (room, needs, rows shown whole)."""
+    part = text.split(f"view OmbrelListView {view}\n", 1)
+    m = re.search(r"^    fit rows room=(\d+) needs=(\d+) whole=(\d+)$", part[1].split("  view ", 1)[0], re.M) \
+        if len(part) == 2 else None
+    return tuple(int(n) for n in m.groups()) if m else None
+
+
 def new_project(name, category, index, location):
     """The project made through File > New Project...; False when the dialog did not take it."""
     if not ide.menu("File", "New Project..."):
@@ -76,6 +84,14 @@ def new_project(name, category, index, location):
                           10)
     if not listed:
         return False
+    # The category names show whole, and so do the category's templates (up to seven rows).
+    shown = ide.dump()
+    categories, templates = fit_rows(shown, "new-project-categories"), fit_rows(shown, "new-project-listview")
+    r.check(categories and categories[1] <= categories[0],
+            f"the dialog's categories need {categories and categories[1]} pixels, the list gives them "
+            f"{categories and categories[0]}")
+    r.check(templates and templates[2] >= min(len(listed), 7),
+            f"the dialog shows {templates and templates[2]} of the {len(listed)} rows of {category} whole")
     # The first row is the category's group; a click on the first template, then Down to the
     # wanted one (rows below the list's visible part are reached by the keyboard).
     road.click(*listed[1][1])
