@@ -824,6 +824,26 @@ void CodeEdit::drawMarginPixmap(QPainter *p, int line, const QPixmap *pixmap)
     p->drawPixmap(x, y, *pixmap);
 }
 
+void CodeEdit::drawBookmarkDigit(QPainter *p, int line, const QPixmap &mark, int digit)
+{
+    if (mark.isNull())
+        return;
+    const QSize size = mark.deviceIndependentSize().toSize();
+    const QRect box((m_iconGutterWidth - size.width()) / 2, (line - topLine()) * m_lineHeight + (m_lineHeight - size.height()) / 2,
+                    size.width(), size.height());
+    // Dark text on a light fill, light text on a dark one: the fill's middle decides.
+    const QColor middle = mark.toImage().pixelColor(mark.width() / 2, mark.height() / 2);
+    const bool light = qGray(middle.rgb()) >= 128;
+    QFont font = m_marginFont;
+    font.setBold(true);
+    font.setPixelSize(std::max(8, size.height() - 4));
+    p->save();
+    p->setFont(font);
+    p->setPen(light ? QColor(Qt::black) : QColor(Qt::white));
+    p->drawText(box, Qt::AlignCenter, QString::number(digit));
+    p->restore();
+}
+
 void CodeEdit::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
@@ -987,8 +1007,13 @@ void CodeEdit::drawLine(QPainter *p, int L, QCodeLine *line)
     // Gutter pictures.
     if (margin > 0 && line) {
         const int fill = int((line->mark & QCodeLine::BookmarkFillMask) >> QCodeLine::BookmarkFillShift);
-        if (bookmarked && fill)
-            drawMarginPixmap(p, L, bookmarkPixmap(fill));
+        if (bookmarked && fill) {
+            const QPixmap *mark = bookmarkPixmap(fill);
+            drawMarginPixmap(p, L, mark);
+            // A numbered bookmark carries its digit, so that bookmark 3 is told from bookmark 5.
+            if (const int digit = bookmarkDigit(L); digit > 0 && mark)
+                drawBookmarkDigit(p, L, *mark, digit);
+        }
         switch (state) {
         case BreakpointActive: drawMarginPixmap(p, L, getBreakpointActivePixmap()); break;
         case BreakpointInactive: drawMarginPixmap(p, L, getBreakpointInactivePixmap()); break;

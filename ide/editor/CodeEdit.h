@@ -608,6 +608,8 @@ protected:
     void drawLine(QPainter *painter, int line, QCodeLine *codeLine);
     void drawSelectionLine(QPainter *painter, int line, const QColor &color);
     void drawMarginPixmap(QPainter *painter, int line, const QPixmap *pixmap);
+    // The digit of a numbered bookmark over its mark, placed as drawMarginPixmap places the mark.
+    void drawBookmarkDigit(QPainter *painter, int line, const QPixmap &mark, int digit);
     void flipCaret(QPainter *painter, const CodeBufferPosition &position);
     QPixmap *bookmarkPixmap(int fill);
 

@@ -669,8 +669,8 @@ void OmbrelCodeEdit::syncBookmarks()
 {
     for (QCodeLine *l = m_buffer.getFirstLine(); l; l = m_buffer.getNextLine())
         l->mark &= ~quint32(QCodeLine::Bookmark);
-    for (const auto &[line, fill] : s_window->bookmarks(filePath().filePath()))
-        setBookmarkIcon(line, fill);
+    for (const CodeEditWindowServices::LineBookmark &mark : s_window->bookmarks(filePath().filePath()))
+        setBookmarkIcon(mark.line, mark.fill, mark.digit);
     update();
 }
 

@@ -70,8 +70,15 @@ public:
                               const QStringList & /*left*/, const QString & /*rightTitle*/, const QStringList & /*right*/)
     {
     }
-    // The bookmarks the bookmarks window holds for a file: line (from 0) and fill.
-    virtual QList<QPair<int, int>> bookmarks(const QString &) { return {}; }
+    // A bookmark the bookmarks window holds for a file: its line (from 0), fill and digit (1 to 9
+    // for a numbered bookmark, 0 for a plain one).
+    struct LineBookmark
+    {
+        int line = 0;
+        int fill = 0;
+        int digit = 0;
+    };
+    virtual QList<LineBookmark> bookmarks(const QString &) { return {}; }
     virtual void setBookmark(const QString &, int, int, int) {}
     virtual void clearBookmark(const QString &, int) {}
 

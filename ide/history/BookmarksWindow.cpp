@@ -365,7 +365,7 @@ BookmarkItem *BookmarksWindow::setBookmark(const Path &file, int line, int colum
     m_list->setCurrentItem(row);
     m_list->scrollToItem(row);
     if (CodeEdit *editor = services().findEdit(file)) {
-        editor->setBookmarkIcon(line, fill);
+        editor->setBookmarkIcon(line, fill, digitOf(row->number()));
         row->setExtra(editor->buffer().text(line).simplified());
     }
     return row;
@@ -465,7 +465,7 @@ void BookmarksWindow::setBookmarkFlag(const QString &text)
     row->setColor(GradientFill::decodeGradient(text));
     row->resort();
     if (CodeEdit *editor = editorOf(row->path()))
-        editor->setBookmarkIcon(row->line(), row->color());
+        editor->setBookmarkIcon(row->line(), row->color(), digitOf(row->number()));
 }
 
 void BookmarksWindow::nextBookmark()
@@ -601,7 +601,7 @@ void BookmarksWindow::setNumberedBookmark(int number)
         return;
     deleteBookmarkItem(findNumberedBookmark(number));
     const int fill = defaultFill();
-    editor->setBookmarkIcon(editor->caret().line, fill);
+    editor->setBookmarkIcon(editor->caret().line, fill, digitOf(number));
     setBookmark(editor->filePath(), editor->caret().line, editor->caret().column, number, fill);
 }
 

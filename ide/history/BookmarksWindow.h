@@ -126,6 +126,8 @@ public:
     BookmarkList bookmarksInFile(const Path &file) const;
     // "Environment/Bookmark Default Fill" decoded (green without settings).
     static int defaultFill();
+    // The digit an editor draws on the mark of a row of this number (0: not a numbered one).
+    static int digitOf(int number) { return number <= -1 && number >= -9 ? -number : 0; }
     void deleteBookmarkItem(BookmarkItem *row);
     void setNumberedBookmark(int number);
     void clearNumberedBookmark(int number);

@@ -465,12 +465,12 @@ struct EditorServices : CodeEditWindowServices
     }
     QList<int> functionLines(const Path &file) override { return sourceFunctionLines(file); }
     // The editors' line bookmarks are the bookmarks window's rows.
-    QList<QPair<int, int>> bookmarks(const QString &file) override
+    QList<LineBookmark> bookmarks(const QString &file) override
     {
-        QList<QPair<int, int>> marks;
+        QList<LineBookmark> marks;
         if (bookmarksWindow)
             for (const BookmarkItem *row : bookmarksWindow->bookmarksInFile(Path(file)))
-                marks.append({row->line(), row->color()});
+                marks.append({row->line(), row->color(), BookmarksWindow::digitOf(row->number())});
         return marks;
     }
     void setBookmark(const QString &file, int line, int column, int fill) override

@@ -467,12 +467,18 @@ void dumpTopLevel(QString &out, QWidget *top)
                 if (!selected.contains(QLatin1Char('\n')))
                     out += QStringLiteral("  selected %1\n").arg(oneLine(selected.left(maxSelectedText)));
             }
-            QStringList bookmarks;
+            QStringList bookmarks, digits;
             for (int line = editor->bookmarkFind(0, 1); line >= 0 && line < maxEditorLines;
-                 line = editor->bookmarkFind(line + 1, 1))
+                 line = editor->bookmarkFind(line + 1, 1)) {
                 bookmarks << QString::number(line + 1);
+                if (const int digit = editor->bookmarkDigit(line); digit > 0)
+                    digits << QStringLiteral("%1:%2").arg(line + 1).arg(digit);
+            }
             if (!bookmarks.isEmpty())
                 out += QStringLiteral("  bookmarks %1\n").arg(bookmarks.join(QLatin1Char(',')));
+            // The digits the margin draws on numbered bookmarks' marks (line:digit).
+            if (!digits.isEmpty())
+                out += QStringLiteral("  bookmark digits %1\n").arg(digits.join(QLatin1Char(',')));
             // Where the margin is on the screen (its left edge and width), which of the marked
             // lines it draws in the disabled form, and how many characters of text the editor
             // shows across (its fixed font).

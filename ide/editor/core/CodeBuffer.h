@@ -72,6 +72,9 @@ struct QCodeLine
         BreakpointCacheShift = 8,
         BookmarkFillMask = 0x1F0000,
         BookmarkFillShift = 16,
+        // The digit (1 to 9) of a numbered bookmark, drawn on its mark; 0: a plain bookmark.
+        BookmarkDigitMask = 0xF000000,
+        BookmarkDigitShift = 24,
     };
 
     QString text;

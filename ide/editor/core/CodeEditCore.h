@@ -416,9 +416,12 @@ public:
     // Fill 0 removes the bookmark; fills above 31 (more than the five bits hold) are stored
     // as 31. Out-of-range lines are ignored.
     virtual void setBookmark(int line, int fill);
-    void setBookmarkIcon(int line, int fill);
+    // Fill 0 clears the mark; digit 1 to 9 marks a numbered bookmark (other digits: none).
+    void setBookmarkIcon(int line, int fill, int digit = 0);
     virtual void clearBookmark(int line);
     static int bookmarkFill(quint32 mark) { return int((mark & QCodeLine::BookmarkFillMask) >> QCodeLine::BookmarkFillShift); }
+    // The digit a line's bookmark shows (0: none, also for a line without a bookmark).
+    int bookmarkDigit(int line) const;
     virtual void bookmarkToggle() { bookmarkToggle(s_defaultBookmarkFill); }
     virtual void bookmarkToggle(int fill);
     int bookmarkFind(int line, int step) const;

@@ -5,16 +5,29 @@
 
 int CodeEditCore::s_defaultBookmarkFill = 1;
 
-void CodeEditCore::setBookmarkIcon(int line, int fill)
+void CodeEditCore::setBookmarkIcon(int line, int fill, int digit)
 {
     QCodeLine *l = m_buffer.getLine(line);
     if (!l)
         return;
-    quint32 mark = l->mark & ~quint32(QCodeLine::Bookmark | QCodeLine::BookmarkFillMask);
-    if (fill > 0)
+    quint32 mark = l->mark & ~quint32(QCodeLine::Bookmark | QCodeLine::BookmarkFillMask | QCodeLine::BookmarkDigitMask);
+    if (fill > 0) {
         mark |= QCodeLine::Bookmark | (quint32(std::min(fill, 31)) << QCodeLine::BookmarkFillShift);
+        if (digit >= 1 && digit <= 9)
+            mark |= quint32(digit) << QCodeLine::BookmarkDigitShift;
+    }
     l->mark = mark;
     repaintAll();
+}
+
+int CodeEditCore::bookmarkDigit(int line) const
+{
+    if (line < 0 || line >= lineCount())
+        return 0;
+    const quint32 mark = m_buffer.data(line);
+    if (!(mark & QCodeLine::Bookmark))
+        return 0;
+    return int((mark & QCodeLine::BookmarkDigitMask) >> QCodeLine::BookmarkDigitShift);
 }
 
 void CodeEditCore::setBookmark(int line, int fill)
