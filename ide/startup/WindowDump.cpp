@@ -6,6 +6,7 @@
 #include "foundation/SaveDevice.h"
 #include "ide/editor/CodeEdit.h"
 #include "ide/help/HelpView.h"
+#include "ui/docking/dialogs/DisclosurePanel.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/output/TextLogWidget.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
@@ -151,9 +152,33 @@ void dumpFields(QString &out, QWidget *within)
     }
 }
 
+// The titles that open and close a section (a dialog's options, a window's parts): the title,
+// whether the section is open, and the arrow that shows it opens, with its tool tip and its
+// place (or "hidden" where nothing shows that the title opens anything).
+void dumpDisclosures(QString &out, QWidget *within)
+{
+    for (auto *title : within->findChildren<DisclosureWidget *>()) {
+        if (!title->isVisible())
+            continue;
+        const QToolButton *arrow = title->discloseButton();
+        QString shown = QStringLiteral("hidden");
+        if (arrow && arrow->isVisible() && !arrow->icon().isNull()) {
+            const QPoint at = arrow->mapToGlobal(arrow->rect().center());
+            shown = QStringLiteral("%1 @%2,%3").arg(oneLine(arrow->toolTip())).arg(at.x()).arg(at.y());
+        }
+        const QPoint at = title->mapToGlobal(title->rect().center());
+        out += QStringLiteral("  disclosure %1 | %2 | arrow %3 | @%4,%5\n")
+                   .arg(oneLine(title->text()), title->isConcealed() ? QStringLiteral("closed") : QStringLiteral("open"),
+                        shown)
+                   .arg(at.x())
+                   .arg(at.y());
+    }
+}
+
 void dumpContents(QString &out, QWidget *within)
 {
     dumpFields(out, within);
+    dumpDisclosures(out, within);
     for (auto *view : within->findChildren<QAbstractItemView *>()) {
         if (!view->isVisible() || !view->model())
             continue;

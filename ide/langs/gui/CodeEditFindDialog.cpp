@@ -75,6 +75,11 @@ CodeEditFindDialog::CodeEditFindDialog(CodeEdit *edit, bool replaceMode, QWidget
     }
     layout->addSpacing(10);
     DisclosurePanel *panel = extension();
+    // The options' title opens and closes them: its arrow always shows, pointing the way the
+    // options go, so the title reads as a control and not as a bare label.
+    panel->titleWidget()->setShowAlways(true);
+    panel->titleWidget()->setRevealTooltip(QStringLiteral("Show Options"));
+    panel->titleWidget()->setConcealTooltip(QStringLiteral("Hide Options"));
     layout->addWidget(panel);
     auto *panelLayout = new QVBoxLayout(panel->body());
     panelLayout->setSpacing(0);

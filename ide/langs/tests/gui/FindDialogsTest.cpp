@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QToolButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -215,6 +216,10 @@ TEST(FindDialog, OptionsTitleFollowsThePanel)
     CodeEditFindDialog d(ed.edit, false, ed.edit, "find-dialog", true);
     DisclosureWidget *title = d.extension()->titleWidget();
     EXPECT_EQ(title->text(), QStringLiteral("Fin&d options: "));
+    // The title shows that it opens the options: its arrow stays without the pointer over it,
+    // and its tool tip says what a click does.
+    EXPECT_TRUE(title->showAlways());
+    EXPECT_EQ(title->discloseButton()->toolTip(), QStringLiteral("Show Options"));
     env.settings.textEditorFindMatchCase->setValue(true);
     env.settings.textEditorFindUseRegExp->setValue(true);
     QApplication::processEvents();
@@ -223,6 +228,7 @@ TEST(FindDialog, OptionsTitleFollowsThePanel)
     EXPECT_TRUE(d.useRegExp());
     title->setConcealed(false);
     EXPECT_EQ(title->text(), QStringLiteral("Fin&d options:"));
+    EXPECT_EQ(title->discloseButton()->toolTip(), QStringLiteral("Hide Options"));
     title->setConcealed(true);
     EXPECT_EQ(title->text(), QStringLiteral("Fin&d options: match case, regexp"));
     // A tick in the panel writes the setting at once.
