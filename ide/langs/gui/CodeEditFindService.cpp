@@ -25,6 +25,14 @@ QPoint popupPlace(const CodeEdit *editor)
     return editor->mapToGlobal(QPoint(editor->width() - 380, editor->height()));
 }
 
+// The find bar stands inside the editor it searches, at its top edge, 380 pixels left of its
+// right edge (clear of the scroll bar); an editor narrower than that has it at its left edge.
+// Below the editor it would cover the window under it (the Output window's title).
+QPoint barPlace(const CodeEdit *editor)
+{
+    return editor->mapToGlobal(QPoint(std::max(0, editor->width() - 380), 0));
+}
+
 // Keeps a popup whose top-left corner belongs at an anchor on the screen: where it would reach
 // past the bottom of the screen (an editor that ends at the bottom of the screen, a chooser's
 // list of twenty rows) it stands above the anchor instead, and it never leaves the screen at
@@ -117,7 +125,7 @@ void CodeEditFindService::showIncrementalFind(CodeEdit *editor, const QString &t
     auto *bar = new CodeEditFindIncrementalDialog(editor, editor, nullptr, Qt::Popup | Qt::FramelessWindowHint);
     bar->setAttribute(Qt::WA_DeleteOnClose);
     bar->setFixedWidth(350);
-    new PopupPlacement(bar, popupPlace(editor));
+    new PopupPlacement(bar, barPlace(editor));
     if (!text.isEmpty())
         bar->setFindString(text);
     bar->show();

@@ -94,8 +94,9 @@ TEST_F(FindDisplay, IncrementalBarTakesTheKeys)
     CodeEditFindIncrementalDialog *bar = edit->findChild<CodeEditFindIncrementalDialog *>();
     ASSERT_TRUE(bar);
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == bar->lineEdit(); }));
-    // Placed 380 pixels left of the editor's bottom-right corner, 350 wide.
-    EXPECT_EQ(bar->geometry().topLeft(), edit->mapToGlobal(QPoint(edit->width() - 380, edit->height())));
+    // Inside the editor at its top edge, 380 pixels left of its right edge, 350 wide: over the
+    // text it searches, not over a window below the editor.
+    EXPECT_EQ(bar->geometry().topLeft(), edit->mapToGlobal(QPoint(edit->width() - 380, 0)));
     EXPECT_EQ(bar->width(), 350);
 
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("ab")});
