@@ -329,6 +329,10 @@ public:
     void findPrevSelected();
     int countMatches(const QString &text) const;
     int matchNumber(const QString &text) const;
+    // The same under find options (regular expression, whole word, match case), counted as
+    // find() visits them: every non-empty match, one starting at each position.
+    int countMatches(const QString &text, const FindParameters &options) const;
+    int matchNumber(const QString &text, const FindParameters &options) const;
     void replaceNext();
     void replaceAll();
     void markAll();

@@ -163,6 +163,52 @@ int CodeEditCore::matchNumber(const QString &text) const
     return n + 1;
 }
 
+namespace {
+
+// The matches of the expression that start in text before the end column (-1: anywhere).
+int matchesIn(const QRegularExpression &expression, const QString &text, const FindParameters &options, int end)
+{
+    FindParameters forward = options;
+    forward.flags &= ~quint32(FindParameters::Backward);
+    int n = 0;
+    QString matched;
+    for (int column = 0; column <= text.size();) {
+        const int pos = QTx::search(expression, text, column, forward, matched);
+        if (pos < 0 || (end >= 0 && pos >= end))
+            break;
+        ++n;
+        column = pos + 1;
+    }
+    return n;
+}
+
+} // namespace
+
+int CodeEditCore::countMatches(const QString &text, const FindParameters &options) const
+{
+    const QRegularExpression expression = QTx::constructSearchRegularExpression(text, options);
+    if (text.isEmpty() || !expression.isValid())
+        return 0;
+    int n = 0;
+    for (const QCodeLine &l : m_buffer.lines())
+        n += matchesIn(expression, l.text, options, -1);
+    return n;
+}
+
+int CodeEditCore::matchNumber(const QString &text, const FindParameters &options) const
+{
+    const QRegularExpression expression = QTx::constructSearchRegularExpression(text, options);
+    if (text.isEmpty() || !expression.isValid())
+        return 0;
+    int n = 0;
+    const QList<QCodeLine> &lines = m_buffer.lines();
+    for (int i = 0; i < m_caret.line && i < lines.size(); ++i)
+        n += matchesIn(expression, lines.at(i).text, options, -1);
+    const CodeBufferPosition s = selecting() ? selection().start() : m_caret;
+    n += matchesIn(expression, m_buffer.text(m_caret.line), options, s.column);
+    return n + 1;
+}
+
 void CodeEditCore::replaceNext()
 {
     FindParameters p = s_findSettings;

@@ -11,12 +11,29 @@
 
 namespace {
 
-// The bar always searches the plain text, ignoring case, wrapping at the ends.
+// The bar searches as the Search menu's options say (regular expression, whole word, match
+// case; with none of them the plain text, ignoring case), wrapping at the ends.
 FindParameters barOptions(bool backward)
 {
+    FindParameters settings;
+    if (environment)
+        environment->getFindSettings(settings);
     FindParameters p;
-    p.flags = FindParameters::Wrap | (backward ? FindParameters::Backward : 0);
+    p.flags = (settings.flags & (FindParameters::RegularExpression | FindParameters::WholeWord | FindParameters::MatchCase))
+              | FindParameters::Wrap | (backward ? FindParameters::Backward : 0);
     return p;
+}
+
+bool plainSearch(const FindParameters &options)
+{
+    return !(options.flags & (FindParameters::RegularExpression | FindParameters::WholeWord | FindParameters::MatchCase));
+}
+
+// A regular expression that does not compile, as typed so far ("functio(").
+bool invalidExpression(const QString &text, const FindParameters &options)
+{
+    return options.has(FindParameters::RegularExpression) && !text.isEmpty()
+           && !QTx::constructSearchRegularExpression(text, options).isValid();
 }
 
 constexpr int RedBadge = 0xF01;
@@ -42,6 +59,26 @@ CodeEditFindIncrementalDialog::CodeEditFindIncrementalDialog(CodeEdit *edit, QWi
     setFocusProxy(m_lineEdit);
 }
 
+int CodeEditFindIncrementalDialog::count(const QString &text) const
+{
+    const FindParameters options = barOptions(false);
+    return plainSearch(options) ? m_edit->countMatches(text) : m_edit->countMatches(text, options);
+}
+
+int CodeEditFindIncrementalDialog::number(const QString &text) const
+{
+    const FindParameters options = barOptions(false);
+    return plainSearch(options) ? m_edit->matchNumber(text) : m_edit->matchNumber(text, options);
+}
+
+void CodeEditFindIncrementalDialog::showNoMatch(const QString &text)
+{
+    if (invalidExpression(text, barOptions(false)))
+        m_lineEdit->setStatus(QStringLiteral("Invalid expression"), OmbrelLinearGradient(RedBadge));
+    else
+        m_lineEdit->setStatus(QStringLiteral("No match"), OmbrelLinearGradient(RedBadge));
+}
+
 void CodeEditFindIncrementalDialog::setStatus(int number)
 {
     m_lineEdit->setStatus(QStringLiteral("%1 of %2").arg(number).arg(m_matchCount));
@@ -54,7 +91,7 @@ void CodeEditFindIncrementalDialog::setFindString(const QString &text)
         m_lineEdit->setText(text);
     }
     m_lineEdit->selectAll();
-    m_matchCount = text.isEmpty() ? 0 : m_edit->countMatches(text);
+    m_matchCount = text.isEmpty() ? 0 : count(text);
     m_countedText = text;
     const FindParameters options = barOptions(false);
     CodeEditCore::setHighlightFindExpression(QTx::constructSearchRegularExpression(text, options));
@@ -62,13 +99,15 @@ void CodeEditFindIncrementalDialog::setFindString(const QString &text)
     if (text.isEmpty() || m_matchCount == 0) {
         if (text.isEmpty())
             m_lineEdit->setStatus(QString());
+        else if (invalidExpression(text, options))
+            showNoMatch(text);
         else
             m_lineEdit->setStatus(QStringLiteral("0 of 0"));
         CodeEditCore::setHighlightFindExpression(QRegularExpression());
         m_edit->update();
         return;
     }
-    setStatus(m_edit->matchNumber(text));
+    setStatus(number(text));
 }
 
 void CodeEditFindIncrementalDialog::textChanged()
@@ -76,7 +115,7 @@ void CodeEditFindIncrementalDialog::textChanged()
     m_edit->deselect();
     m_edit->setCaret(m_start, false);
     const QString text = m_lineEdit->text();
-    m_matchCount = m_edit->countMatches(text);
+    m_matchCount = count(text);
     m_countedText = text;
     find(text, false);
 }
@@ -93,7 +132,7 @@ void CodeEditFindIncrementalDialog::find(const QString &text, bool backward)
     }
     // The count of this text, made once: the keystroke that changed it has just counted it.
     if (text != m_countedText) {
-        m_matchCount = m_edit->countMatches(text);
+        m_matchCount = count(text);
         m_countedText = text;
     }
     const bool any = m_matchCount > 0;
@@ -106,12 +145,12 @@ void CodeEditFindIncrementalDialog::find(const QString &text, bool backward)
         m_edit->caretOn();
     }
     if (!any) {
-        m_lineEdit->setStatus(QStringLiteral("No match"), OmbrelLinearGradient(RedBadge));
+        showNoMatch(text);
         CodeEditCore::setHighlightFindExpression(QRegularExpression());
         m_edit->update();
         return;
     }
-    setStatus(m_edit->matchNumber(text));
+    setStatus(number(text));
 }
 
 void CodeEditFindIncrementalDialog::findNext()

@@ -41,6 +41,10 @@ private:
     void step(bool backward);
     void addToHistory();
     void setStatus(int number);
+    // The matches of the text and the current one's number, under the Search menu's options.
+    int count(const QString &text) const;
+    int number(const QString &text) const;
+    void showNoMatch(const QString &text);
 
     OmbrelLineEdit *m_lineEdit;
     CodeEdit *m_edit;

@@ -180,6 +180,70 @@ TEST(Find, WrapsAndReports)
     EXPECT_EQ(b.selection(), CodeEditSelection({5, 0}, {5, 1}));
 }
 
+// The incremental bar's "k of N" under the find options: N is the number of places where a
+// match starts (perl counts them with a look-ahead, ignoring case unless asked), and stepping
+// find() forward from the start of the text visits exactly N matches, the k-th numbered k.
+TEST(Find, CountsUnderOptions)
+{
+    DRAVO_REQUIRE_TOOL("perl");
+    SettingsGuard guard;
+    struct Case
+    {
+        const char *file;
+        const char *find;
+        quint32 flags;
+        bool perl; // compared with perl's count (whole words are this editor's own rule)
+    };
+    const quint32 re = FindParameters::RegularExpression;
+    const quint32 mc = FindParameters::MatchCase;
+    const quint32 ww = FindParameters::WholeWord;
+    const Case cases[] = {
+        {"one function, two Functions, a functional one\nnone\n", "functio.", re, true},
+        {"one function, two Functions, a functional one\nnone\n", "functio.", re | mc, true},
+        {"one function, two Functions\n", "functio.", 0, true},
+        {sourceFile, "al+pha", re, true},
+        {sourceFile, "[0-9]+", re, true},
+        {sourceFile, "^int", re, true},
+        {sourceFile, "a.", re | mc, true},
+        {sourceFile, "alpha", mc, true},
+        {sourceFile, "alpha", ww, false},
+        {sourceFile, "alpha", ww | mc, false},
+        {sourceFile, "alpha(", re, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.find);
+        FindModel e{QString::fromUtf8(c.file)};
+        FindParameters options;
+        options.flags = c.flags;
+        const QString text = QString::fromUtf8(c.find);
+        const int count = e.countMatches(text, options);
+        if (c.perl) {
+            const QString expression = c.flags & re ? text : QRegularExpression::escape(text);
+            const QString program = QStringLiteral("$n++ while /(?=%1)/g%2; END { print $n + 0 }")
+                                        .arg(expression, c.flags & mc ? QString() : QStringLiteral("i"));
+            const auto r = runTool(QStringLiteral("perl"), {QStringLiteral("-ne"), program}, QByteArray(c.file));
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(QByteArray::number(count), r.out.trimmed());
+        }
+        if (c.flags & re && !QRegularExpression(text).isValid()) {
+            EXPECT_EQ(count, 0);
+            continue;
+        }
+        FindParameters step = options;
+        e.setCaret({0, 0}, false);
+        int visited = 0;
+        while (e.find(e.caret(), text, step)) {
+            ++visited;
+            EXPECT_EQ(e.matchNumber(text, options), visited);
+            ASSERT_LE(visited, 1000);
+        }
+        EXPECT_EQ(visited, count);
+    }
+    // With no options the counts are those of the plain text, ignoring case.
+    FindModel plain{QStringLiteral("AB ab\nxAbx")};
+    EXPECT_EQ(plain.countMatches(QStringLiteral("ab"), FindParameters()), plain.countMatches(QStringLiteral("ab")));
+}
+
 TEST(Find, SelectedTextCountsAndMarks)
 {
     SettingsGuard guard;
