@@ -84,6 +84,10 @@ FindComboBox::FindComboBox(EnvironmentPropertyValue *history, EnvironmentPropert
 
     setFocusProxy(m_combo);
     connect(m_combo, &QComboBox::editTextChanged, this, &FindComboBox::textChanged);
+    // The combo box takes a changed history (a search recorded here or by a find dialog) into
+    // its list and its field without a signal: what the field shows then is told here, after
+    // the combo box's own handler (connected first) has reloaded it.
+    connect(history, &EnvironmentPropertyValue::changed, this, [this] { emit textChanged(m_combo->currentText()); });
     connect(m_regexp, &EnvironmentPropertyValue::changed, this, &FindComboBox::regexpPropertyChanged);
     regexpPropertyChanged();
 }

@@ -304,7 +304,7 @@ FindWindow::FindWindow(const QString &title, const QPixmap &icon, const char *wi
             m_options->reveal();
         updateAppearance();
     });
-    m_findButton->setEnabled(!m_findField->currentText().isEmpty());
+    updateFindButton();
     setTabOrder(m_findField, m_scope);
     updateTitle();
     updateAppearance();
@@ -486,13 +486,21 @@ void FindWindow::findAllOrStop()
 
 void FindWindow::findStringReturnPressed()
 {
-    if (m_findButton->isEnabled())
+    // Return searches for what the field shows, again and again; during a search it does not
+    // stop it (the button does).
+    if (!m_search->running() && !m_findField->currentText().isEmpty())
         findAll();
 }
 
-void FindWindow::findStringChanged(const QString &text)
+void FindWindow::findStringChanged(const QString &)
 {
-    m_findButton->setEnabled(!text.isEmpty());
+    updateFindButton();
+}
+
+void FindWindow::updateFindButton()
+{
+    // Stop is always there to press; Find whenever the field has a text to look for.
+    m_findButton->setEnabled(m_search->running() || !m_findField->currentText().isEmpty());
 }
 
 void FindWindow::updateAppearance()
@@ -504,6 +512,7 @@ void FindWindow::updateAppearance()
         m_findButton->setIcon(QIcon(*getFindGoNormalPixmap()));
         m_findButton->setText(QStringLiteral("Find"));
     }
+    updateFindButton();
     const int scope = m_scope->currentIndex();
     m_folderBox->setVisible(scope == findinfiles::SingleFolder || scope == findinfiles::FolderTree);
 }

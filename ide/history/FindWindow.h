@@ -128,6 +128,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Find (or Stop) is enabled as the field and the search allow.
+    void updateFindButton();
     class LogSink;
     void showParameters(const FindParameters &p);
     void recordRecentSearch(const FindParameters &p);

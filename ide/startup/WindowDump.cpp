@@ -216,7 +216,11 @@ void dumpTools(QString &out, QWidget *dock)
     for (auto *button : dock->findChildren<QToolButton *>()) {
         if (!button->isVisible() || qobject_cast<QAbstractItemView *>(button->parentWidget()))
             continue;
-        const QString text = button->defaultAction() ? button->defaultAction()->text() : button->toolTip();
+        // A button without a command or a tool tip shows its own text (the find window's Find,
+        // which becomes Stop during a search).
+        const QString text = button->defaultAction() ? button->defaultAction()->text()
+                             : !button->toolTip().isEmpty() ? button->toolTip()
+                                                            : button->text();
         const QPoint at = button->mapToGlobal(button->rect().center());
         out += QStringLiteral("  tool %1 | %2 | %3 @%4,%5\n")
                    .arg(button->objectName(), oneLine(text),

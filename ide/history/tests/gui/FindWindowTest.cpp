@@ -253,6 +253,30 @@ TEST_F(FindWindowTest, FindButtonFollowsTheText)
     EXPECT_TRUE(windowServices.shown.isEmpty()); // no search ran
 }
 
+// A search recorded elsewhere (the Find in Files dialog adds its text to the history the field
+// shows, which reloads the field silently) and a search of the window itself both leave Find
+// enabled, and Return searches again each time.
+TEST_F(FindWindowTest, FindRepeatsAfterASearch)
+{
+    EnvironmentSettings::addToHistoryStringList(settings->findInFilesFindHistory, QStringLiteral("count"), false);
+    ASSERT_EQ(window->findField()->currentText(), QStringLiteral("count"));
+    EXPECT_TRUE(window->findButton()->isEnabled());
+    window->findAll(folderSearch(QStringLiteral("count"), FindParameters::MatchCase));
+    EXPECT_TRUE(window->findButton()->isEnabled());
+    const QStringList first = resultTexts();
+    ASSERT_FALSE(first.isEmpty());
+    writeFile(tree.filePath(QStringLiteral("a.c")), "int count = 0;\n    count++;\ncount again\n");
+    // The search shows its request in the window's fields: the button repeats it from there.
+    window->findButton()->click();
+    EXPECT_TRUE(window->findButton()->isEnabled());
+    const QStringList second = resultTexts();
+    EXPECT_GT(second.size(), first.size());
+    writeFile(tree.filePath(QStringLiteral("a.c")), "int count = 0;\n    count++;\ncount again\ncount more\n");
+    QTest::keyClick(window->findField()->lineEdit(), Qt::Key_Return);
+    EXPECT_GT(resultTexts().size(), second.size());
+    EXPECT_TRUE(window->findButton()->isEnabled());
+}
+
 TEST_F(FindWindowTest, ScopeChoiceShowsTheFolderRow)
 {
     window->scopeBox()->setCurrentIndex(findinfiles::FolderTree);
