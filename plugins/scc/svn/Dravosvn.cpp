@@ -10,6 +10,7 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,8 +57,10 @@ public:
         const std::string key = scc::text(name);
         if (key == "Environment/Source Code Control/SVNExecutable")
             executable = scc::text(value);
-        else if (key == "Environment/Source Code Control/SVNRepositoryURL")
+        else if (key == "Environment/Source Code Control/SVNRepositoryURL") {
             repositoryURL = scc::text(value);
+            canonicalURL.clear();
+        }
         else if (key == "Environment/Source Code Control/SVNLockSupported")
             lockSupported = scc::yes(value);
         else
@@ -85,7 +88,14 @@ public:
             return false;
         }
         Strings out;
-        return executeSVNCommand("", {executable, "list", "--non-interactive", "--", repositoryURL}, &out);
+        canonicalURL.clear();
+        if (!executeSVNCommand("", {executable, "list", "--non-interactive", "--", repositoryURL}, &out))
+            return false;
+        // The client's own form of the URL (escapes, no trailing slash) is what its reports name
+        // files by: remote names are made from it.
+        if (executeSVNCommand("", {executable, "info", "--non-interactive", "--", repositoryURL}, &out))
+            canonicalURL = infoField(out, "URL:");
+        return true;
     }
 
     bool logout() override
@@ -96,33 +106,36 @@ public:
         return true;
     }
 
+    // The remote root is the working copy's place below the URL the login named (what the
+    // root-mapping dialog shows and setRoots(local, remote) joins to that URL again): "/" for
+    // the URL itself, "/sub" below it. A working copy from elsewhere keeps its whole URL.
     bool setRoots(const char *root) override
     {
         localRoot = scc::absoluteRoot(root);
         Strings out;
         if (!executeSVNCommand("", {executable, "info", "--non-interactive", "--", localRoot}, &out))
             return false;
-        std::string url, repositoryRoot;
-        bool haveRoot = false;
-        for (const std::string &line : out) {
-            if (line.rfind("URL:", 0) == 0)
-                url = line.size() > 5 ? line.substr(5) : std::string();
-            else if (line.rfind("Repository Root:", 0) == 0) {
-                repositoryRoot = line.size() > 17 ? line.substr(17) : std::string();
-                haveRoot = true;
-            }
+        const std::string url = infoField(out, "URL:");
+        remoteRoot = url;
+        if (const std::optional<std::string> below = pathBelow(url, baseURL())) {
+            remoteRoot = *below;
+        } else if (canonicalURL.empty() && !repositoryURL.empty()) {
+            // A URL from the settings may differ from the client's form of it (escapes, a
+            // trailing slash): the client names it in its own form.
+            Strings typed;
+            if (executeSVNCommand("", {executable, "info", "--non-interactive", "--", repositoryURL}, &typed))
+                if (const std::optional<std::string> inside = pathBelow(url, infoField(typed, "URL:")))
+                    remoteRoot = *inside;
         }
-        if (!haveRoot)
-            remoteRoot = url;
-        else if (url.rfind(repositoryRoot, 0) == 0)
-            remoteRoot = url.substr(repositoryRoot.size());
         return true;
     }
 
     bool setRoots(const char *root, const char *remote) override
     {
         localRoot = scc::absoluteRoot(root);
-        remoteRoot = remote ? joinURL(repositoryURL, remote) : repositoryURL;
+        // A whole URL (a working copy from outside the login's URL) is taken as it is.
+        const std::string given = scc::text(remote);
+        remoteRoot = given.find("://") != std::string::npos ? given : joinURL(baseURL(), given);
         if (executeSVNCommand("", {executable, "info", "--non-interactive", "--", localRoot}, nullptr))
             return true;
         std::vector<std::string> parts;
@@ -334,7 +347,7 @@ public:
         remoteEntries.clear();
         remoteCursor = remoteEntries.begin();
         Strings out;
-        if (!executeSVNCommand("", {executable, "list", "--non-interactive", "--", joinURL(repositoryURL, scc::text(p))},
+        if (!executeSVNCommand("", {executable, "list", "--non-interactive", "--", joinURL(baseURL(), scc::text(p))},
                                &out))
             return 0;
         for (const std::string &line : out) {
@@ -357,7 +370,7 @@ public:
 
     bool createDirectory(const char *parent, const char *name) override
     {
-        const std::string url = joinURL(joinURL(repositoryURL, scc::text(parent)), scc::text(name));
+        const std::string url = joinURL(joinURL(baseURL(), scc::text(parent)), scc::text(name));
         return executeSVNCommand("", {executable, "mkdir", "--non-interactive", "-m", "DravoWorks Generated", "--", url},
                                  nullptr);
     }
@@ -428,12 +441,44 @@ public:
     virtual ~Dravosvn() = default;
 
 private:
-    // Joins a URL and a path inside it with exactly one "/" between them.
-    static std::string joinURL(const std::string &base, const std::string &path)
+    // The text after "label " of the client's info line that begins with the label.
+    static std::string infoField(const Strings &lines, const std::string &label)
+    {
+        for (const std::string &line : lines)
+            if (line.rfind(label, 0) == 0)
+                return line.size() > label.size() + 1 ? line.substr(label.size() + 1) : std::string();
+        return std::string();
+    }
+
+    // The path of `url` below `base` ("/" for the base itself, "/a/b" below it), compared
+    // component by component; none when `url` is not inside `base`.
+    static std::optional<std::string> pathBelow(const std::string &url, std::string base)
+    {
+        while (!base.empty() && base.back() == '/')
+            base.pop_back();
+        if (base.empty() || url.compare(0, base.size(), base) != 0)
+            return std::nullopt;
+        std::string rest = url.substr(base.size());
+        if (!rest.empty() && rest.front() != '/')
+            return std::nullopt;
+        while (!rest.empty() && rest.back() == '/')
+            rest.pop_back();
+        return rest.empty() ? std::string("/") : rest;
+    }
+
+    // The URL of the login (or the settings): the client's form of it once a login read it.
+    const std::string &baseURL() const { return canonicalURL.empty() ? repositoryURL : canonicalURL; }
+
+    // Joins a URL and a path inside it with exactly one "/" between them and none at the end.
+    static std::string joinURL(std::string base, const std::string &path)
     {
         std::string rest = path;
         while (!rest.empty() && rest.front() == '/')
             rest.erase(0, 1);
+        while (!rest.empty() && rest.back() == '/')
+            rest.pop_back();
+        while (base.size() > 1 && base.back() == '/' && base[base.size() - 2] != '/')
+            base.pop_back();
         if (rest.empty())
             return base;
         if (!base.empty() && base.back() == '/')
@@ -603,6 +648,8 @@ private:
     SourceCodeControlSystemProviderInterfaceHelpers *host = nullptr;
     std::string executable;
     std::string repositoryURL;
+    // The client's form of the login's URL (empty before a login).
+    std::string canonicalURL;
     std::string userName;
     // Held in memory only, for the lifetime of the login.
     std::string password;

@@ -119,6 +119,39 @@ TEST_F(SvnProvider, RootsFromTheWorkingCopyAndFromTheRepository)
     EXPECT_STREQ(provider->getLastErrorCommand(), "info");
 }
 
+// The login's URL may name a folder of the repository: the remote root read from the working
+// copy is then its place below that URL, and joined to it again it gives the working copy's own
+// URL once, so a file's remote name (the remote root, "/", its path) is svn's URL of the file.
+TEST_F(SvnProvider, RemoteNamesAreTheClientsURLsWhateverFolderTheLoginNames)
+{
+    QString fileURL;
+    ASSERT_EQ(runTool({"svn", "info", "--non-interactive", "--show-item", "url", wc + "/sub/s.c"}, QString(), &fileURL), 0);
+    fileURL = fileURL.trimmed();
+    struct Case
+    {
+        QString login;
+        QString remote;
+    } cases[] = {
+        {url, "/trunk"},
+        {url + "/", "/trunk"},
+        {url + "/trunk", "/"},
+        {url + "/trunk/", "/"},
+        // Another spelling of the same folder, which only the client's own form of it matches.
+        {"file://" + root + "/%52/trunk", "/"},
+        // A folder the working copy is not inside: its whole URL.
+        {url + "/trunk/sub", url + "/trunk"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.login.toStdString());
+        ASSERT_TRUE(provider->login("me", "", c.login.toLocal8Bit().constData())) << provider->getLastError();
+        ASSERT_TRUE(provider->setRoots(wc.toLocal8Bit().constData())) << provider->getLastError();
+        const QString remote = QString::fromLocal8Bit(provider->getRemoteRoot());
+        EXPECT_EQ(remote, c.remote);
+        ASSERT_TRUE(provider->setRoots(wc.toLocal8Bit().constData(), remote.toLocal8Bit().constData()));
+        EXPECT_EQ(QString::fromLocal8Bit(provider->getRemoteRoot()) + "/sub/s.c", fileURL);
+    }
+}
+
 TEST_F(SvnProvider, StatusOfEveryFileEqualsTheClientsReport)
 {
     // Working-copy states: modified and locked, out of date, missing, added, unversioned,
