@@ -548,7 +548,15 @@ void SourceControlCommands::openSourceCodeControlSystem()
         return;
     }
     SourceCodeControlLogin stored = m_window->sourceControlLogin();
-    if ((stored.localRoot.isEmpty() || stored.repositoryRoot.isEmpty()) && projectSystem && projectSystem->haveSolution()) {
+    const bool haveSolution = projectSystem && projectSystem->haveSolution();
+    // The roots kept from before belong to the solution they were mapped for: a solution that
+    // does not lie below that local root (another one opened since) gets its own roots.
+    if (haveSolution && !stored.localRoot.isEmpty()
+        && !sourceControlPathUnder(projectSystem->solutionDirectory(), stored.localRoot)) {
+        stored.localRoot.clear();
+        stored.repositoryRoot.clear();
+    }
+    if ((stored.localRoot.isEmpty() || stored.repositoryRoot.isEmpty()) && haveSolution) {
         stored.localRoot = projectSystem->solutionDirectory();
         if (sccsif->setRoots(stored.localRoot.toLocal8Bit().constData())) {
             stored.localRoot = QString::fromLocal8Bit(sccsif->getLocalRoot());
@@ -721,9 +729,9 @@ void SourceControlCommands::showSourceCodeControlExplorer()
 
 void SourceControlCommands::showLastSourceCodeControlError()
 {
+    // Titled as every warning of the system is; the failed client command is named in the text.
     if (sccsif)
-        m_prompts->warning(m_window, QString::fromLocal8Bit(sccsif->getLastErrorCommand()),
-                           QString::fromLocal8Bit(sccsif->getLastError()));
+        m_prompts->warning(m_window, QString::fromUtf8(Get_OMBREL_BRANDING()), sourceControlFailureText(sccsif));
 }
 
 QString SourceControlCommands::statusText(const ProjectItem &node)

@@ -467,6 +467,23 @@ TEST(SourceControlRules, EligibilityAndCommandsFollowTheNodesState)
     EXPECT_FALSE(recursive.contains("SourceControlCheckIn"));
 }
 
+// The roots a connection keeps belong to the solution below them: a path is under a root only
+// by whole components.
+TEST(SourceControlRules, APathIsUnderARootByWholeComponents)
+{
+    struct Case
+    {
+        const char *path, *root;
+        bool under;
+    } cases[] = {
+        {"/w/app1", "/w/app1", true},       {"/w/app1/sub", "/w/app1", true}, {"/w/app1/", "/w/app1", true},
+        {"/w/app10", "/w/app1", false},     {"/w/app2", "/w/app1", false},    {"/w", "/w/app1", false},
+        {"/w/app1", "", false},             {"/w/app1", "/", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sourceControlPathUnder(c.path, c.root), c.under) << c.path << " under " << c.root;
+}
+
 // Runs the tools for real and records the expanded command lines and the exit codes.
 struct ToolHost : SourceControlCompareHost
 {

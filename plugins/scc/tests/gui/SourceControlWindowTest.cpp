@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -201,6 +202,50 @@ TEST_F(SourceControlWindow, ConnectingShowsEveryFilesStatus)
     commands->closeSourceCodeControlSystem();
     EXPECT_FALSE(window->sourceControlOpen());
     EXPECT_EQ(node("main.c")->sccState, 1);
+}
+
+// A login the client refuses is told under the system's title with the client's command and
+// its own error; the login dialog comes back, and a URL that names the repository's folder of
+// the working copy gives remote names that are svn's own URLs of the files.
+TEST_F(SourceControlWindow, ARefusedLoginIsToldAndAFolderURLNamesFilesOnce)
+{
+    const auto login = [this](const QString &repository) {
+        prompts.dialogs.push_back([repository](QDialog *d) {
+            auto *dialog = static_cast<SourceCodeControlLoginDialog *>(d);
+            dialog->userEdit()->setText("me");
+            dialog->repositoryBox()->setEditText(repository);
+            return int(QDialog::Accepted);
+        });
+    };
+    login(url + "/nowhere");
+    login(url + "/trunk");
+    prompts.dialogs.push_back([this](QDialog *d) {
+        auto *mapping = static_cast<SourceCodeControlRootMappingsDialog *>(d);
+        EXPECT_EQ(mapping->localRoot(), wc);
+        EXPECT_EQ(mapping->remoteRoot(), "/") << "the working copy is the login's folder itself";
+        return int(QDialog::Accepted);
+    });
+    commands->openSourceCodeControlSystem();
+    ASSERT_TRUE(window->sourceControlOpen());
+    EXPECT_TRUE(prompts.dialogs.empty());
+    QString refusal;
+    QProcess client;
+    client.start("svn", {"list", "--non-interactive", "--", url + "/nowhere"});
+    ASSERT_TRUE(client.waitForFinished(-1));
+    refusal = QString::fromLocal8Bit(client.readAllStandardError()).trimmed();
+    ASSERT_FALSE(refusal.isEmpty());
+    ASSERT_EQ(prompts.told.size(), 1) << prompts.told.join('\n').toStdString();
+    EXPECT_EQ(prompts.told[0], "DravoOmbrel for ARM|The source control command \"list\" failed:\n" + refusal);
+
+    for (const char *name : {"main.c", "util.c"}) {
+        SCOPED_TRACE(name);
+        QString fileURL;
+        ASSERT_EQ(runTool({"svn", "info", "--non-interactive", "--show-item", "url", wc + "/src/" + name}, QString(),
+                          &fileURL),
+                  0);
+        ASSERT_TRUE(node(name));
+        EXPECT_EQ(node(name)->sccRemotePath, fileURL.trimmed());
+    }
 }
 
 TEST_F(SourceControlWindow, RecursiveCheckInAndAddGoThroughTheirDialogs)
