@@ -65,7 +65,7 @@ std::string fileArgument(const std::string &path)
     return scc::looksLikeOption(path) ? "./" + path : path;
 }
 
-class Dravocvs : public SourceCodeControlSystemProviderInterface
+class Dravocvs : public SourceCodeControlSystemProviderInterface, public SourceCodeControlSystemProviderExtension
 {
 public:
     void init(SourceCodeControlSystemProviderInterfaceHelpers *h) override { host = h; }
@@ -431,6 +431,68 @@ public:
         return result == 0;
     }
 
+    // "cvs log" of the file, as the client prints it: the file's header, then its revisions
+    // newest first with their dates, authors and comments.
+    const char *history(const char *p) override
+    {
+        Strings out;
+        if (executeCVSCommand("log", {}, {}, localRoot, {fileArgument(scc::text(p))}, out) != 0)
+            return nullptr;
+        historyText.clear();
+        for (const std::string &line : out) {
+            historyText += line;
+            historyText += '\n';
+        }
+        return historyText.c_str();
+    }
+
+    // The client removes only a file that is gone from the working copy: the file is kept in a
+    // copy beside it while "remove -f" deletes it and the commit sends the removal, and is put
+    // back under its name afterwards, whatever the commit did. A removal the commit refused is
+    // taken back ("add" of a removed file restores its entry).
+    bool removeFile(const char *p, const char *c) override
+    {
+        const std::string path = scc::text(p);
+        const std::string comment = c && *c ? std::string(c) : std::string("no comment");
+        const std::string file = localRoot + "/" + path;
+        const std::string kept = file + ".dravocvs-kept";
+        std::error_code ec;
+        std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            lastErrorCommand = "remove";
+            lastError = "cannot keep a copy of " + file + ": " + ec.message();
+            return false;
+        }
+        std::string name;
+        const std::string directory = scc::getLocalDirectory(localRoot, path, name);
+        Strings out;
+        bool removed = executeCVSCommand("remove", {}, {"-f"}, directory, {fileArgument(name)}, out) == 0;
+        bool committed = false;
+        if (removed) {
+            committed = executeCVSCommand("commit", {}, {"-m", comment}, directory, {fileArgument(name)}, out) == 0;
+            if (!committed) {
+                const std::string command = lastErrorCommand, error = lastError;
+                Strings ignored;
+                std::filesystem::rename(kept, file, ec);
+                executeCVSCommand("add", {}, {}, directory, {fileArgument(name)}, ignored);
+                lastErrorCommand = command;
+                lastError = error;
+            }
+        }
+        if (std::filesystem::exists(kept, ec)) {
+            std::filesystem::rename(kept, file, ec);
+            if (ec && committed) {
+                lastErrorCommand = "remove";
+                lastError = "the file was removed from the repository, but its local copy stays in " + kept + ": "
+                    + ec.message();
+                directoryCache.erase(directory);
+                return false;
+            }
+        }
+        directoryCache.erase(directory);
+        return removed && committed;
+    }
+
     const char *getLastErrorCommand() override { return lastErrorCommand.c_str(); }
     const char *getLastError() override { return lastError.c_str(); }
 
@@ -651,6 +713,7 @@ private:
     std::map<std::string, FileMap> directoryCache;
     std::string lastErrorCommand;
     std::string lastError;
+    std::string historyText;
     bool batching = false;
     std::string batchCommand;
     Strings batchOptions;
@@ -671,4 +734,10 @@ extern "C" __attribute__((visibility("default"))) void
 ReleaseSourceCodeControlSystemInterface(SourceCodeControlSystemProviderInterface *provider)
 {
     delete static_cast<Dravocvs *>(provider);
+}
+
+extern "C" __attribute__((visibility("default"))) SourceCodeControlSystemProviderExtension *
+GetSourceCodeControlSystemExtension(SourceCodeControlSystemProviderInterface *provider)
+{
+    return provider ? static_cast<Dravocvs *>(provider) : nullptr;
 }

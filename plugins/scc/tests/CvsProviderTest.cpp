@@ -179,6 +179,54 @@ TEST_F(CvsProvider, OperationsChangeTheRepositoryAsTheClientSees)
     EXPECT_EQ(provider->iterateRemoteDirectory("mod", true), 3);
 }
 
+// History and removal come through the plug-in's extension: the history is cvs's own log of
+// the file; a removed file leaves the repository (it goes to the Attic, out of a fresh
+// checkout) with the comment, and stays on disk with its local text.
+TEST_F(CvsProvider, HistoryAndRemovalAgreeWithTheClient)
+{
+    SourceCodeControlSystemProviderExtension *extension = provider.extension();
+    ASSERT_NE(extension, nullptr);
+    mustRun({"cvs", "-Q", "-d", cvsroot, "checkout", "-d", "wc", "mod"}, root);
+    ASSERT_TRUE(provider->setRoots(wc.toLocal8Bit().constData()));
+    otherCommit("a.c", "int a = 1;\n");
+    mustRun({"cvs", "-Q", "-d", cvsroot, "update"}, wc);
+    struct Case
+    {
+        const char *path;
+        const char *comment;
+    } cases[] = {{"a.c", "elsewhere"}, {"-dash.c", "start"}, {"sub/s.c", "start"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromLatin1(c.path);
+        QString log;
+        ASSERT_EQ(runTool({"cvs", "-d", cvsroot, "log", path.startsWith('-') ? "./" + path : path}, wc, &log), 0);
+        const char *history = extension->history(c.path);
+        ASSERT_NE(history, nullptr) << provider->getLastError();
+        EXPECT_EQ(QString::fromLocal8Bit(history).toStdString(), log.toStdString());
+        EXPECT_TRUE(log.contains(c.comment)) << log.toStdString();
+    }
+    EXPECT_EQ(extension->history("nothing-here.c"), nullptr);
+    EXPECT_STREQ(provider->getLastErrorCommand(), "log");
+
+    writeText(wc + "/m.c", "line one\nline two\nkept here\n");
+    ASSERT_TRUE(extension->removeFile("m.c", "not wanted")) << provider->getLastError();
+    EXPECT_EQ(readBytes(wc + "/m.c"), "line one\nline two\nkept here\n") << "the local text is kept";
+    EXPECT_FALSE(QFileInfo::exists(wc + "/m.c.dravocvs-kept"));
+    QString listing;
+    ASSERT_EQ(runTool({"cvs", "-d", cvsroot, "rls", "mod"}, root, &listing), 0);
+    EXPECT_FALSE(listing.contains("m.c")) << listing.toStdString();
+    EXPECT_TRUE(listing.contains("a.c"));
+    QString rlog;
+    ASSERT_EQ(runTool({"cvs", "-d", cvsroot, "rlog", "mod/m.c"}, root, &rlog), 0);
+    EXPECT_TRUE(rlog.contains("not wanted")) << rlog.toStdString();
+    EXPECT_FALSE(queryStatus(provider.get(), "m.c").controlled);
+    // A file never under control cannot be removed; the client's error is kept and the file stays.
+    writeText(wc + "/new.c", "int n;\n");
+    EXPECT_FALSE(extension->removeFile("new.c", nullptr));
+    EXPECT_STRNE(provider->getLastError(), "");
+    EXPECT_EQ(readBytes(wc + "/new.c"), "int n;\n");
+}
+
 // An update that merges a conflicting change: cvs writes both sides between markers into the
 // file and may end with 0. The provider calls that a failure, alone and in a batch, and the file
 // then shows as changed, as cvs's own status says; a change that merges cleanly succeeds.
