@@ -283,11 +283,13 @@ void DisclosureWidget::toggle()
 
 void DisclosureWidget::conceal()
 {
+    // The state first: hiding or showing the widgets can resize their window at once, and a
+    // window that keeps a size per state (OmbrelDialog) files that resize under the new state.
+    m_concealed = true;
     m_button->setIcon(m_concealedIcon);
     for (const QPointer<QWidget> &w : std::as_const(m_controlled))
         if (w)
             w->hide();
-    m_concealed = true;
     m_label->setShowAuxText(true);
     setToolTip();
     emit concealed();
@@ -295,11 +297,11 @@ void DisclosureWidget::conceal()
 
 void DisclosureWidget::reveal()
 {
+    m_concealed = false;
     m_button->setIcon(m_revealedIcon);
     for (const QPointer<QWidget> &w : std::as_const(m_controlled))
         if (w)
             w->show();
-    m_concealed = false;
     m_label->setShowAuxText(false);
     setToolTip();
     emit revealed();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -345,6 +347,34 @@ TEST_F(DialogTest, ExtensionKeepsASizePerState)
     EXPECT_EQ(dialog.size(), QSize(300, 200));
     extension->titleWidget()->setConcealed(false);
     EXPECT_EQ(dialog.size(), QSize(500, 400));
+}
+
+// The options in the extension grow the dialog when they show (its layout does it, at once or
+// on the next pass of the event loop); hidden again, the dialog takes its first size back and
+// keeps no empty band where they were.
+TEST_F(DialogTest, ExtensionContentsGrowAndShrinkTheDialog)
+{
+    OmbrelDialog dialog;
+    auto *layout = new QVBoxLayout(dialog.mainPart());
+    layout->addWidget(new QLabel(QStringLiteral("Find:"), dialog.mainPart()));
+    DisclosurePanel *extension = dialog.extension();
+    layout->addWidget(extension);
+    auto *options = new QVBoxLayout(extension->body());
+    for (int i = 0; i < 6; ++i)
+        options->addWidget(new QCheckBox(QStringLiteral("Option %1").arg(i), extension->body()));
+    dialog.show();
+    QApplication::processEvents();
+    const QSize closed = dialog.size();
+    extension->titleWidget()->setConcealed(false);
+    QApplication::processEvents();
+    const QSize open = dialog.size();
+    EXPECT_GT(open.height(), closed.height());
+    extension->titleWidget()->setConcealed(true);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), closed);
+    extension->titleWidget()->setConcealed(false);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), open);
 }
 
 } // namespace

@@ -8,7 +8,7 @@ before):
 - a click on the arrow opens the options: the boxes show, the title reads "Fin&d options:" and
   its arrow says "Hide Options";
 - "Match case" clicked, the arrow clicked again: the boxes hide and the title says
-  "Fin&d options: match case";
+  "Fin&d options: match case", and the dialog is back to its closed size;
 - Alt+D (the title's mnemonic) opens the options again;
 - the IDE closed: the user's settings file keeps Match Case on.
 """
@@ -50,6 +50,7 @@ ide.go_to_line(main_c, 10)
 road.key("ctrl+shift+Right")
 if ide.menu("Search", "Find"):
     first = ide.wait_for("the Find dialog's options title", disclosure, 20)
+    closed_frame = road.frame(ide.last, class_name="CodeEditFindDialog")
     r.screenshot("find-dialog-closed")
     if first:
         title, state, tip, arrow = first
@@ -77,6 +78,13 @@ if ide.menu("Search", "Find"):
                 r.screenshot("find-dialog-summary")
                 r.check(closed and closed[0] == "Fin&d options: match case" and not shown_boxes(ide.last),
                         f"the closed options read {closed} and show {shown_boxes(ide.last)}")
+                # Closed again, the dialog takes its closed size back (no empty band where the
+                # options were).
+                shrunk = ide.wait_for("the dialog's closed size", lambda t: (lambda f: f if f and closed_frame and
+                                      f[3] <= closed_frame[3] + 2 else None)(road.frame(t, class_name="CodeEditFindDialog")),
+                                      10, fail=False)
+                r.check(shrunk, f"with its options closed again the dialog is {road.frame(ide.last, class_name='CodeEditFindDialog')}"
+                                f", where it opened at {closed_frame}")
                 road.key("alt+d")
                 r.check(ide.wait_for("Alt+D to open the options",
                                      lambda t: (lambda d: d if d and d[1] == "open" else None)(disclosure(t)), 10),
