@@ -107,8 +107,11 @@ public:
                                               const QString &action, const QString &ignored) = 0;
     virtual void clearBreakpoint(DebuggerBreakpoint *breakpoint) = 0;
     // A code breakpoint's condition, as gdb's "break ... if": the program stops there only while
-    // the expression is true in the stopped frame; one that cannot be evaluated stops it and
-    // says why. Empty: it always stops. The default debugger has none.
+    // the expression is true (not zero) in the stopped frame; one that cannot be evaluated there
+    // stops it and says why. Empty: it always stops. A text that does not parse is refused with
+    // DebuggerBreakpointFailure (the parser's reason), the breakpoint left as it was. With a
+    // condition the ignore count counts only the hits where it holds. The default debugger has
+    // none.
     virtual void setBreakpointCondition(DebuggerBreakpoint *, const QString &) {}
     virtual QString breakpointCondition(DebuggerBreakpoint *) const { return QString(); }
     virtual bool canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing) = 0;

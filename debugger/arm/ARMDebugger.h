@@ -405,8 +405,14 @@ private:
     ARMBreakpoint *m_waitBreakpoint = nullptr; // owned by the target's set while it is there
     DebuggerBreakpoint *m_swiExitCatch = nullptr; // owned by the target's set while it is there
     // The conditions of code breakpoints, by each of their target breakpoints (an inlined
-    // function's several locations share one).
-    std::map<const DebuggerBreakpoint *, QString> m_conditions;
+    // function's several locations share one). A conditional breakpoint's ignore count is kept
+    // here (its reload) and counted by the debugger over the hits where the condition holds;
+    // the target breakpoint's own reload is 0 meanwhile and its running count is the debugger's.
+    struct BreakpointCondition {
+        QString text;
+        int countReload = 0;
+    };
+    std::map<const DebuggerBreakpoint *, BreakpointCondition> m_conditions;
     bool m_swiExitCatchWanted = false;            // the session catches the exit at the SWI vector
     unsigned m_pollsSinceRequest = ~0u;        // memory polls since the last request (saturating)
     unsigned m_pollsLeftOut = 0; // promised by pollsToLeaveOut since the last memory poll

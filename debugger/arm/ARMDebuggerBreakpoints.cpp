@@ -447,6 +447,8 @@ void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
         target->removeBreakpoints();
         for (ARMBreakpoint *b : ARMBreakpoints::Set(target->allBreakpoints()))
             target->removeBreakpoint(b);
+        // Deleted with them: a later breakpoint at a reused address must not inherit one.
+        m_conditions.clear();
         return;
     }
     for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b;) {
@@ -459,18 +461,38 @@ void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
 
 void ARMDebugger::setBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition)
 {
+    const QString text = condition.trimmed();
+    if (!text.isEmpty()) {
+        // Refused before anything changes when it does not parse (names are looked up at each
+        // hit, in the stopped frame).
+        try {
+            std::unique_ptr<Expression> parsed(m_dwarfEvaluator->parse(text));
+        } catch (const ParserException &e) {
+            throw DebuggerBreakpointFailure(QStringLiteral("Error in the breakpoint condition \"%1\": %2").arg(text, e.getCause()));
+        }
+    }
     for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b; b = b->older) {
-        if (condition.trimmed().isEmpty())
-            m_conditions.erase(b);
-        else
-            m_conditions[b] = condition.trimmed();
+        const auto it = m_conditions.find(b);
+        if (text.isEmpty()) {
+            if (it != m_conditions.end()) {
+                // The target counts again, from the start.
+                b->setCount(it->second.countReload);
+                m_conditions.erase(it);
+            }
+        } else if (it != m_conditions.end()) {
+            it->second.text = text;
+        } else {
+            m_conditions[b] = BreakpointCondition{text, b->m_countReload};
+            b->m_count = b->m_countReload;
+            b->m_countReload = 0;
+        }
     }
 }
 
 QString ARMDebugger::breakpointCondition(DebuggerBreakpoint *breakpoint) const
 {
     const auto it = m_conditions.find(breakpoint);
-    return it == m_conditions.end() ? QString() : it->second;
+    return it == m_conditions.end() ? QString() : it->second.text;
 }
 
 bool ARMDebugger::conditionsDeclineStop(unsigned pc)
@@ -483,24 +505,26 @@ bool ARMDebugger::conditionsDeclineStop(unsigned pc)
     for (ARMBreakpoint *b : target->allBreakpoints())
         if (b->isTemporary() && b->isInRange(pc))
             return false;
-    std::vector<QString> conditions;
+    std::vector<std::pair<ARMBreakpoint *, const BreakpointCondition *>> conditional;
     for (ARMBreakpoint *b : target->matchedBreakpoints()) {
         const auto it = m_conditions.find(b);
         if (it == m_conditions.end())
             return false; // a breakpoint without a condition stops the program
-        conditions.push_back(it->second);
+        conditional.emplace_back(b, &it->second);
     }
-    if (conditions.empty())
+    if (conditional.empty())
         return false;
-    // Evaluated in the stopped frame; the stop stands when one holds, or cannot be evaluated.
+    // Evaluated in the stopped frame, as gdb does: the stop stands when one holds (and its
+    // ignore count, counted over the hits where it holds, has run out), or cannot be evaluated.
     locate();
-    for (const QString &condition : conditions) {
+    bool stands = false;
+    for (const auto &[b, condition] : conditional) {
         ExpressionType value;
-        if (!evaluateInFrame(getFrame(0), condition, value)) {
+        if (!evaluateInFrame(getFrame(0), condition->text, value)) {
             helperFunctions->debuggerMessageBox(2, QString::fromUtf8(Get_OMBREL_BRANDING()),
                                                 QStringLiteral("Debugger warning"),
                                                 QStringLiteral("Error in testing the breakpoint condition \"%1\": %2")
-                                                    .arg(condition, evaluationError()));
+                                                    .arg(condition->text, evaluationError()));
             return false;
         }
         value.evaluate();
@@ -512,10 +536,20 @@ bool ARMDebugger::conditionsDeclineStop(unsigned pc)
         case ExpressionType::Floating: truth = value.getFloating() != 0.0; break;
         default: break; // an object or a text: as gdb, the stop stands
         }
-        if (truth)
-            return false;
+        if (!truth)
+            continue;
+        // The ignore count as the target keeps it: N hits ignored, the next stops, the count
+        // reloads.
+        if (condition->countReload != 0) {
+            if (b->m_count != 0) {
+                --b->m_count;
+                continue;
+            }
+            b->m_count = condition->countReload;
+        }
+        stands = true;
     }
-    return true;
+    return !stands;
 }
 
 bool ARMDebugger::canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing)

@@ -1,0 +1,287 @@
+// Breakpoint conditions on the simulator target against gdb-multiarch on qemu-system-arm over
+// the same ELF file (the primes loop of the hello-serve example, at -O0 and at -O1 where
+// isPrime is inlined into main): "break <call line> if <condition>" stops at the same hits
+// with the same n as gdb's, then at the end; a condition with an ignore count counts only the
+// hits where the condition holds (N of them ignored, the next one stops, the count reloads);
+// a condition that does not parse is refused when set and leaves the breakpoint as it was; one
+// that cannot be evaluated at a hit stops the program there and says why.
+#include "arm/target/DebuggerBreakpointFailure.h"
+#include "debugger/ExpressionContext.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/tests/DebuggerTestSupport.h"
+#include "debugger/tests/FixtureSupport.h"
+#include "debugger/tests/SessionSupport.h"
+#include "target/DebuggerBreakpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace session;
+
+namespace {
+
+const QString source = QStringLiteral(DRAVO_TEST_DATA "/session/inlinedstep.c");
+
+QString primesProgram(const char *level)
+{
+    fixtures::Fixture f;
+    f.name = QStringLiteral("session-inlinedstep") + QString::fromLatin1(level);
+    f.sources = {QStringLiteral("session/inlinedstep.c"), QStringLiteral("session/outermost_start.S")};
+    f.flags = {"-mcpu=cortex-m3", "-mthumb", QString::fromLatin1(level), "-g", "-nostartfiles"};
+    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+    return fixtures::build(f);
+}
+
+// The n the loop calls record with: the primes below 50.
+std::vector<int> primes()
+{
+    std::vector<int> out;
+    for (int n = 2; n < 50; ++n) {
+        bool prime = true;
+        for (int d = 2; d * d <= n; ++d)
+            prime = prime && n % d != 0;
+        if (prime)
+            out.push_back(n);
+    }
+    return out;
+}
+
+struct Stop {
+    QString where; // function:line
+    QString n;     // the value of n there, empty at the end
+    bool operator==(const Stop &o) const { return where == o.where && n == o.n; }
+};
+
+std::string text(const std::vector<Stop> &stops)
+{
+    QStringList out;
+    for (const Stop &s : stops)
+        out << s.where + (s.n.isEmpty() ? QString() : QStringLiteral(" n=") + s.n);
+    return out.join(QStringLiteral(", ")).toStdString();
+}
+
+struct Session : SimulatorDebugSession {
+    explicit Session(const QString &elf) : SimulatorDebugSession("CortexM3", elf) {}
+    QString value(const QString &expression)
+    {
+        ExpressionContext where;
+        where.frame = debugger.getFrame(0);
+        ExpressionType v;
+        if (!debugger.evaluateExpression(where, expression, v))
+            return QStringLiteral("error ") + debugger.evaluationError();
+        v.evaluate();
+        return v.toStr(10, false, false, nullptr);
+    }
+    // Where the program stands: function:line of frame 0, and n when that is not exit_with.
+    Stop here()
+    {
+        const std::vector<FrameRecord> frames = framesOf(debugger);
+        if (frames.empty())
+            return {QStringLiteral("?"), QString()};
+        const QString function = bareName(frames.front().function);
+        if (function == QLatin1String("exit_with"))
+            return {function, QString()};
+        return {function + QLatin1Char(':') + QString::number(frames.front().line), value(QStringLiteral("n"))};
+    }
+        // As resume, with polls enough for the hits a condition lets go on (each poll lets one
+    // go on at most).
+    bool proceed(bool first)
+    {
+        bool stopped = first ? debugger.start(QString(), false) : (debugger.go(), false);
+        for (int polls = 0; !stopped && polls < 1000; ++polls)
+            stopped = debugger.isStopped();
+        return stopped;
+    }
+    // The stops up to the end (at most `limit`).
+    std::vector<Stop> run(size_t limit)
+    {
+        std::vector<Stop> stops;
+        for (bool first = true; stops.size() < limit; first = false) {
+            if (!proceed(first))
+                break;
+            stops.push_back(here());
+            if (stops.back().n.isEmpty())
+                break;
+        }
+        return stops;
+    }
+    DebuggerBreakpoint *breakAtLine(int line)
+    {
+        return debugger.setBreakpoint(QString(), Path(source), line, 0, false, false, QStringLiteral("Stop"), QString());
+    }
+    DebuggerBreakpoint *breakAtEnd()
+    {
+        return debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("exit_with"), QString(), 0, false, false,
+                                      QStringLiteral("Stop"), QString());
+    }
+};
+
+// gdb's stops for "break <line> if <condition>" and a breakpoint at the end, continued over the
+// `hits` stops the condition gives and once more to the end.
+std::vector<Stop> gdbStops(const QString &elf, int line, const QString &condition, size_t hits)
+{
+    QStringList steps;
+    for (size_t i = 0; i < hits; ++i)
+        steps << QStringLiteral("print n") << QStringLiteral("continue");
+    const std::vector<StopRecord> records = recordWithGdb(
+        elf, cortexM3Board(), {QStringLiteral("break inlinedstep.c:%1 if %2").arg(line).arg(condition),
+                               QStringLiteral("break exit_with")}, 1, steps);
+    std::vector<Stop> stops;
+    for (const StopRecord &r : records) {
+        if (r.frames.empty())
+            continue;
+        const QString function = r.frames.front().function;
+        Stop s{function == QLatin1String("exit_with")
+                   ? function
+                   : function + QLatin1Char(':') + QString::number(r.frames.front().line),
+               QString()};
+        if (!r.values.isEmpty())
+            s.n = r.values.front();
+        stops.push_back(s);
+    }
+    return stops;
+}
+
+struct ConditionCase {
+    const char *condition;
+    std::function<bool(int)> holds; // for the primes: how many hits gdb makes
+};
+
+const ConditionCase conditionCases[] = {
+    {"n == 13", [](int n) { return n == 13; }},
+    {"n > 40", [](int n) { return n > 40; }},
+    {"n % 10 == 3 || n == 2", [](int n) { return n % 10 == 3 || n == 2; }},
+    {"(n & 1) == 0 && n != 2", [](int) { return false; }}, // never: only 2 is even
+    {"count >= 12", [](int n) { return n >= 41; }},         // the global: 12 primes recorded before 41
+};
+
+} // namespace
+
+TEST(ConditionalBreakpoint, StopsWhereGdbsConditionHoldsWithGdbsValues)
+{
+    RegisterModel model(false);
+    const int call = lineIn(source, "record(n);");
+    ASSERT_GT(call, 0);
+    for (const char *level : {"-O0", "-O1"}) {
+        SCOPED_TRACE(level);
+        const QString elf = primesProgram(level);
+        ASSERT_FALSE(elf.isEmpty());
+        for (const ConditionCase &c : conditionCases) {
+            SCOPED_TRACE(c.condition);
+            size_t hits = 0;
+            for (int n : primes())
+                hits += c.holds(n) ? 1 : 0;
+            const std::vector<Stop> theirs = gdbStops(elf, call, QString::fromLatin1(c.condition), hits);
+            ASSERT_EQ(theirs.size(), hits + 1) << text(theirs);
+            ASSERT_TRUE(theirs.back().where.startsWith(QLatin1String("exit_with"))) << text(theirs);
+
+            Session s(elf);
+            DebuggerBreakpoint *b = s.breakAtLine(call);
+            ASSERT_NE(b, nullptr);
+            s.debugger.setBreakpointCondition(b, QString::fromLatin1(c.condition));
+            EXPECT_EQ(s.debugger.breakpointCondition(b), QString::fromLatin1(c.condition));
+            ASSERT_NE(s.breakAtEnd(), nullptr);
+            const std::vector<Stop> ours = s.run(theirs.size() + 2);
+            EXPECT_EQ(text(ours), text(theirs));
+            EXPECT_TRUE(s.helper.lines.isEmpty()) << s.helper.lines.join('\n').toStdString();
+        }
+    }
+}
+
+// gdb's ignore count on a conditional breakpoint counts the hits where the condition holds:
+// "ignore 1 2" on "break ... if n > 20" skips 23 and 29 and stops at 31. Ours reloads the
+// count after each stop, so every third such hit stops: 31, then 43.
+TEST(ConditionalBreakpoint, IgnoreCountCountsTheHitsWhereTheConditionHolds)
+{
+    RegisterModel model(false);
+    const int call = lineIn(source, "record(n);");
+    ASSERT_GT(call, 0);
+    const QString elf = primesProgram("-O1");
+    ASSERT_FALSE(elf.isEmpty());
+    const QStringList steps = {QStringLiteral("print n"), QStringLiteral("continue")};
+    // gdb: its first stop with the count, and every hit where the condition holds without one.
+    const std::vector<StopRecord> counted = recordWithGdb(
+        elf, cortexM3Board(), {QStringLiteral("break inlinedstep.c:%1 if n > 20").arg(call)}, 0,
+        {QStringLiteral("ignore 1 2"), QStringLiteral("continue"), QStringLiteral("print n")});
+    ASSERT_FALSE(counted.empty());
+    ASSERT_FALSE(counted.back().values.isEmpty());
+    const QString firstCounted = counted.back().values.front();
+    std::vector<int> truths;
+    for (int n : primes())
+        if (n > 20)
+            truths.push_back(n);
+    const std::vector<Stop> all = gdbStops(elf, call, QStringLiteral("n > 20"), truths.size());
+    ASSERT_EQ(all.size(), truths.size() + 1) << text(all);
+    EXPECT_EQ(firstCounted, all[2].n) << "gdb's ignore 2 does not stop at the third hit where n > 20";
+    // Ours: the third, the sixth, ... of gdb's hits, then the end.
+    std::vector<Stop> expected;
+    for (size_t i = 2; i + 1 < all.size(); i += 3)
+        expected.push_back(all[i]);
+    expected.push_back(all.back());
+
+    Session s(elf);
+    DebuggerBreakpoint *b =
+        s.debugger.setBreakpoint(QString(), Path(source), call, 2, false, false, QStringLiteral("Stop"), QString());
+    ASSERT_NE(b, nullptr);
+    s.debugger.setBreakpointCondition(b, QStringLiteral("n > 20"));
+    ASSERT_NE(s.breakAtEnd(), nullptr);
+    EXPECT_EQ(text(s.run(expected.size() + 2)), text(expected));
+
+    // Without the condition again the target counts every hit: the third prime (5), then the
+    // sixth (13).
+    Session plain(elf);
+    b = plain.debugger.setBreakpoint(QString(), Path(source), call, 2, false, false, QStringLiteral("Stop"), QString());
+    ASSERT_NE(b, nullptr);
+    plain.debugger.setBreakpointCondition(b, QStringLiteral("n > 20"));
+    plain.debugger.setBreakpointCondition(b, QString());
+    EXPECT_EQ(plain.debugger.breakpointCondition(b), QString());
+    ASSERT_NE(plain.breakAtEnd(), nullptr);
+    const std::vector<Stop> firstTwo = plain.run(2);
+    ASSERT_EQ(firstTwo.size(), 2u);
+    EXPECT_EQ(firstTwo[0].n, QStringLiteral("5"));
+    EXPECT_EQ(firstTwo[1].n, QStringLiteral("13"));
+}
+
+// A condition that does not parse is refused with the parser's reason (gdb: "A syntax error in
+// expression, near `'.") and the breakpoint keeps its old condition; one naming what the
+// stopped frame does not know stops the program at the first hit and says why (gdb: "Error in
+// testing condition for breakpoint 1: No symbol "nosuch" in current context.").
+TEST(ConditionalBreakpoint, BadConditionsAreRefusedOrStopAndSayWhy)
+{
+    RegisterModel model(false);
+    const int call = lineIn(source, "record(n);");
+    ASSERT_GT(call, 0);
+    const QString elf = primesProgram("-O0");
+    ASSERT_FALSE(elf.isEmpty());
+    Session s(elf);
+    DebuggerBreakpoint *b = s.breakAtLine(call);
+    ASSERT_NE(b, nullptr);
+    s.debugger.setBreakpointCondition(b, QStringLiteral("n == 13"));
+    for (const char *bad : {"n ==", "n == 13 )", "(n"}) {
+        SCOPED_TRACE(bad);
+        try {
+            s.debugger.setBreakpointCondition(b, QString::fromLatin1(bad));
+            ADD_FAILURE() << "accepted";
+        } catch (const DebuggerBreakpointFailure &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("syntax error"))
+                        || e.message().contains(QLatin1String("expected")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(bad))) << e.message().toStdString();
+        }
+        EXPECT_EQ(s.debugger.breakpointCondition(b), QStringLiteral("n == 13"));
+    }
+    ASSERT_TRUE(s.proceed(true));
+    EXPECT_EQ(s.here().n, QStringLiteral("13"));
+
+    Session unknown(elf);
+    b = unknown.breakAtLine(call);
+    ASSERT_NE(b, nullptr);
+    unknown.debugger.setBreakpointCondition(b, QStringLiteral("nosuch == 1"));
+    ASSERT_TRUE(unknown.proceed(true));
+    // The first hit: n is 2.
+    EXPECT_EQ(unknown.here().n, QStringLiteral("2"));
+    ASSERT_EQ(unknown.helper.lines.size(), 1) << unknown.helper.lines.join('\n').toStdString();
+    EXPECT_TRUE(unknown.helper.lines.front().contains(QLatin1String("Error in testing the breakpoint condition")));
+    EXPECT_TRUE(unknown.helper.lines.front().contains(QLatin1String("nosuch"))) << unknown.helper.lines.front().toStdString();
+}
