@@ -24,6 +24,8 @@ constexpr ClassRow classRows[] = {
     {"filename", PropertyClass::FileName, "Persistent", "File Name", "The source file name the breakpoint is set on."},
     {"linenumber", PropertyClass::Integer, "Persistent", "Line Number", "The line number the breakpoint is set on."},
     {"expression", PropertyClass::String, "Persistent", "Expression", "The expression the breakpoint is set on."},
+    {"condition", PropertyClass::String, "Persistent", "Condition",
+     "The breakpoint stops only where this expression is true (not zero), evaluated at each hit."},
     {"count", PropertyClass::Integer, "Persistent", "Ignore Count", "The number of times to ignore the breakpoint."},
     {"currentcount", PropertyClass::Integer, "Current", "Ignore Count Value", "The current ignore count value."},
     {"currentaddress", PropertyClass::String, "Current", "Start Address", "The start address of the breakpoint."},
@@ -95,6 +97,8 @@ void BreakpointPropertyValue::setPropertyValue(const QString &text)
             r->line = text.trimmed().toInt();
     } else if (name == QLatin1String("expression")) {
         r->expression = text;
+    } else if (name == QLatin1String("condition")) {
+        r->condition = text.trimmed();
     } else if (name == QLatin1String("count")) {
         r->counter = text.trimmed().toUInt();
     } else if (name == QLatin1String("useHW")) {
@@ -126,6 +130,8 @@ std::unique_ptr<PropertyValueList> breakpointProperties(BreakpointListItem *row,
     breakpointPropertyClass(QStringLiteral("hardware"))->setEnumerates(d ? d->getHardwareBreakPoints(QString()) : QStringList());
     add("hardware", row->hardwareBreakpoint, true);
     add("expression", row->expression, true);
+    if (!row->isException())
+        add("condition", row->condition, true);
     breakpointPropertyClass(QStringLiteral("trigger"))
         ->setEnumerates(QStringList{QStringLiteral("Default")} + (d ? d->getBreakTriggers() : QStringList()));
     add("trigger", row->trigger, true);

@@ -34,7 +34,7 @@ private:
     QString m_text;
 };
 
-// The fourteen property classes of the rows, made once.
+// The fifteen property classes of the rows, made once.
 PropertyClass *breakpointPropertyClass(const QString &saveName);
 
 // The row's properties in the order the properties window lists them: the editable fields,

@@ -135,6 +135,8 @@ void BreakpointListItem::saveSession(QDomDocument &document, QDomElement &elemen
         e.setAttribute(QStringLiteral("isFunctionBreakpoint"), boolText(isFunctionBreakpoint));
         e.setAttribute(QStringLiteral("trigger"), trigger);
         e.setAttribute(QStringLiteral("action"), action);
+        if (!condition.isEmpty())
+            e.setAttribute(QStringLiteral("condition"), condition);
     }
     element.appendChild(e);
 }
@@ -150,6 +152,7 @@ void BreakpointListItem::loadSession(const QDomElement &e, BreakpointStore &stor
     if (trigger == QLatin1String("Default"))
         trigger.clear();
     action = e.attribute(QStringLiteral("action"));
+    condition = e.attribute(QStringLiteral("condition"));
     filename = Path(e.attribute(QStringLiteral("filename")));
     // Signed: disassembly rows are saved with line -1.
     line = e.attribute(QStringLiteral("line")).toInt();
@@ -368,6 +371,16 @@ DebuggerBreakpoint *BreakpointStore::setBreakpoint(BreakpointListItem *row)
         made = d->setBreakpoint(QString(), row->filename, row->line, int(row->counter), row->useHW, false,
                                 row->action, row->hardwareBreakpoint);
     }
+    if (made && !row->condition.trimmed().isEmpty()) {
+        // A condition the debugger refuses leaves no breakpoint behind: one that stopped at
+        // every hit would be worse than none.
+        try {
+            d->setBreakpointCondition(made, row->condition);
+        } catch (const DebuggerBreakpointFailure &) {
+            d->clearBreakpoint(made);
+            throw;
+        }
+    }
     if (made)
         row->permanent = made->isPermanent();
     return made;
@@ -411,9 +424,11 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
                         row->reason = e.message();
                         row->breakpoint = nullptr;
                         failed = true;
-                        // The hardware's refusal is news to the user: the row stays, not planted
+                        // The hardware's refusal, or a condition that does not parse, is news to
+                        // the user: the row stays, not planted
                         // (its Info says why), and the status bar says so at once.
-                        if (row->reason.startsWith(QLatin1String("no hardware breakpoint left")))
+                        if (row->reason.startsWith(QLatin1String("no hardware breakpoint left"))
+                            || row->reason.startsWith(QLatin1String("Error in the breakpoint condition")))
                             host()->showError(QStringLiteral("%1: %2").arg(row->title(), row->reason));
                     }
                 }

@@ -63,6 +63,9 @@ public:
     bool permanent = false;
     bool isFunctionBreakpoint = false;
     QString expression;
+    // Evaluated at each hit in the stopped frame: the breakpoint stops only while it is true
+    // (not zero). Empty: every hit stops.
+    QString condition;
     QString action;
     QString trigger;
     QString hardwareBreakpoint;

@@ -603,8 +603,8 @@ struct FindInFiles : FindInFilesService
     }
 } findInFiles;
 
-// What the debugger asks of the IDE until the main window answers it itself: errors in the
-// status bar, sources where their recorded paths say.
+// What the debugger asks of the IDE until the main window answers it itself: errors and
+// warnings in the status bar, sources where their recorded paths say.
 struct DebuggerCalls : DebuggerHelperFunctions
 {
     bool debuggerDisassemblyShowLabels() override { return true; }
@@ -613,6 +613,16 @@ struct DebuggerCalls : DebuggerHelperFunctions
     {
         if (ombrelWindow)
             ombrelWindow->showError(text);
+    }
+    // The debugger's warnings come while it handles a stop: a modal box there would run the
+    // event loop (and the debugger's poll) inside the poll, so the status bar says it.
+    void debuggerMessageBox(int icon, const QString &caption, const QString &heading, const QString &text) override
+    {
+        if (!ombrelWindow) {
+            DebuggerHelperFunctions::debuggerMessageBox(icon, caption, heading, text);
+            return;
+        }
+        ombrelWindow->showError(text);
     }
     Path getDebugSourcePath(const Path &file) override { return file; }
     QString getDebugSourceText(const Path &file, int line) override

@@ -519,6 +519,10 @@ void BreakpointWindow::showProperties(BreakpointListItem *row)
 
 void BreakpointWindow::properties()
 {
+    // The row the command was given for, whatever the properties window showed last (a click
+    // that selected the row while another window had the keyboard showed nothing of it).
+    if (BreakpointListItem *r = selectedRow())
+        showProperties(r);
     // The host brings the properties window to the front with the key's values.
     m_store.host()->focusProperties(breakpointPropertiesKey());
 }

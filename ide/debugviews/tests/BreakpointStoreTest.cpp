@@ -175,6 +175,7 @@ TEST(BreakpointStore, SessionRoundTripsEveryKindOfRow)
     line->useHW = true;
     line->hardwareBreakpoint = "FPB 1";
     line->action = "Stop";
+    line->condition = "n > 3 && flags";
     store.setActiveGroup(store.createGroup("data"));
     store.setBreakpoint(Path("/src/a.c"), 7, QStringLiteral("counter == 8"));
     BreakpointListItem *data = store.find(QStringLiteral("counter == 8"));
@@ -185,7 +186,7 @@ TEST(BreakpointStore, SessionRoundTripsEveryKindOfRow)
 
     const QStringList text = saved(store);
     ASSERT_EQ(text.size(), 4);
-    EXPECT_EQ(text[0], "BreakpointListItem action=Stop counter=3 expression= filename=/src/a.c group=Breakpoints "
+    EXPECT_EQ(text[0], "BreakpointListItem action=Stop condition=n > 3 && flags counter=3 expression= filename=/src/a.c group=Breakpoints "
                        "hardwareBreakpoint=FPB 1 isFunctionBreakpoint=false line=42 state=2 trigger= type=Breakpoint "
                        "useHWbreakpoint=true");
     EXPECT_EQ(text[2], "BreakpointListItem action= counter=0 expression=0x1f4 filename=disassembly group=data "
@@ -197,6 +198,7 @@ TEST(BreakpointStore, SessionRoundTripsEveryKindOfRow)
     BreakpointStore back(&host);
     back.loadSession(doc, root);
     EXPECT_EQ(saved(back), text);
+    EXPECT_EQ(back.find(Path("/src/a.c"), 42)->condition, "n > 3 && flags");
     // A disassembly row keeps its line -1.
     BreakpointListItem *dis = back.find(QStringLiteral("0x1f4"));
     ASSERT_NE(dis, nullptr);
@@ -288,6 +290,7 @@ TEST(BreakpointStoreOnTarget, RowsStopWhereGdbStops)
         unsigned counter;
         QStringList gdb; // the breakpoint, then commands before the continues
         int stops;
+        QString condition = {};
     } cases[] = {
         {"line", source, countLine, "", "", 0, {QStringLiteral("break cm3.c:%1").arg(countLine)}, 5},
         {"function", source, 0, "fib", "", 0, {"break fib"}, 6},
@@ -295,6 +298,10 @@ TEST(BreakpointStoreOnTarget, RowsStopWhereGdbStops)
          {QStringLiteral("break *0x%1").arg(scale, 0, 16)}, 3},
         {"conditional data", "", 0, "counter == 8", "Write", 0, {"watch counter if counter == 8"}, 1},
         {"counted line", source, leafLine, "", "", 2, {QStringLiteral("break cm3.c:%1").arg(leafLine), "ignore 1 2"}, 3},
+        {"conditional line", source, countLine, "", "", 0, {QStringLiteral("break cm3.c:%1 if i == 3").arg(countLine)}, 3,
+         "i == 3"},
+        {"conditional function", source, 0, "leaf", "", 0, {"break leaf if x == 1 && counter > 9"}, 3,
+         "x == 1 && counter > 9"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,9 +327,11 @@ TEST(BreakpointStoreOnTarget, RowsStopWhereGdbStops)
         row->expression = c.expression;
         row->trigger = c.trigger;
         row->counter = c.counter;
+        row->condition = c.condition;
         row->action = QStringLiteral("Stop");
         ASSERT_GT(store.check(), 0) << row->reason.toStdString();
         ASSERT_NE(row->breakpoint, nullptr);
+        EXPECT_EQ(d.run.debugger.breakpointCondition(row->breakpoint), c.condition);
         for (int n = 0; n < c.stops; ++n) {
             ASSERT_TRUE(d.run.resume(n == 0)) << "stop " << n;
             d.host.setState(DebugViewsHost::Stopped);
@@ -366,6 +375,24 @@ TEST(BreakpointStoreOnTarget, RefusedRowsAndExceptionsAndDebugStop)
     // Disabling clears the debugger's breakpoint.
     store.setState(none, BreakpointDisabled);
     EXPECT_EQ(none->breakpoint, nullptr);
+    EXPECT_EQ(store.check(), 0);
+
+    // A condition that does not parse: refused with the parser's reason, the row invalid, and
+    // nothing left planted that would stop at every hit. Mended, it applies.
+    const size_t planted = d.run.sim.target->allBreakpoints().size();
+    none->condition = QStringLiteral("x ==");
+    store.setState(none, BreakpointEnabled);
+    EXPECT_EQ(none->state, BreakpointInvalid);
+    EXPECT_EQ(none->breakpoint, nullptr);
+    EXPECT_TRUE(none->reason.startsWith("Error in the breakpoint condition \"x ==\": ")) << none->reason.toStdString();
+    EXPECT_EQ(d.run.sim.target->allBreakpoints().size(), planted);
+    EXPECT_EQ(d.host.lastError(), "cm3.c, line " + QString::number(none->line) + ": " + none->reason);
+    none->condition = QStringLiteral("x == 1");
+    store.setState(none, BreakpointEnabled);
+    EXPECT_EQ(none->state, BreakpointEnabled);
+    ASSERT_NE(none->breakpoint, nullptr);
+    EXPECT_EQ(d.run.debugger.breakpointCondition(none->breakpoint), "x == 1");
+    store.setState(none, BreakpointDisabled);
     EXPECT_EQ(store.check(), 0);
 
     // Vector catch: the target's classes become exception groups after the ordinary ones; their
@@ -438,6 +465,7 @@ TEST(BreakpointProperties, EditsWriteTheirFields)
         {"linenumber", "42", [](const BreakpointListItem &r) { return r.line == 42; }},
         {"linenumber", "not a number", [](const BreakpointListItem &r) { return r.line == 0; }},
         {"expression", "count > 3", [](const BreakpointListItem &r) { return r.expression == "count > 3"; }},
+        {"condition", " n == 13 ", [](const BreakpointListItem &r) { return r.condition == "n == 13"; }},
         {"count", "5", [](const BreakpointListItem &r) { return r.counter == 5; }},
         {"useHW", "Yes", [](const BreakpointListItem &r) { return r.useHW; }},
         {"useHW", "No", [](const BreakpointListItem &r) { return !r.useHW; }},
@@ -500,12 +528,13 @@ TEST(BreakpointStoreOnTarget, PropertiesShowTheDebuggersBreakpoint)
     ASSERT_NE(row->breakpoint, nullptr);
     std::unique_ptr<PropertyValueList> list = breakpointProperties(row, &store);
     const QStringList values = shown(*list);
-    ASSERT_EQ(values.size(), 12) << values.join(", ").toStdString();
+    ASSERT_EQ(values.size(), 13) << values.join(", ").toStdString();
     EXPECT_EQ(values.mid(0, 4), QStringList({"filename=" + Path(source).osPathQString(), "linenumber=" + QString::number(leaf),
                                              "count=0", "useHW=No"}));
-    EXPECT_EQ(values.at(8), "permanent=No");
-    EXPECT_TRUE(values.at(9).startsWith("currentcount=") && values.at(9).endsWith("(read-only)"));
-    const QString address = list->at(10)->propertyValue();
+    EXPECT_EQ(values.mid(5, 2), QStringList({"expression=", "condition="}));
+    EXPECT_EQ(values.at(9), "permanent=No");
+    EXPECT_TRUE(values.at(10).startsWith("currentcount=") && values.at(10).endsWith("(read-only)"));
+    const QString address = list->at(11)->propertyValue();
     const dravo::test::ToolResult where = dravo::test::runTool(QStringLiteral("arm-none-eabi-addr2line"), {"-e", elf, address});
     ASSERT_EQ(where.exitCode, 0) << "arm-none-eabi-addr2line is installed by scripts/install-deps";
     const QString answer = QString::fromUtf8(where.out).trimmed().section(QLatin1Char(' '), 0, 0);

@@ -75,6 +75,13 @@ QString PropertyListViewItem::text(int column) const
     return QTreeWidgetItem::text(column);
 }
 
+QVariant PropertyListViewItem::data(int column, int role) const
+{
+    if (column == 1 && role == Qt::AccessibleTextRole)
+        return valueText(m_value);
+    return AdornedListViewItem::data(column, role);
+}
+
 void PropertyListViewItem::setText(int column, const QString &text)
 {
     if (column <= 0) {

@@ -34,6 +34,9 @@ public:
     // Column 0 is the short description and cannot be set (a warning says so).
     QString text(int column) const;
     void setText(int column, const QString &text);
+    // The value column is painted, not held as text: its accessible text is the value the
+    // cell shows, for screen readers and the window dump.
+    QVariant data(int column, int role) const override;
     // Takes the new value object; repaints when its text differs.
     void update(PropertyValue *value);
     void notifyValueChange();

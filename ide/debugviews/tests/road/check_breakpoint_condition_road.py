@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""A breakpoint's condition on the real IDE against gdb: on a copy of the bundled hello-serve
+example the simulator is connected, a breakpoint is set by F9 on the primes loop's printf line,
+and its "Condition" property is typed in the Properties Window (opened from the row's context
+menu in the Breakpoints window) by the mouse and keys: "n == 13".
+
+- Go (F5) stops at the start, Go again stops on the breakpoint's line with n 13 in the Locals
+  window, the value gdb's "break main.c:<line> if n == 13" on qemu-system-arm stops with; Go
+  again lets the program run to its end without stopping there again (gdb's next continue does
+  not stop there either).
+- The condition is kept in the session file: the next start of the IDE on the same solution
+  shows it in the row's properties again.
+- A condition that does not parse ("n ==") typed while stopped refuses the breakpoint and the
+  status bar says why.
+
+Screenshots of each step go into the work directory.
+
+    check_breakpoint_condition_road.py <dravoombrel> <source dir> <work dir>
+"""
+import glob
+import os
+import re
+import subprocess
+
+import road
+
+r = road.Road(tools=("xdotool", "import", "gdb-multiarch", "qemu-system-arm"))
+example = r.copy_example("hello-serve")
+folder = os.path.dirname(example)
+main_c = os.path.join(folder, "main.c")
+elf = os.path.join(folder, "THUMB Debug", "hello.elf")
+user = os.path.join(r.work, "user")
+with open(main_c, encoding="utf-8") as f:
+    source_lines = f.read().splitlines()
+bp_line = next(i + 1 for i, l in enumerate(source_lines) if 'printf(" %d", n);' in l)
+CONDITION = "n == 13"
+
+
+def editor_of(text, path):
+    return road.editors(text).get(path) or {}
+
+
+def breakpoints_window():
+    text = ide.dump()
+    if road.tools(text, "Breakpoints"):
+        return text
+    ide.menu("Debug", "Debug Windows", "Breakpoints")
+    return ide.wait_for("the Breakpoints window", lambda t: t if road.tools(t, "Breakpoints") else None, 20)
+
+
+def row_place(text, title):
+    return next((at for cells, at in road.rows(text, "Breakpoints") if cells[0].strip() == title), None)
+
+
+def property_row(text, name):
+    return next(((cells, at) for cells, at in road.rows(text, "Properties Window") if cells and cells[0] == name), None)
+
+
+def open_properties():
+    """The row's properties in the Properties Window, by the row's context menu "Properties"."""
+    row = row_place(breakpoints_window() or "", f"main.c, line {bp_line}")
+    if not r.check(row, f"the Breakpoints window lists no row 'main.c, line {bp_line}'"):
+        return None
+    road.click(*row)
+    road.click(*row, button=3)
+    items = ide.wait_for("the row's context menu", lambda t: next(
+        (entries for _, entries in road.popups(t) if any(road.plain(i["text"]) == "Properties" for i in entries)),
+        None), 10)
+    if not items:
+        return None
+    road.click(*next(i["at"] for i in items if road.plain(i["text"]) == "Properties"))
+    return ide.wait_for("the breakpoint's Condition property",
+                        lambda t: t if property_row(t, "Condition") and property_row(t, "Ignore Count") else None, 20)
+
+
+def property_text(text, name):
+    """The text a property shows: the line edit over its row while it is edited there (an
+    editable text property's value is edited in place), else its value cell."""
+    row = property_row(text, name)
+    if not row:
+        return None
+    cells, (_, y) = row
+    for line in road.section(text, "Properties Window"):
+        m = re.match(r"  field OmbrelLineEdit (.*?) \|.*@(-?\d+),(-?\d+)$", line)
+        if m and abs(int(m.group(3)) - y) <= 4:
+            return m.group(1).strip()
+    return cells[1] if len(cells) > 1 else ""
+
+
+def type_condition(text, condition):
+    """Clicks the Condition row (its value takes the keys), selects what it holds and types."""
+    cells, at = property_row(text, "Condition")
+    road.click(*at)
+    road.key("ctrl+a")
+    road.type_text(condition)
+    road.key("Return")
+    return ide.wait_for(f"the Condition property to read {condition!r}",
+                        lambda t: t if property_text(t, "Condition") == condition else None, 15)
+
+
+def locals_value(text, name):
+    cells = next((c for c, _ in road.rows(text, "Locals") if c and c[0] == name), None)
+    return cells[1] if cells and len(cells) > 1 else None
+
+
+def number(text):
+    try:
+        return int(text.split()[0], 0)
+    except (ValueError, AttributeError, IndexError):
+        return None
+
+
+# gdb on qemu: the same breakpoint with the same condition, the debug I/O calls skipped (they
+# return 0); its stop's n, then whether the next continue stops there again.
+script = os.path.join(r.work, "oracle.gdb")
+with open(script, "w") as f:
+    f.write("\n".join([
+        "set confirm off", "set pagination off", "set width 0",
+        'target remote | exec timeout -s KILL 100 qemu-system-arm -M lm3s6965evb -nographic -monitor none '
+        '-serial none -S -gdb stdio -kernel "' + elf + '"',
+        "break debug_getargs", "commands", "silent", "return 0", "continue", "end",
+        "break printf", "commands", "silent", "return 0", "continue", "end",
+        f"break main.c:{bp_line} if {CONDITION}", f"break main.c:{bp_line + 1}",
+        "continue", "echo @@n\\n", "print n", "continue", "echo @@next\\n", "info line *$pc", "kill"]) + "\n")
+
+ide = r.start_ide(example, user=user)
+built = ide.build(elf)
+oracle = subprocess.run(["gdb-multiarch", "-nx", "-batch", "-x", script, elf], capture_output=True, text=True,
+                        timeout=120).stdout
+gdb_n = re.search(r"@@n\n\$\d+ = (-?\d+)", oracle)
+r.check(gdb_n and gdb_n.group(1) == "13", f"gdb's conditional breakpoint did not stop with n 13: {oracle}")
+after = oracle[oracle.find("@@next"):]
+r.check(f"Line {bp_line + 1} of" in after,
+        f"gdb's next continue did not run on to line {bp_line + 1} (the line after the loop): {after}")
+
+ide.connect_simulator(built)
+ide.open_file(main_c)
+ide.go_to_line(main_c, bp_line)
+road.key("F9")
+ide.wait_for(f"the breakpoint on line {bp_line}", lambda t: bp_line in editor_of(t, main_c).get("breakpoints", []), 20)
+
+shown = open_properties()
+if shown:
+    r.screenshot("properties-before")
+    typed = type_condition(shown, CONDITION)
+    r.screenshot("condition-typed")
+
+# Go: the start stops in main; Go again stops on the breakpoint's line where n is 13.
+road.key("F5")
+ide.wait_for("the first stop", lambda t: "(Stopped)" in t and editor_of(t, main_c).get("execution", 0) > 0, 60)
+road.key("F5")
+stop = ide.wait_for(f"the stop on line {bp_line} with n in the Locals window",
+                    lambda t: t if "(Stopped)" in t and editor_of(t, main_c).get("execution") == bp_line
+                    and locals_value(t, "n") is not None else None, 60)
+r.screenshot("stopped-where-the-condition-holds")
+if stop:
+    r.check(number(locals_value(stop, "n")) == 13,
+            f"the breakpoint with the condition {CONDITION!r} stopped with n {locals_value(stop, 'n')}; gdb's with "
+            f"{gdb_n.group(1) if gdb_n else None}")
+
+# Go again: no more stops on the line (the program prints the rest of its primes and goes on).
+# A breakpoint on the line after the loop shows where it went.
+ide.go_to_line(main_c, bp_line + 1)
+road.key("F9")
+ide.wait_for(f"the breakpoint on line {bp_line + 1}",
+             lambda t: bp_line + 1 in editor_of(t, main_c).get("breakpoints", []), 20)
+road.key("F5")
+next_stop = ide.wait_for("the next stop", lambda t: t if "(Stopped)" in t and editor_of(t, main_c).get("execution")
+                         not in (None, 0, bp_line) else None, 60, fail=False)
+r.screenshot("next-stop")
+r.check(next_stop and editor_of(next_stop, main_c).get("execution") == bp_line + 1,
+        f"Go after the stop at n 13 did not run on to line {bp_line + 1}: the execution line is "
+        f"{editor_of(ide.dump(), main_c).get('execution')}, n {locals_value(ide.dump(), 'n')}")
+
+# While stopped, a condition that does not parse: the row is refused, and the status bar says why.
+shown = open_properties()
+if shown:
+    type_condition(shown, "n ==")
+    # The row's properties shown again give the debugger's reason.
+    shown = open_properties()
+    reason = property_text(shown or "", "Reason") or ""
+    r.screenshot("condition-refused")
+    r.check(reason.startswith('Error in the breakpoint condition "n ==": ') and reason.endswith("expression expected"),
+            f"the refused condition's row gives the reason {reason!r}")
+    if shown:
+        type_condition(shown, CONDITION)
+
+road.key("shift+F5")
+ide.wait_for("debugging to stop", lambda t: "(Stopped)" not in t and "(Running)" not in t, 30)
+r.check(ide.exit() is not None, "the IDE did not end after Alt+F4")
+
+# The session file keeps the condition: the next start shows it again.
+sessions = [p for place in (folder, user) for p in glob.glob(os.path.join(place, "**", "*"), recursive=True)
+            if os.path.isfile(p) and f'condition="{CONDITION}"' in open(p, errors="replace").read()]
+r.check(sessions, f"no file in {folder} or {user} keeps the condition")
+ide = r.start_ide(example, user=user)
+shown = open_properties()
+r.check(shown and property_text(shown, "Condition") == CONDITION,
+        f"after a restart the Condition property reads {property_text(shown or '', 'Condition')!r}")
+r.screenshot("restarted")
+r.check(ide.exit() is not None, "the IDE did not end after Alt+F4")
+r.finish()
