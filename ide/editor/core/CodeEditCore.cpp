@@ -1584,27 +1584,37 @@ bool CodeEditCore::loadBytes(const QByteArray &bytes, const QString &defaultCode
     CodeEditFile::Decoded d = CodeEditFile::decode(bytes, m_codecName, defaultCodec);
     if (!d.ok)
         return false;
-    m_needsParsing = true;
     const int before = m_buffer.count();
+    beginTakingText(d.lines);
+    m_caret = m_preferred = {0, 0};
+    m_topLine = 0;
+    endTakingText(d, bytes.size(), inconsistent);
+    notifyLinesChanged(0, lineCount() - before);
+    return true;
+}
+
+void CodeEditCore::beginTakingText(const QStringList &lines)
+{
+    m_needsParsing = true;
     beginUpdate(Silent | KeepView);
     dropSelection();
     m_buffer.clear();
-    for (const QString &l : std::as_const(d.lines))
+    for (const QString &l : lines)
         m_buffer.append(l);
     clearUndoRedoList();
     m_open = std::make_unique<CodeEditTransaction>(IconMacro);
-    m_caret = m_preferred = {0, 0};
-    m_topLine = 0;
+}
+
+void CodeEditCore::endTakingText(const CodeEditFile::Decoded &d, qint64 size, bool *inconsistent)
+{
     m_leftColumn = 0;
     endUpdate(RepaintAll);
     resetModified();
     m_codecName = d.codecName;
     m_lineEnding = d.lineEnding;
-    m_sizeInBytes = bytes.size();
+    m_sizeInBytes = size;
     if (inconsistent)
         *inconsistent = d.inconsistent;
-    notifyLinesChanged(0, lineCount() - before);
-    return true;
 }
 
 bool CodeEditCore::reloadBytes(const QByteArray &bytes, const QString &defaultCodec, bool *inconsistent)
@@ -1616,26 +1626,12 @@ bool CodeEditCore::reloadBytes(const QByteArray &bytes, const QString &defaultCo
     const int caretLine = linediff::mapLine(hunks, m_caret.line);
     const int topLine = linediff::mapLine(hunks, m_topLine);
     const int caretColumn = m_caret.column;
-    m_needsParsing = true;
-    beginUpdate(Silent | KeepView);
-    dropSelection();
-    m_buffer.clear();
-    for (const QString &l : std::as_const(d.lines))
-        m_buffer.append(l);
-    clearUndoRedoList();
-    m_open = std::make_unique<CodeEditTransaction>(IconMacro);
+    beginTakingText(d.lines);
     const int last = std::max(0, lineCount() - 1);
     const int line = std::clamp(caretLine, 0, last);
     m_caret = m_preferred = {line, m_settings.virtualSpace ? caretColumn : std::clamp(caretColumn, 0, lineLength(line))};
     m_topLine = std::clamp(topLine, 0, last);
-    m_leftColumn = 0;
-    endUpdate(RepaintAll);
-    resetModified();
-    m_codecName = d.codecName;
-    m_lineEnding = d.lineEnding;
-    m_sizeInBytes = bytes.size();
-    if (inconsistent)
-        *inconsistent = d.inconsistent;
+    endTakingText(d, bytes.size(), inconsistent);
     // A hunk's first lines pair with its new ones (edited lines keep their marks); the rest
     // were deleted or inserted after them.
     for (auto h = hunks.rbegin(); h != hunks.rend(); ++h) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ide/editor/core/CodeBuffer.h"
+#include "ide/editor/core/CodeEditFile.h"
 #include "ide/editor/core/CodeEditSettings.h"
 #include "ui/toolkit/guibuilder/CodeEditTemplate.h"
 #include "ide/editor/core/CodeEditTransaction.h"
@@ -577,6 +578,12 @@ protected:
     bool m_needsParsing = true;
 
 private:
+    // A file's text replacing the buffer's (load and reload): begun, the buffer holds the lines
+    // with no undo history inside an update for the caret to be placed; ended, the view is
+    // repainted, the text unmodified and the file's codec, line ending and size kept.
+    void beginTakingText(const QStringList &lines);
+    void endTakingText(const CodeEditFile::Decoded &d, qint64 size, bool *inconsistent);
+
     void caseSelection(CodeEditIcon icon, QChar (*convert)(QChar));
     void caseChar(CodeEditIcon icon, QChar (*convert)(QChar));
     void caseCommand(int value, void (CodeEditCore::*selection)(), void (CodeEditCore::*word)());
