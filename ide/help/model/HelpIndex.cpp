@@ -1178,6 +1178,57 @@ static QString marked(const QString &w, int k, qsizetype keyLength)
 
 namespace {
 
+// The keyword-in-context rule: has(i) tells whether there is an i-th word (reading as far as
+// it), at(i) gives it, fuzzy(i) where the key stands in it (-1: not there). Each word that holds
+// the key comes with up to five words before it (back to the end of a clause) and the words after
+// it to the end of its clause (at most 21), runs apart joined by "..."; empty when no word
+// holds the key.
+template <typename Has, typename At, typename Fuzzy>
+QStringList keywordInContext(Has &&has, At &&at, Fuzzy &&fuzzy, qsizetype keyLength)
+{
+    QStringList out;
+    for (qsizetype i = 0; has(i); ++i) {
+        const int k = fuzzy(i);
+        if (k >= 0) {
+            qsizetype s = i;
+            for (;;) {
+                s = s - 1;
+                if (s <= 0) {
+                    s = 0;
+                    break;
+                }
+                if (i - s > 4)
+                    break;
+                if (endsClause(at(s - 1)))
+                    break;
+            }
+            if (s > 0 && (out.isEmpty() || out.last() != QLatin1String("...")))
+                out.append(QStringLiteral("..."));
+            for (qsizetype c = s; c < i; ++c)
+                out.append(at(c));
+            out.append(marked(at(i), k, keyLength));
+            const qsizetype j0 = i + 1;
+            bool ranOut = true;
+            qsizetype j = j0;
+            for (; has(j); ++j) {
+                const int kj = fuzzy(j);
+                out.append(kj >= 0 ? marked(at(j), kj, keyLength) : at(j));
+                if (endsClause(at(j)) || j - j0 > 20) {
+                    ranOut = false;
+                    break;
+                }
+            }
+            if (ranOut)
+                break;
+            i = j;
+            out.append(QStringLiteral("..."));
+        }
+        if (out.size() > 30)
+            break;
+    }
+    return out;
+}
+
 // The keyword-in-context rule over words that a source hands out one at a time (false at the
 // end): only as many are taken as the snippet needs.
 template <typename Next>
@@ -1195,46 +1246,9 @@ QStringList highlighted(Next &&next, const QString &key)
         }
         return i < w.size();
     };
-    QStringList out;
-    for (qsizetype i = 0; has(i); ++i) {
-        const int k = HelpIndex::compareFuzzy(w.at(i).toLower(), key);
-        if (k >= 0) {
-            qsizetype s = i;
-            for (;;) {
-                s = s - 1;
-                if (s <= 0) {
-                    s = 0;
-                    break;
-                }
-                if (i - s > 4)
-                    break;
-                if (endsClause(w.at(s - 1)))
-                    break;
-            }
-            if (s > 0 && (out.isEmpty() || out.last() != QLatin1String("...")))
-                out.append(QStringLiteral("..."));
-            for (qsizetype c = s; c < i; ++c)
-                out.append(w.at(c));
-            out.append(marked(w.at(i), k, key.size()));
-            const qsizetype j0 = i + 1;
-            bool ranOut = true;
-            qsizetype j = j0;
-            for (; has(j); ++j) {
-                const int kj = HelpIndex::compareFuzzy(w.at(j).toLower(), key);
-                out.append(kj >= 0 ? marked(w.at(j), kj, key.size()) : w.at(j));
-                if (endsClause(w.at(j)) || j - j0 > 20) {
-                    ranOut = false;
-                    break;
-                }
-            }
-            if (ranOut)
-                break;
-            i = j;
-            out.append(QStringLiteral("..."));
-        }
-        if (out.size() > 30)
-            break;
-    }
+    QStringList out = keywordInContext(
+        has, [&](qsizetype i) -> const QString & { return w.at(i); },
+        [&](qsizetype i) { return HelpIndex::compareFuzzy(w.at(i).toLower(), key); }, key.size());
     if (!out.isEmpty())
         return out;
     has(29);
@@ -1520,46 +1534,7 @@ QString HelpIndex::snippetOfUtf8(QByteArrayView page, const QString &key)
     };
     if (!has(0))
         return QString(QLatin1String(""));
-    QStringList out;
-    for (qsizetype i = 0; has(i); ++i) {
-        const int k = fuzzy(i);
-        if (k >= 0) {
-            qsizetype s = i;
-            for (;;) {
-                s = s - 1;
-                if (s <= 0) {
-                    s = 0;
-                    break;
-                }
-                if (i - s > 4)
-                    break;
-                if (endsClause(at(s - 1)))
-                    break;
-            }
-            if (s > 0 && (out.isEmpty() || out.last() != QLatin1String("...")))
-                out.append(QStringLiteral("..."));
-            for (qsizetype c = s; c < i; ++c)
-                out.append(at(c));
-            out.append(marked(at(i), k, key.size()));
-            const qsizetype j0 = i + 1;
-            bool ranOut = true;
-            qsizetype j = j0;
-            for (; has(j); ++j) {
-                const int kj = fuzzy(j);
-                out.append(kj >= 0 ? marked(at(j), kj, key.size()) : at(j));
-                if (endsClause(at(j)) || j - j0 > 20) {
-                    ranOut = false;
-                    break;
-                }
-            }
-            if (ranOut)
-                break;
-            i = j;
-            out.append(QStringLiteral("..."));
-        }
-        if (out.size() > 30)
-            break;
-    }
+    QStringList out = keywordInContext(has, at, fuzzy, key.size());
     if (out.isEmpty()) {
         has(29);
         out = first;
