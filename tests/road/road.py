@@ -269,6 +269,23 @@ def pixels(picture, x, y, width, height=1):
 
 # --- the user's hands -------------------------------------------------------------------------
 
+def wait_file(path, expected, seconds=15):
+    """The file's bytes once they equal expected (the program writes it in its own time), or
+    what it holds when the time ran out (b"" when it is missing)."""
+    def read():
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except OSError:
+            return b""
+    deadline = time.time() + seconds
+    data = read()
+    while time.time() < deadline and data != expected:
+        time.sleep(0.1)
+        data = read()
+    return data
+
+
 def key(*keys, delay=60):
     """Keys as xdotool names them ("ctrl+s", "F5", "Return"), to the focused window."""
     subprocess.run(["xdotool", "key", "--delay", str(delay)] + list(keys), check=False)

@@ -57,11 +57,7 @@ def on_disk():
 
 
 def wait_disk(expected, what, seconds=15):
-    deadline = time.time() + seconds
-    data = on_disk()
-    while time.time() < deadline and data != expected:
-        time.sleep(0.1)
-        data = on_disk()
+    data = road.wait_file(main_c, expected, seconds)
     if data != expected:
         bad = sorted({b for b in data if b < 32 and b not in (9, 10, 13)})
         r.fail(f"{what}: main.c on disk is {len(data)} bytes, expected {len(expected)}; "

@@ -13,7 +13,6 @@ active, in the real IDE on a copy of the hello-serve example:
     check_save_outside_change_road.py <dravoombrel> <source dir> <work dir>
 """
 import os
-import time
 
 import road
 
@@ -36,17 +35,8 @@ def editor(text):
     return None
 
 
-def on_disk():
-    with open(main_c, "rb") as f:
-        return f.read()
-
-
 def wait_disk(expected, what, seconds=15):
-    deadline = time.time() + seconds
-    data = on_disk()
-    while time.time() < deadline and data != expected:
-        time.sleep(0.1)
-        data = on_disk()
+    data = road.wait_file(main_c, expected, seconds)
     return r.check(data == expected, f"{what}: main.c on disk is {data[:120]!r}..., expected {expected[:120]!r}...")
 
 
