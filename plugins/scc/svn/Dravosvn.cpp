@@ -136,8 +136,9 @@ public:
         // A whole URL (a working copy from outside the login's URL) is taken as it is.
         const std::string given = scc::text(remote);
         remoteRoot = given.find("://") != std::string::npos ? given : joinURL(baseURL(), given);
-        if (executeSVNCommand("", {executable, "info", "--non-interactive", "--", localRoot}, nullptr))
-            return true;
+        Strings info;
+        if (executeSVNCommand("", {executable, "info", "--non-interactive", "--", localRoot}, &info))
+            return mapsWorkingCopy(infoField(info, "URL:"));
         std::vector<std::string> parts;
         scc::splitString(scc::text(root), "/", parts);
         std::string parent, leaf;
@@ -464,6 +465,36 @@ private:
         while (!rest.empty() && rest.back() == '/')
             rest.pop_back();
         return rest.empty() ? std::string("/") : rest;
+    }
+
+    // A local root that is a working copy already is mapped only to its own URL (a remote root
+    // from an older mapping or a typing slip would give every file a name the repository does
+    // not have). Another spelling of the same URL counts as the same. A refused mapping takes
+    // the working copy's URL as the remote root, so that files are still named right.
+    bool mapsWorkingCopy(const std::string &url)
+    {
+        if (url.empty() || sameURL(url, remoteRoot))
+            return true;
+        Strings info;
+        if (executeSVNCommand("", {executable, "info", "--non-interactive", "--", remoteRoot}, &info)
+            && sameURL(url, infoField(info, "URL:"))) {
+            // Files are named in the client's own spelling.
+            remoteRoot = url;
+            return true;
+        }
+        lastErrorCommand = "info";
+        lastError = "the working copy " + localRoot + " is a copy of " + url + ", not of " + remoteRoot;
+        remoteRoot = url;
+        return false;
+    }
+
+    static bool sameURL(std::string a, std::string b)
+    {
+        while (!a.empty() && a.back() == '/')
+            a.pop_back();
+        while (!b.empty() && b.back() == '/')
+            b.pop_back();
+        return a == b;
     }
 
     // The URL of the login (or the settings): the client's form of it once a login read it.

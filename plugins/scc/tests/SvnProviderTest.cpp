@@ -150,6 +150,23 @@ TEST_F(SvnProvider, RemoteNamesAreTheClientsURLsWhateverFolderTheLoginNames)
         ASSERT_TRUE(provider->setRoots(wc.toLocal8Bit().constData(), remote.toLocal8Bit().constData()));
         EXPECT_EQ(QString::fromLocal8Bit(provider->getRemoteRoot()) + "/sub/s.c", fileURL);
     }
+
+    // A remote root the working copy is no copy of (the one kept from a login of the
+    // repository's root, now joined to the folder's URL) is refused with both URLs named, and
+    // the files keep their right names.
+    ASSERT_TRUE(provider->login("me", "", (url + "/trunk").toLocal8Bit().constData()));
+    for (const char *stale : {"/trunk", "/elsewhere"}) {
+        SCOPED_TRACE(stale);
+        EXPECT_FALSE(provider->setRoots(wc.toLocal8Bit().constData(), stale));
+        EXPECT_STREQ(provider->getLastErrorCommand(), "info");
+        EXPECT_EQ(QString::fromLocal8Bit(provider->getLastError()),
+                  "the working copy " + wc + " is a copy of " + url + "/trunk, not of " + url + "/trunk" + stale);
+        EXPECT_EQ(QString::fromLocal8Bit(provider->getRemoteRoot()) + "/sub/s.c", fileURL);
+    }
+    // The same URL spelled another way is the working copy's own.
+    EXPECT_TRUE(provider->setRoots(wc.toLocal8Bit().constData(), ("file://" + root + "/%52/trunk").toLocal8Bit().constData()))
+        << provider->getLastError();
+    EXPECT_EQ(QString::fromLocal8Bit(provider->getRemoteRoot()) + "/sub/s.c", fileURL);
 }
 
 TEST_F(SvnProvider, StatusOfEveryFileEqualsTheClientsReport)

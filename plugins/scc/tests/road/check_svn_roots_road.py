@@ -13,7 +13,9 @@ the hello-cm3 example checked out by itself):
 - A second solution opened (File > Open Solution...): Connect offers its own working copy and
   place ("/app2"), not the first solution's, and its check-in lands in app2.
 - A second start on the first solution (its session logs in by itself): the status names the
-  file by svn's URL again, and Connect offers the first solution's roots.
+  file by svn's URL again, and Connect offers the first solution's roots; a remote root typed
+  there that the working copy is no copy of is refused with both URLs named, and the file keeps
+  its name.
 
     check_svn_roots_road.py <dravoombrel> <source dir> <work dir>
 """
@@ -195,5 +197,31 @@ repository_path(copies["app1"], "status-after-restart")
 if scc.command("Connect") and scc.window("Source Control Login"):
     road.key("Return")
     root_mappings(copies["app1"], "/app1", "root-mappings-after-restart")
+
+# A remote root the working copy is no copy of, typed into the Root Mappings dialog: refused
+# under the system's title with both URLs named, and the files keep their names.
+if scc.command("Connect") and scc.window("Source Control Login"):
+    road.key("Return")
+    if scc.window("Select Source Control Root Mappings"):
+        places = [line.rsplit("@", 1)[1] for line in
+                  road.window_lines(ide.dump(), "Select Source Control Root Mappings") or []
+                  if line.startswith("  field ")]
+        if r.check(len(places) >= 2, f"the Root Mappings dialog shows no remote root field: {places}"):
+            x, y = places[1].split(",")
+            road.click(int(x), int(y))
+            road.key("ctrl+a")
+            road.type_text("/app2")
+            road.key("Return")
+            box = ide.wait_for("the refused mapping's message box", lambda t: t if road.messages(t) else None, 30)
+            if box:
+                titles = [title for kind, title in road.windows(box) if kind == "QMessageBox"]
+                r.check(titles == ["DravoOmbrel for ARM"], f"the refused mapping's box is titled {titles}")
+                said = " ".join(text for text, _ in road.messages(box))
+                r.check(f"is a copy of {trunk}/app1, not of {trunk}/app2" in said,
+                        f"the refused mapping says {said!r}")
+                r.screenshot("refused-mapping")
+                road.key("Return")
+                ide.wait_for("the message box to close", lambda t: t if not road.messages(t) else None, 10)
+repository_path(copies["app1"], "status-after-refused-mapping")
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 r.finish()
