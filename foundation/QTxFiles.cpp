@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -815,6 +816,18 @@ bool saveFile(const QString &path, const QByteArray &bytes, QString *error)
     return false;
 }
 
+namespace {
+
+// "PATH.damaged-YYYYMMDD-HHMMSS", then the same with "-2", "-3"... when taken.
+QString damagedName(const QString &path, int n)
+{
+    const QString stem =
+        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
+}
+
+} // namespace
+
 QString keepDamagedCopy(const QString &path)
 {
     QFile in(path);
@@ -824,10 +837,8 @@ QString keepDamagedCopy(const QString &path)
     if (in.error() != QFile::NoError)
         return QString();
     in.close();
-    const QString stem =
-        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
+        const QString name = damagedName(path, n);
         // Made exclusively: a copy kept earlier, or by another program now, is never replaced.
         const int fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -838,6 +849,35 @@ QString keepDamagedCopy(const QString &path)
         const bool ok = writeAll(fd, bytes.constData(), size_t(bytes.size())) && ::fsync(fd) == 0;
         if (::close(fd) != 0 || !ok) {
             ::unlink(encoded(name).constData());
+            return QString();
+        }
+        return name;
+    }
+    return QString();
+}
+
+QString moveDamagedAside(const QString &path)
+{
+    const QByteArray from = encoded(path);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = damagedName(path, n);
+        const QByteArray to = encoded(name);
+        // Never over a name that exists: a copy kept earlier, or by another program now, stays.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return name;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return QString();
+        // A file system without an exclusive rename: a second name made exclusively, then the
+        // first one removed.
+        if (::link(from.constData(), to.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return QString();
+        }
+        if (::unlink(from.constData()) != 0) {
+            ::unlink(to.constData());
             return QString();
         }
         return name;

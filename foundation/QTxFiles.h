@@ -188,6 +188,10 @@ bool saveFile(const QString &path, const QByteArray &bytes, QString *error = nul
 // ever writes ("NAME.damaged-YYYYMMDD-HHMMSS", numbered when taken). Returns the copy's path,
 // empty when no copy could be made.
 QString keepDamagedCopy(const QString &path);
+// Moves a file too large to read or copy to the same kind of name, in one step that never
+// replaces a file of that name. Returns the new path, empty when the file could not be moved
+// (it is then where it was).
+QString moveDamagedAside(const QString &path);
 
 // Memory for a whole file's bytes, on a page boundary. A large block has all its pages made in
 // one call before the bytes are read into it, instead of one fault per page as reading fills it.

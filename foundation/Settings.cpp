@@ -76,6 +76,7 @@ Settings::~Settings()
 void Settings::setPath(const Path &path)
 {
     m_path = path;
+    m_keepFile = false;
     load();
 }
 
@@ -89,8 +90,11 @@ bool Settings::load()
 {
     const QDateTime time = currentFileTime();
     LoadProblem problem;
-    if (!load(m_path, m_entries, &problem))
+    if (!load(m_path, m_entries, &problem)) {
+        if (problem.tooLarge)
+            setAsideTooLarge(problem);
         return false;
+    }
     if (problem.damaged) {
         // The damaged original is kept where no save of this store reaches it, before a save
         // replaces it with what could be read.
@@ -100,6 +104,18 @@ bool Settings::load()
     // What could be read of a damaged file is written back whole at the next save.
     m_modified = problem.damaged;
     return true;
+}
+
+void Settings::setAsideTooLarge(const LoadProblem &problem)
+{
+    // Moved, not copied: a copy, or the backup a save takes of the present file, would read
+    // the whole file. The next save writes a new file; the original is kept whole.
+    const QString file = m_path.osPathQString();
+    const QString kept = QTx::moveDamagedAside(file);
+    m_damage = problem.describe(file, kept);
+    // A file that could not be moved is never written over.
+    m_keepFile = kept.isEmpty();
+    m_fileTime = currentFileTime();
 }
 
 void Settings::commitSaved()
@@ -120,7 +136,7 @@ void Settings::commitSaved()
 
 bool Settings::save()
 {
-    if (!save(m_path, m_entries))
+    if (m_keepFile || !save(m_path, m_entries))
         return false;
     commitSaved();
     return true;
@@ -136,10 +152,14 @@ bool Settings::sync()
             // A file that cannot be read is replaced by everything this store holds, never by
             // this store's changes alone.
             SettingsMap merged;
-            if (!load(m_path, merged))
+            LoadProblem problem;
+            if (!load(m_path, merged, &problem) || problem.damaged) {
+                if (problem.tooLarge)
+                    setAsideTooLarge(problem);
                 merged = m_entries;
+            }
             mergeChanges(merged, m_entries);
-            if (save(m_path, merged)) {
+            if (!m_keepFile && save(m_path, merged)) {
                 m_entries = merged;
                 commitSaved();
             } else {
@@ -149,8 +169,15 @@ bool Settings::sync()
                         merged.insert(it.key(), *it);
                 m_entries = merged;
             }
-        } else if (load(m_path, m_entries)) {
-            m_fileTime = time;
+        } else {
+            SettingsMap read;
+            LoadProblem problem;
+            if (load(m_path, read, &problem) && !problem.damaged) {
+                m_entries = read;
+                m_fileTime = time;
+            } else if (problem.tooLarge) {
+                setAsideTooLarge(problem);
+            }
         }
     } else if (m_modified) {
         save();
@@ -198,8 +225,13 @@ bool Settings::load(const Path &path, SettingsMap &map, LoadProblem *problem)
     QFile file(path.osPathQString());
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    if (file.size() > maxFileSize)
+    if (file.size() > maxFileSize) {
+        if (problem) {
+            problem->tooLarge = true;
+            problem->size = file.size();
+        }
         return false;
+    }
     QXmlStreamReader reader(fileText(file.read(maxFileSize)));
     SettingsMap read;
     while (!reader.atEnd()) {
@@ -228,6 +260,18 @@ bool Settings::load(const Path &path, SettingsMap &map, LoadProblem *problem)
 
 QString Settings::LoadProblem::describe(const QString &file, const QString &keptCopy) const
 {
+    if (tooLarge) {
+        QString text = QStringLiteral("%1: the file is larger than the limit of %2 bytes (it has %3 bytes). "
+                                      "None of its settings were read; they have their default values. ")
+                           .arg(file)
+                           .arg(maxFileSize)
+                           .arg(size);
+        if (keptCopy.isEmpty())
+            text += QStringLiteral("The file could not be moved aside: it is left as it is, and no settings are saved to it.");
+        else
+            text += QStringLiteral("The file was kept as %1.").arg(keptCopy);
+        return text;
+    }
     QString what = message.trimmed();
     while (what.endsWith(QLatin1Char('.')))
         what.chop(1);

@@ -70,7 +70,8 @@ public:
     bool isModified() const { return m_modified; }
     // After a load of a damaged file: what is wrong, where, what was read and where the damaged
     // original was kept (a name no save writes); empty otherwise. takeDamage() hands it over
-    // once.
+    // once. A file larger than maxFileSize is moved aside to such a name unread (the next save
+    // writes a new file); one that cannot be moved is left as it is and never saved over.
     const QString &damage() const { return m_damage; }
     QString takeDamage() { return std::exchange(m_damage, QString()); }
     const SettingsMap &entries() const { return m_entries; }
@@ -81,11 +82,14 @@ public:
     // (true), and problem says where and what the damage is.
     struct LoadProblem {
         bool damaged = false;
+        bool tooLarge = false; // larger than maxFileSize, nothing of it read (load gives false)
+        qint64 size = 0;       // the file's size when tooLarge
         qint64 line = 0;
         qint64 column = 0;
         QString message;
         qsizetype kept = 0; // settings read before the damage
-        // "FILE:LINE:COLUMN: MESSAGE. The N settings before ... kept as COPY."
+        // "FILE:LINE:COLUMN: MESSAGE. The N settings before ... kept as COPY.", or for a file
+        // too large "FILE: the file is larger than the limit of N bytes ... kept as COPY."
         QString describe(const QString &file, const QString &keptCopy) const;
     };
     static bool load(const Path &path, SettingsMap &map, LoadProblem *problem = nullptr);
@@ -105,10 +109,12 @@ public:
 private:
     QDateTime currentFileTime() const;
     void commitSaved();
+    void setAsideTooLarge(const LoadProblem &problem);
 
     SettingsMap m_entries;
     Path m_path;
     QDateTime m_fileTime; // the file's modification time when last loaded or saved; null before
     bool m_modified = false;
     QString m_damage;
+    bool m_keepFile = false; // a file too large that could not be moved aside
 };
