@@ -78,6 +78,7 @@ QString localeEncodedText(const QByteArray &bytes);
 
 // Fills the document from the file; throws HException when the file cannot be read, is larger
 // than 64 MiB ("<file>: the file is larger than the limit of N bytes", nothing read), is not
-// well-formed ("<message> line: N column: M") or is not of the document type typeName.
+// well-formed or nested deeper than 256 levels ("<file>:<line>:<column>: <what>") or is not of
+// the document type typeName.
 void loadQDomDocumentFromFile(QDomDocument &document, const QString &fileName,
                               const QString &typeName);

@@ -13,21 +13,17 @@
 void loadQDomDocumentFromFile(QDomDocument &document, const QString &fileName,
                               const QString &typeName)
 {
-    ConsultedFiles::note(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw HException(QStringLiteral("Cannot open ") + fileName + QStringLiteral(" for reading"));
-    // A huge file is refused before it is read (the DOM would hold several times its size).
-    if (file.size() > XmlDom::defaultMaxBytes)
-        throw HException(QStringLiteral("%1: the file is larger than the limit of %2 bytes")
-                             .arg(fileName)
-                             .arg(XmlDom::defaultMaxBytes));
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(&file, &message, &line, &column))
-        throw HException(message + QStringLiteral(" line: ") + QString::number(line)
-                         + QStringLiteral(" column: ") + QString::number(column));
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw HException(QStringLiteral("Cannot open ") + fileName + QStringLiteral(" for reading"));
+    }
+    // A huge file is refused before it is read (the DOM would hold several times its size), a
+    // deep one before its tree is built; damage is told as "<file>:<line>:<column>: <what>".
+    QByteArray bytes;
+    QString error;
+    if (!XmlDom::readBytes(fileName, bytes, &error) || !XmlDom::parse(bytes, fileName, document, &error))
+        throw HException(error);
     if (document.doctype().name() != typeName)
         throw HException(QStringLiteral("Cannot load ") + fileName
                          + QStringLiteral(".<p>The document is not of type ") + typeName

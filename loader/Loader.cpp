@@ -4,6 +4,7 @@
 #include "expr/ParserException.h"
 #include "expr/loadfile/AddressRanges.h"
 #include "foundation/HException.h"
+#include "foundation/Settings.h"
 #include "foundation/TextUtils.h"
 #include "loader/TextProgressBar.h"
 #include "properties/EnvironmentSettings.h"
@@ -52,8 +53,17 @@ QList<QDomElement> userTargets(QDomDocument &document)
         return {};
     QString message;
     int line = 0, column = 0;
-    if (!document.setContent(text, &message, &line, &column))
-        throw HException(QStringLiteral("%1 line: %2 column: %3").arg(message).arg(line).arg(column));
+    if (!document.setContent(text, &message, &line, &column)) {
+        const Settings *store = environment ? environment->getSettings(EnvironmentPropertyValue::ProductScope) : nullptr;
+        const QString place = store && !store->path().isEmpty()
+            ? QStringLiteral(" in ") + store->path().osPathQString()
+            : QString();
+        throw HException(QStringLiteral("The setting \"Target/Targets\"%1, line %2, column %3: %4")
+                             .arg(place)
+                             .arg(line)
+                             .arg(column)
+                             .arg(message));
+    }
     return targetElements(document);
 }
 

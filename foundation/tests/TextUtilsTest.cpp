@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cctype>
@@ -242,7 +243,53 @@ TEST(TextUtils, LoadQDomDocumentFromFile)
         loadQDomDocumentFromFile(d, dir.filePath("bad.xml"), "");
         ADD_FAILURE() << "bad.xml loaded";
     } catch (const HException &e) {
-        EXPECT_TRUE(e.message().endsWith(" line: 2 column: 9")) << e.message().toStdString();
+        EXPECT_EQ(e.message(), dir.filePath("bad.xml") + ":2:9: Opening and ending tag mismatch.");
+    }
+    // A file cut short, one going on past its root and one nested too deep are told with the
+    // file, the line xmllint gives for them and the column its caret shows.
+    struct Damaged
+    {
+        const char *file;
+        QByteArray text;
+    };
+    QByteArray deep = "<!DOCTYPE Menus>\n<menus>";
+    for (int i = 0; i < 300; ++i)
+        deep += "\n<m>";
+    const Damaged damaged[] = {
+        {"cut.xml", "<!DOCTYPE Menus>\n<menus>\n  <menu title=\"File\">\n    <item name=\"Op"},
+        {"after.xml", "<!DOCTYPE Menus>\n<menus>\n</menus>\n  text\n"},
+    };
+    for (const Damaged &c : damaged) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(c.file);
+        writeFile(path, c.text);
+        const ToolResult lint = runTool("xmllint", {"--noout", path});
+        ASSERT_NE(lint.exitCode, 0);
+        const QRegularExpressionMatch at =
+            QRegularExpression("^" + QRegularExpression::escape(path) + ":(\\d+): parser error[^\\n]*\\n[^\\n]*\\n( *)\\^")
+                .match(QString::fromUtf8(lint.err));
+        ASSERT_TRUE(at.hasMatch()) << lint.err.toStdString();
+        try {
+            loadQDomDocumentFromFile(d, path, "Menus");
+            ADD_FAILURE() << "loaded";
+        } catch (const HException &e) {
+            const QRegularExpressionMatch ours =
+                QRegularExpression("^" + QRegularExpression::escape(path) + ":(\\d+):(\\d+): \\S").match(e.message());
+            ASSERT_TRUE(ours.hasMatch()) << e.message().toStdString();
+            EXPECT_EQ(ours.captured(1), at.captured(1)) << e.message().toStdString() << "\n" << lint.err.toStdString();
+            // xmllint's caret stands on the character it stopped at (column caret + 1); the
+            // reader counts the characters it took, that one among them or not.
+            EXPECT_LE(std::abs(ours.captured(2).toInt() - (int(at.captured(2).size()) + 1)), 1)
+                << e.message().toStdString() << "\n" << lint.err.toStdString();
+        }
+    }
+    writeFile(dir.filePath("deep.xml"), deep);
+    try {
+        loadQDomDocumentFromFile(d, dir.filePath("deep.xml"), "Menus");
+        ADD_FAILURE() << "deep.xml loaded";
+    } catch (const HException &e) {
+        // The 257th level opens on line 258.
+        EXPECT_EQ(e.message(), dir.filePath("deep.xml") + ":258:3: elements nested deeper than 256 levels");
     }
 }
 

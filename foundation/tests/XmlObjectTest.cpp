@@ -297,7 +297,7 @@ TEST(XmlObjectDocument, FailuresThrowAndCreateNothing)
          "Cannot open " + missing + " for reading"},
         {"broken file",
          [&](QList<QObject *> &l, QObject *p) { XmlObject::restoreObjectsFromFile(broken, "Layout", factory, p, l, false); },
-         "Opening and ending tag mismatch. line: 2 column: 26"},
+         broken + ":2:26: Opening and ending tag mismatch."},
         {"broken text",
          [&](QList<QObject *> &l, QObject *p) { XmlObject::restoreObjectsFromString("<objects>", "Layout", factory, p, l, false); },
          "Premature end of document. line: 1 column: 9"},

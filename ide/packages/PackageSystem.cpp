@@ -270,8 +270,9 @@ bool PackageSystem::addRemoveIncludeToFromXMLFile(const QString &base, bool add,
         content = in.readAll();
     }
     QDomDocument doc;
-    if (!PackageXml::parse(content, doc))
-        return fail(QStringLiteral("Package installation error"), QStringLiteral("Failed to load xml file ") + listPath);
+    QString why;
+    if (!PackageXml::parse(content, doc, &why, listPath))
+        return fail(QStringLiteral("Package installation error"), QStringLiteral("Failed to load xml file ") + why);
     QDomElement root = doc.documentElement();
     if (root.tagName() != tag)
         return fail(QStringLiteral("Package installation error"), QStringLiteral("Failed to find xml tag ") + tag);
@@ -451,17 +452,23 @@ bool PackageSystem::checkPackageFile(const QString &file, QString *problem)
             *problem = QStringLiteral("'%1': %2").arg(file, why);
         return false;
     }
+    QString damage;
     for (const ArchiveChunk2 &member : std::as_const(opened.archive.members)) {
-        if (!QString::fromLocal8Bit(member.name).endsWith(QLatin1String("_package.xml")))
+        const QString memberName = QString::fromLocal8Bit(member.name);
+        if (!memberName.endsWith(QLatin1String("_package.xml")))
             continue;
         QByteArray bytes;
         QDomDocument doc;
-        if (readMember(opened.archive.file, member, bytes) && PackageXml::parse(bytes, doc)
+        // A damaged description is named as the member of the package file it is.
+        if (readMember(opened.archive.file, member, bytes)
+            && PackageXml::parse(bytes, doc, damage.isEmpty() ? &damage : nullptr,
+                                 QStringLiteral("%1(%2)").arg(file, memberName))
             && !doc.elementsByTagName(QStringLiteral("package")).at(0).toElement().isNull())
             return true;
     }
     if (problem)
-        *problem = QStringLiteral("'%1': it holds no package description").arg(file);
+        *problem = damage.isEmpty() ? QStringLiteral("'%1': it holds no package description").arg(file)
+                                    : QStringLiteral("'%1': its package description is damaged: %2").arg(file, damage);
     return false;
 }
 

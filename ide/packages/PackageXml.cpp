@@ -1,67 +1,44 @@
 #include "ide/packages/PackageXml.h"
 
-#include <QFile>
-#include <QXmlStreamReader>
+#include "foundation/XmlDomFile.h"
+
+#include <QRegularExpression>
 
 namespace PackageXml {
 
-bool parse(const QByteArray &bytes, QDomDocument &doc, QString *error)
+bool parse(const QByteArray &bytes, QDomDocument &doc, QString *error, const QString &name)
 {
+    // The depth is measured by a streaming pass, which keeps no tree, before the DOM is built.
+    QString why;
+    if (XmlDom::parse(bytes, name, doc, &why, maxDepth))
+        return true;
     doc = QDomDocument();
-    // The depth is measured by a streaming pass, which keeps no tree; syntax errors are left
-    // to the DOM parser, which reports them with their line.
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (++depth > maxDepth) {
-                if (error)
-                    *error = QStringLiteral("line %1: elements nested deeper than %2 levels")
-                                 .arg(reader.lineNumber())
-                                 .arg(maxDepth);
-                return false;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        } else if (token == QXmlStreamReader::Invalid) {
-            break;
+    if (error) {
+        if (name.isEmpty()) {
+            // ":L:C: what" of a text without a name.
+            static const QRegularExpression located(QStringLiteral("^:(\\d+):(\\d+): "));
+            const QRegularExpressionMatch m = located.match(why);
+            *error = m.hasMatch() ? QStringLiteral("line %1, column %2: %3")
+                                        .arg(m.captured(1), m.captured(2), why.mid(m.capturedLength()))
+                                  : why;
+        } else {
+            *error = why;
         }
     }
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(bytes, &message, &line, &column)) {
-        doc = QDomDocument();
-        if (error)
-            *error = QStringLiteral("line %1: %2").arg(line).arg(message);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool parseFile(const QString &path, QDomDocument &doc, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        doc = QDomDocument();
-        if (error)
-            *error = path + QStringLiteral(": cannot be read");
-        return false;
-    }
-    if (file.size() > maxFileBytes) {
-        doc = QDomDocument();
-        if (error)
-            *error = path + QStringLiteral(": the file is larger than the limit of %1 bytes").arg(maxFileBytes);
-        return false;
-    }
+    QByteArray bytes;
     QString why;
-    if (!parse(file.read(maxFileBytes), doc, &why)) {
+    if (!XmlDom::readBytes(path, bytes, &why, maxFileBytes)) {
+        doc = QDomDocument();
         if (error)
-            *error = path + QStringLiteral(": ") + why;
+            *error = why;
         return false;
     }
-    return true;
+    return parse(bytes, doc, error, path);
 }
 
 } // namespace PackageXml

@@ -23,6 +23,7 @@
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
 #include <QApplication>
+#include <QDomDocument>
 #include <QDomElement>
 #include <QFileInfo>
 #include <QHash>
@@ -417,13 +418,16 @@ void TargetWindow::importTargetDefinitions()
                                                      QString(), QStringLiteral("XML Files (*.xml);;All Files (*)"));
         if (path.isEmpty())
             return;
+        // Read whole before anything changes: a damaged file is told and the list stays.
+        const QDomDocument document = TargetList::readFile(path);
         bool stillConnected = false;
         disconnectForReload(stillConnected);
         if (stillConnected)
             return;
         m_targets->clear();
         syncRows();
-        loadFromFile(path);
+        m_targets->loadFromDocument(document);
+        syncRows();
         save();
         targetSelectionChanged();
     });

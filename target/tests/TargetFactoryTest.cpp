@@ -118,14 +118,14 @@ TEST(TargetDefinitions, ErrorsAndUnknownClasses)
     struct Case {
         const char *name;
         QByteArray text; // null: no file
-        QString message; // a suffix of the error; empty: no error
+        QString message; // the error, or its start when it ends in ": "; empty: no error
     };
     const Case cases[] = {
         {"missing file", QByteArray(), "Cannot open %1 for reading"},
         {"unclosed element",
-         "<!DOCTYPE DravoOmbrel_Target_Definition_File>\n<objects>\n <SerialLoaderTargetInterface name=\"a\">\n", " line: 4 column: 0"},
+         "<!DOCTYPE DravoOmbrel_Target_Definition_File>\n<objects>\n <SerialLoaderTargetInterface name=\"a\">\n", "%1:4:0: "},
         {"bad attribute", "<!DOCTYPE DravoOmbrel_Target_Definition_File>\n<objects>\n  <X a=b/>\n</objects>\n",
-         " line: 3 column: 8"},
+         "%1:3:8: "},
         {"another document type", "<!DOCTYPE Board_Memory_Definition_File>\n<objects/>\n",
          "Cannot load %1.<p>The document is not of type DravoOmbrel_Target_Definition_File."},
     };
@@ -139,10 +139,12 @@ TEST(TargetDefinitions, ErrorsAndUnknownClasses)
             document.loadFromFile(path, factory);
             ADD_FAILURE() << "no error";
         } catch (const HException &e) {
-            const QString expected = c.message.contains("%1") ? c.message.arg(path) : c.message;
-            EXPECT_TRUE(e.message().endsWith(expected)) << e.message().toStdString();
-            if (!c.message.contains("%1")) {
-                EXPECT_GT(e.message().size(), expected.size()) << "the parser's own text comes first";
+            const QString expected = c.message.arg(path);
+            if (expected.endsWith(": ")) {
+                EXPECT_TRUE(e.message().startsWith(expected)) << e.message().toStdString();
+                EXPECT_GT(e.message().size(), expected.size()) << "the parser's own text comes after the place";
+            } else {
+                EXPECT_EQ(e.message(), expected);
             }
         }
         EXPECT_TRUE(document.entries.empty());

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -253,14 +254,18 @@ TEST_F(PackageInstall, DeeplyNestedPackageListsAreRefused)
     {
         dravo::test::WarningCapture warnings;
         system.refreshPackageList();
-        EXPECT_EQ(warnings.messages(),
-                  QStringList{pkgDir + "/packages/available_packages.xml: line 1: elements nested deeper than 256 levels"});
+        // The 257th level's start tag ends at this column.
+        const int column = int(qstrlen("<packages><package name='deep' version='1'>") + 255 * qstrlen("<group title='g'>"));
+        EXPECT_EQ(warnings.messages(), QStringList{pkgDir + QStringLiteral("/packages/available_packages.xml:1:%1: "
+                                                                          "elements nested deeper than 256 levels")
+                                                                .arg(column)});
     }
     EXPECT_EQ(system.packages.packageByName("deep"), nullptr);
     QDomDocument doc;
     QString error;
     EXPECT_FALSE(PackageXml::parse(deep, doc, &error));
-    EXPECT_EQ(error, "line 1: elements nested deeper than 256 levels");
+    EXPECT_TRUE(error.startsWith("line 1, column ")) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(": elements nested deeper than 256 levels")) << error.toStdString();
     // 256 levels are read.
     QByteArray fits = "<packages><package name='fits' version='1'>";
     for (int i = 0; i < 254; ++i)
@@ -285,6 +290,59 @@ TEST_F(PackageInstall, DeeplyNestedPackageListsAreRefused)
         EXPECT_EQ(warnings.messages(), QStringList{pkgDir + "/packages/available_packages.xml: the file is larger "
                                                             "than the limit of 67108864 bytes"});
     }
+}
+
+// A damaged package list or description is named in the log with its file, line and column,
+// the line xmllint gives and the column its caret shows; the packages of the other lists load.
+TEST_F(PackageInstall, DamagedPackageListsNameFileLineAndColumn)
+{
+    struct Case {
+        const char *name;
+        QByteArray text;
+        // xmllint points at the start of an element after the root, the reader at the end
+        // of its tag, where it saw it whole.
+        bool columnAsXmllint = true;
+    };
+    const QByteArray good = "<packages>\n <package name='a' version='1'>\n  <group title='g'/>\n </package>\n"
+                            " <package name='b' version='2'/>\n</packages>\n";
+    const Case cases[] = {
+        {"cut short", good.left(good.indexOf("<group") + 10)},
+        {"cut at an element's end", good.left(good.indexOf("</package>"))},
+        {"tags that do not match", QByteArray(good).replace("</package>", "</packet>")},
+        {"text after the root", good + "<packages/>\n", false},
+        {"an attribute without quotes", QByteArray(good).replace("version='2'", "version=2")},
+    };
+    const QString list = pkgDir + "/packages/available_packages.xml";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(list, c.text);
+        const dravo::test::ToolResult lint = dravo::test::runTool("xmllint", {"--noout", list});
+        ASSERT_NE(lint.exitCode, 0) << "xmllint reads the damaged list";
+        const QString lintText = QString::fromUtf8(lint.err);
+        const QRegularExpressionMatch lintLine =
+            QRegularExpression("^" + QRegularExpression::escape(list) + ":(\\d+): parser error[^\\n]*\\n[^\\n]*\\n( *)\\^")
+                .match(lintText);
+        ASSERT_TRUE(lintLine.hasMatch()) << lintText.toStdString();
+        dravo::test::WarningCapture warnings;
+        system.refreshPackageList();
+        ASSERT_EQ(warnings.messages().size(), 1) << warnings.messages().join('\n').toStdString();
+        const QString message = warnings.messages().first();
+        const QRegularExpressionMatch ours =
+            QRegularExpression("^" + QRegularExpression::escape(list) + ":(\\d+):(\\d+): \\S").match(message);
+        ASSERT_TRUE(ours.hasMatch()) << message.toStdString();
+        EXPECT_EQ(ours.captured(1), lintLine.captured(1)) << message.toStdString() << "\n" << lintText.toStdString();
+        // xmllint's caret stands on the character it stopped at (column caret + 1); the reader
+        // counts the characters it took, that one among them or not.
+        if (c.columnAsXmllint)
+            EXPECT_LE(std::abs(ours.captured(2).toInt() - (int(lintLine.captured(2).size()) + 1)), 1)
+                << message.toStdString() << "\n" << lintText.toStdString();
+        else
+            EXPECT_EQ(ours.captured(2).toInt(), int(qstrlen("<packages/>"))) << message.toStdString();
+        EXPECT_EQ(system.packages.packageByName("b"), nullptr);
+    }
+    writeFile(list, good);
+    system.refreshPackageList();
+    EXPECT_NE(system.packages.packageByName("b"), nullptr);
 }
 
 TEST_F(PackageInstall, ExtractsRecordsCrcsAndRemovesCompletely)

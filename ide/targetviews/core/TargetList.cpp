@@ -2,6 +2,7 @@
 
 #include "foundation/HException.h"
 #include "foundation/SaveDevice.h"
+#include "foundation/Settings.h"
 #include "foundation/TextUtils.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
@@ -48,6 +49,13 @@ EnvironmentTargetDefinitionStore::~EnvironmentTargetDefinitionStore() = default;
 QString EnvironmentTargetDefinitionStore::targets() const
 {
     return m_settings->targets()->propertyValue();
+}
+
+QString EnvironmentTargetDefinitionStore::targetsPlace() const
+{
+    const QString place = TargetDefinitionStore::targetsPlace();
+    const ::Settings *store = environment ? environment->getSettings(EnvironmentPropertyValue::ProductScope) : nullptr;
+    return store && !store->path().isEmpty() ? place + QStringLiteral(" in ") + store->path().osPathQString() : place;
 }
 
 void EnvironmentTargetDefinitionStore::setTargets(const QString &text)
@@ -159,8 +167,11 @@ void TargetList::load(const QString &defaultDefinitionsFile, bool missingDefault
         QString message;
         int line = 0, column = 0;
         if (!document.setContent(text, &message, &line, &column))
-            throw HException(message + QStringLiteral(" line: ") + QString::number(line) + QStringLiteral(" column: ")
-                             + QString::number(column));
+            throw HException(QStringLiteral("%1, line %2, column %3: %4")
+                                 .arg(m_store.targetsPlace())
+                                 .arg(line)
+                                 .arg(column)
+                                 .arg(message));
         for (const QDomElement &element : childElements(document))
             addFromElement(element, count());
     }
@@ -187,10 +198,20 @@ void TargetList::load(const QString &defaultDefinitionsFile, bool missingDefault
     }
 }
 
-void TargetList::loadFromFile(const QString &path)
+QDomDocument TargetList::readFile(const QString &path)
 {
     QDomDocument document;
     loadQDomDocumentFromFile(document, path, QLatin1String(documentType));
+    return document;
+}
+
+void TargetList::loadFromFile(const QString &path)
+{
+    loadFromDocument(readFile(path));
+}
+
+void TargetList::loadFromDocument(const QDomDocument &document)
+{
     int at = 0;
     for (const QDomElement &element : childElements(document)) {
         const int row = addFromElement(element, at);

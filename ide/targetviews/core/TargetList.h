@@ -20,6 +20,7 @@
 #include <vector>
 
 class PropertyValueList;
+class QDomDocument;
 class QDomElement;
 class TargetInterface;
 class TargetInterfaceFactory;
@@ -32,6 +33,8 @@ class TargetDefinitionStore
 public:
     virtual ~TargetDefinitionStore() = default;
     virtual QString targets() const = 0;
+    // Where targets() is kept, for messages: "the setting "Target/Targets"" and the file it is in.
+    virtual QString targetsPlace() const { return QStringLiteral("The setting \"Target/Targets\""); }
     // Failures are HException (the list's save asks the user to retry).
     virtual void setTargets(const QString &text) = 0;
     virtual QStringList initialisedTargets() const = 0;
@@ -46,6 +49,7 @@ public:
     EnvironmentTargetDefinitionStore();
     ~EnvironmentTargetDefinitionStore() override;
     QString targets() const override;
+    QString targetsPlace() const override;
     void setTargets(const QString &text) override;
     QStringList initialisedTargets() const override;
     void setInitialisedTargets(const QStringList &names) override;
@@ -103,13 +107,18 @@ public:
     // Rebuilds the rows: clears them, adds the stored definitions, then each definition of the
     // default file whose name ("name", else the element name) is not yet recorded as initialised,
     // recording it. Stores the names and saves when defaults were added. Throws HException: the
-    // setting's parse error as "<message> line: <n> column: <m>" (the list stays empty) and the
+    // setting's parse error as "<where>, line <n>, column <m>: <message>" (the list stays empty) and the
     // default file's reader errors (the stored rows stay). A missing default file adds nothing
     // when missingDefaultsAllowed, else it is the reader's error.
     void load(const QString &defaultDefinitionsFile, bool missingDefaultsAllowed = false);
     // Adds a definitions file's rows at the top, in file order, before the rows already there.
-    // Reader errors are HException.
+    // Reader errors are HException ("<file>:<line>:<column>: <what>" for a damaged file), thrown
+    // before any row changes.
     void loadFromFile(const QString &path);
+    // Reads a definitions file for loadFromDocument; throws the reader's errors.
+    static QDomDocument readFile(const QString &path);
+    // Adds the document's rows as loadFromFile does.
+    void loadFromDocument(const QDomDocument &document);
     // The row made from an element, inserted at index; -1 when the factory does not know the
     // element's class or the target rejects its properties.
     int addFromElement(const QDomElement &element, int index);

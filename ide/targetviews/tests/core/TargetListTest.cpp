@@ -5,6 +5,7 @@
 #include "arm/target/ARMTargetKinds.h"
 #include "foundation/HException.h"
 #include "ide/targetviews/core/TargetList.h"
+#include "tests/common/TestUtil.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -89,9 +92,42 @@ TEST_F(TargetListTest, BrokenSettingIsReportedWithLineAndColumn)
         list.load(defaults(dir, ""));
         FAIL() << "no error";
     } catch (const HException &e) {
-        EXPECT_TRUE(e.message().contains(" line: 3 column: ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith("The setting \"Target/Targets\", line 3, column 10: "))
+            << e.message().toStdString();
     }
     EXPECT_EQ(list.count(), 0);
+}
+
+// A target list file cut short (an export a full disk ended) is refused on import with its file,
+// line and column, the line xmllint names; the list is left as it was.
+TEST_F(TargetListTest, CutImportFileIsToldWithFileLineAndColumn)
+{
+    const QString file = defaults(dir, " <ARMSimulatorTargetInterface name=\"S\"/>\n <FlashTargetInterface name=\"F\"/>\n");
+    TargetList list(factory, store);
+    list.load(file);
+    const QString exported = dir.filePath("export.xml");
+    list.saveToFile(exported);
+    QByteArray bytes = readFile(exported);
+    bytes.truncate(bytes.indexOf("<FlashTargetInterface") + 12);
+    const QString cut = dir.filePath("cut.xml");
+    writeFile(cut, bytes);
+    const dravo::test::ToolResult lint = dravo::test::runTool("xmllint", {"--noout", cut});
+    ASSERT_NE(lint.exitCode, 0);
+    const QRegularExpressionMatch at =
+        QRegularExpression("^" + QRegularExpression::escape(cut) + ":(\\d+): parser error").match(QString::fromUtf8(lint.err));
+    ASSERT_TRUE(at.hasMatch()) << lint.err.toStdString();
+    const QStringList before = names(list);
+    try {
+        list.loadFromFile(cut);
+        FAIL() << "no error";
+    } catch (const HException &e) {
+        const QRegularExpressionMatch ours =
+            QRegularExpression("^" + QRegularExpression::escape(cut) + ":(\\d+):(\\d+): \\S").match(e.message());
+        ASSERT_TRUE(ours.hasMatch()) << e.message().toStdString();
+        EXPECT_EQ(ours.captured(1), at.captured(1)) << e.message().toStdString() << "\n" << lint.err.toStdString();
+        EXPECT_GT(ours.captured(2).toInt(), 0);
+    }
+    EXPECT_EQ(names(list), before);
 }
 
 TEST_F(TargetListTest, MissingDefaultFileIsTheReadersError)

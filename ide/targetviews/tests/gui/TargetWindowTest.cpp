@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 using targetviews::test::grab;
@@ -455,8 +457,24 @@ TEST_F(TargetWindowTest, ImportExportAndRestoreThroughTheMenus)
     EXPECT_EQ(readFile(chosenFile), "keep");
     answer = 0;
     window->exportTargetDefinitions();
-    // Import replaces the list.
+    // A cut file (an export a full disk ended) is told with its file, line and column, and
+    // the list and its stored text stay as they were.
     window->newTarget(2);
+    const QString good = chosenFile;
+    const QString cut = dir.filePath("cut.xml");
+    writeFile(cut, readFile(good).left(readFile(good).indexOf("Böard") + 2));
+    const QString storedBefore = store.targetsText;
+    const int rowsBefore = window->listView()->topLevelItemCount();
+    chosenFile = cut;
+    host.errors.clear();
+    window->importTargetDefinitions();
+    ASSERT_EQ(host.errors.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(cut) + ":\\d+:\\d+: \\S").match(host.errors[0]).hasMatch())
+        << host.errors[0].toStdString();
+    EXPECT_EQ(window->listView()->topLevelItemCount(), rowsBefore);
+    EXPECT_EQ(store.targetsText, storedBefore);
+    // Import replaces the list.
+    chosenFile = good;
     window->importTargetDefinitions();
     ASSERT_EQ(window->listView()->topLevelItemCount(), 2);
     EXPECT_EQ(window->listView()->topLevelItem(1)->text(0), "Böard");
