@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 using namespace dravo::test;
 
@@ -28,13 +28,17 @@ QString peerTool()
     return QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/settings_peer/settings_peer");
 }
 
-// Waits until the file system clock has moved on, so that a following write gets a new
-// modification time even on coarse-grained file systems.
-void letTheClockTick(const QString &path)
+// Gives a file just written by another program (the peer tool, the test itself) a modification
+// time of its own, as a write a while later would: each call a second past the one before,
+// years before any time a store's own save leaves. So a store sees every such write as a
+// change, however fast the machine and however coarse the file system's clock.
+void markWrittenByAnother(const QString &path)
 {
-    const QDateTime before = QFileInfo(path).lastModified();
-    for (int i = 0; i < 200 && QDateTime::currentDateTime() <= before.addMSecs(10); ++i)
-        QThread::msleep(5);
+    static QDateTime next(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    next = next.addSecs(1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.setFileTime(next, QFileDevice::FileModificationTime)) << path.toStdString();
 }
 
 std::string entriesText(const Settings &s)
@@ -257,7 +261,7 @@ TEST(Settings, TwoProgramsShareOneFile)
     const QString path = dir.filePath("settings.xml");
     writeFile(path, settingsFile("  <setting name=\"K\">keep</setting>\n  <setting name=\"X\">x0</setting>\n"
                                  "  <setting name=\"Y\">y0</setting>\n  <setting name=\"Z\">z0</setting>\n"));
-    letTheClockTick(path);
+    markWrittenByAnother(path);
 
     Settings a;
     a.setPath(Path(path));
@@ -269,7 +273,7 @@ TEST(Settings, TwoProgramsShareOneFile)
     const QByteArray afterB = settingsFile("  <setting name=\"K\">keep</setting>\n  <setting name=\"X\">x0</setting>\n"
                                            "  <setting name=\"Y\">y0</setting>\n  <setting name=\"Z\">from B</setting>\n");
     ASSERT_EQ(readFile(path), afterB);
-    letTheClockTick(path);
+    markWrittenByAnother(path);
 
     a.sync();
     const QByteArray merged = settingsFile("  <setting name=\"K\">keep</setting>\n  <setting name=\"X\">from A</setting>\n"
@@ -277,23 +281,21 @@ TEST(Settings, TwoProgramsShareOneFile)
     EXPECT_EQ(readFile(path), merged);
     EXPECT_EQ(readFile(path + ".bak"), afterB);
     EXPECT_EQ(a.readEntry("Z"), "from B");
-    letTheClockTick(path);
 
     // B later changes X again; A, now unmodified, takes it in and must not write its own older
     // X back, neither on a later change of another name nor when it is destroyed.
     ASSERT_EQ(runTool(peerTool(), {path, "set", "X", "B again"}).exitCode, 0);
-    letTheClockTick(path);
+    markWrittenByAnother(path);
     a.writeEntry("W", "w");
     a.sync();
     EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"K\">keep</setting>\n  <setting name=\"W\">w</setting>\n"
                                            "  <setting name=\"X\">B again</setting>\n  <setting name=\"Z\">from B</setting>\n"));
-    letTheClockTick(path);
 
     {
         Settings c;
         c.setPath(Path(path));
         ASSERT_EQ(runTool(peerTool(), {path, "remove", "K"}).exitCode, 0);
-        letTheClockTick(path);
+        markWrittenByAnother(path);
     } // c was not modified: destroying it keeps B's removal
     EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"W\">w</setting>\n"
                                            "  <setting name=\"X\">B again</setting>\n  <setting name=\"Z\">from B</setting>\n"));
@@ -304,12 +306,12 @@ TEST(Settings, UnreadableFileIsReplacedByEverythingTheStoreHolds)
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.xml");
     writeFile(path, settingsFile("  <setting name=\"a\">1</setting>\n  <setting name=\"b\">2</setting>\n"));
-    letTheClockTick(path);
+    markWrittenByAnother(path);
     Settings s;
     s.setPath(Path(path));
     s.writeEntry("c", "3");
     writeFile(path, "<settings><setting name=\"a\">broken");
-    letTheClockTick(path);
+    markWrittenByAnother(path);
     s.sync();
     EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"a\">1</setting>\n  <setting name=\"b\">2</setting>\n"
                                            "  <setting name=\"c\">3</setting>\n"));

@@ -36,6 +36,21 @@ void moveTo(const QPoint &global)
     xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
 }
 
+// Counts the double clicks the display delivers to the program, whichever widget takes them.
+class DoubleClicks : public QObject
+{
+public:
+    DoubleClicks() { qApp->installEventFilter(this); }
+    ~DoubleClicks() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick && event->spontaneous())
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 // Takes dropped bookmarks, as the history lists do.
 class BookmarkTarget : public QWidget
 {
@@ -153,8 +168,12 @@ TEST_F(LogDisplay, DoubleClickAndReturnLocate)
     DRAVO_WAIT_EQ(located.size(), 2);
     // A line without a location locates nothing.
     moveTo(centreOf(task->child(0)));
+    DoubleClicks doubleClicks;
     xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
-    QTest::qWait(200);
+    // The double click has been handled (the filter sees it before the list does, and the
+    // wait looks again only after the list has had it).
+    DRAVO_WAIT_TRUE(doubleClicks.count > 0);
+    QCoreApplication::processEvents(); // and what it posted
     EXPECT_EQ(located.size(), 2);
 }
 

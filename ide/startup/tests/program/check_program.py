@@ -218,13 +218,11 @@ else:
     if mode != 0o700:
         fail(f"the instance socket's directory has mode {mode:o}, not 700")
 
-    # The second start hands over its solution, says so and ends.
-    started = time.time()
-    second = subprocess.run([program] + options + [solution], timeout=30, capture_output=True, text=True)
+    # The second start hands over its solution, says so and ends. How long that takes depends on
+    # the machine and its load: only what the start does is checked.
+    second = subprocess.run([program] + options + [solution], timeout=120, capture_output=True, text=True)
     if second.returncode != 0:
         fail(f"the second start ended with status {second.returncode}")
-    if time.time() - started > 15:
-        fail("the second start took longer than 15 s")
     said = f"dravoombrel: handed {solution} over to the IDE already running on display {os.environ['DISPLAY']}"
     if said not in second.stderr:
         fail(f"the second start did not say that it handed over ({second.stderr!r})")

@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -333,14 +332,19 @@ TEST_F(SourceControlWindow, AConflictingGetLatestIsToldAndNoProgressCoversTheQue
     bool progressShown = true;
     prompts.dialogs.push_back([&](QDialog *d) {
         EXPECT_EQ(d->windowTitle(), "Get Latest");
-        // The user reads the question for longer than the progress dialog's delay.
-        QElapsedTimer reading;
-        reading.start();
-        while (reading.elapsed() < 900)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // However long the user reads the question, no progress dialog comes over it: none is
+        // shown, and none has its delay running (the timer that would show it once the delay
+        // has passed, on however fast or loaded a machine).
+        QCoreApplication::processEvents();
         progressShown = false;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            progressShown = progressShown || (qobject_cast<QProgressDialog *>(w) && w->isVisible());
+        for (QWidget *w : QApplication::allWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(w);
+            if (!progress)
+                continue;
+            progressShown = progressShown || progress->isVisible();
+            for (const QTimer *delay : progress->findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+                progressShown = progressShown || delay->isActive();
+        }
         for (QRadioButton *radio : d->findChildren<QRadioButton *>())
             if (radio->text() == "Use Provider Merge")
                 radio->setChecked(true);

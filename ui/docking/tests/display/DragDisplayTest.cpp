@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <functional>
@@ -20,6 +21,30 @@
 namespace {
 
 using dravo::test::DockingFixture;
+
+// The pointer events the display has delivered to the program, whichever widget took them: a
+// step of the test waits for its event instead of for a while.
+class PointerEvents : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!event->spontaneous())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            lastMove = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            break;
+        case QEvent::MouseButtonPress: ++presses; break;
+        case QEvent::MouseButtonRelease: ++releases; break;
+        default: break;
+        }
+        return false;
+    }
+    QPoint lastMove{-1, -1};
+    int presses = 0;
+    int releases = 0;
+};
 
 class DragDisplayTest : public DockingFixture
 {
@@ -42,9 +67,11 @@ protected:
         main->show();
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        qApp->installEventFilter(&events);
     }
     void TearDown() override
     {
+        qApp->removeEventFilter(&events);
         qDeleteAll(HUD::groupList());
         WindowGroup::setDragHandler(nullptr);
         DockingFixture::TearDown();
@@ -59,9 +86,23 @@ protected:
     {
         // A synchronous move waits for the pointer to change place: none when it is there
         // already (xdotool would give up only after 15 s).
-        if (QCursor::pos() != p)
-            pointer({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-        QTest::qWait(30); // the display's events reach the program
+        if (QCursor::pos() == p)
+            return;
+        pointer({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+        // The motion has reached the program (and whatever it moves in answer has been done).
+        DRAVO_WAIT_TRUE(events.lastMove == p);
+    }
+    void press()
+    {
+        const int before = events.presses;
+        pointer({"mousedown", "1"});
+        DRAVO_WAIT_TRUE(events.presses > before);
+    }
+    void release()
+    {
+        const int before = events.releases;
+        pointer({"mouseup", "1"});
+        DRAVO_WAIT_TRUE(events.releases > before);
     }
     // Press at `from`, move past the start-drag distance, then to the point `to` gives once the
     // drag has started (empty groups appear as targets then, and the layout moves), and
@@ -69,12 +110,11 @@ protected:
     void drag(const QPoint &from, const std::function<QPoint()> &to)
     {
         moveTo(from);
-        pointer({"mousedown", "1"});
+        press();
         moveTo(from + QPoint(20, 20));
         moveTo(to() - QPoint(5, 5));
         moveTo(to());
-        pointer({"mouseup", "1"});
-        QTest::qWait(30);
+        release();
     }
     QPoint headingPoint(WindowGroup *g) const
     {
@@ -94,6 +134,7 @@ protected:
     }
 
     WindowGroup *source = nullptr;
+    PointerEvents events;
 };
 
 TEST_F(DragDisplayTest, DroppedOnAGroupTheWindowBecomesItsActiveWindow)
@@ -101,7 +142,7 @@ TEST_F(DragDisplayTest, DroppedOnAGroupTheWindowBecomesItsActiveWindow)
     WindowGroup *target = group("DockRightTop");
     const QPoint from = headingPoint(source);
     moveTo(from);
-    pointer({"mousedown", "1"});
+    press();
     moveTo(from + QPoint(20, 20));
     DRAVO_WAIT_TRUE(DragAndDock::instance().floatingGroup());
     EXPECT_DOUBLE_EQ(DragAndDock::instance().floatingGroup()->windowOpacity(), 0.8);
@@ -118,7 +159,7 @@ TEST_F(DragDisplayTest, DroppedOnAGroupTheWindowBecomesItsActiveWindow)
     ASSERT_TRUE(highlight());
     EXPECT_EQ(highlight()->text(), QStringLiteral("Dock Here"));
     EXPECT_EQ(highlight()->geometry().topLeft(), target->mapToGlobal(QPoint(1, 1)));
-    pointer({"mouseup", "1"});
+    release();
     DRAVO_WAIT_TRUE(!DragAndDock::instance().floatingGroup());
     EXPECT_EQ(WindowGroup::hostOf(window("Errors")), target);
     EXPECT_EQ(target->topWidget(), window("Errors"));
@@ -160,10 +201,9 @@ TEST_F(DragDisplayTest, BorderPressesAndShortMovesChangeNothing)
 
     const QPoint from = headingPoint(source);
     moveTo(from);
-    pointer({"mousedown", "1"});
+    press();
     moveTo(from + QPoint(1, 1));
-    pointer({"mouseup", "1"});
-    QTest::qWait(30);
+    release();
     EXPECT_EQ(WindowGroup::hostOf(window("Errors")), source);
     EXPECT_EQ(source->topWidget(), window("Errors"));
     EXPECT_FALSE(DragAndDock::instance().floatingGroup());

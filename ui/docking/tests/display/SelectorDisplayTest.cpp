@@ -61,7 +61,8 @@ TEST_F(SelectorDisplayTest, TabWithControlHeldThenReleaseBringsTheWindowUp)
     runWith(popup, [&] {
         xdotool({"key", "Tab"});
         xdotool({"key", "Tab"});
-        QTest::qWait(50);
+        // Both Tabs have reached the popup before Control goes up.
+        DRAVO_WAIT_EQ(popup.current(), 3u);
         xdotool({"keyup", "ctrl"});
     });
     EXPECT_FALSE(popup.isVisible());
@@ -83,7 +84,7 @@ TEST_F(SelectorDisplayTest, AClickBringsItsWindowUpAtOnce)
         xdotool((QCursor::pos() == p ? QStringList{}
                                      : QStringList{"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}) +
                 QStringList{"click", "1"});
-        QTest::qWait(50);
+        // The popup's own loop takes the click and ends.
     });
     EXPECT_EQ(selector.focused, QList<QWidget *>{selector.order[2]});
 }
