@@ -28,9 +28,25 @@ def fail(message):
     print("FAIL: " + message)
 
 
+def catches_interrupt(pid):
+    """Whether the process has its own SIGINT handler (its signals caught, /proc's SigCgt)."""
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii") as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) & (1 << (signal.SIGINT - 1)))
+    except OSError:
+        pass
+    return False
+
+
 def interrupted(script):
     p = subprocess.Popen([DRAVOSCRIPT, script], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    time.sleep(1.0)
+    # Ctrl-C once the program takes it (it does so before it runs the script), however long
+    # its start takes on this machine.
+    deadline = time.monotonic() + 120
+    while not catches_interrupt(p.pid) and p.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.01)
     started = time.monotonic()
     p.send_signal(signal.SIGINT)
     try:
