@@ -513,10 +513,28 @@ namespace {
 
 // The record of the output's name in the entry, in bytes of its own (the entry's may go with
 // the entry).
+// The record of the output's name in the entry, where the entry keeps it (null: none).
+const QByteArray *findRecord(const Cached &entry, const QString &outputPath)
+{
+    // A short name in ASCII (nearly every output) is its own encoding: it is looked up from a
+    // copy on the stack, as a build asks for three records of every output.
+    const QStringView name = QStringView(outputPath).mid(outputPath.lastIndexOf(QLatin1Char('/')) + 1);
+    char bytes[256];
+    const auto find = [&entry](const QByteArray &key) -> const QByteArray * {
+        const auto found = entry.byName.constFind(key);
+        return found == entry.byName.cend() ? nullptr : &*found;
+    };
+    if (name.size() > qsizetype(sizeof bytes) || !QtPrivate::isAscii(name))
+        return find(nameOf(outputPath));
+    for (qsizetype i = 0; i < name.size(); ++i)
+        bytes[i] = char(name[i].unicode());
+    return find(QByteArray::fromRawData(bytes, name.size()));
+}
+
 QByteArray recordOf(const Cached &entry, const QString &outputPath)
 {
-    const auto found = entry.byName.constFind(nameOf(outputPath));
-    return found == entry.byName.cend() ? QByteArray() : QByteArray(found->constData(), found->size());
+    const QByteArray *found = findRecord(entry, outputPath);
+    return found ? QByteArray(found->constData(), found->size()) : QByteArray();
 }
 
 } // namespace
@@ -558,6 +576,12 @@ QByteArray recordedFormation(const QString &outputPath)
     return recordOf(logBeside(outputPath, Formed), outputPath);
 }
 
+bool recordedFormationIs(const QString &outputPath, QByteArrayView key)
+{
+    const QByteArray *found = findRecord(logBeside(outputPath, Formed), outputPath);
+    return found && !key.isEmpty() && QByteArrayView(*found) == key;
+}
+
 bool recordFormation(const QString &outputPath, const QByteArray &key)
 {
     return recordIn(formedPathFor(outputPath), outputPath, key);
@@ -566,6 +590,12 @@ bool recordFormation(const QString &outputPath, const QByteArray &key)
 QByteArray recordedDependencies(const QString &outputPath)
 {
     return recordOf(logBeside(outputPath, Depends), outputPath);
+}
+
+QByteArrayView recordedDependenciesInPlace(const QString &outputPath)
+{
+    const QByteArray *found = findRecord(logBeside(outputPath, Depends), outputPath);
+    return found ? QByteArrayView(*found) : QByteArrayView();
 }
 
 bool recordDependencies(const QString &outputPath, const QByteArray &word)

@@ -40,6 +40,9 @@ void forget(const QString &outputPath);
 // so that a build that finds the same key need not form the commands again to compare them.
 // Nothing else depends on it: a damaged or removed file only has the commands formed again.
 QByteArray recordedFormation(const QString &outputPath);
+// Whether that record is key (never for an empty key): recordedFormation(outputPath) == key
+// without a copy of the record.
+bool recordedFormationIs(const QString &outputPath, QByteArrayView key);
 bool recordFormation(const QString &outputPath, const QByteArray &key);
 
 // A build pass: from beginPass() to its endPass(), a record file read or appended to here is
@@ -54,6 +57,9 @@ void endPass();
 // file listed (DependencyFile::keptList), so that a build need not read every object's
 // dependency file again. Nothing else depends on it either. Empty, or false, as above.
 QByteArray recordedDependencies(const QString &outputPath);
+// The same record where the kept file holds it, without a copy: valid until the next call
+// into CommandLog, which may drop or replace the kept file.
+QByteArrayView recordedDependenciesInPlace(const QString &outputPath);
 bool recordDependencies(const QString &outputPath, const QByteArray &word);
 
 // Writes the records appended since the last sync through to the disk and closes the files;

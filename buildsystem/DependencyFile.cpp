@@ -361,6 +361,29 @@ int hexValue(char c)
     return -1;
 }
 
+// The decimal number keptList wrote (QByteArray::number: digits, a minus sign before a
+// negative one): whether text is exactly that of value. Anything else is no match, and the
+// dependency file is then read again.
+bool isNumberOf(QByteArrayView text, qint64 value)
+{
+    qsizetype at = 0;
+    const bool negative = !text.isEmpty() && text[0] == '-';
+    if (negative)
+        at = 1;
+    if (at == text.size() || text.size() - at > 19)
+        return false;
+    quint64 magnitude = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c < '0' || c > '9')
+            return false;
+        magnitude = magnitude * 10 + quint64(c - '0');
+    }
+    // Nineteen digits never overflow 64 bits unsigned; the value's magnitude, likewise.
+    const quint64 expected = value < 0 ? 0 - quint64(value) : quint64(value);
+    return negative == (value < 0) && magnitude == expected;
+}
+
 } // namespace
 
 QByteArray keptList(const QStringList &list, qint64 size, qint64 modified)
@@ -390,9 +413,7 @@ bool listFromKept(QByteArrayView word, qint64 size, qint64 modified, Names &name
     const qsizetype comma = word.indexOf(',');
     const QByteArrayView key = comma < 0 ? word : word.first(comma);
     const qsizetype dot = key.indexOf('.');
-    bool sizeOk = false, timeOk = false;
-    if (dot < 0 || key.first(dot).toLongLong(&sizeOk) != size || !sizeOk
-        || key.sliced(dot + 1).toLongLong(&timeOk) != modified || !timeOk)
+    if (dot < 0 || !isNumberOf(key.first(dot), size) || !isNumberOf(key.sliced(dot + 1), modified))
         return false;
     out.clear();
     if (comma < 0)

@@ -185,7 +185,8 @@ public:
     // every property class's default, the environment settings, the tool options file, the system and global
     // macros (the formation reads no variable of the process environment), the attributes of the element and of every element
     // above it with all their configurations (the settings in their transaction view), and
-    // the step's action, names and dependency-file flag. Equal keys form equal commands.
+    // the step's action, names and dependency-file flag, as the 20 bytes of a 160-bit hash.
+    // Equal keys form equal commands.
     // Empty where the settings read more than that: a value that names a file of options or of
     // property groups, or a date or time macro.
     QByteArray formationKey(ProjectElement *element, const QString &configuration, BuildAction action,

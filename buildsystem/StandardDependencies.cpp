@@ -51,7 +51,8 @@ QStringList StandardBuildSystem::getObjectFileDependencies(const QString &projec
     const qint64 size = qint64(info.st_size);
     const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     QStringList list;
-    const QByteArray kept = CommandLog::recordedDependencies(object);
+    // Read in place: nothing below calls into the log before the list is made.
+    const QByteArrayView kept = CommandLog::recordedDependenciesInPlace(object);
     if (!kept.isEmpty() && DependencyFile::listFromKept(kept, size, modified, names, list) && !list.isEmpty())
         return list;
     list = DependencyFile::read(path, names, directories);

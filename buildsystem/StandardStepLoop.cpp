@@ -78,14 +78,15 @@ private:
 
 namespace {
 
-// The key bound to the commands it formed: both are 40 hex digits of a 160-bit hash, and the
-// binding is their exclusive or, in the same form. The check knows the recorded commands' hash,
-// so an equal binding means an equal key; a binding that fails to parse (a damaged record)
-// matches nothing, as the check then compares it with this function's own result.
+// The key bound to the commands it formed: the key is a 160-bit hash (its 20 bytes), the
+// commands' hash 40 hex digits as the records hold it, and the binding is their exclusive or,
+// in hex digits. The check knows the recorded commands' hash, so an equal binding means an
+// equal key; a binding that fails to parse (a damaged record) matches nothing, as the check
+// then compares it with this function's own result.
 QByteArray boundKey(const QByteArray &formed, const QByteArray &commands)
 {
     constexpr qsizetype kLength = 40;
-    if (formed.size() != kLength || commands.size() != kLength)
+    if (formed.size() != kLength / 2 || commands.size() != kLength)
         return QByteArray();
     // Each lower-case hex digit's value; -1 for every other byte.
     static constexpr auto values = [] {
@@ -102,11 +103,12 @@ QByteArray boundKey(const QByteArray &formed, const QByteArray &commands)
     char *out = bound.data();
     const auto *a = reinterpret_cast<const unsigned char *>(formed.constData());
     const auto *b = reinterpret_cast<const unsigned char *>(commands.constData());
-    for (qsizetype i = 0; i < kLength; ++i) {
-        const int x = values[a[i]], y = values[b[i]];
-        if ((x | y) < 0)
+    for (qsizetype i = 0; i < kLength / 2; ++i) {
+        const int high = values[b[2 * i]], low = values[b[2 * i + 1]];
+        if ((high | low) < 0)
             return QByteArray();
-        out[i] = digits[x ^ y];
+        out[2 * i] = digits[(a[i] >> 4) ^ high];
+        out[2 * i + 1] = digits[(a[i] & 15) ^ low];
     }
     return bound;
 }
@@ -120,6 +122,31 @@ void addText(QCryptographicHash &h, const QString &text)
     h.addData(QByteArrayView(reinterpret_cast<const char *>(text.constData()), text.size() * 2));
     h.addData(QByteArrayView("\0\0", 2));
 }
+
+// A small number's decimal text (as QString::number writes it), formed without allocating:
+// each step's key holds two.
+class NumberText
+{
+public:
+    explicit NumberText(int value)
+    {
+        unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+        qsizetype at = kSize;
+        do {
+            m_digits[--at] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            m_digits[--at] = u'-';
+        m_view = QStringView(m_digits + at, kSize - at);
+    }
+    QStringView view() const { return m_view; }
+
+private:
+    static constexpr qsizetype kSize = 12;
+    char16_t m_digits[kSize];
+    QStringView m_view;
+};
 
 // Whether a setting's value reads what no formation key holds: a file of options or property
 // groups (by the property's name), a date or time.
@@ -153,7 +180,7 @@ bool addLevelTexts(const ProjectElement *level, const Add &add)
             more = more || readsMore(name, value);
         }
     };
-    add(QString::number(int(level->kind())));
+    add(NumberText(int(level->kind())).view());
     attributes(level);
     const auto &table = level->configurationTable();
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
@@ -305,14 +332,13 @@ QByteArray StandardBuildSystem::formationKey(ProjectElement *element, const QStr
     if (!addLevelTexts(element, add))
         return QByteArray();
     add(configuration);
-    add(QString::number(int(action)));
+    add(NumberText(int(action)).view());
     add(output);
     add(outputPath);
     for (const QString &input : inputs)
         add(input);
     add(dependencyFile ? u"1" : u"0");
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), formationAlgorithm)
-        .toHex();
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), formationAlgorithm);
 }
 
 bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath,
@@ -329,7 +355,7 @@ bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString 
         return true;
     const QByteArray key = formed ? formed() : QByteArray();
     const QByteArray bound = key.isEmpty() ? QByteArray() : boundKey(key, recorded);
-    if (!bound.isEmpty() && CommandLog::recordedFormation(outputPath) == bound)
+    if (CommandLog::recordedFormationIs(outputPath, bound))
         return true;
     if (recorded == hash()) {
         if (!bound.isEmpty())
