@@ -9,18 +9,22 @@
 2. A no-op dravobuild of 1,000 files beside make -q and ninja -n on the same tree and the same
    dependencies (each object on its source and two headers). A no-op start is answered from
    the stamp the last no-op left (.dravo_uptodate beside the solution) once nothing it
-   consulted has changed for a tenth of a second; the last pair runs the body every time (its
-   stamp removed first, beside ninja -n behind the same shell), the cost of a no-op just after
-   a change.
-3. No-op dravobuilds of 1,000, 4,000 and 16,000 files, each object with a dependency file naming
-   its source and eight of 100 headers (written, not compiled: every object and the archive newer
-   than every source and header), beside make -q -r and ninja -n reading the same dependency files.
+   consulted has changed for a tenth of a second; the last pair is the first no-op after a
+   build that ran commands, which leaves no stamp: each run of either side first removes the
+   stamp (its folder stays, as such a build leaves it), so dravobuild checks every step and
+   writes the stamp again, beside ninja -n behind the same shell and the same removal.
+3. No-op dravobuilds of 500, 1,000, 4,000 and 16,000 files, each object with a dependency file
+   naming its source and eight of 100 headers (written, not compiled: every object and the archive
+   newer than every source and header), beside make -q -r and ninja -n reading the same dependency
+   files; on each tree also the no-op without a stamp (removed first, as in 2) beside ninja -n
+   behind the same removal.
 4. dravobuild -rebuild of a 1,000-file project beside its shell script, as in 1, each run from
    a tree without its command log (both sides remove it first): every object's record is then
    appended, a line each, and the log synced once at the end, so the engine's cost per step
    stays flat.
 SECTIONS (optional, default "1234") picks the parts to run. BASELINE (optional) is another build
-directory: section 3 then also runs its dravobuild beside this one on each tree.
+directory: section 3 then also runs its dravobuild beside this one on each tree, as it is and
+without a stamp.
 All through TIMER, a whole-process timer that takes `-n RUNS --timeout S --vs 'B' -- A ...` and
 runs A and B in turn (median of the runs, A/B paired).
 """
@@ -123,6 +127,20 @@ def scaled_tree(count, headers=100):
     return work, lib
 
 
+def without_stamp(work, cwd, runs=5, other="ninja -n"):
+    """The first no-op after a build that ran commands (which leaves no stamp), beside other
+    (ninja -n, or the baseline's dravobuild) in cwd: each run of either side first removes the
+    stamp, so dravobuild checks every step."""
+    stamps = shlex.quote(os.path.join(work, ".dravo_uptodate"))
+    drop = f"rm -f {stamps}/*"
+    engine = " ".join(shlex.quote(w) for w in dravobuild(work))
+    out = subprocess.run(["sh", "-c", f"{drop} && exec {engine}"], cwd=cwd, capture_output=True, text=True)
+    if out.returncode != 0 or "Compiling" in out.stdout or "Archiving" in out.stdout:
+        sys.exit(f"without a stamp: dravobuild finds the tree out of date:\n{out.stdout}{out.stderr}")
+    print("without a stamp (removed before each run of either side):", flush=True)
+    paired(["sh", "-c", f"{drop} && exec {engine}"], f"sh -c \"{drop} && exec {other}\"", runs, cwd)
+
+
 def against_script(count, fresh_log=False):
     """dravobuild -rebuild of count files beside a shell script of its command lines; with
     fresh_log, each run of either starts by removing the command log."""
@@ -162,19 +180,20 @@ if "2" in SECTIONS:
     subprocess.run(["ninja"], cwd=work, capture_output=True)
     paired(dravobuild(work), "make -q", 5, work)
     paired(dravobuild(work), "ninja -n", 5, work)
-    drop = f"rm -rf {shlex.quote(os.path.join(work, '.dravo_uptodate'))}"
-    engine = " ".join(shlex.quote(w) for w in dravobuild(work))
-    paired(["sh", "-c", f"{drop} && exec {engine}"], f"sh -c '{drop} && exec ninja -n'", 5, work)
+    without_stamp(work, work)
 
 # 3. No-op builds of growing trees with dependency files.
 if "3" in SECTIONS:
-    for count in (1000, 4000, 16000):
+    for count in (500, 1000, 4000, 16000):
         work, lib = scaled_tree(count)
         print(f"{count} files, each with a dependency file naming nine files", flush=True)
         paired(dravobuild(work), "ninja -n", 5, lib)
         paired(dravobuild(work), "make -q -r", 5, lib)
+        without_stamp(work, lib, 11 if count <= 1000 else 5)
         if BASELINE:
-            paired(dravobuild(work), " ".join([BASELINE, *dravobuild(work)[1:]]), 5, lib)
+            baseline = " ".join([BASELINE, *dravobuild(work)[1:]])
+            paired(dravobuild(work), baseline, 5, lib)
+            without_stamp(work, lib, 11 if count <= 1000 else 5, baseline)
         shutil.rmtree(work)
 
 # 4. A full build of 1,000 files beside its shell script.
