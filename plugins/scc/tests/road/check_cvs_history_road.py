@@ -7,7 +7,9 @@ at test time (cvs -d DIR init), with the user logged in by cvs's own login befor
   every revision with its comment, where it used to say the provider keeps no history.
 - Remove From Source Control takes startup.s out of the repository with its comment (cvs's own
   rls lists it no longer) and leaves the local file.
-- A second start on the same user folder (the session logs in by itself) after another change
+- A second solution opened (another checkout): Connect offers its own checkout and module, not
+  the first solution's.
+- A second start on the first solution (its session logs in by itself) after another change
   was committed elsewhere: Show History lists the new revision.
 - Disconnect leaves the user's own password entry as cvs's login wrote it: the user's next cvs
   update still gets in.
@@ -96,9 +98,11 @@ example = os.path.join(work, "example")
 shutil.copytree(os.path.join(r.source, "examples", "hello-cm3"), example)
 imported = cvs("import", "-m", "the example", "hello", "vendor", "start", cwd=example)
 r.check(imported.returncode == 0, f"cvs import: {imported.stderr}")
-out = cvs("checkout", "-d", "wc", "hello", cwd=work)
-r.check(out.returncode == 0, f"cvs checkout: {out.stderr}")
+for copy in ("wc", "wc2"):
+    out = cvs("checkout", "-d", copy, "hello", cwd=work)
+    r.check(out.returncode == 0, f"cvs checkout: {out.stderr}")
 wc = os.path.join(work, "wc")
+wc2 = os.path.join(work, "wc2")
 main_c = os.path.join(wc, "main.c")
 solution = os.path.join(wc, next(f for f in os.listdir(wc) if f.endswith(".wzp")))
 
@@ -168,6 +172,35 @@ if scc.select("startup.s") and scc.command("Remove From Source Control") and scc
     r.check("no longer kept" in cvs("rlog", "hello/Attic/startup.s", cwd=work).stdout
             or "no longer kept" in cvs("rlog", "hello/startup.s", cwd=work).stdout,
             "the removal's comment is not in cvs's log")
+
+
+def mapping_fields():
+    found = []
+    for line in road.window_lines(ide.dump(), "Select Source Control Root Mappings") or []:
+        m = re.match(r"  field (\S+) (.*) \| (.*) @(-?\d+),(-?\d+)$", line)
+        if m:
+            found.append(m.group(2))
+    return found
+
+
+# A second solution, another checkout of the module: Connect offers its own roots.
+ide.menu("File", "Open Solution...")
+if ide.wait_for("the file dialog", lambda t: road.has_window(t, "QFileDialog"), 20):
+    road.type_text(os.path.join(wc2, os.path.basename(solution)))
+    road.key("Return")
+    ide.wait_for("the second solution", lambda t: t if not road.has_window(t, "QFileDialog") else None, 20)
+    ide.wait_main_window()
+    if scc.command("Connect") and scc.window("Source Control Login"):
+        road.key("Return")
+        if scc.window("Select Source Control Root Mappings"):
+            shown = ide.wait_for("the root mappings' fields",
+                                 lambda t: (lambda f: f if len(f) >= 2 else None)(mapping_fields()), 10)
+            r.check(shown and shown[:2] == [wc2, "hello"],
+                    f"the Root Mappings dialog offers {shown}, not the second solution's {[wc2, 'hello']}")
+            r.screenshot("root-mappings-second-solution")
+            road.key("Return")
+            scc.window_closed("Select Source Control Root Mappings")
+            scc.no_message("mapping the second solution's roots")
 user = ide.user
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 r.check(read(passfile) == users_entry, "the IDE's end changed the user's own password entry")
