@@ -119,9 +119,26 @@ def check_symbols(work):
         fail("-serve without symbols: status %d %r" % (r.returncode, r.stderr))
 
 
-def interrupted(args, cwd, wait=1.5):
+def catches_interrupt(p):
+    """Waits until the process has its own SIGINT handler (its caught signals, /proc's SigCgt):
+    the loader takes Ctrl-C from just before it runs the program, however long its start takes
+    on this machine. False when the process ended or never caught it."""
+    deadline = time.monotonic() + 120
+    while p.poll() is None and time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{p.pid}/status", encoding="ascii") as f:
+                for line in f:
+                    if line.startswith("SigCgt:") and int(line.split()[1], 16) & (1 << (signal.SIGINT - 1)):
+                        return True
+        except OSError:
+            pass
+        time.sleep(0.01)
+    return False
+
+
+def interrupted(args, cwd):
     p = subprocess.Popen(args, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    time.sleep(wait)
+    catches_interrupt(p)
     p.send_signal(signal.SIGINT)
     try:
         out, err = p.communicate(timeout=30)
@@ -148,7 +165,7 @@ def check_interrupt(work):
     master, slave = pty.openpty()
     p = subprocess.Popen(base + ["-serve"], cwd=work, stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-    time.sleep(1.5)
+    catches_interrupt(p)
     os.write(master, b"\x03")
     try:
         out, err = p.communicate(timeout=30)
@@ -196,7 +213,7 @@ def check_debug_session(work):
     p = subprocess.Popen([DRAVOLOAD, "-quiet", "-target", "sim", "-solution", "console.wzp", "-project", "console",
                           "-config", "THUMB Debug", "-debug", "-serve", "loop"], cwd=work, stdin=subprocess.PIPE,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    time.sleep(1.5)
+    catches_interrupt(p)
     p.send_signal(signal.SIGINT)
     time.sleep(0.5)
     try:
