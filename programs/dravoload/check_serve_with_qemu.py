@@ -131,27 +131,43 @@ def check_options(work):
 
     # Waiting for a line that has not been typed, and stopped at the prompt of a debugging
     # session, the loader sleeps on standard input instead of spinning.
+    # However long the start takes on this machine: the output before the read is waited for,
+    # then the loader must come to rest (three spells of half a second in a row in each of
+    # which it takes less than a fifth of a processor); one that spins never does.
+    def cpu_seconds(pid):
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     for what, extra in (("waiting for input", ["-serve"]), ("stopped at the prompt", ["-debug", "-break", "main"])):
         p = subprocess.Popen(loader_args("cm3.wzp", "-quiet", *extra), cwd=work, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(1.5)
-        with open("/proc/%d/stat" % p.pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        deadline = time.monotonic() + 120
         # Output is buffered while the program runs, but what it printed before it asked for a
         # line is shown while it waits.
         if what == "waiting for input":
+            first = EXPECTED.split(b"\n")[0] + b"\n"
             os.set_blocking(p.stdout.fileno(), False)
-            shown = p.stdout.read() or b""
+            shown = b""
+            while len(shown) < len(first) and p.poll() is None and time.monotonic() < deadline:
+                shown += p.stdout.read() or b""
+                time.sleep(0.01)
+            shown += p.stdout.read() or b""
             os.set_blocking(p.stdout.fileno(), True)
-            if shown != EXPECTED.split(b"\n")[0] + b"\n":
+            if shown != first:
                 fail("%s: the output before the read is not shown: %r" % (what, shown))
+        rate, resting = None, 0
+        while p.poll() is None and time.monotonic() < deadline and resting < 3:
+            before, at = cpu_seconds(p.pid), time.monotonic()
+            time.sleep(0.5)
+            rate = (cpu_seconds(p.pid) - before) / (time.monotonic() - at)
+            resting = resting + 1 if rate < 0.2 else 0
         p.stdin.write(b"6\n" if what == "waiting for input" else b"Debug.quit()\n")
         p.stdin.close()
         p.wait(timeout=60)
-        print("%s: %.2f s of CPU in 1.5 s" % (what, cpu))
-        if cpu > 0.7:
-            fail("%s: %.2f s of CPU in 1.5 s" % (what, cpu))
+        print("%s: at rest, %.2f s of CPU a second" % (what, rate if rate is not None else -1))
+        if resting < 3:
+            fail("%s: the loader never came to rest (%s s of CPU a second)" % (what, rate))
         if what == "waiting for input" and p.returncode != 7:
             fail("%s: status %d" % (what, p.returncode))
 
