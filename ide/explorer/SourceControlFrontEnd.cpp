@@ -39,16 +39,6 @@ bool sourceControlPathUnder(const QString &path, const QString &root)
     return !root.isEmpty() && parts.size() >= rootParts.size() && parts.mid(0, rootParts.size()) == rootParts;
 }
 
-QString sourceControlFailureText(SourceCodeControlSystemProviderInterface *provider)
-{
-    const QString command = provider ? QString::fromLocal8Bit(provider->getLastErrorCommand()).trimmed() : QString();
-    const QString error = provider ? QString::fromLocal8Bit(provider->getLastError()).trimmed() : QString();
-    const QString heading = command.isEmpty()
-        ? QStringLiteral("The source control command failed")
-        : QStringLiteral("The source control command \"%1\" failed").arg(command);
-    return error.isEmpty() ? heading + QLatin1Char('.') : heading + QStringLiteral(":\n") + error;
-}
-
 void resetSourceControlStatus(ProjectNode &node)
 {
     node.sccState = (node.isSolution() || node.isFile()) ? 1 : 0;

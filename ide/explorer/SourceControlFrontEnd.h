@@ -38,10 +38,6 @@ QStringList sourceControlPathComponents(const QString &path);
 // Whether `path` is `root` or lies below it, compared component by component.
 bool sourceControlPathUnder(const QString &path, const QString &root);
 
-// The message of a warning about the provider's last failure: the client command it names and
-// the client's own error lines ("The source control command \"list\" failed:" and the lines).
-QString sourceControlFailureText(SourceCodeControlSystemProviderInterface *provider);
-
 // Fetches the node's status (state 1, 2 or 3 nodes; nothing for state 0 or a closed
 // connection). `filePath` is the node's file. A file outside the local root becomes state 0.
 void refreshSourceControlStatus(ProjectNode &node, SourceCodeControlSystemProviderInterface *provider, bool open,

@@ -729,9 +729,10 @@ void SourceControlCommands::showSourceCodeControlExplorer()
 
 void SourceControlCommands::showLastSourceCodeControlError()
 {
-    // Titled as every warning of the system is; the failed client command is named in the text.
+    // Captioned with the client's failed sub-command, the client's own error lines as its text.
     if (sccsif)
-        m_prompts->warning(m_window, QString::fromUtf8(Get_OMBREL_BRANDING()), sourceControlFailureText(sccsif));
+        m_prompts->warning(m_window, QString::fromLocal8Bit(sccsif->getLastErrorCommand()),
+                           QString::fromLocal8Bit(sccsif->getLastError()));
 }
 
 QString SourceControlCommands::statusText(const ProjectItem &node)

@@ -1,8 +1,6 @@
 #include "ide/explorer/gui/SourceControlExplorer.h"
 
 #include "ide/explorer/SourceCodeControlProvider.h"
-#include "ide/explorer/SourceControlFrontEnd.h"
-#include "foundation/Release.h"
 #include "foundation/images/ImageGetters.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -191,10 +189,12 @@ void SourceCodeControlExplorer::directoryCommand(SourceCodeControlExplorerDirect
             item->setChildIndicatorPolicy(item->childCount() ? QTreeWidgetItem::ShowIndicator
                                                              : QTreeWidgetItem::DontShowIndicator);
         } else {
-            QMessageBox::warning(this, QString::fromUtf8(Get_OMBREL_BRANDING()), sourceControlFailureText(m_provider));
+            QMessageBox::warning(this, QString::fromLocal8Bit(m_provider->getLastErrorCommand()),
+                                 QString::fromLocal8Bit(m_provider->getLastError()));
         }
     } else if (id == 1) {
         if (!m_provider->refreshDirectoriesList(item->path.toLocal8Bit().constData()))
-            QMessageBox::warning(this, QString::fromUtf8(Get_OMBREL_BRANDING()), sourceControlFailureText(m_provider));
+            QMessageBox::warning(this, QString::fromLocal8Bit(m_provider->getLastErrorCommand()),
+                                 QString::fromLocal8Bit(m_provider->getLastError()));
     }
 }

@@ -234,7 +234,8 @@ TEST_F(SourceControlWindow, ARefusedLoginIsToldAndAFolderURLNamesFilesOnce)
     refusal = QString::fromLocal8Bit(client.readAllStandardError()).trimmed();
     ASSERT_FALSE(refusal.isEmpty());
     ASSERT_EQ(prompts.told.size(), 1) << prompts.told.join('\n').toStdString();
-    EXPECT_EQ(prompts.told[0], "DravoOmbrel for ARM|The source control command \"list\" failed:\n" + refusal);
+    // Captioned with the failed sub-command, svn's own error lines as the text.
+    EXPECT_EQ(prompts.told[0], "list|" + refusal);
 
     for (const char *name : {"main.c", "util.c"}) {
         SCOPED_TRACE(name);
