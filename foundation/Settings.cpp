@@ -97,8 +97,12 @@ bool Settings::load()
     }
     if (problem.damaged) {
         // The damaged original is kept where no save of this store reaches it, before a save
-        // replaces it with what could be read.
-        m_damage = problem.describe(m_path.osPathQString(), QTx::keepDamagedCopy(m_path.osPathQString()));
+        // replaces it with what could be read; one that could not be copied is never saved over.
+        const QString kept = QTx::keepDamagedCopy(m_path.osPathQString());
+        m_damage = problem.describe(m_path.osPathQString(), kept);
+        m_keepFile = kept.isEmpty();
+    } else {
+        m_keepFile = false;
     }
     m_fileTime = time;
     // What could be read of a damaged file is written back whole at the next save.
@@ -280,7 +284,8 @@ QString Settings::LoadProblem::describe(const QString &file, const QString &kept
                       : QStringLiteral("The %1 settings before that point were read").arg(kept);
     text += QStringLiteral("; the others have their default values. ");
     if (keptCopy.isEmpty())
-        text += QStringLiteral("No copy of the damaged file could be kept.");
+        text += QStringLiteral("No copy of the damaged file could be kept: it is left as it is, and no settings are "
+                               "saved to it.");
     else
         text += QStringLiteral("The damaged file was kept as %1.").arg(keptCopy);
     return text;

@@ -71,7 +71,8 @@ public:
     // After a load of a damaged file: what is wrong, where, what was read and where the damaged
     // original was kept (a name no save writes); empty otherwise. takeDamage() hands it over
     // once. A file larger than maxFileSize is moved aside to such a name unread (the next save
-    // writes a new file); one that cannot be moved is left as it is and never saved over.
+    // writes a new file). A damaged file that cannot be copied, or a file too large that cannot
+    // be moved, is left as it is and never saved over.
     const QString &damage() const { return m_damage; }
     QString takeDamage() { return std::exchange(m_damage, QString()); }
     const SettingsMap &entries() const { return m_entries; }
@@ -116,5 +117,5 @@ private:
     QDateTime m_fileTime; // the file's modification time when last loaded or saved; null before
     bool m_modified = false;
     QString m_damage;
-    bool m_keepFile = false; // a file too large that could not be moved aside
+    bool m_keepFile = false; // a damaged or too large file that could not be kept aside
 };

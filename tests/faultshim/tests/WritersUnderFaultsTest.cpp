@@ -514,6 +514,43 @@ INSTANTIATE_TEST_SUITE_P(AllWriters, WritersUnderFaults, testing::Range(size_t(0
                              return std::to_string(info.param) + "_" + out;
                          });
 
+// A damaged settings file whose copy cannot be made (the copy's creation or its writes fail) is
+// told as such and never saved over: its readable part written back would lose the rest.
+TEST(WritersUnderFaultsSettings, ADamagedFileThatCannotBeCopiedIsLeftAsItIs)
+{
+    const QByteArray damaged = "<!DOCTYPE DravoWorks_Settings_File>\n<settings>\n"
+                               "  <setting name=\"a\">1</setting>\n  <setting name=\"b\">2</se";
+    for (const Fault &fault : kFaults) {
+        for (const char *step : {"open", "full", "fsync"}) {
+            SCOPED_TRACE(std::string(step) + " " + fault.errorName);
+            QTemporaryDir tmp;
+            const QString path = in(tmp.path(), "settings.xml");
+            writeFile(path, damaged);
+            dravo_fault_set(QStringLiteral("match=settings.xml.damaged-;step=%1;errno=%2")
+                                .arg(QString::fromUtf8(step), QString::fromUtf8(fault.errorName))
+                                .toUtf8()
+                                .constData());
+            QString damage;
+            {
+                Settings s;
+                s.setPath(Path(path));
+                dravo_fault_set(nullptr);
+                damage = s.takeDamage();
+                EXPECT_EQ(s.readEntry(QStringLiteral("a")), QStringLiteral("1"));
+                s.writeEntry(QStringLiteral("c"), QStringLiteral("3"));
+                EXPECT_FALSE(s.save());
+                s.sync();
+            }
+            EXPECT_TRUE(damage.startsWith(path + QStringLiteral(":"))) << damage.toStdString();
+            EXPECT_TRUE(damage.endsWith(QStringLiteral("No copy of the damaged file could be kept: it is left as it is, "
+                                                       "and no settings are saved to it.")))
+                << damage.toStdString();
+            EXPECT_EQ(readFile(path), damaged);
+            EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.xml"});
+        }
+    }
+}
+
 // Without a fault every writer succeeds: the table itself is sound.
 TEST(WritersUnderFaultsTable, EveryWriterSucceedsOnASoundDisk)
 {
