@@ -530,8 +530,8 @@ void IdeStartup::runStartupScript(OmbrelWindow *window, FSConsole *console, cons
 
 void IdeStartup::reportDamagedSettings()
 {
-    // Told once, after the window is up: what of a damaged settings file was read, and where
-    // its original was kept.
+    // Told once, after the window is up: what of a damaged (or too large) settings file was
+    // read, and where its original was kept.
     QStringList damage;
     if (auto *settings = qobject_cast<EnvironmentSettings *>(environment))
         for (int scope : {0, 1})
@@ -543,7 +543,7 @@ void IdeStartup::reportDamagedSettings()
     QPointer<ARMDravoOmbrelWindow> window = m_window;
     QTimer::singleShot(0, m_window, [window, damage] {
         OmbrelMessageBox::popup(OmbrelMessageBox::Warning, window, QStringLiteral("DravoOmbrel"),
-                                QStringLiteral("The settings file is damaged"), damage.join(QStringLiteral("\n\n")),
+                                QStringLiteral("The settings file could not be read"), damage.join(QStringLiteral("\n\n")),
                                 OmbrelDialog::Ok | OmbrelDialog::Default | OmbrelDialog::Escape);
     });
 }
