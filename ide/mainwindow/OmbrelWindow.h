@@ -248,9 +248,14 @@ public:
     OmbrelCodeEdit *createCodeEditor();
     BinaryEdit *createBinaryEditor();
     OmbrelCodeEdit *createNewTextEditor(const QString &pattern);
+    // A new source document for a file not written yet: saving it creates the file.
+    OmbrelCodeEdit *createTextEditorAt(const Path &path, const QString &text);
     BinaryEdit *createNewBinaryEditor();
     // Saves every modified document (all are tried); false when any save failed.
     bool saveAll();
+    // Saves every modified document that has a file, as a build needs them saved; untitled
+    // documents are no input of any build and stay as they are (no Save As is asked for).
+    bool saveFiles();
     // The widget and file of a document of any kind.
     static QWidget *widgetOf(Edit *edit);
     static Path pathOf(Edit *edit);
@@ -618,7 +623,7 @@ public slots:
     void closeOtherWindows();
     void closeAllUneditedWindows();
     bool closeWindows(const QList<QWidget *> &windows);
-    void windowCloseAllClicked() {}
+    void windowCloseAllClicked();
     void closeAllLeft() {}
     void closeAllRight() {}
     void tabsSortAlphabetically() {}
@@ -893,6 +898,7 @@ public slots:
     void debugEditSearchPaths();
 
 private:
+    bool saveDocuments(bool filesOnly);
     void makeDebugCommands();
     void forEachSourceEditor(const std::function<void(OmbrelCodeEdit *)> &apply) const;
     void setCommandChecked(const char *name, bool on);

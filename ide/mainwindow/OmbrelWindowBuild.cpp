@@ -186,7 +186,7 @@ bool OmbrelWindow::build(const QString &title, ProjectElement *element, bool bat
                                 OmbrelDialog::Ok);
         return false;
     }
-    if (!saveAll())
+    if (!saveFiles())
         return false;
     if (setting(environment ? environment->buildSaveProjectFileOnBuild : nullptr, true) && projectWindow
         && !projectWindow->saveSolution())
@@ -346,7 +346,7 @@ void OmbrelWindow::preprocess()
 {
     if (refuseDuringBuild(QStringLiteral("Preprocess")))
         return;
-    saveAll();
+    saveFiles();
     if (!::buildSystem)
         return;
     ProjectElement *element = projectWindow ? projectWindow->selectedElement()

@@ -243,7 +243,7 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
             return;
     }
     // The start goes on after a build it needs, with the target chosen here.
-    if (!saveAll()
+    if (!saveFiles()
         || !continueToDebug(project, configuration, [this, project, configuration, flags, chosen] {
                guardedDebugStart(this, [&] {
                    if (!m_target && chosen)
@@ -398,7 +398,7 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
 
 void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &configuration)
 {
-    if (!saveAll()
+    if (!saveFiles()
         || !continueToDebug(project, configuration, [this, project, configuration] {
                guardedDebugStart(this, [&] { debugExecute(project, configuration); });
            }))

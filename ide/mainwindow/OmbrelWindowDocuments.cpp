@@ -623,6 +623,23 @@ OmbrelCodeEdit *OmbrelWindow::createNewTextEditor(const QString &pattern)
     return editor;
 }
 
+OmbrelCodeEdit *OmbrelWindow::createTextEditorAt(const Path &path, const QString &text)
+{
+    OmbrelCodeEdit *editor = createCodeEditor();
+    editor->setFilename(path, true);
+    editor->setText(text);
+    const QPixmap *picture = m_fileTypes.pixmap(path);
+    if (!picture)
+        picture = getGenericTextDocumentPixmap();
+    if (picture)
+        editor->setWindowIcon(*picture);
+    editor->setModState(Edit::Writable, true);
+    addWindow(editor);
+    focusWindow(editor);
+    updateEditInfo();
+    return editor;
+}
+
 BinaryEdit *OmbrelWindow::createNewBinaryEditor()
 {
     BinaryEdit *editor = createBinaryEditor();
@@ -800,6 +817,17 @@ void OmbrelWindow::closeOtherWindows()
     closeWindows(m_editGroup->otherWidgets());
 }
 
+void OmbrelWindow::windowCloseAllClicked()
+{
+    // Every document window, each closed as File > Close closes it: an edited one asks whether
+    // to save, and Cancel there stops the command with the rest left open.
+    QList<QWidget *> list;
+    for (Edit *e : editorList())
+        if (QWidget *w = widgetOf(e))
+            list.append(w);
+    closeWindows(list);
+}
+
 void OmbrelWindow::closeAllUneditedWindows()
 {
     QList<QPointer<QWidget>> list;
@@ -818,7 +846,31 @@ void OmbrelWindow::closeAllUneditedWindows()
 
 // ---- Saving and reloading -------------------------------------------------------------------
 
+namespace {
+
+// A document with no file of its own yet (File > New Blank File, a pasted or exported one):
+// saving it would ask where to put it.
+bool untitled(Edit *edit)
+{
+    if (auto *code = dynamic_cast<CodeEdit *>(edit))
+        return !code->named();
+    const Path file = OmbrelWindow::pathOf(edit);
+    return file.isEmpty() || QFileInfo(file.osPathQString()).isRelative();
+}
+
+} // namespace
+
 bool OmbrelWindow::saveAll()
+{
+    return saveDocuments(false);
+}
+
+bool OmbrelWindow::saveFiles()
+{
+    return saveDocuments(true);
+}
+
+bool OmbrelWindow::saveDocuments(bool filesOnly)
 {
     QList<QPointer<QWidget>> list;
     for (Edit *e : editorList())
@@ -826,7 +878,7 @@ bool OmbrelWindow::saveAll()
     bool ok = true;
     for (const QPointer<QWidget> &w : std::as_const(list)) {
         Edit *e = w ? asDocument(w.data()) : nullptr;
-        if (!e || !e->modified())
+        if (!e || !e->modified() || (filesOnly && untitled(e)))
             continue;
         const Path file = pathOf(e);
         if (!saveDocument(e))

@@ -357,11 +357,40 @@ void OmbrelWindow::openInFileExplorer()
         openInFileExplorer(action->argument());
 }
 
+namespace {
+
+// What a user's external-tools file starts as: the outline of one tool, commented out.
+const char toolsOutline[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ombrel>
+  <tools>
+    <!-- One item per tool; its menu text, its status-bar message, the command lines it runs
+         and the files it applies to:
+    <item name="Lint" wait="yes">
+      <menu>&amp;Lint</menu>
+      <message>Linting</message>
+      <commands>splint $(InputPath)</commands>
+      <match>*.c</match>
+    </item>
+    -->
+  </tools>
+</ombrel>
+)";
+
+} // namespace
+
 void OmbrelWindow::openInFileEditor(const QString &argument)
 {
     const QString path = expanded(argument);
-    if (!path.isEmpty())
-        openFile(Path(path), Edit::Writable);
+    if (path.isEmpty())
+        return;
+    // A file the user has not made yet (the tools file of a new user folder) opens as a new
+    // document at its path: nothing is written until the user saves it.
+    if (!QFileInfo::exists(path) && !findEdit(Path(path))) {
+        const bool tools = QFileInfo(path).fileName() == u"tools.xml";
+        createTextEditorAt(Path(path), tools ? QString::fromUtf8(toolsOutline) : QString());
+        return;
+    }
+    openFile(Path(path), Edit::Writable);
 }
 
 void OmbrelWindow::openInFileExplorer(const QString &argument)
