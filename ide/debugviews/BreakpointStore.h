@@ -207,9 +207,11 @@ public:
     {
         setBreakpoint(file, line, expression, state);
     }
+    // Asks the window to open its expression breakpoint dialog with the expression filled in
+    // (expressionRequested): the user confirms or changes it there.
     void addExpressionBreakpoint(const Path &file, int line, const QString &expression) override
     {
-        setBreakpoint(file, line, expression);
+        emit expressionRequested(file, line, expression);
     }
     // Selects the line's row and asks the window to edit it (editRequested).
     void editBreakpoint(const Path &file, int line) override;
@@ -228,6 +230,9 @@ Q_SIGNALS:
     void selectionChanged(BreakpointItem *item);
     // An editor asked to edit the row (the window opens its dialog).
     void editRequested(BreakpointListItem *row);
+    // An editor asked for a new expression breakpoint in the context of its line (the window
+    // opens its dialog with the expression, possibly empty, filled in).
+    void expressionRequested(const Path &file, int line, const QString &expression);
     // Whether the properties of the row should be forgotten (the row went).
     void rowDeleted(BreakpointListItem *row);
 

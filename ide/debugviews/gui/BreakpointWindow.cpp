@@ -218,6 +218,10 @@ BreakpointWindow::BreakpointWindow(QWidget *parent, DebugViewsHost *host)
         if (m_store.contains(row))
             editRow(row);
     });
+    connect(&m_store, &BreakpointStore::expressionRequested, this,
+            [this](const Path &file, int line, const QString &expression) {
+                newExpressionBreakpoint(false, file, line, expression);
+            });
     connect(&m_store, &BreakpointStore::changed, this, &BreakpointWindow::rebuild);
     connect(&m_store, &BreakpointStore::selectionChanged, this, &BreakpointWindow::showSelection);
     rebuild();
@@ -432,13 +436,20 @@ void BreakpointWindow::newSourceCodeBreakpoint()
         m_store.select(r);
 }
 
-void BreakpointWindow::newExpressionBreakpoint(bool isFunction)
+void BreakpointWindow::newExpressionBreakpoint(bool isFunction, const Path &file, int line,
+                                               const QString &expression)
 {
     SymbolicDebuggerInterface *d = debugViewsHostInstance()->debugger();
     ExpressionBreakpointDialog dialog(this, d, isFunction);
+    if (!expression.isEmpty()) {
+        dialog.lineEdit()->setText(expression);
+        dialog.lineEdit()->selectAll();
+    }
     if (dialog.exec() != QDialog::Accepted)
         return;
     BreakpointListItem *r = m_store.appendRow(m_store.activeGroup());
+    r->filename = file;
+    r->line = line;
     r->expression = dialog.lineEdit()->text().trimmed();
     r->trigger = dialog.triggerCombo()->currentText();
     if (r->trigger == QLatin1String("Default"))

@@ -72,7 +72,10 @@ public Q_SLOTS:
     void properties();
 
 private:
-    void newExpressionBreakpoint(bool isFunction);
+    // The expression dialog; OK adds the row, evaluated in the context of the file and line
+    // when given.
+    void newExpressionBreakpoint(bool isFunction, const Path &file = Path(), int line = -1,
+                                 const QString &expression = QString());
     void editRow(BreakpointListItem *row);
     OmbrelAction *makeAction(const QString &name, const QString &text, const QPixmap &icon,
                              void (BreakpointWindow::*slot)());
