@@ -10,6 +10,8 @@
 #include "foundation/gui/TextUtilsGui.h"
 #include "ide/editor/ClipboardRingWindow.h"
 #include "ide/editor/OmbrelCodeEditPrivate.h"
+#include "ide/editor/clang/ClangSyntaxCheck.h"
+#include "ide/editor/clang/Clang.h"
 #include "ide/editor/clang/CodeCompletionThread.h"
 #include "ide/editor/core/CodeEditRegistry.h"
 #include "properties/EnvironmentSettings.h"
@@ -104,6 +106,8 @@ OmbrelCodeEdit::OmbrelCodeEdit(QWidget *parent, const char *name, Qt::WindowFlag
 
 OmbrelCodeEdit::~OmbrelCodeEdit()
 {
+    if (m_syntaxThread)
+        m_syntaxThread->wait();
     releaseClang();
 }
 
@@ -691,6 +695,9 @@ void OmbrelCodeEdit::clearBookmark(int line)
 
 bool OmbrelCodeEdit::isAvailable(Command command) const
 {
+    // 119, Check Syntax: also a C or C++ source while clang is there to parse it.
+    if (command == 119 && !canCheckSyntax())
+        return clangChecksSyntaxOf(filePath().fileName()) && theClang().loadOnDemand();
     return command == 28 || command == 29 || CodeEdit::isAvailable(command);
 }
 

@@ -21,6 +21,8 @@
 
 class BuildLog;
 class CodeCompletionThread;
+struct ClangSyntaxVerdict;
+class QThread;
 class OmbrelPopupMenu;
 class QContextMenuEvent;
 
@@ -192,6 +194,10 @@ public slots:
     void locateMemory();
     void quickWatch();
     void setExpressionBreakpoint();
+    // Tools > Check Syntax: a checker of the file's type runs over the text; a C or C++
+    // source is parsed by clang with its build's options, off the GUI thread, and the status
+    // bar gets the verdict (the caret goes to the first error).
+    void checkSyntax() override;
     void bold() { bracket(QStringLiteral("b")); }
     void italic() { bracket(QStringLiteral("i")); }
     void underline() { bracket(QStringLiteral("u")); }
@@ -269,6 +275,9 @@ private:
     void fillMarkMenu(OmbrelPopupMenu *menu, const QList<int> &lines, const QString &none, const char *command);
     void fillChooserMenu(OmbrelPopupMenu *menu, bool methods);
     void placePopup(QWidget *popup);
+    // The syntax check of a C or C++ source running (null when none).
+    QPointer<QThread> m_syntaxThread;
+    void syntaxCheckEnded(const ClangSyntaxVerdict &verdict, int changeCount);
     CXIndex m_index = nullptr;
     CXTranslationUnit m_unit = nullptr;
     CXCodeCompleteResults *m_results = nullptr;

@@ -8,6 +8,7 @@
 #include "ide/editor/OmbrelCodeEditPrivate.h"
 #include "ide/editor/SuggestionPopup.h"
 #include "ide/editor/clang/Clang.h"
+#include "ide/editor/clang/ClangSyntaxCheck.h"
 #include "ide/editor/clang/CodeCompletionThread.h"
 #include "ide/editor/clang/CommandLineBuilder.h"
 #include "project/ProjectSystem.h"
@@ -17,6 +18,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -84,6 +86,57 @@ QStringList OmbrelCodeEdit::completionArguments(const QString &fileName) const
         return CodeCompletionThread::formArguments(&recorder.command(), fileName);
     }
     return CodeCompletionThread::formArguments(nullptr, fileName);
+}
+
+void OmbrelCodeEdit::checkSyntax()
+{
+    if (canCheckSyntax() || !clangChecksSyntaxOf(filePath().fileName())) {
+        CodeEdit::checkSyntax();
+        return;
+    }
+    if (m_syntaxThread) {
+        emit message(QStringLiteral("Checking the syntax of %1...").arg(filePath().fileName()));
+        return;
+    }
+    if (!theClang().loadOnDemand()) {
+        emit error(QStringLiteral("Syntax check: the clang library (%1) cannot be loaded").arg(Clang::libraryPath()));
+        return;
+    }
+    // The parse may take a while (a source with many headers): it runs on a thread of its own,
+    // on a snapshot of the text, and its verdict comes back to this editor when it ends.
+    const QString file = filePath().osPathQString();
+    const QStringList arguments = completionArguments(canonicalFileName().isEmpty() ? file : canonicalFileName());
+    const QByteArray text = CodeCompletionThread::snapshot(getAllText());
+    const int changeCount = m_buffer.changeCount();
+    auto verdict = std::make_shared<ClangSyntaxVerdict>();
+    QThread *thread = QThread::create([verdict, file, arguments, text] { *verdict = clangSyntaxCheck(file, arguments, text); });
+    thread->setParent(this);
+    m_syntaxThread = thread;
+    connect(thread, &QThread::finished, this, [this, thread, verdict, changeCount] {
+        thread->deleteLater();
+        syntaxCheckEnded(*verdict, changeCount);
+    });
+    emit message(QStringLiteral("Checking the syntax of %1...").arg(filePath().fileName()));
+    thread->start();
+}
+
+void OmbrelCodeEdit::syntaxCheckEnded(const ClangSyntaxVerdict &verdict, int changeCount)
+{
+    if (!verdict.ran) {
+        emit error(QStringLiteral("Syntax check: clang could not parse %1").arg(filePath().fileName()));
+        return;
+    }
+    if (verdict.ok) {
+        emit message(QStringLiteral("No syntax errors detected"));
+        return;
+    }
+    emit error(QStringLiteral("Syntax error: %1").arg(verdict.message));
+    // The place is the text's as it was checked: the caret goes there unless the text has
+    // changed since.
+    if (changeCount == m_buffer.changeCount()) {
+        gotoLine(verdict.line, -1); // 1-based, as clang counts
+        setCaret({caret().line, std::max(0, verdict.column - 1)}, false);
+    }
 }
 
 void OmbrelCodeEdit::waitForIndexThread()

@@ -50,6 +50,9 @@ constexpr const char *exportedNames[Clang::functionCount] = {
     // Beyond the completion set: the declaration a reference names, for go to definition of a
     // global that has only a tentative definition (int counter;), where clang gives no definition.
     "clang_getCursorReferenced",
+    // The diagnostics of a parsed unit, for the syntax check of a source file.
+    "clang_getNumDiagnostics",
+    "clang_getDiagnostic",
 };
 
 enum Slot {
@@ -60,9 +63,9 @@ enum Slot {
     GetDiagnosticSpelling, GetDiagnosticNumRanges, GetDiagnosticRange, GetRangeStart, GetRangeEnd,
     DisposeDiagnostic, GetCompletionPriority, GetNumCompletionChunks, ReparseTranslationUnit,
     DefaultReparseOptions, ParseTranslationUnit, CodeCompleteAt, DefaultCodeCompleteOptions,
-    SortCodeCompletionResults, GetCursorReferenced,
+    SortCodeCompletionResults, GetCursorReferenced, GetNumDiagnostics, GetDiagnostic,
 };
-static_assert(GetCursorReferenced + 1 == Clang::functionCount);
+static_assert(GetDiagnostic + 1 == Clang::functionCount);
 
 QString s_testPath;
 bool s_testPathSet = false;
@@ -371,6 +374,16 @@ CXCodeCompleteResults *Clang::codeCompleteAt(CXTranslationUnit unit, const char 
 unsigned Clang::defaultCodeCompleteOptions()
 {
     CALL_OR(DefaultCodeCompleteOptions, unsigned (*)(), 0u);
+}
+
+unsigned Clang::getNumDiagnostics(CXTranslationUnit unit)
+{
+    CALL_OR(GetNumDiagnostics, unsigned (*)(CXTranslationUnit), 0u, unit);
+}
+
+CXDiagnostic Clang::getDiagnostic(CXTranslationUnit unit, unsigned index)
+{
+    CALL_OR(GetDiagnostic, CXDiagnostic (*)(CXTranslationUnit, unsigned), nullptr, unit, index);
 }
 
 void Clang::sortCodeCompletionResults(CXCompletionResult *results, unsigned count)

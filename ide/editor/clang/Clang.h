@@ -76,7 +76,11 @@ public:
     // The text of a clang string, which is released.
     QString takeString(CXString string);
 
-    static constexpr int functionCount = 37;
+    // The diagnostics of a parsed unit (0 and null when unbound).
+    unsigned getNumDiagnostics(CXTranslationUnit unit);
+    CXDiagnostic getDiagnostic(CXTranslationUnit unit, unsigned index);
+
+    static constexpr int functionCount = 39;
 
 private:
     void *m_functions[functionCount] = {};
