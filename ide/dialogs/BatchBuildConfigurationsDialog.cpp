@@ -109,6 +109,10 @@ BatchBuildConfigurationsDialog::BatchBuildConfigurationsDialog(QWidget *parent)
             m_projects->topLevelItem(0)->setExpanded(true);
     }
     m_configuration = QStringLiteral("Common");
+    // The solution's row starts current, so its configurations show at once (an empty list
+    // until a click says nothing about what the dialog is for).
+    if (m_projects->topLevelItemCount())
+        m_projects->setCurrentItem(m_projects->topLevelItem(0));
     if (projectSystem && projectSystem->haveSolution()) {
         projectSystem->startTransaction();
         m_transactionOpen = true;

@@ -42,9 +42,15 @@ MacroDialog::MacroDialog(QWidget *parent)
 
     if (environment && environment->globalMacros)
         m_global->setPlainText(environment->globalMacros->toStringList(false).join(QLatin1Char('\n')));
-    if (macroSystem)
-        m_system->setPlainText(
-            macroSystem->stringListFromMacros(macroSystem->systemMacros()).join(QLatin1Char('\n')));
+    if (macroSystem) {
+        // The date and time macros hold no value of their own: each expansion reads the clock.
+        // They show what they expand to now.
+        MacroSystem::MacroMap shown = macroSystem->systemMacros();
+        for (auto it = shown.begin(); it != shown.end(); ++it)
+            if (it.value().isEmpty())
+                MacroSystem::dynamicMacro(it.key(), it.value());
+        m_system->setPlainText(macroSystem->stringListFromMacros(shown).join(QLatin1Char('\n')));
+    }
 
     createButtonBar(0x2101, 0x202, 0x4000);
 }
