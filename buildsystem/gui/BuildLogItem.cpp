@@ -315,6 +315,8 @@ BuildLogItem::Outcome BuildLogItem::outcome() const
 
 QVariant BuildLogItem::data(int column, int role) const
 {
+    if (role == Qt::ToolTipRole && column == 0 && !parent() && !m_cutTexts.isEmpty())
+        return m_cutTexts;
     if (role != Qt::AccessibleTextRole || column != 1 || parent())
         return OmbrelListViewItem::data(column, role);
     const Outcome shown = outcome();
@@ -456,13 +458,22 @@ void BuildLogItem::paintTaskCard(QPainter *p, const QPalette &palette, int colum
         QFont title = p->font();
         title.setWeight(QFont::Bold);
         p->setFont(title);
-        p->drawText(QRect(iw + 13, 2, W - 13, H / 2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+        // Texts wider than the column end in an ellipsis; the row's tool tip gives them whole.
+        const int room = std::max(0, W - (iw + 13) - 4);
+        const QString titleShown = QFontMetrics(title).elidedText(m_text, Qt::ElideRight, room);
+        p->drawText(QRect(iw + 13, 2, W - 13, H / 2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    titleShown);
         QFont second = p->font();
         second.setWeight(QFont::Normal);
         second.setPointSize(small.pointSize());
         p->setFont(second);
+        const QString secondShown = QFontMetrics(second).elidedText(s, Qt::ElideRight, room);
         p->drawText(QRect(iw + 13, H / 2, W - 13, H / 2 - 2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    s);
+                    secondShown);
+        m_cutTexts = titleShown == m_text && secondShown == s ? QString()
+                     : s.isEmpty()                            ? m_text
+                                                              : m_text + QLatin1Char('\n') + s;
+        s = secondShown;
         if (m_completed) {
             int x = iw + 13 + QFontMetrics(second).horizontalAdvance(s) + 8;
             for (int index = 0; index < 3; ++index) {

@@ -76,6 +76,9 @@ public:
     qint64 m_startNanoseconds = -1;
     QDateTime m_clockStartTime;
     QString m_text;
+    // The texts of the card the last paint had to cut (its title, then its second line; empty
+    // when both fitted): the row's tool tip shows them whole.
+    mutable QString m_cutTexts;
     // Where a diagnostic of the tool output is ("main.c:20:5"), shown before its text.
     QString m_place;
     QString m_status;

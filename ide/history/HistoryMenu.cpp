@@ -16,8 +16,10 @@ HistoryServices *historyServices = nullptr;
 
 const HistoryMenuDefinition historyMenuDefinitions[8] = {
     {"RecentFilesMenu", "fileHistory", Bookmark::LastVisited, Bookmark::LastVisited, BookmarkPresenter::ShortPath},
+    // A file's record is titled with the line it was visited at: the menu names the file and
+    // its folder only (the line would make the menu as wide as the source).
     {"MostVisitedFilesMenu", "fileHistory", Bookmark::VisitCount, Bookmark::LastVisited,
-     BookmarkPresenter::ShortPathAndTitle},
+     BookmarkPresenter::ShortPath},
     {"RecentProjectsMenu", "projectHistory", Bookmark::LastVisited, Bookmark::LastVisited,
      BookmarkPresenter::TitleWithUrlTip},
     {"MostVisitedProjectsMenu", "projectHistory", Bookmark::VisitCount, Bookmark::LastVisited,

@@ -668,6 +668,30 @@ TEST_F(CardFixture, PaintingProbes)
     EXPECT_EQ(same, opaque);
 }
 
+// A card's title and second line wider than the column end in an ellipsis inside it, and the
+// row's tool tip gives both whole; a card that fits has no tool tip.
+TEST_F(CardFixture, CutTextsEndInAnEllipsisWithTheWholeTextInTheToolTip)
+{
+    const QString title = QStringLiteral("Erasing \"hello.elf\" on ARM Simulator with a name long enough to cut");
+    BuildLogItem *card = log.beginGroup(title, 0x4000);
+    log.addMessage("Erasing the flash sectors the program occupies, one after the other");
+    const int narrow = 220;
+    const QImage cut = paint(card, 0, narrow);
+    // Nothing of the text is painted in the last pixels of the column: the ellipsis ends before.
+    const QColor base = list()->palette().color(QPalette::Base);
+    int inked = 0;
+    for (int y = 2; y < card->height() - 2; ++y)
+        for (int x = narrow - 4; x < narrow; ++x)
+            inked += QColor(cut.pixel(x, y)) != base;
+    EXPECT_EQ(inked, 0);
+    const QString tip = card->data(0, Qt::ToolTipRole).toString();
+    EXPECT_EQ(tip, title + QStringLiteral("\nErasing the flash sectors the program occupies, one after the other"));
+    // Wide enough for both: no tool tip.
+    paint(card, 0, 2000);
+    EXPECT_EQ(card->data(0, Qt::ToolTipRole), QVariant());
+    log.endGroup();
+}
+
 // A card's painted column as accessible text: the outcome its icon shows, its second line and
 // its counts; a target operation whose script failed (an error line in its group, opened on
 // it), one that succeeded and one still running. Rendered for a look.
