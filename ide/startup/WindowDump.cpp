@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -392,6 +393,9 @@ void dumpTopLevel(QString &out, QWidget *top)
     }
     if (auto *box = qobject_cast<QMessageBox *>(top))
         out += QStringLiteral("message %1 | %2\n").arg(oneLine(box->text()), oneLine(box->informativeText()));
+    // A tool tip that shows: its text.
+    if (auto *tip = qobject_cast<QLabel *>(top); tip && top->inherits("QTipLabel"))
+        out += QStringLiteral("tip %1\n").arg(oneLine(tip->text()));
     // A popup of the editor (the incremental find bar, a type-to-narrow chooser, the completion
     // list, which is a tool-tip window so that it never takes the keyboard): its field and list.
     const Qt::WindowType type = top->windowType();
@@ -413,10 +417,12 @@ void dumpTopLevel(QString &out, QWidget *top)
                     out += button->isChecked() ? QStringLiteral("  checked\n") : QStringLiteral("  unchecked\n");
             }
         // A text the dialog shows to be read (a status, a history): its first lines.
-        for (auto *text : top->findChildren<QPlainTextEdit *>()) {
-            if (!text->isVisible() || !text->isReadOnly())
+        for (auto *text : top->findChildren<QAbstractScrollArea *>()) {
+            auto *plain = qobject_cast<QPlainTextEdit *>(text);
+            auto *rich = qobject_cast<QTextEdit *>(text);
+            if (!(plain || rich) || !text->isVisible() || !(plain ? plain->isReadOnly() : rich->isReadOnly()))
                 continue;
-            const QStringList lines = text->toPlainText().split(QLatin1Char('\n'));
+            const QStringList lines = (plain ? plain->toPlainText() : rich->toPlainText()).split(QLatin1Char('\n'));
             out += QStringLiteral("  text %1 %2 lines\n").arg(text->objectName()).arg(lines.size());
             for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), 60); ++i)
                 out += QStringLiteral("    line %1\n").arg(oneLine(lines.at(i)));
