@@ -60,6 +60,12 @@ def modified(text, name):
     return None
 
 
+def question(text):
+    """The labels of the question or message box that shows, or None."""
+    lines = road.window_lines(text, class_name="OmbrelMessageBox")
+    return [l[len("label "):] for l in lines if l.startswith("label ")] if lines is not None else None
+
+
 def file_dialog(text):
     return [t for c, t in road.windows(text) if c == "QFileDialog" or "Save File As" in t]
 
@@ -118,11 +124,12 @@ build("Build", "Rebuild Project")
 r.check(not os.path.exists(tools_xml), f"{tools_xml} exists before the command")
 ide.menu("Tools", "Edit External Tools")
 opened = ide.wait_for("the tools.xml document (or a message)",
-                      lambda t: t if editor_named(t, "tools.xml") or road.messages(t) else None, 20)
+                      lambda t: t if editor_named(t, "tools.xml") or question(t) else None, 20)
 r.screenshot("edit-external-tools")
-if opened and road.messages(opened):
-    r.fail(f"Edit External Tools showed {road.messages(opened)} instead of a new tools file")
+if opened and question(opened):
+    r.fail(f"Edit External Tools showed {question(opened)} instead of a new tools file")
     road.key("Return")
+    ide.wait_for("the message to close", lambda t: question(t) is None, 10)
 if opened and editor_named(opened, "tools.xml"):
     shown = next(p for p in road.editors(opened) if os.path.basename(p) == "tools.xml")
     r.check(shown == tools_xml, f"the tools document is {shown}, not {tools_xml}")
@@ -267,12 +274,6 @@ road.key("ctrl+End")
 road.type_text("/* unsaved */")
 ide.wait_for("main.c's new edit", lambda t: modified(t, "main.c"), 10)
 saved = on_disk(main_c)
-
-
-def question(text):
-    """The labels of the question box that shows, or None."""
-    lines = road.window_lines(text, class_name="OmbrelMessageBox")
-    return [l[len("label "):] for l in lines if l.startswith("label ")] if lines is not None else None
 
 
 def documents(text):
