@@ -270,9 +270,17 @@ unsigned ARMTargetInterface::executeFunction(unsigned address, unsigned r0, unsi
             removeBreakpoint(breakpoint);
             throw;
         }
+        // Another breakpoint stopped it (one of the user's in the function): r0 holds no result.
+        bool elsewhere = false;
+        for (ARMBreakpoint *b : matchedBreakpoints())
+            elsewhere = elsewhere || b != breakpoint;
         removeBreakpoint(breakpoint);
         if (!ok)
             throw HException("execute function timed out");
+        if (elsewhere)
+            throw HException(QStringLiteral("The program stopped at 0x%1 in the called function before it returned.")
+                                 .arg(currentRegisters->getCurrentModeRegister(ARMRegisters::CurrentPC) & ~1u, 8, 16,
+                                      QLatin1Char('0')));
         const unsigned result = currentRegisters->getCurrentModeRegister(ARMRegisters::CurrentR0);
         if (r1Out)
             *r1Out = currentRegisters->getCurrentModeRegister(ARMRegisters::CurrentModeRegister(1));

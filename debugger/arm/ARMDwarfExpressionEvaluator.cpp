@@ -357,6 +357,16 @@ ExpressionType ARMDwarfExpressionEvaluator::callFunction(MarkerType *marker, QLi
     if (!target)
         throw ParserException("no target");
     unsigned address = unsigned(function->location);
+    // A function inlined where the program stands names that instance; the call goes to the
+    // function's own code.
+    DwarfAttributeValue code;
+    unsigned low = 0, high = 0;
+    if (!function->type->getAttribute(AT_low_pc, code, false) && !function->type->getAttribute(0x55 /* DW_AT_ranges */, code, false)) {
+        if (!outOfLineCopy(function->type, low, high))
+            throw ParserException(QStringLiteral("Cannot call %1: it has no code of its own (it is only inlined).")
+                                      .arg(QString::fromLatin1(function->type->getName())));
+        address = low + (m_dwarf ? m_dwarf->loadOffset : 0);
+    }
     if (elfFile()) {
         std::vector<ElfSymbol *> symbols;
         elfFile()->findSymbols(address, symbols);

@@ -4,6 +4,7 @@
 #include "debugger/dwarf/DwarfExpressionEvaluator.h"
 
 #include "debugger/dwarf/DwarfExpressionEvaluatorPrivate.h"
+#include "debugger/dwarf/DwarfLookup.h"
 #include "debugger/elf/Elf.h"
 
 #include <cstring>
@@ -89,16 +90,23 @@ MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
                 }
             }
             // Out of a function inlined here the search goes on in the scopes that hold its
-            // definition, never in those of the code it was inlined into.
+            // definition, never in those of the code it was inlined into. An out-of-line copy
+            // of an inlined function has its statics in the definition too.
             DwarfDebuggingInformationEntry *origin = function ? function->getAbstractOrigin() : nullptr;
-            step(findScopedSymbol(function && function->tag == 0x1d && origin ? origin : function, nullptr, name));
+            step(findScopedSymbol(origin ? origin : function, nullptr, name));
         }
     }
-    if (found)
+    if (found) {
+        if (VarInfo *instance = functionInstance(found))
+            return instance;
         return getMarker(found);
+    }
     if (DwarfDebuggingInformationEntry *global = m_dwarf->getScopedSymbol({text}))
-        if (!optimisedAway(global))
+        if (!optimisedAway(global)) {
+            if (VarInfo *instance = functionInstance(global))
+                return instance;
             return getMarker(global);
+        }
     if (m_elf) {
         if (ElfSymbol *symbol = m_elf->findSymbol(name)) {
             // Defined where there is no debug information (an assembler file, a library built
@@ -123,6 +131,47 @@ MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
     if (getRegNumber(name) >= 0)
         return getRegister(name);
     notFound(text);
+}
+
+VarInfo *DwarfExpressionEvaluator::functionInstance(DwarfDebuggingInformationEntry *function)
+{
+    DwarfAttributeValue v;
+    if (!function || function->tag != TAG_subprogram || function->getAttribute(AT_low_pc, v, false)
+        || function->getAttribute(0x55 /* DW_AT_ranges */, v, false))
+        return nullptr;
+    const unsigned offset = m_dwarf ? m_dwarf->loadOffset : 0;
+    auto at = [&](unsigned low, unsigned size) {
+        return keep(new VarInfo(this, constantMarker, low + offset, function, 0, size, 0, 0, littleEndian(),
+                                addressSize));
+    };
+    // The inlined instance the stop is in (or one holding it), at the selected inline depth.
+    if (canLocate()) {
+        DwarfLocator locator(m_dwarf, getInlineDepth());
+        if (locator.locate(getLocationAddress()) || locator.function) {
+            int depth = 0;
+            for (DwarfDebuggingInformationEntry *e = locator.function; e && depth < 256; e = e->parent, ++depth) {
+                if (e->tag != 0x1d || e->getAbstractOrigin() != function)
+                    continue;
+                std::vector<std::pair<unsigned, unsigned>> ranges;
+                if (!dwarfRanges(e, ranges) || ranges.empty())
+                    break;
+                const auto first = std::min_element(ranges.begin(), ranges.end());
+                return at(first->first, first->second - first->first);
+            }
+        }
+    }
+    unsigned low = 0, high = 0;
+    return outOfLineCopy(function, low, high) ? at(low, high - low) : nullptr;
+}
+
+DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::outOfLineCopy(DwarfDebuggingInformationEntry *function,
+                                                                        unsigned &low, unsigned &high)
+{
+    DwarfDebuggingInformationEntry *cu = function && function->unit ? function->unit->getfirst() : nullptr;
+    for (DwarfDebuggingInformationEntry *e = cu ? cu->child : nullptr; e; e = e->next)
+        if (e->tag == TAG_subprogram && e != function && e->getAbstractOrigin() == function && e->getPcRange(low, high))
+            return e;
+    return nullptr;
 }
 
 DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::externDeclaration(const char *name)

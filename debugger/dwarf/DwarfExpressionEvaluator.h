@@ -135,6 +135,15 @@ public:
     DwarfDebuggingInformationEntry *externDeclaration(const char *name);
     VarInfo *getPiecedVarInfo(DwarfDebuggingInformationEntry *entry, const std::vector<DwarfOp::Piece> &pieces);
     VarInfo *getMarker(DwarfDebuggingInformationEntry *entry);
+    // A function known by an entry without code of its own (the abstract instance of an inlined
+    // function) as gdb names it: within one of its inlined instances (at the frame's inline
+    // depth) that instance, at its first address; elsewhere its out-of-line copy. Null when it
+    // has code of its own, or neither.
+    VarInfo *functionInstance(DwarfDebuggingInformationEntry *function);
+    // The out-of-line copy of such a function (the unit's top-level entry that names it as its
+    // origin), with its address range; null without one.
+    DwarfDebuggingInformationEntry *outOfLineCopy(DwarfDebuggingInformationEntry *function, unsigned &low,
+                                                  unsigned &high);
     VarInfo *getAddress(VarInfo *v, unsigned int delta);
 
     // Member access (the object marker is changed and handed back).

@@ -470,6 +470,70 @@ TEST(GdbParity, FunctionStaticVariablesOfOptimisedFunctionsAreLocals)
     }
 }
 
+// A function inlined at -O2 and kept out of line for its pointer (gdbset's counted, in fold and
+// called through counted_ptr), stopped at the line of its body at each of its hits: its own
+// name is the inlined instance where the program stands in one (gdb: the instance's first
+// address), the out-of-line copy elsewhere, never address 0; its static is found in the copy as
+// in the inlined instance; a call of it runs the out-of-line copy (its value is gdb's calls * 3
+// there, counted(0) changing nothing), and one that stops at a breakpoint before it returns has
+// no value.
+TEST(GdbParity, AnInlinedFunctionsOwnNameIsWhereGdbPutsIt)
+{
+    const QString elf = gdbset::program(QStringLiteral("c-O2"));
+    ASSERT_FALSE(elf.isEmpty());
+    const QString source = QStringLiteral(DRAVO_TEST_DATA "/gdbset/gdbset.c");
+    // The return line: in the inlined instance as in the copy (the line before has its inlined
+    // location in fold, before the instance's range).
+    const int body = session::lineIn(source, QStringLiteral("counted-static")) + 2;
+    ASSERT_GT(body, 1);
+    const int hits = 4; // three in fold's loop (next 6, 9, 12), then counted_ptr(1)
+    QStringList steps;
+    for (int i = 0; i < hits; ++i) {
+        steps << QStringLiteral("print &counted") << QStringLiteral("print counted == counted_ptr")
+              << QStringLiteral("print calls * 3") << QStringLiteral("print calls");
+        if (i + 1 < hits)
+            steps << QStringLiteral("continue");
+    }
+    const std::vector<StopRecord> theirs =
+        recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break gdbset.c:%1").arg(body)}, 1, steps);
+    ASSERT_EQ(theirs.size(), size_t(hits));
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-f]+"));
+    Session s(elf);
+    auto plant = [&] {
+        return s.debugger.setBreakpoint(QString(), Path(source), body, 0, false, false, QStringLiteral("Stop"), QString());
+    };
+    DebuggerBreakpoint *breakpoint = plant();
+    ASSERT_NE(breakpoint, nullptr);
+    std::set<QString> functions;
+    for (int stop = 0; stop < hits; ++stop) {
+        SCOPED_TRACE(stop);
+        ASSERT_TRUE(s.resume(stop == 0));
+        const StopRecord &gdb = theirs[size_t(stop)];
+        ASSERT_EQ(gdb.values.size(), 4) << gdb.values.join(" | ").toStdString();
+        const std::vector<FrameRecord> frames = framesOf(s.debugger);
+        ASSERT_FALSE(frames.empty());
+        ASSERT_FALSE(gdb.frames.empty());
+        EXPECT_EQ(bareName(frames.front().function), gdb.frames.front().function);
+        EXPECT_EQ(frames.front().line, gdb.frames.front().line);
+        functions.insert(gdb.frames.size() > 1 ? gdb.frames[1].function : QString());
+        const QRegularExpressionMatch address = hex.match(gdb.values[0]);
+        ASSERT_TRUE(address.hasMatch()) << gdb.values[0].toStdString();
+        EXPECT_EQ(number(s.value(QStringLiteral("&counted"))), number(address.captured(0))) << gdb.values[0].toStdString();
+        EXPECT_EQ(number(s.value(QStringLiteral("counted"))), number(address.captured(0)));
+        EXPECT_EQ(number(s.value(QStringLiteral("counted == counted_ptr"))), number(gdb.values[1]));
+        EXPECT_EQ(number(s.value(QStringLiteral("calls"))), number(gdb.values[3]));
+        // The call stops at the breakpoint in the function: no result (gdb: "The program being
+        // debugged stopped while in a function called from GDB."); without it, the result.
+        EXPECT_TRUE(s.value(QStringLiteral("counted(0)")).startsWith(QLatin1String("The program stopped at 0x")));
+        s.debugger.clearBreakpoint(breakpoint);
+        EXPECT_EQ(number(s.value(QStringLiteral("counted(0)"))), number(gdb.values[2]));
+        breakpoint = plant();
+        ASSERT_NE(breakpoint, nullptr);
+    }
+    // Both kinds were met: inlined into fold, and the copy called from main.
+    EXPECT_EQ(functions, (std::set<QString>{QStringLiteral("fold"), QStringLiteral("main")}));
+}
+
 // A breakpoint with a condition stops only where the condition holds in the stopped frame, as
 // gdb's "break tally if n == 2" does: once, with n and the static total gdb reads there, then
 // at the end; a condition that never holds lets the program run to the end.
