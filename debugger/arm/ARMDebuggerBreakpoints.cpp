@@ -498,10 +498,11 @@ QString ARMDebugger::breakpointCondition(DebuggerBreakpoint *breakpoint) const
 bool ARMDebugger::conditionsDeclineStop(unsigned pc)
 {
     ARMTargetInterface *target = armTarget();
-    if (!target || m_stopRequested || m_stepMode != 0 || m_stepOutAddress != 0xFFFFFFFF)
+    if (!target || m_stopRequested)
         return false;
     // A temporary breakpoint here (a step's, run to main's) makes the stop whatever the user's
-    // conditions say.
+    // conditions say. A hit in a call that a step goes over or out of is let go on as gdb does
+    // when the condition is false: the step's own breakpoints stay planted.
     for (ARMBreakpoint *b : target->allBreakpoints())
         if (b->isTemporary() && b->isInRange(pc))
             return false;

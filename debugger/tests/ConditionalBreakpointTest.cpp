@@ -285,3 +285,48 @@ TEST(ConditionalBreakpoint, BadConditionsAreRefusedOrStopAndSayWhy)
     EXPECT_TRUE(unknown.helper.lines.front().contains(QLatin1String("Error in testing the breakpoint condition")));
     EXPECT_TRUE(unknown.helper.lines.front().contains(QLatin1String("nosuch"))) << unknown.helper.lines.front().toStdString();
 }
+
+// A step over a call (next) whose callee has a breakpoint with a condition goes over it when the
+// condition is false there and stops in the callee when it holds, as gdb's next does.
+TEST(ConditionalBreakpoint, StepsGoOverHitsWhereTheConditionIsFalse)
+{
+    RegisterModel model(false);
+    const int call = lineIn(source, "record(n);");
+    ASSERT_GT(call, 0);
+    const QString elf = primesProgram("-O0");
+    ASSERT_FALSE(elf.isEmpty());
+    for (const char *inRecord : {"n == 99", "n == 13"}) {
+        SCOPED_TRACE(inRecord);
+        const QStringList steps = {QStringLiteral("next"), QStringLiteral("next"), QStringLiteral("next")};
+        const std::vector<StopRecord> theirs = recordWithGdb(
+            elf, cortexM3Board(),
+            {QStringLiteral("break inlinedstep.c:%1 if n == 13").arg(call), QStringLiteral("break record if %1").arg(inRecord)},
+            1, steps);
+        ASSERT_EQ(theirs.size(), size_t(steps.size()) + 1);
+        QStringList gdb;
+        for (const StopRecord &r : theirs)
+            gdb << (r.frames.empty() ? QStringLiteral("?")
+                                     : r.frames.front().function + QLatin1Char(':') + QString::number(r.frames.front().line));
+
+        Session s(elf);
+        DebuggerBreakpoint *b = s.breakAtLine(call);
+        ASSERT_NE(b, nullptr);
+        s.debugger.setBreakpointCondition(b, QStringLiteral("n == 13"));
+        DebuggerBreakpoint *r = s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("record"), QString(), 0,
+                                                         false, false, QStringLiteral("Stop"), QString());
+        ASSERT_NE(r, nullptr);
+        s.debugger.setBreakpointCondition(r, QString::fromLatin1(inRecord));
+        QStringList ours;
+        ASSERT_TRUE(s.proceed(true));
+        ours << s.here().where;
+        for (int i = 0; i < steps.size(); ++i) {
+            s.debugger.stepover(false);
+            bool stopped = false;
+            for (int polls = 0; !stopped && polls < 1000; ++polls)
+                stopped = s.debugger.isStopped();
+            ASSERT_TRUE(stopped);
+            ours << s.here().where;
+        }
+        EXPECT_EQ(ours, gdb);
+    }
+}
