@@ -111,6 +111,10 @@ void BreakpointPropertyValue::setPropertyValue(const QString &text)
         r->action = text;
     }
     m_store->updateBreakpoint(r);
+    // The edit made the debugger refuse the row (an expression without an address, a condition
+    // that does not parse): said at once, not only in the row's reason.
+    if (m_store->contains(r) && r->state == BreakpointInvalid && !r->reason.isEmpty())
+        m_store->host()->showError(QStringLiteral("%1: %2").arg(r->title(), r->reason));
 }
 
 std::unique_ptr<PropertyValueList> breakpointProperties(BreakpointListItem *row, BreakpointStore *store)

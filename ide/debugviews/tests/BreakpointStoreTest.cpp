@@ -545,6 +545,17 @@ TEST(BreakpointStoreOnTarget, PropertiesShowTheDebuggersBreakpoint)
     ASSERT_NE(row->breakpoint, nullptr);
     EXPECT_EQ(shown(*breakpointProperties(row, &store)).at(2), "count=5");
 
+    // An expression typed over the line that the debugger cannot place (a condition in the
+    // Expression property): the row is refused and the status bar says why at once.
+    d.host.showError(QString());
+    std::unique_ptr<PropertyValueList> edited = breakpointProperties(row, &store);
+    for (PropertyValue *v : *edited)
+        if (v->propertyClass()->saveName() == QLatin1String("expression"))
+            v->setPropertyValue(QStringLiteral("nosuch == 13"));
+    EXPECT_EQ(row->state, BreakpointInvalid);
+    EXPECT_FALSE(row->reason.isEmpty());
+    EXPECT_EQ(d.host.lastError(), "nosuch == 13: " + row->reason);
+
     BreakpointListItem *refused = addLine(store, source, 100000); // past the last line with code
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(shown(*breakpointProperties(refused, &store)).last(), "currentreason=No code for breakpoint (read-only)");
