@@ -5,13 +5,15 @@ and its "Condition" property is typed in the Properties Window (opened from the 
 menu in the Breakpoints window) by the mouse and keys: "n == 13".
 
 - Go (F5) stops at the start, Go again stops on the breakpoint's line with n 13 in the Locals
-  window, the value gdb's "break main.c:<line> if n == 13" on qemu-system-arm stops with; Go
-  again lets the program run to its end without stopping there again (gdb's next continue does
-  not stop there either).
+  window, the value gdb's "break main.c:<line> if n == 13" on qemu-system-arm stops with; later
+  the program runs on past the loop without stopping there again (gdb's next continue does not
+  stop there either).
 - The condition is kept in the session file: the next start of the IDE on the same solution
   shows it in the row's properties again.
+- A condition naming nothing the frame knows ("nosuch == 1") stops the program at the next hit
+  (n 17) and the status bar says why; "n == 13" typed again, Go runs on past the loop.
 - A condition that does not parse ("n ==") typed while stopped refuses the breakpoint and the
-  status bar says why.
+  row's Reason property says why.
 
 Screenshots of each step go into the work directory.
 
@@ -157,6 +159,27 @@ if stop:
     r.check(number(locals_value(stop, "n")) == 13,
             f"the breakpoint with the condition {CONDITION!r} stopped with n {locals_value(stop, 'n')}; gdb's with "
             f"{gdb_n.group(1) if gdb_n else None}")
+
+# A condition naming what the stopped frame does not know: the next hit (n 17, the next prime)
+# stops, and the status bar says why (gdb: "Error in testing condition for breakpoint 1").
+shown = open_properties()
+if shown:
+    type_condition(shown, "nosuch == 1")
+    road.key("F5")
+    failed = ide.wait_for("the stop at the next hit with the condition's error",
+                          lambda t: t if "Error in testing the breakpoint condition" in road.status(t) else None, 60)
+    r.screenshot("condition-error-at-a-hit")
+    if failed:
+        r.check('"nosuch == 1"' in road.status(failed) and "nosuch" in road.status(failed).split(":", 1)[-1],
+                f"the status bar's message names neither the condition nor its reason: {road.status(failed)!r}")
+        stopped = ide.wait_for(f"the stop on line {bp_line} with n in the Locals window",
+                               lambda t: t if "(Stopped)" in t and editor_of(t, main_c).get("execution") == bp_line
+                               and number(locals_value(t, "n")) is not None else None, 30)
+        r.check(stopped and number(locals_value(stopped, "n")) == 17,
+                f"the hit after n 13 stopped with n {locals_value(stopped or '', 'n')}, not the next prime 17")
+    shown = open_properties()
+    if shown:
+        type_condition(shown, CONDITION)
 
 # Go again: no more stops on the line (the program prints the rest of its primes and goes on).
 # A breakpoint on the line after the loop shows where it went.
