@@ -435,6 +435,9 @@ public:
     // ---- Navigation, find, print, browsing, scripts and feeds ----------------------------
     // The window group holding the keyboard focus (the "Edit Left" group when none does).
     WindowGroup *focusedGroup() const;
+    // What Add To Favorites records: the file and line of the source editor, or the help page,
+    // in front in the focused window group; none for any other window.
+    std::optional<Bookmark> favoritePlace() const;
     // The page the help view shows (or was last handed to the external browser from a link).
     QString browserPage() const { return m_browserPage; }
     QString highlightedLink() const { return m_highlightedLink; }

@@ -730,6 +730,8 @@ enabling::FocusFacts OmbrelWindow::focusFacts(QWidget *focus, Edit *editor) cons
     f.clipboardHasText = !QApplication::clipboard()->text().isEmpty();
     WindowGroup *group = firstGroupUp(QApplication::focusWidget());
     f.groupShowsWidget = group && group->topWidget();
+    f.documents = !editorList().isEmpty();
+    f.favoritePlace = favoritePlace().has_value();
     f.solution = projectSystem && projectSystem->haveSolution();
     f.selectedElement = MainWindowHooks::selectedElement && MainWindowHooks::selectedElement();
     f.activeProjectElement = MainWindowHooks::activeProjectElement && MainWindowHooks::activeProjectElement();

@@ -212,23 +212,29 @@ void OmbrelWindow::locatePrevious()
         m_locateTarget->locatePrevious();
 }
 
-void OmbrelWindow::addToFavorites()
+std::optional<Bookmark> OmbrelWindow::favoritePlace() const
 {
-    HistoryManager *favorites = m_peers.favoritesHistory;
     WindowGroup *group = focusedGroup();
     QWidget *top = group ? group->topWidget() : nullptr;
-    if (!favorites || !top)
-        return;
-    if (auto *editor = qobject_cast<CodeEdit *>(top)) {
-        if (!editor->filePath().isEmpty())
-            favorites->visited(editor->bookmark());
-        return;
-    }
+    if (!top)
+        return std::nullopt;
+    if (auto *editor = qobject_cast<CodeEdit *>(top))
+        return editor->filePath().isEmpty() ? std::nullopt : std::optional<Bookmark>(editor->bookmark());
     HelpView *view = qobject_cast<HelpView *>(top);
     if (auto *browser = qobject_cast<HelpBrowser *>(top))
         view = browser->helpView();
     if (view && !view->url().isEmpty())
-        favorites->visited(Bookmark(view->url(), -1, -1, view->title()));
+        return Bookmark(view->url(), -1, -1, view->title());
+    return std::nullopt;
+}
+
+void OmbrelWindow::addToFavorites()
+{
+    HistoryManager *favorites = m_peers.favoritesHistory;
+    if (!favorites)
+        return;
+    if (const std::optional<Bookmark> place = favoritePlace())
+        favorites->visited(*place);
 }
 
 void OmbrelWindow::goToSymbolClicked()

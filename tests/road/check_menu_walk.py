@@ -63,6 +63,13 @@ STILL_DEAD_MENUS = {
     ("Build", "Active Project"): "the only project is the active one already",
 }
 
+# Commands of the current document, the solution or their bookmarks: with no solution and no
+# document they have nothing to act on, and the walk in the none state must find them disabled.
+NOTHING_TO_ACT_ON = {"Set Bookmark %d" % n for n in range(1, 10)} | {"Go To Bookmark %d" % n for n in range(1, 10)} | {
+    "Clear Bookmark", "Delete Bookmark", "Add To Favorites", "Copy Full Path", "Save All", "Set As Active Project",
+    "Find In Document", "Find In Project", "Find In Solution", "Disassemble",
+}
+
 # The time a command gets to show its effect, and the bound of a build it starts.
 EFFECT_SECONDS = 0.8
 # The least time between two dumps that must agree for the windows to count as settled.
@@ -359,7 +366,10 @@ ide.activate()
 r.screenshot(f"{STATE}-start")
 walk = Walk(r, ide)
 started = time.time()
-walk.run()
+walked = walk.run()
+if STATE == "none":
+    wrongly = [" > ".join(p) for p in walked if p[-1].rstrip(".").split("\t")[0] in NOTHING_TO_ACT_ON]
+    r.check(not wrongly, f"enabled with no solution and no document: {wrongly}")
 print(f"menu walk ({STATE}): {len(walk.did)} did something, {len(walk.dead)} did nothing, "
       f"{len(walk.skipped)} left out, {walk.sampled} numbered siblings of a walked first, "
       f"in {time.time() - started:.0f} s", flush=True)

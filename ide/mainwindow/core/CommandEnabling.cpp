@@ -317,6 +317,21 @@ CommandStates focusCommands(const FocusFacts &focus)
            focus.solution && focus.selectedElement);
     add(out, "ProjectNewFolder", focus.solution && focus.newFolderAvailable);
     add(out, "ProjectAddNewFile", focus.solution && focus.activeProjectElement);
+    // Commands that act on the current document, the solution or the bookmarks of either:
+    // with neither a solution nor a document they have nothing to act on.
+    const bool anything = focus.solution || focus.documents;
+    addAll(out, {"BookmarkSet1", "BookmarkSet2", "BookmarkSet3", "BookmarkSet4", "BookmarkSet5", "BookmarkSet6",
+                 "BookmarkSet7", "BookmarkSet8", "BookmarkSet9", "BookmarkClear", "FileCopyFullPath",
+                 "EditFindInDocument"},
+           focus.codeEditor);
+    addAll(out, {"EditFindInProject", "EditFindInSolution"}, focus.codeEditor && focus.solution);
+    addAll(out, {"BookmarkGoTo1", "BookmarkGoTo2", "BookmarkGoTo3", "BookmarkGoTo4", "BookmarkGoTo5",
+                 "BookmarkGoTo6", "BookmarkGoTo7", "BookmarkGoTo8", "BookmarkGoTo9", "BookmarkDelete", "FileSaveAll"},
+           anything);
+    add(out, "AddToFavorites", focus.favoritePlace);
+    // The project explorer enables these by its selection once a solution is open.
+    if (!focus.solution)
+        addAll(out, {"ProjectSetActiveProject", "ToolDisassemble"}, false);
     add(out, "EditUndoMultiple", focus.undoEditor && focus.undoEditorCanUndo);
     add(out, "EditRedoMultiple", focus.undoEditor && focus.undoEditorCanRedo);
     return out;

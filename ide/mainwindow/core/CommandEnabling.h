@@ -112,6 +112,8 @@ struct FocusFacts
     bool codeEditorCanEdit = false;
     bool clipboardHasText = false;
     bool groupShowsWidget = false;    // the first window group up the focus chain shows a widget
+    bool documents = false;           // a document window is open
+    bool favoritePlace = false;       // the focused group shows a source file or a help page
     bool solution = false;
     bool selectedElement = false;     // the project explorer has a selected element
     bool activeProjectElement = false;

@@ -404,6 +404,52 @@ TEST(CommandEnabling, FileAndProjectCommandsFollowSolutionSelectionAndGroups)
         }
 }
 
+// Commands of the current document, the solution and their bookmarks: with neither a
+// solution nor a document all are disabled; the project explorer's two are left to it once a
+// solution is open.
+TEST(CommandEnabling, DocumentSolutionAndBookmarkCommandsNeedSomethingToActOn)
+{
+    struct Case {
+        const char *label;
+        bool solution, documents, codeEditor, favoritePlace;
+        QSet<QString> enabled;
+        QSet<QString> leftAlone;
+    };
+    const QSet<QString> editorOnes = names({"BookmarkSet1", "BookmarkSet5", "BookmarkSet9", "BookmarkClear",
+                                            "FileCopyFullPath", "EditFindInDocument"});
+    const QSet<QString> anyOnes = names({"BookmarkGoTo1", "BookmarkGoTo9", "BookmarkDelete", "FileSaveAll"});
+    const QSet<QString> watched = editorOnes + anyOnes +
+                                  names({"EditFindInProject", "EditFindInSolution", "AddToFavorites",
+                                         "ProjectSetActiveProject", "ToolDisassemble"});
+    const Case cases[] = {
+        {"no solution and no document", false, false, false, false, {}, {}},
+        {"a document without a solution", false, true, true, true, editorOnes + anyOnes + names({"AddToFavorites"}),
+         {}},
+        {"a solution, no document", true, false, false, false, anyOnes,
+         names({"ProjectSetActiveProject", "ToolDisassemble"})},
+        {"a solution and its file in front", true, true, true, true,
+         editorOnes + anyOnes + names({"EditFindInProject", "EditFindInSolution", "AddToFavorites"}),
+         names({"ProjectSetActiveProject", "ToolDisassemble"})},
+        {"a document behind a tool window that has the focus", false, true, false, false, anyOnes, {}},
+    };
+    for (const Case &c : cases) {
+        FocusFacts f;
+        f.solution = c.solution;
+        f.documents = c.documents;
+        f.codeEditor = c.codeEditor;
+        f.editor = c.codeEditor;
+        f.favoritePlace = c.favoritePlace;
+        QSet<QString> seen;
+        for (const CommandState &s : focusCommands(f))
+            if (watched.contains(s.name)) {
+                seen.insert(s.name);
+                EXPECT_EQ(s.enabled, c.enabled.contains(s.name)) << c.label << ": " << s.name.toStdString();
+            }
+        for (const QString &name : watched)
+            EXPECT_EQ(seen.contains(name), !c.leftAlone.contains(name)) << c.label << ": " << name.toStdString();
+    }
+}
+
 TEST(CommandEnabling, StatusTexts)
 {
     EXPECT_EQ(caretText(QStringLiteral("Ln 3, Col 7")), QStringLiteral("  Ln 3, Col 7 "));
