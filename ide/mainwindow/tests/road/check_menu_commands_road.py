@@ -10,7 +10,7 @@ real IDE on a copy of the hello-cm3 example, as a user does:
   it writes is well-formed XML (xmllint).
 - Debug > Breakpoints > New Expression Breakpoint... with the caret on the word counter in
   main.c: the expression breakpoint dialog opens with counter filled in; Escape makes no
-  breakpoint, OK lists counter in the Breakpoints window and marks no line in the margin.
+  breakpoint, OK lists counter once in the Breakpoints window.
 - Tools > Check Syntax with main.c focused: enabled; the clean file gives "No syntax errors
   detected", a statement broken on purpose gives "Syntax error: ..." and the caret on the line
   arm-none-eabi-gcc -fsyntax-only names.
@@ -21,6 +21,8 @@ real IDE on a copy of the hello-cm3 example, as a user does:
 - Window > Close All Windows with main.c edited: the save question comes; Cancel leaves every
   document open; again with No closes every document window, main.c's file keeps what the build
   saved.
+- The Output window made narrow by its edge: the cut build card shows its whole title in a
+  tool tip under the pointer.
 
     check_menu_commands_road.py <dravoombrel> <source dir> <work dir>
 """
@@ -308,4 +310,24 @@ if asked:
     r.screenshot("all-closed")
     r.check(closed, f"documents still open after Close All Windows: {sorted(road.editors(ide.last))}")
     r.check(on_disk(main_c) == saved, "No on the question still wrote main.c")
+
+# 8. The Output window made narrow (its edge dragged): the build card's title ends in an
+# ellipsis, and the pointer over it shows the whole title and second line in a tool tip.
+text = ide.dump()
+place = re.search(r"dock \$ide_output_window Output\n  place @(-?\d+),(-?\d+) (\d+)x(\d+)", text)
+if r.check(place, "the dump gives no place of the Output window"):
+    x, y, w, h = map(int, place.groups())
+    road.drag(x + w + 3, y + h // 2, x + 360, y + h // 2)
+    narrow = ide.wait_for("the Output window narrower", lambda t: t if (lambda m: m and int(m.group(1)) < 420)(
+        re.search(r"dock \$ide_output_window Output\n  place @-?\d+,-?\d+ (\d+)x", t)) else None, 10)
+    cards = road.rows(narrow or ide.last, "Output")
+    card = next(((cells, at) for cells, at in cards if cells[0].startswith("Rebuilding")), None)
+    if r.check(card, f"the Output lists no rebuild card: {cards}"):
+        (title, _), at = card[0], card[1]
+        road.move(x + 60, at[1])
+        road.move(x + 70, at[1])
+        tip = ide.wait_for("the card's tool tip", lambda t: [l[len("tip "):] for l in t.splitlines()
+                                                            if l.startswith("tip ")] or None, 15)
+        r.screenshot("narrow-output-tip")
+        r.check(tip and tip[0].startswith(title), f"the cut card's tool tip is {tip}, its title {title!r}")
 r.finish()
