@@ -433,6 +433,10 @@ ExpressionType DwarfExpressionEvaluator::getAddressof(MarkerType *object)
 ExpressionType DwarfExpressionEvaluator::getSizeof(MarkerType *object)
 {
     VarInfo *v = boundObject(object, false);
+    // A function's size is 1, as GNU C (and gdb) give it, not the length of its code.
+    DwarfDebuggingInformationEntry *t = removeQualifiers(v->type);
+    if (t && t->tag == TAG_subprogram && v->kind == constantMarker)
+        return unsignedValue(1, 4);
     return unsignedValue(v->size, 4);
 }
 

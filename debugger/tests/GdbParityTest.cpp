@@ -473,10 +473,10 @@ TEST(GdbParity, FunctionStaticVariablesOfOptimisedFunctionsAreLocals)
 // A function inlined at -O2 and kept out of line for its pointer (gdbset's counted, in fold and
 // called through counted_ptr), stopped at the line of its body at each of its hits: its own
 // name is the inlined instance where the program stands in one (gdb: the instance's first
-// address), the out-of-line copy elsewhere, never address 0; its static is found in the copy as
-// in the inlined instance; a call of it runs the out-of-line copy (its value is gdb's calls * 3
-// there, counted(0) changing nothing), and one that stops at a breakpoint before it returns has
-// no value.
+// address), the out-of-line copy elsewhere, never address 0; its size is gdb's 1, as every
+// function's is; its static is found in the copy as in the inlined instance; a call of it runs
+// the out-of-line copy (its value is gdb's calls * 3 there, counted(0) changing nothing), and
+// one that stops at a breakpoint before it returns has no value.
 TEST(GdbParity, AnInlinedFunctionsOwnNameIsWhereGdbPutsIt)
 {
     const QString elf = gdbset::program(QStringLiteral("c-O2"));
@@ -490,7 +490,8 @@ TEST(GdbParity, AnInlinedFunctionsOwnNameIsWhereGdbPutsIt)
     QStringList steps;
     for (int i = 0; i < hits; ++i) {
         steps << QStringLiteral("print &counted") << QStringLiteral("print counted == counted_ptr")
-              << QStringLiteral("print calls * 3") << QStringLiteral("print calls");
+              << QStringLiteral("print calls * 3") << QStringLiteral("print calls")
+              << QStringLiteral("print sizeof(counted)") << QStringLiteral("print sizeof(fold)");
         if (i + 1 < hits)
             steps << QStringLiteral("continue");
     }
@@ -509,7 +510,7 @@ TEST(GdbParity, AnInlinedFunctionsOwnNameIsWhereGdbPutsIt)
         SCOPED_TRACE(stop);
         ASSERT_TRUE(s.resume(stop == 0));
         const StopRecord &gdb = theirs[size_t(stop)];
-        ASSERT_EQ(gdb.values.size(), 4) << gdb.values.join(" | ").toStdString();
+        ASSERT_EQ(gdb.values.size(), 6) << gdb.values.join(" | ").toStdString();
         const std::vector<FrameRecord> frames = framesOf(s.debugger);
         ASSERT_FALSE(frames.empty());
         ASSERT_FALSE(gdb.frames.empty());
@@ -522,6 +523,8 @@ TEST(GdbParity, AnInlinedFunctionsOwnNameIsWhereGdbPutsIt)
         EXPECT_EQ(number(s.value(QStringLiteral("counted"))), number(address.captured(0)));
         EXPECT_EQ(number(s.value(QStringLiteral("counted == counted_ptr"))), number(gdb.values[1]));
         EXPECT_EQ(number(s.value(QStringLiteral("calls"))), number(gdb.values[3]));
+        EXPECT_EQ(number(s.value(QStringLiteral("sizeof(counted)"))), number(gdb.values[4]));
+        EXPECT_EQ(number(s.value(QStringLiteral("sizeof(fold)"))), number(gdb.values[5]));
         // The call stops at the breakpoint in the function: no result (gdb: "The program being
         // debugged stopped while in a function called from GDB."); without it, the result.
         EXPECT_TRUE(s.value(QStringLiteral("counted(0)")).startsWith(QLatin1String("The program stopped at 0x")));
