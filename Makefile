@@ -7,8 +7,11 @@ JOBS ?= $(shell nproc)
 FUZZ_TIME ?= 300
 FUZZ_JOBS ?= 6
 
-# Any sanitizer report ends the program with a failure and a stack trace.
-SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+# Any sanitizer report ends the program with a failure and a stack trace. The leak checker of
+# clang 14 misreads glibc 2.36's table of dynamic thread-local blocks in programs that load their
+# body and its libraries with dlopen (it read a block at address 0x264 and crashed, "Tracer caught
+# signal 11", failing a program that had ended well): it does not track those blocks.
+SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
 
 .PHONY: test run deps configure build test-asan configure-asan build-asan fuzz

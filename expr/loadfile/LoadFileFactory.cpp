@@ -3,9 +3,13 @@
 #include "expr/loadfile/LoadFileReaders.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 LoadFileFactory *theFactory = nullptr;
+// The factories setInstance replaced: kept, as live load files may refer to them, and held
+// here so that they stay reachable (never freed, never reported as leaked).
+std::vector<LoadFileFactory *> *replacedFactories = nullptr;
 }
 
 LoadFileFactory::LoadFileFactory()
@@ -71,5 +75,10 @@ LoadFileFactory *LoadFileFactory::instance()
 
 void LoadFileFactory::setInstance(LoadFileFactory *factory)
 {
+    if (theFactory && theFactory != factory) {
+        if (!replacedFactories)
+            replacedFactories = new std::vector<LoadFileFactory *>;
+        replacedFactories->push_back(theFactory);
+    }
     theFactory = factory;
 }

@@ -38,8 +38,8 @@ public:
     // The program's single factory, created on first use and never destroyed. A program whose
     // debugger knows more formats installs its own factory with setInstance() at start-up.
     static LoadFileFactory *instance();
-    // Takes ownership; replaces (and leaks on purpose, as live load files may refer to it) the
-    // factory made so far.
+    // Takes ownership; replaces the factory made so far, which is kept (live load files may
+    // refer to it) for the rest of the program.
     static void setInstance(LoadFileFactory *factory);
 
 protected:
