@@ -19,12 +19,9 @@ at test time (cvs -d DIR init), with the user logged in by cvs's own login befor
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
-import threading
 import time
-import warnings
 
 import road
 import scc_road
@@ -33,43 +30,9 @@ r = road.Road(tools=("xdotool", "import", "cvs"))
 work = r.work
 PASSWORD = "s3cret-word"
 
-# The repository, with one password user mapped to an unprivileged system user (the server
-# refuses to act as root).
-repo = os.path.join(work, "cvsroot")
-subprocess.run(["cvs", "-d", repo, "init"], check=True)
-with warnings.catch_warnings():
-    warnings.simplefilter("ignore", DeprecationWarning)
-    import crypt  # the password file's form is the system's crypt(3)
-account = "nobody" if os.geteuid() == 0 else ""
-with open(os.path.join(repo, "CVSROOT", "passwd"), "w") as f:
-    f.write(f"alice:{crypt.crypt(PASSWORD, 'ab')}" + (f":{account}" if account else "") + "\n")
-for dirpath, dirnames, filenames in os.walk(repo):
-    for name in dirnames + filenames:
-        os.chmod(os.path.join(dirpath, name), 0o777 if name in dirnames else 0o666)
-os.chmod(repo, 0o777)
-os.chmod(work, 0o755)
-
-# The password server: cvs's own, one process a connection, as inetd would start it.
-listener = socket.socket()
-listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-listener.bind(("127.0.0.1", 0))
-listener.listen(8)
-port = listener.getsockname()[1]
-
-
-def serve():
-    while True:
-        try:
-            connection, _ = listener.accept()
-        except OSError:
-            return
-        subprocess.Popen(["cvs", "-f", f"--allow-root={repo}", "pserver"], stdin=connection.fileno(),
-                         stdout=connection.fileno(), stderr=subprocess.DEVNULL)
-        connection.close()
-
-
-threading.Thread(target=serve, daemon=True).start()
-root = f":pserver:alice@127.0.0.1:{port}{repo}"
+# The repository and its password server.
+server = scc_road.CvsServer(work, PASSWORD)
+repo, port, root = server.repo, server.port, server.root
 home = os.path.join(work, "home")
 os.makedirs(home)
 client_env = dict(os.environ, HOME=home)
@@ -240,5 +203,5 @@ update = cvs("update", cwd=wc)
 r.check(update.returncode == 0 and "used empty password" not in update.stderr,
         f"after Disconnect the user's own cvs update fails: {update.stderr}")
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
-listener.close()
+server.close()
 r.finish()

@@ -2,7 +2,11 @@
 the mouse, wait for their windows, select files in the Project Explorer, and check that no
 message box says something went wrong."""
 import os
+import socket
+import subprocess
+import threading
 import time
+import warnings
 
 import road
 
@@ -10,6 +14,48 @@ import road
 def read_text(path):
     with open(path) as f:
         return f.read()
+
+
+class CvsServer:
+    """A cvs repository made in the work dir, served by cvs's own password server on loopback
+    (one process a connection, as inetd would start it), with one password user, alice, mapped
+    to an unprivileged system user when the test runs as root (the server refuses to act as
+    root). root is alice's repository name; close() stops the listening."""
+
+    def __init__(self, work, password):
+        self.repo = os.path.join(work, "cvsroot")
+        subprocess.run(["cvs", "-d", self.repo, "init"], check=True)
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)
+            import crypt  # the password file's form is the system's crypt(3)
+        account = "nobody" if os.geteuid() == 0 else ""
+        with open(os.path.join(self.repo, "CVSROOT", "passwd"), "w") as f:
+            f.write(f"alice:{crypt.crypt(password, 'ab')}" + (f":{account}" if account else "") + "\n")
+        for dirpath, dirnames, filenames in os.walk(self.repo):
+            for name in dirnames + filenames:
+                os.chmod(os.path.join(dirpath, name), 0o777 if name in dirnames else 0o666)
+        os.chmod(self.repo, 0o777)
+        os.chmod(work, 0o755)
+        self.listener = socket.socket()
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        self.root = f":pserver:alice@127.0.0.1:{self.port}{self.repo}"
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            subprocess.Popen(["cvs", "-f", f"--allow-root={self.repo}", "pserver"], stdin=connection.fileno(),
+                             stdout=connection.fileno(), stderr=subprocess.DEVNULL)
+            connection.close()
+
+    def close(self):
+        self.listener.close()
 
 
 def password_nowhere(r, password, folders):
