@@ -44,17 +44,8 @@ def open_file(path):
 
 
 def box_text(text):
-    """The texts a message box or small dialog shows (its message line or its labels)."""
-    lines = text.splitlines()
-    shown = []
-    for i, l in enumerate(lines):
-        if l.startswith("window ") and "QFileDialog" not in l and "ARMDravoOmbrelWindow" not in l:
-            for m in lines[i + 1:]:
-                if m.startswith("window "):
-                    break
-                if m.startswith(("message ", "label ")):
-                    shown.append(m.split(" ", 1)[1])
-    return " ".join(shown)
+    """The texts a message box or small dialog shows (the file dialog left out)."""
+    return road.box_text(text, besides=("ARMDravoOmbrelWindow", "QFileDialog"))
 
 
 if open_file(damaged):

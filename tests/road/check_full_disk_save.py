@@ -30,20 +30,6 @@ def read(path):
         return None
 
 
-def box_text(text):
-    """The texts a message box or small dialog shows (its message line or its labels)."""
-    lines = text.splitlines()
-    shown = []
-    for i, line in enumerate(lines):
-        if line.startswith("window ") and "ARMDravoOmbrelWindow" not in line:
-            for m in lines[i + 1:]:
-                if m.startswith("window "):
-                    break
-                if m.startswith(("message ", "label ")):
-                    shown.append(m.split(" ", 1)[1])
-    return " ".join(shown)
-
-
 def box_window(text):
     for c, t in road.windows(text):
         if c != "ARMDravoOmbrelWindow":
@@ -70,7 +56,7 @@ ide.wait_for("the unsaved mark on main.c",
              lambda t: "  modified" in "\n".join(l for l in t.splitlines()), 10)
 road.key("ctrl+s")
 shown = ide.wait_for("a box that says main.c was not saved",
-                     lambda t: box_text(t) if "main.c" in box_text(t) else None, 20)
+                     lambda t: road.box_text(t) if "main.c" in road.box_text(t) else None, 20)
 r.screenshot("save-on-full-disk")
 if shown:
     r.check("No space left on device" in shown, f"the box does not say why: {shown!r}")
@@ -91,7 +77,7 @@ def answer_boxes(when):
         if not asked:
             break
         title = box_window(asked)
-        said = box_text(asked)
+        said = road.box_text(asked)
         names = road.buttons(road.window_lines(asked, title))
         r.screenshot(f"{when.replace(' ', '-')}-{len(seen) + 1}")
         if "Cannot save session file" in said:
@@ -111,7 +97,7 @@ def answer_boxes(when):
             choice = next(iter(names), None)
         if not choice or not ide.click_button(title, choice):
             break
-        ide.wait_for("the box to close", lambda t: box_text(t) != said, 10, fail=False)
+        ide.wait_for("the box to close", lambda t: road.box_text(t) != said, 10, fail=False)
     return seen
 
 

@@ -17,19 +17,6 @@ r = road.Road()
 user = os.path.join(r.work, "user")
 
 
-def box_text(text):
-    lines = text.splitlines()
-    shown = []
-    for i, line in enumerate(lines):
-        if line.startswith("window ") and "ARMDravoOmbrelWindow" not in line:
-            for m in lines[i + 1:]:
-                if m.startswith("window "):
-                    break
-                if m.startswith(("message ", "label ")):
-                    shown.append(m.split(" ", 1)[1])
-    return " ".join(shown)
-
-
 def peak_resident_bytes(pid):
     with open(f"/proc/{pid}/status", encoding="ascii") as f:
         for line in f:
@@ -54,7 +41,7 @@ os.truncate(settings, HUGE)
 
 ide = r.start_ide(user=user)
 shown = ide.wait_for("a box that says the settings file is too large",
-                     lambda t: box_text(t) if settings in box_text(t) else None, 60)
+                     lambda t: road.box_text(t) if settings in road.box_text(t) else None, 60)
 r.screenshot("huge-settings")
 kept = [n for n in os.listdir(folder) if n.startswith("settings.xml.damaged-")]
 r.check(len(kept) == 1, f"the too large original was not kept once: {kept}")
@@ -67,7 +54,7 @@ if shown:
         r.check(f"The file was kept as {os.path.join(folder, kept[0])}." in shown,
                 f"the box does not say where the original was kept: {shown!r}")
     road.key("Return")
-    ide.wait_for("the box to close", lambda t: settings not in box_text(t), 10)
+    ide.wait_for("the box to close", lambda t: settings not in road.box_text(t), 10)
 r.check(ide.exit() == 0, f"the second start did not end with status 0: {ide.errors()[-2000:]}")
 r.check(os.path.exists(settings) and os.path.getsize(settings) < LIMIT, "the exit wrote no new settings file")
 r.check(subprocess.run(["xmllint", "--noout", settings], capture_output=True).returncode == 0,
@@ -80,8 +67,8 @@ if kept:
 
 # Told once: the next start shows no box, and the kept original stays the one copy.
 ide = r.start_ide(user=user)
-ide.wait_for("no box about the settings", lambda t: settings in box_text(t), 8, fail=False)
-r.check(settings not in box_text(ide.last), "the third start told of the settings file again")
+ide.wait_for("no box about the settings", lambda t: settings in road.box_text(t), 8, fail=False)
+r.check(settings not in road.box_text(ide.last), "the third start told of the settings file again")
 r.screenshot("next-start")
 r.check(ide.exit() == 0, f"the third start did not end with status 0: {ide.errors()[-2000:]}")
 r.check(len([n for n in os.listdir(folder) if n.startswith("settings.xml.damaged-")]) == 1,

@@ -111,6 +111,21 @@ def messages(text):
             for line in text.splitlines() if line.startswith("message ")]
 
 
+def box_text(text, besides=("ARMDravoOmbrelWindow",)):
+    """The texts the windows other than those of the classes besides show (a message box's
+    message line, a small dialog's labels), joined by blanks."""
+    lines = text.splitlines()
+    shown = []
+    for i, line in enumerate(lines):
+        if line.startswith("window ") and not any(name in line for name in besides):
+            for m in lines[i + 1:]:
+                if m.startswith("window "):
+                    break
+                if m.startswith(("message ", "label ")):
+                    shown.append(m.split(" ", 1)[1])
+    return " ".join(shown)
+
+
 def section(text, dock_caption):
     """The lines of the visible dock window with the caption."""
     lines, inside = [], False
