@@ -238,7 +238,9 @@ TEST_F(ProjectDialogsTest, BatchBuildStoresOnlyClickedChangesAndOnlyOnOk)
         BatchBuildConfigurationsDialog d;
         ASSERT_EQ(d.projectsList()->topLevelItemCount(), 1);
         EXPECT_TRUE(d.projectsList()->topLevelItem(0)->isExpanded());
-        EXPECT_EQ(d.configurationsList()->topLevelItemCount(), 0) << "no rows before a project is selected";
+        // The solution's row starts current: its configurations show before any click.
+        EXPECT_EQ(d.projectsList()->currentItem(), d.projectsList()->topLevelItem(0));
+        EXPECT_EQ(d.configurationsList()->topLevelItemCount(), 2);
         d.projectsList()->setCurrentItem(rowOf(d.projectsList(), project("app")));
         QStringList listed;
         for (int i = 0; i < d.configurationsList()->topLevelItemCount(); ++i)
