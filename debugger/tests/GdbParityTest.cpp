@@ -435,17 +435,23 @@ TEST(GdbParity, OptimisedExampleValuesAtStopsAsGdbPrints)
     }
 }
 
-// Function-static variables at -O2 are in their function's scope, as gdb lists them: of a
-// function inlined into main (its entry only in the abstract instance) at the inlined frame's
-// stop, and of one kept out of line, in Locals and by name.
-TEST(GdbParity, FunctionStaticVariablesOfOptimisedFunctionsAreLocals)
+// The function-static variables' program, built at -O2 for the Cortex-M3.
+QString staticLocalProgram()
 {
     fixtures::Fixture f;
     f.name = QStringLiteral("staticlocal-O2");
     f.sources = {QStringLiteral("staticlocal/staticlocal.c")};
     f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O2", "-gdwarf-4", "-nostartfiles"};
     f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
-    const QString elf = fixtures::build(f);
+    return fixtures::build(f);
+}
+
+// Function-static variables at -O2 are in their function's scope, as gdb lists them: of a
+// function inlined into main (its entry only in the abstract instance) at the inlined frame's
+// stop, and of one kept out of line, in Locals and by name.
+TEST(GdbParity, FunctionStaticVariablesOfOptimisedFunctionsAreLocals)
+{
+    const QString elf = staticLocalProgram();
     ASSERT_FALSE(elf.isEmpty());
     const QStringList commands = {"break counter", "break tally", "continue", "info locals", "print calls",
                                   "continue", "info locals", "print total", "continue", "info locals", "print total"};
@@ -542,12 +548,7 @@ TEST(GdbParity, AnInlinedFunctionsOwnNameIsWhereGdbPutsIt)
 // at the end; a condition that never holds lets the program run to the end.
 TEST(GdbParity, ConditionalBreakpointsStopWhereGdbsStop)
 {
-    fixtures::Fixture f;
-    f.name = QStringLiteral("staticlocal-O2");
-    f.sources = {QStringLiteral("staticlocal/staticlocal.c")};
-    f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O2", "-gdwarf-4", "-nostartfiles"};
-    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
-    const QString elf = fixtures::build(f);
+    const QString elf = staticLocalProgram();
     ASSERT_FALSE(elf.isEmpty());
     const int end = session::lineIn(QStringLiteral(DRAVO_TEST_DATA "/staticlocal/staticlocal.c"), QStringLiteral("for (;;)"));
     ASSERT_GT(end, 0);
