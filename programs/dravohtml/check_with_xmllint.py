@@ -13,6 +13,11 @@
   accented words and the code as written.
 - -docgen with a missing input says "Can't open <file>", ends with status 1 and leaves the
   contents file of an earlier run as it was.
+- A plain "&", "<" and ">" in a documentation source's text and title are text: the page passes
+  xmllint and its text (Python's XML parser) has them as written, status 0. A contents file
+  the generator cannot make well-formed (an included file name with a quote) is not written:
+  the program names it with the XML reader's line and column and ends with status 1, and an
+  earlier good contents file stays.
 """
 import glob
 import html.parser
@@ -82,6 +87,51 @@ def check_awkward_source(dravohtml, work):
     return failures
 
 
+def check_plain_text(dravohtml, work):
+    failures = []
+    docs = os.path.join(work, "plain")
+    os.mkdir(docs)
+    with open(os.path.join(docs, "plain.dg"), "w") as f:
+        f.write("\\split plain\n\\title Tom & Jerry <odd>\nR&D says a<b and c>d; &amp; stays text.\n")
+    result = run([dravohtml, "-docgen", "plain.dg"], cwd=docs)
+    if result.returncode != 0 or result.stderr:
+        failures.append(f"-docgen plain.dg: exit {result.returncode}: {result.stdout}{result.stderr}")
+    page = os.path.join(docs, "plain.htm")
+    if not os.path.exists(page):
+        return failures + ["-docgen plain.dg wrote no plain.htm"]
+    lint = run(["xmllint", "--noout", page])
+    if lint.returncode != 0:
+        failures.append(f"plain.htm: xmllint: {lint.stderr.strip()}")
+    try:
+        root = ElementTree.parse(page).getroot()
+        text = "".join(root.itertext())
+        for wanted in ("R&D says a<b and c>d; &amp; stays text.", "Tom & Jerry <odd>"):
+            if wanted not in text:
+                failures.append(f"plain.htm: the text lacks {wanted!r}: {text!r}")
+    except ElementTree.ParseError as error:
+        failures.append(f"plain.htm: {error}")
+
+    # A contents file that cannot be well-formed: refused, named, status 1, the old one kept.
+    contents = os.path.join(docs, "quote.xml")
+    with open(contents, "w") as f:
+        f.write("<content url=\"old.htm\"/>\n")
+    with open(os.path.join(docs, "quote.dg"), "w") as f:
+        f.write("\\split quote\n\\title Quote\nText.\n\\include a\"b.xml\n")
+    result = run([dravohtml, "-docgen", "quote.dg"], cwd=docs)
+    wanted = f"dravohtml: '{contents}' not written: not well-formed XML at line "
+    if result.returncode != 1 or not result.stderr.startswith(wanted):
+        failures.append(f"-docgen quote.dg: exit {result.returncode}, {result.stdout!r} {result.stderr!r} "
+                        f"(status 1 and {wanted!r}... wanted)")
+    with open(contents) as f:
+        if f.read() != "<content url=\"old.htm\"/>\n":
+            failures.append("-docgen quote.dg replaced the earlier contents file")
+    for page in glob.glob(os.path.join(docs, "quote*.htm")):
+        lint = run(["xmllint", "--noout", page])
+        if lint.returncode != 0:
+            failures.append(f"{page}: xmllint: {lint.stderr.strip()}")
+    return failures
+
+
 def main():
     dravohtml, source = sys.argv[1], sys.argv[2]
     failures = []
@@ -147,6 +197,7 @@ def main():
             failures.append(f"guide.xml: xmllint: {lint.stderr.strip()}")
 
         failures += check_awkward_source(dravohtml, work)
+        failures += check_plain_text(dravohtml, work)
 
     for failure in failures:
         print(failure)
