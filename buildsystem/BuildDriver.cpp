@@ -83,15 +83,21 @@ int BuildSystem::build(ProjectElement *element, const QString &configuration, Bu
     // The command records appended while building reach the disk when the build ends, however
     // it ends (a failed or stopped build included). The build is one pass over the record
     // files: each is looked at once.
+    // A record that could not be written (a full disk) only has its output built again next
+    // time, but it is told, never dropped in silence.
     struct SyncCommandLog
     {
-        SyncCommandLog() { CommandLog::beginPass(); }
+        explicit SyncCommandLog(Builder *b) : builder(b) { CommandLog::beginPass(); }
         ~SyncCommandLog()
         {
             CommandLog::sync();
             CommandLog::endPass();
+            for (const QString &failure : CommandLog::takeFailures())
+                if (builder)
+                    builder->error(failure + QStringLiteral(" (the outputs it records are built again next time)"));
         }
-    } syncCommandLog;
+        Builder *builder;
+    } syncCommandLog(builder);
 
     // A slip in the configuration's name would otherwise build nothing and succeed.
     if (!batch && !configurationExists(element, configuration)) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <atomic>
+#include <utility>
 
 #include <cerrno>
 #include <csignal>
@@ -89,6 +90,7 @@ struct Handle
     int fd = -1;
     dev_t device = 0;
     ino_t inode = 0;
+    qint64 synced = 0; // the size before the first record appended since the last sync
 };
 QHash<QString, Handle> &handles()
 {
@@ -97,10 +99,36 @@ QHash<QString, Handle> &handles()
 }
 // At most this many stay open; the others are closed and synced by name later.
 constexpr qsizetype kMaxHandles = 32;
-QSet<QString> &closedUnsynced()
+// Those closed before their sync, with the size each had before its first unsynced record.
+QHash<QString, qint64> &closedUnsynced()
 {
-    static QSet<QString> paths;
+    static QHash<QString, qint64> paths;
     return paths;
+}
+
+// The failures to write a record file since they were last taken, each naming the file and
+// the reason.
+QStringList &failures()
+{
+    static QStringList list;
+    return list;
+}
+
+void noteFailure(const QString &path, int err)
+{
+    const QString text = QStringLiteral("Could not record the build commands in \"%1\": %2")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(err ? err : EIO)));
+    if (!failures().contains(text))
+        failures().append(text);
+}
+
+// Drops what was appended since the last sync (records the disk could not be trusted with:
+// their outputs are only built again), keeping every byte that was there before.
+void dropUnsynced(const QString &path, int fd, qint64 synced)
+{
+    if (fd >= 0 ? ::ftruncate(fd, synced) != 0 : ::truncate(Path::encodedName(path).constData(), synced) != 0) {
+        // Nothing more to do: the records past that point are whole lines, readable.
+    }
 }
 
 // The descriptors open for appending as a signal handler may read them: no lock, nothing
@@ -257,14 +285,23 @@ const Cached &readLog(const QString &path)
     return remember(path, std::move(entry));
 }
 
-void closeHandle(const QString &path)
+// Closes the file's handle; a close that reports a failure of the writes (a delayed write
+// error) drops the records appended since the last sync and is told.
+bool closeHandle(const QString &path)
 {
     const auto it = handles().find(path);
     if (it == handles().end())
-        return;
+        return true;
     withdrawDescriptor(it->fd);
-    ::close(it->fd);
+    const Handle handle = *it;
     handles().erase(it);
+    if (::close(handle.fd) == 0)
+        return true;
+    const int err = errno;
+    dropUnsynced(path, -1, handle.synced);
+    forgetCached(path);
+    noteFailure(path, err);
+    return false;
 }
 
 // Writes the live records of the entry, whole, through a safe save.
@@ -274,8 +311,10 @@ bool rewrite(const QString &path, Cached entry)
     closeHandle(path);
     forgetCached(path);
     QTx::SaveDevice file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        noteFailure(path, file.file().error());
         return false;
+    }
     QByteArray text;
     QSet<QByteArray> written;
     QList<QByteArray> names;
@@ -288,8 +327,10 @@ bool rewrite(const QString &path, Cached entry)
         text += *hash + ' ' + name + '\n';
     }
     file.write(text);
-    if (!file.commit())
+    if (!file.commit()) {
+        noteFailure(path, file.file().error());
         return false;
+    }
     entry.names = names;
     entry.lines = names.size();
     entry.complete = text.size();
@@ -305,6 +346,8 @@ bool writeAll(int fd, const char *data, qint64 size)
         const ssize_t n = ::write(fd, data, size_t(size));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC;
         if (n <= 0)
             return false;
         data += n;
@@ -332,17 +375,20 @@ int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow, qint
     }
     if (handles().size() >= kMaxHandles) {
         // A build over many directories: closing loses nothing, the sync comes by name.
-        for (auto open = handles().cbegin(); open != handles().cend(); ++open) {
-            withdrawDescriptor(open->fd);
-            ::close(open->fd);
-            closedUnsynced().insert(open.key());
+        const QHash<QString, Handle> open = handles();
+        for (auto it = open.cbegin(); it != open.cend(); ++it) {
+            const qint64 synced = closedUnsynced().value(it.key(), it->synced);
+            if (closeHandle(it.key()))
+                closedUnsynced().insert(it.key(), synced);
         }
-        handles().clear();
     }
     const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        noteFailure(path, errno);
         return -1;
+    }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        noteFailure(path, S_ISREG(info.st_mode) ? errno : EINVAL);
         ::close(fd);
         return -1;
     }
@@ -352,12 +398,13 @@ int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow, qint
     examine(info, size, modified);
     if (size > 0 && size == entry.size && modified == entry.modified && entry.complete < size) {
         if (::ftruncate(fd, entry.complete) != 0) {
+            noteFailure(path, errno);
             ::close(fd);
             return -1;
         }
         size = entry.complete;
     }
-    handles().insert(path, {fd, info.st_dev, info.st_ino});
+    handles().insert(path, {fd, info.st_dev, info.st_ino, size});
     publishDescriptor(fd);
     sizeNow = size;
     // Cut short just now: the file is not the one read either way.
@@ -388,9 +435,11 @@ bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
     }
     const QByteArray line = hash + ' ' + name + '\n';
     if (!writeAll(fd, line.constData(), line.size())) {
+        const int err = errno;
         // No half line stays behind for the next record to join (when this fails, the next
         // opening cuts it off: it has no line end).
         [[maybe_unused]] const int cut = ::ftruncate(fd, before);
+        noteFailure(path, err);
         closeHandle(path);
         forgetCached(path);
         return false;
@@ -626,23 +675,42 @@ void endPass()
 bool sync()
 {
     bool ok = true;
-    for (auto it = handles().cbegin(); it != handles().cend(); ++it) {
-        if (::fdatasync(it->fd) != 0)
+    // A record the disk did not take (the sync or the close fails) is dropped, never left for a
+    // later build to trust: its output is only built again. The bytes there before stay.
+    const QStringList open = handles().keys();
+    for (const QString &path : open) {
+        const Handle handle = handles().value(path);
+        if (::fdatasync(handle.fd) != 0) {
+            const int err = errno;
             ok = false;
-        withdrawDescriptor(it->fd);
-        ::close(it->fd);
+            dropUnsynced(path, handle.fd, closedUnsynced().value(path, handle.synced));
+            forgetCached(path);
+            noteFailure(path, err);
+            closedUnsynced().remove(path);
+        }
+        if (!closeHandle(path))
+            ok = false;
     }
-    handles().clear();
-    for (const QString &path : std::as_const(closedUnsynced())) {
-        const int fd = ::open(Path::encodedName(path).constData(), O_RDONLY | O_CLOEXEC);
+    for (auto it = closedUnsynced().cbegin(); it != closedUnsynced().cend(); ++it) {
+        const int fd = ::open(Path::encodedName(it.key()).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue; // removed since (a clean): nothing of it to keep
-        if (::fdatasync(fd) != 0)
+        if (::fdatasync(fd) != 0) {
+            const int err = errno;
             ok = false;
+            dropUnsynced(it.key(), -1, it.value());
+            forgetCached(it.key());
+            noteFailure(it.key(), err);
+        }
         ::close(fd);
     }
     closedUnsynced().clear();
     return ok;
+}
+
+QStringList takeFailures()
+{
+    return std::exchange(failures(), QStringList());
 }
 
 void syncOnInterruption()

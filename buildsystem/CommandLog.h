@@ -64,8 +64,14 @@ bool recordDependencies(const QString &outputPath, const QByteArray &word);
 
 // Writes the records appended since the last sync through to the disk and closes the files;
 // the build calls it when it ends, also when it is stopped or fails. False when a file could
-// not be synced.
+// not be synced or closed: the records appended to it since the last sync are then dropped
+// (their outputs are built again next time) and the bytes it had before are kept.
 bool sync();
+
+// The failures to write a record file since the last call (an append, a rewrite, a sync or a
+// close that failed), each once: "Could not record the build commands in "FILE": REASON".
+// A failed record is never silent: the build tells these.
+QStringList takeFailures();
 
 // Makes an interrupt, a termination or a hang-up (those not ignored) first write the open
 // record files through to the disk, then end the process as the signal would have. For the

@@ -1,5 +1,7 @@
 #include "foundation/Archive2.h"
 
+#include "foundation/QTxFiles.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -94,31 +96,37 @@ const ArchiveChunk2 *Archive2::findMember(const QString &name) const
 
 int Archive2::write(const QString &archiveName)
 {
-    static const char writeError[] = "FATAL: write error on %s.\n";
     static const char readError[] = "FATAL: read error on %s.\n";
 
     close();
     fileName = archiveName;
-    file = std::fopen(QFile::encodeName(archiveName).constData(), "w+b");
-    if (!file) {
-        setError(writeError, fileName);
+    // The archive replaces an older file of its name only once every byte is on the disk: a
+    // failure leaves that file as it was and no part of the new one.
+    QTx::SafeSaveFile out(archiveName);
+    const auto writeFailed = [&] {
+        out.cancel();
+        const QString reason = out.errorString();
+        std::snprintf(errorText, sizeof errorText, "FATAL: write error on %s%s%s.\n",
+                      QFile::encodeName(fileName).constData(), reason.isEmpty() ? "" : ": ",
+                      reason.isEmpty() ? "" : qPrintable(reason.section(QStringLiteral("\": "), 1)));
         return 3;
-    }
+    };
+    if (!out.open())
+        return writeFailed();
 
     unsigned char header[kHeaderSize];
     putLe32(header, magic);
     putLe32(header + 4, uint32_t(count));
-    if (std::fwrite(header, 1, sizeof header, file) != sizeof header) {
-        setError(writeError, fileName);
-        return 3;
-    }
+    if (!out.write(reinterpret_cast<const char *>(header), sizeof header))
+        return writeFailed();
 
     // Offsets are signed 32-bit numbers in the file: an archive whose data would reach beyond
     // them cannot be written correctly.
     int64_t dataOffset = kHeaderSize + int64_t(ArchiveChunk2::kRecordSize) * members.size();
     for (const ArchiveChunk2 &member : members) {
         if (member.size < 0 || dataOffset + member.size > std::numeric_limits<int32_t>::max()) {
-            setError(writeError, fileName);
+            out.cancel();
+            setError("FATAL: write error on %s.\n", fileName);
             return 3;
         }
         unsigned char record[ArchiveChunk2::kRecordSize] = {};
@@ -127,21 +135,21 @@ int Archive2::write(const QString &archiveName)
         putLe32(record + 1028, uint32_t(member.size));
         record[1032] = member.readOnly ? 1 : 0;
         putLe32(record + 1036, uint32_t(member.mtime));
-        if (std::fwrite(record, 1, sizeof record, file) != sizeof record) {
-            setError(writeError, fileName);
-            return 3;
-        }
+        if (!out.write(reinterpret_cast<const char *>(record), sizeof record))
+            return writeFailed();
         dataOffset += member.size;
     }
 
     for (const ArchiveChunk2 &member : members) {
         FILE *source = std::fopen(QFile::encodeName(member.sourcePath).constData(), "rb");
         if (!source) {
+            out.cancel();
             setError(readError, member.sourcePath);
             return 3;
         }
         if (std::fseek(source, member.offset, SEEK_SET) != 0) {
             std::fclose(source);
+            out.cancel();
             setError(readError, member.sourcePath);
             return 3;
         }
@@ -150,22 +158,20 @@ int Archive2::write(const QString &archiveName)
             const size_t n = size_t(qMin<int32_t>(left, kCopyBlock));
             if (std::fread(block, 1, n, source) != n) {
                 std::fclose(source);
+                out.cancel();
                 setError(readError, member.sourcePath);
                 return 3;
             }
-            if (std::fwrite(block, 1, n, file) != n) {
+            if (!out.write(block, qint64(n))) {
                 std::fclose(source);
-                setError(writeError, fileName);
-                return 3;
+                return writeFailed();
             }
             left -= int32_t(n);
         }
         std::fclose(source);
     }
-    if (std::fflush(file) != 0) {
-        setError(writeError, fileName);
-        return 3;
-    }
+    if (!out.commit())
+        return writeFailed();
     return 0;
 }
 

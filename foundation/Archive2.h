@@ -59,9 +59,11 @@ public:
 
     // An archive file still open from an earlier write or open is closed first by both.
     //
-    // Writes the archive to the named file and leaves it open in `file`. 0 on success, 3 on a
-    // failure with the message in errorText ("FATAL: write error on <archive>.\n" or
-    // "FATAL: read error on <member source>.\n"); the partly written file then stays.
+    // Writes the archive to the named file through the safe save (a temporary beside it,
+    // renamed over it once complete and synced); `file` stays closed. 0 on success, 3 on a
+    // failure with the message in errorText ("FATAL: write error on <archive>: <reason>.\n" or
+    // "FATAL: read error on <member source>.\n"); an older file of the name is then left as it
+    // was and no temporary remains.
     int write(const QString &archiveName);
 
     // Which member names open() accepts: Inside, names that never climb out of the directory

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <functional>
@@ -71,6 +72,21 @@ TEST_F(StepLoop, CompilesLinksThenStaysUpToDateUntilANamedHeaderChanges)
     EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/util.o util.c", "ld app/Debug/app.elf Debug/main.o Debug/util.o"}));
     EXPECT_TRUE(w.builder.calls.contains("message " + w.path("app/util.h") + " is newer than Debug/util.o."))
         << w.builder.calls.join('\n').toStdString();
+}
+
+// A command record that cannot be written (here the log's name is taken by a folder) only has
+// its output built again next time, but the build tells it, once per log, with the file and
+// the reason: it is never dropped in silence.
+TEST_F(StepLoop, ARecordThatCannotBeWrittenIsTold)
+{
+    w.load(twoFiles);
+    ASSERT_TRUE(QDir().mkpath(w.path("app/Debug/.dravo_commands")));
+    EXPECT_EQ(w.build(), BuildSystem::Complete);
+    EXPECT_EQ(w.builder.callsStartingWith("error "),
+              QStringList{"error Could not record the build commands in \"" + w.path("app/Debug/.dravo_commands")
+                          + "\": Is a directory (the outputs it records are built again next time)"})
+        << w.builder.calls.join('\n').toStdString();
+    EXPECT_TRUE(CommandLog::takeFailures().isEmpty());
 }
 
 TEST_F(StepLoop, RebuildCleanAndFailure)

@@ -135,7 +135,7 @@ TEST_F(Archive, WriteReportsTheFileThatFailed)
     Archive2 noDir;
     EXPECT_EQ(noDir.write(path("no/dir/x.arc")), 3);
     EXPECT_EQ(QString::fromLocal8Bit(noDir.errorText),
-              QStringLiteral("FATAL: write error on %1.\n").arg(path("no/dir/x.arc")));
+              QStringLiteral("FATAL: write error on %1: No such file or directory.\n").arg(path("no/dir/x.arc")));
 }
 
 TEST_F(Archive, NamesThatDoNotFitAreRefusedAndDuplicatesFoundFirst)

@@ -1684,18 +1684,27 @@ bool CodeEdit::saveFile(const QString &osPath, QString *error)
     return true;
 }
 
-void CodeEdit::createBackupFiles(const Path &path)
+bool CodeEdit::createBackupFiles(const Path &path, QString *error)
 {
-    if (s_backupDepth <= 0)
-        return;
+    return CodeEditFile::keepBackups(path.osPathQString(), s_backupDepth, error);
+}
+
+bool CodeEdit::keepBackupsBeforeSaving(const Path &path)
+{
+    QString reason;
+    if (createBackupFiles(path, &reason))
+        return true;
+    // Saved without its backup, the file's last version would be gone for good: nothing is
+    // saved, the edits stay in the editor, and the user is told why.
     const QString os = path.osPathQString();
-    if (!QFileInfo(os).isFile())
-        return;
-    auto name = [&](int n) { return QStringLiteral("%1.~%2~").arg(os).arg(n); };
-    QFile::remove(name(s_backupDepth));
-    for (int n = s_backupDepth - 1; n >= 1; --n)
-        QFile::rename(name(n), name(n + 1));
-    QFile::copy(os, name(1));
+    const QString text = QStringLiteral("Can't keep a backup of %1").arg(os);
+    emit message(text);
+    B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't write file"),
+             text + QStringLiteral("\n\n") + reason
+                 + QStringLiteral("\n\nThe file was not saved. Free some space, or set \"Backup File Depth\" to 0 "
+                                  "to save without backups."),
+             B::Ok | B::Default);
+    return false;
 }
 
 bool CodeEdit::saveTo(const Path &path, bool copy)
@@ -1768,7 +1777,8 @@ bool CodeEdit::save()
         if (answer != B::Overwrite)
             return false;
     }
-    createBackupFiles(m_path);
+    if (!keepBackupsBeforeSaving(m_path))
+        return false;
     if (!saveTo(m_path, false))
         return false;
     emit saved(this);
@@ -1780,7 +1790,8 @@ bool CodeEdit::saveAs(const Path &path)
 {
     if (!QTx::QCheckedFile::openCheck(path.osPathQString(), QIODevice::WriteOnly))
         return false;
-    createBackupFiles(path);
+    if (!keepBackupsBeforeSaving(path))
+        return false;
     const Path previous = m_path;
     const bool wasNamed = m_named;
     setFilename(path, true);

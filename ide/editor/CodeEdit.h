@@ -120,8 +120,9 @@ public:
     static const QString &defaultCodec() { return s_defaultCodec; }
     static void setBackupDepth(int depth) { s_backupDepth = depth; }
     // Rotates the backups of a file before it is overwritten: <file>.~1~ is the newest of
-    // depth copies; nothing at depth 0.
-    static void createBackupFiles(const Path &path);
+    // depth copies; nothing at depth 0 (CodeEditFile::keepBackups). False, with the backup and
+    // the reason in *error, when they could not be kept (the file and its backups as they were).
+    static bool createBackupFiles(const Path &path, QString *error = nullptr);
     // The file dialogs the save-as and insert-file commands ask (tests and automated runs
     // replace them); an empty answer cancels.
     using FileDialog = std::function<QString(QWidget *parent, const QString &start)>;
@@ -671,6 +672,9 @@ private:
     void syncColouring();
 
     bool saveTo(const Path &path, bool copy);
+    // createBackupFiles, telling the user when the backups could not be kept (the save is then
+    // not made).
+    bool keepBackupsBeforeSaving(const Path &path);
     void dragSelectionOut();
     void setDragCaret(bool on);
     MouseMode m_mouseMode = MouseNone;

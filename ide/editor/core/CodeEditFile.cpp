@@ -270,4 +270,53 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
     return false;
 }
 
+bool keepBackups(const QString &path, int depth, QString *error)
+{
+    if (depth <= 0 || !QFileInfo(path).isFile())
+        return true;
+    const auto name = [&](int n) { return QStringLiteral("%1.~%2~").arg(path).arg(n); };
+    const auto failed = [&](const QString &file, int err) {
+        if (error)
+            *error = QStringLiteral("'%1': %2").arg(QDir::toNativeSeparators(file),
+                                                    QString::fromLocal8Bit(strerror(err)));
+        return false;
+    };
+    // The new backup, whole and on the disk, under a name of its own before any backup moves.
+    const QString fresh = QStringLiteral("%1.~new-%2~").arg(path).arg(::getpid());
+    QString copyError;
+    if (!QTx::copyFile(path, fresh, false, true, &copyError)) {
+        QFile::remove(fresh);
+        if (error)
+            *error = copyError.isEmpty() ? QStringLiteral("'%1': the backup could not be written").arg(name(1))
+                                         : copyError.replace(fresh, name(1));
+        return false;
+    }
+    // Each move replaces the next name in one step (the first drops the oldest); a move that
+    // fails has the earlier ones put back.
+    QList<int> moved;
+    const auto undo = [&] {
+        for (qsizetype i = moved.size() - 1; i >= 0; --i)
+            ::rename(QFile::encodeName(name(moved[i] + 1)).constData(), QFile::encodeName(name(moved[i])).constData());
+        ::unlink(QFile::encodeName(fresh).constData());
+    };
+    for (int n = depth - 1; n >= 1; --n) {
+        const QByteArray from = QFile::encodeName(name(n));
+        struct stat info;
+        if (::lstat(from.constData(), &info) != 0)
+            continue;
+        if (::rename(from.constData(), QFile::encodeName(name(n + 1)).constData()) != 0) {
+            const int err = errno;
+            undo();
+            return failed(name(n + 1), err);
+        }
+        moved.append(n);
+    }
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(name(1)).constData()) != 0) {
+        const int err = errno;
+        undo();
+        return failed(name(1), err);
+    }
+    return true;
+}
+
 } // namespace CodeEditFile

@@ -58,4 +58,12 @@ bool codecExists(const QString &codecName);
 // naming the file and the reason.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
 
+// The numbered backups of a file about to be saved: "<file>.~1~" is the newest of depth copies
+// (nothing at depth 0, or when the file is not there). The copy of the file is made whole
+// first, beside the backups, through the safe save (with the file's times and permission
+// bits); only then do the older backups move up one number (the oldest dropped) and the copy
+// become "<file>.~1~". A failure at any step leaves the file and its backups as they were (the
+// moves made undone) and returns false with a message naming the backup and the reason.
+bool keepBackups(const QString &path, int depth, QString *error);
+
 } // namespace CodeEditFile

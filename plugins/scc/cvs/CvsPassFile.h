@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include "plugins/scc/SafeWrite.h"
+
 namespace cvspass {
 
 inline unsigned char scrambleByte(unsigned char c)
@@ -116,32 +118,12 @@ inline bool entryLine(const std::string &file, const std::string &canonical, std
 // Writes the lines to a private temporary file beside the password file and renames it over it.
 inline bool writeLines(const std::string &file, const std::vector<std::string> &lines, std::string &error)
 {
-    const std::string temporary = file + ".dravo-new";
-    {
-        const mode_t old = ::umask(077);
-        std::ofstream out(temporary, std::ios::out | std::ios::trunc);
-        ::umask(old);
-        if (!out) {
-            error = "cannot write " + temporary;
-            return false;
-        }
-        for (const std::string &l : lines)
-            out << l << '\n';
-        out.close();
-        if (!out) {
-            error = "cannot write " + temporary;
-            return false;
-        }
-    }
-    ::chmod(temporary.c_str(), 0600);
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        error = "cannot replace " + file;
-        return false;
-    }
-    return true;
+    // Through the providers' safe save: the old file stays whole until the new one is, and the
+    // file is readable by its owner only whatever it was.
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + '\n';
+    return scc::saveFile(file, text, error, 0600, true);
 }
 
 // Stores the password for a pserver root; a root of another method needs no entry (true).

@@ -3,6 +3,7 @@
 // "editors -l" when edits are tracked) and answered from a cache afterwards.
 #include "ide/explorer/SourceCodeControlProvider.h"
 #include "plugins/scc/ProviderText.h"
+#include "plugins/scc/SafeWrite.h"
 #include "plugins/scc/cvs/CvsPassFile.h"
 
 #include <cstdio>
@@ -302,13 +303,16 @@ public:
         if (executeCVSCommand("update", {}, {"-p", "-r", scc::text(revision)}, localRoot, {fileArgument(scc::text(p))}, out)
             != 0)
             return false;
-        std::ofstream file(scc::text(outputFile), std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!file)
-            return false;
+        std::string text;
         for (const std::string &line : out)
-            file << line << '\n';
-        file.close();
-        return bool(file);
+            text += line + '\n';
+        std::string error;
+        if (!scc::saveFile(scc::text(outputFile), text, error)) {
+            lastErrorCommand = "update";
+            lastError = "cannot write " + error;
+            return false;
+        }
+        return true;
     }
 
     bool checkout(const char *p, const char *, bool updateModified) override
@@ -537,20 +541,8 @@ private:
     {
         std::error_code ec;
         std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
-        const std::string temporary = file + ".dravocvs-keep";
-        {
-            std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-            if (!out)
-                return false;
-            out << contents;
-            out.close();
-            if (!out) {
-                std::filesystem::remove(temporary, ec);
-                return false;
-            }
-        }
-        std::filesystem::rename(temporary, file, ec);
-        return !ec;
+        std::string error;
+        return scc::saveFile(file, contents, error);
     }
 
     // An update that merges a conflicting change into a changed file ends with status 0: it

@@ -3,6 +3,7 @@
 // "status --show-updates --verbose" and answered from a cache afterwards.
 #include "ide/explorer/SourceCodeControlProvider.h"
 #include "plugins/scc/ProviderText.h"
+#include "plugins/scc/SafeWrite.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -517,15 +518,18 @@ private:
         return base + "/" + rest;
     }
 
-    static bool writeLines(const std::string &file, const Strings &lines)
+    // Through the providers' safe save (the old file kept on any failure); false with lastError
+    // naming the file and the reason.
+    bool writeLines(const std::string &file, const Strings &lines)
     {
-        std::ofstream out(file, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!out)
-            return false;
+        std::string text;
         for (const std::string &line : lines)
-            out << line << '\n';
-        out.close();
-        return bool(out);
+            text += line + '\n';
+        std::string error;
+        if (scc::saveFile(file, text, error))
+            return true;
+        lastError = "cannot write " + error;
+        return false;
     }
 
     // Runs the command; a non-zero result or any error line is a failure, which stores the
