@@ -68,8 +68,9 @@ ProjectElement *NewFileTemplate::createFile(ProjectItem *item, const QString &pa
 {
     m_error.clear();
     if (!item) {
-        write(path, QByteArray());
-        wizardServices()->openFile(path);
+        // A file that could not be written is not opened as if it had been made.
+        if (write(path, QByteArray()))
+            wizardServices()->openFile(path);
         return nullptr;
     }
     // A folder that cannot be made fails before the project gets a row for the file.
@@ -90,7 +91,10 @@ ProjectElement *NewFileTemplate::createFile(ProjectItem *item, const QString &pa
     QString file = element->path().osPathQString();
     if (file.isEmpty())
         file = path;
-    write(file, text.toUtf8());
+    // A file that could not be written (the old one, if any, is left as it was) is not opened
+    // as if it had been made: its row stays in the project, and `error` says why it is missing.
+    if (!write(file, text.toUtf8()))
+        return nullptr;
     wizardServices()->openFile(file);
     return element;
 }

@@ -38,7 +38,8 @@ public:
     // With an explorer row: the file goes into that row's project with the template's text
     // (its build macros expanded for the new file in the active build configuration) and is
     // opened; null when the explorer refuses it. Without: an empty file at the path, opened;
-    // null. The map is not read. A file that cannot be written is reported by `error`.
+    // null. The map is not read. A file that cannot be written is reported by `error`, neither
+    // opened nor returned (a project's row for it stays).
     virtual ProjectElement *createFile(ProjectItem *item, const QString &path, const QMap<QString, QString> &map);
 
     // The last write error; empty when the last createFile wrote its file.

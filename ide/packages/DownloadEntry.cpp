@@ -66,7 +66,7 @@ void DownloadEntry::download()
 {
     m_part.setFileName(m_info.destination + QStringLiteral(".part"));
     if (!m_part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw HException(QStringLiteral("cannot open ") + m_info.destination + QStringLiteral(".part for writing"));
+        throw HException(QStringLiteral("cannot open %1 for writing: %2").arg(m_part.fileName(), m_part.errorString()));
     m_timer.start();
     m_offset = 0;
     fetch();
