@@ -7,6 +7,9 @@
 // (tests/faultshim), so no special file system is needed.
 #include "buildsystem/CommandLog.h"
 #include "expr/loadfile/CodeBuffer.h"
+#include "foundation/Archive2.h"
+#include "foundation/Compress.h"
+#include "foundation/MacroSystem.h"
 #include "foundation/FileCopier.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
@@ -15,28 +18,31 @@
 #include "foundation/XMLDocument.h"
 #include "ide/editor/core/CodeEditFile.h"
 #include "ide/explorer/CopyIntoProject.h"
+#include "ide/packages/DownloadEntry.h"
 #include "ide/packages/PackageSystem.h"
+#include "plugins/scc/SafeWrite.h"
+#include "plugins/scc/cvs/CvsPassFile.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "project/SessionManager.h"
 #include "setup/core/InstallConfigurationItem.h"
 #include "target/TargetDefinitions.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/faultshim/tests/FaultHarness.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -44,112 +50,7 @@
 
 #include <unistd.h>
 
-extern "C" {
-void dravo_fault_set(const char *plan);
-long dravo_fault_writes(void);
-long dravo_fault_count(void);
-}
-
 namespace {
-
-// The shim must come before the C library in the process's lookup order: the test starts itself
-// again with the shim preloaded (linked in, it would come after the C library).
-const bool g_preloaded = [] {
-    const char *preload = std::getenv("LD_PRELOAD");
-    if (preload && std::strstr(preload, DRAVO_FAULTSHIM))
-        return true;
-    std::string cmdline;
-    if (FILE *f = std::fopen("/proc/self/cmdline", "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            cmdline.append(buffer, n);
-        std::fclose(f);
-    }
-    std::vector<char *> argv;
-    for (size_t at = 0; at < cmdline.size(); at += std::strlen(cmdline.c_str() + at) + 1)
-        argv.push_back(cmdline.data() + at);
-    argv.push_back(nullptr);
-    ::setenv("LD_PRELOAD", DRAVO_FAULTSHIM, 1);
-    ::execv("/proc/self/exe", argv.data());
-    return false; // not started again: the runs below find no fault made and say so
-}();
-
-using dravo::test::readFile;
-using dravo::test::writeFile;
-
-struct Outcome
-{
-    bool ok = false;
-    QString message; // what the writer said: its error, or a program's standard error
-};
-
-// The fault the current run makes; a program gets it through its environment.
-QString g_spec;
-
-// A program run with the shim preloaded and the fault of the run.
-Outcome runProgram(const QString &program, const QStringList &arguments, const QString &workDir,
-                   long *faults)
-{
-    QTemporaryDir reportDir;
-    const QString report = reportDir.filePath(QStringLiteral("report"));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(DRAVO_FAULTSHIM));
-    if (!g_spec.isEmpty())
-        env.insert(QStringLiteral("DRAVO_FAULT"), g_spec + QStringLiteral(";report=") + report);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(workDir);
-    p.start(program, arguments);
-    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
-    Outcome o;
-    o.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    o.message = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
-    const QByteArray counts = readFile(report);
-    const int at = counts.indexOf("faults=");
-    *faults = at >= 0 ? counts.mid(at + 7).trimmed().toLong() : 0;
-    return o;
-}
-
-// One writer: set up makes the folder's old files and inputs and returns the save to run.
-struct Writer
-{
-    const char *name;
-    const char *target; // the file written, in the case's folder
-    std::function<std::function<Outcome()>(const QString &dir)> setUp;
-    bool program = false;
-    bool syncs = true; // waits for the disk before replacing the file
-    bool says = true;  // gives a message of its own (else only its result tells)
-    bool renames = true; // replaces the file by a rename (a linked file is copied into)
-};
-
-QString in(const QString &dir, const char *name)
-{
-    return dir + QLatin1Char('/') + QLatin1String(name);
-}
-
-// What a program is run with: its path and arguments, the fault counted through the shim's
-// report.
-std::function<Outcome()> program(const char *path, QStringList arguments, const QString &dir)
-{
-    return [path, arguments, dir] {
-        long faults = 0;
-        Outcome o = runProgram(QString::fromUtf8(path), arguments, dir, &faults);
-        // (The count of faults travels in the message's place for programs.)
-        o.message += QStringLiteral("\n#faults=%1").arg(faults);
-        return o;
-    };
-}
-
-Outcome fromException(const std::function<void()> &save)
-{
-    try {
-        save();
-        return {true, QString()};
-    } catch (const HException &e) {
-        return {false, e.message()};
-    }
-}
 
 const char *kMemoryMap = "<!DOCTYPE Board_Memory_Definition_File>\n<Root name=\"Board\">\n"
                          "  <MemorySegment name=\"FLASH\" start=\"0x00000000\" size=\"0x40000\" />\n"
@@ -265,11 +166,86 @@ std::vector<Writer> writers()
                             log += QByteArray(40, char('a' + i % 6)) + " a.o\n";
                         writeFile(in(dir, ".dravo_commands"), log);
                         return std::function<Outcome()>([dir] {
+                            CommandLog::takeFailures();
                             Outcome o;
                             o.ok = CommandLog::record(in(dir, "b.o"), QByteArray(40, 'f')) && CommandLog::sync();
+                            o.message = CommandLog::takeFailures().join(QLatin1Char('\n'));
                             return o;
                         });
-                    }, false, true, false});
+                    }});
+    list.push_back({"command log record appended", ".dravo_commands", [](const QString &dir) {
+                        // A few records: the next one is appended. A failing disk leaves the log as
+                        // it was (the line cut off again, or dropped when the sync or the close
+                        // fails), and the build is told.
+                        writeFile(in(dir, ".dravo_commands"),
+                                  QByteArray(40, 'a') + " a.o\n" + QByteArray(40, 'c') + " c.o\n");
+                        return std::function<Outcome()>([dir] {
+                            CommandLog::takeFailures();
+                            Outcome o;
+                            o.ok = CommandLog::record(in(dir, "b.o"), QByteArray(40, 'b'));
+                            o.ok = CommandLog::sync() && o.ok;
+                            o.message = CommandLog::takeFailures().join(QLatin1Char('\n'));
+                            return o;
+                        });
+                    }, false, true, true, false});
+    list.push_back({"package archive (Archive2)", "pkg.arc", [](const QString &dir) {
+                        writeFile(in(dir, "pkg.arc"), "old archive");
+                        QByteArray member;
+                        for (int i = 0; i < 5000; ++i)
+                            member += char('a' + i % 26);
+                        writeFile(in(dir, "member.txt"), member);
+                        return std::function<Outcome()>([dir, member] {
+                            Archive2 archive;
+                            archive.addMember(in(dir, "member.txt"), QStringLiteral("member.txt"), 0,
+                                              int32_t(member.size()), false, 1700000000);
+                            Outcome o;
+                            o.ok = archive.write(in(dir, "pkg.arc")) == 0;
+                            o.message = QString::fromLocal8Bit(archive.errorText);
+                            archive.close();
+                            return o;
+                        });
+                    }});
+    list.push_back({"editor backups (.~N~)", "main.c", [](const QString &dir) {
+                        // Two older backups of three: the new one is made whole before any moves.
+                        writeFile(in(dir, "main.c"), "int version = 3;\n");
+                        writeFile(in(dir, "main.c.~1~"), "int version = 2;\n");
+                        writeFile(in(dir, "main.c.~2~"), "int version = 1;\n");
+                        return std::function<Outcome()>([dir] {
+                            Outcome o;
+                            o.ok = CodeEditFile::keepBackups(in(dir, "main.c"), 3, &o.message);
+                            if (o.ok) {
+                                EXPECT_EQ(readFile(in(dir, "main.c.~1~")), "int version = 3;\n");
+                                EXPECT_EQ(readFile(in(dir, "main.c.~2~")), "int version = 2;\n");
+                                EXPECT_EQ(readFile(in(dir, "main.c.~3~")), "int version = 1;\n");
+                            }
+                            return o;
+                        });
+                    }});
+    list.push_back({"source-control password file (cvs)", ".cvspass", [](const QString &dir) {
+                        writeFile(in(dir, ".cvspass"), "/1 :pserver:other@host:2401/repo Aold\n");
+                        QFile::setPermissions(in(dir, ".cvspass"), QFile::ReadOwner | QFile::WriteOwner);
+                        return std::function<Outcome()>([dir] {
+                            std::string error;
+                            Outcome o;
+                            o.ok = cvspass::store(in(dir, ".cvspass").toStdString(), ":pserver:me@host:/repo", "me",
+                                                  "secret", error);
+                            o.message = QString::fromStdString(error);
+                            if (o.ok)
+                                EXPECT_EQ(QFileInfo(in(dir, ".cvspass")).permissions(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+                            return o;
+                        });
+                    }});
+    list.push_back({"source-control revision and kept files (cvs, svn)", "old.c", [](const QString &dir) {
+                        writeFile(in(dir, "old.c"), "int revision = 4;\n");
+                        return std::function<Outcome()>([dir] {
+                            std::string error;
+                            Outcome o;
+                            o.ok = scc::saveFile(in(dir, "old.c").toStdString(), "int revision = 3;\n", error);
+                            o.message = QString::fromStdString(error);
+                            return o;
+                        });
+                    }});
     for (const char *type : {"hex", "srec", "bin"}) {
         static std::map<std::string, std::string> names;
         const std::string target = std::string("image.") + type;
@@ -336,6 +312,96 @@ std::vector<Writer> writers()
                             return o;
                         });
                     }});
+    list.push_back({"installed package's description", "packages/packages/foo_package.xml", [](const QString &dir) {
+                        // The package installed once; installing it again writes its description
+                        // anew (the members, the same bytes and times, are written again as they
+                        // were).
+                        struct Told : PackageSystemUserInterface
+                        {
+                            int error(const QString &, const QString &, const QString &text, bool) override
+                            {
+                                said += text;
+                                return Ok;
+                            }
+                            QString said;
+                        };
+                        auto told = std::make_shared<Told>();
+                        auto macros = std::make_shared<MacroSystem>();
+                        macroSystem = macros.get();
+                        auto packages = std::make_shared<PackageSystem>();
+                        packages->setUserInterface(told.get());
+                        packages->setPackageDirectory(in(dir, "packages"));
+                        QDir().mkpath(in(dir, "src"));
+                        writeFile(in(dir, "src/description"),
+                                  "<package name='foo' version='1.2' title='Foo' dravoombrel_versions='8:2.0-'>"
+                                  "<history><version name='1.2'><description>first</description></version>"
+                                  "</history></package>");
+                        writeFile(in(dir, "src/header"), "#define FOO 1\n");
+                        Archive2 archive;
+                        archive.addMember(in(dir, "src/description"), QByteArray("foo_package.xml"), 0,
+                                          int32_t(QFileInfo(in(dir, "src/description")).size()), false, 1600000000);
+                        archive.addMember(in(dir, "src/header"), QByteArray("targets/Foo/include/foo.h"), 0, 14, false,
+                                          1600000000);
+                        EXPECT_EQ(archive.write(in(dir, "src/raw")), 0);
+                        archive.close();
+                        EXPECT_TRUE(QTx::compressFile(Path(in(dir, "src/raw")), Path(in(dir, "foo.wzq"))));
+                        EXPECT_TRUE(packages->installPackage(in(dir, "foo.wzq"), QStringLiteral("foo"), false))
+                            << told->said.toStdString();
+                        EXPECT_TRUE(QFileInfo::exists(in(dir, "packages/packages/foo_package.xml")));
+                        packages->refreshPackageList();
+                        return std::function<Outcome()>([dir, told, macros, packages] {
+                            told->said.clear();
+                            Outcome o;
+                            o.ok = packages->installPackage(in(dir, "foo.wzq"), QStringLiteral("foo"), false);
+                            o.message = told->said;
+                            macroSystem = nullptr;
+                            return o;
+                        });
+                    }});
+    list.push_back({"download", "file.zip", [](const QString &dir) {
+                        writeFile(in(dir, "file.zip"), "old download\n");
+                        return std::function<Outcome()>([dir] {
+                            // A server of one answer on the loopback interface.
+                            QByteArray body;
+                            for (int i = 0; i < 40000; ++i)
+                                body += char('0' + i % 10);
+                            QTcpServer server;
+                            EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+                            QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, body] {
+                                QTcpSocket *socket = server.nextPendingConnection();
+                                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, body] {
+                                    if (!socket->readAll().contains("\r\n\r\n"))
+                                        return;
+                                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                                                  + "\r\nConnection: close\r\n\r\n" + body);
+                                    socket->disconnectFromHost();
+                                });
+                            });
+                            QNetworkAccessManager manager;
+                            const QUrl url(QStringLiteral("http://127.0.0.1:%1/file.zip").arg(server.serverPort()));
+                            DownloadEntry entry(&manager, url, in(dir, "file.zip"), true);
+                            DownloadInfo info;
+                            QEventLoop loop;
+                            QObject::connect(&entry, &DownloadEntry::finished, &loop, [&](const DownloadInfo &i) {
+                                info = i;
+                                loop.quit();
+                            });
+                            Outcome o;
+                            try {
+                                entry.download();
+                            } catch (const HException &e) {
+                                return Outcome{false, e.message()};
+                            }
+                            // (Only against a hang: a download that never ends fails the case.)
+                            QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+                            loop.exec();
+                            o.ok = info.finished && info.error.isEmpty();
+                            o.message = info.error;
+                            if (o.ok)
+                                EXPECT_EQ(readFile(in(dir, "file.zip")), body);
+                            return o;
+                        });
+                    }});
     list.push_back({"XML document (dravoxml, memory maps)", "doc.xml", [](const QString &dir) {
                         writeFile(in(dir, "doc.xml"), "<old/>\n");
                         return std::function<Outcome()>([dir] {
@@ -389,6 +455,20 @@ std::vector<Writer> writers()
                         writeFile(in(dir, "symbols.txt"), "old listing\n");
                         return program(DRAVODUMP, {QStringLiteral("-symbols"), elf, in(dir, "symbols.txt")}, dir);
                     }, true});
+    list.push_back({"help index (dravo_helpindex)", "contents.bin", [](const QString &dir) {
+                        writeFile(in(dir, "contents.xml"),
+                                  "<help><contents><book title=\"Manual\" url=\"manual.htm\">"
+                                  "<page url=\"start.htm\"/></book></contents><index/></help>\n");
+                        writeFile(in(dir, "manual.htm"),
+                                  "<html><head><title>Manual</title></head><body><p>the manual of the board</p></body></html>");
+                        QByteArray words;
+                        for (int i = 0; i < 3000; ++i)
+                            words += "word" + QByteArray::number(i) + ' ';
+                        writeFile(in(dir, "start.htm"),
+                                  "<html><head><title>Start</title></head><body><p>" + words + "</p></body></html>");
+                        writeFile(in(dir, "contents.bin"), "old index");
+                        return program(DRAVO_HELPINDEX, {in(dir, "contents.xml")}, dir);
+                    }, true});
     list.push_back({"ELF writer (dravodump -setVFPflags)", "prog.elf", [](const QString &dir) {
                         const QString elf = armElf(dir);
                         return program(DRAVODUMP, {QStringLiteral("-setVFPflags"), elf}, dir);
@@ -396,113 +476,13 @@ std::vector<Writer> writers()
     return list;
 }
 
-// Every file below the folder with its bytes (a link with what it names).
-std::map<QString, QByteArray> snapshot(const QString &root)
-{
-    std::map<QString, QByteArray> files;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString name = QDir(root).relativeFilePath(it.filePath());
-        if (info.isSymLink())
-            files[name] = "-> " + info.symLinkTarget().toUtf8();
-        else if (info.isDir())
-            files[name] = "<dir>";
-        else
-            files[name] = readFile(it.filePath()) + " mode " + QByteArray::number(int(info.permissions()), 8);
-    }
-    return files;
-}
-
-std::string names(const std::map<QString, QByteArray> &files)
-{
-    std::string text;
-    for (const auto &[name, bytes] : files)
-        text += name.toStdString() + " (" + std::to_string(bytes.size()) + ") ";
-    return text;
-}
-
-struct Fault
-{
-    const char *errorName;
-    int error;
-};
-const Fault kFaults[] = {{"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO}, {"EROFS", EROFS}};
-
 class WritersUnderFaults : public testing::TestWithParam<size_t>
 {
 };
 
-// One run: the fault given by step and at; returns the number of faults the shim made.
-long runOnce(const Writer &w, const char *step, int at, const Fault &fault)
-{
-    SCOPED_TRACE(std::string(step) + (std::string(step) == "write" ? " " + std::to_string(at) : "") + " "
-                 + fault.errorName);
-    QTemporaryDir tmp;
-    const QString dir = tmp.path();
-    const std::function<Outcome()> save = w.setUp(dir);
-    const QString target = in(dir, w.target);
-    const std::map<QString, QByteArray> before = snapshot(dir);
-
-    g_spec = QStringLiteral("match=%1;step=%2;at=%3;errno=%4")
-                 .arg(QFileInfo(target).fileName(), QString::fromUtf8(step))
-                 .arg(at)
-                 .arg(QString::fromUtf8(fault.errorName));
-    long faults = 0;
-    Outcome o;
-    if (w.program) {
-        o = save();
-        const qsizetype mark = o.message.lastIndexOf(QStringLiteral("\n#faults="));
-        faults = o.message.mid(mark + 9).toLong();
-        o.message.truncate(mark);
-    } else {
-        dravo_fault_set(g_spec.toUtf8().constData());
-        o = save();
-        faults = dravo_fault_count();
-        dravo_fault_set(nullptr);
-    }
-    g_spec.clear();
-
-    if (faults == 0) {
-        EXPECT_TRUE(o.ok) << "nothing failed, yet the writer failed: " << o.message.toStdString();
-        return 0;
-    }
-    EXPECT_FALSE(o.ok) << "the writer reported success on a failing disk";
-    const std::map<QString, QByteArray> after = snapshot(dir);
-    EXPECT_EQ(names(after), names(before)) << "a file was left or lost";
-    EXPECT_TRUE(after == before) << "a file changed: " << readFile(target).left(200).toStdString();
-    if (w.says) {
-        EXPECT_TRUE(o.message.contains(target))
-            << "the message does not name " << target.toStdString() << ": " << o.message.toStdString();
-        const QString reason = QString::fromLocal8Bit(std::strerror(fault.error));
-        EXPECT_TRUE(o.message.contains(reason))
-            << "the message does not say " << reason.toStdString() << ": " << o.message.toStdString();
-    }
-    return faults;
-}
-
 TEST_P(WritersUnderFaults, EveryStepFailsAndTheOldFileStays)
 {
-    const Writer w = writers().at(GetParam());
-    SCOPED_TRACE(w.name);
-    if (std::string(w.name).find("dravodump") != std::string::npos)
-        DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    for (const Fault &fault : kFaults) {
-        for (const char *step : {"open", "fsync", "close", "rename"}) {
-            const long faults = runOnce(w, step, 1, fault);
-            if ((std::string(step) != "fsync" || w.syncs) && (std::string(step) != "rename" || w.renames))
-                EXPECT_GT(faults, 0) << "the writer never reached the step " << step;
-        }
-        // Each write in turn, to the one after the last: that run succeeds.
-        int at = 1;
-        for (; at < 200; ++at)
-            if (runOnce(w, "write", at, fault) == 0)
-                break;
-        EXPECT_GT(at, 1) << "the writer wrote nothing";
-        EXPECT_LT(at, 200);
-    }
+    checkEveryStep(writers().at(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllWriters, WritersUnderFaults, testing::Range(size_t(0), writers().size()),
