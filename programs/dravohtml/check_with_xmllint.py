@@ -13,11 +13,9 @@
   accented words and the code as written.
 - -docgen with a missing input says "Can't open <file>", ends with status 1 and leaves the
   contents file of an earlier run as it was.
-- A plain "&", "<" and ">" in a documentation source's text and title are text: the page passes
-  xmllint and its text (Python's XML parser) has them as written, status 0. A contents file
-  the generator cannot make well-formed (an included file name with a quote) is not written:
-  the program names it with the XML reader's line and column and ends with status 1, and an
-  earlier good contents file stays.
+- A plain "&", "<" and ">" in a documentation source's text, title and task headings, and "&"
+  and quotes in the names of included pages and contents files, are text: the page and the
+  contents file pass xmllint and Python's XML parser gives them back as written, status 0.
 """
 import glob
 import html.parser
@@ -111,24 +109,38 @@ def check_plain_text(dravohtml, work):
     except ElementTree.ParseError as error:
         failures.append(f"plain.htm: {error}")
 
-    # A contents file that cannot be well-formed: refused, named, status 1, the old one kept.
-    contents = os.path.join(docs, "quote.xml")
-    with open(contents, "w") as f:
-        f.write("<content url=\"old.htm\"/>\n")
-    with open(os.path.join(docs, "quote.dg"), "w") as f:
-        f.write("\\split quote\n\\title Quote\nText.\n\\include a\"b.xml\n")
-    result = run([dravohtml, "-docgen", "quote.dg"], cwd=docs)
-    wanted = f"dravohtml: '{contents}' not written: not well-formed XML at line "
-    if result.returncode != 1 or not result.stderr.startswith(wanted):
-        failures.append(f"-docgen quote.dg: exit {result.returncode}, {result.stdout!r} {result.stderr!r} "
-                        f"(status 1 and {wanted!r}... wanted)")
-    with open(contents) as f:
-        if f.read() != "<content url=\"old.htm\"/>\n":
-            failures.append("-docgen quote.dg replaced the earlier contents file")
-    for page in glob.glob(os.path.join(docs, "quote*.htm")):
-        lint = run(["xmllint", "--noout", page])
-        if lint.returncode != 0:
-            failures.append(f"{page}: xmllint: {lint.stderr.strip()}")
+    # Names and headings are text too: a task heading, an included page and contents file
+    # whose names hold "&" and a quote give a page and a contents file xmllint reads, with the
+    # names as written.
+    with open(os.path.join(docs, "names.dg"), "w") as f:
+        f.write("\\split names\n\\title Names\nText.\n\\task Save & <quit>\nMore.\n"
+                "\\include R&D.htm\n\\include a\"b.xml\n")
+    result = run([dravohtml, "-docgen", "names.dg"], cwd=docs)
+    if result.returncode != 0 or result.stderr:
+        failures.append(f"-docgen names.dg: exit {result.returncode}: {result.stdout}{result.stderr}")
+    page, contents = os.path.join(docs, "names.htm"), os.path.join(docs, "names.xml")
+    for path in (page, contents):
+        if not os.path.exists(path):
+            return failures + [f"-docgen names.dg wrote no {os.path.basename(path)}"]
+    lint = run(["xmllint", "--noout", page])
+    if lint.returncode != 0:
+        failures.append(f"names.htm: xmllint: {lint.stderr.strip()}")
+    with open(contents, encoding="ascii") as f:
+        fragment = "<contents>" + f.read() + "</contents>"
+    lint = subprocess.run(["xmllint", "--noout", "-"], input=fragment, capture_output=True, text=True)
+    if lint.returncode != 0:
+        failures.append(f"names.xml: xmllint: {lint.stderr.strip()}")
+    try:
+        text = "".join(ElementTree.parse(page).getroot().itertext())
+        if "Save & <quit>" not in text:
+            failures.append(f"names.htm: the task heading is not 'Save & <quit>': {text!r}")
+        root = ElementTree.fromstring(fragment)
+        names = [e.get("url") or e.get("filename") for e in root.iter() if e.tag in ("content", "include")]
+        for wanted in ("R&D.htm", 'a"b.xml'):
+            if wanted not in names:
+                failures.append(f"names.xml: no entry for {wanted!r}: {names}")
+    except ElementTree.ParseError as error:
+        failures.append(f"names: {error}")
     return failures
 
 

@@ -412,14 +412,15 @@ void DocGenMarkup::commandWord(const QString &word)
         break;
     }
     case Include: {
+        // The file name is an attribute's value: written with references like any text.
         const QString file = lineArg();
         if (file.endsWith(QLatin1String(".xml"))) {
             if (file.startsWith(QLatin1String("gnu_")))
-                g.contents.append(QStringLiteral("<include filename=\"%1\" />").arg(file));
+                g.contents.append(QStringLiteral("<include filename=\"%1\" />").arg(xmlEscapeEntities(file)));
             else
-                g.contents.append(QStringLiteral("<include filename=\"%1\" no_root=\"1\" />").arg(file));
+                g.contents.append(QStringLiteral("<include filename=\"%1\" no_root=\"1\" />").arg(xmlEscapeEntities(file)));
         } else if (file.endsWith(QLatin1String(".htm"))) {
-            g.contents.append(QStringLiteral("<content url=\"%1\" />").arg(file));
+            g.contents.append(QStringLiteral("<content url=\"%1\" />").arg(xmlEscapeEntities(file)));
         }
         break;
     }
@@ -449,7 +450,7 @@ void DocGenMarkup::commandWord(const QString &word)
         QString file = wordArg();
         if (QFileInfo(file).suffix().isEmpty())
             file += QStringLiteral(".png");
-        inlineText(QStringLiteral("<img src=\"%1\" />").arg(file));
+        inlineText(QStringLiteral("<img src=\"%1\" />").arg(xmlEscapeEntities(file)));
         break;
     }
     case Code:
@@ -551,7 +552,7 @@ void DocGenMarkup::commandWord(const QString &word)
     case Key: {
         const QString argument = wordArg();
         const QString key = DocGen::m_messageMap.value(argument + QStringLiteral(".key"));
-        inlineText(QStringLiteral("<b>%1</b>").arg(key.isEmpty() ? argument : key));
+        inlineText(QStringLiteral("<b>%1</b>").arg(xmlEscapeEntities(key.isEmpty() ? argument : key)));
         break;
     }
     case PropertyCmd: {
@@ -706,7 +707,7 @@ void DocGenMarkup::show(const QString &symbol)
 void DocGenMarkup::task(const QString &text, bool side)
 {
     g.start(DocGen::NoBlock);
-    g.body += (side ? QStringLiteral("<h6>%1</h6>") : QStringLiteral("<h5>%1</h5>")).arg(text);
+    g.body += (side ? QStringLiteral("<h6>%1</h6>") : QStringLiteral("<h5>%1</h5>")).arg(xmlEscapeEntities(text));
     if (!g.outline)
         return;
     int taken = -1;
