@@ -700,7 +700,9 @@ bool PackageSystem::installPackage(QString file, QString name, bool notify)
     if (installDir != m_packageDirectory
         && installDir != expand(package.attribute(QStringLiteral("installation_directory"))))
         package.setAttribute(QStringLiteral("installation_directory"), installDir);
-    emit packageInstalled(packages.add(QList<QDomElement>{package}, true, true, true));
+    // The package is shown as installed only once its description is on the disk: one that
+    // could not be written (the old one, when it is installed again, kept) installs nothing
+    // the list would show.
     const QString target = m_packageDirectory + QLatin1Char('/') + descriptionPath;
     QTx::SaveDevice out(target);
     const QByteArray text = description.toByteArray(2); // UTF-8
@@ -709,6 +711,7 @@ bool PackageSystem::installPackage(QString file, QString name, bool notify)
                     QStringLiteral("Cannot write package XML file '%1': %2").arg(target, out.errorString()), false);
         return false;
     }
+    emit packageInstalled(packages.add(QList<QDomElement>{package}, true, true, true));
     if (notify)
         ui()->note(QStringLiteral("Installed package '%1'").arg(QFileInfo(given).completeBaseName()));
     return true;

@@ -665,6 +665,24 @@ TEST_F(PackageInstall, InstalledDescriptionKeepsNonLatin1Text)
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QString("Ω-Board 中文")));
 }
 
+// A description that cannot be written (its name taken by a folder here; a full disk in the
+// writers' fault test) fails the installation with the file and the reason, and the package
+// is not shown as installed.
+TEST_F(PackageInstall, APackageWhoseDescriptionCannotBeWrittenIsNotShownInstalled)
+{
+    ASSERT_TRUE(QDir().mkpath(pkgDir + "/packages/foo_package.xml"));
+    QSignalSpy installed(&system, &PackageSystem::packageInstalled);
+    EXPECT_FALSE(system.installPackage(makePackage("foo.wzq", {{"foo_package.xml", kDescription}}), "foo", true));
+    EXPECT_EQ(ui.errors,
+              QStringList{"Package installation problem: Cannot write package XML file '" + pkgDir
+                          + "/packages/foo_package.xml': Could not save \"" + pkgDir
+                          + "/packages/foo_package.xml\": Is a directory"});
+    EXPECT_EQ(installed.count(), 0);
+    const PackageSystemPackageInfo *p = system.packages.packageByName("foo");
+    EXPECT_TRUE(!p || p->installedVersion.isUndefined());
+    EXPECT_TRUE(ui.notes.isEmpty());
+}
+
 TEST_F(PackageInstall, InstallCommandNamesMissingDependenciesOnce)
 {
     writeFile(pkgDir + "/packages/available_packages.xml",

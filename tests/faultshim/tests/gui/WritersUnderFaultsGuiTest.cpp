@@ -1,8 +1,10 @@
 // The writers that need the GUI, with the file system failing at each step of the save in turn
-// (the preloaded shim, as in WritersUnderFaultsTest): printing to a PDF file and the file New File
+// (the preloaded shim, as in WritersUnderFaultsTest): printing to a PDF file (as it is, and with the
+// print preview's page setup) and the file New File
 // makes from its template. The old file stays byte for byte, no temporary is left, the writer
 // says so with the file and the reason, and nothing is shown as done.
 #include "ide/dialogs/NewFileDialog.h"
+#include "ide/dialogs/PrintPreviewDialog.h"
 #include "ide/dialogs/core/ProjectSetupOracle.h"
 #include "ide/dialogs/tests/WizardFixture.h"
 #include "ide/editor/PrintInterface.h"
@@ -63,6 +65,20 @@ std::vector<Writer> writers()
                             o.ok = printToPdf(view, in(dir, "listing.pdf"), &o.message) == 3;
                             if (o.ok)
                                 EXPECT_TRUE(readFile(in(dir, "listing.pdf")).startsWith("%PDF-"));
+                            return o;
+                        });
+                    }});
+    list.push_back({"print to PDF with the page setup (landscape Letter)", "setup.pdf", [](const QString &dir) {
+                        writeFile(in(dir, "setup.pdf"), "%PDF-1.4 old landscape listing\n");
+                        return std::function<Outcome()>([dir] {
+                            LinesView view;
+                            PageSizes::PageSetup setup;
+                            setup.pageSize = PageSizes::Letter;
+                            setup.orientation = PageSizes::Landscape;
+                            Outcome o;
+                            o.ok = printToPdfWithSetup(view, setup, in(dir, "setup.pdf"), &o.message) == 3;
+                            if (o.ok)
+                                EXPECT_TRUE(readFile(in(dir, "setup.pdf")).startsWith("%PDF-"));
                             return o;
                         });
                     }});
