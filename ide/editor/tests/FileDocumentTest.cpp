@@ -214,6 +214,35 @@ TEST_F(EditorFixture, CRLFFilesStayCRLFAndBackupsRotate)
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".~2~")));
 }
 
+// Backups that cannot be kept (the newest backup's name taken by a folder, which cannot move
+// onto the older backup; a full disk in the writers' fault test) stop the save: the user is
+// told which backup and why, the file and its backups stay as they were (the copy made for the
+// new backup removed) and the edits stay unsaved.
+TEST_F(EditorFixture, BackupsThatCannotBeKeptStopTheSave)
+{
+    const QString path = file("kept.c");
+    writeFile(path, "int kept = 1;\n");
+    writeFile(path + QStringLiteral(".~2~"), "int kept = 0;\n");
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".~1~")));
+    writeFile(path + QStringLiteral(".~1~/in the way"), "x");
+    CodeEdit::setBackupDepth(2);
+    CodeEdit e;
+    ASSERT_TRUE(e.load(Path(path)));
+    e.insertText({1, 0}, QStringLiteral("int more;"), true);
+    EXPECT_FALSE(e.save());
+    ASSERT_EQ(boxes.asked.size(), 1);
+    EXPECT_EQ(boxes.asked[0].text, QStringLiteral("Can't write file"));
+    EXPECT_EQ(boxes.asked[0].informativeText.toStdString(),
+              "Can't keep a backup of " + path.toStdString() + "\n\n'" + path.toStdString()
+                  + ".~2~': Not a directory\n\nThe file was not saved. Free some space, or set \"Backup File Depth\" "
+                    "to 0 to save without backups.");
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(readFile(path), QByteArray("int kept = 1;\n"));
+    EXPECT_EQ(readFile(path + QStringLiteral(".~2~")), QByteArray("int kept = 0;\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"kept.c", "kept.c.~1~", "kept.c.~2~"}));
+}
+
 TEST_F(EditorFixture, AnUnencodableCharacterAsksAndCancelWritesNothing)
 {
     const QString path = file("latin1.txt");
