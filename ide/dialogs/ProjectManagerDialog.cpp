@@ -4,6 +4,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/dialogs/ProjectOutlineListView.h"
+#include "ide/explorer/gui/BuildGuard.h"
 #include "ide/dialogs/WizardServices.h"
 #include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/PropertyListView.h"
@@ -274,6 +275,9 @@ ProjectManagerDialog::~ProjectManagerDialog()
 int ProjectManagerDialog::run(QWidget *parent, ProjectElement *element, DialogPage page)
 {
     if (!projectSystem || !projectSystem->haveSolution())
+        return QDialog::Rejected;
+    // The dialog edits the configurations, properties and dependencies the build walks.
+    if (buildguard::refused(parent, buildguard::Change::Properties, QStringLiteral("Project Manager")))
         return QDialog::Rejected;
     ProjectManagerDialog dialog(parent, element, true, page);
     return dialog.exec();

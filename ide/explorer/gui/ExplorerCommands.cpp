@@ -2,10 +2,10 @@
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/explorer/SourceCodeControlSystem.h"
 
-#include "buildsystem/gui/BuildRun.h"
 #include "ide/explorer/CopyIntoProject.h"
 #include "ide/explorer/PackagedSolution.h"
 #include "ide/explorer/TreeEditRules.h"
+#include "ide/explorer/gui/BuildGuard.h"
 #include "ide/explorer/gui/DynamicFolderDialog.h"
 #include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/ProjectTemplateChooserDialog.h"
@@ -71,17 +71,9 @@ int ask(OmbrelMessageBox::Icon icon, QWidget *parent, const QString &caption, co
     return OmbrelMessageBox::popup(icon, parent, caption, heading, text, b0, b1, b2) & 0xff;
 }
 
-// A build walks the project's elements while the window answers: an element removed under it
-// would be freed under the walk, so removing waits for the build (the user is told).
 bool refusedDuringBuild(QWidget *parent)
 {
-    if (!BuildRun::active())
-        return false;
-    OmbrelMessageBox::popup(OmbrelMessageBox::Warning, parent, branding(), QStringLiteral("Remove"),
-                            QStringLiteral("A build is running. Remove items from the project once it has ended, or "
-                                           "stop it with Build > Cancel Build (Ctrl+Pause)."),
-                            OmbrelDialog::Ok);
-    return true;
+    return buildguard::refused(parent, buildguard::Change::Remove, QStringLiteral("Remove"));
 }
 
 bool askYesNo(QWidget *parent, const QString &caption, const QString &heading, const QString &text)
@@ -462,6 +454,11 @@ void ExplorerCommands::itemRenamed(ProjectWindow *w, ProjectItem *node, const QS
         w->refresh();
         return;
     }
+    if (buildguard::refused(w, buildguard::Change::Rename, QStringLiteral("Rename"))) {
+        node->setName();
+        w->refresh();
+        return;
+    }
     ProjectElement *element = node->element();
     bool used = false;
     if (ProjectElement *parent = element->parent()) {
@@ -682,7 +679,8 @@ void ExplorerCommands::paste(ProjectWindow *w, ProjectItem *node)
 void ExplorerCommands::step(ProjectWindow *w, bool undoing)
 {
     QList<ProjectUndoRedoItem> &from = undoing ? m_undo : m_redo;
-    if (from.isEmpty() || !projectSystem)
+    if (from.isEmpty() || !projectSystem
+        || buildguard::refused(w, buildguard::Change::Remove, undoing ? QStringLiteral("Undo") : QStringLiteral("Redo")))
         return;
     ProjectUndoRedoItem e = from.takeLast();
     ProjectElement *element = nullptr;
@@ -863,6 +861,11 @@ void ExplorerCommands::excludeFromBuild(ProjectWindow *w, ProjectItem *node, boo
 {
     if (!node || !node->element() || !projectSystem || !buildSystem || !buildSystem->build_exclude_from_build)
         return;
+    if (buildguard::refused(w, buildguard::Change::Properties, QStringLiteral("Exclude From Build"))) {
+        node->updatePixmap();
+        w->refresh();
+        return;
+    }
     projectSystem->setProperty(node->element(), buildSystem->build_exclude_from_build, configurationOf(w),
                                on ? QStringLiteral("Yes") : QStringLiteral("No"), false);
     node->updatePixmap();
@@ -871,7 +874,8 @@ void ExplorerCommands::excludeFromBuild(ProjectWindow *w, ProjectItem *node, boo
 
 void ExplorerCommands::setFlag(ProjectWindow *w, ProjectItem *node, const QString &flag)
 {
-    if (!node || !node->element() || !projectSystem)
+    if (!node || !node->element() || !projectSystem
+        || buildguard::refused(w, buildguard::Change::Properties, QStringLiteral("Flag")))
         return;
     if (flag == QLatin1String("Clear"))
         projectSystem->removeProperty(node->element(), projectSystem->fileFlagClass(), common);
@@ -973,7 +977,8 @@ void ExplorerCommands::setDynamicFolder(ProjectWindow *w, ProjectItem *node)
 void ExplorerCommands::updateDynamicFolder(ProjectWindow *w, ProjectItem *node, const QString &directory,
                                            const QString &filter, bool recurse)
 {
-    if (!node || !node->element() || !projectSystem)
+    // The folder's files are made anew: the old ones go.
+    if (!node || !node->element() || !projectSystem || refusedDuringBuild(w))
         return;
     // The folder's files are made anew: changes recorded inside it can no longer be undone.
     auto inside = [node](const ProjectUndoRedoItem &e) { return e.parent == node; };

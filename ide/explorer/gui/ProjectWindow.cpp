@@ -1,4 +1,5 @@
 #include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/BuildGuard.h"
 
 #include "foundation/Seams.h"
 #include "ide/explorer/gui/ProjectItem.h"
@@ -1246,7 +1247,7 @@ ProjectItem *ProjectWindow::getTopProjectItem() const
 void ProjectWindow::rename()
 {
     ProjectItem *node = selectedItem();
-    if (!node || !canRename())
+    if (!node || !canRename() || buildguard::refused(this, buildguard::Change::Rename, QStringLiteral("Rename")))
         return;
     commands()->rename(this, node);
     node->startRename(0);

@@ -1,6 +1,8 @@
 #include "ide/explorer/gui/PropertyListView.h"
 
+#include "ide/explorer/ProjectPropertyOperations.h"
 #include "ide/explorer/PropertyOperations.h"
+#include "ide/explorer/gui/BuildGuard.h"
 #include "ide/explorer/gui/PropertyEditor.h"
 #include "ide/explorer/gui/PropertyIcons.h"
 #include "ide/explorer/gui/PropertyListViewItem.h"
@@ -302,6 +304,9 @@ void PropertyListView::runContextMenu(QTreeWidgetItem *item, const QPoint &globa
             chosen = texts.indexOf(action->text());
     }
     if (chosen < 0 || chosen >= texts.size())
+        return;
+    if (buildguard::isProjectValue(value) && texts[chosen] != ProjectPropertyOperations::openText()
+        && buildguard::refused(this, buildguard::Change::Properties, QStringLiteral("Properties")))
         return;
     row->hideAdornments();
     // The command may make the owner refresh this view: the row then holds a fresh value (the

@@ -1,10 +1,12 @@
 #include "ide/explorer/gui/PropertyListViewItem.h"
 
+#include "buildsystem/gui/BuildRun.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Release.h"
 #include "foundation/TextUtils.h"
 #include "ide/explorer/PropertyOperations.h"
+#include "ide/explorer/gui/BuildGuard.h"
 #include "ide/explorer/gui/PropertyEditor.h"
 #include "ide/explorer/gui/PropertyIcons.h"
 #include "ide/explorer/gui/PropertyListView.h"
@@ -255,9 +257,15 @@ void PropertyListViewItem::paintCell(QPainter *painter, const QPalette &palette,
         painter->drawLine(0, 0, 0, h - 1);
 }
 
+// While a build runs a project's values show as they are and take no edit.
+bool PropertyListViewItem::heldByBuild() const
+{
+    return buildguard::isProjectValue(m_value) && BuildRun::active();
+}
+
 void PropertyListViewItem::showAdornments()
 {
-    if (!m_value || !m_value->propertyClass() || m_value->readOnly())
+    if (!m_value || !m_value->propertyClass() || m_value->readOnly() || heldByBuild())
         return;
     PropertyClass *cls = m_value->propertyClass();
     switch (cls->type()) {
@@ -289,6 +297,9 @@ void PropertyListViewItem::showAdornments()
 void PropertyListViewItem::editProperty()
 {
     if (!m_value || !m_value->propertyClass() || m_value->readOnly())
+        return;
+    if (buildguard::isProjectValue(m_value)
+        && buildguard::refused(treeWidget(), buildguard::Change::Properties, QStringLiteral("Properties")))
         return;
     if (m_value->propertyClass()->isChoice()) {
         // The list's own closing press already swallowed the button press that would reopen it.
@@ -350,6 +361,15 @@ void PropertyListViewItem::setValue(const QString &text)
 {
     if (!m_value)
         return;
+    if (buildguard::isProjectValue(m_value)
+        && buildguard::refused(treeWidget(), buildguard::Change::Properties, QStringLiteral("Properties"))) {
+        if (lineEdit()) {
+            const QSignalBlocker block(lineEdit());
+            lineEdit()->setText(m_value->toString());
+        }
+        repaint();
+        return;
+    }
     if (!confirmPublicConfiguration()) {
         if (lineEdit()) {
             const QSignalBlocker block(lineEdit());

@@ -77,6 +77,7 @@ private:
     void init();
     // False when the user declined setting the property in a public configuration.
     bool confirmPublicConfiguration();
+    bool heldByBuild() const;
 
     PropertyValue *m_value;
     QString m_confirmed;

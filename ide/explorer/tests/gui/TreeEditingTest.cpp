@@ -3,6 +3,7 @@
 // same commands in dravobuild, and the refusals ask or report as they should.
 #include "ExplorerFixture.h"
 
+#include "buildsystem/gui/BuildRun.h"
 #include "ide/explorer/gui/ExplorerCommands.h"
 #include "ide/explorer/gui/ProjectItemDrag.h"
 #include "project/ProjectElement.h"
@@ -266,6 +267,58 @@ TEST_F(TreeEditing, RefusalsAndQuestions)
     EXPECT_EQ(asked, QStringList{QStringLiteral("File exists in project")});
     EXPECT_FALSE(window->canUndo());
     EXPECT_EQ(saved(QStringLiteral("after.wzp")), before);
+}
+
+// A build walks the project while the window answers: an edit that would free, rename or
+// change what it walks waits for the build, with the user told; the solution keeps its bytes.
+TEST_F(TreeEditing, EditsOfWhatABuildWalksWaitForTheBuild)
+{
+    struct Case {
+        const char *name;
+        const char *heading;
+        std::function<void(TreeEditing &)> edit;
+    } cases[] = {
+        {"rename", "Rename", [](TreeEditing &t) {
+             t.commands()->itemRenamed(t.window.get(), t.node(QStringLiteral("Lib")), QStringLiteral("Library"));
+         }},
+        {"remove", "Remove", [](TreeEditing &t) {
+             t.window->listView()->setCurrentItem(t.node(QStringLiteral("alpha.c")));
+             t.window->del();
+         }},
+        {"cut", "Remove", [](TreeEditing &t) {
+             t.window->listView()->setCurrentItem(t.node(QStringLiteral("zeta.c")));
+             t.window->cut();
+         }},
+        {"undo of an edit made before the build", "Undo", [](TreeEditing &t) { t.window->undo(); }},
+        {"flag", "Flag", [](TreeEditing &t) {
+             t.commands()->setFlag(t.window.get(), t.node(QStringLiteral("mid.c")), QStringLiteral("Red"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(writeSolution(QStringLiteral("building")));
+        commands()->newFolder(window.get(), node(QStringLiteral("App")));
+        const QByteArray before = saved(QStringLiteral("before.wzp"));
+        asked.clear();
+        {
+            BuildRun run([] {
+                BuildRun::wait();
+                return 0;
+            });
+            run.start();
+            ASSERT_EQ(BuildRun::active(), &run);
+            c.edit(*this);
+            EXPECT_EQ(asked, QStringList{QLatin1String(c.heading)});
+            EXPECT_TRUE(informative.last().startsWith(QStringLiteral("A build is running.")));
+            EXPECT_EQ(saved(QStringLiteral("during.wzp")), before);
+        }
+        // Once the build has gone the same edit is made.
+        asked.clear();
+        c.edit(*this);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(',')).toStdString();
+        EXPECT_NE(saved(QStringLiteral("after.wzp")), before);
+        window->closeSolution();
+    }
 }
 
 TEST_F(TreeEditing, PastedFoldersAreNamedUntilFree)

@@ -13,6 +13,8 @@ machine's speed. While the build waits there:
   - Alt+F4 (exit) is refused with a message box, and the program keeps running;
   - Delete on main.c in the Project Explorer (the file being built) is refused with a message
     (the status bar's, or a box), and main.c stays in the project;
+  - Rename in the project's context menu and a double click on a row of the Properties window (a change of the
+    project the build reads) are refused with a message box, the solution file untouched;
 
 then the gate opens and the build completes (the ELF is made), the edit saves, a second build
 is cancelled at the gate by Ctrl+Pause ("Build terminated", the gate's shell killed), and the
@@ -202,6 +204,47 @@ try:
                 fail("main.c left the solution file during the build")
         if not explorer_row(dump(), "main.c"):
             fail("main.c left the Project Explorer during the build")
+
+        # Rename the project (Rename in its row's context menu): refused with a message box,
+        # the name kept.
+        click(*explorer_row(dump(), "Project 'hello'"), button=3)
+        item = wait_for("the project's context menu", lambda t: next(
+            (i for _, items in road.popups(t) for i in items if i["text"] == "Rename"), None), 10)
+        if item:
+            click(*item["at"])
+        told = wait_for("the message that renaming waits for the build", message_box, 20)
+        screenshot("rename-refused")
+        if told is not None:
+            if "Rename items of the project once it has ended" not in told:
+                fail(f"the rename's message box says {told!r}")
+            key("Return")
+            wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
+        if not explorer_row(dump(), "Project 'hello'"):
+            fail("the project lost its name in the Project Explorer during the build")
+
+    # Change a property of the project in the Properties window (a double click on a row):
+    # refused with a message box; the solution file keeps its text.
+    with open(solution, encoding="utf-8") as f:
+        solution_before = f.read()
+    if not road.section(dump(), "Properties Window"):
+        ide.open_window("Properties Window")
+    editable = next(((cells, at) for cells, at in road.rows(dump(), "Properties Window")
+                     if cells[0] == "Additional Assembler Options"), None)
+    if not editable:
+        fail("the Properties window shows no Additional Assembler Options row during the build:\n"
+             + "\n".join(road.section(dump(), "Properties Window")))
+    else:
+        click(*editable[1], repeat=2)
+        told = wait_for("the message that property changes wait for the build", message_box, 20)
+        screenshot("property-refused")
+        if told is not None:
+            if "Change the project's properties once it has ended" not in told:
+                fail(f"the property's message box says {told!r}")
+            key("Return")
+            wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
+    with open(solution, encoding="utf-8") as f:
+        if f.read() != solution_before:
+            fail("the solution file changed during the build")
     # The keyboard back to the editor, by a click on its caret.
     state = editor_state(dump())
     if state:
