@@ -5,8 +5,9 @@ and removed from Tools > Packages > Package Manager; an update whose file fails 
 the package list keeps the installed version; a file the user changed is not overwritten by
 Install Package File without the question; Cancel on the wizard's progress page stops its
 transfer from a server that stalls; the Downloads window (View > Tool Windows) shows the
-downloads and, after a restart, its history. What lands on disk is read from the package
-directory; what the windows show from the window dump and screenshots.
+downloads and, after a restart, its history, and a cancelled row's tool tip says so. What
+lands on disk is read from the package directory; what the windows show from the window dump
+and screenshots.
 
     check_packages_road.py <dravoombrel> <source dir> <work dir>    (DRAVOPACK names dravopack)
 """
@@ -411,6 +412,17 @@ if text:
                                            and c[1].startswith("Cancelled - ")), None), 10)
     r.screenshot("cancelled-download")
     r.check(stopped, "Cancel left the wizard's transfer running")
+    # The mouse held over the cancelled row: its tool tip gives the address and says so.
+    row = next(((c, at) for c, at in downloads_rows(ide.dump()) if c[0].endswith("/stall-demo.wzq")), None)
+    if row:
+        road.move(row[1][0] + 40, row[1][1])
+        time.sleep(0.3)
+        road.move(row[1][0] + 30, row[1][1])
+        tip = ide.wait_for("the cancelled row's tool tip",
+                           lambda t: next((l[len("tip "):] for l in t.splitlines() if l.startswith("tip ")), None), 10)
+        r.screenshot("cancelled-tip")
+        r.check(tip == f"{source_url}/stall-demo.wzq\\nCancelled", f"the cancelled row's tool tip is {tip!r}")
+        road.move(10, 10)
     r.check(ide.wait_for("the Network Log", lambda t: f"download: {source_url}/stall-demo.wzq" in t, 10),
             "the Network Log pane does not show the transfer")
 r.check(not os.path.exists(os.path.join(pkgdir, "downloads", "stall-demo.wzq.part")), "the cancelled transfer left its part file")
