@@ -7,12 +7,15 @@
 #include "ui/toolkit/widgets/OmbrelProgressBar.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,8 +92,8 @@ void DownloadsListViewItem::paintCell(QPainter *painter, const QPalette &palette
     painter->drawPixmap(margin, (h - 2 * margin - icon.height()) / 2 + margin, icon);
     const int x0 = icon.width() + 2 * margin;
     painter->setPen(palette.color(QPalette::Text));
-    painter->drawText(QRect(x0, margin, width - 2 * margin, h - 2 * margin), Qt::AlignLeft | Qt::AlignTop,
-                      m_entry->info().url.toString());
+    painter->drawText(QRect(x0, margin, textRoom(width), h - 2 * margin), Qt::AlignLeft | Qt::AlignTop,
+                      shownAddress(painter->fontMetrics(), width));
     const DownloadInfo &info = m_entry->info();
     if (info.bytesTotal != -1) {
         const QPixmap stop = picture(getVistaStopIconPixmap);
@@ -103,8 +106,21 @@ void DownloadsListViewItem::paintCell(QPainter *painter, const QPalette &palette
             painter->drawPixmap(stopRect(width).topLeft(), stop);
     }
     painter->setPen(palette.color(QPalette::Dark));
-    painter->drawText(QRect(x0, h - painter->fontMetrics().height() - margin, width - 2 * margin, h - 2 * margin),
-                      Qt::AlignLeft | Qt::AlignTop, m_entry->status());
+    painter->drawText(QRect(x0, h - painter->fontMetrics().height() - margin, textRoom(width), h - 2 * margin),
+                      Qt::AlignLeft | Qt::AlignTop,
+                      painter->fontMetrics().elidedText(m_entry->status(), Qt::ElideRight, textRoom(width)));
+}
+
+int DownloadsListViewItem::textRoom(int width)
+{
+    const QPixmap icon = picture(getDravoWorksFileIcon32x32Pixmap);
+    return std::max(0, width - icon.width() - 3 * margin);
+}
+
+QString DownloadsListViewItem::shownAddress(const QFontMetrics &metrics, int width) const
+{
+    // The host and the file name are at the ends: a long address loses its middle.
+    return metrics.elidedText(m_entry->info().url.toString(), Qt::ElideMiddle, textRoom(width));
 }
 
 DownloadsListView::DownloadsListView(DownloadQueue *queue, QWidget *parent)

@@ -11,6 +11,7 @@
 
 class DownloadEntry;
 class DownloadQueue;
+class QFontMetrics;
 class QMenu;
 
 class DownloadsListViewItem : public OmbrelListViewItem
@@ -28,6 +29,11 @@ public:
     // known) and a repaint.
     void update();
     QString toolTipText() const;
+    // The room for the address and the status beside the icon in a row of the width, and the
+    // address as the row shows it there: whole, or with an ellipsis in its middle when it is
+    // wider (the tool tip gives it whole).
+    static int textRoom(int width);
+    QString shownAddress(const QFontMetrics &metrics, int width) const;
     // Whether the stop button is shown, and where, in the row's own coordinates.
     bool stopShown() const;
     QRect stopRect(int width) const;

@@ -1,7 +1,8 @@
 // The Downloads window over a real queue and a loopback server that stalls: a row per visible
 // download (none for hidden ones), the progress bar and stop button while the size is known,
 // the stop button ending the transfer, the context menu's two commands, and the painting of a
-// row (the rule at its top, the bar's frame) probed in pixels.
+// row (the rule at its top, the bar's frame, a long address elided inside the row) probed in
+// pixels.
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/gui/DownloadsWindow.h"
 
@@ -111,6 +112,26 @@ TEST(DownloadsWindow, RowsProgressStopAndMenu)
     EXPECT_EQ(failed->text(1), "Failed - 127.0.0.1");
     EXPECT_EQ(failed->toolTip(0), server.url("/no-such.bin").toString() + "\nFailed: " + refused->error);
     EXPECT_FALSE(refused->error.isEmpty());
+
+    // A row narrower than its address: the address loses its middle to an ellipsis and fits
+    // the room beside the icon (the tool tip gives it whole); nothing is drawn in the row's
+    // right margin.
+    window.resize(240, 300);
+    QApplication::processEvents();
+    const QRect narrow = list->visualItemRect(failed);
+    const QFontMetrics metrics(list->font());
+    const QString shown = failed->shownAddress(metrics, narrow.width());
+    EXPECT_NE(shown, failed->text(0));
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("http://127.")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/no-such.bin")) << shown.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shown), DownloadsListViewItem::textRoom(narrow.width()));
+    const QImage cut = list->viewport()->grab().toImage();
+    int inMargin = 0;
+    for (int y = narrow.top() + 2; y < narrow.bottom(); ++y)
+        for (int x = narrow.right() - DownloadsListViewItem::margin + 2; x <= narrow.right(); ++x)
+            inMargin += QColor(cut.pixel(x, y)) != base ? 1 : 0;
+    EXPECT_EQ(inMargin, 0) << "text is drawn into the row's right margin";
 
     // The context menu, and Clear History emptying the list and the history.
     std::unique_ptr<QMenu> menu(list->makeContextMenu());
