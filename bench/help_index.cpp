@@ -6,12 +6,15 @@
 // - URL look-ups: 1000 look-ups among 5000 entries after one build of the index (target under
 //   5 ms a look-up);
 // - index builder over git's manual (git-doc) beside reading the same files (target at most
-//   10 times the reading in wall time; the builder reads pages on worker threads, so its CPU
+//   10 times the reading in CPU time; the builder reads pages on worker threads, so its CPU
 //   column is the whole process's);
-// - global find of "the" over git's manual beside grep -l -i -w (target under 1 s);
+// - global find of "the" over git's manual in the help window, and "the" in its search box, beside
+//   grep -l -i -w over the same files (target: at most grep's time);
 // - print layout of a page of about 200 printed pages (target under 1 s to the first page).
 #include "ide/editor/PrintInterface.h"
+#include "ide/help/HelpContentsWindow.h"
 #include "ide/help/HelpView.h"
+#include "ui/toolkit/widgets/SearchBox.h"
 #include "ide/help/model/HelpStore.h"
 
 #include "bench/BenchGuiMain.h"
@@ -21,10 +24,13 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -235,33 +241,71 @@ void BM_IndexBuilderWordsOnly(benchmark::State &state)
 }
 BENCHMARK(BM_IndexBuilderWordsOnly)->Unit(benchmark::kMillisecond);
 
+// The anchor of both searches: grep over the same files in a process of its own (wall time).
 void BM_GrepTheGitManual(benchmark::State &state)
 {
     for (auto _ : state) {
         QProcess grep;
-        grep.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("grep -l -i -w the /usr/share/doc/git/html/*.html | wc -l")});
+        QStringList args{QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-w"), QStringLiteral("the")};
+        for (const QString &p : std::as_const(git().pages))
+            args << git().dir.filePath(p);
+        grep.start(QStringLiteral("grep"), args);
         grep.waitForFinished(-1);
         benchmark::DoNotOptimize(grep.readAll());
     }
 }
-BENCHMARK(BM_GrepTheGitManual)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepTheGitManual)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Git's manual built into the store of a help contents window, as the IDE's window holds it.
+struct GitManualWindow
+{
+    GitManualWindow()
+    {
+        store.loadDefinitionFile(git().definition);
+        store.processHtmlFile();
+        window = std::make_unique<HelpContentsWindow>(store, QStringLiteral("&Contents"), QPixmap(),
+                                                      QStringLiteral("HelpContentsWindow"), nullptr, QString());
+        window->contentsChanged();
+    }
+    HelpStore store;
+    std::unique_ptr<HelpContentsWindow> window;
+};
+
+GitManualWindow &gitWindow()
+{
+    static GitManualWindow *w = new GitManualWindow;
+    return *w;
+}
+
+// The global find of "the" as the help window answers it: the contents titles that hold the
+// text, then the index's pages of the word with their breadcrumbs and snippets.
 void BM_GlobalFindTheGitManual(benchmark::State &state)
 {
-    static HelpStore *store = [] {
-        auto *s = new HelpStore;
-        s->loadDefinitionFile(git().definition);
-        s->processHtmlFile();
-        return s;
-    }();
+    HelpContentsWindow &window = *gitWindow().window;
     int hits = 0;
     for (auto _ : state) {
-        hits = int(store->index().spotlightFind(QStringLiteral("the")).size());
+        hits = int(window.spotlightFind(QStringLiteral("the")).size());
         benchmark::DoNotOptimize(hits);
     }
     state.counters["pages"] = hits;
 }
 BENCHMARK(BM_GlobalFindTheGitManual)->Unit(benchmark::kMillisecond);
+
+// "the" typed into the help window's search box and Return: the full-text query's rows shown in
+// the search list.
+void BM_SearchBoxTheGitManual(benchmark::State &state)
+{
+    HelpContentsWindow &window = *gitWindow().window;
+    window.searchBox()->lineEdit()->setText(QStringLiteral("the"));
+    int rows = 0;
+    for (auto _ : state) {
+        window.doSearch();
+        rows = window.searchList()->topLevelItemCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["pages"] = rows;
+}
+BENCHMARK(BM_SearchBoxTheGitManual)->Unit(benchmark::kMillisecond);
 
 void BM_PrintLayout200Pages(benchmark::State &state)
 {

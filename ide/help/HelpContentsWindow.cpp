@@ -542,8 +542,14 @@ QList<HelpSpotlightHit> HelpContentsWindow::spotlightFind(const QString &text)
 {
     QList<HelpSpotlightHit> hits;
     const QList<HelpEntry *> all = m_store.contents().preorder();
+    const QString key = text.toLower();
+    // An ASCII title lower-cased holds an ASCII key as the title holds it ignoring ASCII case.
+    const bool asciiKey = QtPrivate::isAscii(QStringView(key));
     for (HelpEntry *e : all) {
-        if (!e->title().toLower().contains(text.toLower()) || e->url(true).isEmpty())
+        const QString &title = e->title();
+        const bool holds = asciiKey && QtPrivate::isAscii(QStringView(title)) ? title.contains(key, Qt::CaseInsensitive)
+                                                                             : title.toLower().contains(key);
+        if (!holds || e->url(true).isEmpty())
             continue;
         qsizetype d = 0;
         while (d < e->title().size() && (e->title().at(d).isDigit() || e->title().at(d) == QLatin1Char('.')))

@@ -8,6 +8,10 @@
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <array>
@@ -62,21 +66,30 @@ static QString localPagePath(const QString &url)
 }
 
 // The snippet of a local page read as the default reader reads it (null when it cannot be
-// read), from its bytes mapped into memory: only what the snippet needs is read.
-static QString localSnippet(const QString &url, const QString &key)
+// read). The bytes are read into the caller's buffer, which one search keeps for all its pages:
+// a page is small, and reading it costs less than mapping it.
+static QString localSnippet(const QString &url, const QString &key, QByteArray &buffer)
 {
     const QString path = localPagePath(url);
     if (path.isEmpty())
         return QString();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QString();
     const qint64 size = f.size();
-    if (size > 0 && size < (qint64(1) << 31)) {
-        if (const uchar *bytes = f.map(0, size))
-            return HelpIndex::snippetOfUtf8(QByteArrayView(reinterpret_cast<const char *>(bytes), size), key);
+    if (size <= 0 || size >= (qint64(1) << 31))
+        return HelpIndex::snippetOfUtf8(f.readAll(), key);
+    if (buffer.size() < size)
+        buffer.resize(size);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = f.read(buffer.data() + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
     }
-    return HelpIndex::snippetOfUtf8(f.readAll(), key);
+    // (A page cut short while it was read reads as far as it went.)
+    return HelpIndex::snippetOfUtf8(QByteArrayView(buffer.constData(), got), key);
 }
 
 static std::optional<QString> readLocalPage(const QString &url)
@@ -1182,12 +1195,14 @@ namespace {
 // it), at(i) gives it, fuzzy(i) where the key stands in it (-1: not there). Each word that holds
 // the key comes with up to five words before it (back to the end of a clause) and the words after
 // it to the end of its clause (at most 21), runs apart joined by "..."; empty when no word
-// holds the key.
-template <typename Has, typename At, typename Fuzzy>
-QStringList keywordInContext(Has &&has, At &&at, Fuzzy &&fuzzy, qsizetype keyLength)
+// holds the key. Before it looks for the next word that holds the key, skip(i) may pass over
+// words that cannot (the source then hands out the words after them as the i-th and on); it
+// must leave at least the six words before any that can.
+template <typename Has, typename At, typename Fuzzy, typename Skip>
+QStringList keywordInContext(Has &&has, At &&at, Fuzzy &&fuzzy, qsizetype keyLength, Skip &&skip)
 {
     QStringList out;
-    for (qsizetype i = 0; has(i); ++i) {
+    for (qsizetype i = 0; (skip(i), has(i)); ++i) {
         const int k = fuzzy(i);
         if (k >= 0) {
             qsizetype s = i;
@@ -1248,7 +1263,7 @@ QStringList highlighted(Next &&next, const QString &key)
     };
     QStringList out = keywordInContext(
         has, [&](qsizetype i) -> const QString & { return w.at(i); },
-        [&](qsizetype i) { return HelpIndex::compareFuzzy(w.at(i).toLower(), key); }, key.size());
+        [&](qsizetype i) { return HelpIndex::compareFuzzy(w.at(i).toLower(), key); }, key.size(), [](qsizetype) {});
     if (!out.isEmpty())
         return out;
     has(29);
@@ -1265,29 +1280,64 @@ QStringList highlighted(Next &&next, const QString &key)
 // piece decodes alone, as in the page's text), and whether they are all ASCII.
 struct PageWord
 {
-    QByteArray bytes;
+    // The bytes: in the page while the word is one piece, else joined in the word's own buffer.
+    const char *data = nullptr;
+    qsizetype size = 0;
+    QByteArray joined;
     QVarLengthArray<qsizetype, 4> cuts;
     bool ascii = true;
+    bool isEmpty() const { return size == 0; }
+    QByteArrayView bytes() const { return QByteArrayView(data, size); }
     void clear()
     {
-        bytes.resize(0);
+        data = nullptr;
+        size = 0;
         cuts.clear();
         ascii = true;
+    }
+    void append(const char *piece, qsizetype n)
+    {
+        if (!size) {
+            data = piece;
+            size = n;
+            return;
+        }
+        if (cuts.isEmpty()) {
+            joined.resize(0);
+            joined.append(data, size);
+        }
+        cuts.append(joined.size());
+        joined.append(piece, n);
+        data = joined.constData();
+        size = joined.size();
     }
     QString text() const
     {
         if (ascii)
-            return QString::fromLatin1(bytes);
+            return QString::fromLatin1(data, size);
         QString out;
         qsizetype from = 0;
         for (qsizetype cut : cuts) {
-            out += QString::fromUtf8(bytes.constData() + from, cut - from);
+            out += QString::fromUtf8(data + from, cut - from);
             from = cut;
         }
-        out += QString::fromUtf8(bytes.constData() + from, bytes.size() - from);
+        out += QString::fromUtf8(data + from, size - from);
         return out;
     }
 };
+
+constexpr bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= 0x09 && c <= 0x0d);
+}
+
+// The bytes that PageWords takes into a word as they come: ASCII, neither white space nor '<'.
+constexpr std::array<bool, 256> plainBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x80; ++c)
+        table[size_t(c)] = c != '<' && !isAsciiSpace(char(c));
+    return table;
+}();
 
 class PageWords
 {
@@ -1299,14 +1349,29 @@ public:
         word.clear();
         qsizetype run = -1; // start of the word's bytes since its last break
         const auto flush = [&](qsizetype end) {
-            if (run >= 0 && end > run) {
-                if (!word.bytes.isEmpty())
-                    word.cuts.append(word.bytes.size());
-                word.bytes.append(m_data + run, end - run);
-            }
+            if (run >= 0 && end > run)
+                word.append(m_data + run, end - run);
             run = -1;
         };
         while (m_at < m_size) {
+            if (m_inTag) {
+                // Inside a tag only '<' (where a dropped part may start) and '>' count.
+                const char *p = m_data + m_at;
+                const char *const end = m_data + m_size;
+                while (p < end && *p != '<' && *p != '>')
+                    ++p;
+                m_at = p - m_data;
+                if (p == end)
+                    break;
+            } else if (plainBytes[static_cast<unsigned char>(m_data[m_at])]) {
+                // A run of the word's ASCII bytes, none of them white space or '<'.
+                if (run < 0)
+                    run = m_at;
+                ++m_at;
+                while (m_at < m_size && plainBytes[static_cast<unsigned char>(m_data[m_at])])
+                    ++m_at;
+                continue;
+            }
             const unsigned char c = static_cast<unsigned char>(m_data[m_at]);
             if (c == '\n' || c == '<') {
                 const qsizetype dropped = c == '\n' ? m_at + 1 : dropEnd(m_at);
@@ -1314,7 +1379,7 @@ public:
                     // A blank: it ends a word, and inside a tag it is removed with the tag.
                     flush(m_at);
                     m_at = dropped;
-                    if (!m_inTag && !word.bytes.isEmpty())
+                    if (!m_inTag && !word.isEmpty())
                         return true;
                     continue;
                 }
@@ -1333,7 +1398,7 @@ public:
             if (length > 0) {
                 flush(m_at);
                 m_at += length;
-                if (!word.bytes.isEmpty())
+                if (!word.isEmpty())
                     return true;
                 continue;
             }
@@ -1344,10 +1409,121 @@ public:
             ++m_at;
         }
         flush(m_at);
-        return !word.bytes.isEmpty();
+        return !word.isEmpty();
+    }
+
+    // Passes over words that cannot hold the key (ASCII, lower-case, not empty), but for the
+    // last `keep` of them, which are read as usual; from where next() left off, outside a tag.
+    // Up to the first '<', the first byte beyond ASCII and the first place of the key (ASCII
+    // letters compared ignoring case), the page's words are the runs between ASCII white space,
+    // each handed out whole, and none holds the key unless it runs on into that place.
+    void skip(QByteArrayView key, int keep)
+    {
+        if (m_inTag || m_at >= m_size || m_at < m_readUpTo || key.isEmpty())
+            return;
+        const qsizetype hazard = nextHigh(std::min(nextOpen(), nextKey(key)));
+        // Up to it the words are read as usual from here on.
+        m_readUpTo = hazard;
+        // The word that runs into it is read as usual, and so are the `keep` words before.
+        qsizetype p = hazard;
+        while (p > m_at && !isAsciiSpace(m_data[p - 1]))
+            --p;
+        for (int k = 0; k < keep; ++k) {
+            while (p > m_at && isAsciiSpace(m_data[p - 1]))
+                --p;
+            if (p == m_at)
+                return;
+            while (p > m_at && !isAsciiSpace(m_data[p - 1]))
+                --p;
+        }
+        m_at = p;
     }
 
 private:
+
+    // The first '<', byte beyond ASCII and place of the key at or after m_at (m_size for none),
+    // each searched ahead once.
+    qsizetype nextOpen()
+    {
+        if (m_open < m_at) {
+            const void *hit = ::memchr(m_data + m_at, '<', size_t(m_size - m_at));
+            m_open = hit ? static_cast<const char *>(hit) - m_data : m_size;
+        }
+        return m_open;
+    }
+    // The first byte beyond ASCII from m_at up to the limit, or the limit: the bytes are looked
+    // at only as far as the other hazards, and each once.
+    qsizetype nextHigh(qsizetype limit)
+    {
+        qsizetype at = m_at;
+        if (m_highFrom <= m_at && m_at <= m_highEnd) {
+            if (m_highFound && m_highEnd - 1 >= m_at)
+                return std::min(m_highEnd - 1, limit);
+            if (!m_highFound && m_highEnd >= limit)
+                return limit;
+            at = m_highEnd;
+        } else {
+            m_highFrom = m_at;
+        }
+#if defined(__SSE2__)
+        for (; at + 16 <= limit; at += 16)
+            if (const int bits = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m_data + at)))) {
+                at += __builtin_ctz(unsigned(bits));
+                break;
+            }
+#endif
+        while (at < limit && !(static_cast<unsigned char>(m_data[at]) & 0x80))
+            ++at;
+        m_highFound = at < limit;
+        m_highEnd = m_highFound ? at + 1 : at;
+        return at;
+    }
+    qsizetype nextKey(QByteArrayView key)
+    {
+        if (m_key < m_at)
+            m_key = findIgnoringAsciiCase(m_at, key);
+        return m_key;
+    }
+    // The first place at or after `from` where the bytes, their ASCII letters made lower-case,
+    // begin with the (lower-case) key, or m_size. Each key byte k matches the bytes b with
+    // (b | fold) == k: fold is 0x20 for a letter (its two cases), 0 for any other byte.
+    qsizetype findIgnoringAsciiCase(qsizetype from, QByteArrayView key) const
+    {
+        const qsizetype n = key.size();
+        const auto foldOf = [](char k) { return char(k >= 'a' && k <= 'z' ? 0x20 : 0); };
+        const char k0 = key[0], f0 = foldOf(k0);
+        const char k1 = n > 1 ? key[1] : 0, f1 = n > 1 ? foldOf(k1) : 0;
+        const auto matches = [&](qsizetype at) {
+            for (qsizetype k = 0; k < n; ++k)
+                if (char(m_data[at + k] | foldOf(key[k])) != key[k])
+                    return false;
+            return true;
+        };
+        qsizetype at = from;
+#if defined(__SSE2__)
+        // Sixteen places at a time by their first two bytes.
+        const __m128i vk0 = _mm_set1_epi8(k0), vf0 = _mm_set1_epi8(f0);
+        const __m128i vk1 = _mm_set1_epi8(k1), vf1 = _mm_set1_epi8(f1);
+        for (; at + 17 <= m_size && at + n <= m_size; at += 16) {
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_data + at));
+            __m128i hit = _mm_cmpeq_epi8(_mm_or_si128(b0, vf0), vk0);
+            if (n > 1) {
+                const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_data + at + 1));
+                hit = _mm_and_si128(hit, _mm_cmpeq_epi8(_mm_or_si128(b1, vf1), vk1));
+            }
+            for (unsigned bits = unsigned(_mm_movemask_epi8(hit)); bits; bits &= bits - 1) {
+                const qsizetype p = at + __builtin_ctz(bits);
+                if (p + n <= m_size && matches(p))
+                    return p;
+            }
+        }
+#endif
+        for (; at + n <= m_size; ++at)
+            if (matches(at))
+                return at;
+        return m_size;
+    }
+
     // The first place of the text at or after from, or -1; the texts are searched ahead once.
     enum Text { Close, SlashClose, TitleEnd, HeadingEnd };
     qsizetype find(int text, qsizetype from)
@@ -1435,6 +1611,13 @@ private:
     qsizetype m_at = 0;
     bool m_inTag = false;
     Memo m_memo[9];
+    // What skip() found ahead, valid from m_at on: the first '<' and the first place of the key;
+    // the bytes from m_highFrom up to m_highEnd looked at for one beyond ASCII (the last of them,
+    // when m_highFound).
+    qsizetype m_open = -1, m_key = -1;
+    qsizetype m_readUpTo = 0; // the hazard of skip()'s last look
+    qsizetype m_highFrom = -1, m_highEnd = -1;
+    bool m_highFound = false;
 };
 
 } // namespace
@@ -1523,18 +1706,40 @@ QString HelpIndex::snippetOfUtf8(QByteArrayView page, const QString &key)
     const auto fuzzy = [&](qsizetype i) {
         const PageWord &w = ring[size_t(i % window)].word;
         if (w.ascii) {
-            // The lower-case word must hold the (lower-case) key.
+            // compareFuzzy on the lower-case word: its first run of letters, digits and '_' must
+            // be the (lower-case) key, which the word then holds.
             if (!asciiKey || keyBytes.isEmpty())
                 return -1;
-            const auto same = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; };
-            if (std::search(w.bytes.cbegin(), w.bytes.cend(), keyBytes.cbegin(), keyBytes.cend(), same) == w.bytes.cend())
+            const QByteArrayView b = w.bytes();
+            const auto isRun = [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            };
+            qsizetype p = 0;
+            while (p < b.size() && !isRun(b[p]))
+                ++p;
+            qsizetype e = p;
+            while (e < b.size() && isRun(b[e]))
+                ++e;
+            if (e == p || e - p != keyBytes.size())
                 return -1;
+            for (qsizetype k = 0; k < e - p; ++k) {
+                const char c = b[p + k];
+                if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != keyBytes[k])
+                    return -1;
+            }
+            return int(p);
         }
         return compareFuzzy(at(i).toLower(), key);
     };
     if (!has(0))
         return QString(QLatin1String(""));
-    QStringList out = keywordInContext(has, at, fuzzy, key.size());
+    // Past the first thirty words (and far from the page's start, where the context stops),
+    // the words that cannot hold the key are passed over, but for those the context may need.
+    const auto skip = [&](qsizetype i) {
+        if (asciiKey && !keyBytes.isEmpty() && !ended && i == count && count >= 30)
+            source.skip(keyBytes, int(window));
+    };
+    QStringList out = keywordInContext(has, at, fuzzy, key.size(), skip);
     if (out.isEmpty()) {
         has(29);
         out = first;
@@ -1551,6 +1756,7 @@ QList<HelpSpotlightHit> HelpIndex::spotlightFind(const QString &text)
     HelpSearchResultList list;
     compilePages(word, list);
     const QString key = text.toLower();
+    QByteArray pageBuffer;
     for (const HelpSearchResult &r : list.results()) {
         qsizetype d = 0;
         while (d < r.title.size() && (r.title.at(d).isDigit() || r.title.at(d) == QLatin1Char('.')))
@@ -1562,7 +1768,7 @@ QList<HelpSpotlightHit> HelpIndex::spotlightFind(const QString &text)
         hit.bookmark = Bookmark(r.url, -1, -1, title, Bookmark::Find, GradientFill::NoFill, 0,
                                 QStringLiteral("Index"), 0);
         if (m_localReader) {
-            hit.content = localSnippet(r.url, key);
+            hit.content = localSnippet(r.url, key, pageBuffer);
         } else {
             const std::optional<QString> data = m_reader ? m_reader(r.url) : std::nullopt;
             hit.content = data ? snippet(*data, key) : QString();

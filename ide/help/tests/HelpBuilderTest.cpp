@@ -245,46 +245,6 @@ QString readTextPage(const QString &url, HelpEntry *entry, QHash<QString, QStrin
     return text;
 }
 
-// The index's words of a page by its rules, one character at a time: outside tags ('<' to the
-// next '>'; a tag that never ends ends the page), the seven entity references read as their
-// characters (&middot; as no word character), runs of word characters, lower-cased.
-QStringList textPageWords(const QByteArray &page)
-{
-    static const std::pair<const char *, char> entities[] = {
-        {"&amp;", '&'}, {"&apos;", '\''}, {"&gt;", '>'}, {"&lt;", '<'}, {"&nbsp;", ' '}, {"&quot;", '"'}, {"&middot;", ' '}};
-    QStringList words;
-    QString word;
-    const auto flush = [&] {
-        if (!word.isEmpty())
-            words.append(word);
-        word.clear();
-    };
-    for (qsizetype i = 0; i < page.size();) {
-        if (page[i] == '<') {
-            flush();
-            i = page.indexOf('>', i);
-            if (i < 0)
-                return words;
-            ++i;
-            continue;
-        }
-        char c = page[i++];
-        if (c == '&')
-            for (const auto &e : entities)
-                if (page.mid(i - 1).startsWith(e.first)) {
-                    c = e.second;
-                    i += qsizetype(strlen(e.first)) - 1;
-                    break;
-                }
-        if (HelpText::isWordChar(c))
-            word.append(QLatin1Char(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c));
-        else
-            flush();
-    }
-    flush();
-    return words;
-}
-
 TEST(HelpBuilder, PageWordsEqualTheRulesOnPiecedTogetherPages)
 {
     // Pages pieced together from what the splitter treats specially, from a fixed seed.

@@ -2,15 +2,21 @@
 // independent Python model of the ranking, breadcrumbs and snippets; the snippet and breadcrumb
 // rules as tables.
 #include "ide/help/model/HelpStore.h"
+#include "ide/help/model/HelpText.h"
 #include "ide/help/tests/HelpTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -210,7 +216,23 @@ TEST(HelpSearch, SnippetOfThePageBytesEqualsTheSnippetOfItsText)
     for (int i = 0; i < 500; ++i)
         many += "word" + QByteArray::number(i) + (i % 7 == 0 ? ". " : " ");
     pages << many << many + "the" << "the " + many;
-    const QStringList keys = {"the", "git", "commit", "zzzz", "caf\u00e9", "-"};
+    // Past the first thirty words the reader passes over words that cannot hold the key, up to a
+    // tag (which may glue a word together), a byte beyond ASCII, the key in any case or the end,
+    // at every distance from the word that holds it.
+    QByteArray lead;
+    for (int i = 0; i < 40; ++i)
+        lead += "w" + QByteArray::number(i) + (i % 9 == 8 ? ". " : " ");
+    const auto filler = [](int n) {
+        QByteArray f;
+        for (int i = 0; i < n; ++i)
+            f += "f" + QByteArray::number(i) + (i == n - 3 ? "; " : " ");
+        return f;
+    };
+    for (int d = 0; d < 12; ++d)
+        pages << lead + filler(d) + "<i>x</i> " + filler(d) + "the" << lead + filler(d) + "t<b>he</b> glued " + filler(d)
+              << lead + filler(d) + "\xe2\x84\xaa" "ey, the kelvin sign " + filler(d) << lead + filler(d) + "THE tHe. " + filler(d) + "xthe"
+              << lead + "a\r\n\tb\f\vc " + filler(d) + "th\xc3\xa9 the" << lead + filler(d) + "</p>the<br/>the\nthe" + filler(d);
+    const QStringList keys = {"the", "git", "commit", "zzzz", "caf\u00e9", "-", "key", "e t"};
     for (const QByteArray &page : std::as_const(pages)) {
         for (const QString &key : keys) {
             const QString expected = HelpIndex::snippet(QString::fromUtf8(page), key);
@@ -220,31 +242,133 @@ TEST(HelpSearch, SnippetOfThePageBytesEqualsTheSnippetOfItsText)
     }
 }
 
-// The global find of a common word over git's manual, on the built index, finds the pages that
+namespace {
+
+// Git's manual copied beside a definition file that lists every page, and its index built.
+struct GitManual
+{
+    QTemporaryDir dir;
+    QStringList pages;
+    HelpStore store;
+    // The words of each page by the rules, one character at a time, from its bytes as read.
+    QList<QStringList> words;
+    QList<QByteArray> bytes;
+};
+
+const GitManual *gitManual()
+{
+    static GitManual *manual = [] {
+        auto *m = new GitManual;
+        const QDir git(QStringLiteral("/usr/share/doc/git/html"));
+        m->pages = git.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+        QByteArray xml = "<help><contents><book title=\"Git\">";
+        for (const QString &p : std::as_const(m->pages)) {
+            QFile::copy(git.filePath(p), m->dir.filePath(p));
+            xml += "<page url=\"" + p.toUtf8() + "\"/>";
+            QByteArray bytes = readFileBytes(m->dir.filePath(p));
+            m->bytes << bytes;
+            HelpText::preprocess(bytes);
+            m->words << textPageWords(bytes);
+        }
+        xml += "</book></contents></help>";
+        QFile definition(m->dir.filePath(QStringLiteral("contents.xml")));
+        definition.open(QIODevice::WriteOnly);
+        definition.write(xml);
+        definition.close();
+        m->store.loadDefinitionFile(definition.fileName());
+        m->store.processHtmlFile();
+        return m;
+    }();
+    return manual->pages.size() >= 100 && manual->store.contents().topLevelCount() ? manual : nullptr;
+}
+
+} // namespace
+
+// The global find and the full-text query on the built index of git's manual against a scan of
+// every page's words: the global find's word is the first word of the pages (in their order,
+// each page's words in text order) that begins with the text ignoring case, its pages come in
+// URL order with the number of times the page holds the word, the breadcrumb of the page's
+// entry and the snippet of the page's text; the query's rows are the pages that hold any of
+// its words, by the occurrences of them all (most first, of equal counts the greater URL first).
+TEST(HelpSearch, GlobalFindAndQueryOverGitsManualEqualAScanOfThePages)
+{
+    const GitManual *git = gitManual();
+    ASSERT_TRUE(git) << "git-doc is not installed (scripts/install-deps)";
+    HelpStore &store = const_cast<HelpStore &>(git->store);
+    HelpEntry *book = store.contents().topLevel(0);
+    ASSERT_EQ(book->childCount(), git->pages.size());
+    const auto countOn = [&](int page, const QString &word) { return int(git->words.at(page).count(word)); };
+
+    // A common word in three cases, prefixes, rare words, a word joined by '-', words of no page,
+    // the empty text, a text beyond ASCII and one with a blank.
+    const QStringList spotlights = {"the", "The", "THE", "th", "git", "quarantine", "Mnemonic",
+                                    "lexicographically", "--amend", "-", "zzzz", "", "caf\u00e9", "the commit"};
+    for (const QString &text : spotlights) {
+        SCOPED_TRACE("global find '" + text.toStdString() + "'");
+        QString word;
+        for (int p = 0; p < git->pages.size() && word.isNull() && !text.isEmpty(); ++p)
+            for (const QString &w : git->words.at(p))
+                if (w.startsWith(text, Qt::CaseInsensitive)) {
+                    word = w;
+                    break;
+                }
+        QList<std::pair<QString, int>> pages; // URL, page
+        for (int p = 0; p < git->pages.size() && !word.isNull(); ++p)
+            if (countOn(p, word))
+                pages.append({book->child(p)->url(true), p});
+        std::sort(pages.begin(), pages.end());
+        QStringList expected;
+        for (const auto &[url, p] : std::as_const(pages))
+            expected << url + "\n" + HelpIndex::breadcrumb(store.contents().path(book->child(p))) + "\n" +
+                            HelpIndex::snippet(QString::fromUtf8(git->bytes.at(p)), text.toLower()) + "\n" +
+                            QString::number(countOn(p, word));
+        QStringList got;
+        for (const HelpSpotlightHit &h : store.index().spotlightFind(text))
+            got << h.bookmark.url() + "\n" + h.bookmark.title() + "\n" + h.content + "\n" + QString::number(h.relevance);
+        ASSERT_EQ(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got.at(i), expected.at(i)) << "hit " << i;
+        if (text.compare(QLatin1String("the"), Qt::CaseInsensitive) == 0) {
+            EXPECT_EQ(got.size(), git->pages.size());
+        }
+    }
+
+    const QStringList queries = {"the", "THE commit", "rebase merge rebase", "quarantine", "lexicographically the",
+                                 "zzzz", "", "git-rebase --amend"};
+    for (const QString &query : queries) {
+        SCOPED_TRACE("query '" + query.toStdString() + "'");
+        QHash<int, int> hits;
+        for (const QString &w : HelpText::getWordList(query.toLatin1()))
+            for (int p = 0; p < git->pages.size(); ++p)
+                if (const int n = countOn(p, w.toLower()))
+                    hits[p] += n;
+        QList<std::pair<int, QString>> order; // hits, URL
+        for (auto it = hits.cbegin(); it != hits.cend(); ++it)
+            order.append({it.value(), book->child(it.key())->url(true)});
+        std::sort(order.begin(), order.end(), std::greater<>());
+        QStringList expected;
+        for (const auto &[n, url] : std::as_const(order))
+            expected << store.contents().findUrl(url)->title() + " " + url + " " + QString::number(n, 16);
+        QStringList got;
+        for (const auto &row : store.index().search(query))
+            got << row.title + " " + row.url + " " + row.hits;
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// The global find of a word over git's manual, on the built index, finds the pages that
 // grep -l -i -w finds in their text (the index's words are runs of letters, digits and a few
 // signs, case folded; grep's are runs of letters, digits and '_'), with a snippet for each.
 TEST(HelpSearch, GlobalFindOverGitsManualFindsThePagesGrepFinds)
 {
-    const QDir git(QStringLiteral("/usr/share/doc/git/html"));
-    const QStringList pages = git.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
-    ASSERT_GE(pages.size(), 100) << "git-doc is not installed (scripts/install-deps)";
-    QTemporaryDir dir;
-    QByteArray xml = "<help><contents><book title=\"Git\">";
-    for (const QString &p : pages) {
-        ASSERT_TRUE(QFile::copy(git.filePath(p), dir.filePath(p)));
-        xml += "<page url=\"" + p.toUtf8() + "\"/>";
-    }
-    xml += "</book></contents></help>";
-    QFile definition(dir.filePath(QStringLiteral("contents.xml")));
-    ASSERT_TRUE(definition.open(QIODevice::WriteOnly));
-    definition.write(xml);
-    definition.close();
-    HelpStore store;
-    store.loadDefinitionFile(definition.fileName());
-    store.processHtmlFile();
+    const GitManual *git = gitManual();
+    ASSERT_TRUE(git) << "git-doc is not installed (scripts/install-deps)";
+    HelpStore &store = const_cast<HelpStore &>(git->store);
     // (A word that the pages also carry joined by '-', as "--rebase" or "git-rebase.html", is
-    // one word to the index and two to grep.)
-    for (const QString &word : {QStringLiteral("the")}) {
+    // one word to the index and two to grep, and the global find takes the first word that
+    // begins with the text, as "mnemonicprefix" for "mnemonic": these words are neither.)
+    for (const QString &word : {QStringLiteral("the"), QStringLiteral("The"), QStringLiteral("quarantine"),
+                                QStringLiteral("lexicographically")}) {
         SCOPED_TRACE(word.toStdString());
         QSet<QString> found;
         for (const HelpSpotlightHit &hit : store.index().spotlightFind(word)) {
@@ -252,8 +376,8 @@ TEST(HelpSearch, GlobalFindOverGitsManualFindsThePagesGrepFinds)
             EXPECT_FALSE(hit.content.isNull()) << hit.bookmark.url().toStdString();
         }
         QStringList args{QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-w"), word};
-        for (const QString &p : pages)
-            args << dir.filePath(p);
+        for (const QString &p : git->pages)
+            args << git->dir.filePath(p);
         QSet<QString> grepped;
         for (const QString &line : QString::fromUtf8(runTool("grep", args)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             grepped.insert(QFileInfo(line).fileName());

@@ -1,8 +1,12 @@
 #include "ide/help/tests/HelpTestSupport.h"
 
+#include "ide/help/model/HelpText.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -44,4 +48,41 @@ QByteArray writeCache(const QByteArray &json, const QString &outPath)
 QString fixtureDirectory()
 {
     return QStringLiteral(DRAVO_TEST_DATA "/fixture");
+}
+
+QStringList textPageWords(const QByteArray &page)
+{
+    static const std::pair<const char *, char> entities[] = {
+        {"&amp;", '&'}, {"&apos;", '\''}, {"&gt;", '>'}, {"&lt;", '<'}, {"&nbsp;", ' '}, {"&quot;", '"'}, {"&middot;", ' '}};
+    QStringList words;
+    QString word;
+    const auto flush = [&] {
+        if (!word.isEmpty())
+            words.append(word);
+        word.clear();
+    };
+    for (qsizetype i = 0; i < page.size();) {
+        if (page[i] == '<') {
+            flush();
+            i = page.indexOf('>', i);
+            if (i < 0)
+                return words;
+            ++i;
+            continue;
+        }
+        char c = page[i++];
+        if (c == '&')
+            for (const auto &e : entities)
+                if (page.mid(i - 1).startsWith(e.first)) {
+                    c = e.second;
+                    i += qsizetype(strlen(e.first)) - 1;
+                    break;
+                }
+        if (HelpText::isWordChar(c))
+            word.append(QLatin1Char(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c));
+        else
+            flush();
+    }
+    flush();
+    return words;
 }

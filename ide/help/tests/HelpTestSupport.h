@@ -20,3 +20,7 @@ QByteArray runTool(const QString &program, const QStringList &arguments, const Q
 QByteArray writeCache(const QByteArray &json, const QString &outPath);
 QByteArray readFileBytes(const QString &path);
 QString fixtureDirectory();
+// The index's words of a page by its rules, one character at a time: outside tags ('<' to the
+// next '>'; a tag that never ends ends the page), the seven entity references read as their
+// characters (&middot; as no word character), runs of word characters, lower-cased.
+QStringList textPageWords(const QByteArray &page);

@@ -330,6 +330,24 @@ TEST_F(HelpWindows, ContentsWindowTopicsSearchAndSync)
     const QList<HelpSpotlightHit> index = window->spotlightFind("pri");
     ASSERT_EQ(index.size(), 3); // "printf" of the contents, then the two pages of the word
     EXPECT_EQ(index[1].bookmark.channel(), QStringLiteral("Index"));
+
+    // A title matches when the lower-case title holds the lower-case text, beyond ASCII too.
+    const QStringList titles = {"Stra\u00dfe und Weg", "\u0130stanbul notes", "\u212Aelvin scale", "\u017Ftream", "Plain ASCII Title",
+                                "kelvin and stream"};
+    for (int i = 0; i < titles.size(); ++i)
+        book->appendItem(titles.at(i), dir.filePath("p1.htm") + "#t" + QString::number(i), "");
+    window->contentsChanged();
+    for (const QString key : {"STRASSE", "stra\u00dfe", "STRA\u00dfE", "\u0130stanbul", "istanbul", "KELVIN", "\u212Aelvin",
+                              "stream", "\u017Ftream", "ascii t", "TITLE", "", "e"}) {
+        QStringList expected, got;
+        for (HelpEntry *e : helpSystem->store().contents().preorder())
+            if (e->title().toLower().contains(key.toLower()) && !e->url(true).isEmpty())
+                expected << e->url(true);
+        for (const HelpSpotlightHit &h : window->spotlightFind(key))
+            if (h.bookmark.channel() == QStringLiteral("Contents"))
+                got << h.bookmark.url();
+        EXPECT_EQ(got, expected) << key.toStdString();
+    }
 }
 
 TEST_F(HelpWindows, PackageDocumentationEntries)
