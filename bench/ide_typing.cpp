@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -138,6 +139,20 @@ struct Figures {
     int popupRows = 0;
 };
 
+// Runs the event loop for ms milliseconds as the program's own loop runs it: it blocks until an
+// event or a timer is due. (QTest::qWait polls with sleeps of up to 10 ms in between, which the
+// heartbeat would count as the GUI thread's stalls.)
+void runEventLoop(int ms)
+{
+    if (ms <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // One key and the work it asks of the event loop, its repaint included (a function of its own,
 // so that a profiler can be told to look at it alone).
 [[gnu::noinline]] void handleKey(QWidget &w, QChar c)
@@ -166,7 +181,7 @@ Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
             const double g = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
             handleKey(w, c);
             f.keyGui.push_back(cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - g);
-            QTest::qWait(std::max(0, keyInterval - int(wall.elapsed())));
+            runEventLoop(keyInterval - int(wall.elapsed()));
             f.stallMax = std::max(f.stallMax, beat.longest());
         }
         beat.start();
@@ -286,12 +301,12 @@ void typeInMainWindow(benchmark::State &state, bool completion)
             waited.start();
             int quiet = 0;
             while (waited.elapsed() < 300'000 && quiet < 3) {
-                QTest::qWait(50);
+                runEventLoop(50);
                 quiet = completion && completionBusy(edit) ? 0 : quiet + 1;
             }
             if (figures.firstParse < 0 && completion)
                 figures.firstParse = double(sinceFirstKey.elapsed()) / 1e3;
-            QTest::qWait(500);
+            runEventLoop(500);
             figures.popupRows = 0;
             if (QWidget *popup = CodeEdit::suggestionPopup(); popup && popup->isVisible())
                 for (const QAbstractItemView *list : popup->findChildren<QAbstractItemView *>())
@@ -332,7 +347,7 @@ void BM_TypingAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
         edit.setFocus();
         edit.moveCursor(QTextCursor::End);
         QTest::qWait(300);
-        report(state, typeRuns(edit, [](Figures &, int) { QTest::qWait(1000); }));
+        report(state, typeRuns(edit, [](Figures &, int) { runEventLoop(1000); }));
     }
 }
 BENCHMARK(BM_TypingAtEndOf10MB_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
