@@ -128,6 +128,10 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     m_updateTimer->setObjectName(QStringLiteral("smart-ombrel-update-timer"));
     m_updateTimer->setSingleShot(true);
     connect(m_updateTimer, &QTimer::timeout, this, qOverload<>(&OmbrelWindow::updateGUI));
+    // The clipboard is asked again once it reports a change, and whenever the program comes
+    // back to the front (where a platform does not report another program's copy).
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_clipboardHasText.reset(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { m_clipboardHasText.reset(); });
 
     setAcceptDrops(true);
     setDockOptions(QMainWindow::AnimatedDocks);

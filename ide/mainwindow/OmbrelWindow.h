@@ -211,6 +211,9 @@ public:
     CodeEdit *currentCodeEditor(int mode) const;
     // The open editors, most recently added last.
     QList<Edit *> editorList() const;
+    // Whether editorList() is not empty; the editor given, when it is one of them, answers
+    // without a search of the window's widgets.
+    bool hasDocuments(Edit *likely = nullptr) const;
     // Documents and tool windows, most recently used first.
     QList<QWidget *> editWindowOrder() const;
     QList<QWidget *> toolWindowOrder() const;
@@ -1028,6 +1031,9 @@ private:
     QList<QPointer<QWidget>> m_toolOrder;
 
     QTimer *m_updateTimer = nullptr;
+    // Whether the clipboard holds text, kept as the clipboard reports its changes (asking it
+    // on X11 is a round trip to the clipboard's owner); unknown until first asked.
+    mutable std::optional<bool> m_clipboardHasText;
     int m_clockTimer = 0;
     std::array<OmbrelAction *, enabling::windowMenuEntryCount> m_windowShowAction{};
     OmbrelAction *m_noOpenEditorsAction = nullptr;

@@ -727,10 +727,12 @@ enabling::FocusFacts OmbrelWindow::focusFacts(QWidget *focus, Edit *editor) cons
     auto *code = dynamic_cast<CodeEdit *>(editor);
     f.codeEditor = code != nullptr;
     f.codeEditorCanEdit = code && code->canEdit();
-    f.clipboardHasText = !QApplication::clipboard()->text().isEmpty();
+    if (!m_clipboardHasText)
+        m_clipboardHasText = !QApplication::clipboard()->text().isEmpty();
+    f.clipboardHasText = *m_clipboardHasText;
     WindowGroup *group = firstGroupUp(QApplication::focusWidget());
     f.groupShowsWidget = group && group->topWidget();
-    f.documents = !editorList().isEmpty();
+    f.documents = hasDocuments(editor);
     f.favoritePlace = favoritePlace().has_value();
     f.solution = projectSystem && projectSystem->haveSolution();
     f.selectedElement = MainWindowHooks::selectedElement && MainWindowHooks::selectedElement();

@@ -238,6 +238,21 @@ QList<Edit *> OmbrelWindow::editorList() const
     return list;
 }
 
+bool OmbrelWindow::hasDocuments(Edit *likely) const
+{
+    // The editor in hand (the focused one, as the user types) is a document when editorList()
+    // would list it: a source or hex editor under this window with a caption or added as one.
+    auto *w = dynamic_cast<QWidget *>(likely);
+    auto *code = dynamic_cast<CodeEdit *>(likely);
+    const bool listed = (code && code->editorKind() != CodeEdit::DisassemblyKind) || dynamic_cast<BinaryEdit *>(likely);
+    if (w && listed && !isClosed(w) && (!w->windowTitle().isEmpty() || m_windows.contains(w))) {
+        for (const QObject *o = w->parent(); o; o = o->parent())
+            if (o == this)
+                return true;
+    }
+    return !editorList().isEmpty();
+}
+
 QList<OmbrelCodeEdit *> OmbrelWindow::codeEditorList() const
 {
     QList<OmbrelCodeEdit *> list;

@@ -1,5 +1,6 @@
 #include "ui/toolkit/widgets/TextIconLabel.h"
 
+#include <QEvent>
 #include <QPainter>
 
 TextIconLabel::TextIconLabel(QWidget *parent, const char *name, Qt::WindowFlags flags)
@@ -11,6 +12,7 @@ TextIconLabel::TextIconLabel(QWidget *parent, const char *name, Qt::WindowFlags 
 
 void TextIconLabel::changed()
 {
+    m_sizeHint = QSize();
     ++m_geometryUpdates;
     updateGeometry();
     update();
@@ -63,6 +65,7 @@ void TextIconLabel::clearAll()
 void TextIconLabel::setSpacing(int spacing)
 {
     m_spacing = spacing;
+    m_sizeHint = QSize();
     update();
 }
 
@@ -77,6 +80,7 @@ void TextIconLabel::setLeftIndent(int indent)
     if (indent == m_leftIndent)
         return;
     m_leftIndent = indent;
+    m_sizeHint = QSize();
     update();
 }
 
@@ -88,8 +92,17 @@ void TextIconLabel::setVerticalMargin(int margin)
     changed();
 }
 
+void TextIconLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_sizeHint = QSize();
+    OmbrelLabel::changeEvent(event);
+}
+
 QSize TextIconLabel::sizeHint() const
 {
+    if (m_sizeHint.isValid())
+        return m_sizeHint;
     int width = m_leftIndent + 4;
     int height = -1;
     bool contributed = false;
@@ -107,7 +120,8 @@ QSize TextIconLabel::sizeHint() const
             contributed = true;
         }
     }
-    return QSize(width, height + 2 * m_verticalMargin);
+    m_sizeHint = QSize(width, height + 2 * m_verticalMargin);
+    return m_sizeHint;
 }
 
 void TextIconLabel::paintEvent(QPaintEvent *)

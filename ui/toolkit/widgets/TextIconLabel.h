@@ -34,6 +34,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     static bool valid(int slot) { return slot >= 0 && slot < slotCount; }
@@ -48,4 +49,7 @@ private:
     int m_verticalMargin = 0;
     QFont m_boldFont;
     int m_geometryUpdates = 0;
+    // The size hint as last measured (invalid once the slots, spacing or font change): the
+    // layouts ask for it many times per change.
+    mutable QSize m_sizeHint;
 };

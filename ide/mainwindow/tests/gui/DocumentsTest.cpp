@@ -360,3 +360,37 @@ TEST_F(Documents, RendersTheDocumentsToPng)
 }
 
 } // namespace
+
+// The commands that follow the open documents and the clipboard, refreshed as each key refreshes
+// them: with the focused editor a document, after it closed, with the focus elsewhere, and as
+// the clipboard's text comes and goes.
+TEST_F(Documents, CommandsFollowTheDocumentsAndTheClipboard)
+{
+    const auto enabled = [](const char *name) { return ::actions->command(QString::fromLatin1(name))->isEnabled(); };
+    const Path a(write(QStringLiteral("a.c"), "a\n"));
+    const Path b(write(QStringLiteral("b.c"), "b\n"));
+    CodeEdit *ea = window->openTextFile(a, Edit::Writable);
+    ASSERT_TRUE(ea);
+    window->updateGUI(ea);
+    EXPECT_TRUE(enabled("FileSaveAll")) << "the focused editor is a document";
+    ASSERT_TRUE(OmbrelWindow::closeDocument(ea)); // deleted later: still a child
+    window->updateGUI(ea);
+    EXPECT_FALSE(enabled("FileSaveAll")) << "no document and no solution";
+    ASSERT_TRUE(window->openTextFile(b, Edit::Writable));
+    window->updateGUI(window.get());
+    EXPECT_TRUE(enabled("FileSaveAll")) << "a document without the focus";
+
+    QClipboard *clipboard = QApplication::clipboard();
+    const struct {
+        const char *text;
+        bool pastable;
+    } steps[] = {{"copied", true}, {nullptr, false}, {"copied again", true}, {"", false}, {"third", true}};
+    for (const auto &step : steps) {
+        if (step.text)
+            clipboard->setText(QString::fromLatin1(step.text));
+        else
+            clipboard->clear();
+        window->updateGUI(window->editGroup()->topWidget());
+        EXPECT_EQ(enabled("EditPasteAsNewDocument"), step.pastable) << (step.text ? step.text : "(cleared)");
+    }
+}
