@@ -112,7 +112,16 @@ TEST(TextIconLabel, SizeHintsAndSlots)
     label.setText(1, QStringLiteral("foo("));
     EXPECT_EQ(label.geometryUpdates(), updates);
     label.setIconSet(0, icon);
-    EXPECT_EQ(label.geometryUpdates(), updates + 1);
+    EXPECT_EQ(label.geometryUpdates(), updates) << "a change that keeps the size asks for no new layout";
+    label.setText(1, QStringLiteral("foo(("));
+    EXPECT_EQ(label.geometryUpdates(), updates + 1) << "a wider text";
+    QPixmap tall(16, 40);
+    tall.fill(Qt::red);
+    label.setIconSet(0, tall);
+    EXPECT_EQ(label.geometryUpdates(), updates + 2) << "a taller icon";
+    label.setIconSet(0, icon);
+    label.setText(1, QStringLiteral("foo("));
+    EXPECT_EQ(label.geometryUpdates(), updates + 4);
     // Spacing counts before icons after the first item only.
     const int width = 2 + 4 + 16 + plain.horizontalAdvance(QStringLiteral("foo(")) + 2
                       + bold.horizontalAdvance(QStringLiteral("int a")) + 2;

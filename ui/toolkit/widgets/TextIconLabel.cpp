@@ -12,9 +12,15 @@ TextIconLabel::TextIconLabel(QWidget *parent, const char *name, Qt::WindowFlags 
 
 void TextIconLabel::changed()
 {
+    // A change that keeps the label's size (a caret column of as many digits, say) asks for no
+    // new layout of the row it is in: only the label is painted again.
+    const QSize before = m_sizeHint;
     m_sizeHint = QSize();
-    ++m_geometryUpdates;
-    updateGeometry();
+    const QSize after = sizeHint();
+    if (!before.isValid() || after != before) {
+        ++m_geometryUpdates;
+        updateGeometry();
+    }
     update();
 }
 
@@ -65,8 +71,7 @@ void TextIconLabel::clearAll()
 void TextIconLabel::setSpacing(int spacing)
 {
     m_spacing = spacing;
-    m_sizeHint = QSize();
-    update();
+    changed();
 }
 
 void TextIconLabel::setIconAlignment(int alignment)
@@ -80,8 +85,7 @@ void TextIconLabel::setLeftIndent(int indent)
     if (indent == m_leftIndent)
         return;
     m_leftIndent = indent;
-    m_sizeHint = QSize();
-    update();
+    changed();
 }
 
 void TextIconLabel::setVerticalMargin(int margin)

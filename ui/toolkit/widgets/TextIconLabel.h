@@ -26,7 +26,8 @@ public:
     void setIconAlignment(int alignment);
     void setLeftIndent(int indent);
     void setVerticalMargin(int margin);
-    // How many geometry updates the slots have asked for (for checks).
+    // How many geometry updates the slots have asked for (for checks): a change of the slots
+    // asks for one when it changes the size hint.
     int geometryUpdates() const { return m_geometryUpdates; }
 
     QSize sizeHint() const override;
