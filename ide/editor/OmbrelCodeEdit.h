@@ -282,6 +282,10 @@ private:
     CXTranslationUnit m_unit = nullptr;
     CXCodeCompleteResults *m_results = nullptr;
     std::unique_ptr<CodeCompletionThread> m_thread;
+    // The lines the worker's runs take: kept between runs (the worker lets go of them before a
+    // run ends), each run replacing only the lines that changed since the last one.
+    QStringList m_completionText;
+    const QStringList &completionText();
     QString m_prefix;
     int m_indexedChangeCount = -1;
     // The caret and the text's change count when completion was last asked for.

@@ -218,6 +218,23 @@ void OmbrelCodeEdit::completionRunEnded()
         presentSuggestions();
 }
 
+const QStringList &OmbrelCodeEdit::completionText()
+{
+    // A line's text is shared with the buffer's line until either changes: a line whose text
+    // is still the one kept needs nothing, and the list is not made again from 200,000 lines.
+    const QList<QCodeLine> &lines = m_buffer.lines();
+    const qsizetype n = lines.size();
+    if (m_completionText.size() != n)
+        m_completionText.resize(n);
+    QString *kept = m_completionText.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &text = lines.at(i).text;
+        if (!(kept[i].isSharedWith(text) && kept[i].size() == text.size()))
+            kept[i] = text;
+    }
+    return m_completionText;
+}
+
 void OmbrelCodeEdit::startCompletionRun()
 {
     worker();
@@ -228,7 +245,7 @@ void OmbrelCodeEdit::startCompletionRun()
     m_requestChange = m_buffer.changeCount();
     m_thread->setPrefix(m_prefix);
     // A run that keeps its results at an unchanged place reads no text: none is taken.
-    const QStringList text = m_thread->wouldCallClang(place.place, caret().line) ? getAllText() : QStringList();
+    const QStringList text = m_thread->wouldCallClang(place.place, caret().line) ? completionText() : QStringList();
     m_thread->startCompletion(this, file, completionArguments(file), text, place.place, caret().line);
 }
 
@@ -241,7 +258,7 @@ void OmbrelCodeEdit::indexFile()
         return;
     m_indexedChangeCount = m_buffer.changeCount();
     const QString file = canonicalFileName();
-    m_thread->parseTranslationUnit(this, file, completionArguments(file), getAllText());
+    m_thread->parseTranslationUnit(this, file, completionArguments(file), completionText());
 }
 
 QList<CodeEditSuggestion> OmbrelCodeEdit::suggestions() const
@@ -265,7 +282,9 @@ void OmbrelCodeEdit::collateSuggestions()
     if (!m_thread || m_thread->isRunning() || !m_thread->hasNewResults())
         return;
     // The worker collated its results and filtered them by the prefix: only its answer is
-    // taken here, whatever the number of names.
+    // taken here, whatever the number of names. The candidates shown before are freed by the
+    // worker once the popup lets go of them too.
+    m_thread->retire(std::move(m_candidates));
     m_candidates.reset();
     m_rows = CandidateRows();
     m_signatures.clear();

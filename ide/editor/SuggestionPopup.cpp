@@ -132,14 +132,25 @@ CodeEditSuggestion SuggestionListModel::suggestion(int row) const
 
 std::vector<int> SuggestionListModel::longestRows(int n) const
 {
-    std::vector<int> rows(static_cast<size_t>(rowCount()));
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = int(i);
-    if (int(rows.size()) <= n)
+    const int count = rowCount();
+    std::vector<int> rows;
+    if (count <= n) {
+        rows.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            rows[size_t(i)] = i;
         return rows;
-    const auto longer = [this](int a, int b) { return name(a).size() > name(b).size(); };
-    std::nth_element(rows.begin(), rows.begin() + n, rows.end(), longer);
-    rows.resize(size_t(n));
+    }
+    // Each name's length read once: the selection compares plain numbers.
+    std::vector<std::pair<qsizetype, int>> byLength(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const QString &name = m_candidates ? m_candidates->suggestions.at(m_rows[size_t(i)]).name : m_added.at(i).name;
+        byLength[size_t(i)] = {name.size(), i};
+    }
+    std::nth_element(byLength.begin(), byLength.begin() + n, byLength.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    rows.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        rows.push_back(byLength[size_t(i)].second);
     return rows;
 }
 

@@ -73,6 +73,9 @@
 #include "ui/toolkit/styles/OmbrelMacStyle.h"
 #include "ui/toolkit/styles/OmbrelOffice2007Style.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -218,6 +221,14 @@ void IdeStartup::status(const QString &text)
 int IdeStartup::configure(int argc, char **argv)
 {
     m_argc = argc;
+#ifdef __GLIBC__
+    // Whole-file buffers (a large source's snapshot for the code-completion parse, the list of
+    // its lines) are mapped and given back each on its own. With the C library's moving
+    // threshold they are carved from the heaps once the first such buffer has been freed, and
+    // the heaps keep the highest size they reached: the editor's memory would grow as the user
+    // types on.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     if (!macroSystem)
         macroSystem = new MacroSystem();
     m_reporter = std::make_unique<ErrorReporter>("dravoombrel", m_errors);

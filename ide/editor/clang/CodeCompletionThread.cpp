@@ -129,6 +129,19 @@ void CodeCompletionThread::parseTranslationUnit(QObject *receiver, const QString
     start();
 }
 
+void CodeCompletionThread::retire(std::shared_ptr<const CompletionCandidates> candidates)
+{
+    Q_ASSERT_X(!isRunning(), "CodeCompletionThread::retire", "retired while the worker runs");
+    // Another holder here (the worker's current candidates, or one retired before) keeps them
+    // from being freed by the caller's drop: one is enough.
+    if (!candidates || candidates == m_candidates)
+        return;
+    for (const std::shared_ptr<const CompletionCandidates> &held : m_retired)
+        if (held == candidates)
+            return;
+    m_retired.push_back(std::move(candidates));
+}
+
 bool CodeCompletionThread::hasNewResults()
 {
     const bool fresh = m_newResults;
@@ -140,6 +153,9 @@ void CodeCompletionThread::run()
 {
     if (s_runHook)
         s_runHook();
+    // Candidates the editor let go of and nothing else holds any more (no other thread can take
+    // a new reference to them) are freed here rather than on the GUI thread.
+    std::erase_if(m_retired, [](const std::shared_ptr<const CompletionCandidates> &c) { return c.use_count() == 1; });
     Clang &clang = theClang();
     auto release = [this] {
         m_lines = QStringList();

@@ -64,6 +64,12 @@ public:
     std::shared_ptr<const CompletionCandidates> candidates() const { return m_candidates; }
     const CandidateRows &candidateRows() const { return m_rows; }
     const QString &candidatesPrefix() const { return m_rowsPrefix; }
+    // Takes a reference to candidates the GUI thread is done with (GUI thread, never while
+    // running): they are freed on the worker at the start of a later run, once nothing else
+    // holds them (tens of thousands of names take milliseconds to free).
+    void retire(std::shared_ptr<const CompletionCandidates> candidates);
+    // How many retired candidates are still held (for checks).
+    int retiredCount() const { return int(m_retired.size()); }
 
     const QStringList &arguments() const { return m_arguments; }
     // The argument vector as clang gets it: options as written, every other word the file.
@@ -119,4 +125,5 @@ private:
     quint64 m_candidatesOf = 0;
     CandidateRows m_rows;
     QString m_rowsPrefix;
+    std::vector<std::shared_ptr<const CompletionCandidates>> m_retired;
 };
