@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -426,3 +427,63 @@ TEST(CompletionEditor, ASlowUnitCompletesOnceTheTypingPauses)
 }
 
 } // namespace
+
+// Each run parses the text as edited since the last one: lines inserted and removed above the
+// caret (the lines after them move), a line changed in place with the line count kept.
+TEST(CompletionEditor, EachRunSeesTheTextAsEditedSinceTheLast)
+{
+    Environment env;
+    Editor e;
+    const auto replaceLine = [&](int line, const QString &text) {
+        e.edit.deleteText(CodeBufferPosition(line, 0), CodeBufferPosition(line, int(e.edit.lines().at(line).size())), true);
+        e.edit.insertText(CodeBufferPosition(line, 0), text, true);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> edit;
+        CodeBufferPosition caret;
+        QStringList shown, absent;
+    } steps[] = {
+        {"as loaded", [] {}, {5, 7}, {"PRIcount"}, {"PRInew"}},
+        {"a line inserted at the top",
+         [&] { e.edit.insertText(CodeBufferPosition(0, 0), QStringLiteral("int PRInew;\n"), true); },
+         {6, 7}, {"PRInew", "PRIcount"}, {}},
+        {"that line replaced by two",
+         [&] {
+             e.edit.deleteText(CodeBufferPosition(0, 0), CodeBufferPosition(1, 0), true);
+             e.edit.insertText(CodeBufferPosition(0, 0), QStringLiteral("int PRIother;\nint PRIthird;\n"), true);
+         },
+         {7, 7}, {"PRIother", "PRIthird", "PRIcount"}, {"PRInew"}},
+        {"both removed",
+         [&] { e.edit.deleteText(CodeBufferPosition(0, 0), CodeBufferPosition(2, 0), true); },
+         {5, 7}, {"PRIcount"}, {"PRIother", "PRIthird"}},
+        {"the first line renamed, a blank line added below the brace",
+         [&] {
+             replaceLine(0, QStringLiteral("int PRIrenamed;"));
+             e.edit.insertText(CodeBufferPosition(5, 0), QStringLiteral("\n"), true);
+         },
+         {6, 7}, {"PRIrenamed"}, {"PRIcount"}},
+        {"the first line renamed again, the line count kept",
+         [&] {
+             replaceLine(0, QStringLiteral("int PRIlast;"));
+             replaceLine(5, QStringLiteral("  PRI"));
+         },
+         {5, 5}, {"PRIlast"}, {"PRIrenamed"}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        e.edit.setCaret(step.caret, false);
+        e.edit.findSuggestions();
+        e.finish();
+        e.present();
+        QStringList names;
+        for (const CodeEditSuggestion &s : e.edit.suggestions())
+            names << s.name;
+        for (const QString &n : step.shown)
+            EXPECT_TRUE(names.contains(n)) << n.toStdString() << " in " << names.join(' ').toStdString();
+        for (const QString &n : step.absent)
+            EXPECT_FALSE(names.contains(n)) << n.toStdString() << " in " << names.join(' ').toStdString();
+        CodeEdit::clearSuggestion(true);
+    }
+}

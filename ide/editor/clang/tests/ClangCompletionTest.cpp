@@ -373,6 +373,42 @@ TEST(ClangCompletionOracle, WithoutAnIndexNothingIsParsedAndNoFlagIsSet)
     EXPECT_EQ(unit, nullptr);
 }
 
+// Candidates the editor has done with are freed by the worker, at the start of a run after
+// the last other holder (the pop-up) let go of them, never by the GUI thread's drop.
+TEST(ClangCompletionOracle, RetiredCandidatesAreFreedOnTheWorkerOnceNothingElseHoldsThem)
+{
+    CXIndex index = nullptr;
+    CXTranslationUnit unit = nullptr;
+    CXCodeCompleteResults *results = nullptr;
+    CodeCompletionThread thread(index, unit, results);
+    Receiver receiver;
+    const QThread *freedOn = nullptr;
+    std::shared_ptr<const CompletionCandidates> editor(new CompletionCandidates,
+                                                       [&freedOn](const CompletionCandidates *c) {
+                                                           freedOn = QThread::currentThread();
+                                                           delete c;
+                                                       });
+    const std::weak_ptr<const CompletionCandidates> watch = editor;
+    std::shared_ptr<const CompletionCandidates> popup = editor;
+    const auto run = [&] {
+        thread.startCompletion(&receiver, dataFile("shapes.c"), {}, {"int x;"}, 0, 0);
+        thread.wait();
+    };
+    thread.retire(nullptr);
+    thread.retire(std::move(editor));
+    thread.retire(popup);
+    EXPECT_EQ(thread.retiredCount(), 1) << "one reference held is enough";
+    run();
+    EXPECT_FALSE(watch.expired()) << "the pop-up still shows them";
+    popup.reset();
+    EXPECT_FALSE(watch.expired()) << "the GUI thread's drop is not the last";
+    EXPECT_EQ(freedOn, nullptr);
+    run();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(freedOn, &thread);
+    EXPECT_EQ(thread.retiredCount(), 0);
+}
+
 // c-index-test -cursor-at prints "<line>:<col> <Kind>=<name>:<line>:<col> ..." with the place
 // of the referenced declaration.
 TEST(ClangDefinitionOracle, DefinitionsEqualTheCursorsThatCIndexTestReports)
