@@ -15,14 +15,15 @@ namespace {
 
 constexpr char kMagic[8] = {'\x7A', '\xF4', '\x31', '\xB2', '\x01', '\x00', '\x00', '\x00'};
 
-bool writeWhole(const Path &destination, const QByteArray &head, const QByteArray &body)
+bool writeWhole(const Path &destination, const QByteArray &head, const QByteArray &body, QString *error = nullptr)
 {
     QTx::SafeSaveFile out(destination.osPathQString());
-    if (!out.open())
-        return false;
-    if (!out.write(head) || !out.write(body))
-        return false;
-    return out.commit();
+    if (out.open() && out.write(head) && out.write(body) && out.commit())
+        return true;
+    out.cancel();
+    if (error)
+        *error = out.errorString();
+    return false;
 }
 
 // Inflates one zlib stream into exactly the declared number of bytes at most. Empty on damaged
@@ -64,8 +65,10 @@ QByteArray inflateBounded(const char *data, qsizetype size, quint32 declared)
 
 } // namespace
 
-bool QTx::compressFile(const Path &source, const Path &destination)
+bool QTx::compressFile(const Path &source, const Path &destination, QString *error)
 {
+    if (error)
+        error->clear();
     QFile in(source.osPathQString());
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -79,7 +82,7 @@ bool QTx::compressFile(const Path &source, const Path &destination)
     const QByteArray packed = qCompress(data);
     if (packed.isEmpty())
         return false;
-    return writeWhole(destination, QByteArray(kMagic, sizeof kMagic), packed);
+    return writeWhole(destination, QByteArray(kMagic, sizeof kMagic), packed, error);
 }
 
 bool QTx::decompressFile(const Path &source, const Path &destination)

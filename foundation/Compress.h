@@ -5,6 +5,7 @@
 // Bytes 8 onward are Qt's qCompress encoding. The uncompressed data is never empty.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class Path;
@@ -17,8 +18,9 @@ constexpr quint32 kMaxUncompressedLength = 1u << 30;
 
 // Compresses the source file into the destination (written whole or not at all). False when
 // the source cannot be read or is empty or larger than kMaxUncompressedLength, or when the
-// destination cannot be written.
-bool compressFile(const Path &source, const Path &destination);
+// destination cannot be written: then *error (when given) names the destination and the reason
+// ("Could not save "FILE": REASON"; empty for a source that cannot be taken).
+bool compressFile(const Path &source, const Path &destination, QString *error = nullptr);
 
 // Expands a compressed file into the destination (written whole or not at all). False when the
 // source cannot be read, is shorter than 9 bytes, lacks the magic, declares a length of 0 or

@@ -307,8 +307,11 @@ int PackageMaintainer::update(Mode mode, Archive2 &input, const QString &outputN
         return 1;
     }
     output.close();
-    if (!QTx::compressFile(Path(temporary.path), Path(outputName))) {
-        m_reporter.fatal() << "write error on " << local(outputName).constData() << std::endl;
+    QString reason;
+    if (!QTx::compressFile(Path(temporary.path), Path(outputName), &reason)) {
+        m_reporter.fatal() << "write error on " << local(outputName).constData()
+                           << (reason.isEmpty() ? QByteArray() : ": " + reason.section(QStringLiteral("\": "), 1).toLocal8Bit()).constData()
+                           << std::endl;
         return 1;
     }
     return 0;

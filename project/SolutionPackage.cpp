@@ -48,8 +48,9 @@ ProjectSystem::PackageResult ProjectSystem::packageSolution(ProjectElement *solu
         return result;
     }
     archive.close();
-    if (!QTx::compressFile(Path(temporaryName), Path(destination))) {
-        result.error = QStringLiteral("cannot write ") + destination;
+    QString reason;
+    if (!QTx::compressFile(Path(temporaryName), Path(destination), &reason)) {
+        result.error = reason.isEmpty() ? QStringLiteral("cannot write ") + destination : reason;
         return result;
     }
     result.ok = true;

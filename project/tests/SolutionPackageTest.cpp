@@ -175,7 +175,7 @@ TEST_F(SolutionPackage, AFailedWriteIsReportedAndLeavesNoTemporaryFile)
     system->loadSolution(path("sol/main.wzp"));
     const auto result = system->packageSolution(root(), path("no/such/dir/main.wzr"));
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, QStringLiteral("cannot write ") + path("no/such/dir/main.wzr"));
+    EXPECT_EQ(result.error, "Could not save \"" + path("no/such/dir/main.wzr") + "\": No such file or directory");
     EXPECT_TRUE(QDir(path("tmp")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 
     const auto written = system->packageSolution(root(), path("main.wzr"));

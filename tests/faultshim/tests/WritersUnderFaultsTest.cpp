@@ -118,6 +118,21 @@ std::vector<Writer> writers()
                             return o;
                         });
                     }});
+    list.push_back({"packaged solution (Package Solution)", "S.wzr", [](const QString &dir) {
+                        auto system = std::make_shared<ProjectSystem>();
+                        projectSystem = system.get();
+                        ProjectElement *solution = system->createSolution(QStringLiteral("S"), dir);
+                        system->createProject(solution, QStringLiteral("P"), dir, QString());
+                        system->loadedSolution();
+                        EXPECT_TRUE(system->saveProjectFile(solution));
+                        writeFile(in(dir, "S.wzr"), "old packaged solution");
+                        return std::function<Outcome()>([system, solution, dir] {
+                            const ProjectSystem::PackageResult r = system->packageSolution(solution, in(dir, "S.wzr"));
+                            system->closeSolution();
+                            projectSystem = nullptr;
+                            return Outcome{r.ok, r.error};
+                        });
+                    }});
     list.push_back({"session file (with the bookmarks)", "S.wzs", [](const QString &dir) {
                         writeFile(in(dir, "S.wzs"), "<?xml version=\"1.0\"?>\n<session><Files/></session>\n");
                         return std::function<Outcome()>([dir] {
@@ -454,6 +469,22 @@ std::vector<Writer> writers()
                         const QString elf = armElf(dir);
                         writeFile(in(dir, "symbols.txt"), "old listing\n");
                         return program(DRAVODUMP, {QStringLiteral("-symbols"), elf, in(dir, "symbols.txt")}, dir);
+                    }, true});
+    list.push_back({"dravopack -c", "pkg.wzq", [](const QString &dir) {
+                        QByteArray text;
+                        for (int i = 0; i < 2000; ++i)
+                            text += "line " + QByteArray::number(i * 7919) + '\n';
+                        // The old package an archive as it is (not compressed, so that it is read
+                        // in place: a compressed one is expanded beside it first, and moves to the
+                        // temporary directory when that fails), made again from a changed file.
+                        writeFile(in(dir, "old.txt"), "the old text\n");
+                        Archive2 old;
+                        old.addMember(in(dir, "old.txt"), QStringLiteral("a.txt"), 0, 13, false, 1600000000);
+                        EXPECT_EQ(old.write(in(dir, "pkg.wzq")), 0);
+                        old.close();
+                        QFile::remove(in(dir, "old.txt"));
+                        writeFile(in(dir, "a.txt"), text);
+                        return program(DRAVOPACK, {QStringLiteral("-c"), in(dir, "pkg.wzq"), QStringLiteral("a.txt")}, dir);
                     }, true});
     list.push_back({"help index (dravo_helpindex)", "contents.bin", [](const QString &dir) {
                         writeFile(in(dir, "contents.xml"),
