@@ -36,7 +36,7 @@ public:
                   QObject *parent = nullptr);
     ~DownloadEntry() override;
 
-    // Starts the transfer. Throws HException "cannot open <destination>.part for writing".
+    // Starts the transfer. Throws HException "cannot open <destination>.part for writing: REASON".
     void download();
     void cancel();
     const DownloadInfo &info() const { return m_info; }

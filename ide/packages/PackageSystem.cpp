@@ -589,6 +589,9 @@ bool PackageSystem::installPackage(QString file, QString name, bool notify)
         ui()->globalMacrosChanged(macroSystem->globalMacros());
     }
 
+    // A description there from an earlier installation stays listed whatever happens; a new one
+    // is listed only once it is written.
+    const bool hadDescription = QFileInfo(m_packageDirectory + QLatin1Char('/') + descriptionPath).isFile();
     enum { AskEach, AllYes, AllNo } answer = AskEach;
     std::map<QString, uint32_t> checksums;
     const int count = int(archive.members.size());
@@ -709,6 +712,11 @@ bool PackageSystem::installPackage(QString file, QString name, bool notify)
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
         ui()->error(branding(), QStringLiteral("Package installation problem"),
                     QStringLiteral("Cannot write package XML file '%1': %2").arg(target, out.errorString()), false);
+        // The list of installed packages names no description that is not there.
+        if (!hadDescription)
+            addRemoveIncludeToFromXMLFile(m_packageDirectory, false, QStringLiteral("packages"),
+                                          QStringLiteral("installed_packages.xml"), QStringLiteral("packages"),
+                                          descriptionPath, false, QString());
         return false;
     }
     emit packageInstalled(packages.add(QList<QDomElement>{package}, true, true, true));

@@ -681,6 +681,15 @@ TEST_F(PackageInstall, APackageWhoseDescriptionCannotBeWrittenIsNotShownInstalle
     const PackageSystemPackageInfo *p = system.packages.packageByName("foo");
     EXPECT_TRUE(!p || p->installedVersion.isUndefined());
     EXPECT_TRUE(ui.notes.isEmpty());
+    // Nor does the list of installed packages name it, at the next start or for xmllint.
+    int status = -1;
+    const QString included = run("xmllint", {"--xpath", "string(//include/@filename)", pkgDir + "/packages/installed_packages.xml"}, &status);
+    EXPECT_EQ(included, QString()) << status;
+    PackageSystem again;
+    again.setUserInterface(&ui);
+    again.setPackageDirectory(pkgDir);
+    const PackageSystemPackageInfo *later = again.packages.packageByName("foo");
+    EXPECT_TRUE(!later || later->installedVersion.isUndefined());
 }
 
 TEST_F(PackageInstall, InstallCommandNamesMissingDependenciesOnce)
