@@ -4,6 +4,7 @@
 // registration rules.
 #include "project/SessionManager.h"
 #include "project/SessionOpenFile.h"
+#include "project/tests/KilledSaveSupport.h"
 #include "project/tests/SessionSupport.h"
 
 #include "tests/common/TestUtil.h"
@@ -13,11 +14,10 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <csignal>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -259,27 +259,55 @@ TEST_F(SessionTest, SaveReplacesTheFileKeepingItsMode)
     EXPECT_EQ(dravo::test::readFile(inLocked), "old");
 }
 
-// A writer killed at any moment leaves either the old file or a new one, whole.
+// A writer killed at any step of a save leaves the old file whole, and one killed after a save
+// the new one. The fault shim kills the saver as it makes the first, a middle and the last call
+// of each step (open, write, fsync, close, rename) of its second save, which writes 600 editors
+// over the first one's 300; then at the first open of its third save.
 TEST_F(SessionTest, AKilledWriterLeavesAWholeFile)
 {
     const QString tool = QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/session_saver/session_saver");
     ASSERT_TRUE(QFileInfo(tool).isExecutable()) << "build the session_saver tool";
     const QString path = dir.filePath("killed.wzs");
-    for (int round = 0; round < 6; ++round) {
-        QProcess saver;
-        saver.start(tool, {path, "300"});
-        ASSERT_TRUE(saver.waitForStarted());
-        ASSERT_TRUE(saver.waitForReadyRead(20000)) << saver.readAllStandardError().constData();
-        // Let it be somewhere in a later save, then kill it without warning.
-        QThread::msleep(3 + 7 * round);
-        ::kill(pid_t(saver.processId()), SIGKILL);
-        saver.waitForFinished();
+    const auto saver = [&](int rounds) {
+        dravo::test::SavingProgram saving;
+        saving.program = tool;
+        saving.arguments = QStringList{path, "300", QString::number(rounds)};
+        saving.match = QStringLiteral("killed.wzs");
+        return saving;
+    };
+    const auto clear = [&] {
+        for (const QString &left : QDir(dir.path()).entryList({"*killed.wzs*"}, QDir::Files | QDir::Hidden))
+            QFile::remove(dir.filePath(left)); // a killed save leaves its temporary
+    };
+    // The editors in the file, -1 when it is not a whole session.
+    const auto editors = [&]() -> int {
         QDomDocument doc;
-        ASSERT_TRUE(doc.setContent(dravo::test::readFile(path))) << "round " << round;
-        const int entries = doc.documentElement().firstChildElement("Files").childNodes().count();
-        EXPECT_TRUE(entries == 300 || entries == 600) << entries;
-        EXPECT_EQ(doc.documentElement().lastChildElement().tagName(), "ARMDravoOmbrelWindow");
+        if (!doc.setContent(dravo::test::readFile(path))
+            || doc.documentElement().lastChildElement().tagName() != "ARMDravoOmbrelWindow")
+            return -1;
+        return doc.documentElement().firstChildElement("Files").childNodes().count();
+    };
+    QString why;
+    long opensOfTwo = 0;
+    for (const QString &step : dravo::test::saveSteps()) {
+        SCOPED_TRACE(step.toStdString());
+        clear();
+        const long one = dravo::test::callsOfStep(saver(1), step);
+        clear();
+        const long two = dravo::test::callsOfStep(saver(2), step);
+        ASSERT_GT(one, 0);
+        ASSERT_GT(two, one);
+        if (step == "open")
+            opensOfTwo = two;
+        for (const long at : std::set<long>{one + 1, (one + 1 + two) / 2, two}) {
+            clear();
+            ASSERT_TRUE(dravo::test::killAtStep(saver(3), step, at, &why)) << why.toStdString();
+            EXPECT_EQ(editors(), 300) << "killed at call " << at << " of " << one << " + " << two - one;
+        }
     }
+    clear();
+    ASSERT_TRUE(dravo::test::killAtStep(saver(3), "open", opensOfTwo + 1, &why)) << why.toStdString();
+    EXPECT_EQ(editors(), 600);
 }
 
 } // namespace

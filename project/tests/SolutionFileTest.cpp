@@ -5,6 +5,7 @@
 #include "foundation/MacroSystem.h"
 #include "project/ProjectTemplates.h"
 #include "project/SolutionFile.h"
+#include "project/tests/KilledSaveSupport.h"
 #include "tests/common/TestUtil.h"
 
 #include <QDir>
@@ -14,12 +15,11 @@
 #include <QProcess>
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -523,31 +523,57 @@ TEST_F(SolutionFiles, SavingKeepsTheFileModeAndNeverLeavesAPartialFile)
     const QFileDevice::Permissions ugo(0x7077); // owner, group and other bits
     EXPECT_EQ(QFile::permissions(path("sub/lib.wzp")) & ugo, mode);
 
-    // A child process saving a large solution over and over is killed at random moments: the
-    // file is always one complete version.
+    // A child process saving a solution is killed by the fault shim as it makes the
+    // first, a middle and the last call of each step (open, write, fsync, close, rename) of its
+    // second save: the file is the first save's, byte for byte; killed at the first open of its
+    // third save, it is the second's.
     const QString big = path("big.wzp");
     QByteArray content = header + "<solution Name=\"Big\" version=\"2\">\n  <project Name=\"P\">\n";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 3000; ++i)
         content += "    <file file_name=\"src/file" + QByteArray::number(i) + ".c\"/>\n";
     content += "  </project>\n</solution>\n";
-    dravo::test::writeFile(big, content);
-    for (int round = 0; round < 5; ++round) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DRAVO_SOLUTION_SAVE_CHILD"), big);
-        process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationFilePath(), {});
-        ASSERT_TRUE(process.waitForStarted());
-        QThread::msleep(150 + 70 * round);
-        ::kill(pid_t(process.processId()), SIGKILL);
-        process.waitForFinished();
-        const QByteArray now = dravo::test::readFile(big);
-        EXPECT_TRUE(now.startsWith(header) && now.endsWith("</solution>\n")) << "round " << round << ": "
-                                                                              << now.size() << " bytes";
+    const auto child = [&](int rounds) {
+        dravo::test::SavingProgram saving;
+        saving.program = QCoreApplication::applicationFilePath();
+        saving.environment.insert(QStringLiteral("DRAVO_SOLUTION_SAVE_CHILD"), big);
+        saving.environment.insert(QStringLiteral("DRAVO_SOLUTION_SAVE_ROUNDS"), QString::number(rounds));
+        saving.match = QStringLiteral("big.wzp");
+        return saving;
+    };
+    // The solution as it was before the child, and nothing a killed save left beside it.
+    const auto reset = [&] {
         QDir d(dir.path());
-        for (const QString &left : d.entryList({QStringLiteral("big.wzp.*")}, QDir::Files | QDir::Hidden))
-            QFile::remove(d.filePath(left)); // a killed save may leave its temporary file
+        for (const QString &left : d.entryList({QStringLiteral("*big.wzp*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(d.filePath(left));
+        dravo::test::writeFile(big, content);
+    };
+    QByteArray afterOne, afterTwo;
+    long opensOfTwo = 0;
+    QString why;
+    for (const QString &step : dravo::test::saveSteps()) {
+        SCOPED_TRACE(step.toStdString());
+        reset();
+        const long one = dravo::test::callsOfStep(child(1), step);
+        afterOne = dravo::test::readFile(big);
+        reset();
+        const long two = dravo::test::callsOfStep(child(2), step);
+        afterTwo = dravo::test::readFile(big);
+        ASSERT_GT(one, 0);
+        ASSERT_GT(two, one);
+        ASSERT_TRUE(afterOne.contains("round=\"0\"") && afterTwo.contains("round=\"1\""));
+        if (step == QLatin1String("open"))
+            opensOfTwo = two;
+        for (const long at : std::set<long>{one + 1, (one + 1 + two) / 2, two}) {
+            reset();
+            ASSERT_TRUE(dravo::test::killAtStep(child(3), step, at, &why)) << why.toStdString();
+            const QByteArray now = dravo::test::readFile(big);
+            EXPECT_TRUE(now == afterOne) << "killed at call " << at << " of " << one << " + " << two - one << ": "
+                                         << now.size() << " bytes";
+        }
     }
+    reset();
+    ASSERT_TRUE(dravo::test::killAtStep(child(3), QStringLiteral("open"), opensOfTwo + 1, &why)) << why.toStdString();
+    EXPECT_TRUE(dravo::test::readFile(big) == afterTwo);
 }
 
 TEST_F(SolutionFiles, ImportingAddsASolutionOnceAndTellsChangesOnDisk)
@@ -586,18 +612,21 @@ TEST_F(SolutionFiles, ImportingAddsASolutionOnceAndTellsChangesOnDisk)
 }
 
 // The child of the test above, run as this program with DRAVO_SOLUTION_SAVE_CHILD naming the
-// solution: before any test, it loads the solution and saves it until it is killed.
+// solution: before any test, it loads the solution and saves it DRAVO_SOLUTION_SAVE_ROUNDS
+// times (until it is killed when that is not set), each save with a round number of its own.
 const bool saveChild = [] {
     const QString file = QString::fromLocal8Bit(qgetenv("DRAVO_SOLUTION_SAVE_CHILD"));
     if (file.isEmpty())
         return false;
+    const int rounds = qEnvironmentVariableIntValue("DRAVO_SOLUTION_SAVE_ROUNDS");
     ProjectSystem system;
     system.loadSolution(file);
-    for (int i = 0;; ++i) {
+    for (int i = 0; rounds <= 0 || i < rounds; ++i) {
         system.solutionElement()->setAttribute(QStringLiteral("round"), QString::number(i));
         if (!system.saveProjectFile(system.solutionElement()))
             std::_Exit(1);
     }
+    std::_Exit(0);
 }();
 
 } // namespace

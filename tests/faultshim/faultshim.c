@@ -15,14 +15,21 @@
  *                rename   renaming over one (or one onto another name) fails
  *   at=N         for write: which write (default 1)
  *   errno=NAME   ENOSPC, EDQUOT, EIO or EROFS (default ENOSPC)
- *   report=PATH  a file the shim writes, at each change, "writes=N faults=M": the writes into
- *                matching files so far and the faults it made
+ *   action=kill  instead of failing, the program is killed (SIGKILL, no handler runs) as it is
+ *                about to make the call, which is then never made: a writer stopped at a known
+ *                step, whatever the machine's speed. at=N then names the N-th call of the step
+ *                into matching files for every step (open, write, fsync, close, rename), and
+ *                the calls before it are made as usual
+ *   report=PATH  a file the shim writes, at each change, "writes=N calls=K faults=M": the
+ *                writes into matching files so far, the calls of the step into matching files
+ *                and the faults it made
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,8 +47,10 @@ static char report[1024];
 static int step = stepNone;
 static long at = 1;
 static int error = ENOSPC;
+static int killing = 0;
 static long writes = 0;
 static long faults = 0;
+static long calls = 0;
 #define MAXFD 65536
 static unsigned char tracked[MAXFD];
 
@@ -72,7 +81,7 @@ static void writeReport(void)
     if (fd < 0)
         return;
     char text[128];
-    const int n = snprintf(text, sizeof text, "writes=%ld faults=%ld\n", writes, faults);
+    const int n = snprintf(text, sizeof text, "writes=%ld calls=%ld faults=%ld\n", writes, calls, faults);
     if (realWrite(fd, text, (size_t)n) < 0) {
         /* nothing more to do */
     }
@@ -87,7 +96,8 @@ __attribute__((visibility("default"))) void dravo_fault_set(const char *plan)
     step = stepNone;
     at = 1;
     error = ENOSPC;
-    writes = faults = 0;
+    killing = 0;
+    writes = faults = calls = 0;
     memset(tracked, 0, sizeof tracked);
     char copy[2048];
     snprintf(copy, sizeof copy, "%s", plan ? plan : "");
@@ -106,6 +116,8 @@ __attribute__((visibility("default"))) void dravo_fault_set(const char *plan)
             at = atol(value);
         else if (!strcmp(field, "errno"))
             error = errorNamed(value);
+        else if (!strcmp(field, "action"))
+            killing = !strcmp(value, "kill");
         else if (!strcmp(field, "step"))
             step = !strcmp(value, "open")     ? stepOpen
                 : !strcmp(value, "write")  ? stepWrite
@@ -143,6 +155,23 @@ static int fault(void)
     return -1;
 }
 
+/* A call of the fault's step into a matching file is being made: true when it is to fail. With
+ * action=kill the program ends here at the at-th such call (the report says so first), and no
+ * call fails. */
+static int strike(void)
+{
+    ++calls;
+    if (!killing)
+        return 1;
+    if (calls == at) {
+        ++faults;
+        writeReport();
+        kill(getpid(), SIGKILL);
+    }
+    writeReport();
+    return 0;
+}
+
 /* Opening: a file opened for writing whose path matches is followed. */
 static int opened(const char *path, int flags, int fd)
 {
@@ -153,7 +182,7 @@ static int opened(const char *path, int flags, int fd)
 
 static int refuseOpen(const char *path, int flags)
 {
-    return step == stepOpen && (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) && matches(path);
+    return step == stepOpen && (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) && matches(path) && strike();
 }
 
 #define REAL(name)                                                                                 \
@@ -232,7 +261,7 @@ int creat64(const char *path, mode_t mode)
     {                                                                                              \
         REAL(name);                                                                 \
         pthread_mutex_lock(&lock);                                                                 \
-        if (step == stepOpen && matches(path)) {                                                   \
+        if (step == stepOpen && matches(path) && strike()) {                                       \
             const int r = fault();                                                                 \
             pthread_mutex_unlock(&lock);                                                           \
             return r;                                                                              \
@@ -258,6 +287,8 @@ static int failWrite(int fd)
     if (fd < 0 || fd >= MAXFD || !tracked[fd])
         return 0;
     ++writes;
+    if (killing && (step == stepWrite || step == stepFull))
+        return strike();
     const int fail = step == stepFull || (step == stepWrite && writes == at);
     if (!fail)
         writeReport();
@@ -288,7 +319,7 @@ WRITE_FUNCTION(writev, (int fd, const struct iovec *v, int n), (fd, v, n))
     {                                                                                              \
         REAL(name);                                                                  \
         pthread_mutex_lock(&lock);                                                                 \
-        if (step == stepFsync && fd >= 0 && fd < MAXFD && tracked[fd]) {                           \
+        if (step == stepFsync && fd >= 0 && fd < MAXFD && tracked[fd] && strike()) {               \
             const int r = fault();                                                                 \
             pthread_mutex_unlock(&lock);                                                           \
             return r;                                                                              \
@@ -305,11 +336,14 @@ int close(int fd)
     REAL(close);
     pthread_mutex_lock(&lock);
     const int wasTracked = fd >= 0 && fd < MAXFD && tracked[fd];
+    if (wasTracked && step == stepClose && killing)
+        strike();
     if (wasTracked)
         tracked[fd] = 0;
     pthread_mutex_unlock(&lock);
     const int r = real_close(fd);
-    if (r == 0 && wasTracked && step == stepClose) {
+    if (r == 0 && wasTracked && step == stepClose && !killing) {
+        ++calls;
         pthread_mutex_lock(&lock);
         const int f = fault();
         pthread_mutex_unlock(&lock);
@@ -322,7 +356,7 @@ int rename(const char *from, const char *to)
 {
     REAL(rename);
     pthread_mutex_lock(&lock);
-    if (step == stepRename && (matches(to) || matches(from))) {
+    if (step == stepRename && (matches(to) || matches(from)) && strike()) {
         const int r = fault();
         pthread_mutex_unlock(&lock);
         return r;
@@ -335,7 +369,7 @@ int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
     REAL(renameat);
     pthread_mutex_lock(&lock);
-    if (step == stepRename && (matches(to) || matches(from))) {
+    if (step == stepRename && (matches(to) || matches(from)) && strike()) {
         const int r = fault();
         pthread_mutex_unlock(&lock);
         return r;
@@ -348,7 +382,7 @@ int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned
 {
     REAL(renameat2);
     pthread_mutex_lock(&lock);
-    if (step == stepRename && (matches(to) || matches(from))) {
+    if (step == stepRename && (matches(to) || matches(from)) && strike()) {
         const int r = fault();
         pthread_mutex_unlock(&lock);
         return r;

@@ -4,7 +4,7 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
         return usage();
     return runProgramBody(DRAVO_PROGRAM_BODY_FILE, argc, argv);
 }

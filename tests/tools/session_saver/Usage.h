@@ -6,6 +6,6 @@
 
 inline int usage()
 {
-    std::fprintf(stderr, "usage: session_saver FILE COUNT\n");
+    std::fprintf(stderr, "usage: session_saver FILE COUNT [ROUNDS]\n");
     return 2;
 }
