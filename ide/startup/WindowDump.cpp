@@ -50,6 +50,10 @@ namespace {
 // How many messages the main window's status bar has shown, so that a reader sees a message
 // that repeats the one before it.
 int statusMessages = 0;
+// How many commands chosen from the menu bar's menus have finished: their handler returned (a
+// modal dialog it opened closed) and what it left queued for the event loop's next turns ran.
+// A reader waits for this to move instead of giving a command a fixed time.
+int commandsDone = 0;
 
 // Limits that keep a dump small whatever the windows hold.
 constexpr int maxRows = 400;
@@ -379,7 +383,10 @@ void dumpTopLevel(QString &out, QWidget *top)
                     out += QStringLiteral("menubar %1 @%2,%3\n").arg(oneLine(title->text().trimmed())).arg(at.x()).arg(at.y());
                 }
     if (auto *main = qobject_cast<QMainWindow *>(top); main && main->statusBar()) {
-        out += QStringLiteral("status %1\nstatus-count %2\n").arg(oneLine(main->statusBar()->currentMessage())).arg(statusMessages);
+        out += QStringLiteral("status %1\nstatus-count %2\ncommands-done %3\n")
+                   .arg(oneLine(main->statusBar()->currentMessage()))
+                   .arg(statusMessages)
+                   .arg(commandsDone);
         // The status bar's fields (the build verdict, the target's state): the texts of their slots.
         for (auto *field : main->statusBar()->findChildren<TextIconLabel *>()) {
             if (!field->isVisible() || field->objectName().isEmpty())
@@ -557,6 +564,13 @@ void installWindowDump(QWidget *owner)
             if (!text.isEmpty())
                 ++statusMessages;
         });
+    // The menu bar tells of a chosen command once its handler has returned. What the handler
+    // queued (a zero-time timer, a queued call) runs first; the count moves two turns later.
+    if (auto *main = qobject_cast<QMainWindow *>(owner))
+        if (auto *bar = qobject_cast<QMenuBar *>(main->menuWidget()))
+            QObject::connect(bar, &QMenuBar::triggered, owner, [owner] {
+                QTimer::singleShot(0, owner, [owner] { QTimer::singleShot(0, owner, [] { ++commandsDone; }); });
+            });
     // A request is looked for every 20 ms: a road test asks for a dump after each of its
     // clicks and keys, so this period is part of every step it takes (the look is one stat).
     auto *timer = new QTimer(owner);

@@ -17,10 +17,11 @@ namespace startup {
 // selected text and the bookmarked lines), the main window's commands that have a key
 // (enabled or not), the labels, buttons (each where a click presses it: a check box or radio
 // button at its indicator, with its state) and lists of dialogs and message boxes, the menu
-// bar's titles and the items of open menus, each window's frame and screen, its combo boxes
-// and the rows of an open combo box list with their places on the screen, the text fields and
-// lists of popups (the editor's completion list among them), dialogs and choosers in menus,
-// and the active window and focus widget.
+// bar's titles and the items of open menus, the status bar's message with the count of messages
+// shown and of commands chosen from the menus that have finished ("commands-done"), each
+// window's frame and screen, its combo boxes and the rows of an open combo box list with their
+// places on the screen, the text fields and lists of popups (the editor's completion list among
+// them), dialogs and choosers in menus, and the active window and focus widget.
 QString windowDump();
 
 // Starts watching for requests when the variable is set (once, after the main window is shown).

@@ -45,6 +45,14 @@ def status(text):
     return ""
 
 
+def commands_done(text):
+    """How many commands chosen from the menu bar's menus have finished (their handler returned,
+    a dialog it opened closed, what it queued ran): a wait for a command's end that needs no
+    fixed time. -1 when the dump gives no count."""
+    m = re.search(r"^commands-done (\d+)$", text or "", re.M)
+    return int(m.group(1)) if m else -1
+
+
 def status_field(text, name):
     """The texts a field of the main window's status bar shows (the build verdict is
     "build-indicator"), or None when the dump lists no such field."""
