@@ -152,15 +152,29 @@ bool Settings::sync()
     const bool changedOnDisk = time.toMSecsSinceEpoch() != m_fileTime.toMSecsSinceEpoch()
         || time.isValid() != m_fileTime.isValid();
     if (changedOnDisk) {
-        if (m_modified) {
+        SettingsMap read;
+        LoadProblem problem;
+        const bool readable = load(m_path, read, &problem);
+        problem.whileOpen = true;
+        if (problem.tooLarge)
+            setAsideTooLarge(problem);
+        // (A damaged file that could not be kept aside before is left alone, and told once.)
+        if (readable && problem.damaged && !m_keepFile) {
+            // Damaged since this store read it (another program, a full disk): the original is
+            // kept where no save reaches it and the user is told, as at the start; one that
+            // could not be copied is never saved over.
+            const QString kept = QTx::keepDamagedCopy(m_path.osPathQString());
+            m_damage = problem.describe(m_path.osPathQString(), kept);
+            m_keepFile = kept.isEmpty();
+        }
+        if (m_modified || (readable && problem.damaged)) {
             // A file that cannot be read is replaced by everything this store holds, never by
-            // this store's changes alone.
-            SettingsMap merged;
-            LoadProblem problem;
-            if (!load(m_path, merged, &problem) || problem.damaged) {
-                if (problem.tooLarge)
-                    setAsideTooLarge(problem);
+            // this store's changes alone; the settings before a damage are taken from it.
+            SettingsMap merged = read;
+            if (!readable || problem.damaged) {
                 merged = m_entries;
+                for (auto it = read.cbegin(); it != read.cend(); ++it)
+                    merged.insert(it.key(), *it);
             }
             mergeChanges(merged, m_entries);
             if (!m_keepFile && save(m_path, merged)) {
@@ -173,15 +187,9 @@ bool Settings::sync()
                         merged.insert(it.key(), *it);
                 m_entries = merged;
             }
-        } else {
-            SettingsMap read;
-            LoadProblem problem;
-            if (load(m_path, read, &problem) && !problem.damaged) {
-                m_entries = read;
-                m_fileTime = time;
-            } else if (problem.tooLarge) {
-                setAsideTooLarge(problem);
-            }
+        } else if (readable) {
+            m_entries = read;
+            m_fileTime = time;
         }
     } else if (m_modified) {
         save();
@@ -266,10 +274,12 @@ QString Settings::LoadProblem::describe(const QString &file, const QString &kept
 {
     if (tooLarge) {
         QString text = QStringLiteral("%1: the file is larger than the limit of %2 bytes (it has %3 bytes). "
-                                      "None of its settings were read; they have their default values. ")
+                                      "None of its settings were read; %4 ")
                            .arg(file)
                            .arg(maxFileSize)
-                           .arg(size);
+                           .arg(size)
+                           .arg(whileOpen ? QStringLiteral("they keep the values they had in this program.")
+                                          : QStringLiteral("they have their default values."));
         if (keptCopy.isEmpty())
             text += QStringLiteral("The file could not be moved aside: it is left as it is, and no settings are saved to it.");
         else
@@ -282,7 +292,8 @@ QString Settings::LoadProblem::describe(const QString &file, const QString &kept
     QString text = QStringLiteral("%1:%2:%3: %4. ").arg(file).arg(line).arg(column).arg(what);
     text += kept == 1 ? QStringLiteral("The 1 setting before that point was read")
                       : QStringLiteral("The %1 settings before that point were read").arg(kept);
-    text += QStringLiteral("; the others have their default values. ");
+    text += whileOpen ? QStringLiteral("; the others keep the values they had in this program. ")
+                      : QStringLiteral("; the others have their default values. ");
     if (keptCopy.isEmpty())
         text += QStringLiteral("No copy of the damaged file could be kept: it is left as it is, and no settings are "
                                "saved to it.");

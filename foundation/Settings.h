@@ -56,7 +56,9 @@ public:
     // Writes the entries; on success they all become Unchanged and Removed ones are dropped.
     bool save();
     // Takes in what another program wrote since this store last loaded or saved and writes this
-    // store's changes over it. Always true.
+    // store's changes over it. A file damaged meanwhile is kept aside as at a load (damage()
+    // then tells of it) and written anew: the settings read before the damage over everything
+    // this store holds. Always true.
     bool sync();
 
     // The value, or defaultValue when the name is absent or removed; found tells which.
@@ -89,6 +91,7 @@ public:
         qint64 column = 0;
         QString message;
         qsizetype kept = 0; // settings read before the damage
+        bool whileOpen = false; // found by a sync: the other settings keep the store's values
         // "FILE:LINE:COLUMN: MESSAGE. The N settings before ... kept as COPY.", or for a file
         // too large "FILE: the file is larger than the limit of N bytes ... kept as COPY."
         QString describe(const QString &file, const QString &keptCopy) const;

@@ -241,6 +241,8 @@ bool EnvironmentSettings::saveSettings()
     if (m_saveEnabled) {
         m_productSettings->sync();
         m_rootSettings->sync();
+        if (!m_productSettings->damage().isEmpty() || !m_rootSettings->damage().isEmpty())
+            emit settingsDamaged();
     }
     return true;
 }

@@ -328,10 +328,14 @@ public:
 
 public Q_SLOTS:
     // Syncs the product store and then the root store, unless saving is off. Always true.
+    // A store that found its file damaged or too large (and kept it aside) emits settingsDamaged.
     bool saveSettings();
 
 Q_SIGNALS:
     void settingChanged(const QString &key);
+    // A sync found a settings file damaged or too large: the stores' damage() says what and
+    // where the original was kept, for the one who tells the user (takeDamage()).
+    void settingsDamaged();
 
 protected:
     // Makes and keeps a setting of a class that the settings object owns from now on.

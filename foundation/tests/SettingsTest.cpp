@@ -325,3 +325,41 @@ TEST(Settings, UnreadableFileIsReplacedByEverythingTheStoreHolds)
     EXPECT_TRUE(readFile(path).contains("<setting name=\"d\">4</setting>"));
     EXPECT_TRUE(readFile(path).contains("<setting name=\"a\">1</setting>"));
 }
+
+// A file damaged while a store has it open (another program cut it, a full disk) is kept aside
+// at the next sync and told once, as at a load, whether or not the store changed anything: the
+// file is written anew from what the store holds with the settings read before the damage.
+TEST(Settings, AFileDamagedWhileOpenIsKeptAsideAndToldAtTheNextSync)
+{
+    const QByteArray damaged = "<!DOCTYPE DravoWorks_Settings_File>\n<settings>\n  <setting name=\"a\">from another</setting>\n"
+                               "  <setting name=\"b\">cut";
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified ? "changed by the store" : "unchanged by the store");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.xml");
+        writeFile(path, settingsFile("  <setting name=\"a\">1</setting>\n  <setting name=\"b\">2</setting>\n"));
+        markWrittenByAnother(path);
+        Settings s;
+        s.setPath(Path(path));
+        if (modified)
+            s.writeEntry("c", "3");
+        writeFile(path, damaged);
+        markWrittenByAnother(path);
+        s.sync();
+        const QString damage = s.takeDamage();
+        EXPECT_TRUE(s.takeDamage().isEmpty()) << "told once";
+        const QStringList kept = QDir(dir.path()).entryList({"settings.xml.damaged-*"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(kept.size(), 1) << damage.toStdString();
+        EXPECT_EQ(readFile(dir.filePath(kept.at(0))), damaged);
+        EXPECT_EQ(damage.toStdString(), (path + ":4:23: Premature end of document. The 1 setting before that point was read; the "
+                                 "others keep the values they had in this program. The damaged file was kept as "
+                      + dir.filePath(kept.at(0)) + ".").toStdString());
+        EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"a\">from another</setting>\n  <setting name=\"b\">2</setting>\n"
+                                               + QByteArray(modified ? "  <setting name=\"c\">3</setting>\n" : "")));
+        EXPECT_FALSE(s.isModified());
+        // The next sync finds a whole file: nothing more is kept or told.
+        s.sync();
+        EXPECT_TRUE(s.damage().isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList({"settings.xml.damaged-*"}, QDir::Files | QDir::Hidden).size(), 1);
+    }
+}

@@ -542,21 +542,31 @@ void IdeStartup::runStartupScript(OmbrelWindow *window, FSConsole *console, cons
 void IdeStartup::reportDamagedSettings()
 {
     // Told once, after the window is up: what of a damaged (or too large) settings file was
-    // read, and where its original was kept.
-    QStringList damage;
-    if (auto *settings = qobject_cast<EnvironmentSettings *>(environment))
-        for (int scope : {0, 1})
-            if (Settings *store = settings->getSettings(scope))
-                if (const QString text = store->takeDamage(); !text.isEmpty())
-                    damage << text;
-    if (damage.isEmpty())
-        return;
+    // read, and where its original was kept. A file that turns bad while the IDE runs is found
+    // by a later sync (Save All, the timed save) and told the same way.
     QPointer<ARMDravoOmbrelWindow> window = m_window;
-    QTimer::singleShot(0, m_window, [window, damage] {
-        OmbrelMessageBox::popup(OmbrelMessageBox::Warning, window, QStringLiteral("DravoOmbrel"),
-                                QStringLiteral("The settings file could not be read"), damage.join(QStringLiteral("\n\n")),
-                                OmbrelDialog::Ok | OmbrelDialog::Default | OmbrelDialog::Escape);
-    });
+    const auto tell = [window] {
+        QStringList damage;
+        if (auto *settings = qobject_cast<EnvironmentSettings *>(environment))
+            for (int scope : {0, 1})
+                if (Settings *store = settings->getSettings(scope))
+                    if (const QString text = store->takeDamage(); !text.isEmpty())
+                        damage << text;
+        if (damage.isEmpty() || !window)
+            return;
+        QTimer::singleShot(0, window, [window, damage] {
+            // (A sync at the exit finds the window gone: the original is kept all the same.)
+            if (!window || !window->isVisible())
+                return;
+            OmbrelMessageBox::popup(OmbrelMessageBox::Warning, window, QStringLiteral("DravoOmbrel"),
+                                    QStringLiteral("The settings file could not be read"),
+                                    damage.join(QStringLiteral("\n\n")),
+                                    OmbrelDialog::Ok | OmbrelDialog::Default | OmbrelDialog::Escape);
+        });
+    };
+    tell();
+    if (auto *settings = qobject_cast<EnvironmentSettings *>(environment))
+        QObject::connect(settings, &EnvironmentSettings::settingsDamaged, m_window, tell);
 }
 
 void IdeStartup::addWindowMenus()
