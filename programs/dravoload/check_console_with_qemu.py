@@ -27,6 +27,7 @@ import fcntl
 import os
 import pty
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -137,6 +138,21 @@ def catches_interrupt(p):
     return False
 
 
+def first_line(p, seconds):
+    """The first line the process writes to its standard output (b"" when it ends or the bound,
+    which only stops a hang, passes first)."""
+    line = b""
+    deadline = time.monotonic() + seconds
+    while not line.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([p.stdout], [], [], 1)
+        if ready:
+            byte = os.read(p.stdout.fileno(), 1)
+            if not byte:
+                break
+            line += byte
+    return line
+
+
 def interrupted(args, cwd):
     p = subprocess.Popen(args, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     catches_interrupt(p)
@@ -216,12 +232,14 @@ def check_debug_session(work):
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     catches_interrupt(p)
     p.send_signal(signal.SIGINT)
-    time.sleep(0.5)
+    # The stop shows as the line where the program was: the prompt's next command comes after it.
+    where = first_line(p, 120)
     try:
         out, err = p.communicate(b"Debug.echo('stopped ' + Debug.stopped())\nDebug.quit()\n", timeout=30)
     except subprocess.TimeoutExpired:
         p.kill()
         out, err = p.communicate()
+    out = where + out
     # Where it stops is where the program was: in the loop, or still in its start-up code when
     # the interrupt came as soon as the loader could take it.
     if p.returncode != 0 or not re.fullmatch(rb"\d+:\t[^\n]*\nstopped true\n", out):
