@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -178,6 +179,17 @@ TEST(Terminal, PollReadsLinesFromAPipe)
     close(fds[0]);
 }
 
+// The terminal hands keys typed on the master to the slave in its own time: polls as they
+// arrive until done() (a bound of seconds only stops a test whose keys never come).
+static void pollWhileArriving(TextTargetIOServerTerminal &t, int slave, const std::function<bool()> &done)
+{
+    for (int turn = 0; turn < 100 && !done(); ++turn) {
+        struct pollfd ready = {slave, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0)
+            t.poll();
+    }
+}
+
 // On a terminal, poll takes raw keys: the arrow keys' escape sequences browse the history,
 // and the terminal's settings are back after the terminal object is gone.
 TEST(Terminal, PollReadsRawKeysFromAPseudoTerminal)
@@ -192,12 +204,10 @@ TEST(Terminal, PollReadsRawKeysFromAPseudoTerminal)
         captureStdout([&] {
             t.poll(); // enters raw mode
             ASSERT_EQ(write(master, "one\r", 4), 4);
-            usleep(20000);
-            t.poll();
+            pollWhileArriving(t, slave, [&] { return t.inputLines() > 0; });
             EXPECT_EQ(t.getInputLine(), "one");
             ASSERT_EQ(write(master, "tw\x1b[Do\x1b[A", 9), 9);
-            usleep(20000);
-            t.poll();
+            pollWhileArriving(t, slave, [&] { return t.editedLine() == "one"; });
         });
         EXPECT_EQ(t.editedLine(), "one"); // up replaced "two" (typed as t, w, left, o)
     }

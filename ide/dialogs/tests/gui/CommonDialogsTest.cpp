@@ -156,8 +156,9 @@ TEST(FileDialog, AFilterOfSeveralWildcardsShowsTheFilesOfEach)
                 found.sort();
                 return found;
             };
-            QTest::qWaitFor([&] { return !names().isEmpty(); }, 5000);
-            QTest::qWait(200);
+            // (Until the names are the ones the filter lets through, bounded against a folder
+            // that never shows them: a wrong list then fails the check below.)
+            QTest::qWaitFor([&] { return names() == c.shown; }, 30000);
             shown = names();
             d.hide();
             return QStringList();

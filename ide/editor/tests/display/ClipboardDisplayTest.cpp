@@ -118,8 +118,7 @@ TEST_F(TwoEditors, TheDiagnosticPopupKeepsTheFocusInTheEditor)
     Bookmark warning(Path(), 1, -1, QStringLiteral("unused variable 'x' [-Wunused-variable]"));
     warning.setLevel(Bookmark::Warning);
     left->showDiagnostic(warning);
-    QTest::qWait(300);
-    EXPECT_TRUE(CodeEdit::popupDiagnosticVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return CodeEdit::popupDiagnosticVisible(); }, 30000));
     EXPECT_TRUE(left->hasFocus());
     QTest::keyClick(left, Qt::Key_Right);
     EXPECT_FALSE(CodeEdit::popupDiagnosticVisible());

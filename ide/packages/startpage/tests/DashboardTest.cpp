@@ -278,8 +278,9 @@ TEST_F(StartPage, FavoritesRebuildASecondAfterEachChange)
     Bookmark pinned(QStringLiteral("https://example.org"), -1, -1, QStringLiteral("Example"));
     favorites.addURL(QStringLiteral("Example"), QStringLiteral("https://example.org"), QString(), 3, true, QString());
     EXPECT_FALSE(texts(page->linksPane).contains(QStringLiteral("Example"))) << "not before the delay";
-    QTest::qWait(1200);
-    EXPECT_EQ(linkButtons(page->linksPane).size(), 1);
+    // Shown once the delay has passed, however late this machine gets to it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return linkButtons(page->linksPane).size() == 1; }, 30000))
+        << linkButtons(page->linksPane).size() << " links";
 }
 
 TEST(StartPageWidgets, ButtonSizeAndColours)

@@ -334,9 +334,13 @@ else:
                 if not wait_title(window, "hello-cm3", display) or not shows_solution(there_dump, "hello-cm3"):
                     fail(f"the IDE on display {display} did not open the handed-over solution")
                 # What the user sees changes too: the window is painted anew, not left showing the
-                # solution it had (the status bar's clock left out).
-                time.sleep(1)
+                # solution it had (the status bar's clock left out). The painting is looked for
+                # until it shows; the bound only stops a window that is never painted again.
+                deadline = time.time() + 60
                 after = window_picture(window, "after-hand-over", display)
+                while before and after and pixels_differing(before, after) == 0 and time.time() < deadline:
+                    time.sleep(0.2)
+                    after = window_picture(window, "after-hand-over", display)
                 if before and after and pixels_differing(before, after) == 0:
                     fail(f"the IDE on display {display} still shows the window it had before the hand-over")
                 time.sleep(0.5)
