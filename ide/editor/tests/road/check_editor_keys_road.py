@@ -140,8 +140,10 @@ focus_editor()
 road.key("ctrl+End")
 road.key("Return")
 road.type_text("for")
+finished = road.commands_done(ide.dump())
 if ide.menu("Edit", "Expand Template"):
-    time.sleep(0.5)
+    # Saved once the IDE counts the command finished (the template is in by then).
+    ide.wait_for("Expand Template to finish", lambda t: t if road.commands_done(t) > finished else None, 60)
     focus_editor()
     road.key("ctrl+s")
     deadline = time.time() + 15

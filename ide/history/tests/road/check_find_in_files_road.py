@@ -90,7 +90,8 @@ scope = ide.wait_for("the Find And Replace window",
 if r.check(scope, "the Find And Replace window shows no scope list"):
     # Folder And Sub-folders is the scope before the last one.
     road.click(*scope[1])
-    time.sleep(0.5)
+    # The keys go to the list once it shows.
+    ide.wait_for("the scope list to open", lambda t: t if re.search(r"^list \d+$", t, re.M) else None, 30)
     road.key("End", "Up", "Return")
     r.check(ide.wait_for("the folder tree scope", lambda t: (combo(t, "find-window-look-in-combo:flat") or ("",))[0]
                          == "Folder And Sub-folders", 10), "the scope list did not take Folder And Sub-folders")

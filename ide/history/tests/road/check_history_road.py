@@ -176,7 +176,8 @@ def combo(text, name):
 scope = combo(ide.dump(), "find-window-look-in-combo:flat")
 if r.check(scope, "the Find And Replace window shows no scope list"):
     road.click(*scope[1])
-    time.sleep(0.5)
+    # The keys go to the list once it shows.
+    ide.wait_for("the scope list to open", lambda t: t if re.search(r"^list \d+$", t, re.M) else None, 30)
     road.key("End", "Return")
     chosen = ide.wait_for("the All DravoOmbrel scope", lambda t: (combo(t, "find-window-look-in-combo:flat") or ("",))[0]
                           == "All DravoOmbrel", 10)

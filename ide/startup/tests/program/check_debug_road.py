@@ -372,9 +372,10 @@ try:
             if f.read() != "1234 written by the target\n":
                 fail("the file the program wrote through the debug I/O server has other contents")
 
-    # Stop debugging, then File > Exit.
+    # Stop debugging (the title loses the session's state), then File > Exit.
     key("shift+F5")
-    time.sleep(1)
+    wait_for("the debugging to stop", lambda t: t if not re.search(r"^window ARMDravoOmbrelWindow .*\((Running|Stopped)\)",
+                                                                   t, re.M) else None)
     key("Escape")
     key("alt+F4")
     try:

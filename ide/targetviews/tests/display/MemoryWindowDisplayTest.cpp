@@ -140,8 +140,7 @@ TEST(MemoryWindowDisplay, DisassemblyTipsAndScrollArrowsFetchMore)
     main.show();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    QTest::qWait(50);
-    ASSERT_FALSE(edit->stale());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->stale(); }, 30000)) << "the view was never read afresh";
 
     // The pointer on the first word of main's line (the instruction's code): its tip.
     const int line = edit->caret().line;
