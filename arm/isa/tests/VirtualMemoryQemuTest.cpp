@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -172,10 +173,13 @@ TEST(VirtualMemoryQemu, WalkMatchesQemuArm926)
     ASSERT_TRUE(qemu.waitForStarted(10000));
     KillOnExit stop{&qemu};
     QByteArray out;
-    for (int attempt = 0; attempt < 10 && !out.contains("Breakpoint 1"); ++attempt) {
-        QThread::msleep(200); // until QEMU listens
-        out = runTool(QStringLiteral("gdb-multiarch"), gdbArgs, {}, 20000).out;
-    }
+    // Until QEMU listens, however long its start takes here (the bound only stops a QEMU that
+    // never does).
+    const QDeadlineTimer listening(120000);
+    do {
+        QThread::msleep(200);
+        out = runTool(QStringLiteral("gdb-multiarch"), gdbArgs, {}, 60000).out;
+    } while (!out.contains("Breakpoint 1") && !listening.hasExpired() && qemu.state() == QProcess::Running);
     ASSERT_TRUE(out.contains("Breakpoint 1")) << out.constData() << qemu.readAll().constData();
 
     std::map<unsigned, unsigned> read; // virtual address -> word (= physical address)
