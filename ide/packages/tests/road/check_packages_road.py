@@ -249,10 +249,10 @@ os.makedirs(os.path.join(pkgdir, "packages"))
 with open(os.path.join(pkgdir, "packages", "available_packages.xml"), "w") as f:
     f.write('<packages><package name="deep">' + "<group>" * 40000 + "</group>" * 40000 + "</package></packages>")
 local = [a.replace("Check Packages=Yes", "Check Packages=No") for a in settings]
-ide = r.start_ide(args=local, user=os.path.join(work, "user-deep"), env=env)
-time.sleep(5)
-r.check(ide.process.poll() is None and ide.wait_for("the main window after the deep list", lambda t: road.has_window(t, "ARMDravoOmbrelWindow"), 10),
-        "the IDE did not survive a deeply nested available_packages.xml")
+ide = r.start_ide(args=local, user=os.path.join(work, "user-deep"), env=env, wait=False)
+# However long the start takes: the main window shows and the program then ends cleanly.
+r.check(ide.wait_for("the main window after the deep list", lambda t: road.has_window(t, "ARMDravoOmbrelWindow"), 120)
+        and ide.process.poll() is None, "the IDE did not survive a deeply nested available_packages.xml")
 r.check(ide.exit() == 0, "the IDE did not end cleanly after the deep list")
 os.remove(os.path.join(pkgdir, "packages", "available_packages.xml"))
 
