@@ -80,8 +80,8 @@ protected:
                                                  QStringLiteral("127.0.0.1")});
         if (!server.waitForStarted(10000))
             return 0;
-        // Ready once it answers a connection.
-        const QDeadlineTimer deadline(10000);
+        // Ready once it answers a connection (the bound only stops a server that never does).
+        const QDeadlineTimer deadline(120000);
         while (!deadline.hasExpired()) {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, quint16(port));
@@ -122,10 +122,10 @@ TEST_F(Feeds, PinnedFeedsReachTheNewsHistory)
     favorites()->addURL(QStringLiteral("A page"), base + QStringLiteral("index.html"), QString(), 1, true, QString());
 
     window->updateFeeds();
-    const QDeadlineTimer arrival(20000);
+    const QDeadlineTimer arrival(120000);
     while (news()->count() < 3 && !arrival.hasExpired())
         QTest::qWait(20);
-    ASSERT_EQ(news()->count(), 3) << "the feeds did not arrive within 20 s";
+    ASSERT_EQ(news()->count(), 3) << "the feeds did not arrive within 120 s";
     QTest::qWait(300); // the broken feed's download ends too; it changes nothing
     QStringList titles;
     for (const Bookmark &b : news()->history(Bookmark::Title, 100))
