@@ -55,7 +55,9 @@ def svn(*args, cwd=None):
                           capture_output=True, cwd=cwd, env=dict(os.environ, HOME=home))
 
 
-for _ in range(50):
+# The server answers in its own time (the bound only stops one that never does).
+deadline = time.time() + 120
+while time.time() < deadline:
     if svn("list", url).returncode == 0 or server.poll() is not None:
         break
     time.sleep(0.1)
@@ -164,7 +166,7 @@ if scc.select("main.c") and scc.command("Show History"):
 # Remove From Source Control: startup.s leaves the repository with the comment; the file stays.
 startup_s = os.path.join(wc, "startup.s")
 if scc.select("startup.s") and scc.command("Refresh Status"):
-    time.sleep(1)
+    scc.finished()
 if scc.select("startup.s") and scc.command("Remove From Source Control") and scc.window("Remove From Source Control"):
     road.type_text("no longer kept")
     r.screenshot("remove")

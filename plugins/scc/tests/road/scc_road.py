@@ -76,6 +76,7 @@ class SourceControlRoad:
     def __init__(self, r, ide):
         self.r = r
         self.ide = ide
+        self.done_before = -1  # the IDE's count of finished commands before the last one
 
     def no_message(self, what):
         """No message box is open; a failure shows what it said."""
@@ -84,10 +85,10 @@ class SourceControlRoad:
         if boxes:
             road.key("Return")
 
-    def command(self, name, seconds=15):
+    def command(self, name, seconds=90):
         """Tools > Source Control > name, by the mouse, as a user chooses it. A command the
         status the client is still fetching keeps disabled is looked at again, as a user would
-        open the menu again, for a few seconds."""
+        open the menu again (the bound only stops a command that never comes)."""
         deadline = time.time() + seconds
         while True:
             # A client command still running shows its progress, which holds the menus as long
@@ -108,6 +109,7 @@ class SourceControlRoad:
                 lambda t: next((m[1] for m in road.popups(t) if m[0] == "Source Control" and m[1]), None), 10)
             target = next((i for i in sub or [] if road.plain(i["text"]).rstrip(".") == name), None)
             if target and target["enabled"]:
+                self.done_before = road.commands_done(self.ide.dump())
                 road.click(*target["at"])
                 return True
             self.ide.close_menus()
@@ -152,6 +154,14 @@ class SourceControlRoad:
         self.r.fail(f"timed out waiting for {what}")
         return False
 
+    def finished(self):
+        """The command chosen last has finished (the IDE counts it done: its dialogs closed)
+        and the client command it started has ended (its progress gone)."""
+        self.ide.wait_for("the source-control command to finish",
+                          lambda t: t if road.commands_done(t) > self.done_before else None, 90)
+        self.ide.wait_for("the source-control command to end",
+                          lambda t: t if not road.has_window(t, "QProgressDialog", "Source Control") else None, 90)
+
     def login(self, user, password, repository):
         """Connect: the login dialog takes the user, the password and the repository; the root
         mappings that follow are taken as offered."""
@@ -167,13 +177,13 @@ class SourceControlRoad:
         if self.window("Select Source Control Root Mappings"):
             self.r.screenshot("root-mappings")
             road.key("Return")
-            time.sleep(1)
+        self.finished()
         self.no_message("connecting")
         return True
 
     def refresh(self, name):
         if self.select(name) and self.command("Refresh Status"):
-            time.sleep(1)
+            self.finished()
             self.no_message("refreshing the status")
 
     def check_in(self, name, comment):
