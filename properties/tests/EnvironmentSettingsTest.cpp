@@ -344,3 +344,26 @@ TEST_F(EnvironmentTest, SolutionDirectoryFollowsTheDocumentsDirectoryAtCreation)
     EXPECT_EQ(settings->solutionDirectory->propertyClass()->defaultValue(),
               home.path() + QStringLiteral("/Documents/DravoWorks Projects/"));
 }
+
+// A store file damaged while the settings are open: the next save (the timer's, Save All's)
+// emits settingsDamaged once, and the damage is there to be told; a save that finds the file
+// whole again emits nothing.
+TEST_F(EnvironmentTest, ASaveThatFindsAStoreFileDamagedSaysSo)
+{
+    settings->mainWindowState->setValue(QStringLiteral("Normal"));
+    ASSERT_TRUE(settings->saveSettings());
+    QSignalSpy damaged(settings.get(), &EnvironmentSettings::settingsDamaged);
+    QFile file(productStorePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-30), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_TRUE(settings->saveSettings());
+    EXPECT_EQ(damaged.count(), 1);
+    const QString text = settings->getSettings(Product)->takeDamage();
+    EXPECT_TRUE(text.startsWith(productStorePath() + ":")) << text.toStdString();
+    EXPECT_TRUE(settings->getSettings(Root)->damage().isEmpty());
+    EXPECT_TRUE(settings->saveSettings());
+    EXPECT_EQ(damaged.count(), 1);
+    EXPECT_EQ(savedEntry(productStorePath(), key(settings->mainWindowState)), QStringLiteral("Normal"));
+}
