@@ -331,6 +331,8 @@ bool rewrite(const QString &path, Cached entry)
         noteFailure(path, file.file().error());
         return false;
     }
+    // Written whole and synced: nothing of it is waiting for a sync any more.
+    closedUnsynced().remove(path);
     entry.names = names;
     entry.lines = names.size();
     entry.complete = text.size();
