@@ -12,6 +12,10 @@
 #include <emmintrin.h>
 #endif
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <array>
@@ -65,31 +69,58 @@ static QString localPagePath(const QString &url)
     return path;
 }
 
+// Reads from the file into the buffer at `at` until `end` or the end of the file; what was read
+// in all, or -1 when nothing could be read.
+static qsizetype readInto(int fd, QByteArray &buffer, qsizetype at, qsizetype end)
+{
+    if (buffer.size() < end)
+        buffer.resize(end);
+    const qsizetype from = at;
+    while (at < end) {
+        const ssize_t n = ::read(fd, buffer.data() + at, size_t(end - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0 && at == from)
+                return -1;
+            break;
+        }
+        at += n;
+    }
+    return at;
+}
+
 // The snippet of a local page read as the default reader reads it (null when it cannot be
-// read). The bytes are read into the caller's buffer, which one search keeps for all its pages:
-// a page is small, and reading it costs less than mapping it.
+// read). The bytes go into the caller's buffer, which one search keeps for all its pages, and
+// only the first of a long page unless its snippet needs more.
 static QString localSnippet(const QString &url, const QString &key, QByteArray &buffer)
 {
     const QString path = localPagePath(url);
     if (path.isEmpty())
         return QString();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return QString();
-    const qint64 size = f.size();
-    if (size <= 0 || size >= (qint64(1) << 31))
-        return HelpIndex::snippetOfUtf8(f.readAll(), key);
-    if (buffer.size() < size)
-        buffer.resize(size);
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = f.read(buffer.data() + got, size - got);
-        if (n <= 0)
-            break;
-        got += n;
+    constexpr qsizetype prefix = 24 << 10;
+    qsizetype got = readInto(fd, buffer, 0, prefix);
+    QString snippet; // null for a directory, which cannot be read
+    if (got >= 0) {
+        std::optional<QString> first;
+        if (got == prefix)
+            first = HelpIndex::snippetOfUtf8Prefix(QByteArrayView(buffer.constData(), got), key);
+        if (first) {
+            snippet = *first;
+        } else {
+            // The whole page: the rest, when the first read filled the prefix.
+            for (qsizetype end = got == prefix ? got : -1; got == end && end < (qsizetype(1) << 31);) {
+                end = std::max<qsizetype>(2 * end, 64 << 10);
+                got = std::max(got, readInto(fd, buffer, got, end));
+            }
+            snippet = HelpIndex::snippetOfUtf8(QByteArrayView(buffer.constData(), got), key);
+        }
     }
-    // (A page cut short while it was read reads as far as it went.)
-    return HelpIndex::snippetOfUtf8(QByteArrayView(buffer.constData(), got), key);
+    ::close(fd);
+    return snippet;
 }
 
 static std::optional<QString> readLocalPage(const QString &url)
@@ -1342,7 +1373,14 @@ constexpr std::array<bool, 256> plainBytes = [] {
 class PageWords
 {
 public:
-    explicit PageWords(QByteArrayView page) : m_data(page.data()), m_size(page.size()) {}
+    // `prefix`: the bytes are the first ones of a longer page. Whatever the reader finds that
+    // more bytes could change (the end of the bytes reached, a text not found ahead) marks it
+    // overrun(), and its words then are not those of the page.
+    explicit PageWords(QByteArrayView page, bool prefix = false)
+        : m_data(page.data()), m_size(page.size()), m_prefix(prefix)
+    {
+    }
+    bool overrun() const { return m_overrun; }
 
     bool next(PageWord &word)
     {
@@ -1409,6 +1447,7 @@ public:
             ++m_at;
         }
         flush(m_at);
+        m_overrun = m_overrun || m_prefix;
         return !word.isEmpty();
     }
 
@@ -1424,6 +1463,8 @@ public:
         const qsizetype hazard = nextHigh(std::min(nextOpen(), nextKey(key)));
         // Up to it the words are read as usual from here on.
         m_readUpTo = hazard;
+        if (m_prefix && hazard >= m_size)
+            return; // what lies past the bytes is not known
         // The word that runs into it is read as usual, and so are the `keep` words before.
         qsizetype p = hazard;
         while (p > m_at && !isAsciiSpace(m_data[p - 1]))
@@ -1440,6 +1481,14 @@ public:
     }
 
 private:
+    // Whether the place lies past the bytes (then the reader of a prefix is overrun).
+    bool pastEnd(qsizetype at)
+    {
+        if (at < m_size)
+            return false;
+        m_overrun = m_overrun || m_prefix;
+        return true;
+    }
 
     // The first '<', byte beyond ASCII and place of the key at or after m_at (m_size for none),
     // each searched ahead once.
@@ -1530,19 +1579,26 @@ private:
     {
         static const char *const texts[] = {">", "/>", "</title>", "</h1>", "</h2>", "</h3>", "</h4>", "</h5>", "</h6>"};
         Memo &m = m_memo[text];
-        if (m.from >= 0 && from >= m.from && (m.at < 0 || from <= m.at))
+        if (m.from >= 0 && from >= m.from && (m.at < 0 || from <= m.at)) {
+            m_overrun = m_overrun || (m_prefix && m.at < 0);
             return m.at;
+        }
         const char *needle = texts[text];
         const size_t n = std::strlen(needle);
         const void *hit = from < m_size ? ::memmem(m_data + from, size_t(m_size - from), needle, n) : nullptr;
         m.from = from;
         m.at = hit ? static_cast<const char *>(hit) - m_data : -1;
+        m_overrun = m_overrun || (m_prefix && !hit);
         return m.at;
     }
-    bool startsWith(qsizetype at, const char *text) const
+    bool startsWith(qsizetype at, const char *text)
     {
         const size_t n = std::strlen(text);
-        return at + qsizetype(n) <= m_size && std::memcmp(m_data + at, text, n) == 0;
+        if (at + qsizetype(n) > m_size) {
+            m_overrun = m_overrun || m_prefix;
+            return false;
+        }
+        return std::memcmp(m_data + at, text, n) == 0;
     }
     // Where a dropped part starting at the '<' ends, or -1 for none there.
     qsizetype dropEnd(qsizetype at)
@@ -1554,7 +1610,7 @@ private:
                 return end + 8;
             return -1;
         }
-        if (startsWith(at, "<h") && at + 2 < m_size && m_data[at + 2] >= '1' && m_data[at + 2] <= '6') {
+        if (startsWith(at, "<h") && !pastEnd(at + 2) && m_data[at + 2] >= '1' && m_data[at + 2] <= '6') {
             const int level = m_data[at + 2] - '1';
             const qsizetype close = find(Close, at + 3);
             const qsizetype end = close < 0 ? -1 : find(HeadingEnd + level, close + 1);
@@ -1572,7 +1628,7 @@ private:
         return -1;
     }
     // The length of the white-space character at the place (QChar::isSpace), or 0.
-    int spaceLength(qsizetype at) const
+    int spaceLength(qsizetype at)
     {
         const unsigned char c = static_cast<unsigned char>(m_data[at]);
         if (c < 0x80)
@@ -1588,7 +1644,7 @@ private:
         } else {
             return 0; // four-byte characters and broken bytes are no white space
         }
-        if (at + length > m_size)
+        if (pastEnd(at + length - 1))
             return 0;
         for (int i = 1; i < length; ++i) {
             const unsigned char b = static_cast<unsigned char>(m_data[at + i]);
@@ -1608,6 +1664,8 @@ private:
     };
     const char *m_data;
     qsizetype m_size;
+    bool m_prefix;
+    bool m_overrun = false;
     qsizetype m_at = 0;
     bool m_inTag = false;
     Memo m_memo[9];
@@ -1664,10 +1722,17 @@ QString HelpIndex::snippet(const QString &page, const QString &key)
 
 QString HelpIndex::snippetOfUtf8(QByteArrayView page, const QString &key)
 {
+    return *snippetOfBytes(page, key, false);
+}
+
+// The snippet of a page's UTF-8 bytes; of its first bytes only (`prefix`), none when the snippet
+// may need more of them.
+std::optional<QString> HelpIndex::snippetOfBytes(QByteArrayView page, const QString &key, bool prefix)
+{
     // The rule of highlight over the page's words as they come: it looks at most six words back,
     // so only the last eight are kept, each made text only when it is looked at (a word of ASCII
     // that cannot hold the key never is), and the first thirty for a page without the key.
-    PageWords source(page);
+    PageWords source(page, prefix);
     constexpr qsizetype window = 8;
     struct Slot
     {
@@ -1676,7 +1741,8 @@ QString HelpIndex::snippetOfUtf8(QByteArrayView page, const QString &key)
         bool made = false;
     };
     std::array<Slot, window> ring;
-    QStringList first;
+    std::vector<PageWord> first; // made text only when the page holds no word with the key
+    first.reserve(30);
     qsizetype count = 0;
     bool ended = false;
     const auto at = [&](qsizetype i) -> const QString & {
@@ -1696,7 +1762,7 @@ QString HelpIndex::snippetOfUtf8(QByteArrayView page, const QString &key)
             }
             s.made = false;
             if (count < 30)
-                first.append(at(count));
+                first.push_back(s.word);
             ++count;
         }
         return i < count;
@@ -1731,8 +1797,11 @@ QString HelpIndex::snippetOfUtf8(QByteArrayView page, const QString &key)
         }
         return compareFuzzy(at(i).toLower(), key);
     };
-    if (!has(0))
+    if (!has(0)) {
+        if (source.overrun())
+            return std::nullopt;
         return QString(QLatin1String(""));
+    }
     // Past the first thirty words (and far from the page's start, where the context stops),
     // the words that cannot hold the key are passed over, but for those the context may need.
     const auto skip = [&](qsizetype i) {
@@ -1742,8 +1811,11 @@ QString HelpIndex::snippetOfUtf8(QByteArrayView page, const QString &key)
     QStringList out = keywordInContext(has, at, fuzzy, key.size(), skip);
     if (out.isEmpty()) {
         has(29);
-        out = first;
+        for (const PageWord &w : first)
+            out.append(w.text());
     }
+    if (source.overrun())
+        return std::nullopt;
     return out.join(QLatin1Char(' ')) + QStringLiteral("<br/>");
 }
 

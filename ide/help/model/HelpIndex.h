@@ -254,9 +254,15 @@ public:
     static QString snippet(const QString &page, const QString &key);
     // The same for a page's UTF-8 bytes, read only as far as the snippet needs them.
     static QString snippetOfUtf8(QByteArrayView page, const QString &key);
+    // The same for the first bytes of a page: none when the snippet may need more of them.
+    static std::optional<QString> snippetOfUtf8Prefix(QByteArrayView prefix, const QString &key)
+    {
+        return snippetOfBytes(prefix, key, true);
+    }
 
 private:
     friend class HelpIndexBuild;
+    static std::optional<QString> snippetOfBytes(QByteArrayView page, const QString &key, bool prefix);
     struct WordTable;
     void rebuildLookup() const;
     // The builder's word record of that UTF-8 text, made after the last word when there is none

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -232,14 +233,40 @@ TEST(HelpSearch, SnippetOfThePageBytesEqualsTheSnippetOfItsText)
         pages << lead + filler(d) + "<i>x</i> " + filler(d) + "the" << lead + filler(d) + "t<b>he</b> glued " + filler(d)
               << lead + filler(d) + "\xe2\x84\xaa" "ey, the kelvin sign " + filler(d) << lead + filler(d) + "THE tHe. " + filler(d) + "xthe"
               << lead + "a\r\n\tb\f\vc " + filler(d) + "th\xc3\xa9 the" << lead + filler(d) + "</p>the<br/>the\nthe" + filler(d);
+    // A title, heading or line break whose end lies far on, with the key throughout.
+    pages << "<html><title>" + QByteArray("the thing; ").repeated(40) + "</title><p>body the end</p>"
+          << "<h2 class=x>" + QByteArray("the heading; ").repeated(40) + "</h2> text the"
+          << "before <br" + QByteArray(" the x; ").repeated(40) + "/> after the";
     const QStringList keys = {"the", "git", "commit", "zzzz", "caf\u00e9", "-", "key", "e t"};
-    for (const QByteArray &page : std::as_const(pages)) {
+    // The snippet of a page's first bytes is the page's, or none: on git's pages cut where the
+    // global find cuts them and elsewhere, on the others at every seventh byte.
+    int fromPrefix = 0;
+    for (qsizetype k = 0; k < pages.size(); ++k) {
+        const QByteArray &page = pages.at(k);
+        QList<qsizetype> cuts;
+        if (page.size() > 4096) {
+            cuts = {1024, 8192, 24 << 10, 40 << 10};
+        } else {
+            for (qsizetype n = 0; n < page.size(); n += 7)
+                cuts << n;
+        }
         for (const QString &key : keys) {
             const QString expected = HelpIndex::snippet(QString::fromUtf8(page), key);
             ASSERT_EQ(HelpIndex::snippetOfUtf8(page, key), expected)
                 << "key '" << key.toStdString() << "' on " << page.left(200).toStdString();
+            for (const qsizetype n : std::as_const(cuts)) {
+                if (n >= page.size())
+                    continue;
+                const std::optional<QString> got = HelpIndex::snippetOfUtf8Prefix(QByteArrayView(page).first(n), key);
+                if (!got)
+                    continue;
+                ++fromPrefix;
+                ASSERT_EQ(*got, expected) << "key '" << key.toStdString() << "' on the first " << n << " bytes of "
+                                          << page.left(200).toStdString();
+            }
         }
     }
+    EXPECT_GT(fromPrefix, 200) << "the snippets of first bytes were hardly ever enough";
 }
 
 namespace {
