@@ -353,6 +353,23 @@ void FindWindow::startDocumentReplace(const QString &text)
         m_findField->setCurrentText(text);
 }
 
+void FindWindow::startReplaceInFiles(const QString &text)
+{
+    if (!text.isEmpty())
+        m_findField->setCurrentText(text);
+    m_replaceInFiles = true;
+    m_replaceButton->setText(QStringLiteral("Replace In Files"));
+    m_replaceButton->setToolTip(QStringLiteral("Replace every match in the files searched"));
+    m_options->reveal();
+    updateTitle();
+    updateFindButton();
+    services().showWindow(this, true);
+    if (m_findField->currentText().isEmpty())
+        m_findField->setFocus(Qt::ShortcutFocusReason);
+    else
+        m_replaceField->setFocus(Qt::ShortcutFocusReason);
+}
+
 void FindWindow::updateHistories()
 {
     m_findField->addCurrentToHistory();
@@ -454,6 +471,11 @@ FindInFilesSearch::ReplaceOutcome FindWindow::replaceInFiles(const FindParameter
 void FindWindow::findAll()
 {
     updateHistories();
+    findAll(parametersFromControls());
+}
+
+FindParameters FindWindow::parametersFromControls() const
+{
     FindParameters p;
     if (m_useRegexp->isChecked())
         p.flags |= FindParameters::RegularExpression;
@@ -467,7 +489,8 @@ void FindWindow::findAll()
     p.findText = m_findField->currentText();
     p.fileTypes = m_fileMatch->currentText();
     p.lookIn = m_folder->currentText().isEmpty() ? QStringLiteral("$(SolutionDir)") : m_folder->currentText();
-    findAll(p);
+    p.replaceText = m_replaceField->currentText();
+    return p;
 }
 
 void FindWindow::stopFind()
@@ -501,6 +524,9 @@ void FindWindow::updateFindButton()
 {
     // Stop is always there to press; Find whenever the field has a text to look for.
     m_findButton->setEnabled(m_search->running() || !m_findField->currentText().isEmpty());
+    // Replacing in files needs a text to look for; in the current editor the editor's own
+    // find settings say what is replaced.
+    m_replaceButton->setEnabled(!m_replaceInFiles || (!m_search->running() && !m_findField->currentText().isEmpty()));
 }
 
 void FindWindow::updateAppearance()
@@ -602,6 +628,11 @@ void FindWindow::recentSearchDoubleClicked(QTreeWidgetItem *item)
 void FindWindow::replaceAll()
 {
     updateHistories();
+    if (m_replaceInFiles) {
+        if (!m_findField->currentText().isEmpty())
+            replaceInFiles(parametersFromControls());
+        return;
+    }
     CodeEdit *editor = services().currentCodeEditor();
     if (!editor)
         return;

@@ -78,6 +78,14 @@ public:
     // A non-empty text goes into the find field.
     void startDocumentFind(const QString &text);
     void startDocumentReplace(const QString &text);
+    // Replace in files: the options open on the replace row, whose button then replaces every
+    // match over the chosen scope (replaceInFiles) instead of in the current editor; a
+    // non-empty text goes into the find field. The keyboard goes to the find field, or to the
+    // replace field when the find text is there already.
+    void startReplaceInFiles(const QString &text);
+    bool replacingInFiles() const { return m_replaceInFiles; }
+    // The request the controls make now (the replacement included).
+    FindParameters parametersFromControls() const;
     void updateHistories();
     BuildLog *buildLog() const { return m_log; }
     void locateNext() override;
@@ -134,6 +142,7 @@ private:
     void showParameters(const FindParameters &p);
     void recordRecentSearch(const FindParameters &p);
 
+    bool m_replaceInFiles = false;
     std::unique_ptr<LogSink> m_sink;
     std::unique_ptr<FindInFilesScope> m_noScope;
     std::unique_ptr<FindInFilesSearch> m_search;

@@ -129,8 +129,12 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     m_updateTimer->setSingleShot(true);
     connect(m_updateTimer, &QTimer::timeout, this, qOverload<>(&OmbrelWindow::updateGUI));
     // The clipboard is asked again once it reports a change, and whenever the program comes
-    // back to the front (where a platform does not report another program's copy).
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_clipboardHasText.reset(); });
+    // back to the front (where a platform does not report another program's copy); Clear
+    // Clipboard and Paste As New Document follow it.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        m_clipboardHasText.reset();
+        m_updateTimer->start(0);
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { m_clipboardHasText.reset(); });
 
     setAcceptDrops(true);
@@ -529,6 +533,8 @@ void OmbrelWindow::loadGUIConfiguration()
         return;
     guiBuilder->populateTools();
     guiBuilder->populate(menuBar(), QStringLiteral("MainMenuBar"));
+    loadUserTools();
+    connect(guiBuilder, &GUIBuilder::codeTemplateChosen, this, &OmbrelWindow::insertCodeTemplate, Qt::UniqueConnection);
     for (const QString &name : guiBuilder->toolBars()) {
         auto *bar = new OmbrelToolBar(this, name.toUtf8().constData());
         guiBuilder->populate(bar, name);
@@ -689,9 +695,33 @@ void OmbrelWindow::showStatusBar()
 
 void OmbrelWindow::copyStatusBarMessage()
 {
-    const QString text = m_statusBar->currentMessage().isEmpty() ? m_statusBar->shownText()
-                                                                 : m_statusBar->currentMessage();
+    // The message the user read before the menu opened: the menu item's own status tip has
+    // replaced it on the bar by now.
+    const QString text = m_statusBar->message().isEmpty() ? m_statusBar->shownText() : m_statusBar->message();
+    if (text.isEmpty()) {
+        m_statusBar->showNote(QStringLiteral("The status bar shows no message to copy"), 3000);
+        return;
+    }
     QApplication::clipboard()->setText(text);
+}
+
+CodeEdit *OmbrelWindow::templateEditor() const
+{
+    if (auto *focused = qobject_cast<CodeEdit *>(QApplication::focusWidget()))
+        return focused;
+    return currentCodeEditor(1);
+}
+
+void OmbrelWindow::insertCodeTemplate(const CodeEditTemplate &entry)
+{
+    CodeEdit *editor = templateEditor();
+    if (!editor || !editor->canEdit()) {
+        showMessage(QStringLiteral("No source editor to insert the template '%1' into").arg(entry.name));
+        return;
+    }
+    focusWindow(editor);
+    // The template goes in at the caret (nothing before the caret is taken as its key).
+    editor->expandTemplate(entry, 0);
 }
 
 void OmbrelWindow::focusAddressBar()

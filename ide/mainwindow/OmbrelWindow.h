@@ -59,6 +59,7 @@ class SymbolicDebuggerInterface;
 class TargetInterface;
 class TargetIOServerWindow;
 class BuildLogItem;
+struct CodeEditTemplate;
 class InterruptAction;
 class LoadFileSections;
 class LocateInterface;
@@ -209,6 +210,9 @@ public:
     // The code editor shown in the editor window group (mode 1) or in the window group that
     // holds the focus (mode 0); null when none.
     CodeEdit *currentCodeEditor(int mode) const;
+    // The editor the code templates go into: the code editor with the keyboard, else the one
+    // in front of the current document group.
+    CodeEdit *templateEditor() const;
     // The open editors, most recently added last.
     QList<Edit *> editorList() const;
     // Whether editorList() is not empty; the editor given, when it is one of them, answers
@@ -575,6 +579,17 @@ public slots:
     void toggleStatusBarSizeGrip();
     void toggleStatusBar();
     void copyStatusBarMessage();
+    // Edit > Templates: the chosen template inserted at the caret of the source editor with the
+    // keyboard (or the one in front); without an editor that takes text the status bar says so.
+    void insertCodeTemplate(const CodeEditTemplate &entry);
+    // The file's folder (or the folder) in the desktop's file manager; where none can be
+    // started a box says so (false).
+    bool showInFileManager(const Path &path);
+    // The user's external-tools file ("$(OmbrelUserDir)/tools.xml", expanded).
+    static QString userToolsFile();
+    // Makes the tools that file declares and lists them at the end of the Tools menu (again
+    // after the file was saved); a file that cannot be read is told in the status bar.
+    void loadUserTools();
     void hideStatusBar();
     void showStatusBar();
     void updateGUI();
@@ -664,7 +679,9 @@ public slots:
     void viewEnvironmentOptionsDialog(const QString &page);
     void viewEditorProperties();
     void toolOptionsClicked();
-    void toolConfigureClicked() {}
+    // Opens the user's external-tools file (a new one when there is none); saving it brings
+    // its tools into the Tools menu.
+    void toolConfigureClicked();
     virtual void toolOptionsDialogStart();
     virtual void toolOptionsDialogFinish();
 
@@ -738,6 +755,9 @@ public:
     virtual void debugExecute(ProjectElement *, const QString &) {}
     virtual void debugVerify(ProjectElement *, const QString &) {}
     virtual void debugGo() {}
+    // Run To Main while the program is debugged: it starts again from its entry and stops at
+    // the start of main.
+    virtual void debugRestartToMain() {}
     virtual void debugBreak() {}
     virtual void debugStep(bool, bool) {}
     virtual void debugStepOut(Frame *) {}
@@ -770,7 +790,8 @@ public slots:
     void findInDocument();
     void findInProject();
     void findInSolution();
-    void replaceInFiles() {}
+    // Opens the find window for a replace in files, with the word at the caret to find.
+    void replaceInFiles();
     void pageSetup();
     void printPreview();
     void print();
@@ -853,6 +874,9 @@ public:
     OmbrelCodeEdit *findOpenDebugFilename(const Path &recorded);
     QList<OmbrelCodeEdit *> sourceEditors() const;
     void clearExecutionLine();
+    // A source editor opened while the program is stopped in its file shows the execution
+    // line at once (the file was closed since the stop, or opened for the first time).
+    void showExecutionLineIn(CodeEdit *editor);
     DisassemblyWindow *disassemblyWindow() const;
     DisassemblyCodeEdit *getDisassemblyCodeEdit(unsigned address, bool executionPoint);
     // The editors' data and margin tips reach the window.
@@ -1026,6 +1050,11 @@ private:
     QString m_fileDialogDefaultFilter;
     QDate m_clockDate;
     LocateInterface *m_locateTarget = nullptr;
+    // Where the selected frame of the stopped program is: its source file (as opened) and
+    // line (1-based); empty while the program does not stand in a known source line.
+    QList<QPointer<QAction>> m_userToolItems; // the Tools menu's entries of the user's tools
+    Path m_executionFile;
+    int m_executionFileLine = 0;
     QList<QPointer<QWidget>> m_windows;
     QList<QPointer<QWidget>> m_editOrder;
     QList<QPointer<QWidget>> m_toolOrder;
@@ -1219,6 +1248,7 @@ public:
     virtual void verifyLoadFile(TargetInterface *target, LoadFileInterface *file, const char *name,
                                 bool reportSuccess, bool flag2);
     void debugGo() override;
+    void debugRestartToMain() override;
     void debugBreak() override;
     void debugStep(bool into, bool flag) override;
     void debugStepOut(Frame *frame) override;

@@ -730,6 +730,7 @@ enabling::FocusFacts OmbrelWindow::focusFacts(QWidget *focus, Edit *editor) cons
     if (!m_clipboardHasText)
         m_clipboardHasText = !QApplication::clipboard()->text().isEmpty();
     f.clipboardHasText = *m_clipboardHasText;
+    f.macroIdle = CodeEdit::recordingState() == 0;
     WindowGroup *group = firstGroupUp(QApplication::focusWidget());
     f.groupShowsWidget = group && group->topWidget();
     f.documents = hasDocuments(editor);
@@ -785,7 +786,17 @@ void OmbrelWindow::updateGUI(QWidget *focus)
 
     updateCaption();
 
-    applyCommandStates(enabling::focusCommands(focusFacts(focus, editor)));
+    const enabling::FocusFacts facts = focusFacts(focus, editor);
+    applyCommandStates(enabling::focusCommands(facts));
+    // The code templates insert into the editor in front: with none that takes text they have
+    // nothing to go into.
+    if (guiBuilder) {
+        CodeEdit *target = templateEditor();
+        const bool takesText = target && target->canEdit();
+        for (const QPointer<QAction> &item : guiBuilder->codeTemplateItems())
+            if (item)
+                item->setEnabled(takesText);
+    }
     // The focus-routed commands no rule decides are enabled exactly while something the user
     // works in takes them: with nothing to act on they show disabled.
     // (The explorer's delete command follows the explorer's own canDelete.)

@@ -205,7 +205,16 @@ void OmbrelWindow::debugResetSelectedClicked() { startDebugging(selectedProjectE
 void OmbrelWindow::debugAttachSelectedClicked() { startDebugging(selectedProjectElement(), buildConfiguration(), 0); }
 void OmbrelWindow::debugExecuteSelectedClicked() { debugExecute(selectedProjectElement(), buildConfiguration()); }
 void OmbrelWindow::debugVerifySelectedClicked() { debugVerify(selectedProjectElement(), buildConfiguration()); }
-void OmbrelWindow::debugRunToMainClicked() { startDebugging(activeElement(), buildConfiguration(), 11); }
+void OmbrelWindow::debugRunToMainClicked()
+{
+    // In a session the program is there already: it runs again from its start to main, without
+    // the build and the download a new session would need.
+    if (state() == Stopped || state() == Running) {
+        debugRestartToMain();
+        return;
+    }
+    startDebugging(activeElement(), buildConfiguration(), 11);
+}
 
 // ---- Run control -------------------------------------------------------------------------
 
@@ -718,6 +727,8 @@ DisassemblyCodeEdit *OmbrelWindow::getDisassemblyCodeEdit(unsigned address, bool
 
 void OmbrelWindow::clearExecutionLine()
 {
+    m_executionFile = Path();
+    m_executionFileLine = 0;
     forEachSourceEditor([](OmbrelCodeEdit *edit) { edit->setExecutionLine(-1); });
     if (DisassemblyWindow *window = disassemblyWindow())
         if (window->codeEdit())
@@ -739,6 +750,10 @@ void OmbrelWindow::locateEditor(Frame *frame)
     DisassemblyCodeEdit *disassembly = getDisassemblyCodeEdit(pc, true);
     if (!file.isEmpty()) {
         OmbrelCodeEdit *source = getDebugSourceEdit(executable, file, line, true);
+        if (source) {
+            m_executionFile = source->filePath();
+            m_executionFileLine = line;
+        }
         if (disassemblyFocused && disassembly)
             focusWindow(disassembly);
         else if (source)
@@ -746,6 +761,13 @@ void OmbrelWindow::locateEditor(Frame *frame)
     } else if (disassembly) {
         focusWindow(disassembly);
     }
+}
+
+void OmbrelWindow::showExecutionLineIn(CodeEdit *editor)
+{
+    if (editor && state() == Stopped && m_executionFileLine > 0 && !m_executionFile.isEmpty() &&
+        editor->filePath() == m_executionFile)
+        editor->setExecutionLine(m_executionFileLine);
 }
 
 OmbrelCodeEdit *OmbrelWindow::findOpenDebugFilename(const Path &recorded)

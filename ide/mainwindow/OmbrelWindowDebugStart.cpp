@@ -686,6 +686,25 @@ void DravoOmbrelWindow::debugRestartClicked()
         debugger->start(m_entryPoint, false);
 }
 
+void DravoOmbrelWindow::debugRestartToMain()
+{
+    if (!debugger)
+        return;
+    // A temporary breakpoint at main stops the restarted program there; a program without main
+    // is not restarted.
+    try {
+        if (!debugger->setBreakpoint(ExpressionContext{}, QStringLiteral("main"), QString(), 0, true, true, QString(),
+                                     QString())) {
+            showError(QStringLiteral("Run To Main: the program has no function main"));
+            return;
+        }
+    } catch (const DebuggerBreakpointFailure &e) {
+        showError(QStringLiteral("Run To Main: %1").arg(e.message()));
+        return;
+    }
+    debugRestartClicked();
+}
+
 void DravoOmbrelWindow::runScript(const Path &file, const QString &text)
 {
     const QString path = QFileInfo(file.osPathQString()).canonicalFilePath();

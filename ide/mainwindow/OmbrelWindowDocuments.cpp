@@ -441,6 +441,7 @@ CodeEdit *OmbrelWindow::openTextFile(const Path &path, Edit::ModState state, con
     editor->setModState(state, true);
     editor->updateAfterBuild();
     addWindow(editor);
+    showExecutionLineIn(editor);
     focusWindow(editor);
     if (MainWindowHooks::visitedFile)
         MainWindowHooks::visitedFile(editor->bookmark());
@@ -1067,8 +1068,12 @@ void OmbrelWindow::editorRenamed(Edit *edit)
 
 void OmbrelWindow::editorSaved(Edit *edit)
 {
-    if (edit)
-        emit fileSaved(pathOf(edit));
+    if (!edit)
+        return;
+    emit fileSaved(pathOf(edit));
+    // The user's tools file saved: its tools as it now declares them.
+    if (QFileInfo(pathOf(edit).osPathQString()) == QFileInfo(userToolsFile()))
+        loadUserTools();
 }
 
 void OmbrelWindow::editorLinesChanged(int line, int delta)

@@ -7,6 +7,7 @@
 
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
+#include "foundation/Release.h"
 #include "ide/dialogs/FindDialog.h"
 #include "ide/dialogs/KeyboardMapDialog.h"
 #include "ide/dialogs/PageSetupDialog.h"
@@ -18,6 +19,7 @@
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/docking/commands/Actions.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/docking/docking/WindowGroup.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
@@ -131,6 +133,17 @@ void OmbrelWindow::findInFiles()
     }
     m_findFilesDialog->focusFindString();
     runDialog(*m_findFilesDialog);
+}
+
+void OmbrelWindow::replaceInFiles()
+{
+    if (!findWindow)
+        return;
+    QString text;
+    if (CodeEdit *editor = currentCodeEditor(0))
+        text = editorsearch::searchText(*editor);
+    focusWindow(findWindow);
+    findWindow->startReplaceInFiles(text);
 }
 
 namespace {
@@ -331,7 +344,22 @@ void OmbrelWindow::selectInFileExplorer()
 {
     CodeEdit *document = documentInFocus();
     if (document && !document->filePath().isEmpty())
-        QTx::openInExplorer(document->filePath());
+        showInFileManager(document->filePath());
+}
+
+bool OmbrelWindow::showInFileManager(const Path &path)
+{
+    if (QTx::openInExplorer(path))
+        return true;
+    const QString folder = path.isDir() ? path.osPathQString() : path.dirPath(true);
+    OmbrelMessageBox::popup(
+        OmbrelMessageBox::Critical, this, QString::fromLatin1(Get_OMBREL_BRANDING()),
+        QStringLiteral("Cannot start file manager"),
+        QStringLiteral("<p>The folder <b>%1</b> cannot be shown: the desktop's file manager (xdg-open) could not be "
+                       "started.</p><p>Install the desktop's file manager, or open the folder from a terminal.</p>")
+            .arg(folder.toHtmlEscaped()),
+        OmbrelDialog::Ok);
+    return false;
 }
 
 void OmbrelWindow::copyFullPath()
@@ -397,7 +425,7 @@ void OmbrelWindow::openInFileExplorer(const QString &argument)
 {
     const QString path = expanded(argument);
     if (!path.isEmpty())
-        QTx::openInExplorer(Path(path));
+        showInFileManager(Path(path));
 }
 
 void OmbrelWindow::keyboardMapClicked()

@@ -12,7 +12,59 @@
 #include "ui/docking/dialogs/OmbrelDialog.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 
+#include "foundation/MacroSystem.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
+#include "ui/toolkit/guibuilder/Tool.h"
+
 #include <QFileInfo>
+#include <QMenu>
+#include <QTimer>
+
+QString OmbrelWindow::userToolsFile()
+{
+    const QString file = QStringLiteral("$(OmbrelUserDir)/tools.xml");
+    return macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), file, true, true) : QString();
+}
+
+void OmbrelWindow::loadUserTools()
+{
+    if (!guiBuilder)
+        return;
+    for (const QPointer<QAction> &item : std::as_const(m_userToolItems))
+        delete item.data();
+    m_userToolItems.clear();
+    const QString error = guiBuilder->populateUserTools(userToolsFile());
+    if (!error.isEmpty())
+        // The status bar may not show yet at start-up.
+        QTimer::singleShot(0, this, [this, error] { showError(QStringLiteral("External tools: ") + error); });
+    // After the entry that opens the tools file, in every menu that shows it.
+    OmbrelAction *anchor = ::actions ? ::actions->command(QStringLiteral("OpenToolsConfigurationFile")) : nullptr;
+    if (!anchor || guiBuilder->userFileTools().isEmpty())
+        return;
+    for (QObject *holder : anchor->associatedObjects()) {
+        auto *menu = qobject_cast<QMenu *>(holder);
+        if (!menu)
+            continue;
+        const QList<QAction *> entries = menu->actions();
+        const qsizetype at = entries.indexOf(anchor);
+        QAction *before = at >= 0 && at + 1 < entries.size() ? entries.at(at + 1) : nullptr;
+        QAction *separator = new QAction(menu);
+        separator->setSeparator(true);
+        menu->insertAction(before, separator);
+        m_userToolItems.append(separator);
+        for (Tool *tool : guiBuilder->userFileTools()) {
+            // The tool's own texts, by the menu: the tool stays one command in every place.
+            menu->insertAction(before, tool);
+        }
+    }
+}
+
+void OmbrelWindow::toolConfigureClicked()
+{
+    openInFileEditor(QStringLiteral("$(OmbrelUserDir)/tools.xml"));
+}
 
 
 void OmbrelWindow::toolDiffClicked()

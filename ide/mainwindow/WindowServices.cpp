@@ -156,6 +156,11 @@ struct Explorer : ProjectExplorerHost
         if (ombrelWindow)
             ombrelWindow->refreshState();
     }
+    void openInExplorer(const QString &path) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->showInFileManager(Path(path));
+    }
 } explorer;
 
 // The targets window connects targets itself until the debugger's target connection exists.
@@ -549,8 +554,12 @@ struct FindScope : FindInFilesScope
     }
     std::optional<QStringList> projectFiles(bool dependencies) override
     {
-        auto *window = dynamic_cast<ARMDravoOmbrelWindow *>(ombrelWindow);
-        ProjectElement *project = window ? window->activeProjectElement() : nullptr;
+        // The project the tool bar names active (the load-file project of the ARM window is
+        // another: it is set only for a debug session).
+        ProjectElement *project = projectSystem && projectSystem->haveSolution() &&
+                                          MainWindowHooks::activeProjectElement
+                                      ? MainWindowHooks::activeProjectElement()
+                                      : nullptr;
         if (!project || !projectSystem)
             return std::nullopt;
         return projectSystem->sourceFilesAndDependencies(project, ombrelWindow->buildConfiguration(), dependencies);
@@ -565,6 +574,45 @@ struct FindScope : FindInFilesScope
     QString expandFolder(const QString &folder) override
     {
         return macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), folder, true, true) : folder;
+    }
+    // An open file is searched in its editor, unsaved edits included.
+    std::unique_ptr<CodeEditLineSource> openDocument(const QString &path) override
+    {
+        CodeEdit *editor = ombrelWindow ? ombrelWindow->findOpenFile(Path(path), CodeEdit::TextKind) : nullptr;
+        if (!editor)
+            return nullptr;
+        struct Lines : CodeEditLineSource
+        {
+            explicit Lines(CodeEdit *e) : edit(e) {}
+            int lineCount() const override { return edit ? edit->lineCount() : 0; }
+            QString line(int index) const override { return edit ? edit->buffer().text(index) : QString(); }
+            QPointer<CodeEdit> edit;
+        };
+        return std::make_unique<Lines>(editor);
+    }
+    // A replacement in an open file is made in its editor as one step the user can undo. An
+    // editor without unsaved edits is then saved (its file on disk gets the replacement as a
+    // file not open does); one with unsaved edits keeps them and the replacement unsaved.
+    bool replaceDocumentText(const QString &path, const QStringList &lines) override
+    {
+        CodeEdit *editor = ombrelWindow ? ombrelWindow->findOpenFile(Path(path), CodeEdit::TextKind) : nullptr;
+        if (!editor || !editor->canEdit())
+            return false;
+        const bool hadEdits = editor->modified();
+        editor->beginUpdate(IconMacro);
+        // From the last line up: a replacement that holds a line break leaves the lines above
+        // it where they were.
+        for (int i = std::min(int(lines.size()), editor->lineCount()) - 1; i >= 0; --i) {
+            const QString old = editor->buffer().text(i);
+            if (old == lines.at(i))
+                continue;
+            editor->deleteText({i, 0}, {i, int(old.size())}, true);
+            editor->insertText({i, 0}, lines.at(i), true);
+        }
+        editor->endUpdate();
+        if (!hadEdits)
+            editor->save();
+        return true;
     }
     // The "All DravoOmbrel" scope: every searchable object below the main window, depth first,
     // then the main window itself: the editors, the project window, the package system and the

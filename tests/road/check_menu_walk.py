@@ -54,10 +54,6 @@ STILL_DEAD = {
 STILL_DEAD = {k.lower(): v for k, v in STILL_DEAD.items()}
 # Whole submenus still dead in a state, by their path, with the reason.
 STILL_DEAD_MENUS = {
-    # The code templates insert their text into the focused source editor; the entries stay
-    # enabled where no editor has the focus, and then insert nothing. Their menu is the
-    # editor's to enable.
-    ("Edit", "Templates"): "insert into the focused editor; enabled without one",
     # With one project, its entry is the active project already: choosing it again changes
     # nothing a user can see.
     ("Build", "Active Project"): "the only project is the active one already",
@@ -67,7 +63,48 @@ STILL_DEAD_MENUS = {
 # document they have nothing to act on, and the walk in the none state must find them disabled.
 NOTHING_TO_ACT_ON = {"Set Bookmark %d" % n for n in range(1, 10)} | {"Go To Bookmark %d" % n for n in range(1, 10)} | {
     "Clear Bookmark", "Delete Bookmark", "Add To Favorites", "Copy Full Path", "Save All", "Set As Active Project",
-    "Find In Document", "Find In Project", "Find In Solution", "Disassemble",
+    "Find In Document", "Find In Project", "Find In Solution", "Disassemble", "Clear Clipboard", "Start Recording",
+}
+# Whole submenus with nothing to act on then: the code templates insert into a source editor.
+NOTHING_TO_ACT_ON_MENUS = {("Edit", "Templates")}
+
+
+def clipboard():
+    done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True, timeout=10)
+    return done.stdout if done.returncode == 0 else None
+
+
+def copied_message(before, after):
+    """Copy Message puts the message the status bar showed before the menu opened on the
+    clipboard (not the menu item's own status tip)."""
+    shown = road.status(before)
+    if not shown:
+        return None
+    got = clipboard()
+    return None if got == shown else f"put {got!r} on the clipboard, not the status bar's {shown!r}"
+
+
+def replace_row(before, after):
+    """Replace In Files opens the find window on its replace row, the keyboard in its fields."""
+    if not re.search(r"^combo find-window-replace-combo:flat ", after, re.M):
+        return "shows no find window with its replace row"
+    if "find-window-" not in road.focus(after):
+        return f"left the keyboard in {road.focus(after)!r}, not in the find window's fields"
+    return None
+
+
+def tools_file(before, after):
+    """Configure Tools opens the user's tools file."""
+    return None if any(os.path.basename(p) == "tools.xml" for p in road.editors(after)) else \
+        "opened no document of the user's tools.xml"
+
+
+# What some commands must have done beyond showing something: a check of the dumps before and
+# after the click, giving what is wrong (None when right).
+EXPECTED = {
+    "copy message": copied_message,
+    "replace in files": replace_row,
+    "configure tools": tools_file,
 }
 
 # The time a command gets to show its effect, and the bound of a build it starts.
@@ -322,6 +359,11 @@ class Walk:
         if STATE != "none" and "hello-cm3" in before_title and "hello-cm3" not in main_title(text or self.ide.dump()):
             self.r.fail(f"{label} closed the example")
         name = path[-1].rstrip(".").lower()
+        if name in EXPECTED:
+            wrong = EXPECTED[name](before_text, text or self.ide.dump())
+            if wrong:
+                self.r.fail(f"{label} {wrong}")
+                self.r.screenshot("wrong-" + re.sub(r"[^A-Za-z0-9]+", "-", label)[:60])
         if effect:
             self.did.append((label, effect))
             if name in STILL_DEAD:
@@ -360,7 +402,7 @@ def enter_state(r):
     return ide
 
 
-r = road.Road(tools=("xdotool", "import", "xwd"))
+r = road.Road(tools=("xdotool", "import", "xwd", "xclip"))
 ide = enter_state(r)
 ide.activate()
 r.screenshot(f"{STATE}-start")
@@ -368,7 +410,8 @@ walk = Walk(r, ide)
 started = time.time()
 walked = walk.run()
 if STATE == "none":
-    wrongly = [" > ".join(p) for p in walked if p[-1].rstrip(".").split("\t")[0] in NOTHING_TO_ACT_ON]
+    wrongly = [" > ".join(p) for p in walked if p[-1].rstrip(".").split("\t")[0] in NOTHING_TO_ACT_ON or
+               tuple(p[:2]) in NOTHING_TO_ACT_ON_MENUS]
     r.check(not wrongly, f"enabled with no solution and no document: {wrongly}")
 print(f"menu walk ({STATE}): {len(walk.did)} did something, {len(walk.dead)} did nothing, "
       f"{len(walk.skipped)} left out, {walk.sampled} numbered siblings of a walked first, "

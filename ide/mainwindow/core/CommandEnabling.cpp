@@ -88,6 +88,9 @@ CommandStates debugCommands(const RunFacts &run, const TargetFacts &target)
     add(out, "DebugExecute", canExecute && run.selectedLoadable);
     add(out, "DebugVerify", canVerify && run.selectedLoadable);
     add(out, "Debug.Go", canDebug || (startWithoutTarget && run.activeLoadable) || stopped);
+    // Idle it starts a session that stops in main; stopped it runs the program again from its
+    // start to main.
+    add(out, "Debug.RunToMain", ((canDebug || startWithoutTarget) && run.activeLoadable) || stopped);
     add(out, "Debug.Stop", live);
     add(out, "Debug.Break", run.state == Running || (stoppedState && run.autoStep));
     add(out, "Debug.AutoStep", stoppedState);
@@ -310,6 +313,11 @@ CommandStates focusCommands(const FocusFacts &focus)
     for (const EditorBinding &b : editingBindings)
         bind(out, focus, b);
     add(out, "EditPasteAsNewDocument", focus.clipboardHasText);
+    add(out, "EditClearClipboard", focus.clipboardHasText);
+    // A recording records the keys of a source editor; while one runs the recorder's own
+    // commands decide.
+    if (focus.macroIdle)
+        add(out, "MacroStartRecording", focus.codeEditor);
     add(out, "FileClose", focus.groupShowsWidget);
     addAll(out, {"ProjectAddNewProject", "FileCloseSolution", "ViewProperties", "ProjectAddExistingItem", "ProjectAddLinkToSolution"},
            focus.solution);

@@ -111,6 +111,7 @@ struct FocusFacts
     bool codeEditor = false;          // ... and it is a code editor
     bool codeEditorCanEdit = false;
     bool clipboardHasText = false;
+    bool macroIdle = true;            // no keyboard macro is being recorded (or paused)
     bool groupShowsWidget = false;    // the first window group up the focus chain shows a widget
     bool documents = false;           // a document window is open
     bool favoritePlace = false;       // the focused group shows a source file or a help page

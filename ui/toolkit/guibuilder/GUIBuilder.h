@@ -21,6 +21,7 @@
 
 class Bookmark;
 class ProjectElement;
+class Tool;
 class PropertyValue;
 class QMenu;
 
@@ -82,6 +83,9 @@ public:
 
     const QList<CodeEditTemplate> &codeTemplates() const { return m_codeTemplates; }
     void addCodeTemplate(const CodeEditTemplate &entry) { m_codeTemplates.append(entry); }
+    // The menu items of the templates (Edit > Templates), in the order they were made; those of
+    // menus since destroyed are null. Choosing one emits codeTemplateChosen.
+    const QList<QPointer<QAction>> &codeTemplateItems() const { return m_codeTemplateItems; }
 
     // Population of menu bars, popup menus, tool bars, widget strips and ribbon panels from
     // the named definitions. Structural problems go to qWarning and skip the element only.
@@ -104,10 +108,23 @@ public:
     // Makes the tools declared in the "tools" elements (see Tool.h) and writes their
     // catalogue entries. Once, before the menu bar is populated.
     void populateTools();
+    // Makes the tools the user's tools file declares ("tools" elements with "item" children,
+    // as in the definition), after the definition's own, replacing those an earlier call made
+    // from it. No file: no tools of the user's. A file that cannot be read or is not
+    // well-formed makes none and gives the reason ("<file>:<line>:<column>: <what>"); empty
+    // when all is well.
+    QString populateUserTools(const QString &path);
+    // The tools the last populateUserTools made, in the file's order.
+    const QList<Tool *> &userFileTools() const { return m_fileTools; }
     // The built-in tools, a separator when the menu is not empty, then the declared tools,
     // each bound to the argument.
     void populateOpenWith(QMenu *menu, const Bookmark &bookmark);
     void populateOpenWith(QMenu *menu, ProjectElement *element, const QString &configuration);
+
+signals:
+    // A template's menu item was chosen: the template to insert at the caret of the editor the
+    // user works in.
+    void codeTemplateChosen(const CodeEditTemplate &entry);
 
 public slots:
     void booleanPropertyToggled(int id);
@@ -124,6 +141,7 @@ private:
     // Reports a definition that is reached again while it is being populated.
     bool reentered(const QString &name) const;
     void addToolsTo(QMenu *menu, const std::function<void(class Tool *)> &bind);
+    void makeTools(const QDomElement &tools, QList<Tool *> &made);
 
     struct PropertyItem
     {
@@ -144,6 +162,8 @@ private:
     QMap<QString, OmbrelLinearGradient> m_gradients;
     QHash<QString, QString> m_messages;
     QList<CodeEditTemplate> m_codeTemplates;
+    QList<QPointer<QAction>> m_codeTemplateItems;
+    QList<Tool *> m_fileTools;
     QString m_errorText;
 };
 

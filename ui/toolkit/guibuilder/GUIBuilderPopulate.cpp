@@ -3,6 +3,7 @@
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 
 #include "foundation/Seams.h"
+#include "foundation/XmlDomFile.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
@@ -19,6 +20,7 @@
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
 #include <QActionGroup>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QToolBar>
@@ -446,10 +448,15 @@ void GUIBuilder::populateTemplate(QWidget *widget, const QDomElement &e)
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     if (!key.isEmpty())
         text += QLatin1Char('\t') + key + QChar(0x21E5);
-    menu->insertItem(text);
+    QAction *item = menu->insertItem(text);
     QString lines = expansion;
     lines.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    m_codeTemplates.append(CodeEditTemplate{key, name, lines});
+    const CodeEditTemplate entry{key, name, lines};
+    m_codeTemplates.append(entry);
+    if (item) {
+        m_codeTemplateItems.append(item);
+        connect(item, &QAction::triggered, this, [this, entry] { emit codeTemplateChosen(entry); });
+    }
 }
 
 void GUIBuilder::addPropertyToWidget(QWidget *widget, PropertyValue *value, const QString &title)
@@ -537,30 +544,57 @@ QString GUIBuilder::menuPath(QObject *object) const
 void GUIBuilder::populateTools()
 {
     const QDomNodeList tools = document().elementsByTagName(QStringLiteral("tools"));
-    for (int i = 0; i < tools.size(); ++i) {
-        for (QDomElement item = tools.item(i).firstChildElement(QStringLiteral("item")); !item.isNull();
-             item = item.nextSiblingElement(QStringLiteral("item"))) {
-            const QString name = item.attribute(kName);
-            for (QDomElement child = item.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-                const QString key = name + QLatin1Char('.') + child.tagName();
-                m_messages.insert(key, elementText(child));
-                for (QDomElement grand = child.firstChildElement(); !grand.isNull(); grand = grand.nextSiblingElement())
-                    m_messages.insert(key + QLatin1Char('.') + grand.tagName(), elementText(grand));
-            }
-            ExternalToolDeclaration declaration;
-            declaration.message = stripEndSpaces(message(name + QStringLiteral(".message")));
-            declaration.commands = stripEndSpaces(message(name + QStringLiteral(".commands")));
-            declaration.match = stripEndSpaces(message(name + QStringLiteral(".match")));
-            const QString wait = item.attribute(QStringLiteral("wait")).toLower();
-            declaration.wait = wait.isEmpty() || wait == u"yes";
-            declaration.parent = toolkit::mainWindow();
-            declaration.name = name;
-            if (!externalToolMaker)
-                continue;
-            if (Tool *tool = externalToolMaker(declaration))
-                userToolActions.append(tool);
+    for (int i = 0; i < tools.size(); ++i)
+        makeTools(tools.item(i).toElement(), userToolActions);
+}
+
+void GUIBuilder::makeTools(const QDomElement &tools, QList<Tool *> &made)
+{
+    for (QDomElement item = tools.firstChildElement(QStringLiteral("item")); !item.isNull();
+         item = item.nextSiblingElement(QStringLiteral("item"))) {
+        const QString name = item.attribute(kName);
+        if (name.isEmpty())
+            continue;
+        for (QDomElement child = item.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            const QString key = name + QLatin1Char('.') + child.tagName();
+            m_messages.insert(key, elementText(child));
+            for (QDomElement grand = child.firstChildElement(); !grand.isNull(); grand = grand.nextSiblingElement())
+                m_messages.insert(key + QLatin1Char('.') + grand.tagName(), elementText(grand));
         }
+        ExternalToolDeclaration declaration;
+        declaration.message = stripEndSpaces(message(name + QStringLiteral(".message")));
+        declaration.commands = stripEndSpaces(message(name + QStringLiteral(".commands")));
+        declaration.match = stripEndSpaces(message(name + QStringLiteral(".match")));
+        const QString wait = item.attribute(QStringLiteral("wait")).toLower();
+        declaration.wait = wait.isEmpty() || wait == u"yes";
+        declaration.parent = toolkit::mainWindow();
+        declaration.name = name;
+        if (!externalToolMaker)
+            continue;
+        if (Tool *tool = externalToolMaker(declaration))
+            made.append(tool);
     }
+}
+
+QString GUIBuilder::populateUserTools(const QString &path)
+{
+    // The tools made from the file before are replaced by those it declares now.
+    for (Tool *tool : std::as_const(m_fileTools)) {
+        userToolActions.removeAll(tool);
+        delete tool;
+    }
+    m_fileTools.clear();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QString();
+    QDomDocument tools;
+    QString error;
+    if (!XmlDom::readFile(path, tools, &error))
+        return error;
+    const QDomNodeList lists = tools.elementsByTagName(QStringLiteral("tools"));
+    for (int i = 0; i < lists.size(); ++i)
+        makeTools(lists.item(i).toElement(), m_fileTools);
+    userToolActions.append(m_fileTools);
+    return QString();
 }
 
 void GUIBuilder::addToolsTo(QMenu *menu, const std::function<void(Tool *)> &bind)

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QMenuBar>
 #include <QWidgetAction>
 
@@ -279,6 +282,16 @@ TEST_F(PopulationTest, TemplatesGetOneLineNamesAndKeepTheirLineBreaks)
     ASSERT_EQ(guiBuilder->codeTemplates().size(), 2);
     EXPECT_EQ(guiBuilder->codeTemplates()[0].expansion, QStringLiteral("for (|;;)\n{\n}"));
     EXPECT_EQ(guiBuilder->codeTemplates()[0].key, QStringLiteral("for"));
+    // Choosing an entry hands on its template, for the editor in front to insert.
+    ASSERT_EQ(guiBuilder->codeTemplateItems().size(), 2);
+    EXPECT_EQ(guiBuilder->codeTemplateItems()[1], menu.actions()[1]);
+    QStringList chosen;
+    QObject receiver;
+    QObject::connect(guiBuilder, &GUIBuilder::codeTemplateChosen, &receiver,
+                     [&chosen](const CodeEditTemplate &t) { chosen << t.name + QLatin1Char('=') + t.expansion; });
+    menu.actions()[1]->trigger();
+    menu.actions()[0]->trigger();
+    EXPECT_EQ(chosen, (QStringList{QStringLiteral("R&D=x"), QStringLiteral("for (\u2026;;) { }=for (|;;)\n{\n}")}));
 }
 
 // A tool that records what it was bound to.
@@ -347,6 +360,51 @@ TEST_F(PopulationTest, DeclaredToolsAppearAfterTheBuiltInOnesInOpenWithMenus)
     EXPECT_EQ(editor.bound, QStringLiteral("ARM Debug"));
     EXPECT_EQ(made[2]->bound, QStringLiteral("ARM Debug"));
     EXPECT_EQ(stripEndSpaces(QStringLiteral("\n \tx\r \n")), QStringLiteral("\tx\r"));
+}
+
+// The user's tools file: its tools are made after the definition's, a second reading replaces
+// them, a damaged file makes none and says where it is damaged, and no file makes none.
+TEST_F(PopulationTest, UserToolsFileDeclaresToolsReadAgainWhenAsked)
+{
+    CatalogueScope definition(R"(<ombrel><tools><item name="Lint"><menu>Lint</menu></item></tools></ombrel>)");
+    QList<QPointer<RecordingTool>> made;
+    externalToolMaker = [&](const ExternalToolDeclaration &d) {
+        auto *tool = new RecordingTool(d);
+        made << tool;
+        return tool;
+    };
+    guiBuilder->populateTools();
+    ASSERT_EQ(userToolActions.size(), 1);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tools.xml"));
+    const auto write = [&file](const QByteArray &text) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    };
+    EXPECT_EQ(guiBuilder->populateUserTools(file), QString()); // no file yet
+    EXPECT_TRUE(guiBuilder->userFileTools().isEmpty());
+
+    write(R"(<?xml version="1.0"?><ombrel><tools><item name="Copy" wait="no"><menu>&amp;Copy It</menu>)"
+          R"(<commands>cp $(InputPath) $(InputPath).copy</commands><match>*.c</match></item></tools></ombrel>)");
+    EXPECT_EQ(guiBuilder->populateUserTools(file), QString());
+    ASSERT_EQ(guiBuilder->userFileTools().size(), 1);
+    EXPECT_EQ(made.last()->declaration.commands, QStringLiteral("cp $(InputPath) $(InputPath).copy"));
+    EXPECT_FALSE(made.last()->declaration.wait);
+    EXPECT_EQ(made.last()->menuText(), QStringLiteral("&Copy It"));
+    EXPECT_EQ(userToolActions.size(), 2);
+    QPointer<RecordingTool> first = made.last();
+
+    write("<ombrel><tools>\n<item name=\"Broken\">\n</tools></ombrel>");
+    const QString error = guiBuilder->populateUserTools(file);
+    EXPECT_TRUE(error.startsWith(file + QStringLiteral(":3:"))) << error.toStdString();
+    EXPECT_TRUE(guiBuilder->userFileTools().isEmpty());
+    EXPECT_TRUE(first.isNull()) << "the tool of the earlier reading is left";
+    EXPECT_EQ(userToolActions.size(), 1);
+    externalToolMaker = nullptr;
+    for (const QPointer<RecordingTool> &tool : made)
+        delete tool.data();
+    userToolActions.clear();
 }
 
 TEST_F(PopulationTest, ToolBarVisibilityIsKeptPerPerspectiveInTheProductStore)

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusTipEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -209,6 +211,28 @@ TEST_F(StatusBarTest, ContextMenuLeavesTheBandAlone)
     EXPECT_EQ(requests[0][0].toPoint(), QPoint(105, 205));
     EXPECT_EQ(bar.shownText(), QStringLiteral("failed"));
     EXPECT_EQ(bar.shownKind(), 4);
+}
+
+// The status tips a window's menus send pass over the program's message: message() keeps what
+// the program said until the program clears it; a note about the bar is not taken either.
+TEST_F(StatusBarTest, StatusTipsAndNotesLeaveTheMessage)
+{
+    QMainWindow window;
+    auto *statusBar = new OmbrelStatusBar(&window);
+    window.setStatusBar(statusBar);
+    statusBar->showMessage(QStringLiteral("Build complete"));
+    QStatusTipEvent tip(QStringLiteral("Copy the message of the status bar to the clipboard."));
+    QApplication::sendEvent(&window, &tip);
+    EXPECT_EQ(statusBar->currentMessage(), QStringLiteral("Copy the message of the status bar to the clipboard."));
+    EXPECT_EQ(statusBar->message(), QStringLiteral("Build complete"));
+    QStatusTipEvent gone{QString()};
+    QApplication::sendEvent(&window, &gone);
+    EXPECT_EQ(statusBar->currentMessage(), QString());
+    EXPECT_EQ(statusBar->message(), QStringLiteral("Build complete"));
+    statusBar->showNote(QStringLiteral("The status bar shows no message to copy"), 3000);
+    EXPECT_EQ(statusBar->message(), QStringLiteral("Build complete"));
+    statusBar->clearMessage();
+    EXPECT_EQ(statusBar->message(), QString());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <QContextMenuEvent>
+#include <QStatusTipEvent>
 #include <QPainter>
 
 namespace {
@@ -41,6 +42,28 @@ OmbrelStatusBar::OmbrelStatusBar(QWidget *parent, const char *name)
     if (name)
         setObjectName(QString::fromUtf8(name));
     connect(this, &QStatusBar::messageChanged, this, &OmbrelStatusBar::newText);
+    // The window shows the status tips of its menus and tool buttons here; they are told
+    // apart from the program's messages by taking them over.
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+void OmbrelStatusBar::showNote(const QString &text, int milliseconds)
+{
+    m_inStatusTip = true;
+    showMessage(text, milliseconds);
+    m_inStatusTip = false;
+}
+
+bool OmbrelStatusBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip && watched == parent()) {
+        m_inStatusTip = true;
+        showMessage(static_cast<QStatusTipEvent *>(event)->tip());
+        m_inStatusTip = false;
+        return true;
+    }
+    return QStatusBar::eventFilter(watched, event);
 }
 
 void OmbrelStatusBar::setClock(std::function<QDateTime()> clock)
@@ -97,6 +120,8 @@ void OmbrelStatusBar::newText(const QString &text)
 {
     if (m_inContextMenu)
         return;
+    if (!m_inStatusTip)
+        m_message = text;
     if (!haveMarkedTime) {
         haveMarkedTime = true;
         lastMarkedTime = now();

@@ -19,6 +19,9 @@ public:
     explicit OmbrelStatusBar(QWidget *parent = nullptr, const char *name = nullptr);
 
     QString shownText() const { return m_shownText; }
+    // The last message the program posted, which the menus' status tips do not replace (they
+    // show over it while a menu item is under the pointer); empty once the program cleared it.
+    QString message() const { return m_message; }
     int shownKind() const { return m_shownKind; }
     // The left edge of the left-most visible item widget (the message area's right limit).
     int messageLimit() const;
@@ -29,6 +32,10 @@ public:
     static void setTimeoutSource(std::function<int()> timeout);
     // Forgets the last marked time, as at the start of the run.
     static void resetMarkedTime();
+
+    // A note about the status bar itself (for a few seconds), which message() does not take as
+    // the program's message.
+    void showNote(const QString &text, int milliseconds);
 
 public slots:
     void removeMessage();
@@ -41,6 +48,7 @@ signals:
     void contextMenuRequested(const QPoint &globalPos);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -51,6 +59,8 @@ private:
     void post(int kind, const QString &text);
 
     QString m_shownText;
+    QString m_message;
     int m_shownKind = 0;
     bool m_inContextMenu = false;
+    bool m_inStatusTip = false;
 };

@@ -67,11 +67,11 @@ const QSet<QString> dataCommands = names({"DebugSetToZero", "DebugSetToOne", "De
 const QSet<QString> liveInspection = names({"DebugLoadSymbols", "DebugUnLoadSymbols", "DebugLocate", "DebugQuickWatch"});
 const QSet<QString> activeDebug = names({"BuildAndDebug", "DebugDownloadActive", "Debug.StartActive",
                                          "DebugStepIntoActive", "DebugResetActive", "BuildAndRun",
-                                         "DebugExecuteActive", "DebugAttachActive"});
+                                         "DebugExecuteActive", "DebugAttachActive", "Debug.RunToMain"});
 const QSet<QString> selectedDebug = names({"DebugStart", "DebugStepIntoSelected", "DebugReset", "DebugAttach",
                                            "DebugExecute"});
 const QSet<QString> stoppedOnly = names({"Debug.Continue", "Debug.SwitchDebugMode", "Debug.RunToCursor",
-                                         "DebugRestart", "Debug.SetNextStatement"});
+                                         "DebugRestart", "Debug.SetNextStatement", "Debug.RunToMain"});
 
 } // namespace
 
@@ -99,7 +99,7 @@ TEST(CommandEnabling, DebugCommandsFollowStateSolutionTargetAndCallStack)
          [] { TargetFacts t = fullTarget(); t.canLoad = false; return t; }(),
          names({"DebugAttachActive", "DebugAttach", "DebugVerifyActive", "DebugVerify", "DebugLocateMemory"})},
         // No target at all: starting says so and offers the simulator.
-        {"idle without any target", run(Idle, true), TargetFacts{}, names({"Debug.StartActive", "Debug.Go"})},
+        {"idle without any target", run(Idle, true), TargetFacts{}, names({"Debug.StartActive", "Debug.Go", "Debug.RunToMain"})},
         {"idle without any target, nothing loadable", run(Idle, true, false, 0, -1, false, false), TargetFacts{}, {}},
         {"building", run(Building, true), fullTarget(), names({"DebugLocateMemory"})},
         {"unset", run(Unset, true), fullTarget(), names({"DebugLocateMemory"})},
@@ -447,6 +447,39 @@ TEST(CommandEnabling, DocumentSolutionAndBookmarkCommandsNeedSomethingToActOn)
             }
         for (const QString &name : watched)
             EXPECT_EQ(seen.contains(name), !c.leftAlone.contains(name)) << c.label << ": " << name.toStdString();
+    }
+}
+
+// Clear Clipboard follows what the clipboard holds; Start Recording needs a source editor and
+// is left to the recorder while a recording runs.
+TEST(CommandEnabling, ClipboardAndRecordingNeedSomethingToActOn)
+{
+    struct Case {
+        const char *label;
+        bool clipboardHasText, codeEditor, macroIdle;
+        std::optional<bool> clear, record; // nullopt: not decided here
+    };
+    const Case cases[] = {
+        {"nothing open, empty clipboard", false, false, true, false, false},
+        {"nothing open, text on the clipboard", true, false, true, true, false},
+        {"a source editor, empty clipboard", false, true, true, false, true},
+        {"a source editor while recording", true, true, false, true, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        FocusFacts f;
+        f.clipboardHasText = c.clipboardHasText;
+        f.codeEditor = c.codeEditor;
+        f.editor = c.codeEditor;
+        f.macroIdle = c.macroIdle;
+        std::optional<bool> clear, record;
+        for (const CommandState &s : focusCommands(f)) {
+            if (s.name == u"EditClearClipboard")
+                clear = s.enabled;
+            if (s.name == u"MacroStartRecording")
+                record = s.enabled;
+        }
+        EXPECT_EQ(clear, c.clear) << c.label;
+        EXPECT_EQ(record, c.record) << c.label;
     }
 }
 

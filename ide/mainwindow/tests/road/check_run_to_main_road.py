@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Run-control commands from a stop in a debug session, used by the mouse and keys in the real
+IDE on a copy of the hello-cm3 example, built (F7), the ARM Simulator connected from the Targets
+window and started (F5), stopped in main:
+
+- main.c closed (File > Close) and opened again (Ctrl+O): the reopened editor shows the
+  execution line of the stop at once, on the line of the stop;
+- two Debug > Step Over move the stop past main's first line; Debug > Run To Main then runs the
+  program again from its start and stops at the start of main: the title says "(Stopped)",
+  the execution line is main's first stop line again, and no question or message box shows
+  (where it let the program run on, the title stayed "(Running)").
+
+    check_run_to_main_road.py <dravoombrel> <source dir> <work dir>
+"""
+import os
+
+import road
+
+r = road.Road()
+solution = r.copy_example("hello-cm3")
+folder = os.path.dirname(solution)
+main_c = os.path.join(folder, "main.c")
+ide = r.start_ide(solution)
+road.key("F7")
+built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
+                     240)
+if not built or road.status(built) != "Build complete":
+    r.fail(f"the example did not build: {road.status(built or '')!r}")
+    r.finish()
+ide.connect_simulator(built)
+road.key("F5")
+
+
+def stopped(text):
+    title = next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
+    editor = road.editors(text).get(main_c) or {}
+    return text if "(Stopped)" in title and editor.get("execution", 0) > 0 else None
+
+
+def title(text):
+    return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
+
+
+first = ide.wait_for("the stop in main", stopped, 90)
+if not first:
+    r.finish()
+first_line = road.editors(first)[main_c]["execution"]
+r.milestone(f"stopped in main on line {first_line}")
+r.screenshot("stopped-in-main")
+
+# Closed and opened again, main.c shows where the program stands.
+editor = road.editors(first)[main_c]
+if not editor["focus"]:
+    road.click(editor["x"] + 1, editor["y"])
+    ide.wait_for("main.c to take the keyboard", lambda t: (road.editors(t).get(main_c) or {}).get("focus"), 10)
+ide.menu("File", "Close")
+ide.wait_for("main.c to close", lambda t: main_c not in road.editors(t), 15)
+reopened = ide.open_file(main_c)
+r.screenshot("reopened-while-stopped")
+r.check(reopened and reopened["execution"] == first_line,
+        f"main.c opened again while stopped shows the execution line {reopened and reopened['execution']}, "
+        f"not {first_line}")
+
+# Past main's first line, then Run To Main.
+for n in range(2):
+    before = (road.editors(ide.dump()).get(main_c) or {}).get("execution")
+    ide.menu("Debug", "Step Over")
+    ide.wait_for(f"step {n + 1} to stop past line {before}",
+                 lambda t: stopped(t) and road.editors(t)[main_c]["execution"] != before, 30)
+moved = (road.editors(ide.last).get(main_c) or {}).get("execution")
+r.check(moved and moved != first_line, f"two Step Over left the execution line on {moved}")
+ide.menu("Debug", "Run To Main")
+back = ide.wait_for(f"the stop at the start of main (line {first_line}) again",
+                    lambda t: t if stopped(t) and road.editors(t)[main_c]["execution"] == first_line
+                    or road.has_window(t, "OmbrelMessageBox") else None, 60)
+r.screenshot("run-to-main")
+if back:
+    r.check(not road.has_window(back, "OmbrelMessageBox"),
+            f"Run To Main while stopped showed a box: {road.box_text(back)}")
+    r.check(stopped(back) and road.editors(back)[main_c]["execution"] == first_line,
+            f"Run To Main: the title is {title(back)!r}, the execution line "
+            f"{(road.editors(back).get(main_c) or {}).get('execution')}")
+else:
+    r.fail(f"after Run To Main the title is {title(ide.last)!r}")
+
+ide.menu("Debug", "Stop Debugging")
+ide.wait_for("the debugging to stop", lambda t: "(Stopped)" not in title(t) and "(Running)" not in title(t), 30)
+r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
+r.finish()
