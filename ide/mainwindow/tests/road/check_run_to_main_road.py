@@ -5,8 +5,9 @@ window and started (F5), stopped in main:
 
 - main.c closed (File > Close) and opened again (Ctrl+O): the reopened editor shows the
   execution line of the stop at once, on the line of the stop;
-- two Debug > Step Over move the stop past main's first line; Debug > Run To Main then runs the
-  program again from its start and stops at the start of main: the title says "(Stopped)",
+- two Debug > Step Over move the stop past main's first line and main.c gets an edit it keeps
+  unsaved; Debug > Run To Main then runs the program again from its start and stops at the
+  start of main, asking for no build (none can be made while debugging): the title says "(Stopped)",
   the execution line is main's first stop line again, and no question or message box shows
   (where it let the program run on, the title stayed "(Running)").
 
@@ -20,6 +21,8 @@ r = road.Road()
 solution = r.copy_example("hello-cm3")
 folder = os.path.dirname(solution)
 main_c = os.path.join(folder, "main.c")
+with open(main_c, encoding="utf-8") as f:
+    original = f.read()
 ide = r.start_ide(solution)
 road.key("F7")
 built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
@@ -69,6 +72,16 @@ for n in range(2):
                  lambda t: stopped(t) and road.editors(t)[main_c]["execution"] != before, 30)
 moved = (road.editors(ide.last).get(main_c) or {}).get("execution")
 r.check(moved and moved != first_line, f"two Step Over left the execution line on {moved}")
+# An edit of main.c not saved (the program in the target is the one built before): Run To Main
+# needs no build, and asks nothing.
+editor = road.editors(ide.dump()).get(main_c) or {}
+if editor and not editor["focus"]:
+    road.click(editor["x"] + 1, editor["y"])
+    ide.wait_for("main.c to take the keyboard", lambda t: (road.editors(t).get(main_c) or {}).get("focus"), 10)
+road.key("ctrl+Home")
+road.type_text("/* edited while stopped */ ")
+r.check(ide.wait_for("main.c to show its edit", lambda t: "  modified" in t.split(f"editor {main_c} ", 1)[-1]
+                     .split("\neditor ", 1)[0], 10), "main.c takes no edit while stopped")
 ide.menu("Debug", "Run To Main")
 back = ide.wait_for(f"the stop at the start of main (line {first_line}) again",
                     lambda t: t if stopped(t) and road.editors(t)[main_c]["execution"] == first_line
@@ -85,5 +98,16 @@ else:
 
 ide.menu("Debug", "Stop Debugging")
 ide.wait_for("the debugging to stop", lambda t: "(Stopped)" not in title(t) and "(Running)" not in title(t), 30)
-r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
+# The end asks about the unsaved edit; Save All writes it and the program ends.
+ide.activate()
+road.key("alt+F4")
+if ide.wait_for("the question about unsaved edits", lambda t: road.has_window(t, "OmbrelMessageBox"), 20):
+    ide.click_button("DravoOmbrel", "Save All")
+try:
+    status = ide.process.wait(timeout=30)
+except Exception:
+    status = None
+r.check(status == 0, f"the IDE did not end with status 0 after Save All: {status}")
+expected = ("/* edited while stopped */ " + original).encode()
+r.check(road.wait_file(main_c, expected) == expected, "Save All at the end did not save main.c's edit exactly")
 r.finish()
