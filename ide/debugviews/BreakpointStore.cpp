@@ -412,6 +412,8 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
             } else if (row->isException()) {
                 d->setExceptionEnabled(row->expression, false);
             }
+            // Enabled again, a refusal is news again.
+            row->reason.clear();
         } else if (s == BreakpointEnabled || s == BreakpointInvalid) {
             if (row->isException()) {
                 d->setExceptionEnabled(row->expression, true);
@@ -421,14 +423,17 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
                     try {
                         row->breakpoint = setBreakpoint(row);
                     } catch (const DebuggerBreakpointFailure &e) {
+                        const QString before = row->reason;
                         row->reason = e.message();
                         row->breakpoint = nullptr;
                         failed = true;
-                        // The hardware's refusal, or a condition that does not parse, is news to
-                        // the user: the row stays, not planted
-                        // (its Info says why), and the status bar says so at once.
-                        if (row->reason.startsWith(QLatin1String("no hardware breakpoint left"))
-                            || row->reason.startsWith(QLatin1String("Error in the breakpoint condition")))
+                        // The hardware's refusal, or a condition the debugger refuses, is news
+                        // to the user: the row stays, not planted (its Info says why), and the
+                        // status bar says so at once. The store retries the row at each
+                        // check while the program runs: the same refusal again is no news.
+                        if (row->reason != before
+                            && (row->reason.startsWith(QLatin1String("no hardware breakpoint left"))
+                                || row->reason.startsWith(QLatin1String("Error in the breakpoint condition"))))
                             host()->showError(QStringLiteral("%1: %2").arg(row->title(), row->reason));
                     }
                 }
@@ -721,6 +726,8 @@ void BreakpointStore::clearBreakpoints(bool deleteDisassembly)
         }
         r->breakpoint = nullptr;
         r->matched = false;
+        // The next session asks the debugger afresh and says its refusals again.
+        r->reason.clear();
         r->refresh();
     }
     for (BreakpointListItem *r : gone)

@@ -387,6 +387,24 @@ TEST(BreakpointStoreOnTarget, RefusedRowsAndExceptionsAndDebugStop)
     EXPECT_TRUE(none->reason.startsWith("Error in the breakpoint condition \"x ==\": ")) << none->reason.toStdString();
     EXPECT_EQ(d.run.sim.target->allBreakpoints().size(), planted);
     EXPECT_EQ(d.host.lastError(), "cm3.c, line " + QString::number(none->line) + ": " + none->reason);
+    // The store retries the refused row at every check while the program runs: the status bar
+    // says the refusal once, and again only when the refusal changes (another reason, or the
+    // row enabled again after it was disabled).
+    d.host.showError(QString());
+    for (int i = 0; i < 3; ++i)
+        store.check();
+    EXPECT_EQ(d.host.lastError(), QString());
+    EXPECT_EQ(none->state, BreakpointInvalid);
+    none->condition = QStringLiteral("(x");
+    store.check();
+    EXPECT_TRUE(d.host.lastError().endsWith(none->reason)) << d.host.lastError().toStdString();
+    EXPECT_TRUE(none->reason.startsWith("Error in the breakpoint condition \"(x\": ")) << none->reason.toStdString();
+    d.host.showError(QString());
+    store.check();
+    EXPECT_EQ(d.host.lastError(), QString());
+    store.setState(none, BreakpointDisabled);
+    store.setState(none, BreakpointEnabled);
+    EXPECT_TRUE(d.host.lastError().endsWith(none->reason)) << d.host.lastError().toStdString();
     none->condition = QStringLiteral("x == 1");
     store.setState(none, BreakpointEnabled);
     EXPECT_EQ(none->state, BreakpointEnabled);
