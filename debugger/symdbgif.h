@@ -109,11 +109,17 @@ public:
     // A code breakpoint's condition, as gdb's "break ... if": the program stops there only while
     // the expression is true (not zero) in the stopped frame; one that cannot be evaluated there
     // stops it and says why. Empty: it always stops. A text that does not parse is refused with
-    // DebuggerBreakpointFailure (the parser's reason), the breakpoint left as it was. With a
+    // DebuggerBreakpointFailure (the parser's reason), the breakpoint left as it was; so is one
+    // naming what the breakpoint's place does not know, where the program's symbols are
+    // loaded (without them, names are looked up at each hit). With a
     // condition the ignore count counts only the hits where it holds. The default debugger has
     // none.
     virtual void setBreakpointCondition(DebuggerBreakpoint *, const QString &) {}
     virtual QString breakpointCondition(DebuggerBreakpoint *) const { return QString(); }
+    // Why setBreakpointCondition would refuse the condition for a breakpoint on the source line
+    // (the same message); empty when it would take it, or cannot tell before the breakpoint is
+    // made.
+    virtual QString breakpointConditionError(const QString &, const Path &, int, const QString &) { return QString(); }
     virtual bool canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing) = 0;
     virtual int getAddressSizeInBytes() = 0;
     virtual int getWordSizeInBytes() { return getAddressSizeInBytes(); }

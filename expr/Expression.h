@@ -258,6 +258,9 @@ public:
         : m_condition(std::move(condition)), m_then(std::move(then)), m_otherwise(std::move(otherwise)) {}
     ExpressionType evaluate() const override;
     QString dump() const override;
+    const Expression *condition() const { return m_condition.get(); }
+    const Expression *then() const { return m_then.get(); }
+    const Expression *otherwise() const { return m_otherwise.get(); }
     // The condition takes C's integer promotions first (ExpressionType::promote).
     bool cConversions = false;
 

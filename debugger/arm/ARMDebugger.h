@@ -34,6 +34,7 @@ class ElfDwarfFile;
 class ElfDwarfObjectFileInterface;
 class ElfFile;
 class ElfSection;
+class Expression;
 class FileMappings;
 
 // Name-to-bit and bit-to-name of the vector-catch register, per exception class: classic ARM,
@@ -172,6 +173,18 @@ public:
                                       const QString &action, const QString &ignored) override;
     void clearBreakpoint(DebuggerBreakpoint *breakpoint) override;
     void setBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition) override;
+    // The first name of the condition that the scope of none of the breakpoint's locations
+    // knows (locals, parameters, statics and globals there, registers, enumerators); empty when
+    // all are known, or without the program's symbols, or for a data breakpoint.
+    QString unknownConditionName(DebuggerBreakpoint *breakpoint, const Expression *condition);
+    // The same at the locations given (an address, and whether it is a function breakpoint's
+    // own location past its prologue).
+    QString unknownConditionName(const std::vector<std::pair<unsigned, bool>> &locations, const Expression *condition);
+    QString breakpointConditionError(const QString &executable, const Path &file, int line,
+                                     const QString &condition) override;
+    // The addresses a breakpoint on the source line takes (one per function holding it, past
+    // the prologue at a function's entry); false when the line has no code.
+    bool lineBreakAddresses(const QString &executable, const Path &file, int line, std::vector<unsigned long> &addresses);
     QString breakpointCondition(DebuggerBreakpoint *breakpoint) const override;
     bool canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing) override;
     std::set<DebuggerBreakpoint *> lastMatchedBreakpoints() override;

@@ -221,15 +221,15 @@ bool ARMDebugger::plantSWIExitCatch()
     return true;
 }
 
-DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const Path &file, int line, int count,
-                                               bool hardware, bool temporary, const QString &action, const QString &)
+bool ARMDebugger::lineBreakAddresses(const QString &executable, const Path &file, int line,
+                                     std::vector<unsigned long> &addresses)
 {
     // Rows that begin no statement (is_stmt clear: code of the line moved among other lines')
     // take no breakpoint; a line without a statement row moves on to the next line that has
     // one (gdb's rule).
     std::vector<unsigned long> rows;
     if (!mapBreakpointLine(executable, file, line, rows))
-        throw DebuggerBreakpointFailure("No code for breakpoint");
+        return false;
     // One location per function holding the line, at its lowest address (gdb's rule): a line's
     // other rows (a loop's test, the code after a call) would stop it again inside the line.
     std::sort(rows.begin(), rows.end());
@@ -246,7 +246,7 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const 
     }
     // A function is each inlined instance on its own (a template member inlined for two
     // instantiations, an inline function called twice), as gdb plants a location in each.
-    std::vector<unsigned long> addresses;
+    addresses.clear();
     std::vector<std::pair<std::pair<unsigned, unsigned>, DwarfDebuggingInformationEntry *>> functions;
     for (unsigned long address : rows) {
         ElfDwarfFile *elf = getElfDwarfFile(unsigned(address));
@@ -265,6 +265,15 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const 
         functions.push_back(key);
         addresses.push_back(address);
     }
+    return true;
+}
+
+DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const Path &file, int line, int count,
+                                               bool hardware, bool temporary, const QString &action, const QString &)
+{
+    std::vector<unsigned long> addresses;
+    if (!lineBreakAddresses(executable, file, line, addresses))
+        throw DebuggerBreakpointFailure("No code for breakpoint");
     ARMBreakpoint *last = nullptr;
     try {
         for (unsigned long address : addresses) {
@@ -459,17 +468,163 @@ void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
     }
 }
 
+namespace {
+
+// The plain names an expression reads, in order: not a member's name after '.' or '->', not a
+// register written with '@', not a type's name.
+void conditionNames(const Expression *e, QStringList &out)
+{
+    if (!e)
+        return;
+    if (const auto *name = dynamic_cast<const IdentifierExpression *>(e)) {
+        if (!out.contains(name->name()))
+            out << name->name();
+    } else if (const auto *dot = dynamic_cast<const DotExpression *>(e)) {
+        conditionNames(dot->left(), out);
+    } else if (const auto *binary = dynamic_cast<const BinaryExpression *>(e)) {
+        conditionNames(binary->left(), out);
+        conditionNames(binary->right(), out);
+    } else if (const auto *unary = dynamic_cast<const UnaryExpression *>(e)) {
+        conditionNames(unary->operand(), out);
+    } else if (const auto *address = dynamic_cast<const AddressofExpression *>(e)) {
+        conditionNames(address->operand(), out);
+    } else if (const auto *size = dynamic_cast<const SizeofExpression *>(e)) {
+        conditionNames(size->operand(), out);
+    } else if (const auto *cast = dynamic_cast<const CastExpression *>(e)) {
+        conditionNames(cast->operand(), out);
+    } else if (const auto *choice = dynamic_cast<const ConditionalExpression *>(e)) {
+        conditionNames(choice->condition(), out);
+        conditionNames(choice->then(), out);
+        conditionNames(choice->otherwise(), out);
+    } else if (const auto *call = dynamic_cast<const CallExpression *>(e)) {
+        conditionNames(call->function(), out);
+        for (const ExpressionPtr &argument : call->arguments())
+            conditionNames(argument.get(), out);
+    }
+}
+
+} // namespace
+
+QString ARMDebugger::unknownConditionName(const std::vector<std::pair<unsigned, bool>> &locations,
+                                          const Expression *condition)
+{
+    if (m_files.empty() || locations.empty())
+        return QString();
+    QStringList names;
+    conditionNames(condition, names);
+    if (names.isEmpty())
+        return QString();
+    // The first name the scope at the address does not know; empty when each is known. The
+    // scope is the innermost function there, inlined or not, as at a stop there; at a function
+    // breakpoint's own location the function's, whatever is inlined from there on.
+    auto unknownAt = [&](unsigned address, bool functionStop) {
+        ElfDwarfFile *file = getElfDwarfFile(address);
+        if (!file)
+            file = m_files.front();
+        ARMDwarfExpressionEvaluator &scope = *m_dwarfEvaluator;
+        scope.frame = nullptr;
+        scope.setDebuggingInformation(file);
+        scope.lineAddressKnown = true;
+        scope.lineAddress = address;
+        QString executable, function;
+        int line = 0;
+        bool thumb = false;
+        scope.line = locate2(address, thumb, executable, scope.sourceFile, function, line) ? unsigned(line) : 0;
+        if (!scope.line)
+            scope.sourceFile = Path();
+        scope.lineInlineDepth = 0;
+        if (functionStop && file->dwarfFile) {
+            DwarfLocator locator(file->dwarfFile);
+            locator.locate(address);
+            scope.lineInlineDepth = int(locator.inlined.size());
+        }
+        QString missing;
+        for (const QString &name : names) {
+            const QByteArray name8 = name.toLatin1();
+            bool known = false;
+            try {
+                known = scope.knowsIdentifier(name8.constData());
+            } catch (const ParserException &) {
+            } catch (const HException &) {
+            }
+            if (!known) {
+                missing = name;
+                break;
+            }
+        }
+        scope.lineAddressKnown = false;
+        scope.lineInlineDepth = 0;
+        return missing;
+    };
+    // A source line or function with several locations refuses a name only when none of them
+    // knows it (gdb's rule).
+    QString first;
+    for (const auto &[address, functionStop] : locations) {
+        const QString missing = unknownAt(address, functionStop);
+        if (missing.isEmpty())
+            return QString();
+        if (first.isEmpty())
+            first = missing;
+    }
+    return first;
+}
+
+QString ARMDebugger::unknownConditionName(DebuggerBreakpoint *breakpoint, const Expression *condition)
+{
+    // A data breakpoint stops wherever the data is reached: its names are the stopped frame's,
+    // looked up at each hit.
+    std::vector<std::pair<unsigned, bool>> locations;
+    for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b; b = b->older) {
+        auto *ranged = dynamic_cast<ARMRangedBreakpoint *>(b);
+        if (!ranged || (b->m_flags & (ARMTargetInterface::BreakDataRead | ARMTargetInterface::BreakDataWrite)))
+            return QString();
+        locations.emplace_back(ranged->m_address, b->functionStop);
+    }
+    return unknownConditionName(locations, condition);
+}
+
+QString ARMDebugger::breakpointConditionError(const QString &executable, const Path &file, int line,
+                                              const QString &condition)
+{
+    const QString text = condition.trimmed();
+    if (text.isEmpty())
+        return QString();
+    QString unknown;
+    try {
+        std::unique_ptr<Expression> parsed(m_dwarfEvaluator->parse(text));
+        // A line without code is the breakpoint's own refusal, said when it is set.
+        std::vector<unsigned long> addresses;
+        if (!m_files.empty() && lineBreakAddresses(executable, file, line, addresses)) {
+            std::vector<std::pair<unsigned, bool>> locations;
+            for (unsigned long address : addresses)
+                locations.emplace_back(unsigned(address), false);
+            unknown = unknownConditionName(locations, parsed.get());
+        }
+    } catch (const ParserException &e) {
+        return QStringLiteral("Error in the breakpoint condition \"%1\": %2").arg(text, e.getCause());
+    }
+    if (unknown.isEmpty())
+        return QString();
+    return QStringLiteral("Error in the breakpoint condition \"%1\": No symbol \"%2\" in current context.").arg(text, unknown);
+}
+
 void ARMDebugger::setBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition)
 {
     const QString text = condition.trimmed();
     if (!text.isEmpty()) {
-        // Refused before anything changes when it does not parse (names are looked up at each
-        // hit, in the stopped frame).
+        // Refused before anything changes when it does not parse, or (with the program's
+        // symbols) when it names what the breakpoint's place does not know, in gdb's words.
+        // Without symbols, names are looked up at each hit, in the stopped frame.
+        QString unknown;
         try {
             std::unique_ptr<Expression> parsed(m_dwarfEvaluator->parse(text));
+            unknown = unknownConditionName(breakpoint, parsed.get());
         } catch (const ParserException &e) {
             throw DebuggerBreakpointFailure(QStringLiteral("Error in the breakpoint condition \"%1\": %2").arg(text, e.getCause()));
         }
+        if (!unknown.isEmpty())
+            throw DebuggerBreakpointFailure(QStringLiteral("Error in the breakpoint condition \"%1\": No symbol \"%2\" in current context.")
+                                                .arg(text, unknown));
     }
     for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b; b = b->older) {
         const auto it = m_conditions.find(b);

@@ -264,7 +264,9 @@ unsigned ARMDwarfExpressionEvaluator::getLocationAddress()
 
 int ARMDwarfExpressionEvaluator::getInlineDepth()
 {
-    return !lineAddressKnown && frame ? frame->inlineDepth() : 0;
+    if (lineAddressKnown)
+        return lineInlineDepth;
+    return frame ? frame->inlineDepth() : 0;
 }
 
 bool ARMDwarfExpressionEvaluator::entryValue(const unsigned char *block, unsigned length, unsigned &value)

@@ -57,6 +57,9 @@ public:
     ARMDebugger *debugger;
     bool lineAddressKnown = false;
     unsigned lineAddress = 0;
+    // With lineAddressKnown: the depth of the functions inlined at lineAddress whose scope is
+    // in view (0: the innermost).
+    int lineInlineDepth = 0;
     Path sourceFile;
     unsigned line = 0;
     ARMFrame *frame = nullptr;

@@ -46,14 +46,15 @@ MemoryBlockInterface *blockOf(DebugExpressionParser *p)
 // ---------------------------------------------------------------------------------------------
 // Identifiers
 
-MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
+DwarfExpressionEvaluator::IdentifierLookup DwarfExpressionEvaluator::lookupIdentifier(const char *name)
 {
+    using Kind = IdentifierLookup::Kind;
     const QString text = QString::fromLatin1(name);
     // $sp, $pc, $r0...: a register by its name, as gdb writes it.
     if (name[0] == '$' && name[1] && getRegNumber(name + 1) >= 0)
-        return getRegister(name + 1);
+        return {Kind::DollarRegister};
     if (!m_dwarf)
-        notFound(text);
+        return {};
     // An entry found by one step is taken unless it was optimised away; then the search goes
     // on with the globals.
     auto taken = [this](DwarfDebuggingInformationEntry *e) { return e && !optimisedAway(e); };
@@ -84,7 +85,7 @@ MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
                 if (DwarfDebuggingInformationEntry *cls = findClass(function)) {
                     DwarfDebuggingInformationEntry *member = findMember(cls, name, true);
                     if (member && member->tag == TAG_member)
-                        return getMarker(member);
+                        return {Kind::Member, member};
                     if (member && member->tag == TAG_variable)
                         step(m_dwarf->getScopedSymbol({QString::fromLatin1(nameOf(cls)), text}));
                 }
@@ -96,41 +97,60 @@ MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
             step(findScopedSymbol(origin ? origin : function, nullptr, name));
         }
     }
-    if (found) {
-        if (VarInfo *instance = functionInstance(found))
-            return instance;
-        return getMarker(found);
-    }
+    if (found)
+        return {Kind::Entry, found};
     if (DwarfDebuggingInformationEntry *global = m_dwarf->getScopedSymbol({text}))
-        if (!optimisedAway(global)) {
-            if (VarInfo *instance = functionInstance(global))
-                return instance;
-            return getMarker(global);
-        }
-    if (m_elf) {
-        if (ElfSymbol *symbol = m_elf->findSymbol(name)) {
-            // Defined where there is no debug information (an assembler file, a library built
-            // without -g) but declared in a unit that has it: the declaration's type at the
-            // symbol's address, as gdb reads it.
-            if (DwarfDebuggingInformationEntry *declaration = externDeclaration(name)) {
-                DwarfDebuggingInformationEntry *type = targetOf(declaration);
-                return keep(new VarInfo(this, memoryMarker, symbol->value(), type, 0, getTypeSize(type), 0, 0,
-                                        littleEndian(), addressSize));
-            }
-            const unsigned type = symbol->entry->st_info & 0x0f;
-            if (type == 1) // STT_OBJECT
-                return keep(new VarInfo(this, memoryMarker, symbol->value(), unsignedIntType, 0,
-                                        symbol->entry->st_size, 0, 0, littleEndian(), addressSize));
-            return keep(new VarInfo(this, constantMarker, symbol->value(), unsignedIntType, 0, addressSize, 0, 0,
-                                    littleEndian(), addressSize));
-        }
-    }
+        if (!optimisedAway(global))
+            return {Kind::Entry, global};
+    if (m_elf)
+        if (ElfSymbol *symbol = m_elf->findSymbol(name))
+            return {Kind::Symbol, nullptr, symbol};
     if (MarkerType *constant = enumerator(name))
-        return constant;
+        return {Kind::Enumerator, nullptr, nullptr, constant};
     // A register name that names no symbol is the register.
     if (getRegNumber(name) >= 0)
-        return getRegister(name);
-    notFound(text);
+        return {Kind::Register};
+    return {};
+}
+
+bool DwarfExpressionEvaluator::knowsIdentifier(const char *name)
+{
+    return lookupIdentifier(name).kind != IdentifierLookup::Kind::None;
+}
+
+MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
+{
+    using Kind = IdentifierLookup::Kind;
+    const IdentifierLookup found = lookupIdentifier(name);
+    switch (found.kind) {
+    case Kind::DollarRegister: return getRegister(name + 1);
+    case Kind::Register: return getRegister(name);
+    case Kind::Member: return getMarker(found.entry);
+    case Kind::Enumerator: return found.constant;
+    case Kind::Entry:
+        if (VarInfo *instance = functionInstance(found.entry))
+            return instance;
+        return getMarker(found.entry);
+    case Kind::Symbol: {
+        // Defined where there is no debug information (an assembler file, a library built
+        // without -g) but declared in a unit that has it: the declaration's type at the
+        // symbol's address, as gdb reads it.
+        ElfSymbol *symbol = found.symbol;
+        if (DwarfDebuggingInformationEntry *declaration = externDeclaration(name)) {
+            DwarfDebuggingInformationEntry *type = targetOf(declaration);
+            return keep(new VarInfo(this, memoryMarker, symbol->value(), type, 0, getTypeSize(type), 0, 0,
+                                    littleEndian(), addressSize));
+        }
+        const unsigned type = symbol->entry->st_info & 0x0f;
+        if (type == 1) // STT_OBJECT
+            return keep(new VarInfo(this, memoryMarker, symbol->value(), unsignedIntType, 0, symbol->entry->st_size,
+                                    0, 0, littleEndian(), addressSize));
+        return keep(new VarInfo(this, constantMarker, symbol->value(), unsignedIntType, 0, addressSize, 0, 0,
+                                littleEndian(), addressSize));
+    }
+    case Kind::None: break;
+    }
+    notFound(QString::fromLatin1(name));
 }
 
 VarInfo *DwarfExpressionEvaluator::functionInstance(DwarfDebuggingInformationEntry *function)

@@ -18,6 +18,7 @@
 
 class DwarfExpressionEvaluator;
 class ElfDwarfFile;
+class ElfSymbol;
 class VariableListBuilder;
 
 // One typed object: in data memory (kind 3), a register (4) or a plain value (5). A type that is
@@ -62,6 +63,10 @@ public:
     // ("<name> symbol not found", "unknown field", "not an array type", ...).
     MarkerType *getScopedIdentifier(const QStringList &names) override;
     MarkerType *getIdentifier(const char *name) override;
+    // Whether getIdentifier finds the name in the scope in view (a symbol, a register, an
+    // enumerator), without making a marker or reading the target: a scope given by an address
+    // alone (no registers) answers it too.
+    bool knowsIdentifier(const char *name);
     MarkerType *getRegister(const char *name) override;
     using DebugExpressionParser::getRegister;
     bool isUserTypeName(const char *name) override;
@@ -226,6 +231,15 @@ public:
     static constexpr int maxTypeDepth = 64;
 
 protected:
+    // What a name denotes in the scope in view, as getIdentifier searches for it.
+    struct IdentifierLookup {
+        enum class Kind { None, DollarRegister, Register, Member, Entry, Symbol, Enumerator } kind = Kind::None;
+        DwarfDebuggingInformationEntry *entry = nullptr;
+        ElfSymbol *symbol = nullptr;
+        MarkerType *constant = nullptr;
+    };
+    IdentifierLookup lookupIdentifier(const char *name);
+
     // A marker returned to the parser; the evaluator keeps it until it is destroyed.
     VarInfo *keep(VarInfo *v);
     VarInfo *varInfo(MarkerType *marker);

@@ -244,9 +244,9 @@ TEST(ConditionalBreakpoint, IgnoreCountCountsTheHitsWhereTheConditionHolds)
 }
 
 // A condition that does not parse is refused with the parser's reason (gdb: "A syntax error in
-// expression, near `'.") and the breakpoint keeps its old condition; one naming what the
-// stopped frame does not know stops the program at the first hit and says why (gdb: "Error in
-// testing condition for breakpoint 1: No symbol "nosuch" in current context.").
+// expression, near `'.") and the breakpoint keeps its old condition; one that cannot be
+// evaluated at a hit (a division by zero there) stops the program at that hit and says why
+// (gdb: "Error in testing condition for breakpoint 1: Division by zero").
 TEST(ConditionalBreakpoint, BadConditionsAreRefusedOrStopAndSayWhy)
 {
     RegisterModel model(false);
@@ -274,16 +274,134 @@ TEST(ConditionalBreakpoint, BadConditionsAreRefusedOrStopAndSayWhy)
     ASSERT_TRUE(s.proceed(true));
     EXPECT_EQ(s.here().n, QStringLiteral("13"));
 
-    Session unknown(elf);
-    b = unknown.breakAtLine(call);
+    Session failing(elf);
+    b = failing.breakAtLine(call);
     ASSERT_NE(b, nullptr);
-    unknown.debugger.setBreakpointCondition(b, QStringLiteral("nosuch == 1"));
-    ASSERT_TRUE(unknown.proceed(true));
-    // The first hit: n is 2.
-    EXPECT_EQ(unknown.here().n, QStringLiteral("2"));
-    ASSERT_EQ(unknown.helper.lines.size(), 1) << unknown.helper.lines.join('\n').toStdString();
-    EXPECT_TRUE(unknown.helper.lines.front().contains(QLatin1String("Error in testing the breakpoint condition")));
-    EXPECT_TRUE(unknown.helper.lines.front().contains(QLatin1String("nosuch"))) << unknown.helper.lines.front().toStdString();
+    failing.debugger.setBreakpointCondition(b, QStringLiteral("100 / (n - 17) == 1000"));
+    ASSERT_TRUE(failing.proceed(true));
+    // False up to 13; the hit with n 17 divides by zero.
+    EXPECT_EQ(failing.here().n, QStringLiteral("17"));
+    ASSERT_EQ(failing.helper.lines.size(), 1) << failing.helper.lines.join('\n').toStdString();
+    EXPECT_TRUE(failing.helper.lines.front().contains(QLatin1String("Error in testing the breakpoint condition")));
+    EXPECT_TRUE(failing.helper.lines.front().contains(QLatin1String("100 / (n - 17) == 1000")))
+        << failing.helper.lines.front().toStdString();
+}
+
+namespace {
+
+QString scopeSource()
+{
+    return QStringLiteral(DRAVO_TEST_DATA "/session/conditionscope.c");
+}
+
+QString scopeProgram(const char *level)
+{
+    fixtures::Fixture f;
+    f.name = QStringLiteral("session-conditionscope") + QString::fromLatin1(level);
+    f.sources = {QStringLiteral("session/conditionscope.c"), QStringLiteral("session/outermost_start.S")};
+    f.flags = {"-mcpu=cortex-m3", "-mthumb", QString::fromLatin1(level), "-g", "-nostartfiles"};
+    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+    return fixtures::build(f);
+}
+
+// What gdb says to "break <place> if <condition>" on the program (no target needed): empty when
+// it makes the breakpoint, else its error.
+QString gdbRefusal(const QString &elf, const QString &place, const QString &condition)
+{
+    const fixtures::Run r = fixtures::run(
+        QStringLiteral("gdb-multiarch"),
+        {QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-ex"),
+         QStringLiteral("break %1 if %2").arg(place, condition), elf});
+    EXPECT_NE(r.exitCode, -1) << "gdb-multiarch is missing";
+    const QString all = QString::fromUtf8(r.out + r.err);
+    if (all.contains(QLatin1String("Breakpoint 1 at")))
+        return QString();
+    return all.trimmed();
+}
+
+} // namespace
+
+// With the program's symbols, the names of a condition are checked when it is set, in the scope
+// of the breakpoint's place: a block's locals, the function's parameters and statics, the file's
+// statics, globals and enumerators are known; another function's locals, and names nothing
+// declares, are refused there with gdb's words (where gdb's "break ... if" refuses them too),
+// and the breakpoint keeps the condition it had. At -O0 and at -O1, where weigh is inlined
+// into tally and its line's scope is weigh's.
+TEST(ConditionalBreakpoint, NamesAreCheckedInTheBreakpointsScopeWhenSet)
+{
+    RegisterModel model(false);
+    const QString source = scopeSource();
+    struct Place {
+        const char *marker; // a line marker, or a function name
+        std::vector<const char *> conditions;
+    };
+    const Place places[] = {
+        {"tally-loop",
+         {"step < k", "piece == 2", "calls > 1", "hidden == 0", "total > 0", "state == busy", "k > idle",
+          "round == 1", "nosuch == 1", "step == nosuch", "sum > 0", "(char)step == 1 && sizeof(total) == 4",
+          "state == busy ? total : nosuch"}},
+        {"weigh-body", {"w == 1", "hidden == 0", "total > 2", "k == 3", "step == 1", "calls == 1"}},
+        {"tally-return", {"calls == 2", "k == 2", "piece == 0", "main == 0"}},
+        {"main-call", {"round == 2", "sum > 1", "k == 1", "calls == 1"}},
+        {"tally", {"k == 2", "calls == 0", "step == 0", "round == 1"}},
+    };
+    int refused = 0, accepted = 0;
+    for (const char *level : {"-O0", "-O1"}) {
+        SCOPED_TRACE(level);
+        const QString elf = scopeProgram(level);
+        ASSERT_FALSE(elf.isEmpty());
+        Session s(elf);
+        for (const Place &p : places) {
+            SCOPED_TRACE(p.marker);
+            const int line = QByteArray(p.marker).contains('-') ? lineIn(source, p.marker) : 0;
+            const QString place = line ? QStringLiteral("conditionscope.c:%1").arg(line) : QString::fromLatin1(p.marker);
+            DebuggerBreakpoint *b =
+                line ? s.debugger.setBreakpoint(QString(), Path(source), line, 0, false, false, QStringLiteral("Stop"),
+                                                QString())
+                     : s.debugger.setBreakpoint(ExpressionContext{}, QString::fromLatin1(p.marker), QString(), 0, false,
+                                                false, QStringLiteral("Stop"), QString());
+            ASSERT_NE(b, nullptr);
+            s.debugger.setBreakpointCondition(b, QStringLiteral("1"));
+            for (const char *condition : p.conditions) {
+                SCOPED_TRACE(condition);
+                const QString theirs = gdbRefusal(elf, place, QString::fromLatin1(condition));
+                QString ours;
+                try {
+                    s.debugger.setBreakpointCondition(b, QString::fromLatin1(condition));
+                } catch (const DebuggerBreakpointFailure &e) {
+                    ours = e.message();
+                }
+                if (theirs.isEmpty()) {
+                    ++accepted;
+                    EXPECT_EQ(ours, QString());
+                    EXPECT_EQ(s.debugger.breakpointCondition(b), QString::fromLatin1(condition));
+                } else {
+                    ++refused;
+                    // gdb: No symbol "round" in current context.
+                    EXPECT_TRUE(theirs.startsWith(QLatin1String("No symbol \""))) << theirs.toStdString();
+                    EXPECT_EQ(ours, QStringLiteral("Error in the breakpoint condition \"%1\": %2")
+                                        .arg(QString::fromLatin1(condition), theirs));
+                    EXPECT_NE(s.debugger.breakpointCondition(b), QString::fromLatin1(condition));
+                }
+            }
+            s.debugger.clearBreakpoint(b);
+        }
+    }
+    EXPECT_GT(refused, 10);
+    EXPECT_GT(accepted, 20);
+
+    // Without the program's symbols there is no scope to ask: the names wait for the first
+    // hit. (A target breakpoint at main's address, the condition taken as it is.)
+    const QString elf = scopeProgram("-O0");
+    SimulatorDebugSession bare("CortexM3", elf);
+    const unsigned mainAddress = bare.symbol("main") & ~1u;
+    ARMDebugger plain(&bare.helper);
+    plain.setTargetInterface(bare.sim.target.get());
+    DebuggerBreakpoint *b = plain.setBreakpoint(ExpressionContext{}, QStringLiteral("0x%1").arg(mainAddress, 0, 16),
+                                                QString(), 0, false, false, QStringLiteral("Stop"), QString());
+    ASSERT_NE(b, nullptr);
+    EXPECT_NO_THROW(plain.setBreakpointCondition(b, QStringLiteral("nosuch == 1")));
+    EXPECT_EQ(plain.breakpointCondition(b), QStringLiteral("nosuch == 1"));
 }
 
 // A step over a call (next) whose callee has a breakpoint with a condition goes over it when the

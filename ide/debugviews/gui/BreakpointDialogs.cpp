@@ -51,7 +51,12 @@ void BreakpointDialogBase::accept()
     }
     OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, QString::fromUtf8(Get_OMBREL_BRANDING()),
                             tr("No breakpoint made"), error, OmbrelDialog::Ok | OmbrelDialog::Default | OmbrelDialog::Escape);
-    m_edit->setFocus();
+    fieldInError()->setFocus();
+}
+
+QWidget *BreakpointDialogBase::fieldInError() const
+{
+    return m_edit;
 }
 
 void BreakpointDialogBase::addActionRows(QVBoxLayout *layout, bool withTrigger)
@@ -151,6 +156,15 @@ SourceCodeBreakpointDialog::SourceCodeBreakpointDialog(QWidget *parent, Symbolic
     top->addWidget(lineLabel);
     top->addWidget(m_line);
     layout->addLayout(top);
+    auto *conditionRow = new QHBoxLayout;
+    conditionRow->setSpacing(5);
+    auto *conditionLabel = new QLabel(tr("&Condition"), main);
+    m_condition = new QLineEdit(main);
+    m_condition->setPlaceholderText(tr("optional: stop only where this expression is true, as n == 13"));
+    conditionLabel->setBuddy(m_condition);
+    conditionRow->addWidget(conditionLabel);
+    conditionRow->addWidget(m_condition, 1);
+    layout->addLayout(conditionRow);
     m_list = new QTreeWidget(main);
     m_list->setHeaderLabels({QStringLiteral("filename")});
     m_list->setHeaderHidden(true);
@@ -162,7 +176,7 @@ SourceCodeBreakpointDialog::SourceCodeBreakpointDialog(QWidget *parent, Symbolic
     filter();
 }
 
-QString SourceCodeBreakpointDialog::inputError() const
+QString SourceCodeBreakpointDialog::placeError() const
 {
     if (m_edit->text().trimmed().isEmpty())
         return tr("Enter the source file to break in.");
@@ -171,6 +185,22 @@ QString SourceCodeBreakpointDialog::inputError() const
     if (!number || line < 1)
         return tr("'%1' is not a line number: enter a line from 1 up.").arg(m_line->currentText().trimmed());
     return QString();
+}
+
+QString SourceCodeBreakpointDialog::inputError() const
+{
+    const QString place = placeError();
+    if (!place.isEmpty() || !m_debugger || m_condition->text().trimmed().isEmpty())
+        return place;
+    // Checked as the breakpoint's Condition property is: by the debugger, in the line's scope
+    // where it has the program's symbols.
+    return m_debugger->breakpointConditionError(QString(), Path(m_edit->text().trimmed()),
+                                                m_line->currentText().trimmed().toInt(), m_condition->text().trimmed());
+}
+
+QWidget *SourceCodeBreakpointDialog::fieldInError() const
+{
+    return placeError().isEmpty() ? static_cast<QWidget *>(m_condition) : m_edit;
 }
 
 QStringList SourceCodeBreakpointDialog::names() const

@@ -28,6 +28,8 @@ public:
     // Why the dialog's input makes no breakpoint (empty when it makes one). OK with such input
     // shows the reason and leaves the dialog open.
     virtual QString inputError() const = 0;
+    // The field whose input inputError refuses, which takes the keyboard after the message.
+    virtual QWidget *fieldInError() const;
 
     void accept() override;
 
@@ -61,14 +63,22 @@ class SourceCodeBreakpointDialog : public BreakpointDialogBase
 public:
     SourceCodeBreakpointDialog(QWidget *parent, SymbolicDebuggerInterface *d);
     QComboBox *lineCombo() const { return m_line; }
+    // The breakpoint's condition, optional: it stops only where the expression is true. While
+    // debugging, one the debugger refuses (it does not parse, or names what the line's scope
+    // does not know) keeps the dialog open with the debugger's reason.
+    QLineEdit *conditionEdit() const { return m_condition; }
     void selectionChanged(QTreeWidgetItem *item) override;
     QString inputError() const override;
+    QWidget *fieldInError() const override;
 
 protected:
     QStringList names() const override;
 
 private:
+    QString placeError() const;
+
     QComboBox *m_line = nullptr;
+    QLineEdit *m_condition = nullptr;
 };
 
 class ExpressionBreakpointDialog : public BreakpointDialogBase

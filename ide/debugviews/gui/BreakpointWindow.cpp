@@ -428,6 +428,7 @@ void BreakpointWindow::newSourceCodeBreakpoint()
     BreakpointListItem *r = m_store.appendRow(m_store.activeGroup());
     r->filename = Path(dialog.lineEdit()->text());
     r->line = dialog.lineCombo()->currentText().toInt();
+    r->condition = dialog.conditionEdit()->text().trimmed();
     r->useHW = dialog.hardwareCheck()->isChecked();
     r->hardwareBreakpoint = dialog.hardwareCombo()->currentText();
     r->action = dialog.actionCombo()->currentText();
@@ -477,6 +478,7 @@ void BreakpointWindow::editRow(BreakpointListItem *row)
         SourceCodeBreakpointDialog dialog(this, d);
         dialog.lineEdit()->setText(row->filename.osPathQString());
         dialog.lineCombo()->setCurrentText(QString::number(row->line));
+        dialog.conditionEdit()->setText(row->condition);
         if (!row->action.isEmpty())
             dialog.actionCombo()->setCurrentText(row->action);
         dialog.hardwareCheck()->setChecked(row->useHW);
@@ -488,6 +490,7 @@ void BreakpointWindow::editRow(BreakpointListItem *row)
             accepted = true;
             row->filename = Path(dialog.lineEdit()->text());
             row->line = dialog.lineCombo()->currentText().toInt();
+            row->condition = dialog.conditionEdit()->text().trimmed();
             row->useHW = dialog.hardwareCheck()->isChecked();
             row->hardwareBreakpoint = dialog.hardwareCombo()->currentText();
             row->action = dialog.actionCombo()->currentText();

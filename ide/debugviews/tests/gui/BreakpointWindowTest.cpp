@@ -330,17 +330,31 @@ TEST_F(BreakpointWindowTest, DialogsRefuseInputThatMakesNoBreakpoint)
             EXPECT_EQ(dialog.result(), int(QDialog::Accepted)) << c.name;
         }
     }
+    // The condition, optional, is checked by the debugger as the Condition property is: it must
+    // parse, and its names must be known where the line is (inspect's parameters and locals,
+    // globals; not main's `total`).
+    const QByteArray body = QByteArray::number(views::lineOf(QStringLiteral("c"), QStringLiteral("inspect-body")));
     const struct {
         const char *name;
         const char *file;
         const char *line;
         const char *message;
+        const char *condition = "";
     } sourceCases[] = {
         {"no file", "", "3", "Enter the source file to break in."},
         {"no line", "inspect.c", "", "'' is not a line number: enter a line from 1 up."},
         {"line 0", "inspect.c", "0", "'0' is not a line number: enter a line from 1 up."},
         {"a word", "inspect.c", "ten", "'ten' is not a line number: enter a line from 1 up."},
         {"a line", "inspect.c", "3", ""},
+        {"a condition", "views.c", body.constData(), "", "n == 3 && c == 'q' && local.x > depth_reached"},
+        {"a blank condition", "views.c", body.constData(), "", "   "},
+        {"a condition that does not parse", "views.c", body.constData(),
+         "Error in the breakpoint condition \"n ==\": expression expected", "n =="},
+        {"a name the line does not know", "views.c", body.constData(),
+         "Error in the breakpoint condition \"n == 3 || total > 1\": No symbol \"total\" in current context.",
+         "n == 3 || total > 1"},
+        {"a bad place before a bad condition", "views.c", "0", "'0' is not a line number: enter a line from 1 up.",
+         "n =="},
     };
     for (const auto &c : sourceCases) {
         told.clear();
@@ -348,9 +362,15 @@ TEST_F(BreakpointWindowTest, DialogsRefuseInputThatMakesNoBreakpoint)
         dialog.show();
         dialog.lineEdit()->setText(QString::fromLatin1(c.file));
         dialog.lineCombo()->setCurrentText(QString::fromLatin1(c.line));
+        dialog.conditionEdit()->setText(QString::fromLatin1(c.condition));
         dialog.pushButton(OmbrelDialog::Ok)->click();
         EXPECT_EQ(told, *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList()) << c.name;
         EXPECT_EQ(dialog.isVisible(), *c.message != 0) << c.name;
+        if (*c.message)
+            EXPECT_EQ(dialog.fieldInError(), *c.condition && c.line != QByteArray("0")
+                                                 ? static_cast<QWidget *>(dialog.conditionEdit())
+                                                 : dialog.lineEdit())
+                << c.name;
     }
     // The window: the refused dialog is cancelled after its message, and no row is made.
     BreakpointWindow w(nullptr, &s.host);
@@ -365,6 +385,43 @@ TEST_F(BreakpointWindowTest, DialogsRefuseInputThatMakesNoBreakpoint)
     w.newFunctionBreakpoint();
     EXPECT_EQ(told, QStringList{QStringLiteral("Enter the function to break at.")});
     EXPECT_TRUE(w.store().rows().empty());
+    // A source line with a condition: refused first (the dialog stays open), mended, the row
+    // keeps it and the debugger's breakpoint has it; the edit dialog shows it again.
+    QTimer::singleShot(0, &w, [&] {
+        auto *dialog = qobject_cast<SourceCodeBreakpointDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->lineEdit()->setText(QStringLiteral("views.c"));
+        dialog->lineCombo()->setCurrentText(QString::fromLatin1(body));
+        dialog->conditionEdit()->setText(QStringLiteral("nosuch == 1"));
+        dialog->pushButton(OmbrelDialog::Ok)->click();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->conditionEdit()->setText(QStringLiteral(" n == 3 "));
+        dialog->pushButton(OmbrelDialog::Ok)->click();
+    });
+    told.clear();
+    w.newSourceCodeBreakpoint();
+    EXPECT_EQ(told, QStringList{QStringLiteral(
+                        "Error in the breakpoint condition \"nosuch == 1\": No symbol \"nosuch\" in current context.")});
+    ASSERT_EQ(w.store().rows().size(), 1u);
+    BreakpointListItem *row = w.store().rows().front();
+    EXPECT_EQ(row->condition, "n == 3");
+    EXPECT_EQ(row->state, BreakpointEnabled);
+    ASSERT_NE(row->breakpoint, nullptr);
+    EXPECT_EQ(d->breakpointCondition(row->breakpoint), "n == 3");
+    QString shownCondition;
+    QTimer::singleShot(0, &w, [&] {
+        auto *dialog = qobject_cast<SourceCodeBreakpointDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shownCondition = dialog->conditionEdit()->text();
+        dialog->conditionEdit()->setText(QStringLiteral("c == 'q'"));
+        dialog->pushButton(OmbrelDialog::Ok)->click();
+    });
+    w.store().select(row);
+    w.editBreakpoint();
+    EXPECT_EQ(shownCondition, "n == 3");
+    EXPECT_EQ(row->condition, "c == 'q'");
+    ASSERT_NE(row->breakpoint, nullptr);
+    EXPECT_EQ(d->breakpointCondition(row->breakpoint), "c == 'q'");
     OmbrelMessageBox::setHandler({});
 }
 
