@@ -145,7 +145,9 @@ void ARMDebugger::go2(bool computeStepPaths)
     // breakpoint and is free now (a failure leaves it waiting: the run goes on without it).
     if (m_stepMode == 0 && m_stepOutAddress == 0xFFFFFFFF && m_swiExitCatchWanted && !m_swiExitCatch) {
         try {
-            plantSWIExitCatch();
+            QString shortage;
+            if (!plantSWIExitCatch(&shortage) && !shortage.isEmpty())
+                warnExitNotCaught(shortage);
         } catch (const HException &) {
         }
     }

@@ -160,8 +160,13 @@ public:
     // of the exit catch (catchSWIExit) when it holds one.
     ARMBreakpoint *addTargetBreakpoint(unsigned address, unsigned size, unsigned value, unsigned mask, int count,
                                        unsigned flags, bool hardware);
-    // Plants the waiting exit catch where a unit is free; false when it still waits.
-    bool plantSWIExitCatch();
+    // Plants the waiting exit catch where a unit is free; false when it still waits (shortage
+    // then holds the target's refusal).
+    bool plantSWIExitCatch(QString *shortage = nullptr);
+    // Tells the user, once until the catch holds a unit again, that a plain run will not catch
+    // the program's exit: the user's breakpoints hold every hardware unit (the target's refusal
+    // "no hardware breakpoint left: N in use" gives N).
+    void warnExitNotCaught(const QString &shortage);
     DebuggerBreakpoint *createBreakpoint(bool useSymbolType, breakType type, unsigned address, int size,
                                          unsigned value, unsigned valueMask, bool temporary, int count,
                                          bool hardware, const QString &action);
@@ -427,6 +432,7 @@ private:
     };
     std::map<const DebuggerBreakpoint *, BreakpointCondition> m_conditions;
     bool m_swiExitCatchWanted = false;            // the session catches the exit at the SWI vector
+    bool m_exitCatchWarned = false; // warnExitNotCaught said so since the catch last held a unit
     unsigned m_pollsSinceRequest = ~0u;        // memory polls since the last request (saturating)
     unsigned m_pollsLeftOut = 0; // promised by pollsToLeaveOut since the last memory poll
     bool m_simulatorTarget = false; // m_target is the simulator, whose run loop polls by instructions

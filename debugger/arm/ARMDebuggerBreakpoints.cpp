@@ -20,6 +20,8 @@
 #include "expr/Expression.h"
 #include "foundation/HException.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <list>
 #include <memory>
@@ -173,22 +175,45 @@ ARMBreakpoint *ARMDebugger::addTargetBreakpoint(unsigned address, unsigned size,
                                                 int count, unsigned flags, bool hardware)
 {
     ARMTargetInterface *target = requireTarget(armTarget());
+    QString shortage;
     try {
         return target->addBreakpoint(address, size, value, mask, count, flags, hardware);
     } catch (const DebuggerBreakpointFailure &failure) {
         if (!shortOfUnits(failure) || !m_swiExitCatch)
             throw;
+        shortage = failure.message();
     }
     // The exit catch gives its unit up; it waits for a free one (plantSWIExitCatch).
     DebuggerBreakpoint *lent = m_swiExitCatch;
     m_swiExitCatch = nullptr;
     target->removeBreakpoint(static_cast<ARMBreakpoint *>(lent));
-    return target->addBreakpoint(address, size, value, mask, count, flags, hardware);
+    ARMBreakpoint *made = target->addBreakpoint(address, size, value, mask, count, flags, hardware);
+    // A step's breakpoints lend the unit for the step alone; the user's keep it.
+    if (!(flags & ARMTargetInterface::BreakTemporary))
+        warnExitNotCaught(shortage);
+    return made;
+}
+
+void ARMDebugger::warnExitNotCaught(const QString &shortage)
+{
+    if (m_exitCatchWarned || !m_swiExitCatchWanted)
+        return;
+    m_exitCatchWarned = true;
+    const QRegularExpressionMatch inUse = QRegularExpression(QStringLiteral("(\\d+) in use")).match(shortage);
+    const int units = inUse.hasMatch() ? inUse.captured(1).toInt() : 0;
+    const QString taken = units == 2   ? QStringLiteral("both hardware breakpoints")
+                          : units > 0 ? QStringLiteral("all %1 hardware breakpoints").arg(units)
+                                      : QStringLiteral("every hardware breakpoint");
+    helperFunctions->debuggerMessageBox(
+        2, QString::fromUtf8(Get_OMBREL_BRANDING()), QStringLiteral("Debugger warning"),
+        QStringLiteral("The program's exit will not be caught while breakpoints take %1: remove one to catch it")
+            .arg(taken));
 }
 
 bool ARMDebugger::catchSWIExit()
 {
     m_swiExitCatchWanted = true;
+    m_exitCatchWarned = false;
     try {
         plantSWIExitCatch();
     } catch (const HException &) {
@@ -198,7 +223,7 @@ bool ARMDebugger::catchSWIExit()
     return true;
 }
 
-bool ARMDebugger::plantSWIExitCatch()
+bool ARMDebugger::plantSWIExitCatch(QString *shortage)
 {
     if (!m_swiExitCatchWanted || m_swiExitCatch)
         return m_swiExitCatch != nullptr;
@@ -214,10 +239,13 @@ bool ARMDebugger::plantSWIExitCatch()
     } catch (const DebuggerBreakpointFailure &failure) {
         if (!shortOfUnits(failure))
             throw;
+        if (shortage)
+            *shortage = failure.message();
         return false;
     }
     made->visible = false;
     m_swiExitCatch = made;
+    m_exitCatchWarned = false;
     return true;
 }
 

@@ -448,3 +448,74 @@ TEST(ConditionalBreakpoint, StepsGoOverHitsWhereTheConditionIsFalse)
         EXPECT_EQ(ours, gdb);
     }
 }
+
+// Step out of a function (gdb's finish) whose callee has a breakpoint with a condition: where
+// the condition is false at each hit the step goes past them and ends in the caller where
+// gdb's finish ends (same pc, function and line); where it holds at a hit, the step stops there
+// in the callee, as gdb's finish is cut short by the breakpoint. On the Cortex-M3 and on the
+// ARM7TDMI (qemu's ARM926 for gdb).
+TEST(ConditionalBreakpoint, StepOutGoesPastHitsWhereTheConditionIsFalse)
+{
+    RegisterModel model(false);
+    const QString stepping = QStringLiteral(DRAVO_TEST_DATA "/session/stepping.c");
+    const int squareBody = lineIn(stepping, "square-body");
+    ASSERT_GT(squareBody, 0);
+    struct Core {
+        const char *program;
+        const char *core;
+        Board board;
+    } cores[] = {{"stepping-cm3", "CortexM3", cortexM3Board()}, {"stepping-arm7", "ARM7TDMI", arm7Board()}};
+    for (const Core &c : cores) {
+        SCOPED_TRACE(c.program);
+        const QString elf = program(QString::fromLatin1(c.program));
+        ASSERT_FALSE(elf.isEmpty());
+        // add_squares(0, 1) calls square(0), then square(1).
+        for (const char *inSquare : {"x == 99", "x > 5", "x == 1"}) {
+            SCOPED_TRACE(inSquare);
+            const std::vector<StopRecord> theirs =
+                recordWithGdb(elf, c.board,
+                              {QStringLiteral("break add_squares"),
+                               QStringLiteral("break stepping.c:%1 if %2").arg(squareBody).arg(QString::fromLatin1(inSquare))},
+                              1, {QStringLiteral("finish")});
+            ASSERT_EQ(theirs.size(), 2u);
+            ASSERT_FALSE(theirs[0].frames.empty());
+            ASSERT_FALSE(theirs[1].frames.empty());
+            const auto where = [](const FrameRecord &f) {
+                return QStringLiteral("0x%1 %2:%3").arg(f.pc, 0, 16).arg(bareName(f.function)).arg(f.line).toStdString();
+            };
+            // gdb: a false condition lets finish end in main; x == 1 stops it in square.
+            EXPECT_EQ(theirs[1].frames.front().function,
+                      QLatin1String(inSquare) == QLatin1String("x == 1") ? QStringLiteral("square") : QStringLiteral("main"))
+                << where(theirs[1].frames.front());
+
+            SimulatorDebugSession s(c.core, elf);
+            ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("add_squares"), QString(), 0, false,
+                                               false, QStringLiteral("Stop"), QString()),
+                      nullptr);
+            DebuggerBreakpoint *square = s.debugger.setBreakpoint(QString(), Path(stepping), squareBody, 0, false, false,
+                                                                  QStringLiteral("Stop"), QString());
+            ASSERT_NE(square, nullptr);
+            s.debugger.setBreakpointCondition(square, QString::fromLatin1(inSquare));
+            ASSERT_TRUE(s.resume(true));
+            std::vector<FrameRecord> ours = framesOf(s.debugger);
+            ASSERT_FALSE(ours.empty());
+            EXPECT_EQ(where(ours.front()), where(theirs[0].frames.front()));
+            s.debugger.stepout(s.debugger.getFrame(1));
+            ASSERT_TRUE(waitStopped(s.debugger));
+            ours = framesOf(s.debugger);
+            ASSERT_FALSE(ours.empty());
+            EXPECT_EQ(where(ours.front()), where(theirs[1].frames.front()));
+            // The callers up to main as gdb's (past main, the start-up code's frames are the
+            // session tests' known differences).
+            const auto upToMain = [](const std::vector<FrameRecord> &frames) {
+                QStringList out;
+                for (const FrameRecord &f : frames)
+                    if (!out.contains(QStringLiteral("main")))
+                        out << bareName(f.function);
+                return out;
+            };
+            EXPECT_EQ(upToMain(ours), upToMain(theirs[1].frames));
+            EXPECT_TRUE(s.helper.lines.isEmpty()) << s.helper.lines.join('\n').toStdString();
+        }
+    }
+}

@@ -17,6 +17,10 @@ probes, each session against the same session on the simulator target with the s
    Cortex-M3's start-up has no exit).
 3. A bare file name in Debug.breakline finds the program's one file of that name; where two
    match, the error names both.
+4. Code and vectors in flash, two user breakpoints on the ARM7TDMI's two units (both probes):
+   both are planted, the exit's catch giving its unit up, and dravoload says once that the
+   program's exit will not be caught while they take both units; the runs stop where the
+   simulator's do, and once one is deleted the catch takes its unit again: the exit is caught.
 A missing tool fails the check.
 """
 import os
@@ -245,6 +249,51 @@ def main():
             fail("bare file names: status %d: %s" % (status, text))
         else:
             print("bare file names: two files named counter.c are both named in the error; lib/counter.c breaks")
+
+        # 4. Two user breakpoints take both units of the ARM7TDMI: the user's win over the exit's
+        # catch, which says so once and comes back when a unit is free.
+        with open(os.path.join(work, "two.js"), "w") as f:
+            f.write('Debug.wait(3000);\n'
+                    'var six = Debug.breakline("counter.c", 6);\n'
+                    'var seven = Debug.breakline("counter.c", 7);\n'
+                    'Debug.showbreak(0);\n'
+                    'for (var i = 0; i < 2; ++i) {\n'
+                    '    Debug.go(); Debug.wait(3000);\n'
+                    '    Debug.echo("break line " + Debug.getlinenumber() + " counter=" + Debug.evaluate("counter"));\n'
+                    '}\n'
+                    'Debug.deletebreak(six);\n'
+                    'Debug.go(); Debug.wait(3000);\n'
+                    'Debug.echo("break line " + Debug.getlinenumber() + " counter=" + Debug.evaluate("counter"));\n'
+                    'Debug.deletebreak(seven);\n'
+                    'Debug.go(); Debug.wait(3000);\n'
+                    'Debug.quit();\n')
+        warning = "The program's exit will not be caught while breakpoints take both hardware breakpoints"
+        args = ["-debug", "-break", "main", "-script", "two.js"]
+        sim_status, sim_out, sim_err = dravoload(work, "sim", "sim-arm7.wzp", args)
+        sim_stops = re.findall(r"^break line .*$", sim_out, re.M)
+        if sim_stops != ["break line 6 counter=0", "break line 6 counter=0", "break line 7 counter=20"] \
+                or warning in sim_out + sim_err:
+            fail("two breakpoints on the simulator: status %d: %s%s" % (sim_status, sim_out, sim_err))
+        for rig in ("ft2232-arm7", "pro-arm7"):
+            status, out, err = dravoload(work, rig, "arm7.wzp", args)
+            problems = []
+            told = (out + err).count(warning)
+            if told != 1:
+                problems.append("the warning that the exit will not be caught is given %d times, not once" % told)
+            if "not planted" in out:
+                problems.append("a user's breakpoint was not planted")
+            if re.findall(r"^break line .*$", out, re.M) != sim_stops:
+                problems.append("the stops differ from the simulator's %s" % sim_stops)
+            exited = re.search(r"Program exited with status \d+", out)
+            sim_exited = re.search(r"Program exited with status \d+", sim_out)
+            if not exited or not sim_exited or exited.group(0) != sim_exited.group(0):
+                problems.append("the exit was not caught as on the simulator (%s)" %
+                                (sim_exited.group(0) if sim_exited else "the simulator's neither"))
+            if problems:
+                fail("%s: two breakpoints on two units: %s:\n%s%s" % (rig, "; ".join(problems), out, err))
+            else:
+                print("%s: two breakpoints planted on the two units, the warning given once, the stops equal "
+                      "the simulator's, the exit caught once a unit was free (%s)" % (rig, exited.group(0)))
     finally:
         shutil.rmtree(work)
     if failures:

@@ -9,7 +9,8 @@ program's semihosting exit at the SWI vector holds the other unit then). With th
 breakpoint planted, F10 steps over to line 6, F11 steps into twice (line 2) and Shift+F11
 steps out to line 6, each as dravoload's session on the simulator goes (the catch lends
 the steps its unit). F9 on line 7 takes
-the second unit; F9 on line 2 is refused: the IDE goes on (no crash), the status bar says "no
+the second unit, and the status bar says the program's exit will not be caught while the
+breakpoints take both units; F9 on line 2 is refused: the IDE goes on (no crash), the status bar says "no
 hardware breakpoint left: 2 in use" and the Breakpoints window still lists the row. With the
 breakpoints removed by F9, Go (F5) runs the program to its end, and the exit is caught: "Program
 exited with status 0" in the status bar, no session left. Then the same board with a memory map
@@ -120,10 +121,15 @@ for keys, line, what in ((("F10",), 6, "step over"), (("F11",), 2, "step into"),
                 f"{what}: the status bar says {road.status(stops[-1])!r}")
 r.screenshot("after-steps")
 
-# Line 7 takes the second unit; line 2 is refused, and the IDE goes on.
+# Line 7 takes the second unit (the user's breakpoints win over the exit's catch, and the status
+# bar says the exit will not be caught); line 2 is refused, and the IDE goes on.
 if stops[-1]:
     toggle(7)
     ide.wait_for("the breakpoint on line 7", lambda t: 7 in editor(t).get("breakpoints", []), 20)
+    ide.wait_for("the warning that the exit will not be caught",
+                 lambda t: t if "The program's exit will not be caught while breakpoints take both hardware "
+                 "breakpoints" in road.status(t) else None, 20)
+    r.screenshot("exit-not-caught")
     toggle(2)
     refused = ide.wait_for("the refusal of the breakpoint on line 2",
                            lambda t: t if "no hardware breakpoint left: 2 in use" in road.status(t) else None, 20)

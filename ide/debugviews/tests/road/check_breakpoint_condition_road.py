@@ -10,8 +10,10 @@ menu in the Breakpoints window) by the mouse and keys: "n == 13".
   stop there either).
 - The condition is kept in the session file: the next start of the IDE on the same solution
   shows it in the row's properties again.
-- A condition naming nothing the frame knows ("nosuch == 1") stops the program at the next hit
-  (n 17) and the status bar says why; "n == 13" typed again, Go runs on past the loop.
+- A condition naming nothing the line knows ("nosuch == 1") is refused when typed, and the status
+  bar says why in gdb's words; one that cannot be evaluated at a hit (a division by zero where n
+  is 17) stops the program at that hit (n 17) and the status bar says why; "n == 13" typed
+  again, Go runs on past the loop.
 - A condition that does not parse ("n ==") typed while stopped refuses the breakpoint and the
   row's Reason property says why.
 
@@ -160,18 +162,35 @@ if stop:
             f"the breakpoint with the condition {CONDITION!r} stopped with n {locals_value(stop, 'n')}; gdb's with "
             f"{gdb_n.group(1) if gdb_n else None}")
 
-# A condition naming what the stopped frame does not know: the next hit (n 17, the next prime)
-# stops, and the status bar says why (gdb: "Error in testing condition for breakpoint 1").
+# A condition naming what the line does not know: refused when typed, with gdb's words (its
+# "break ... if nosuch == 1" says the same).
+gdb_unknown = subprocess.run(["gdb-multiarch", "-nx", "-batch", "-ex", f"break main.c:{bp_line} if nosuch == 1", elf],
+                             capture_output=True, text=True, timeout=120)
+r.check('No symbol "nosuch" in current context.' in gdb_unknown.stdout + gdb_unknown.stderr,
+        f"gdb took the condition nosuch == 1: {gdb_unknown.stdout}{gdb_unknown.stderr}")
 shown = open_properties()
 if shown:
     type_condition(shown, "nosuch == 1")
+    told = ide.wait_for("the refusal of a condition naming nothing the line knows",
+                        lambda t: t if 'No symbol "nosuch" in current context.' in road.status(t) else None, 20)
+    r.screenshot("condition-unknown-name-refused")
+    if told:
+        r.check('"nosuch == 1"' in road.status(told), f"the status bar's message does not name the condition: "
+                                                      f"{road.status(told)!r}")
+# A condition that cannot be evaluated at a hit: false up to 13, a division by zero where n is 17
+# (the next prime): that hit stops, and the status bar says why (gdb: "Error in testing
+# condition for breakpoint 1: Division by zero").
+FAILING = "100 / (n - 17) == 1000"
+shown = open_properties()
+if shown:
+    type_condition(shown, FAILING)
     road.key("F5")
     failed = ide.wait_for("the stop at the next hit with the condition's error",
                           lambda t: t if "Error in testing the breakpoint condition" in road.status(t) else None, 60)
     r.screenshot("condition-error-at-a-hit")
     if failed:
-        r.check('"nosuch == 1"' in road.status(failed) and "nosuch" in road.status(failed).split(":", 1)[-1],
-                f"the status bar's message names neither the condition nor its reason: {road.status(failed)!r}")
+        r.check(f'"{FAILING}"' in road.status(failed),
+                f"the status bar's message does not name the condition: {road.status(failed)!r}")
         stopped = ide.wait_for(f"the stop on line {bp_line} with n in the Locals window",
                                lambda t: t if "(Stopped)" in t and editor_of(t, main_c).get("execution") == bp_line
                                and number(locals_value(t, "n")) is not None else None, 30)
