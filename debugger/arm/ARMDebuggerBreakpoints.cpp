@@ -177,7 +177,17 @@ ARMBreakpoint *ARMDebugger::addTargetBreakpoint(unsigned address, unsigned size,
     ARMTargetInterface *target = requireTarget(armTarget());
     QString shortage;
     try {
-        return target->addBreakpoint(address, size, value, mask, count, flags, hardware);
+        ARMBreakpoint *made = target->addBreakpoint(address, size, value, mask, count, flags, hardware);
+        // The catch waiting since a step lent its unit: planted now where a unit is left, else
+        // the user's breakpoints hold them all and the next run will not catch the exit.
+        if (!(flags & ARMTargetInterface::BreakTemporary) && m_swiExitCatchWanted && !m_swiExitCatch) {
+            try {
+                if (!plantSWIExitCatch(&shortage) && !shortage.isEmpty())
+                    warnExitNotCaught(shortage);
+            } catch (const HException &) {
+            }
+        }
+        return made;
     } catch (const DebuggerBreakpointFailure &failure) {
         if (!shortOfUnits(failure) || !m_swiExitCatch)
             throw;

@@ -54,6 +54,7 @@ int statusMessages = 0;
 // modal dialog it opened closed) and what it left queued for the event loop's next turns ran.
 // A reader waits for this to move instead of giving a command a fixed time.
 int commandsDone = 0;
+QStringList recentStatusMessages; // the last 16 non-empty ones
 
 // Limits that keep a dump small whatever the windows hold.
 constexpr int maxRows = 400;
@@ -387,6 +388,10 @@ void dumpTopLevel(QString &out, QWidget *top)
                    .arg(oneLine(main->statusBar()->currentMessage()))
                    .arg(statusMessages)
                    .arg(commandsDone);
+        // The latest messages the bar showed, oldest first: an error stays painted for seconds
+        // over later plain messages, longer than a dump may take to be asked for.
+        for (const QString &text : std::as_const(recentStatusMessages))
+            out += QStringLiteral("status-recent %1\n").arg(oneLine(text));
         // The status bar's fields (the build verdict, the target's state): the texts of their slots.
         for (auto *field : main->statusBar()->findChildren<TextIconLabel *>()) {
             if (!field->isVisible() || field->objectName().isEmpty())
@@ -561,8 +566,12 @@ void installWindowDump(QWidget *owner)
         return;
     if (auto *main = qobject_cast<QMainWindow *>(owner); main && main->statusBar())
         QObject::connect(main->statusBar(), &QStatusBar::messageChanged, owner, [](const QString &text) {
-            if (!text.isEmpty())
-                ++statusMessages;
+            if (text.isEmpty())
+                return;
+            ++statusMessages;
+            recentStatusMessages << text;
+            if (recentStatusMessages.size() > 16)
+                recentStatusMessages.removeFirst();
         });
     // The menu bar tells of a chosen command once its handler has returned. What the handler
     // queued (a zero-time timer, a queued call) runs first; the count moves two turns later.

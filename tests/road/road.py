@@ -53,6 +53,12 @@ def commands_done(text):
     return int(m.group(1)) if m else -1
 
 
+def recent_status(text):
+    """The latest messages of the main window's status bar (up to 16), oldest first: an error
+    stays painted for seconds over later plain messages, which status already gives."""
+    return [line[len("status-recent "):] for line in text.splitlines() if line.startswith("status-recent ")]
+
+
 def status_field(text, name):
     """The texts a field of the main window's status bar shows (the build verdict is
     "build-indicator"), or None when the dump lists no such field."""

@@ -11,7 +11,8 @@ steps out to line 6, each as dravoload's session on the simulator goes (the catc
 the steps its unit). F9 on line 7 takes
 the second unit, and the status bar says the program's exit will not be caught while the
 breakpoints take both units; F9 on line 2 is refused: the IDE goes on (no crash), the status bar says "no
-hardware breakpoint left: 2 in use" and the Breakpoints window still lists the row. With the
+hardware breakpoint left: 2 in use", Go stops at line 6 again with both said only once, and the
+Breakpoints window still lists the row. With the
 breakpoints removed by F9, Go (F5) runs the program to its end, and the exit is caught: "Program
 exited with status 0" in the status bar, no session left. Then the same board with a memory map
 that has RAM under the program and the vectors: two breakpoints set before Start Debugging, the
@@ -123,19 +124,35 @@ r.screenshot("after-steps")
 
 # Line 7 takes the second unit (the user's breakpoints win over the exit's catch, and the status
 # bar says the exit will not be caught); line 2 is refused, and the IDE goes on.
+EXIT_WARNING = "The program's exit will not be caught while breakpoints take both hardware breakpoints"
+REFUSAL = "no hardware breakpoint left: 2 in use"
+
+
+def told(text, words):
+    return sum(words in m for m in road.recent_status(text))
+
+
 if stops[-1]:
     toggle(7)
     ide.wait_for("the breakpoint on line 7", lambda t: 7 in editor(t).get("breakpoints", []), 20)
-    ide.wait_for("the warning that the exit will not be caught",
-                 lambda t: t if "The program's exit will not be caught while breakpoints take both hardware "
-                 "breakpoints" in road.status(t) else None, 20)
+    ide.wait_for("the warning that the exit will not be caught", lambda t: t if told(t, EXIT_WARNING) else None, 20)
     r.screenshot("exit-not-caught")
     toggle(2)
     refused = ide.wait_for("the refusal of the breakpoint on line 2",
-                           lambda t: t if "no hardware breakpoint left: 2 in use" in road.status(t) else None, 20)
+                           lambda t: t if REFUSAL in road.status(t) else None, 20)
     r.screenshot("refused")
     time.sleep(1)
     alive = ide.dump()
+    # Go with the row refused: the store tries it again at the run and at the stop, and the
+    # status bar says the refusal (and the exit's warning) once all the same.
+    if alive:
+        ide.activate()
+        road.key("F5")
+        alive = wait_stop("Go with line 2 refused", 6, 30)
+        if alive:
+            r.check(told(alive, REFUSAL) == 1 and told(alive, EXIT_WARNING) == 1,
+                    f"the refusal was told {told(alive, REFUSAL)} times and the exit's warning "
+                    f"{told(alive, EXIT_WARNING)} times, not once each: {road.recent_status(alive)}")
     if r.check(ide.process.poll() is None and alive, "the IDE ended after the refused breakpoint"):
         ide.menu("Debug", "Debug Windows", "Breakpoints")
         listed = ide.wait_for("the Breakpoints window", lambda t: t if road.rows(t, "Breakpoints") else None, 20)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The "Break at source line" dialog's condition on the real IDE against gdb: on a copy of the
 bundled hello-serve example the simulator is connected and Go (F5) stops in main. Then Debug >
-Breakpoints > New Source Code Breakpoint opens the dialog; as a user, the file is picked from its
+Breakpoints > New Source Breakpoint opens the dialog; as a user, the file is picked from its
 list, the primes loop's printf line and a condition are typed with the keys.
 
 - A condition that does not parse ("n ==") and one naming what the line does not know
@@ -77,11 +77,11 @@ def dialog_rows(text):
 
 
 def dialog_field(text, label):
-    """The text of the dialog's line edit or combo box the label names (its buddy), as the dump
-    lists the fields in order: the file, the line, the condition."""
+    """The text of the dialog's line edit the label names, as the dump lists the line edits in
+    order: the file, the condition (the line is a combo box)."""
     fields = [re.match(r"\s*field \S+ (.*?) \|", line) for line in dialog_lines(text)]
     fields = [m.group(1).strip() for m in fields if m]
-    order = {"file": 0, "line": 1, "condition": 2}
+    order = {"file": 0, "condition": 1}
     return fields[order[label]] if len(fields) > order[label] else None
 
 
@@ -142,7 +142,7 @@ road.key("F5")
 ide.wait_for("the first stop", lambda t: "(Stopped)" in t and editor_of(t, main_c).get("execution", 0) > 0, 60)
 
 # The dialog by the menu: the file picked from its list, the line and the conditions typed.
-ide.menu("Debug", "Breakpoints", "New Source Code Breakpoint")
+ide.menu("Debug", "Breakpoints", "New Source Breakpoint")
 shown = ide.wait_for("the Break at source line dialog", lambda t: t if road.has_window(t, DIALOG) else None, 20)
 if shown:
     road.type_text("*main.c")

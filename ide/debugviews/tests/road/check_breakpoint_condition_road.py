@@ -172,11 +172,14 @@ shown = open_properties()
 if shown:
     type_condition(shown, "nosuch == 1")
     told = ide.wait_for("the refusal of a condition naming nothing the line knows",
-                        lambda t: t if 'No symbol "nosuch" in current context.' in road.status(t) else None, 20)
+                        lambda t: next((m for m in road.recent_status(t) if m.endswith(
+                            '"nosuch == 1": No symbol "nosuch" in current context.')), None), 20, fail=False)
     r.screenshot("condition-unknown-name-refused")
-    if told:
-        r.check('"nosuch == 1"' in road.status(told), f"the status bar's message does not name the condition: "
-                                                      f"{road.status(told)!r}")
+    r.check(told, f"the status bar did not say why nosuch == 1 was refused: {road.recent_status(ide.dump())}")
+    shown = open_properties()
+    reason = property_text(shown or "", "Reason") or ""
+    r.check(reason == 'Error in the breakpoint condition "nosuch == 1": No symbol "nosuch" in current context.',
+            f"the row refused for the condition nosuch == 1 gives the reason {reason!r}")
 # A condition that cannot be evaluated at a hit: false up to 13, a division by zero where n is 17
 # (the next prime): that hit stops, and the status bar says why (gdb: "Error in testing
 # condition for breakpoint 1: Division by zero").
