@@ -5,7 +5,7 @@
 // window manager when there is none). Beside it, in the same run and on the same display, a
 // plain QPlainTextEdit on the same file and the same keys: the anchor.
 //
-// The keys come at a typist's pace (one every 60 ms) in three runs, each followed by a pause in
+// The keys come at a typist's pace (one every 60 ms) in six runs, each followed by a pause in
 // which the user waits for the completion popup: the first keys right after the file opened
 // (the completion's first parse of the file starts there), then the popup filtered as the user
 // types on. Figures:
@@ -17,7 +17,9 @@
 // - popup_rows: the rows the popup offered at the last pause (0 for the anchor);
 // - first_parse_s: from the first key until the first popup was shown;
 // - rss_MB: resident memory before the first key; rss_after_first_parse_MB: growth up to the
-//   end of the first pause; rss_typing_growth_MB: growth from then to the end (goal: flat).
+//   end of the first pause; rss_typing_growth_MB: growth from then to the end (goal: flat);
+//   rss_growth_after_first_reparse_MB: growth from the end of the second pause (clang's first
+//   reparse, which makes its completion caches) to the end.
 //
 //     bench_ide_typing [--benchmark_filter=...]
 #include "foundation/QTxHost.h"
@@ -56,6 +58,9 @@ const QStringList typedRuns = {
     QStringLiteral("int value_a = tab"),
     QStringLiteral("le_5[1] + func"),
     QStringLiteral("tion_6(2, 3) * table_10[2] - function_11(table_15[3], 7) + table_20[0] / 5;\nint b = fun"),
+    QStringLiteral("ction_1(1, 2);\nint c = tab"),
+    QStringLiteral("le_5[1] + func"),
+    QStringLiteral("tion_6(2, 3);\nint d = fun"),
 };
 
 QTemporaryDir &scratch()
@@ -135,7 +140,8 @@ private:
 
 struct Figures {
     std::vector<double> keyGui;
-    double stallMax = 0, pauseStallMax = 0, firstParse = -1, rssBefore = 0, rssAfterFirstParse = 0, rssEnd = 0;
+    double stallMax = 0, pauseStallMax = 0, firstParse = -1, rssBefore = 0, rssAfterFirstParse = 0,
+           rssAfterFirstReparse = 0, rssEnd = 0;
     int popupRows = 0;
 };
 
@@ -191,6 +197,8 @@ Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
         f.stallMax = std::max(f.stallMax, paused);
         if (run == 0)
             f.rssAfterFirstParse = residentMegabytes();
+        if (run == 1)
+            f.rssAfterFirstReparse = residentMegabytes();
     }
     beat.stop();
     f.rssEnd = residentMegabytes();
@@ -216,6 +224,7 @@ void report(benchmark::State &state, Figures f)
     state.counters["rss_MB"] = f.rssBefore;
     state.counters["rss_after_first_parse_MB"] = f.rssAfterFirstParse - f.rssBefore;
     state.counters["rss_typing_growth_MB"] = f.rssEnd - f.rssAfterFirstParse;
+    state.counters["rss_growth_after_first_reparse_MB"] = f.rssEnd - f.rssAfterFirstReparse;
 }
 
 // The IDE as the program builds it, once for the process, with a solution whose project holds
