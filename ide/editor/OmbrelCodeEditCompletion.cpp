@@ -403,8 +403,13 @@ void OmbrelCodeEdit::placePopup(QWidget *widget)
     listHeight(popup->diagnosticListBox(), 10, 1);
     QPoint g = mapToGlobal(QPoint(x, y + lineHeight() + 1));
     popup->move(g);
-    popup->resize(0, 0);
     popup->ensurePolished();
+    // The window's minimum size is the one its layout gave it for the rows shown before (a
+    // list narrowed as the user typed on): the layout takes the new rows' first, or the window
+    // keeps the old height with the rows in the middle of an empty band.
+    if (popup->layout())
+        popup->layout()->activate();
+    popup->resize(0, 0);
     QScreen *screen = QGuiApplication::screenAt(g);
     const QRect area = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
     const int w = popup->sizeHint().width();
@@ -415,9 +420,10 @@ void OmbrelCodeEdit::placePopup(QWidget *widget)
     if (gx < area.left())
         gx = area.left();
     if (gy + h > area.bottom()) {
-        const int H = popup->height();
-        if (gy - h - H >= 0)
-            gy = gy - h - H - lineHeight() - 1;
+        // Below the line it would run off the screen: above the line, when it fits there.
+        const int above = gy - lineHeight() - 1 - h;
+        if (above >= area.top())
+            gy = above;
     }
     popup->setGeometry(gx, gy, w, h);
     popup->show();

@@ -316,9 +316,30 @@ TEST(CompletionEditor, APopupNearTheBottomOfTheScreenOpensAboveTheLine)
     e.edit.findSuggestions();
     e.finish();
     e.present();
-    ASSERT_TRUE(e.popup());
+    SuggestionPopup *popup = e.popup();
+    ASSERT_TRUE(popup);
     const int lineTop = e.edit.mapToGlobal(QPoint(0, e.edit.screenPositionToPointY(e.edit.screenPositionOf({5, 4})))).y();
-    EXPECT_LE(e.popup()->geometry().bottom(), lineTop);
+    EXPECT_EQ(popup->geometry().bottom(), lineTop - 1) << "right above the line";
+    // A letter more narrows the open list: its window shrinks to the rows left (it kept the
+    // height of the rows before, the rows in the middle of an empty band) and stays against
+    // the line.
+    SuggestionListView *list = popup->suggestionList();
+    const int before = list->count();
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+    QApplication::sendEvent(&e.edit, &letter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.edit.suggestionTimer().isActive(); }, 5000));
+    e.finish();
+    e.present();
+    ASSERT_EQ(e.popup(), popup);
+    ASSERT_LT(list->count(), std::min(before, 9)) << "the letter left as many rows";
+    QApplication::processEvents();
+    EXPECT_EQ(list->height(), std::min(list->count(), 9) * list->sizeHintForRow(0));
+    EXPECT_LE(list->geometry().top(), 2) << "a band above the rows";
+    EXPECT_EQ(popup->height() - 1 - list->geometry().bottom(), list->geometry().top()) << "a band below the rows";
+    // Above the line, or below it now that the fewer rows fit there.
+    const QRect placed = popup->geometry();
+    EXPECT_TRUE(placed.bottom() == lineTop - 1 || placed.top() == lineTop + e.edit.lineHeight() + 1)
+        << placed.top() << "-" << placed.bottom() << " against the line at " << lineTop;
 }
 
 TEST(CompletionEditor, TheSettingOffReleasesTheClangStateAndOnMakesANewIndex)

@@ -4,7 +4,9 @@ example: main.c opened by quick-open, and at once, before the first parse of the
 ended, the start of a name typed inside main's body. The completion list shows by itself (no
 further key) and offers the file's own variable the typed letters start, as clang's own
 completion at that place does (c-index-test, when installed, is asked too); Return puts the
-name into the text, which Ctrl+S writes. A screenshot of the list goes into the work directory."""
+name into the text, which Ctrl+S writes. A screenshot of the list goes into the work directory.
+Then a shorter start on a line of its own and one letter more: the open list narrows and shrinks
+to its rows."""
 import os
 import re
 import shutil
@@ -63,4 +65,25 @@ if editor:
             saved = f.read().splitlines()
         r.check(saved[:-1] == lines[:-1] and saved[-1] == WANTED + "}",
                 f"main.c's last line is {saved[-1:]} after the completion, not {WANTED + '}'!r}")
+
+        # On a line of its own, a shorter start lists more names; the next letter narrows the
+        # open list, and the list shrinks to its rows (it kept the taller size of the rows
+        # before, its rows in the middle of an empty band).
+        def rows_at(text):
+            return [(re.sub(r"\s+", " ", line.split(" @")[0]).strip()[len("row "):].strip(), int(line.rsplit(",", 1)[1]))
+                    for line in road.window_lines(text, class_name="SuggestionPopup") or [] if line.strip().startswith("row ")]
+
+        road.key("semicolon", "Return")
+        road.type_text(TYPED[:2], delay=15)
+        ide.wait_for(f"the list for {TYPED[:2]!r}", lambda t: t if len(rows_at(t)) > 3 else None, 20)
+        road.type_text(TYPED[2:], delay=15)
+        narrowed = ide.wait_for(f"the list narrowed to {TYPED!r}",
+                                lambda t: t if 0 < len(rows_at(t)) <= 3 and WANTED in [n for n, _ in rows_at(t)] else None, 20)
+        if narrowed:
+            rows = rows_at(narrowed)
+            box = road.frame(narrowed, class_name="SuggestionPopup")
+            step = rows[1][1] - rows[0][1] if len(rows) > 1 else 18
+            r.screenshot("completion-narrowed")
+            r.check(box and box[3] <= len(rows) * step + 8,
+                    f"the narrowed list of {len(rows)} rows ({step} pixels each) is {box and box[3]} pixels high")
 r.finish()
