@@ -367,6 +367,18 @@ void OmbrelWindow::makeConnections()
     }
     refreshState();
     connectSolutionMenus();
+    // Refresh Preview from the menus: the Outline window shows, on the document in front, with
+    // its preview made again (the window refreshes itself when it shows already).
+    if (::actions)
+        ::actions->connectCommand(QStringLiteral("OutlineWindowRefreshPreview"), this, [this] {
+            auto *outline = qobject_cast<QWidget *>(m_peers.outlineWindow.data());
+            if (!outline || outline->isVisible())
+                return;
+            showWindow(outline, false);
+            if (MainWindowHooks::setOutlineEditor)
+                MainWindowHooks::setOutlineEditor(currentCodeEditor(1));
+            QMetaObject::invokeMethod(outline, "refreshPreview");
+        });
 
     auto *strip = new WidgetStrip(this, "NavigationStrip");
     strip->setMargin(4);
@@ -788,6 +800,9 @@ void OmbrelWindow::updateGUI(QWidget *focus)
 
     const enabling::FocusFacts facts = focusFacts(focus, editor);
     applyCommandStates(enabling::focusCommands(facts));
+    // Go To Address Bar moves the keyboard to the address bar: where the layout shows none, it
+    // has nowhere to go.
+    setCommandEnabled(QStringLiteral("FocusAddressBar"), m_addressBar && m_addressBar->isVisible());
     // The code templates insert into the editor in front: with none that takes text they have
     // nothing to go into.
     if (guiBuilder) {

@@ -114,6 +114,7 @@ void OmbrelWindow::waypointSnapPoint()
     store->newBookmark(position);
     if (list)
         list->selectBookmark(position);
+    showMessage(QStringLiteral("Remembered %1, line %2").arg(QFileInfo(position.url()).fileName()).arg(position.line()));
 }
 
 void OmbrelWindow::waypointBack()

@@ -337,6 +337,8 @@ CommandStates focusCommands(const FocusFacts &focus)
                  "BookmarkGoTo6", "BookmarkGoTo7", "BookmarkGoTo8", "BookmarkGoTo9", "BookmarkDelete", "FileSaveAll"},
            anything);
     add(out, "AddToFavorites", focus.favoritePlace);
+    // A location is remembered from a source editor.
+    add(out, "Waypoint.SnapPoint", focus.codeEditor);
     // The project explorer enables these by its selection once a solution is open.
     if (!focus.solution)
         addAll(out, {"ProjectSetActiveProject", "ToolDisassemble"}, false);

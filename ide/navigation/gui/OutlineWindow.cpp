@@ -98,7 +98,7 @@ OutlineWindow::OutlineWindow(const QString &title, const QPixmap &icon, const QS
     if (::actions) {
         ::actions->connectToggle(QLatin1String(structureCommand), this, [this](bool on) { viewStructureToggled(on); });
         ::actions->connectToggle(QLatin1String(previewCommand), this, [this](bool on) { viewPreviewToggled(on); });
-        ::actions->connectCommand(QLatin1String(refreshCommand), this, [this] { refresh(); });
+        ::actions->connectCommand(QLatin1String(refreshCommand), this, [this] { refreshPreview(); });
     }
 
     if (environment) {
@@ -231,6 +231,20 @@ void OutlineWindow::viewPreviewToggled(bool on)
         return;
     setActive(m_editor);
     m_stack->setCurrentWidget(m_helpView);
+}
+
+void OutlineWindow::refreshPreview()
+{
+    // The outline and the preview are made again from the document, and the preview shown
+    // (the structure view gives way).
+    CodeEdit *e = m_editor;
+    m_editor = nullptr;
+    setActive(e);
+    QAction *preview = ::actions ? Actions::find(QLatin1String(previewCommand)) : nullptr;
+    if (preview && preview->isCheckable() && !preview->isChecked())
+        preview->setChecked(true);
+    else
+        m_stack->setCurrentWidget(m_helpView);
 }
 
 void OutlineWindow::refresh()

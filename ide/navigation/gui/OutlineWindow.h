@@ -66,6 +66,9 @@ public slots:
     void editingFinished();
     // With the preview refresh mode at 1, a save of the outlined document rebuilds the outline.
     void editorSaved(Edit *e);
+    // Refresh Preview: the outline and the documentation preview of the document made again,
+    // and the preview shown.
+    void refreshPreview();
 
 private slots:
     void viewStructureToggled(bool on);

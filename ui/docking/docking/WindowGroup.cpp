@@ -197,6 +197,8 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
         hook("ViewMultipleDocumentButtons", &WindowGroup::multipleDocumentButtons);
     }
     m_documentButtons = documentButtonsSetting()->toBool() ? 1 : 0;
+    if (first)
+        updateDocumentButtonCommands();
     if (environment)
         connect(environment, &EnvironmentSettings::settingChanged, this, &WindowGroup::settingChanged);
 
@@ -688,6 +690,7 @@ void WindowGroup::settingChanged(const QString &key)
     }
     if (key != QLatin1String("Environment/Dock Window Buttons"))
         return;
+    updateDocumentButtonCommands();
     const int mode = documentButtonsSetting()->toBool() ? 1 : 0;
     if (mode == m_documentButtons)
         return;
@@ -708,6 +711,16 @@ void WindowGroup::settingChanged(const QString &key)
             setWidgetState(top, 2);
         updateTitleButtons();
     }
+}
+
+void WindowGroup::updateDocumentButtonCommands()
+{
+    // The mode that is on already has nothing to do: only the other one is offered.
+    const bool multiple = documentButtonsSetting()->toBool();
+    if (QAction *single = Actions::find(QStringLiteral("ViewSingleDocumentButton")))
+        single->setEnabled(multiple);
+    if (QAction *buttons = Actions::find(QStringLiteral("ViewMultipleDocumentButtons")))
+        buttons->setEnabled(!multiple);
 }
 
 void WindowGroup::singleDocumentButton()

@@ -157,6 +157,9 @@ public slots:
     void hideWidget(QWidget *widget);
     void showDockToolbars();
     void hideDockToolbars();
+    // View > Dock Windows > Single Document Button and Document Buttons: the one of the mode
+    // in use is disabled.
+    static void updateDocumentButtonCommands();
     void singleDocumentButton();
     void multipleDocumentButtons();
     void toggleDockTitles();
