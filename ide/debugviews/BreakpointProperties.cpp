@@ -111,9 +111,11 @@ void BreakpointPropertyValue::setPropertyValue(const QString &text)
         r->action = text;
     }
     m_store->updateBreakpoint(r);
-    // The edit made the debugger refuse the row (an expression without an address, a condition
-    // that does not parse): said at once, not only in the row's reason.
-    if (m_store->contains(r) && r->state == BreakpointInvalid && !r->reason.isEmpty())
+    // The edit made the debugger refuse the row (an expression without an address): said at
+    // once, not only in the row's reason. The store says the refusals of a condition and of the
+    // hardware itself, once per change (the same text committed again says nothing new).
+    if (m_store->contains(r) && r->state == BreakpointInvalid && !r->reason.isEmpty()
+        && !BreakpointStore::saysRefusal(r->reason))
         m_store->host()->showError(QStringLiteral("%1: %2").arg(r->title(), r->reason));
 }
 

@@ -386,6 +386,12 @@ DebuggerBreakpoint *BreakpointStore::setBreakpoint(BreakpointListItem *row)
     return made;
 }
 
+bool BreakpointStore::saysRefusal(const QString &reason)
+{
+    return reason.startsWith(QLatin1String("no hardware breakpoint left"))
+           || reason.startsWith(QLatin1String("Error in the breakpoint condition"));
+}
+
 void BreakpointStore::rowSetState(BreakpointListItem *row, int s)
 {
     applyState(row, s, debugging());
@@ -431,9 +437,7 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
                         // to the user: the row stays, not planted (its Info says why), and the
                         // status bar says so at once. The store retries the row at each
                         // check while the program runs: the same refusal again is no news.
-                        if (row->reason != before
-                            && (row->reason.startsWith(QLatin1String("no hardware breakpoint left"))
-                                || row->reason.startsWith(QLatin1String("Error in the breakpoint condition"))))
+                        if (row->reason != before && saysRefusal(row->reason))
                             host()->showError(QStringLiteral("%1: %2").arg(row->title(), row->reason));
                     }
                 }

@@ -147,6 +147,9 @@ public:
     void setState(BreakpointListItem *row, int state);
     // Asks the debugger for the row's breakpoint; throws DebuggerBreakpointFailure.
     DebuggerBreakpoint *setBreakpoint(BreakpointListItem *row);
+    // Whether the store itself says a row's refusal in the status bar (the hardware's, or the
+    // debugger's refusal of a condition), once each time the refusal changes.
+    static bool saysRefusal(const QString &reason);
     void updateBreakpoint(BreakpointListItem *row);
     void setAllBreakpointState(int state);
     void setBreakpointGroupState(BreakpointGroupItem *group, int state);

@@ -10,6 +10,7 @@
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/output/TextLogWidget.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
+#include "ui/toolkit/widgets/OmbrelStatusBar.h"
 #include "ui/toolkit/widgets/TextIconLabel.h"
 
 #include <QAbstractButton>
@@ -55,6 +56,9 @@ int statusMessages = 0;
 // A reader waits for this to move instead of giving a command a fixed time.
 int commandsDone = 0;
 QStringList recentStatusMessages; // the last 16 non-empty ones
+// The last 16 warnings and errors posted to the status bar, one that repeats the message shown
+// too (the bar's message does not change then).
+QStringList postedStatusErrors;
 
 // Limits that keep a dump small whatever the windows hold.
 constexpr int maxRows = 400;
@@ -392,6 +396,8 @@ void dumpTopLevel(QString &out, QWidget *top)
         // over later plain messages, longer than a dump may take to be asked for.
         for (const QString &text : std::as_const(recentStatusMessages))
             out += QStringLiteral("status-recent %1\n").arg(oneLine(text));
+        for (const QString &text : std::as_const(postedStatusErrors))
+            out += QStringLiteral("status-posted %1\n").arg(oneLine(text));
         // The status bar's fields (the build verdict, the target's state): the texts of their slots.
         for (auto *field : main->statusBar()->findChildren<TextIconLabel *>()) {
             if (!field->isVisible() || field->objectName().isEmpty())
@@ -573,6 +579,15 @@ void installWindowDump(QWidget *owner)
             if (recentStatusMessages.size() > 16)
                 recentStatusMessages.removeFirst();
         });
+    if (auto *main = qobject_cast<QMainWindow *>(owner))
+        if (auto *bar = qobject_cast<OmbrelStatusBar *>(main->statusBar()))
+            QObject::connect(bar, &OmbrelStatusBar::posted, owner, [](int kind, const QString &text) {
+                if (text.isEmpty() || (kind != OmbrelStatusBar::Warning && kind != OmbrelStatusBar::Error))
+                    return;
+                postedStatusErrors << text;
+                if (postedStatusErrors.size() > 16)
+                    postedStatusErrors.removeFirst();
+            });
     // The menu bar tells of a chosen command once its handler has returned. What the handler
     // queued (a zero-time timer, a queued call) runs first; the count moves two turns later.
     if (auto *main = qobject_cast<QMainWindow *>(owner))

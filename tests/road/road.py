@@ -59,6 +59,12 @@ def recent_status(text):
     return [line[len("status-recent "):] for line in text.splitlines() if line.startswith("status-recent ")]
 
 
+def posted_errors(text):
+    """The latest warnings and errors posted to the main window's status bar (up to 16), oldest
+    first, each time it was posted: also one that repeated the message the bar showed."""
+    return [line[len("status-posted "):] for line in text.splitlines() if line.startswith("status-posted ")]
+
+
 def status_field(text, name):
     """The texts a field of the main window's status bar shows (the build verdict is
     "build-indicator"), or None when the dump lists no such field."""

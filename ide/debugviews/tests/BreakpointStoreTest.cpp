@@ -574,6 +574,30 @@ TEST(BreakpointStoreOnTarget, PropertiesShowTheDebuggersBreakpoint)
     EXPECT_FALSE(row->reason.isEmpty());
     EXPECT_EQ(d.host.lastError(), "nosuch == 13: " + row->reason);
 
+    // A condition the debugger refuses, committed twice with the same text (the field gives its
+    // text again when it loses the keyboard): said once.
+    const int call = lineIn(source, "scale-call");
+    BreakpointListItem *conditioned = addLine(store, source, call);
+    ASSERT_NE(conditioned, nullptr);
+    auto commitCondition = [&](const QString &text) {
+        std::unique_ptr<PropertyValueList> values = breakpointProperties(conditioned, &store);
+        for (PropertyValue *v : *values)
+            if (v->propertyClass()->saveName() == QLatin1String("condition"))
+                v->setPropertyValue(text);
+    };
+    d.host.showError(QString());
+    commitCondition(QStringLiteral("nosuch == 1"));
+    EXPECT_EQ(conditioned->state, BreakpointInvalid);
+    EXPECT_EQ(d.host.lastError(), "cm3.c, line " + QString::number(call) + ": " + conditioned->reason);
+    EXPECT_EQ(conditioned->reason,
+              "Error in the breakpoint condition \"nosuch == 1\": No symbol \"nosuch\" in current context.");
+    d.host.showError(QString());
+    commitCondition(QStringLiteral("nosuch == 1 "));
+    EXPECT_EQ(d.host.lastError(), QString());
+    commitCondition(QStringLiteral("x == 1"));
+    EXPECT_EQ(conditioned->state, BreakpointEnabled);
+    EXPECT_EQ(d.host.lastError(), QString());
+
     BreakpointListItem *refused = addLine(store, source, 100000); // past the last line with code
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(shown(*breakpointProperties(refused, &store)).last(), "currentreason=No code for breakpoint (read-only)");

@@ -129,7 +129,8 @@ REFUSAL = "no hardware breakpoint left: 2 in use"
 
 
 def told(text, words):
-    return sum(words in m for m in road.recent_status(text))
+    """How often the status bar was given the message (also where it repeated the one shown)."""
+    return sum(words in m for m in road.posted_errors(text))
 
 
 if stops[-1]:
@@ -152,7 +153,7 @@ if stops[-1]:
         if alive:
             r.check(told(alive, REFUSAL) == 1 and told(alive, EXIT_WARNING) == 1,
                     f"the refusal was told {told(alive, REFUSAL)} times and the exit's warning "
-                    f"{told(alive, EXIT_WARNING)} times, not once each: {road.recent_status(alive)}")
+                    f"{told(alive, EXIT_WARNING)} times, not once each: {road.posted_errors(alive)}")
     if r.check(ide.process.poll() is None and alive, "the IDE ended after the refused breakpoint"):
         ide.menu("Debug", "Debug Windows", "Breakpoints")
         listed = ide.wait_for("the Breakpoints window", lambda t: t if road.rows(t, "Breakpoints") else None, 20)

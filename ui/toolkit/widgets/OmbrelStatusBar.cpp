@@ -87,6 +87,7 @@ void OmbrelStatusBar::post(int kind, const QString &text)
     pendingKind = kind;
     showMessage(text);
     pendingKind = 0;
+    emit posted(kind, text);
 }
 
 void OmbrelStatusBar::error(const QString &text)

@@ -46,6 +46,8 @@ public slots:
 
 signals:
     void contextMenuRequested(const QPoint &globalPos);
+    // Each found item, warning and error posted, also one that repeats the message shown.
+    void posted(int kind, const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

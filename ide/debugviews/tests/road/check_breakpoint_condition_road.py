@@ -11,7 +11,7 @@ menu in the Breakpoints window) by the mouse and keys: "n == 13".
 - The condition is kept in the session file: the next start of the IDE on the same solution
   shows it in the row's properties again.
 - A condition naming nothing the line knows ("nosuch == 1") is refused when typed, and the status
-  bar says why in gdb's words; one that cannot be evaluated at a hit (a division by zero where n
+  bar says why in gdb's words (once: F9 elsewhere retries the row without saying it again); one that cannot be evaluated at a hit (a division by zero where n
   is 17) stops the program at that hit (n 17) and the status bar says why; "n == 13" typed
   again, Go runs on past the loop.
 - A condition that does not parse ("n ==") typed while stopped refuses the breakpoint and the
@@ -176,6 +176,18 @@ if shown:
                             '"nosuch == 1": No symbol "nosuch" in current context.')), None), 20, fail=False)
     r.screenshot("condition-unknown-name-refused")
     r.check(told, f"the status bar did not say why nosuch == 1 was refused: {road.recent_status(ide.dump())}")
+    # F9 on the line before, twice (a breakpoint set and gone): the store tries the refused row
+    # again each time, and the same refusal is not said again.
+    UNKNOWN = '"nosuch == 1": No symbol "nosuch" in current context.'
+    said = sum(m.endswith(UNKNOWN) for m in road.posted_errors(ide.dump()))
+    ide.go_to_line(main_c, bp_line - 1)
+    for marked in (True, False):
+        road.key("F9")
+        ide.wait_for(f"the breakpoint on line {bp_line - 1} {'set' if marked else 'gone'}",
+                     lambda t: (bp_line - 1 in editor_of(t, main_c).get("breakpoints", [])) == marked, 20)
+    later = sum(m.endswith(UNKNOWN) for m in road.posted_errors(ide.dump()))
+    r.check(said >= 1 and later == said, f"the refusal of nosuch == 1 was said {said} times when typed, then "
+                                         f"{later - said} times more as the store tried the row again: {road.posted_errors(ide.dump())}")
     shown = open_properties()
     reason = property_text(shown or "", "Reason") or ""
     r.check(reason == 'Error in the breakpoint condition "nosuch == 1": No symbol "nosuch" in current context.',
