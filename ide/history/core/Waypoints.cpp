@@ -7,6 +7,10 @@ Bookmark recordWaypoint(HistoryManager &store, const Bookmark &current, const Bo
     if (!store.updatesEnabled())
         return current;
     if (current.pinned()) {
+        // Still on the remembered line (the editor takes the keyboard back after the command
+        // that remembered it): nothing new to record, or going back would land on the same line.
+        if (position.url() == current.url() && position.line() == current.line())
+            return current;
         if (position.url() == current.url() && current.sequence() != store.lastSequence()) {
             // The snap point moves to the new line and keeps its place in the chain.
             Bookmark moved = current;

@@ -9,5 +9,6 @@ class HistoryManager;
 
 // Records position in the store's chain, `current` being the current waypoint (a null record
 // before the first). Returns the new current waypoint: position itself, or current unchanged
-// when the store's updates are off or when a snap point moved to the position's line.
+// when the store's updates are off, when a snap point moved to the position's line, or when
+// the position is on the snap point's own line (nothing is recorded then).
 Bookmark recordWaypoint(HistoryManager &store, const Bookmark &current, const Bookmark &position);

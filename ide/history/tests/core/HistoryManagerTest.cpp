@@ -356,6 +356,10 @@ TEST_F(HistoryManagerTest, RecordingWaypoints)
     // The newest waypoint pinned: a position in the same file adds one after it.
     store.setPinned(current, true);
     current = store.find(current.uuid());
+    // Still on the pinned line (the editor's keyboard back after Remember Location): nothing.
+    current = recordWaypoint(store, current, at("a.c", 2));
+    EXPECT_EQ(positions(store), QStringLiteral("a.c:2*"));
+    EXPECT_TRUE(current.pinned());
     current = recordWaypoint(store, current, at("a.c", 8));
     EXPECT_EQ(positions(store), QStringLiteral("a.c:2* a.c:8"));
     current = recordWaypoint(store, current, at("b.c", 3));

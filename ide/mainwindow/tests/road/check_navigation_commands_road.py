@@ -2,7 +2,8 @@
 """View menu commands of places and windows, used by the mouse in the real IDE on a copy of the
 hello-cm3 example with main.c and startup.s open, as a user does:
 
-- View > Remember Location on line 10 and on line 40 of main.c: the status bar names each;
+- View > Remember Location on line 10 and on line 40 of main.c (the status bar names each),
+  then View > Navigate Back takes the caret to line 10 and Navigate Forward to line 40 again;
 - View > Go To Address Bar is disabled while the layout shows no address bar;
 - View > Dock Windows: of Single Document Button and Document Buttons only the one of the other
   mode is enabled; after Document Buttons (the editors' group then shows a button per document,
@@ -52,6 +53,12 @@ for line in (10, 40):
     said = ide.wait_for(f"the status bar to name line {line}",
                         lambda t: t if road.status(t) == f"Remembered main.c, line {line}" else None, 10)
     r.check(said, f"View > Remember Location on line {line}: the status bar says {road.status(ide.last)!r}")
+ide.menu("View", "Navigate Back")
+r.check(ide.wait_for("the caret back on line 10", lambda t: caret(t) == 10, 10),
+        f"View > Navigate Back left the caret on line {caret(ide.last)}, not 10")
+ide.menu("View", "Navigate Forward")
+r.check(ide.wait_for("the caret forward on line 40", lambda t: caret(t) == 40, 10),
+        f"View > Navigate Forward left the caret on line {caret(ide.last)}, not 40")
 
 # Go To Address Bar has no address bar to go to in this layout.
 shown = "AddressComboBox" in ide.dump()
