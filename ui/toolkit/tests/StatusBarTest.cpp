@@ -91,6 +91,27 @@ TEST_F(StatusBarTest, MarkedMessagesHoldOffOrdinaryOnesForTheTimeout)
     EXPECT_EQ(bar.currentMessage(), QStringLiteral("oops"));
 }
 
+// Every find, warning and error posted is told, also one repeating the message shown, which
+// Qt's messageChanged leaves out; notes are not.
+TEST_F(StatusBarTest, EveryMarkedPostIsTold)
+{
+    QSignalSpy posted(&bar, &OmbrelStatusBar::posted);
+    QSignalSpy changed(&bar, &QStatusBar::messageChanged);
+    bar.error(QStringLiteral("refused"));
+    bar.error(QStringLiteral("refused"));
+    bar.warning(QStringLiteral("careful"));
+    bar.find(QStringLiteral("2 matches"));
+    bar.note(QStringLiteral("ready"));
+    ASSERT_EQ(posted.size(), 4);
+    const int kinds[] = {OmbrelStatusBar::Error, OmbrelStatusBar::Error, OmbrelStatusBar::Warning, OmbrelStatusBar::Found};
+    const char *texts[] = {"refused", "refused", "careful", "2 matches"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(posted[i][0].toInt(), kinds[i]) << i;
+        EXPECT_EQ(posted[i][1].toString(), QString::fromLatin1(texts[i])) << i;
+    }
+    EXPECT_EQ(changed.size(), 4) << "the repeated error changes no message";
+}
+
 TEST_F(StatusBarTest, TimeoutComesFromTheSource)
 {
     timeout = 10;
