@@ -164,6 +164,38 @@ TEST(TextIconLabel, DrawingLeavesSpacingForEverySlot)
     EXPECT_EQ(label.sizeHint().width(), width);
 }
 
+// A one-line text is drawn where the vertically centred layout of the text puts it, for plain
+// and bold slots, in labels of even and odd heights.
+TEST(TextIconLabel, OneLineTextsDrawnAsTheCentredLayoutPlacesThem)
+{
+    for (int height : {16, 20, 23}) {
+        SCOPED_TRACE(height);
+        TextIconLabel label;
+        QFont font = label.font();
+        font.setPixelSize(12);
+        label.setFont(font);
+        label.resize(220, height);
+        const QImage blank = paintWidget(&label);
+        label.setText(0, QStringLiteral("Ln 46 Col 4"));
+        label.setText(1, QStringLiteral("int a"));
+        label.setBold(1, true);
+        const QImage drawn = paintWidget(&label);
+        QImage expected = blank;
+        QPainter p(&expected);
+        p.setPen(label.palette().color(QPalette::WindowText));
+        QFont bold = font;
+        bold.setWeight(QFont::Bold);
+        int x = 2;
+        for (const auto &[text, f] : {std::pair{QStringLiteral("Ln 46 Col 4"), font}, std::pair{QStringLiteral("int a"), bold}}) {
+            p.setFont(f);
+            p.drawText(QRect(QPoint(x, 0), QPoint(x + label.width() - 1, height - 1)), Qt::AlignLeft | Qt::AlignVCenter, text);
+            x += QFontMetrics(f).horizontalAdvance(text) + 2;
+        }
+        p.end();
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
 TEST(TextIconLabel, IconPlacement)
 {
     QPixmap icon(8, 8);

@@ -146,7 +146,15 @@ void TextIconLabel::paintEvent(QPaintEvent *)
         if (!m_texts[i].isEmpty()) {
             const QFont &f = m_bold[i] ? m_boldFont : font();
             p.setFont(f);
-            p.drawText(QRect(QPoint(x, 0), QPoint(x + width() - 1, h - 1)), Qt::AlignLeft | Qt::AlignVCenter, m_texts[i]);
+            const QString &text = m_texts[i];
+            if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\t'))) {
+                p.drawText(QRect(QPoint(x, 0), QPoint(x + width() - 1, h - 1)), Qt::AlignLeft | Qt::AlignVCenter, text);
+            } else {
+                // One line: drawn at the baseline the vertically centred layout gives it, without
+                // laying the text out (the caret's field is painted again at every key).
+                const QFontMetricsF m(f);
+                p.drawText(QPointF(x, (h - (m.ascent() + m.descent())) / 2 + m.ascent()), text);
+            }
             x += QFontMetrics(f).horizontalAdvance(m_texts[i]) + 2;
         }
         if (m_iconAlignment == Qt::AlignRight && !m_icons[i].isNull())
