@@ -24,6 +24,11 @@ the target runtime libraries (memory-poll transport).
    -M versatilepb and Unicorn (goal: 250 MIPS or more). qemu runs
    without -icount, the program ending through semihosting. MIPS are our instruction count
    (simrun's) over each wall time.
+4. The same on code none of the simulators was tuned on (kit.c's KIT_WORKLOAD, the same start-up
+   and end): an insertion sort of pseudo-random numbers, a divide and remainder loop, calls
+   through a table of functions, a walk along a shuffled linked list (goal: at most 1.3x
+   qemu-system-arm's time on each). Their instruction counts agree with Unicorn's (a test:
+   SimrunTool.BenchmarkWorkloadsCountAsUnicorn).
 """
 import os
 import shlex
@@ -72,12 +77,22 @@ KIT = os.path.join(SOURCE, "bench", "data", "kit")
 UNICORN_PYTHON = "/usr/bin/python3"  # Debian's, with the python3-unicorn package
 
 
-def kit_programs(root):
-    """The kit workload's builds: dravoload's project, and ELF/flat images for the others."""
-    work = os.path.join(root, "kit")
+# kit.c's workloads (KIT_WORKLOAD): the kit, and code that none of the simulators was tuned on.
+WORKLOADS = ((0, "kit"), (1, "insertion sort"), (2, "divides"), (3, "indirect calls"), (4, "linked list"))
+
+
+def kit_programs(root, workload=0):
+    """A workload's builds: dravoload's project, and ELF/flat images for the others."""
+    work = os.path.join(root, "kit%d" % workload)
     os.makedirs(work)
     for f in ("kit.c", "m3_startup.s", "m3.ld", "kit.wzp", "arm926_startup.s", "arm.ld", "kit_arm926.wzp"):
         shutil.copy(os.path.join(KIT, f), work)
+    for f in ("kit.wzp", "kit_arm926.wzp"):
+        with open(os.path.join(work, f)) as solution:
+            text = solution.read()
+        with open(os.path.join(work, f), "w") as solution:
+            solution.write(text.replace('c_preprocessor_definitions="KIT_EXIT_CALL"',
+                                        'c_preprocessor_definitions="KIT_EXIT_CALL;KIT_WORKLOAD=%d"' % workload))
     subprocess.run([os.path.join(BUILD, "bin", "dravobuild"), "-config", "THUMB Release", "kit.wzp"], cwd=work,
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run([os.path.join(BUILD, "bin", "dravobuild"), "-config", "ARM Release", "kit_arm926.wzp"], cwd=work,
@@ -87,8 +102,9 @@ def kit_programs(root):
     out = {"work": work}
     for core, flags in cores.items():
         for variant, defines in (("bkpt", []), ("semihosted", ["-DKIT_SEMIHOSTED"])):
-            elf = os.path.join(root, "%s-%s.elf" % (core, variant))
-            subprocess.run(["arm-none-eabi-gcc", "-O1", "-nostdlib", "-ffreestanding", *defines, *flags,
+            elf = os.path.join(root, "%s-%s-%d.elf" % (core, variant, workload))
+            subprocess.run(["arm-none-eabi-gcc", "-O1", "-nostdlib", "-ffreestanding", *defines,
+                            "-DKIT_WORKLOAD=%d" % workload, *flags,
                             os.path.join(KIT, "kit.c"), "-o", elf, "-lgcc"], check=True)
             out[core, variant] = elf
         subprocess.run(["arm-none-eabi-objcopy", "-O", "binary", out[core, "bkpt"], out[core, "bkpt"] + ".bin"],
@@ -127,8 +143,10 @@ def in_process_kit():
     return {b["name"]: b["MIPS"] for b in json.loads(done)["benchmarks"]}
 
 
-def kit(root, runs=5):
-    p = kit_programs(root)
+def kit(root, runs=5, workload=0, title=None):
+    p = kit_programs(root, workload)
+    if title:
+        print("%s:" % title, flush=True)
     qemu_env = dict(os.environ, QEMU_AUDIO_DRV="none")
     qemu = ["qemu-system-arm", "-nographic", "-monitor", "none", "-serial", "none", "-semihosting-config",
             "enable=on,target=native", "-kernel"]
@@ -161,7 +179,7 @@ def kit(root, runs=5):
             ours = ours or t
             print("  %-36s %7.3f s  %7.1f MIPS  (%.2fx our time)" % (label, t, count / t / 1e6, t / ours),
                   flush=True)
-        if core == "m3":
+        if core == "m3" and workload == 0:
             served_mips = count / ours / 1e6
             for bench, mips in in_process_kit().items():
                 print("  %-36s          %7.1f MIPS (in process; served %.2fx of it)"
@@ -180,8 +198,9 @@ def quoted(args):
 def main():
     root = tempfile.mkdtemp(prefix="bench-dravoload-")
     try:
-        if len(sys.argv) > 4 and sys.argv[4] == "--kit":  # the kit workload alone
-            kit(root)
+        if len(sys.argv) > 4 and sys.argv[4] == "--kit":  # the kit and the varied workloads alone
+            for workload, name in WORKLOADS:
+                kit(root, workload=workload, title=name)
             return
         plain, printing, lines = build(root, 1), build(root, 2), build(root, 3)
         print("1. printf every simulated millisecond (A) beside no output (B), 10^8 instructions:", flush=True)
@@ -192,6 +211,9 @@ def main():
                        env=dict(os.environ, QEMU_AUDIO_DRV="none"))
         print("\n3. The kit workload, whole process, beside qemu-system-arm and Unicorn:", flush=True)
         kit(root)
+        print("\n4. Varied code, whole process, beside qemu-system-arm and Unicorn:", flush=True)
+        for workload, name in WORKLOADS[1:]:
+            kit(root, workload=workload, title=name)
     finally:
         shutil.rmtree(root)
 

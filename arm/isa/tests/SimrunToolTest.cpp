@@ -7,8 +7,14 @@
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
+#include <unicorn/unicorn.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -350,4 +356,130 @@ swi:    movs pc, lr
     EXPECT_TRUE(m.out.startsWith("trace 0x00002030\nexception 11 vector 0x00002034\ntrace 0x00002034\n"
                                  "trace 0x00002036\ntrace 0x00002032\n"))
         << m.out.constData();
+}
+
+namespace {
+
+// Unicorn's count of the instructions from the start to the BKPT that ends a flat image (its
+// register r0 too): a Cortex-M3 from the vector table at 0 (flash 256 KiB, RAM at 0x20000000, the
+// system control space mapped), or an ARM926EJ-S in ARM state from 0 with 8 MiB of RAM.
+// Unicorn's code hook does not see the instructions of an IT block whose condition fails, which
+// the core executes (as no operations): each IT counts the instructions of its block, and the
+// hook's calls for them are not counted again.
+struct UnicornRun {
+    bool thumb = false;
+    bool stopped = false;
+    std::uint64_t instructions = 0;
+    std::uint32_t r0 = 0;
+    std::vector<std::uint32_t> itBlock; // the addresses of the IT block under way
+};
+
+void countOnUnicorn(uc_engine *uc, std::uint32_t address, UnicornRun &run)
+{
+    for (auto at = run.itBlock.begin(); at != run.itBlock.end(); ++at)
+        if (*at == address) {
+            run.itBlock.erase(run.itBlock.begin(), at + 1);
+            return;
+        }
+    run.itBlock.clear();
+    ++run.instructions;
+    std::uint16_t first = 0;
+    uc_mem_read(uc, address, &first, sizeof first);
+    if ((first & 0xFF00) != 0xBF00 || (first & 0xF) == 0)
+        return; // not an IT
+    std::uint32_t next = address + 2;
+    for (unsigned n = 4 - unsigned(std::countr_zero(first & 0xFu)); n > 0; --n) {
+        run.itBlock.push_back(next);
+        std::uint16_t h = 0;
+        uc_mem_read(uc, next, &h, sizeof h);
+        next += (h >> 11) >= 0x1D ? 4 : 2;
+        ++run.instructions;
+    }
+}
+
+UnicornRun runOnUnicornToBreakpoint(const QByteArray &image, bool m3)
+{
+    UnicornRun run;
+    run.thumb = m3;
+    uc_engine *uc = nullptr;
+    if (uc_open(UC_ARCH_ARM, m3 ? uc_mode(UC_MODE_THUMB | UC_MODE_MCLASS) : UC_MODE_ARM, &uc) != UC_ERR_OK)
+        return run;
+    uc_ctl_set_cpu_model(uc, m3 ? UC_CPU_ARM_CORTEX_M3 : UC_CPU_ARM_926);
+    std::uint64_t start = 0;
+    if (m3) {
+        uc_mem_map(uc, 0, 0x40000, UC_PROT_ALL);
+        uc_mem_map(uc, 0x20000000, 0x10000, UC_PROT_ALL);
+        uc_mem_map(uc, 0xE000E000, 0x1000, UC_PROT_ALL);
+        std::uint32_t vectors[2];
+        std::memcpy(vectors, image.constData(), sizeof vectors);
+        uc_reg_write(uc, UC_ARM_REG_SP, &vectors[0]);
+        start = vectors[1] | 1;
+    } else {
+        uc_mem_map(uc, 0, 0x800000, UC_PROT_ALL);
+    }
+    uc_mem_write(uc, 0, image.constData(), std::size_t(image.size()));
+    uc_hook code, interrupt;
+    uc_hook_add(
+        uc, &code, UC_HOOK_CODE,
+        reinterpret_cast<void *>(+[](uc_engine *engine, std::uint64_t address, std::uint32_t, void *user) {
+            UnicornRun &run = *static_cast<UnicornRun *>(user);
+            if (run.thumb)
+                countOnUnicorn(engine, std::uint32_t(address), run);
+            else
+                ++run.instructions;
+        }),
+        &run, 1, 0);
+    uc_hook_add(
+        uc, &interrupt, UC_HOOK_INTR,
+        reinterpret_cast<void *>(+[](uc_engine *engine, std::uint32_t, void *user) {
+            static_cast<UnicornRun *>(user)->stopped = true;
+            uc_emu_stop(engine);
+        }),
+        &run, 1, 0);
+    uc_emu_start(uc, start, 0xFFFFFFFFu, 0, 0);
+    uc_reg_read(uc, UC_ARM_REG_R0, &run.r0);
+    uc_close(uc);
+    return run;
+}
+
+} // namespace
+
+// The simulator benchmark's workloads (the kit and the varied code beside it, bench/data/kit),
+// shortened, with SysTick left off (Unicorn runs none): on both cores the instructions that simrun
+// counts to the program's BKPT and the result are Unicorn's.
+TEST(SimrunTool, BenchmarkWorkloadsCountAsUnicorn)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const QString kit = dravo::test::sourcePath("bench/data/kit/");
+    for (const bool m3 : {true, false}) {
+        for (int workload = 0; workload <= 4; ++workload) {
+            SCOPED_TRACE((m3 ? "Cortex-M3, workload " : "ARM926EJ-S, workload ") + std::to_string(workload));
+            QTemporaryDir dir;
+            const QString elf = dir.filePath("w.elf"), bin = dir.filePath("w.bin");
+            QStringList flags = {"-O1", "-nostdlib", "-ffreestanding", "-DKIT_NO_SYSTICK", "-DKIT_SHORT=2",
+                                 "-DKIT_WORKLOAD=" + QString::number(workload)};
+            flags << (m3 ? QStringList{"-mcpu=cortex-m3", "-mthumb", "-T", kit + "m3.ld", kit + "m3_startup.s"}
+                         : QStringList{"-mcpu=arm926ej-s", "-marm", "-T", kit + "arm.ld", kit + "arm_startup.s"});
+            flags << kit + "kit.c" << "-o" << elf << "-lgcc";
+            QProcess gcc;
+            gcc.start("arm-none-eabi-gcc", flags);
+            ASSERT_TRUE(gcc.waitForFinished(60000) && gcc.exitCode() == 0) << gcc.readAllStandardError().constData();
+            QProcess copy;
+            copy.start("arm-none-eabi-objcopy", {"-O", "binary", elf, bin});
+            ASSERT_TRUE(copy.waitForFinished(30000) && copy.exitCode() == 0);
+            QFile file(bin);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray image = file.readAll();
+            const UnicornRun theirs = runOnUnicornToBreakpoint(image, m3);
+            ASSERT_TRUE(theirs.stopped);
+            const ToolRun ours = simrun({"-core", m3 ? "Cortex-M3" : "ARM926EJ-S", bin});
+            EXPECT_EQ(ours.exitCode, 0) << ours.err.constData();
+            char r0[32];
+            std::snprintf(r0, sizeof r0, "r0: 0x%08X\n", theirs.r0);
+            EXPECT_TRUE(ours.out.contains(r0)) << ours.out.constData();
+            EXPECT_TRUE(ours.out.contains("instructions " + QByteArray::number(qulonglong(theirs.instructions)) + "\n"))
+                << "Unicorn: " << theirs.instructions << "\n" << ours.out.constData();
+            EXPECT_GT(theirs.instructions, 100000u);
+        }
+    }
 }
