@@ -36,7 +36,8 @@ DRAVO_BLOCK_MEMORY_TABLE(kBlockRegisterOffset, 32, registerOffset);
 DRAVO_BLOCK_MEMORY_TABLE(kBlockAbsolute, 16, absolute);
 DRAVO_BLOCK_MEMORY_TABLE(kBlockMultiple, 32, multiple);
 DRAVO_BLOCK_MEMORY_TABLE(kBlockPair, 8, pair);
-DRAVO_BLOCK_TABLE(kBlockMultiply, 2, multiply);
+DRAVO_BLOCK_TABLE(kBlockMultiply, 3, multiply);
+DRAVO_BLOCK_TABLE(kBlockDivide, 2, divide);
 DRAVO_BLOCK_TABLE(kBlockMultiplyLong, 2, multiplyLong);
 DRAVO_BLOCK_TABLE(kBlockMove16, 2, move16);
 DRAVO_BLOCK_TABLE(kBlockAddImmediate, 2, addImmediate);
@@ -235,6 +236,7 @@ DRAVO_CHAINED_TABLE(kBlockDataProcessingRegister);
 DRAVO_CHAINED_TABLE(kBlockSpecial);
 DRAVO_CHAINED_TABLE(kBlockExtend);
 DRAVO_CHAINED_TABLE(kBlockMultiply);
+DRAVO_CHAINED_TABLE(kBlockDivide);
 DRAVO_CHAINED_TABLE(kBlockMultiplyLong);
 DRAVO_CHAINED_TABLE(kBlockMove16);
 DRAVO_CHAINED_TABLE(kBlockAddImmediate);
@@ -284,6 +286,7 @@ constexpr ChainedTable kChainedTables[] = {
     DRAVO_CHAINED_ROW(kBlockSpecial),
     DRAVO_CHAINED_ROW(kBlockExtend),
     DRAVO_CHAINED_ROW(kBlockMultiply),
+    DRAVO_CHAINED_ROW(kBlockDivide),
     DRAVO_CHAINED_ROW(kBlockMultiplyLong),
     DRAVO_CHAINED_ROW(kBlockMove16),
     DRAVO_CHAINED_ROW(kBlockAddImmediate),
@@ -976,6 +979,16 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         if (a[0] || read(a[2]) == none)
             return;
         install(kBlockMultiply[1], write(a[1]), read(a[4]), read(a[3]), read(a[2]));
+        return;
+    case Callback::ARM_MLS: // Rd, Ra, Rs, Rm
+        if (read(a[1]) == none)
+            return;
+        install(kBlockMultiply[2], write(a[0]), read(a[3]), read(a[2]), read(a[1]));
+        return;
+    // A divide can trap by zero: not a register operation (it is never fused with a branch, nor
+    // are the flags dropped across it), but it runs in a fast block's chain as a load does.
+    case Callback::Thumb2Divide: // U, Rn, Rd, Rm
+        install(kBlockDivide[a[0] ? 0 : 1], write(a[2]), read(a[1]), read(a[3]), 0);
         return;
     case Callback::ARM_MUL: // S, Rd, Rs, Rm
         if (a[0])

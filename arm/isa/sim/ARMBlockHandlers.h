@@ -423,11 +423,41 @@ struct ARMBlockHandlers {
             writeBack();
         return goOn<Link>(s, e);
     }
-    // MLA and MUL without flags: Rd args[0], Rm args[1], Rs args[2], Ra args[3] (MLA).
-    template <unsigned Accumulate> static void multiply(Simulator &s, const Entry &e)
+    // MUL (Key 0) and MLA (1) without flags, and MLS (2): Rd args[0], Rm args[1], Rs args[2],
+    // Ra args[3] (MLA, MLS).
+    template <unsigned Key> static void multiply(Simulator &s, const Entry &e)
     {
-        ARMRegisterSlots v = view(s, e);
-        Ops::multiplyAccumulate(v, false, e.args[0], e.args[3], e.args[2], e.args[1], Accumulate != 0);
+        if constexpr (Key == 2) {
+            unsigned *r = fileSlots(s);
+            r[e.args[0]] = r[e.args[3]] - r[e.args[1]] * r[e.args[2]];
+        } else {
+            ARMRegisterSlots v = view(s, e);
+            Ops::multiplyAccumulate(v, false, e.args[0], e.args[3], e.args[2], e.args[1], Key != 0);
+        }
+    }
+    // UDIV (Key 0) and SDIV (1): Rd args[0], Rn args[1], Rm args[2]. By zero, the core's hook,
+    // which may trap: the step state written first, as an access that leaves plain memory
+    // writes it (beforeFullAccess), so that a trap's exception entry and the run's end see the
+    // instruction as an announced entry's would; then the result 0 as the general handler
+    // writes it.
+    [[gnu::noinline]] static void divideByZero(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        s.divideByZero();
+        fileSlots(s)[e.args[0]] = 0;
+        s.afterFullAccess(e);
+    }
+    template <unsigned Key> static void divide(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const unsigned m = r[e.args[2]];
+        if (m == 0) [[unlikely]]
+            return divideByZero(s, e);
+        const unsigned n = r[e.args[1]];
+        if constexpr (Key == 0)
+            r[e.args[0]] = n / m;
+        else
+            r[e.args[0]] = n == 0x80000000u && m == 0xFFFFFFFFu ? n : unsigned(int(n) / int(m));
     }
     // UMULL and SMULL without flags: RdLo args[0], Rm args[1], Rs args[2], RdHi args[3].
     template <unsigned Signed> static void multiplyLong(Simulator &s, const Entry &e)
