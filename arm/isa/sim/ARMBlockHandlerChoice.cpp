@@ -45,6 +45,7 @@ DRAVO_BLOCK_TABLE(kBlockBranch, 15, branch);
 DRAVO_BLOCK_TABLE(kBlockExtendAdd, 16, extendAdd);
 DRAVO_BLOCK_TABLE(kBlockBitFieldExtract, 2, bitFieldExtract);
 DRAVO_BLOCK_TABLE(kBlockCompareZeroBranch, 2, compareZeroBranch);
+DRAVO_BLOCK_TABLE(kBlockBranchExchange, 2, branchExchange);
 #undef DRAVO_BLOCK_TABLE
 #undef DRAVO_BLOCK_MEMORY_TABLE
 
@@ -121,6 +122,7 @@ DRAVO_LINK_TABLE(kBlockAddImmediateThenBranch);
 DRAVO_LINK_TABLE(kBlockExtendAddThenBranch);
 DRAVO_LINK_TABLE(kBlockBitFieldExtractThenBranch);
 DRAVO_LINK_TABLE(kBlockBranch);
+DRAVO_LINK_TABLE(kBlockBranchExchange);
 #undef DRAVO_LINK_TABLE
 struct LinkTable {
     const Entry::Handler *handlers;
@@ -138,6 +140,9 @@ constexpr LinkTable kLinkTables[] = {
     DRAVO_LINK_ROW(kBlockMove16ThenBranch),      DRAVO_LINK_ROW(kBlockAddImmediateThenBranch),
     DRAVO_LINK_ROW(kBlockExtendAddThenBranch),   DRAVO_LINK_ROW(kBlockBitFieldExtractThenBranch),
     DRAVO_LINK_ROW(kBlockBranch),
+    // BX and BLX: of the blocks at their targets, the one they led into last (a return's own
+    // call site, or a call through a table to the function called last).
+    DRAVO_LINK_ROW(kBlockBranchExchange),
 };
 #undef DRAVO_LINK_ROW
 
@@ -1052,6 +1057,13 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         return;
     case Callback::Thumb2Branch: // offset
         install(kBlockBranch[14], any, any, any, e.address + 4 + a[0]);
+        return;
+    case Callback::ThumbBranchExchangeInstructionSet: // link, Rm
+        // On a Cortex-M core only, where the T bit stays as it is (a classic core's BX may
+        // change the state, which ends its block run).
+        if (context.systemSpace)
+            install(kBlockBranchExchange[a[0] ? 1 : 0], a[0] ? write(14) : any, read(a[1]),
+                    a[1] & 15, (e.address + 2) | 1);
         return;
     case Callback::ThumbCompareWithZeroAndBranch: // nonzero, offset, Rn
         install(kBlockCompareZeroBranch[a[0] ? 1 : 0], any, a[2] & 7, any, e.address + 4 + a[1]);

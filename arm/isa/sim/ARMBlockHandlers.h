@@ -507,6 +507,28 @@ struct ARMBlockHandlers {
         if (Key == 14 || s.passes(Key))
             s.setReg(15, e.args[3]);
     }
+    // BX (Key 0) and BLX (1) on an M-profile core, of Rm (its slot args[1]) to a plain Thumb
+    // address: the pc at it, BLX's return address (args[3]) in LR (slot args[0]). An exception
+    // return value, or an address with bit 0 clear, takes the general body (Rm args[2]) with
+    // the step state written first (beforeFullAccess): a return is pended for the step's end,
+    // which the fast chain leaves for (a tail without a target of its own never links on by
+    // itself).
+    template <unsigned Key> [[gnu::noinline]] static void branchExchangeFull(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        s.ThumbBranchExchangeInstructionSet(Key != 0, e.args[2]);
+        s.afterFullAccess(e);
+    }
+    template <unsigned Key> static void branchExchange(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const unsigned target = r[e.args[1]];
+        if (!(target & 1) || (target & 0xFFFFFFF0u) == 0xFFFFFFF0u) [[unlikely]]
+            return branchExchangeFull<Key>(s, e);
+        if constexpr (Key != 0)
+            r[e.args[0]] = e.args[3];
+        r[15] = target & ~1u;
+    }
     // CBZ (Key 0) and CBNZ (Key 1) of args[1] to args[3].
     template <unsigned Key> static void compareZeroBranch(Simulator &s, const Entry &e)
     {

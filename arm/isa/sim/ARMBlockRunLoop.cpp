@@ -715,10 +715,10 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                         base += length;
                         remaining -= length;
                         ++turns;
-                        // next's tests, for a fast block (which leaves the IT bits clear and
-                        // pends no exception return).
-                        if (c.m_pendingException != 0 || c.m_maybePending || !c.m_running)
-                            [[unlikely]]
+                        // next's tests, for a fast block (which leaves the IT bits clear; only
+                        // a BX or BLX tail to an exception return value pends a return).
+                        if ((c.m_pendingException | c.m_pendingReturn) != 0 || c.m_maybePending
+                            || !c.m_running) [[unlikely]]
                             goto leave;
                         if ((r[ARMRegisters::r15] & ~1u) != b->address || length > remaining)
                             break;

@@ -1091,11 +1091,10 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     // with immediates on one register (a mask built from several immediates) runs as one.
     ARMFoldImmediateRuns(block.entries, block.lead);
     // They and the tail run as a chain where each has a chained form (runConfirmed's runFast);
-    // a tail that branches leads into the next block's chain by itself.
-    // A tail alone (lead 0) is a chain where it links.
+    // a tail that branches (to its target, or BX and BLX to a register's) leads into the next
+    // block's chain by itself. A tail alone (lead 0) is a chain where it links.
     const bool chained = block.lead == 0 || ARMChainEntries(block.entries, block.lead, block.fallThrough);
-    const bool branches = ARMBlockBranchTarget(tail, target, condition);
-    if (chained && branches
+    if (chained
         && ARMLinkChain(block.entries[block.lead], block.lead == 0, block.fallThrough,
                         block.address,
                         block.flagsAt == ARMInstructionBlock::kMaxLength ? 0
