@@ -138,11 +138,13 @@ TEST_F(StepFixture, InsideABuildRunEventsRunOutsideTheWalk)
     poll.start(10);
     QElapsedTimer clock;
     clock.start();
-    run("touch sub/out.bin; echo started; exec sleep 30", {}, true);
+    run("touch sub/out.bin; echo started; exec sleep 600", {}, true);
     EXPECT_TRUE(sawLine);
     EXPECT_TRUE(outsideWalk) << "an event ran inside the build's call stack";
     EXPECT_TRUE(runActive);
-    EXPECT_LT(clock.elapsed(), 20000);
+    // Killed, not ended by itself: far sooner than the step's ten minutes, however slow the
+    // machine.
+    EXPECT_LT(clock.elapsed(), 300000);
     EXPECT_FALSE(OmbrelBuilder::running());
     EXPECT_TRUE(buildSystem->m_failed);
     EXPECT_FALSE(BuildRun::active());
@@ -186,10 +188,9 @@ TEST_F(StepFixture, ADestroyedBuildRunStopsItsStep)
 TEST_F(StepFixture, KillEndsTheRunningStep)
 {
     QTimer::singleShot(200, [] { OmbrelBuilder::kill(); });
-    QElapsedTimer clock;
-    clock.start();
+    // Killed, not ended by itself: "never" is not written and the build failed (no time is
+    // measured, which a loaded machine stretches).
     run("touch sub/out.bin; echo started; sleep 30; echo never");
-    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_FALSE(OmbrelBuilder::running());
     EXPECT_TRUE(buildSystem->m_failed);
     EXPECT_FALSE(log.out.contains("never"));

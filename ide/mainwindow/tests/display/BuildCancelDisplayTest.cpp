@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
@@ -92,11 +91,10 @@ TEST_F(BuildCancelDisplay, StopButtonEndsTheRunningBuild)
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
         clicked = true;
     });
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(built(window->build(7, false)));
     EXPECT_TRUE(clicked);
-    EXPECT_LT(clock.elapsed(), 30000) << "the sleeping step was killed";
+    // (The build failing is what shows the sleeping step killed: left to run, it would end and
+    // the link after it would succeed. No time is measured, which a loaded machine stretches.)
     QTreeWidget *list = log->taskListView();
     ASSERT_GT(list->topLevelItemCount(), 0);
     EXPECT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(0), QStringLiteral("Build terminated"));

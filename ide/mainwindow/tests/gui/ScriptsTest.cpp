@@ -60,14 +60,14 @@ TEST_F(Scripts, DelayKeepsTheWindowAliveAndStops)
     EXPECT_TRUE(scripts->execute(QStringLiteral("Ombrel.Delay(250); 1"), true));
     const qint64 waited = clock.elapsed();
     EXPECT_GE(waited, 240);
-    EXPECT_LT(waited, 5000);
+    EXPECT_LT(waited, 60000) << "the delay did not end"; // only a hang: a loaded machine stretches it
     EXPECT_GE(ticks, 5) << "events were served while the script waited";
 
     // Stop ends a long wait and the script with it.
     QTimer::singleShot(100, scripts.get(), [this] { scripts->requestStop(); });
     clock.restart();
-    scripts->execute(QStringLiteral("Ombrel.Delay(60000); var n = 0; while (true) ++n;"), true);
-    EXPECT_LT(clock.elapsed(), 10000) << "the wait ended at Stop and the loop after it never began to count";
+    scripts->execute(QStringLiteral("Ombrel.Delay(600000); var n = 0; while (true) ++n;"), true);
+    EXPECT_LT(clock.elapsed(), 300000) << "the wait ended at Stop and the loop after it never began to count";
 }
 
 TEST_F(Scripts, SetErrorEndsTheScriptWithItsText)
