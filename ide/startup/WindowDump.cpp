@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -51,14 +52,48 @@ namespace {
 // How many messages the main window's status bar has shown, so that a reader sees a message
 // that repeats the one before it.
 int statusMessages = 0;
-// How many commands chosen from the menu bar's menus have finished: their handler returned (a
-// modal dialog it opened closed) and what it left queued for the event loop's next turns ran.
-// A reader waits for this to move instead of giving a command a fixed time.
+// How many choices made in a menu (a click or Return on its item) the IDE has come back from:
+// the command's handler returned, or waits in a dialog it opened, and what it queued for the
+// event loop's next turns ran. A reader waits for this to move instead of giving a command a
+// fixed time.
 int commandsDone = 0;
 QStringList recentStatusMessages; // the last 16 non-empty ones
 // The last 16 warnings and errors posted to the status bar, one that repeats the message shown
 // too (the bar's message does not change then).
 QStringList postedStatusErrors;
+
+// Counts a choice once the event loop has turned three times after it: the handler runs while
+// the click or key is delivered; the first turn comes after it (or in a dialog's own loop), the
+// others after what it queued for the next turn. The menu itself may be gone by then (a command
+// that rebuilds its menu): the count is kept by the window.
+class MenuChoiceWatcher : public QObject
+{
+public:
+    explicit MenuChoiceWatcher(QObject *owner) : QObject(owner) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && qobject_cast<QMenu *>(watched)) {
+            const int key = type == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
+            if (type == QEvent::MouseButtonRelease || key == Qt::Key_Return || key == Qt::Key_Enter)
+                later(3);
+        }
+        return false;
+    }
+
+private:
+    void later(int turns)
+    {
+        QTimer::singleShot(0, this, [this, turns] {
+            if (turns > 1)
+                later(turns - 1);
+            else
+                ++commandsDone;
+        });
+    }
+};
 
 // Limits that keep a dump small whatever the windows hold.
 constexpr int maxRows = 400;
@@ -588,13 +623,7 @@ void installWindowDump(QWidget *owner)
                 if (postedStatusErrors.size() > 16)
                     postedStatusErrors.removeFirst();
             });
-    // The menu bar tells of a chosen command once its handler has returned. What the handler
-    // queued (a zero-time timer, a queued call) runs first; the count moves two turns later.
-    if (auto *main = qobject_cast<QMainWindow *>(owner))
-        if (auto *bar = qobject_cast<QMenuBar *>(main->menuWidget()))
-            QObject::connect(bar, &QMenuBar::triggered, owner, [owner] {
-                QTimer::singleShot(0, owner, [owner] { QTimer::singleShot(0, owner, [] { ++commandsDone; }); });
-            });
+    qApp->installEventFilter(new MenuChoiceWatcher(owner));
     // A request is looked for every 20 ms: a road test asks for a dump after each of its
     // clicks and keys, so this period is part of every step it takes (the look is one stat).
     auto *timer = new QTimer(owner);

@@ -18,7 +18,7 @@ namespace startup {
 // (enabled or not), the labels, buttons (each where a click presses it: a check box or radio
 // button at its indicator, with its state) and lists of dialogs and message boxes, the menu
 // bar's titles and the items of open menus, the status bar's message with the count of messages
-// shown and of commands chosen from the menus that have finished ("commands-done"), each
+// shown and of choices made in menus the IDE has come back from ("commands-done"), each
 // window's frame and screen, its combo boxes and the rows of an open combo box list with their
 // places on the screen, the text fields and lists of popups (the editor's completion list among
 // them), dialogs and choosers in menus, and the active window and focus widget.

@@ -10,10 +10,13 @@ the road layer, road.py):
     example  the examples/hello-cm3 example open
     debug    the example built and stopped in main on the ARM simulator
 
-A command "does something" when, within a short time after the click, a new top-level window
-shows (dialog, message box, popup, a new document or dock window), the status bar's message
-changes, the window dump changes in any other way (title, docks, editors, their contents), or
-the screen changes beyond the caret's blink and the clock. Commands that end the program or
+A command "does something" when, by the time it has finished, a new top-level window shows
+(dialog, message box, popup, a new document or dock window), the status bar's message changes,
+the window dump changes in any other way (title, docks, editors, their contents), or the screen
+changes beyond the caret's blink and the clock. The IDE says when it has come back from a
+choice made in a menu (the dump's "commands-done" count: the command's handler returned, or
+waits in a dialog it opened, and what it queued ran), so the walk waits for that, or for an
+effect, however slow the machine. Commands that end the program or
 destroy the state the walk stands in are not clicked in the walk; the list below says which and
 why, and the ones that end the state are checked at the end of the walk.
 """
@@ -107,15 +110,16 @@ EXPECTED = {
     "configure tools": tools_file,
 }
 
-# The time a command gets to show its effect, and the bound of a build it starts.
-EFFECT_SECONDS = 0.8
+# The bound of a command that neither shows anything nor finishes (a hang), and of a build it
+# starts. Neither decides what a command did: the walk goes on as soon as it is known.
+COMMAND_BOUND_SECONDS = 90
 # The least time between two dumps that must agree for the windows to count as settled.
 SETTLE_SECONDS = 0.2
 # How often the dump is read while a command's effect is looked for.
 EFFECT_POLL_SECONDS = 0.05
 BUILD_SECONDS = 180
 
-VOLATILE = ("focus ", "active ", "command ")
+VOLATILE = ("focus ", "active ", "command ", "commands-done ")
 
 
 def normal(text):
@@ -143,6 +147,9 @@ def count(text):
     """How many status-bar messages the window has shown (a repeated note counts again)."""
     m = re.search(r"^status-count (\d+)$", text, re.M)
     return int(m.group(1)) if m else -1
+
+
+done = road.commands_done
 
 
 def numbered_sibling(path, paths):
@@ -223,16 +230,24 @@ class Walk:
         self.dead, self.did, self.skipped = [], [], []
         self.sampled = 0
 
-    def rest(self, text=None):
-        """Menus closed, no dialog left open, the main window active, the pointer in a corner."""
+    def open_windows(self, text):
+        """The windows and menus open besides those the walk started with."""
+        return len([w for w in top_windows(text) if w[0] not in self.base_windows]) + len(road.popups(text))
+
+    def rest(self, text=None, finished_after=None, label=""):
+        """Menus closed, no dialog left open, the IDE come back from the chosen command (its
+        count past finished_after), the main window active, the pointer in a corner."""
         for _ in range(4):
             text = text or self.ide.dump()
-            extra = [w for w in top_windows(text) if w[0] not in self.base_windows]
-            if not extra and not road.popups(text):
+            shown = self.open_windows(text)
+            if not shown:
                 break
             road.key("Escape")
-            time.sleep(0.15)
-            text = None
+            text = self.ide.wait_for("Escape to close a window", lambda t: t if self.open_windows(t) < shown else None,
+                                     10, fail=False)
+        if finished_after is not None and done(text) <= finished_after:
+            text = self.ide.wait_for(f"{label} to finish once its windows closed",
+                                     lambda t: t if done(t) > finished_after else None, COMMAND_BOUND_SECONDS)
         if text and not road.active(text).startswith("ARMDravoOmbrelWindow"):
             self.ide.activate()
         park()
@@ -254,12 +269,13 @@ class Walk:
                 continue
             if item["submenu"]:
                 road.click(*item["at"])
-                sub = self.ide.wait_for(f"the submenu {item['text']}", lambda t: submenu(t, item["text"]), 5, fail=False)
+                sub = self.ide.wait_for(f"the submenu {item['text']}", lambda t: submenu(t, item["text"]), 30, fail=False)
                 print(f"    submenu {' > '.join(path + [item['text']])}: {'open' if sub else 'DID NOT OPEN'}", flush=True)
                 if sub:
                     found += self.leaves(path + [item["text"]], sub, depth + 1)
                 road.key("Left")
-                time.sleep(0.1)
+                self.ide.wait_for(f"the submenu {item['text']} to close",
+                                  lambda t: t if submenu(t, item["text"]) is None else None, 5, fail=False)
             else:
                 found.append(path + [item["text"]])
         return found
@@ -297,14 +313,18 @@ class Walk:
         """Clicks the command at the path of plain menu texts; False when an item is not there."""
         items = self.ide.open_menu(path[0])
         for depth, name in enumerate(path[1:], start=1):
-            item = next((i for i in items or [] if i["text"] == name), None)
+            # A submenu and a command may share a text ("Go To Bookmark"): the path's last
+            # name is the command, the others submenus.
+            leaf = depth == len(path) - 1
+            named = [i for i in items or [] if i["text"] == name]
+            item = next((i for i in named if bool(i["submenu"]) != leaf), named[0] if named else None)
             if item is None:
                 self.r.fail(f"{' > '.join(path[:depth])} has no item {name!r} any more")
                 return False
             road.click(*item["at"])
             if depth == len(path) - 1:
                 return True
-            items = self.ide.wait_for(f"the submenu {name}", lambda t: submenu(t, name), 5)
+            items = self.ide.wait_for(f"the submenu {name}", lambda t: submenu(t, name), 30)
         return False
 
     def settled(self, text):
@@ -327,13 +347,17 @@ class Walk:
         before_shot = self.screen.grab()
         before = normal(before_text)
         before_title = main_title(before_text)
+        before_done = done(before_text)
         if not self.choose(path):
             self.rest()
             return
+        # An effect, or the IDE's word that the command has finished: what a finished command
+        # shows is in the dump taken after its count moved.
         effect = None
+        finished = False
         text = ""
-        deadline = time.time() + EFFECT_SECONDS
-        while time.time() < deadline and not effect:
+        deadline = time.time() + COMMAND_BOUND_SECONDS
+        while not effect and not finished and time.time() < deadline:
             time.sleep(EFFECT_POLL_SECONDS)
             text = self.ide.dump(5)
             if not text:
@@ -348,9 +372,14 @@ class Walk:
                 effect = f"status {road.status(text)!r}"
             elif normal(text) != before:
                 effect = "the windows changed"
+            finished = done(text) > before_done
+        if not effect and not finished:
+            self.r.fail(f"{label} neither showed anything nor finished within {COMMAND_BOUND_SECONDS} s")
         if not effect:
+            # The pointer away from the menu; the dump answered after that is drawn on the screen
+            # (the IDE paints what its event loop queued before it answers).
             park()
-            time.sleep(0.2)
+            self.ide.dump()
             if self.screen.changed(before_shot, self.screen.grab()):
                 effect = "the screen changed"
         if not effect and path[1:2] in (["Tool Windows"], ["Debug Windows"]) and \
@@ -374,7 +403,7 @@ class Walk:
             self.dead.append(label)
             self.r.fail(f"{label} is enabled and does nothing visible")
             self.r.screenshot("dead-" + re.sub(r"[^A-Za-z0-9]+", "-", label)[:60])
-        return self.rest(self.wait_idle(text))
+        return self.rest(self.wait_idle(text), None if finished or not effect else before_done, label)
 
 
 def enter_state(r):
@@ -441,12 +470,15 @@ if ide.menu("File", "Exit"):
     # Exit ends the program, unless documents the walk's editing commands changed are unsaved
     # (in the debug state main.c and the new documents): then it asks, and Cancel keeps the
     # program and the edits.
+    # (wait_for ends as soon as the program has ended; the bound only stops a hang.)
     asked = ide.wait_for("the program to end or ask about unsaved edits",
-                         lambda t: t if road.has_window(t, "OmbrelMessageBox") else None, 10, fail=False)
+                         lambda t: t if road.has_window(t, "OmbrelMessageBox") else None, 120, fail=False)
     if asked:
         road.key("Escape")
-        time.sleep(1.5)
-        r.check(ide.process.poll() is None and not road.has_window(ide.dump(), "OmbrelMessageBox"),
+        # The box closes; a dump answered after that shows the program still running.
+        kept = ide.wait_for("the question to close", lambda t: t if not road.has_window(t, "OmbrelMessageBox") else None,
+                            30, fail=False)
+        r.check(kept and ide.process.poll() is None and main_title(ide.dump()),
                 "Cancel on the question about unsaved edits did not keep the program running")
     else:
         try:

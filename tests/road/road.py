@@ -46,9 +46,9 @@ def status(text):
 
 
 def commands_done(text):
-    """How many commands chosen from the menu bar's menus have finished (their handler returned,
-    a dialog it opened closed, what it queued ran): a wait for a command's end that needs no
-    fixed time. -1 when the dump gives no count."""
+    """How many choices made in menus (a click or Return on an item) the IDE has come back from:
+    the command's handler returned or waits in a dialog it opened, and what it queued ran. A
+    wait for a command's end that needs no fixed time. -1 when the dump gives no count."""
     m = re.search(r"^commands-done (\d+)$", text or "", re.M)
     return int(m.group(1)) if m else -1
 

@@ -155,7 +155,7 @@ class SourceControlRoad:
         return False
 
     def finished(self):
-        """The command chosen last has finished (the IDE counts it done: its dialogs closed)
+        """The IDE has come back from the command chosen last (its count of menu choices moved)
         and the client command it started has ended (its progress gone)."""
         self.ide.wait_for("the source-control command to finish",
                           lambda t: t if road.commands_done(t) > self.done_before else None, 90)
