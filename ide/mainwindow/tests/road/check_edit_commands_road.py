@@ -70,6 +70,7 @@ def answer_box(ide, what):
     if not shown:
         return None
     said = messages_shown(shown)
+    r.screenshot("box-" + what.replace(" > ", "-").replace(" ", "-"))
     road.key("Return")
     ide.wait_for("the box to close", lambda t: not road.has_window(t, "OmbrelMessageBox"), 10)
     return said
