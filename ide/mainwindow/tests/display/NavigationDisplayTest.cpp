@@ -75,6 +75,9 @@ TEST_F(NavigationDisplayTest, MacroRecordedFromKeysPlaysBack)
     ASSERT_TRUE(edit);
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(40, 8));
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == edit; }));
+    // Recording needs a source editor: the command is enabled once the window has seen the
+    // editor take the keyboard.
+    ASSERT_TRUE(waitFor([&] { return ::actions->command(QStringLiteral("MacroStartRecording"))->isEnabled(); }));
 
     ::actions->command(QStringLiteral("MacroStartRecording"))->activate();
     EXPECT_TRUE(::actions->command(QStringLiteral("MacroStopRecording"))->isEnabled());
