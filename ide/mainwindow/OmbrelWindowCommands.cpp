@@ -802,7 +802,13 @@ void OmbrelWindow::updateGUI(QWidget *focus)
     applyCommandStates(enabling::focusCommands(facts));
     // Go To Address Bar moves the keyboard to the address bar: where the layout shows none, it
     // has nowhere to go.
-    setCommandEnabled(QStringLiteral("FocusAddressBar"), m_addressBar && m_addressBar->isVisible());
+    if (OmbrelAction *address = command("FocusAddressBar")) {
+        const bool shown = m_addressBar && m_addressBar->isVisible();
+        address->setEnabled(shown);
+        // The status line under the menu says why the entry is disabled.
+        const QString usual = guiBuilder ? guiBuilder->message(QStringLiteral("FocusAddressBar.status")) : QString();
+        address->setStatusTip(shown ? usual : QStringLiteral("No address bar is shown in this layout"));
+    }
     // The code templates insert into the editor in front: with none that takes text they have
     // nothing to go into.
     if (guiBuilder) {

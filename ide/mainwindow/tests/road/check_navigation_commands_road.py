@@ -63,6 +63,16 @@ r.check(ide.wait_for("the caret forward on line 40", lambda t: caret(t) == 40, 1
 # Go To Address Bar has no address bar to go to in this layout.
 shown = "AddressComboBox" in ide.dump()
 address = view_items().get("Go To Address Bar")
+if address and not address["enabled"]:
+    # The status line tells why while the pointer is on the entry.
+    items = ide.open_menu("View") or []
+    entry = next((i for i in items if i["text"] == "Go To Address Bar"), None)
+    if entry:
+        road.move(*entry["at"])
+        r.check(ide.wait_for("the reason on the status line",
+                             lambda t: road.status(t) == "No address bar is shown in this layout", 5),
+                f"with Go To Address Bar under the pointer the status line says {road.status(ide.last)!r}")
+    ide.close_menus()
 r.check(address and address["enabled"] == shown,
         f"View > Go To Address Bar is {'enabled' if address and address['enabled'] else 'disabled'} with the "
         f"address bar {'shown' if shown else 'not shown'}")
