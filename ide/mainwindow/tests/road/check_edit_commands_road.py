@@ -16,6 +16,8 @@ IDE as a user does, first with nothing open, then on a copy of the hello-cm3 exa
   text and the replacement typed, its Replace In Files button replaces over the current project:
   main.c (open in its editor, saved through it, no unsaved edits left) and startup.s (not open)
   hold on disk exactly what Python's str.replace makes of them, and the results say how many;
+  replaced back with startup.s open holding an unsaved edit: its file stays, its editor takes
+  the replacement beside the edit, and Ctrl+S writes both;
 - a tool of the user's tools.xml (there before the start) is in the Tools menu and runs on the
   file selected in the Project Explorer (its cp makes main.c.copy, byte for byte main.c);
   Tools > Configure Tools opens that tools.xml.
@@ -233,6 +235,40 @@ if window:
                 "main.c's editor is missing or holds unsaved edits after the replace")
         r.check(not road.has_window(after, "OmbrelMessageBox"),
                 f"a box showed after the replace: {messages_shown(after)}")
+
+        # Back again with startup.s open holding an edit of the user's: its editor takes the
+        # replacement and keeps both unsaved (its file stays as it was), until Ctrl+S.
+        opened = ide.open_file(startup_s)
+        if opened:
+            if not opened["focus"]:
+                road.click(opened["x"] + 1, opened["y"])
+            road.key("ctrl+Home")
+            road.type_text("@ mine ")
+            ide.wait_for("startup.s to show its edit", lambda t: "  modified" in t.split(f"editor {startup_s} ", 1)[-1]
+                         .split("\n")[1:2], 10)
+            for name, value in (("find-window-find-combo:flat", new), ("find-window-replace-combo:flat", old)):
+                field = combo(ide.dump(), name)
+                road.click(*field[1])
+                road.key("ctrl+a")
+                road.type_text(value)
+                ide.wait_for(f"{value} in {name}", lambda t: (combo(t, name) or ("",))[0] == value, 10)
+            button = road.tools(ide.dump(), "Find And Replace").get("replace-all")
+            road.click(*button[2])
+            ide.wait_for(f"the results to say {summary!r} again",
+                         lambda t: t if any(c[0] == summary for c, _ in road.rows(t, "Find And Replace")) else None, 30)
+            r.check(road.wait_file(main_c, main_before.encode()) == main_before.encode(),
+                    "main.c on disk is not its text before the first replace after replacing back")
+            with open(startup_s, encoding="utf-8") as f:
+                r.check(f.read() == wanted_startup, "the replace wrote startup.s past its editor's unsaved edit")
+            shown = road.editors(ide.dump()).get(startup_s) or {}
+            if shown and not shown["focus"]:
+                road.click(shown["x"] + 1, shown["y"])
+                ide.wait_for("startup.s to take the keyboard",
+                             lambda t: (road.editors(t).get(startup_s) or {}).get("focus"), 10)
+            road.key("ctrl+s")
+            mine = ("@ mine " + startup_before).encode()
+            r.check(road.wait_file(startup_s, mine) == mine,
+                    "startup.s saved after the replace is not the user's edit with the text replaced back")
 
 # The user's tool is in the Tools menu and runs on the file selected in the Project Explorer.
 ide.activate()
