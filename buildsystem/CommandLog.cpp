@@ -658,8 +658,16 @@ void forget(const QString &outputPath)
 {
     const QByteArray name = nameOf(outputPath);
     const QString path = pathFor(outputPath);
-    if (readLog(path).byName.contains(name))
-        append(path, name, forgotten());
+    if (!readLog(path).byName.contains(name))
+        return;
+    // A log removed since it was read (its output directory cleaned away) records nothing to
+    // forget: there is no file to append to, and nothing failed.
+    struct stat info;
+    if (::stat(Path::encodedName(path).constData(), &info) != 0 && errno == ENOENT) {
+        forgetCached(path);
+        return;
+    }
+    append(path, name, forgotten());
 }
 
 void beginPass()

@@ -4,6 +4,7 @@
 #include "arm/architecture/ARMArchitecture.h"
 #include "buildsystem/Builder.h"
 #include "buildsystem/CommandLog.h"
+#include "buildsystem/FileTime.h"
 #include "foundation/MacroSystem.h"
 #include "project/MemoryMap.h"
 #include "project/ProjectElement.h"
@@ -208,12 +209,18 @@ bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString
             return fail(QStringLiteral("cannot load section placement file: ") + placementPath);
     }
     builder->message(QStringLiteral("Generating linker script"));
+    FileTime before;
+    const bool existed = FileTime::ofFile(script, before);
     if (!createLinkerScript(project, configuration, builder, script, checks, map.get(), placement.get())) {
         CommandLog::forget(script);
         m_failed = true;
         return false;
     }
-    CommandLog::record(script, inputs);
+    // Only a script made here has these inputs: an export writes the commands out and makes
+    // none (its folder may not even exist).
+    FileTime after;
+    if (FileTime::ofFile(script, after) && (!existed || !(after == before)))
+        CommandLog::record(script, inputs);
     forgetFileTimes(); // the record beside the script may be new
     return true;
 }

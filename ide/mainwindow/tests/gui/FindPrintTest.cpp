@@ -192,7 +192,7 @@ TEST_F(FindPrint, MacroCommandsFollowTheRecorder)
     QLineEdit tool;
     focus(&tool);
     window->startRecording();
-    EXPECT_TRUE(start->isEnabled()) << "a tool window in focus changes nothing";
+    EXPECT_FALSE(start->isEnabled()) << "recording needs a source editor: a tool window in focus records nothing";
     EXPECT_FALSE(stop->isEnabled());
 
     OmbrelCodeEdit editor(nullptr, nullptr, Qt::WindowFlags(), OmbrelCodeEdit::Text);

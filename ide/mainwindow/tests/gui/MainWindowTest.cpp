@@ -298,7 +298,7 @@ TEST_F(MainWindowTest, CommandsMadeInCode)
     EXPECT_NE(qobject_cast<FloatingPointFormatEditor *>(
                   settings->debuggerFloatingPointFormatDisplay->propertyClass()->editor()),
               nullptr);
-    EXPECT_TRUE(enabled("MacroStartRecording"));
+    EXPECT_FALSE(enabled("MacroStartRecording")) << "recording needs a source editor, and none is open";
     EXPECT_FALSE(enabled("MacroStopRecording"));
     EXPECT_FALSE(enabled("MacroPauseRecording"));
     EXPECT_FALSE(enabled("MacroCancelRecording"));
