@@ -11,11 +11,8 @@ import os
 
 import road
 
-shim = os.environ.get("DRAVO_FAULTSHIM", "")
 r = road.Road()
-if not os.path.isfile(shim):
-    r.fail(f"the fault shim is missing: {shim!r}")
-    r.finish()
+shim = r.fault_shim()
 solution = r.copy_example("hello-serve")
 folder = os.path.dirname(solution)
 main_c = os.path.join(folder, "main.c")

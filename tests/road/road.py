@@ -199,6 +199,25 @@ def editors(text):
     return found
 
 
+def editor_of(text, path):
+    """The editor of the file (as editors() gives it), or {} when none shows it."""
+    return editors(text).get(path) or {}
+
+
+def locals_value(text, name):
+    """The value the Locals window shows for the variable, or None."""
+    cells = next((c for c, _ in rows(text, "Locals") if c and c[0] == name), None)
+    return cells[1] if cells and len(cells) > 1 else None
+
+
+def leading_number(text):
+    """The number a value's text starts with (decimal, 0x hexadecimal), or None."""
+    try:
+        return int(text.split()[0], 0)
+    except (ValueError, AttributeError, IndexError):
+        return None
+
+
 def tools(text, dock_caption):
     """The tool buttons of a dock window's tool bar by name: (command text, enabled, place)."""
     found = {}
@@ -422,6 +441,14 @@ class Road:
         print(f"{self.name}: all checks passed")
         sys.exit(0)
 
+    def fault_shim(self):
+        """The preloaded fault shim's path (DRAVO_FAULTSHIM); the road fails and ends without it."""
+        shim = os.environ.get("DRAVO_FAULTSHIM", "")
+        if not os.path.isfile(shim):
+            self.fail(f"the fault shim is missing: {shim!r}")
+            self.finish()
+        return shim
+
     def screenshot(self, name):
         self.shots += 1
         path = os.path.join(self.work, f"{self.shots:02d}-{name}.png")
@@ -613,6 +640,48 @@ class Ide:
                 click(*item["at"])
                 return True
         return False
+
+    def choose(self, *path):
+        """A menu command by the mouse, finding each open menu by its title wherever the dump
+        lists it; tries again when a click into a menu that has just opened was lost. True when
+        the command was clicked."""
+        def same(a, b):
+            return plain(a).rstrip(".") == plain(b).rstrip(".")
+
+        def menu_items(title):
+            return lambda t: next((items for name, items in popups(t) if same(name, title)), None)
+
+        for attempt in range(3):
+            self.close_menus()
+            places = menubar(self.dump())
+            if path[0] not in places:
+                self.road.fail(f"the menu bar has no {path[0]!r} menu")
+                return False
+            click(*places[path[0]])
+            items = self.wait_for(f"the {path[0]} menu", menu_items(path[0]), 5, fail=False)
+            for name in path[1:]:
+                item = next((i for i in items or [] if same(i["text"], name)), None)
+                if item is None:
+                    items = None
+                    break
+                move(*item["at"])
+                click(*item["at"])
+                if not item["submenu"]:
+                    return True
+                items = self.wait_for(f"the submenu {name}", menu_items(name), 5, fail=False)
+            time.sleep(0.5)
+        self.road.fail(f"could not choose {' > '.join(path)}")
+        self.close_menus()
+        return False
+
+    def debug_window(self, name):
+        """The dump once the Debug > Debug Windows window of that name shows its tool bar; opened
+        by the menu when it is not shown."""
+        text = self.dump()
+        if tools(text, name):
+            return text
+        self.menu("Debug", "Debug Windows", name)
+        return self.wait_for(f"the {name} window", lambda t: t if tools(t, name) else None, 20)
 
     def open_window(self, caption):
         """Shows a window by its menu item, wherever the menus keep it (Debug, View or Window,

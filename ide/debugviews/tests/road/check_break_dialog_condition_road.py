@@ -38,30 +38,6 @@ CONDITION = "n % 10 == 3"
 DIALOG = "SourceCodeBreakpointDialog"
 
 
-def editor_of(text, path):
-    return road.editors(text).get(path) or {}
-
-
-def locals_value(text, name):
-    cells = next((c for c, _ in road.rows(text, "Locals") if c and c[0] == name), None)
-    return cells[1] if cells and len(cells) > 1 else None
-
-
-def number(text):
-    try:
-        return int(text.split()[0], 0)
-    except (ValueError, AttributeError, IndexError):
-        return None
-
-
-def breakpoints_window():
-    text = ide.dump()
-    if road.tools(text, "Breakpoints"):
-        return text
-    ide.menu("Debug", "Debug Windows", "Breakpoints")
-    return ide.wait_for("the Breakpoints window", lambda t: t if road.tools(t, "Breakpoints") else None, 20)
-
-
 def dialog_lines(text):
     return road.window_lines(text, class_name=DIALOG) or []
 
@@ -137,9 +113,9 @@ ide.open_file(main_c)
 ide.go_to_line(main_c, after_loop)
 road.key("F9")
 ide.wait_for(f"the breakpoint on line {after_loop}",
-             lambda t: after_loop in editor_of(t, main_c).get("breakpoints", []), 20)
+             lambda t: after_loop in road.editor_of(t, main_c).get("breakpoints", []), 20)
 road.key("F5")
-ide.wait_for("the first stop", lambda t: "(Stopped)" in t and editor_of(t, main_c).get("execution", 0) > 0, 60)
+ide.wait_for("the first stop", lambda t: "(Stopped)" in t and road.editor_of(t, main_c).get("execution", 0) > 0, 60)
 
 # The dialog by the menu: the file picked from its list, the line and the conditions typed.
 ide.menu("Debug", "Breakpoints", "New Source Breakpoint")
@@ -164,21 +140,21 @@ if shown:
     r.screenshot("dialog-filled")
     road.key("Return")
     ide.wait_for("the dialog to close", lambda t: not road.has_window(t, DIALOG), 15)
-titles = [cells[0].strip() for cells, _ in road.rows(breakpoints_window() or "", "Breakpoints")]
+titles = [cells[0].strip() for cells, _ in road.rows(ide.debug_window("Breakpoints") or "", "Breakpoints")]
 r.check(f"main.c, line {bp_line}" in titles, f"the Breakpoints window lists {titles}")
 
 # Go: the stops on the line with n in the Locals window, until the line after the loop.
 ours = []
 for _ in range(6):
     road.key("F5")
-    stop = ide.wait_for("the next stop", lambda t: t if "(Stopped)" in t and editor_of(t, main_c).get("execution")
-                        in (bp_line, after_loop) and (editor_of(t, main_c).get("execution") == after_loop
-                                                      or number(locals_value(t, "n")) is not None) else None,
+    stop = ide.wait_for("the next stop", lambda t: t if "(Stopped)" in t and road.editor_of(t, main_c).get("execution")
+                        in (bp_line, after_loop) and (road.editor_of(t, main_c).get("execution") == after_loop
+                                                      or road.leading_number(road.locals_value(t, "n")) is not None) else None,
                         60, fail=False)
     if not stop:
         break
-    line = editor_of(stop, main_c).get("execution")
-    ours.append((line, number(locals_value(stop, "n")) if line == bp_line else None))
+    line = road.editor_of(stop, main_c).get("execution")
+    ours.append((line, road.leading_number(road.locals_value(stop, "n")) if line == bp_line else None))
     if line == after_loop:
         break
     # The next F5 must not be taken for this stop: wait until the IDE shows it running or past it.
@@ -195,7 +171,7 @@ sessions = [p for place in (folder, user) for p in glob.glob(os.path.join(place,
             if os.path.isfile(p) and f'condition="{CONDITION}"' in open(p, errors="replace").read()]
 r.check(sessions, f"no file in {folder} or {user} keeps the condition {CONDITION!r}")
 ide = r.start_ide(example, user=user)
-text = breakpoints_window() or ""
+text = ide.debug_window("Breakpoints") or ""
 row = next((at for cells, at in road.rows(text, "Breakpoints") if cells[0].strip() == f"main.c, line {bp_line}"), None)
 if r.check(row, f"after a restart the Breakpoints window lists no 'main.c, line {bp_line}'"):
     road.click(*row)

@@ -40,18 +40,6 @@ bp_line = next(i + 1 for i, l in enumerate(source_lines) if 'printf(" %d", n);' 
 CONDITION = "n == 13"
 
 
-def editor_of(text, path):
-    return road.editors(text).get(path) or {}
-
-
-def breakpoints_window():
-    text = ide.dump()
-    if road.tools(text, "Breakpoints"):
-        return text
-    ide.menu("Debug", "Debug Windows", "Breakpoints")
-    return ide.wait_for("the Breakpoints window", lambda t: t if road.tools(t, "Breakpoints") else None, 20)
-
-
 def row_place(text, title):
     return next((at for cells, at in road.rows(text, "Breakpoints") if cells[0].strip() == title), None)
 
@@ -62,7 +50,7 @@ def property_row(text, name):
 
 def open_properties():
     """The row's properties in the Properties Window, by the row's context menu "Properties"."""
-    row = row_place(breakpoints_window() or "", f"main.c, line {bp_line}")
+    row = row_place(ide.debug_window("Breakpoints") or "", f"main.c, line {bp_line}")
     if not r.check(row, f"the Breakpoints window lists no row 'main.c, line {bp_line}'"):
         return None
     road.click(*row)
@@ -102,18 +90,6 @@ def type_condition(text, condition):
                         lambda t: t if property_text(t, "Condition") == condition else None, 15)
 
 
-def locals_value(text, name):
-    cells = next((c for c, _ in road.rows(text, "Locals") if c and c[0] == name), None)
-    return cells[1] if cells and len(cells) > 1 else None
-
-
-def number(text):
-    try:
-        return int(text.split()[0], 0)
-    except (ValueError, AttributeError, IndexError):
-        return None
-
-
 # gdb on qemu: the same breakpoint with the same condition, the debug I/O calls skipped (they
 # return 0); its stop's n, then whether the next continue stops there again.
 script = os.path.join(r.work, "oracle.gdb")
@@ -141,7 +117,7 @@ ide.connect_simulator(built)
 ide.open_file(main_c)
 ide.go_to_line(main_c, bp_line)
 road.key("F9")
-ide.wait_for(f"the breakpoint on line {bp_line}", lambda t: bp_line in editor_of(t, main_c).get("breakpoints", []), 20)
+ide.wait_for(f"the breakpoint on line {bp_line}", lambda t: bp_line in road.editor_of(t, main_c).get("breakpoints", []), 20)
 
 shown = open_properties()
 if shown:
@@ -151,15 +127,15 @@ if shown:
 
 # Go: the start stops in main; Go again stops on the breakpoint's line where n is 13.
 road.key("F5")
-ide.wait_for("the first stop", lambda t: "(Stopped)" in t and editor_of(t, main_c).get("execution", 0) > 0, 60)
+ide.wait_for("the first stop", lambda t: "(Stopped)" in t and road.editor_of(t, main_c).get("execution", 0) > 0, 60)
 road.key("F5")
 stop = ide.wait_for(f"the stop on line {bp_line} with n in the Locals window",
-                    lambda t: t if "(Stopped)" in t and editor_of(t, main_c).get("execution") == bp_line
-                    and locals_value(t, "n") is not None else None, 60)
+                    lambda t: t if "(Stopped)" in t and road.editor_of(t, main_c).get("execution") == bp_line
+                    and road.locals_value(t, "n") is not None else None, 60)
 r.screenshot("stopped-where-the-condition-holds")
 if stop:
-    r.check(number(locals_value(stop, "n")) == 13,
-            f"the breakpoint with the condition {CONDITION!r} stopped with n {locals_value(stop, 'n')}; gdb's with "
+    r.check(road.leading_number(road.locals_value(stop, "n")) == 13,
+            f"the breakpoint with the condition {CONDITION!r} stopped with n {road.locals_value(stop, 'n')}; gdb's with "
             f"{gdb_n.group(1) if gdb_n else None}")
 
 # A condition naming what the line does not know: refused when typed, with gdb's words (its
@@ -184,7 +160,7 @@ if shown:
     for marked in (True, False):
         road.key("F9")
         ide.wait_for(f"the breakpoint on line {bp_line - 1} {'set' if marked else 'gone'}",
-                     lambda t: (bp_line - 1 in editor_of(t, main_c).get("breakpoints", [])) == marked, 20)
+                     lambda t: (bp_line - 1 in road.editor_of(t, main_c).get("breakpoints", [])) == marked, 20)
     later = sum(m.endswith(UNKNOWN) for m in road.posted_errors(ide.dump()))
     r.check(said >= 1 and later == said, f"the refusal of nosuch == 1 was said {said} times when typed, then "
                                          f"{later - said} times more as the store tried the row again: {road.posted_errors(ide.dump())}")
@@ -207,10 +183,10 @@ if shown:
         r.check(f'"{FAILING}"' in road.status(failed),
                 f"the status bar's message does not name the condition: {road.status(failed)!r}")
         stopped = ide.wait_for(f"the stop on line {bp_line} with n in the Locals window",
-                               lambda t: t if "(Stopped)" in t and editor_of(t, main_c).get("execution") == bp_line
-                               and number(locals_value(t, "n")) is not None else None, 30)
-        r.check(stopped and number(locals_value(stopped, "n")) == 17,
-                f"the hit after n 13 stopped with n {locals_value(stopped or '', 'n')}, not the next prime 17")
+                               lambda t: t if "(Stopped)" in t and road.editor_of(t, main_c).get("execution") == bp_line
+                               and road.leading_number(road.locals_value(t, "n")) is not None else None, 30)
+        r.check(stopped and road.leading_number(road.locals_value(stopped, "n")) == 17,
+                f"the hit after n 13 stopped with n {road.locals_value(stopped or '', 'n')}, not the next prime 17")
     shown = open_properties()
     if shown:
         type_condition(shown, CONDITION)
@@ -220,14 +196,14 @@ if shown:
 ide.go_to_line(main_c, bp_line + 1)
 road.key("F9")
 ide.wait_for(f"the breakpoint on line {bp_line + 1}",
-             lambda t: bp_line + 1 in editor_of(t, main_c).get("breakpoints", []), 20)
+             lambda t: bp_line + 1 in road.editor_of(t, main_c).get("breakpoints", []), 20)
 road.key("F5")
-next_stop = ide.wait_for("the next stop", lambda t: t if "(Stopped)" in t and editor_of(t, main_c).get("execution")
+next_stop = ide.wait_for("the next stop", lambda t: t if "(Stopped)" in t and road.editor_of(t, main_c).get("execution")
                          not in (None, 0, bp_line) else None, 60, fail=False)
 r.screenshot("next-stop")
-r.check(next_stop and editor_of(next_stop, main_c).get("execution") == bp_line + 1,
+r.check(next_stop and road.editor_of(next_stop, main_c).get("execution") == bp_line + 1,
         f"Go after the stop at n 13 did not run on to line {bp_line + 1}: the execution line is "
-        f"{editor_of(ide.dump(), main_c).get('execution')}, n {locals_value(ide.dump(), 'n')}")
+        f"{road.editor_of(ide.dump(), main_c).get('execution')}, n {road.locals_value(ide.dump(), 'n')}")
 
 # While stopped, a condition that does not parse: the row is refused, and the status bar says why.
 shown = open_properties()

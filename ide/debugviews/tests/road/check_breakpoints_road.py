@@ -55,16 +55,12 @@ def marker_form(picture, editor):
     return "filled" if reddish(rows[0][(red[0] + red[-1]) // 2]) else "ring"
 
 
-def editor_of(text, path):
-    return road.editors(text).get(path) or {}
-
-
 
 def check_margin(path, line, form, when):
     """The line's mark in the dump and its marker on the screen are of the form (set or disabled)."""
     text = ide.wait_for(f"the {form} marker on line {line} {when}",
-                        lambda t: t if line in editor_of(t, path).get("breakpoints", [])
-                        and (line in editor_of(t, path).get("disabled", [])) == (form == "disabled") else None, 15)
+                        lambda t: t if line in road.editor_of(t, path).get("breakpoints", [])
+                        and (line in road.editor_of(t, path).get("disabled", [])) == (form == "disabled") else None, 15)
     if not text:
         return
     # The caret on the line (Go To Line) gives the line's place on the screen.
@@ -78,17 +74,8 @@ def check_margin(path, line, form, when):
             f"{'a ring' if form == 'disabled' else 'filled'}")
 
 
-def breakpoints_window():
-    """The Breakpoints window's text, opened from Debug > Debug Windows when it is not shown."""
-    text = ide.dump()
-    if road.tools(text, "Breakpoints"):
-        return text
-    ide.menu("Debug", "Debug Windows", "Breakpoints")
-    return ide.wait_for("the Breakpoints window", lambda t: t if road.tools(t, "Breakpoints") else None, 20)
-
-
 def click_tool(name, when):
-    text = breakpoints_window()
+    text = ide.debug_window("Breakpoints")
     tools = road.tools(text or "", "Breakpoints")
     if not r.check(name in tools, f"{when}: the Breakpoints window's tool bar has no {name}: {sorted(tools)}"):
         return False
@@ -105,7 +92,7 @@ def row_place(text, title):
 def all_commands(when):
     """Disable All, Enable All on the window's tool bar, each checked in the margin; then the
     row's own Enable/Disable, twice."""
-    text = breakpoints_window()
+    text = ide.debug_window("Breakpoints")
     tools = road.tools(text or "", "Breakpoints")
     for name in ("BreakpointDeleteAll-button", "BreakpointDisableAll-button", "BreakpointEnableAll-button"):
         r.check(name in tools and tools[name][1],
@@ -114,7 +101,7 @@ def all_commands(when):
         check_margin(main_c, bp_line, "disabled", f"after Disable All {when}")
     if click_tool("BreakpointEnableAll-button", when):
         check_margin(main_c, bp_line, "set", f"after Enable All {when}")
-    row = row_place(breakpoints_window() or "", f"main.c, line {bp_line}")
+    row = row_place(ide.debug_window("Breakpoints") or "", f"main.c, line {bp_line}")
     if r.check(row, f"{when}: the Breakpoints window lists no row 'main.c, line {bp_line}'"):
         road.click(*row)
         if click_tool("BreakpointToggleEnable-button", when):
@@ -131,7 +118,7 @@ ide.connect_simulator(built)
 ide.open_file(main_c)
 ide.go_to_line(main_c, bp_line)
 road.key("F9")
-ide.wait_for(f"the breakpoint on line {bp_line}", lambda t: bp_line in editor_of(t, main_c).get("breakpoints", []), 20)
+ide.wait_for(f"the breakpoint on line {bp_line}", lambda t: bp_line in road.editor_of(t, main_c).get("breakpoints", []), 20)
 
 # Before debugging.
 all_commands("before debugging")
@@ -152,7 +139,7 @@ if dialog:
     road.type_text("isPrime")
     road.key("Return")
     ide.wait_for("the dialog to close", lambda t: not road.has_window(t, "ExpressionBreakpointDialog"), 15)
-listed = [cells[0].strip() for cells, _ in road.rows(breakpoints_window() or "", "Breakpoints")]
+listed = [cells[0].strip() for cells, _ in road.rows(ide.debug_window("Breakpoints") or "", "Breakpoints")]
 r.check("disassembly" not in listed and "" not in listed, f"the refused dialog made a row: {listed}")
 r.check("isPrime" in listed, f"the function breakpoint isPrime is not listed: {listed}")
 
@@ -165,12 +152,12 @@ r.check(gdb_line, f"gdb set no breakpoint on isPrime: {gdb}")
 # Debugging: Go stops in main, Go again at isPrime (the program has printed its first lines
 # by then). The all commands act again, on a line that is not the execution line.
 road.key("F5")
-ide.wait_for("the first stop", lambda t: "(Stopped)" in t and editor_of(t, main_c).get("execution", 0) > 0, 60)
+ide.wait_for("the first stop", lambda t: "(Stopped)" in t and road.editor_of(t, main_c).get("execution", 0) > 0, 60)
 road.key("F5")
 if gdb_line:
     line = int(gdb_line.group(1))
     ide.wait_for(f"the stop at isPrime on line {line} (gdb's break isPrime)",
-                 lambda t: "(Stopped)" in t and editor_of(t, main_c).get("execution") == line, 60)
+                 lambda t: "(Stopped)" in t and road.editor_of(t, main_c).get("execution") == line, 60)
 r.screenshot("stopped-in-isPrime")
 all_commands("stopped")
 
@@ -188,20 +175,20 @@ if wait_line:
     road.key("Return")
     opened = ide.wait_for("transport.c in an editor", lambda t: t if transport_c in road.editors(t) else None, 20)
     if opened:
-        r.check(wait_line not in editor_of(opened, transport_c)["breakpoints"],
+        r.check(wait_line not in road.editor_of(opened, transport_c)["breakpoints"],
                 f"the margin of transport.c marks the debugger's own breakpoint on line {wait_line}")
         ide.go_to_line(transport_c, wait_line)
         r.screenshot("transport-wait-line")
-        listed = [cells[0].strip() for cells, _ in road.rows(breakpoints_window() or "", "Breakpoints")]
+        listed = [cells[0].strip() for cells, _ in road.rows(ide.debug_window("Breakpoints") or "", "Breakpoints")]
         r.check(not any("transport.c" in row for row in listed), f"the Breakpoints window lists {listed}")
         # F9 sets the user's own breakpoint there, and F9 again removes it.
         ide.go_to_line(transport_c, wait_line)
         road.key("F9")
         ide.wait_for(f"the user's breakpoint on transport.c line {wait_line}",
-                     lambda t: wait_line in editor_of(t, transport_c).get("breakpoints", []), 15)
+                     lambda t: wait_line in road.editor_of(t, transport_c).get("breakpoints", []), 15)
         road.key("F9")
         ide.wait_for(f"F9 to remove the breakpoint on transport.c line {wait_line}",
-                     lambda t: wait_line not in editor_of(t, transport_c).get("breakpoints", []), 15)
+                     lambda t: wait_line not in road.editor_of(t, transport_c).get("breakpoints", []), 15)
 
 # Delete All leaves no breakpoint of the user's in the list (the exception rows stay).
 if click_tool("BreakpointDeleteAll-button", "stopped"):

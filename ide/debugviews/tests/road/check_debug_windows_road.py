@@ -39,10 +39,6 @@ bp_line = next(i + 1 for i, l in enumerate(source_lines) if "fscanf(f," in l)
 WATCHES = ["words", "1+2", "&number", "number", "f", "&nosuchname"]
 
 
-def editor_of(text, path):
-    return road.editors(text).get(path) or {}
-
-
 def show_debug_window(name):
     """A window of Debug > Debug Windows, chosen by the mouse; the dump once it shows."""
     ide.menu("Debug", "Debug Windows", name)
@@ -68,18 +64,18 @@ ide.connect_simulator(built)
 ide.open_file(main_c)
 ide.go_to_line(main_c, bp_line)
 road.key("F9")
-ide.wait_for(f"the breakpoint on line {bp_line}", lambda t: bp_line in editor_of(t, main_c).get("breakpoints", []), 20)
+ide.wait_for(f"the breakpoint on line {bp_line}", lambda t: bp_line in road.editor_of(t, main_c).get("breakpoints", []), 20)
 road.key("F5")
-ide.wait_for("the first stop", lambda t: "(Stopped)" in t and editor_of(t, main_c).get("execution", 0) > 0, 60)
+ide.wait_for("the first stop", lambda t: "(Stopped)" in t and road.editor_of(t, main_c).get("execution", 0) > 0, 60)
 road.key("F5")
 stopped = ide.wait_for(f"the stop on line {bp_line}",
-                       lambda t: t if "(Stopped)" in t and editor_of(t, main_c).get("execution") == bp_line else None,
+                       lambda t: t if "(Stopped)" in t and road.editor_of(t, main_c).get("execution") == bp_line else None,
                        60)
 r.screenshot("debug-layout")
 
 # The Disassembly window of the default Debug layout: each instruction's encoding, mnemonic
 # and operands (the text before its symbol, "<...>") fit the columns it shows.
-listing = editor_of(stopped or "", "disassembly")
+listing = road.editor_of(stopped or "", "disassembly")
 if r.check(listing.get("columns"), f"the Debug layout shows no Disassembly window: {sorted(road.editors(stopped or ''))}"):
     text = (stopped or "").split("editor disassembly ", 1)[1]
     lines = [l[len("    line "):] for l in text.splitlines()[1:] if l.startswith("    line ")]

@@ -118,36 +118,6 @@ def same(a, b):
     return road.plain(a).rstrip(".") == road.plain(b).rstrip(".")
 
 
-def choose(ide, *path):
-    """A menu command by the mouse, finding each open menu by its title wherever the dump lists
-    it; tries again when a click into a menu that has just opened was lost."""
-    def menu_items(title):
-        return lambda t: next((items for name, items in road.popups(t) if same(name, title)), None)
-
-    for attempt in range(3):
-        ide.close_menus()
-        places = road.menubar(ide.dump())
-        if path[0] not in places:
-            r.fail(f"the menu bar has no {path[0]!r} menu")
-            return False
-        road.click(*places[path[0]])
-        items = ide.wait_for(f"the {path[0]} menu", menu_items(path[0]), 5, fail=False)
-        for name in path[1:]:
-            item = next((i for i in items or [] if same(i["text"], name)), None)
-            if item is None:
-                items = None
-                break
-            road.move(*item["at"])
-            road.click(*item["at"])
-            if not item["submenu"]:
-                return True
-            items = ide.wait_for(f"the submenu {name}", menu_items(name), 5, fail=False)
-        time.sleep(0.5)
-    r.fail(f"could not choose {' > '.join(path)}")
-    ide.close_menus()
-    return False
-
-
 def dialog_lines(text, title):
     lines, inside = [], False
     for line in text.splitlines():
@@ -193,7 +163,7 @@ os.umask(0o027)
 ide = r.start_ide(args=["-set-setting", f"Environment/Package/Source URL={source_url}",
                         "-set-setting", "Environment/Internet/Check Packages=Yes",
                         "-set-setting", f"Environment/Package/Destination Directory={pkgdir}"])
-choose(ide, "Tools", "Packages", "Package Manager...")
+ide.choose("Tools", "Packages", "Package Manager...")
 listed = ide.wait_for("the package manager listing the four packages",
                       lambda t: t if len([c for c, _ in manager_rows(t) if c[0].endswith("Package")]) >= 4 else None, 30)
 finished = None
@@ -236,7 +206,7 @@ r.check(leaked == [os.path.join(www, "packages", "climb..")], f"files named afte
 # --- 2. the Downloads window, opened only now -------------------------------------------------
 downloads = None
 for attempt in range(3):
-    choose(ide, "View", "Tool Windows", "Downloads")
+    ide.choose("View", "Tool Windows", "Downloads")
     downloads = ide.wait_for("the Downloads window", lambda t: t if "dock DownloadsWindow Downloads" in t else None,
                              5 if attempt < 2 else 15, fail=attempt == 2)
     if downloads:

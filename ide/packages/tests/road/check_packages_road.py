@@ -160,42 +160,9 @@ def start():
     return ide
 
 
-def choose(ide, *path):
-    """A menu command by the mouse, as Ide.menu, finding each open menu by its title wherever the
-    dump lists it; tries again when a click into a menu that has just opened was lost."""
-    def same(a, b):
-        return road.plain(a).rstrip(".") == road.plain(b).rstrip(".")
-
-    def menu_items(title):
-        return lambda t: next((items for name, items in road.popups(t) if same(name, title)), None)
-
-    for attempt in range(3):
-        ide.close_menus()
-        places = road.menubar(ide.dump())
-        if path[0] not in places:
-            r.fail(f"the menu bar has no {path[0]!r} menu")
-            return False
-        road.click(*places[path[0]])
-        items = ide.wait_for(f"the {path[0]} menu", menu_items(path[0]), 5, fail=False)
-        for name in path[1:]:
-            item = next((i for i in items or [] if same(i["text"], name)), None)
-            if item is None:
-                items = None
-                break
-            road.move(*item["at"])
-            road.click(*item["at"])
-            if not item["submenu"]:
-                return True
-            items = ide.wait_for(f"the submenu {name}", menu_items(name), 5, fail=False)
-        time.sleep(0.5)
-    r.fail(f"could not choose {' > '.join(path)}")
-    ide.close_menus()
-    return False
-
-
 def package_manager(ide, what):
     """Tools > Packages > Package Manager; the dump once the list shows the package."""
-    choose(ide, "Tools", "Packages", "Package Manager...")
+    ide.choose("Tools", "Packages", "Package Manager...")
     return ide.wait_for(f"the package manager listing {what}",
                         lambda t: t if any(c and c[0].startswith(what) for c, _ in dialog_rows(t, "Package Manager")) else None,
                         30)
@@ -235,7 +202,7 @@ def open_downloads(ide):
     if "dock DownloadsWindow Downloads" in text:
         return text
     for attempt in range(3):
-        choose(ide, "View", "Tool Windows", "Downloads")
+        ide.choose("View", "Tool Windows", "Downloads")
         found = ide.wait_for("the Downloads window", lambda t: t if "dock DownloadsWindow Downloads" in t else None,
                              5 if attempt < 2 else 15, fail=attempt == 2)
         if found:
@@ -347,7 +314,7 @@ r.check("demo_package.xml" not in (read(installed_list) or ""), "the removal lef
 # --- 5. a changed file is not overwritten without the question --------------------------------
 def install_file(ide, package):
     """Tools > Packages > Install Package File..., the file typed into the dialog."""
-    choose(ide, "Tools", "Packages", "Install Package File...")
+    ide.choose("Tools", "Packages", "Install Package File...")
     if not ide.wait_for("the file dialog", lambda t: road.has_window(t, title="Install Target Support Packages"), 15):
         return False
     time.sleep(0.5)

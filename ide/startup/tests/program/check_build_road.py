@@ -84,6 +84,18 @@ def message_box(text):
     return "\n".join(l for l in text.splitlines() if l.startswith("label "))
 
 
+def refused_by_box(what, shot, words):
+    """Waits for the box that refuses `what`, checks it holds `words`, and closes it by Return."""
+    box = wait_for(f"the message that {what} waits for the build", message_box, 20)
+    screenshot(shot)
+    if box is None:
+        return
+    if words not in box:
+        fail(f"the {what}'s message box says {box!r}")
+    key("Return")
+    wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
+
+
 def open_gate():
     """Opens the gate once: the waiting shell reads a line and ends."""
     def write():
@@ -152,12 +164,7 @@ try:
     type_text("/* edited during the build */")
     key("Return")
     key("ctrl+s")
-    box = wait_for("the message that the save waits for the build", message_box, 20)
-    screenshot("save-refused")
-    if box is not None and "A build is running" not in box:
-        fail(f"the save's message box says {box!r}")
-    key("Return")
-    wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
+    refused_by_box("the save", "save-refused", "A build is running")
     with open(main_c, encoding="utf-8") as f:
         if f.read() != original_main:
             fail("main.c on disk changed while the build was reading it")
@@ -171,12 +178,7 @@ try:
 
     # Exit: refused with a message box; the program goes on.
     key("alt+F4")
-    box = wait_for("the message that exit waits for the build", message_box, 20)
-    screenshot("exit-refused")
-    if box is not None and "while building" not in box:
-        fail(f"the exit's message box says {box!r}")
-    key("Return")
-    wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
+    refused_by_box("exit", "exit-refused", "while building")
     if ide.process.poll() is not None:
         fail(f"the program ended ({ide.process.returncode}) on Alt+F4 during the build")
         r.finish()
@@ -212,13 +214,7 @@ try:
             (i for _, items in road.popups(t) for i in items if i["text"] == "Rename"), None), 10)
         if item:
             click(*item["at"])
-        told = wait_for("the message that renaming waits for the build", message_box, 20)
-        screenshot("rename-refused")
-        if told is not None:
-            if "Rename items of the project once it has ended" not in told:
-                fail(f"the rename's message box says {told!r}")
-            key("Return")
-            wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
+        refused_by_box("renaming", "rename-refused", "Rename items of the project once it has ended")
         if not explorer_row(dump(), "Project 'hello'"):
             fail("the project lost its name in the Project Explorer during the build")
 
@@ -235,13 +231,7 @@ try:
              + "\n".join(road.section(dump(), "Properties Window")))
     else:
         click(*editable[1], repeat=2)
-        told = wait_for("the message that property changes wait for the build", message_box, 20)
-        screenshot("property-refused")
-        if told is not None:
-            if "Change the project's properties once it has ended" not in told:
-                fail(f"the property's message box says {told!r}")
-            key("Return")
-            wait_for("the message box to close", lambda t: t if message_box(t) is None else None, 20)
+        refused_by_box("a property change", "property-refused", "Change the project's properties once it has ended")
     with open(solution, encoding="utf-8") as f:
         if f.read() != solution_before:
             fail("the solution file changed during the build")
