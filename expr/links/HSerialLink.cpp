@@ -193,12 +193,12 @@ void HSerialLink::purge()
     ::tcflush(m_fd, TCIOFLUSH);
 }
 
-int HSerialLink::drain()
+int HSerialLink::drain(int quietMs)
 {
     int count = 0;
     for (;;) {
         pollfd p{m_fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, 250);
+        const int r = ::poll(&p, 1, std::max(quietMs, 0));
         if (r == 0)
             return count;
         if (r < 0) {

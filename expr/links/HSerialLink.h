@@ -36,9 +36,10 @@ public:
     // Discards unread input and unsent output.
     void purge() override;
 
-    // Reads and throws away input until the line has been quiet for 250 ms; the number of
-    // bytes thrown away, or -1 when waiting for input fails.
-    int drain();
+    // Reads and throws away input until the line has been quiet for `quietMs` (250 ms unless
+    // asked otherwise); the number of bytes thrown away, or -1 when waiting for input fails or
+    // the line hangs up.
+    int drain(int quietMs = 250);
     // Waits until every written byte is transmitted; 0, or -1 on failure.
     int flush();
     // Raise or drop a modem line; 0, or -1 on failure (a pseudo-terminal has none).

@@ -237,7 +237,9 @@ protected:
     {
         link = std::make_unique<HSerialLink>(pty.slaveName().constData(), 115200, 8, HSerialLink::NoParity,
                                              HSerialLink::OneStopBit, HSerialLink::NoFlowControl);
-        link->setTimeout(1000);
+        // Long enough for the emulated loader on a loaded machine: every reply that must come
+        // comes well within it, and the cases that wait for a time-out set a short one.
+        link->setTimeout(linktest::kLongMs);
         pauses.clear();
     }
 
@@ -254,10 +256,10 @@ protected:
     // What is left on the link, read without waiting.
     QByteArray leftover()
     {
-        link->setTimeouts(0, 1000);
+        link->setTimeouts(0, linktest::kLongMs);
         unsigned char buffer[64];
         const int n = link->read(buffer, sizeof buffer);
-        link->setTimeout(1000);
+        link->setTimeout(linktest::kLongMs);
         return QByteArray(reinterpret_cast<const char *>(buffer), n);
     }
 
@@ -313,19 +315,21 @@ TEST_F(Loader, OpenAsksAgainOnlyWhileTheLoaderIsNotReady)
         Answer answer;
         QString error;
         size_t requests, pauses;
+        unsigned long timeout;  // short only where the read must time out
     };
     const QString readTimeout = QStringLiteral("hardware error: target JTAG adapter data link read timed out");
     const Case cases[] = {
-        {"ready on the third attempt", Answer().withNotReady(2), QString(), 3, 2},
-        {"never ready", Answer().withNotReady(10), QStringLiteral("connect failed"), 10, 9},
-        {"wrong tag", Answer().withTag(0x00), QStringLiteral("connect failed, unexpected tag returned"), 1, 0},
-        {"status 0", Answer().withStatus(0x00), QStringLiteral("connect failed"), 1, 0},
-        {"short reply", Answer().withCut(1), readTimeout, 1, 0},
-        {"no reply", Answer().withSilence(), readTimeout, 1, 0},
+        {"ready on the third attempt", Answer().withNotReady(2), QString(), 3, 2, linktest::kLongMs},
+        {"never ready", Answer().withNotReady(10), QStringLiteral("connect failed"), 10, 9, linktest::kLongMs},
+        {"wrong tag", Answer().withTag(0x00), QStringLiteral("connect failed, unexpected tag returned"), 1, 0,
+         linktest::kLongMs},
+        {"status 0", Answer().withStatus(0x00), QStringLiteral("connect failed"), 1, 0, linktest::kLongMs},
+        {"short reply", Answer().withCut(1), readTimeout, 1, 0, 100},
+        {"no reply", Answer().withSilence(), readTimeout, 1, 0, 100},
     };
-    link->setTimeout(100);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        link->setTimeout(c.timeout);
         loader.clearRequests();
         pauses.clear();
         loader.answer(1, c.answer);
@@ -342,7 +346,7 @@ TEST_F(Loader, OpenDiscardsStaleInputAndPausesOneSecondByDefault)
 {
     // A wrong-tag reply left over from an interrupted exchange is not taken for the answer.
     pty.send(QByteArray::fromHex("0000"));
-    ASSERT_TRUE(pty.waitSlaveReadable(1000));
+    ASSERT_TRUE(pty.waitSlaveReadable(linktest::kLongMs));
     loader.answer(1, Answer().withNotReady(1));
     const long long start = nowMs();
     EXPECT_TRUE(HDataLinkLoader::open(link.get()));

@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstring>
 #include <cerrno>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace linktest {
@@ -81,6 +83,21 @@ bool PtyPair::waitSlaveReadable(int timeoutMs) const
 {
     pollfd p{m_slave, POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) == 1 && (p.revents & POLLIN);
+}
+
+bool PtyPair::waitSlaveTaken(int timeoutMs) const
+{
+    const long long end = nowMs() + timeoutMs;
+    for (;;) {
+        int pending = 0;
+        if (::ioctl(m_slave, FIONREAD, &pending) < 0)
+            return false;
+        if (pending == 0)
+            return true;
+        if (nowMs() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 QString PtyPair::sttyAll() const

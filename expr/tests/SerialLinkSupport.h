@@ -29,6 +29,9 @@ public:
     QByteArray receive(int count, int timeoutMs) const;
     // Waits until the slave has input to read (the bytes sent have crossed the pair).
     bool waitSlaveReadable(int timeoutMs) const;
+    // Waits until the slave's input queue is empty: the link has taken the bytes that waited
+    // (bytes still crossing the pair are not in the queue yet: wait for them to be readable first).
+    bool waitSlaveTaken(int timeoutMs) const;
 
     // `stty -a -F <slave>` output (fails the test when stty fails).
     QString sttyAll() const;
@@ -41,6 +44,11 @@ private:
 
 // Milliseconds of a steady clock, for measuring waits.
 long long nowMs();
+
+// A bound on waits that end as soon as something happens (bytes cross the pair, a peer
+// thread gets to run), and the time-out of operations that must end before it: no loaded
+// machine comes near it, while a wait for a time-out that was not asked for, or for ever, does.
+constexpr int kLongMs = 30000;
 
 // Lower bounds on waits allow this much: the link measures its time-outs in whole milliseconds,
 // so a 100 ms wait may end 1 ms early on this clock.

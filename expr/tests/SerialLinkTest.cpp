@@ -14,8 +14,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -230,15 +233,47 @@ TEST(SerialLink, OpenFailuresNameTheSystemErrorAndLeaveNoDescriptor)
     }
 }
 
+// Runs `unblock` when the scope has not been left after kLongMs: a link call that waits for
+// ever is then released (a byte arrives, a reader comes) and its result shows the fault
+// instead of the test hanging.
+class Watchdog
+{
+public:
+    explicit Watchdog(std::function<void()> unblock)
+        : m_thread([this, unblock = std::move(unblock)] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::milliseconds(linktest::kLongMs), [this] { return m_left; }))
+                  unblock();
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_left = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_left = false;
+    std::thread m_thread;
+};
+
 TEST(SerialLink, ReadsWithTimeOuts)
 {
+    using linktest::kLongMs;
     PtyPair pty;
     auto link = openLink(pty);
     unsigned char buffer[16] = {};
 
     // Counts of 0 or less move nothing: the waiting byte stays.
     pty.send("x");
-    ASSERT_TRUE(pty.waitSlaveReadable(1000));
+    ASSERT_TRUE(pty.waitSlaveReadable(kLongMs));
     EXPECT_EQ(link->read(buffer, 0), 0);
     EXPECT_EQ(link->read(buffer, -3), 0);
     link->setTimeout(0);
@@ -249,42 +284,50 @@ TEST(SerialLink, ReadsWithTimeOuts)
         const char *name;
         unsigned long timeout;
         QByteArray first;      // waiting before the read
-        QByteArray later;      // sent 150 ms into the read
+        QByteArray later;      // sent 150 ms after the read took `first`
         int expected;
-        // The upper bounds only tell "returned early" from "waited for a time-out" (the
-        // default is 1000 ms), with room for a loaded machine.
-        long long minMs, maxMs;
+        long long minMs;       // the time that must have passed
     };
+    // Every read must end well before kLongMs: the write time-out is twice that, so a read
+    // that waits for the wrong time-out or for ever shows. The read with a time-out of kLongMs
+    // ends as soon as its bytes are complete, however late the peer is.
     const Case cases[] = {
-        {"0 ms: one attempt, nothing waiting", 0, "", "", 0, 0, 800},
-        {"0 ms: one attempt takes what waits", 0, "abc", "", 3, 0, 800},
-        {"100 ms: 4 of 10 bytes", 100, "abcd", "", 4, 100, 900},
-        {"1000 ms: the rest arrives in time", 1000, "abcd", "efghij", 10, 150, 900},
-        {"1000 ms: 4 then nothing", 1000, "abcd", "", 4, 1000, 3000},
+        {"0 ms: one attempt, nothing waiting", 0, "", "", 0, 0},
+        {"0 ms: one attempt takes what waits", 0, "abc", "", 3, 0},
+        {"100 ms: 4 of 10 bytes", 100, "abcd", "", 4, 100},
+        {"long: the rest arrives in time", kLongMs, "abcd", "efghij", 10, 150},
+        {"1000 ms: 4 then nothing", 1000, "abcd", "", 4, 1000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         link->purge();
-        link->setTimeouts(c.timeout, 1000);
+        link->setTimeouts(c.timeout, 2 * kLongMs);
         if (!c.first.isEmpty()) {
             pty.send(c.first);
-            ASSERT_TRUE(pty.waitSlaveReadable(1000));
+            ASSERT_TRUE(pty.waitSlaveReadable(kLongMs));
         }
         std::thread peer;
         if (!c.later.isEmpty())
             peer = std::thread([&] {
+                // In lock step with the read: once it has taken the first bytes it is waiting
+                // for the rest.
+                EXPECT_TRUE(pty.waitSlaveTaken(kLongMs));
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 pty.send(c.later);
             });
         const long long start = nowMs();
-        const int got = link->read(buffer, 10);
+        int got = 0;
+        {
+            Watchdog watchdog([&] { pty.send(QByteArray(16, 'w')); });
+            got = link->read(buffer, 10);
+        }
         const long long took = nowMs() - start;
         if (peer.joinable())
             peer.join();
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(buffer), got), (c.first + c.later).left(got));
         EXPECT_GE(took, c.minMs - linktest::kClockSlackMs);
-        EXPECT_LE(took, c.maxMs);
+        EXPECT_LT(took, kLongMs) << "the read waited for a time-out it was not given";
     }
 }
 
@@ -298,58 +341,80 @@ TEST(SerialLink, WaitingForInputDoesNotSpin)
     const long long start = nowMs();
     EXPECT_EQ(link->read(buffer, 4), 0);
     EXPECT_GE(nowMs() - start, 1000 - linktest::kClockSlackMs);
+    // Waiting in poll() costs microseconds; a loop of attempts costs what the thread got of a
+    // core, which on a loaded machine is still far above this.
     EXPECT_LT(threadCpuMs() - cpu, 100.0) << "the read kept a core busy while waiting";
 }
 
 TEST(SerialLink, WritesUntilTheLineIsFullThenTimesOut)
 {
+    using linktest::kLongMs;
     PtyPair pty;
     auto link = openLink(pty);
-    link->setTimeouts(0, 100);
+    link->setTimeouts(2 * kLongMs, 100);
     EXPECT_EQ(link->write(reinterpret_cast<const unsigned char *>("hello"), 5), 5);
-    EXPECT_EQ(pty.receive(5, 1000), QByteArray("hello"));
+    EXPECT_EQ(pty.receive(5, kLongMs), QByteArray("hello"));
     EXPECT_EQ(link->write(nullptr, 0), 0);
 
-    // Nobody reads the master: the pair's buffers fill and the write gives up after 100 ms.
+    // Nobody reads the master: the pair's buffers fill and the write gives up after 100 ms. A
+    // write that waits for a reader gets one from the watchdog and then moves every byte.
     const QByteArray big(4 << 20, 'z');
     const long long start = nowMs();
-    const int n = link->write(reinterpret_cast<const unsigned char *>(big.constData()), int(big.size()));
+    int n = 0;
+    {
+        Watchdog watchdog([&] {
+            while (pty.receive(1 << 20, 1000).size() > 0) {
+            }
+        });
+        n = link->write(reinterpret_cast<const unsigned char *>(big.constData()), int(big.size()));
+    }
     const long long took = nowMs() - start;
     EXPECT_GT(n, 0);
-    EXPECT_LT(n, big.size());
+    EXPECT_LT(n, big.size()) << "the write must give up, not wait for a reader";
     EXPECT_GE(took, 100 - linktest::kClockSlackMs);
-    EXPECT_LE(took, 3000) << "the write must give up, not wait for a reader";
+    EXPECT_LT(took, kLongMs) << "the write must give up, not wait for a reader";
 }
 
 TEST(SerialLink, DrainCountsBytesUntilQuiet)
 {
+    using linktest::kLongMs;
     PtyPair pty;
     auto link = openLink(pty);
+    // Quiet for 250 ms unless asked otherwise.
     long long start = nowMs();
     EXPECT_EQ(link->drain(), 0);
     EXPECT_GE(nowMs() - start, 250 - linktest::kClockSlackMs);
+    start = nowMs();
+    EXPECT_EQ(link->drain(400), 0);
+    EXPECT_GE(nowMs() - start, 400 - linktest::kClockSlackMs);
 
     pty.send("abc");
-    ASSERT_TRUE(pty.waitSlaveReadable(1000));
+    ASSERT_TRUE(pty.waitSlaveReadable(kLongMs));
     EXPECT_EQ(link->drain(), 3);
 
-    // Bytes arriving less than 250 ms apart are one burst.
+    // Bytes arriving within the quiet time of the ones before are one burst: 100 ms apart
+    // while the drain waits for 3 s of quiet (so a late peer still keeps the burst going).
+    const int quietMs = 3000;
+    start = nowMs();
     std::thread peer([&] {
         for (int i = 0; i < 3; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             pty.send("de");
         }
     });
-    EXPECT_EQ(link->drain(), 6);
+    EXPECT_EQ(link->drain(quietMs), 6);
+    EXPECT_GE(nowMs() - start, 300 + quietMs - linktest::kClockSlackMs);
     peer.join();
 
-    // A hung-up line ends the drain (and a read) at once instead of reporting input for ever.
+    // A hung-up line ends the drain (and a read) at once instead of reporting input for ever,
+    // or waiting out the read's time-out.
     pty.closeMaster();
+    link->setTimeouts(2 * kLongMs, 2 * kLongMs);
     start = nowMs();
-    EXPECT_EQ(link->drain(), -1);
+    EXPECT_EQ(link->drain(2 * kLongMs), -1);
     unsigned char buffer[4];
     EXPECT_EQ(link->read(buffer, 4), 0);
-    EXPECT_LT(nowMs() - start, 2000);
+    EXPECT_LT(nowMs() - start, kLongMs);
 }
 
 TEST(SerialLink, PurgeFlushTimeoutsAndModemLines)
@@ -357,7 +422,7 @@ TEST(SerialLink, PurgeFlushTimeoutsAndModemLines)
     PtyPair pty;
     auto link = openLink(pty);
     pty.send("stale");
-    ASSERT_TRUE(pty.waitSlaveReadable(1000));
+    ASSERT_TRUE(pty.waitSlaveReadable(linktest::kLongMs));
     link->purge();
     link->setTimeout(0);
     unsigned char buffer[8];
@@ -365,7 +430,7 @@ TEST(SerialLink, PurgeFlushTimeoutsAndModemLines)
 
     EXPECT_EQ(link->write(reinterpret_cast<const unsigned char *>("ab"), 2), 2);
     EXPECT_EQ(link->flush(), 0);
-    EXPECT_EQ(pty.receive(2, 1000), QByteArray("ab"));
+    EXPECT_EQ(pty.receive(2, linktest::kLongMs), QByteArray("ab"));
 
     link->setTimeout(500);
     EXPECT_EQ(link->getReadTimeout(), 500u);
