@@ -6,8 +6,10 @@ the exit statuses are those of the completion page (0) and of Cancel (1). A seco
 meanwhile ends with 1 and says that Setup is already running.
 
 Usage: setup_end_to_end.py <Setup program>"""
+import hashlib
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -24,20 +26,83 @@ def xdotool(*args, check=True):
     return r.stdout.strip()
 
 
+# No step waits a fixed time: each waits for what the display shows (a window, which window is
+# active, a change of the page's picture), up to this bound, which only a hung Setup reaches.
+HANG = 120
+
+
+def wait_for(condition, what, timeout=HANG):
+    """condition()'s first true value, polled until `timeout` s have passed."""
+    deadline = time.time() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.time() > deadline:
+            screenshot("stuck-" + what.replace(" ", "-"))
+            raise RuntimeError(what + " did not happen")
+        time.sleep(0.05)
+
+
+def setup_windows():
+    out = xdotool("search", "--onlyvisible", "--name", TITLE, check=False)
+    return out.split()
+
+
+def active():
+    return xdotool("getactivewindow", check=False)
+
+
 def window():
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        out = xdotool("search", "--onlyvisible", "--name", TITLE, check=False)
-        if out:
-            return out.split()[0]
-        time.sleep(0.1)
-    raise RuntimeError("the Setup window did not appear")
+    """The Setup window, once it is shown and active (keys go to the active window)."""
+    win = wait_for(lambda: (setup_windows() or [None])[0], "the Setup window appearing")
+    wait_for(lambda: active() == win, "the Setup window becoming active")
+    return win
+
+
+def dialog(win):
+    """The message box Setup opens over its window, once it is active."""
+    return wait_for(lambda: active() if active() in setup_windows() and active() != win else None,
+                    "Setup's message box becoming active")
+
+
+def picture(win, region=None):
+    """A digest of what the window shows, or of the (x, y, width, height) part of it."""
+    r = subprocess.run(["xwd", "-silent", "-id", win], capture_output=True, timeout=60)
+    if r.returncode != 0 or len(r.stdout) < 100:
+        return None
+    dump = r.stdout
+    fields = struct.unpack(">25I", dump[:100])
+    header_size, width, height, bits, line, colours = fields[0], fields[4], fields[5], fields[11], fields[12], fields[19]
+    pixels = dump[header_size + 12 * colours:]
+    x, y, w, h = region or (0, 0, width, height)
+    step = bits // 8
+    rows = [pixels[row * line + x * step:row * line + (x + w) * step] for row in range(y, min(y + h, height))]
+    return hashlib.sha1(b"".join(rows)).hexdigest()
+
+
+# The parts of the window that tell a step has taken effect. A button pressed by its mnemonic
+# is drawn down at once and clicked a moment later, so the whole picture changes before the
+# click has: a new page shows in its heading, the accepted licence in the Next button.
+HEADING = (0, 0, 400, 45)
+NEXT_BUTTON = (300, 318, 90, 30)
+
+
+def changes(win, what, action, region=None):
+    """Runs action() and waits until the window (or the part of it) shows something else."""
+    before = picture(win, region)
+    action()
+    wait_for(lambda: picture(win, region) not in (before, None), what)
 
 
 def key(*keys):
     for k in keys:
         xdotool("key", "--clearmodifiers", k)
-        time.sleep(0.4)
+
+
+def click(win, x, y):
+    xdotool("mousemove", "--window", win, str(x), str(y))
+    xdotool("click", "1")
 
 
 def screenshot(name):
@@ -59,16 +124,13 @@ def wait_exit(process, what, timeout=120):
 
 def finish(process, what, ready):
     """Presses Finish once the pass is done (ready() is true), again while Setup still runs:
-    on a busy machine the last page can come later than the key."""
-    deadline = time.time() + 300
-    while not ready() and time.time() < deadline and process.poll() is None:
-        time.sleep(0.2)
-    for _ in range(20):
-        if process.poll() is not None:
-            return process.returncode
+    the last page can come later than the key."""
+    wait_for(lambda: ready() or process.poll() is not None, what + " being done", 300)
+    deadline = time.time() + HANG
+    while process.poll() is None and time.time() < deadline:
         key("alt+f")
         try:
-            return process.wait(timeout=3)
+            return process.wait(timeout=1)
         except subprocess.TimeoutExpired:
             pass
     return wait_exit(process, what, 30)
@@ -110,8 +172,7 @@ def main():
 
         # Cancel on the welcome page, confirmed: status 1, nothing written.
         p = subprocess.Popen([os.path.join(medium, "Setup")], env=env)
-        window()
-        time.sleep(0.5)
+        win = window()
         # A second start brings the first to the front and ends at once with 1, saying why,
         # without installing anything; the first runs on.
         second = subprocess.run([os.path.join(medium, "Setup")], env=env, timeout=60, capture_output=True, text=True)
@@ -121,8 +182,9 @@ def main():
             fail(f"a second Setup did not say that Setup is already running ({second.stderr!r})")
         if p.poll() is not None:
             fail("the first Setup ended when a second one started")
+        wait_for(lambda: active() == win, "the first Setup coming to the front")
         key("alt+c")
-        time.sleep(0.5)
+        dialog(win)
         key("alt+y")
         if wait_exit(p, "Cancel") != 1:
             fail(f"Setup ended with {p.returncode} after Cancel, not 1")
@@ -132,20 +194,15 @@ def main():
         # Install.
         p = subprocess.Popen([os.path.join(medium, "Setup")], env=env)
         win = window()
-        time.sleep(0.5)
-        key("Return")            # Welcome
-        key("alt+a")             # accept the licence; its "not" shares Next's mnemonic: click Next
-        xdotool("mousemove", "--window", win, "346", "334")
-        xdotool("click", "1")
-        time.sleep(0.4)
+        changes(win, "the licence page", lambda: key("Return"), HEADING)      # Welcome
+        # Accept the licence (Next becomes enabled); its "not" shares Next's mnemonic: click Next.
+        changes(win, "the licence accepted", lambda: key("alt+a"), NEXT_BUTTON)
+        changes(win, "the destination page", lambda: click(win, 346, 334), HEADING)
         # The destination field: the page's only line edit, at the foot of the page.
-        xdotool("mousemove", "--window", win, "230", "271")
-        xdotool("click", "1")
-        time.sleep(0.3)
-        key("ctrl+a")
-        xdotool("type", "--delay", "20", dest)
-        time.sleep(0.3)
-        key("alt+n")             # destination
+        click(win, 230, 271)
+        changes(win, "the destination selected", lambda: key("ctrl+a"))
+        changes(win, "the destination typed", lambda: xdotool("type", "--delay", "20", dest))
+        changes(win, "the page before the installation", lambda: key("alt+n"), HEADING)
         key("alt+i")             # Start Installation
         record = os.path.join(dest, "bin", "IConf.xml")
         if finish(p, "Finish", lambda: os.path.exists(record)) != 0:   # Installation Complete
@@ -163,7 +220,6 @@ def main():
         # Remove with the installed copy.
         p = subprocess.Popen([os.path.join(dest, "bin", "uninstall")], env=env)
         window()
-        time.sleep(1)
         key("alt+r")             # Start Removal
         if finish(p, "the removal", lambda: not os.path.exists(record)) != 0:   # Uninstall Complete
             fail(f"the uninstall program ended with {p.returncode}, not 0")
