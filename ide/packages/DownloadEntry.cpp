@@ -243,10 +243,13 @@ void DownloadEntry::readFinished()
         // Nobody aborted it here: the request went without data for the transfer time-out.
         errorText = QStringLiteral("no data from the server for %1 seconds").arg(m_transferTimeout / 1000.0);
     }
+    // A server may close a kept-alive connection just as the request goes out on it: the answer
+    // then ends before its first byte, and the request is made again like one cut short.
+    const bool closedBeforeAnswer = reply->error() == QNetworkReply::RemoteHostClosedError && status == 0;
     reply->deleteLater();
     m_reply = nullptr;
     trace(QStringLiteral("readFinished: (error = %1)").arg(error ? 1 : 0));
-    if (error && m_dataReceived && !m_cancelled && m_refusal.isEmpty()) {
+    if (error && (m_dataReceived || closedBeforeAnswer) && !m_cancelled && m_refusal.isEmpty()) {
         m_part.flush();
         // A retry that brought no byte beyond the furthest point reached before counts
         // against the bound; a server that cuts every answer short at the same place, or

@@ -230,6 +230,8 @@ TEST_F(Download, BadServersEndTheDownloadWithAnError)
         // A 10 GiB answer where 64 KiB are expected, announced or not.
         {"/huge", 0, 65536, {"the server offers 10737418240 bytes, more than the 65536 bytes expected"}, 1},
         {"/endless", 0, 65536, {"the server sends more than the 65536 bytes expected"}, 1},
+        // Every connection closed before an answer: tried again within the same bound.
+        {"/hangup/small.bin", 0, -1, {"closed"}, most},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -258,6 +260,40 @@ TEST_F(Download, BadServersEndTheDownloadWithAnError)
         EXPECT_FALSE(QFileInfo::exists(dest + ".part"));
         EXPECT_FALSE(QFileInfo::exists(dest));
     }
+}
+
+// A server that closes kept-alive connections just as the requests come on them (twice, more
+// than the network layer's own single retry covers): the request is made again and the file
+// arrives whole.
+TEST_F(Download, AConnectionClosedBeforeTheAnswerIsTriedAgain)
+{
+    QByteArray small(1000, 'y');
+    QFile f(root + "/small.bin");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(small);
+    f.close();
+    BadServer server(root);
+    ASSERT_NE(server.port, 0) << "the misbehaving server did not start";
+    const QString dest = out + "/again.bin";
+    auto *entry = new DownloadEntry(&manager, QUrl(server.url("/hangup-2/small.bin")), dest, true);
+    QEventLoop loop;
+    DownloadInfo info;
+    bool done = false;
+    QObject::connect(entry, &DownloadEntry::finished, &loop, [&](const DownloadInfo &i) {
+        info = i;
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    entry->download();
+    loop.exec();
+    delete entry;
+    ASSERT_TRUE(done) << "the download did not end";
+    EXPECT_TRUE(info.error.isEmpty()) << info.error.toStdString();
+    QFile got(dest);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll(), small);
+    EXPECT_EQ(server.requests("/hangup-2/small.bin"), 3);
 }
 
 // The request head as a loopback listener receives it.

@@ -12,6 +12,9 @@ one line per request ("METHOD path range") to the log file and ends by itself af
                   gives up (at most 30 s)
   /huge           Content-Length 10 GiB, zeros sent until the client closes (at most 30 s)
   /endless        no length, zeros sent until the client closes (at most 30 s)
+  /hangup/<file>  the connection closed without an answer, every time
+  /hangup-N/<file>  the first N requests' connections closed without an answer, then the file
+                  as it is (a server closing kept-alive connections as the requests come)
   /.../stall-*    (any file whose name starts with "stall-") as /stall/
   /<file>         the file as it is, with ranges (a well-behaved server)
 """
@@ -24,6 +27,7 @@ import time
 root, log_path = sys.argv[1], sys.argv[2]
 lifetime = float(sys.argv[3]) if len(sys.argv) > 3 else 120.0
 log_lock = threading.Lock()
+hung_up = {}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -55,6 +59,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.log_request_line()
         path = self.path.split("?", 1)[0]
+        if path.startswith("/hangup-") and path[len("/hangup-"):].split("/", 1)[0].isdigit():
+            times, path = path[len("/hangup-"):].split("/", 1)
+            path = "/" + path
+            with log_lock:
+                hung_up[self.path] = hung_up.get(self.path, 0) + 1
+                closing = hung_up[self.path] <= int(times)
+            if closing:
+                self.close_connection = True
+                return
+        if path.startswith("/hangup/"):
+            self.close_connection = True
+            return
         if path.startswith("/cut/"):
             data = self.file_bytes(path[len("/cut/"):])
             if data is None:
