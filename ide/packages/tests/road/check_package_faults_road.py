@@ -152,6 +152,24 @@ def plan_install(ide, title):
     return False
 
 
+def plan_install_by_menu(ide, title):
+    """Selects the package's row and chooses Install Selected Packages from its context menu;
+    True once the action column reads Install."""
+    row = next(((c, at) for c, at in manager_rows(ide.dump()) if c[0].startswith(title)), None)
+    if not row:
+        return False
+    road.click(*row[1])
+    road.click(*row[1], button=3)
+    item = ide.wait_for(f"the context menu of {title}", lambda t: next(
+        (i for _, items in road.popups(t) for i in items if i["text"] == "Install Selected Packages"), None), 10)
+    if not item:
+        road.key("Escape")
+        return False
+    road.click(*item["at"])
+    return bool(ide.wait_for(f"{title} planned for install", lambda t: next(
+        (c for c, _ in manager_rows(t) if c[0].startswith(title) and c[4] == "Install"), None), 10))
+
+
 def page_text(text):
     """The lines the wizard's page shows: its labels and its summary's text."""
     return [re.sub(r"^\s*(label|line) ", "", l) for l in dialog_lines(text, "Package Manager")
@@ -168,7 +186,10 @@ listed = ide.wait_for("the package manager listing the four packages",
                       lambda t: t if len([c for c, _ in manager_rows(t) if c[0].endswith("Package")]) >= 4 else None, 30)
 finished = None
 if listed:
-    for title in ("Tools Package", "Refused Package", "Cut Package", "Climb Package"):
+    # The good package by its row's context menu, the others by a double click.
+    r.check(plan_install_by_menu(ide, "Tools Package"),
+            "Install Selected Packages in the row's context menu did not plan the install of Tools Package")
+    for title in ("Refused Package", "Cut Package", "Climb Package"):
         r.check(plan_install(ide, title), f"a double click did not plan the install of {title}")
     r.screenshot("installs-planned")
     road.key("Return")
