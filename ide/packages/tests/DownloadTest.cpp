@@ -275,20 +275,7 @@ TEST_F(Download, AConnectionClosedBeforeTheAnswerIsTriedAgain)
     BadServer server(root);
     ASSERT_NE(server.port, 0) << "the misbehaving server did not start";
     const QString dest = out + "/again.bin";
-    auto *entry = new DownloadEntry(&manager, QUrl(server.url("/hangup-2/small.bin")), dest, true);
-    QEventLoop loop;
-    DownloadInfo info;
-    bool done = false;
-    QObject::connect(entry, &DownloadEntry::finished, &loop, [&](const DownloadInfo &i) {
-        info = i;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    entry->download();
-    loop.exec();
-    delete entry;
-    ASSERT_TRUE(done) << "the download did not end";
+    const DownloadInfo info = fetch(QUrl(server.url("/hangup-2/small.bin")), dest);
     EXPECT_TRUE(info.error.isEmpty()) << info.error.toStdString();
     QFile got(dest);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
