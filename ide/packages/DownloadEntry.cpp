@@ -5,6 +5,7 @@
 #include "foundation/TextUtils.h"
 
 #include <QNetworkAccessManager>
+#include <QRandomGenerator>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QFileInfo>
@@ -64,9 +65,17 @@ QNetworkRequest DownloadEntry::makeRequest(const QUrl &url, qint64 offset, int t
 
 void DownloadEntry::download()
 {
-    m_part.setFileName(m_info.destination + QStringLiteral(".part"));
-    if (!m_part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw HException(QStringLiteral("cannot open %1 for writing: %2").arg(m_part.fileName(), m_part.errorString()));
+    // A part file made new here (never one that was there: a user's own "<name>.part" is not
+    // ours to write over, nor to continue), the name unique beside the destination.
+    for (int attempt = 0;; ++attempt) {
+        m_part.setFileName(m_info.destination + QStringLiteral(".part-")
+                           + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36));
+        if (m_part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        // (A name taken already: another one.)
+        if (!QFileInfo::exists(m_part.fileName()) || attempt >= 100)
+            throw HException(QStringLiteral("cannot open %1 for writing: %2").arg(m_part.fileName(), m_part.errorString()));
+    }
     m_timer.start();
     m_offset = 0;
     fetch();

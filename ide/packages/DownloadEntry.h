@@ -1,6 +1,7 @@
-// One download into a file: the body goes to "<destination>.part", a transfer that breaks after
-// data arrived is continued with a Range request, and the part file is renamed to the
-// destination only when the transfer succeeded.
+// One download into a file: the body goes to a part file of its own beside the destination
+// ("<destination>.part-XXXXXX", made new, never a file that was there), a transfer that breaks
+// after data arrived is continued with a Range request from that part file alone, and the part
+// file is renamed to the destination only when the transfer succeeded.
 #pragma once
 
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@ class QNetworkReply;
 // The record of one download, handed with every progress and finished signal.
 struct DownloadInfo {
     QUrl url;
-    QString destination; // the data arrive first in destination + ".part"
+    QString destination; // the data arrive first in a new part file beside it
     void *userData = nullptr;
     qint64 bytesDone = -1;
     qint64 bytesTotal = -1;
@@ -36,10 +37,12 @@ public:
                   QObject *parent = nullptr);
     ~DownloadEntry() override;
 
-    // Starts the transfer. Throws HException "cannot open <destination>.part for writing: REASON".
+    // Starts the transfer. Throws HException "cannot open <part file> for writing: REASON".
     void download();
     void cancel();
     const DownloadInfo &info() const { return m_info; }
+    // The part file this download made (empty before it starts); only it is ever continued.
+    QString partFile() const { return m_part.fileName(); }
     DownloadInfo &info() { return m_info; }
     bool isRunning() const { return m_part.isOpen(); }
     int retries() const { return m_retries; }

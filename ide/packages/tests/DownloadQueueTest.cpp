@@ -131,7 +131,7 @@ TEST_F(Served, RefreshFetchesTheAvailableListWithoutThePreprocessor)
     EXPECT_EQ(check.updateUrl(), "https://example.com/second");
     EXPECT_EQ(system.packages.numberOfPackages(), 1);
     EXPECT_EQ(system.packages.packageByName("stolen"), nullptr);
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/pk/packages/available_packages.xml.part"));
+    EXPECT_EQ(QDir(dir.path() + "/pk/packages").entryList({"available_packages.xml.part*"}, QDir::Files | QDir::Hidden), QStringList());
     macroSystem = nullptr;
 }
 

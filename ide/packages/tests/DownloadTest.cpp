@@ -31,6 +31,13 @@ int exitCode(const QString &program, const QStringList &args, QByteArray *out = 
     return p.exitCode();
 }
 
+// The part files left beside the destination (a download's own start "<name>.part-").
+QStringList partsLeft(const QString &destination)
+{
+    const QFileInfo info(destination);
+    return QDir(info.path()).entryList({info.fileName() + QStringLiteral(".part-*")}, QDir::Files | QDir::Hidden);
+}
+
 class Download : public ::testing::Test
 {
 protected:
@@ -79,6 +86,13 @@ protected:
         return result;
     }
 
+    static void writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
     bool same(const QString &a, const QString &b) { return exitCode("cmp", {a, b}) == 0; }
     QByteArray sha256(const QString &path)
     {
@@ -102,7 +116,7 @@ TEST_F(Download, WholeFileArrivesUnderItsNameOnly)
     const DownloadInfo info = fetch(QUrl(QString("http://127.0.0.1:%1/file.bin").arg(http.port())), dest, &entry);
     EXPECT_TRUE(info.error.isEmpty()) << info.error.toStdString();
     EXPECT_TRUE(same(root + "/file.bin", dest));
-    EXPECT_FALSE(QFileInfo::exists(dest + ".part"));
+    EXPECT_EQ(partsLeft(dest), QStringList());
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->status().endsWith(emdash() + QStringLiteral(" 127.0.0.1"))) << entry->status().toStdString();
     EXPECT_FALSE(entry->status().startsWith(QLatin1String("Failed")));
@@ -120,6 +134,48 @@ TEST_F(Download, BrokenTransfersResumeWithRange)
     EXPECT_GE(traced.filter("retrying download: ").size(), 9);
     EXPECT_TRUE(same(root + "/file.bin", dest));
     EXPECT_EQ(sha256(root + "/file.bin"), sha256(dest));
+}
+
+// A file of the user's named like a part file ("<name>.part") is neither written over nor taken
+// as a download broken off: whether the download succeeds, continues after breaks or fails,
+// that file stays byte for byte, and the download's own part file goes.
+TEST_F(Download, AUsersOwnPartFileIsNeverTouched)
+{
+    TestServer dropper;
+    ASSERT_TRUE(dropper.startDropper(http.port(), 100 * 1024, "always"));
+    const QByteArray users = QByteArray(300 * 1024, 'U') + "the user's own notes\n";
+    struct Case
+    {
+        const char *name;
+        int port;
+        const char *path;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"whole", http.port(), "/file.bin", true},
+        {"broken off and continued", dropper.port(), "/file.bin", true},
+        {"failing", http.port(), "/missing.bin", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dest = out + "/" + c.name + ".bin";
+        writeBytes(dest + ".part", users);
+        DownloadEntry *entry = nullptr;
+        const DownloadInfo info = fetch(QUrl(QString("http://127.0.0.1:%1%2").arg(c.port).arg(c.path)), dest, &entry);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NE(entry->partFile(), dest + ".part");
+        EXPECT_TRUE(entry->partFile().startsWith(dest + ".part-")) << entry->partFile().toStdString();
+        delete entry;
+        EXPECT_EQ(info.error.isEmpty(), c.succeeds) << info.error.toStdString();
+        if (c.succeeds)
+            EXPECT_EQ(sha256(root + "/file.bin"), sha256(dest));
+        else
+            EXPECT_FALSE(QFileInfo::exists(dest));
+        QFile kept(dest + ".part");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == users) << "the user's file changed";
+        EXPECT_EQ(partsLeft(dest), QStringList());
+    }
 }
 
 TEST_F(Download, FullAnswerToARangedRequestRestartsThePartFile)
@@ -153,7 +209,7 @@ TEST_F(Download, FailureLeavesNoFileAndKeepsTheOldOne)
     EXPECT_EQ(entry->status(), QStringLiteral("Failed - 127.0.0.1"));
     delete entry;
     EXPECT_FALSE(info.error.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(dest + ".part"));
+    EXPECT_EQ(partsLeft(dest), QStringList());
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
 }
@@ -257,7 +313,7 @@ TEST_F(Download, BadServersEndTheDownloadWithAnError)
         for (const QString &e : c.errors)
             EXPECT_TRUE(info.error.contains(e)) << info.error.toStdString();
         EXPECT_LE(server.requests(c.path), c.requests);
-        EXPECT_FALSE(QFileInfo::exists(dest + ".part"));
+        EXPECT_EQ(partsLeft(dest), QStringList());
         EXPECT_FALSE(QFileInfo::exists(dest));
     }
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -100,7 +101,7 @@ TEST(DownloadsWindow, RowsProgressStopAndMenu)
     EXPECT_TRUE(row->text(1).startsWith("Cancelled - 127.0.0.1")) << row->text(1).toStdString();
     EXPECT_EQ(row->height(), 48);
     EXPECT_EQ(row->toolTip(0), server.url("/stall-big.bin").toString() + "\nCancelled");
-    EXPECT_FALSE(QFile::exists(out + "/stall-big.bin.part"));
+    EXPECT_EQ(QDir(out).entryList({"stall-big.bin.part*"}, QDir::Files | QDir::Hidden), QStringList());
 
     // A download the server refuses: its row says it failed, its tool tip why.
     const DownloadInfo *refused = queue.download(server.url("/no-such.bin"), out, nullptr, 0);

@@ -392,7 +392,8 @@ if text:
         road.move(10, 10)
     r.check(ide.wait_for("the Network Log", lambda t: f"download: {source_url}/stall-demo.wzq" in t, 10),
             "the Network Log pane does not show the transfer")
-r.check(not os.path.exists(os.path.join(pkgdir, "downloads", "stall-demo.wzq.part")), "the cancelled transfer left its part file")
+r.check(not [n for n in os.listdir(os.path.join(pkgdir, "downloads")) if n.startswith("stall-demo.wzq.part")],
+        "the cancelled transfer left its part file")
 r.check(ide.exit() == 0, "the IDE did not end cleanly")
 
 server.kill()
