@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <utime.h>
+#include <unistd.h>
 
 namespace PackageFiles {
 
@@ -71,29 +75,188 @@ uint32_t fileCrc32(const QString &path, bool *ok)
     return any ? ~reg : 0;
 }
 
-bool replaceFile(const QString &path, const QByteArray &bytes, bool readOnly, qint32 mtime)
+namespace {
+
+QByteArray encoded(const QString &path)
 {
-    const QFileInfo info(path);
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.kemXXXXXX"));
-    if (!temp.open())
-        return false;
-    if (temp.write(bytes) != bytes.size() || !temp.flush())
-        return false;
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-    // The archive says only whether a member is read-only: the file gets the permissions a new
-    // file of that kind has under the creation mask (the temporary was made private).
-    if (::fchmod(temp.handle(), (readOnly ? 0444 : 0666) & ~QTx::fileCreationMask()) != 0)
-        return false;
-    struct utimbuf times;
-    times.actime = mtime;
-    times.modtime = mtime;
-    if (::utime(tempName.constData(), &times) != 0)
-        return false;
-    temp.close();
-    if (::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    temp.setAutoRemove(false);
+    return QFile::encodeName(path);
+}
+
+// A name beside path that is not there yet: path + suffix + six random letters and digits.
+QString freeName(const QString &path, const char *suffix)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (;;) {
+        QString name = path + QLatin1String(suffix);
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(36)]);
+        struct stat st;
+        if (::lstat(encoded(name).constData(), &st) != 0 && errno == ENOENT)
+            return name;
+    }
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
     return true;
+}
+
+} // namespace
+
+StagedFiles::~StagedFiles()
+{
+    if (!m_committed)
+        rollback();
+}
+
+bool StagedFiles::fail(const QString &path, int err)
+{
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(err ? err : EIO)));
+    return false;
+}
+
+bool StagedFiles::makeFolders(const QString &folder)
+{
+    QStringList missing;
+    for (QString dir = QDir::cleanPath(folder); !dir.isEmpty() && !QFileInfo::exists(dir);) {
+        missing.prepend(dir);
+        const QString up = QFileInfo(dir).path();
+        if (up == dir)
+            break;
+        dir = up;
+    }
+    for (const QString &dir : std::as_const(missing)) {
+        if (::mkdir(encoded(dir).constData(), 0777) != 0 && errno != EEXIST)
+            return fail(dir, errno);
+        m_madeFolders.append(dir);
+    }
+    return true;
+}
+
+bool StagedFiles::stage(const QString &path, const QByteArray &bytes, int mode, qint64 mtime, bool record)
+{
+    // A folder of that name is no file to replace.
+    struct stat present;
+    if (::lstat(encoded(path).constData(), &present) == 0 && S_ISDIR(present.st_mode))
+        return fail(path, EISDIR);
+    const QString temporary = freeName(path, ".install-");
+    const QByteArray name = encoded(temporary);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail(path, errno);
+    if (mode < 0) {
+        struct stat st;
+        mode = ::stat(encoded(path).constData(), &st) == 0 && S_ISREG(st.st_mode) ? int(st.st_mode & 07777)
+                                                                                 : int(0666 & ~QTx::fileCreationMask());
+    }
+    bool ok = writeAll(fd, bytes.constData(), size_t(bytes.size())) && ::fchmod(fd, mode_t(mode)) == 0;
+    if (ok && mtime >= 0) {
+        const struct timespec times[2] = {{time_t(mtime), 0}, {time_t(mtime), 0}};
+        ok = ::futimens(fd, times) == 0;
+    }
+    if (ok && !QTx::DeferredFileSync::active())
+        ok = ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(name.constData());
+        return fail(path, err);
+    }
+    for (Entry &e : m_entries)
+        if (e.path == path) {
+            ::unlink(encoded(e.temporary).constData());
+            e.temporary = temporary;
+            e.record = record;
+            e.bytes = record ? bytes : QByteArray();
+            return true;
+        }
+    m_entries.push_back({path, temporary, QString(), false, record, record ? bytes : QByteArray()});
+    return true;
+}
+
+const QByteArray *StagedFiles::staged(const QString &path) const
+{
+    for (const Entry &e : m_entries)
+        if (e.record && e.path == path)
+            return &e.bytes;
+    return nullptr;
+}
+
+bool StagedFiles::commit()
+{
+    // The files first, then the records that name them.
+    std::vector<Entry *> order;
+    for (Entry &e : m_entries)
+        if (!e.record)
+            order.push_back(&e);
+    for (Entry &e : m_entries)
+        if (e.record)
+            order.push_back(&e);
+    for (Entry *e : order) {
+        const QByteArray path = encoded(e->path);
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0) {
+            const QString aside = freeName(e->path, ".replaced-");
+            if (::rename(path.constData(), encoded(aside).constData()) != 0) {
+                fail(e->path, errno);
+                rollback();
+                return false;
+            }
+            e->aside = aside;
+        }
+        if (::rename(encoded(e->temporary).constData(), path.constData()) != 0) {
+            fail(e->path, errno);
+            rollback();
+            return false;
+        }
+        e->placed = true;
+    }
+    m_committed = true;
+    for (const Entry &e : m_entries)
+        if (!e.aside.isEmpty())
+            ::unlink(encoded(e.aside).constData());
+    m_entries.clear();
+    m_madeFolders.clear();
+    return true;
+}
+
+void StagedFiles::rollback()
+{
+    // Back in the reverse order of the commit: each destination gets its old file again (or
+    // none), then the staged files and the folders go.
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        const QByteArray path = encoded(it->path);
+        if (it->placed) {
+            if (it->aside.isEmpty())
+                ::unlink(path.constData());
+            it->placed = false;
+        }
+        if (!it->aside.isEmpty()) {
+            ::rename(encoded(it->aside).constData(), path.constData());
+            it->aside.clear();
+        }
+        ::unlink(encoded(it->temporary).constData());
+    }
+    m_entries.clear();
+    for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it)
+        ::rmdir(encoded(*it).constData());
+    m_madeFolders.clear();
 }
 
 } // namespace PackageFiles

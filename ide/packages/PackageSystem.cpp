@@ -254,14 +254,17 @@ void PackageSystem::loadPackages(const QString &path, bool installed)
 
 bool PackageSystem::addRemoveIncludeToFromXMLFile(const QString &base, bool add, const QString &subdirectory,
                                                   const QString &file, const QString &tag, const QString &path,
-                                                  bool createIfMissing, const QString &packageName)
+                                                  bool createIfMissing, const QString &packageName,
+                                                  PackageFiles::StagedFiles *staging)
 {
     const QString listPath = base + QLatin1Char('/') + subdirectory + QLatin1Char('/') + file;
     auto fail = [&](const QString &heading, const QString &text) {
         return ui()->error(branding(), heading, text, true) == PackageSystemUserInterface::Ok;
     };
     QByteArray content;
-    if (createIfMissing && !QFileInfo::exists(listPath)) {
+    if (const QByteArray *staged = staging ? staging->staged(listPath) : nullptr) {
+        content = *staged;
+    } else if (createIfMissing && !QFileInfo::exists(listPath)) {
         content = "<" + tag.toUtf8() + "/>";
     } else {
         QFile in(listPath);
@@ -297,6 +300,14 @@ bool PackageSystem::addRemoveIncludeToFromXMLFile(const QString &base, bool add,
             inc.setAttribute(QStringLiteral("package_name"), packageName);
         }
         root.appendChild(inc);
+    }
+    if (staging) {
+        if (staging->makeFolders(base + QLatin1Char('/') + subdirectory)
+            && staging->stage(listPath, doc.toByteArray(2), -1, -1, true))
+            return true;
+        ui()->error(branding(), QStringLiteral("Package installation problem"),
+                    QStringLiteral("Cannot write %1").arg(staging->error()), false);
+        return false;
     }
     QDir().mkpath(base + QLatin1Char('/') + subdirectory);
     QTx::SaveDevice out(listPath);
@@ -584,14 +595,9 @@ bool PackageSystem::installPackage(QString file, QString name, bool notify)
         if (destination.isEmpty() || !staysInside(installDir, destination))
             return refuse(QStringLiteral("its member '%1' lies outside the installation directory").arg(memberName));
     }
-    if (!macroName.isEmpty() && macroSystem) {
-        macroSystem->setGlobalMacro(macroName, installDir);
-        ui()->globalMacrosChanged(macroSystem->globalMacros());
-    }
-
-    // A description there from an earlier installation stays listed whatever happens; a new one
-    // is listed only once it is written.
-    const bool hadDescription = QFileInfo(m_packageDirectory + QLatin1Char('/') + descriptionPath).isFile();
+    // Nothing is in place before everything is written: a failure anywhere (or a cancel)
+    // leaves the installed tree as it was.
+    PackageFiles::StagedFiles staging;
     enum { AskEach, AllYes, AllNo } answer = AskEach;
     std::map<QString, uint32_t> checksums;
     const int count = int(archive.members.size());
@@ -610,7 +616,6 @@ bool PackageSystem::installPackage(QString file, QString name, bool notify)
         }
         const bool isDescription = memberName.endsWith(QLatin1String("_package.xml"));
         if (!isDescription) {
-            QDir().mkpath(QFileInfo(destination).path());
             const qint64 existing = modificationTime(destination);
             bool write = false;
             bool record = false;
@@ -647,11 +652,17 @@ bool PackageSystem::installPackage(QString file, QString name, bool notify)
                                                  && range.from().majorVersionNumber() < 2));
                     if (rewrite)
                         rewritePaths(bytes);
-                    if (write && !PackageFiles::replaceFile(destination, bytes, member.readOnly, member.mtime)
-                        && ui()->error(branding(), kInstallError,
-                                       QStringLiteral("Cannot create ") + destination + QStringLiteral(" for writing."), true)
-                               != PackageSystemUserInterface::Ok)
+                    // The archive says only whether a member is read-only: the file gets the
+                    // permissions a new file of that kind has under the creation mask.
+                    if (write
+                        && !(staging.makeFolders(QFileInfo(destination).path())
+                             && staging.stage(destination, bytes, int((member.readOnly ? 0444 : 0666) & ~QTx::fileCreationMask()),
+                                              member.mtime))) {
+                        ui()->error(branding(), kInstallError,
+                                    QStringLiteral("Cannot write %1.\n\nYour package has not been installed.").arg(staging.error()),
+                                    false);
                         return false;
+                    }
                     checksums[memberName] = calc_crc32(bytes.constData(), int32_t(bytes.size()));
                 }
             }
@@ -684,7 +695,8 @@ bool PackageSystem::installPackage(QString file, QString name, bool notify)
         }
         if (list
             && !addRemoveIncludeToFromXMLFile(m_packageDirectory, true, QLatin1String(list->sub), QLatin1String(list->file),
-                                              QLatin1String(list->root), registered, true, list->named ? name : QString())) {
+                                              QLatin1String(list->root), registered, true, list->named ? name : QString(),
+                                              &staging)) {
             ui()->error(branding(), QStringLiteral("Package installation failed"), QString::fromLatin1(list->failure), false);
             return false;
         }
@@ -703,21 +715,18 @@ bool PackageSystem::installPackage(QString file, QString name, bool notify)
     if (installDir != m_packageDirectory
         && installDir != expand(package.attribute(QStringLiteral("installation_directory"))))
         package.setAttribute(QStringLiteral("installation_directory"), installDir);
-    // The package is shown as installed only once its description is on the disk: one that
-    // could not be written (the old one, when it is installed again, kept) installs nothing
-    // the list would show.
+    // The package is shown as installed only once its description, its files and its lists
+    // are all in place: one that cannot be written installs nothing.
     const QString target = m_packageDirectory + QLatin1Char('/') + descriptionPath;
-    QTx::SaveDevice out(target);
-    const QByteArray text = description.toByteArray(2); // UTF-8
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+    if (!staging.makeFolders(QFileInfo(target).path()) || !staging.stage(target, description.toByteArray(2), -1, -1, true)
+        || !staging.commit()) {
         ui()->error(branding(), QStringLiteral("Package installation problem"),
-                    QStringLiteral("Cannot write package XML file '%1': %2").arg(target, out.errorString()), false);
-        // The list of installed packages names no description that is not there.
-        if (!hadDescription)
-            addRemoveIncludeToFromXMLFile(m_packageDirectory, false, QStringLiteral("packages"),
-                                          QStringLiteral("installed_packages.xml"), QStringLiteral("packages"),
-                                          descriptionPath, false, QString());
+                    QStringLiteral("Cannot write %1.\n\nYour package has not been installed.").arg(staging.error()), false);
         return false;
+    }
+    if (!macroName.isEmpty() && macroSystem) {
+        macroSystem->setGlobalMacro(macroName, installDir);
+        ui()->globalMacrosChanged(macroSystem->globalMacros());
     }
     emit packageInstalled(packages.add(QList<QDomElement>{package}, true, true, true));
     if (notify)

@@ -11,6 +11,9 @@
 #include <functional>
 
 class DownloadQueue;
+namespace PackageFiles {
+class StagedFiles;
+}
 class QTimer;
 class QUrl;
 struct DownloadInfo;
@@ -76,17 +79,21 @@ public:
 
     // Adds the registered path to, or removes it from, the include list
     // base/subdirectory/file with the root tag. Errors are shown by the user interface; true
-    // when the list was updated (or needed no change), after an error true only on OK.
+    // when the list was updated (or needed no change), after an error true only on OK. With
+    // staging the new list is staged there (and read from there by a later change) instead of
+    // written, and a list that cannot be staged is told and fails, without a question.
     bool addRemoveIncludeToFromXMLFile(const QString &base, bool add, const QString &subdirectory, const QString &file,
                                        const QString &tag, const QString &path, bool createIfMissing,
-                                       const QString &packageName);
+                                       const QString &packageName, PackageFiles::StagedFiles *staging = nullptr);
 
     // Installs a package file (.wzq) or packaged solution (.wzr). Problems are shown through
     // the user interface. A file that is no whole package (empty, damaged, cut short, foreign,
     // a member outside the installation directory, no description) is refused with a message
     // naming the file and what is wrong, before anything is written or registered; so is an
     // empty or root package or installation directory. True when the package was installed
-    // and registered.
+    // and registered. Installing is all or nothing: every file (members, lists, description)
+    // is staged beside its destination and put in place only once all are written; on any
+    // failure the installed tree is as it was and the message names the file and the reason.
     bool installPackage(QString file, QString name, bool notify);
     // Whether the file is a whole package with a description, as installPackage would take it;
     // otherwise the problem: "'file': what is wrong". Writes nothing.

@@ -513,7 +513,8 @@ TEST_F(PackageInstall, FailedOverwriteKeepsTheOldFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_EQ(ui.errors.size(), 1);
-    EXPECT_TRUE(ui.errors.first().startsWith("Package installation error: Cannot create " + pkgDir + "/kept/file.bin for writing."));
+    EXPECT_EQ(ui.errors.first(), "Package installation error: Cannot write '" + pkgDir
+                                     + "/kept/file.bin': File too large.\n\nYour package has not been installed.");
     QFile f(pkgDir + "/kept/file.bin");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
@@ -674,9 +675,8 @@ TEST_F(PackageInstall, APackageWhoseDescriptionCannotBeWrittenIsNotShownInstalle
     QSignalSpy installed(&system, &PackageSystem::packageInstalled);
     EXPECT_FALSE(system.installPackage(makePackage("foo.wzq", {{"foo_package.xml", kDescription}}), "foo", true));
     EXPECT_EQ(ui.errors,
-              QStringList{"Package installation problem: Cannot write package XML file '" + pkgDir
-                          + "/packages/foo_package.xml': Could not save \"" + pkgDir
-                          + "/packages/foo_package.xml\": Is a directory"});
+              QStringList{"Package installation problem: Cannot write '" + pkgDir
+                          + "/packages/foo_package.xml': Is a directory.\n\nYour package has not been installed."});
     EXPECT_EQ(installed.count(), 0);
     const PackageSystemPackageInfo *p = system.packages.packageByName("foo");
     EXPECT_TRUE(!p || p->installedVersion.isUndefined());
