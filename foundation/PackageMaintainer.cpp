@@ -353,10 +353,11 @@ int PackageMaintainer::extract(const Archive2 &input, const QString &directory)
             return 1;
         }
         QTx::makeDir(QFileInfo(target).absolutePath());
-        QTx::removeFile(target);
-        if (!QTx::createFile(target, bytes.size(), bytes.constData(), m.readOnly, m.mtime)) {
-            m_reporter.error() << "can't open " << local(target).constData() << " for writing" << std::endl;
-            break;
+        // The file there is replaced only by a whole new one: a failure keeps it.
+        QString why;
+        if (!QTx::replaceWithFile(target, bytes, m.readOnly, m.mtime, &why)) {
+            m_reporter.error() << local(why).constData() << std::endl;
+            return 1;
         }
     }
     return status;

@@ -348,6 +348,28 @@ bool createFile(const QString &path, qint64 size, const char *bytes, bool readOn
     return ok;
 }
 
+bool replaceWithFile(const QString &path, const QByteArray &bytes, bool readOnly, qint32 modified, QString *error)
+{
+    SafeSaveFile out(path);
+    out.setReplaceName(true);
+    // (The bytes all out before the times are set: a later write would change them.)
+    bool ok = out.open() && out.write(bytes) && out.flush();
+    if (ok && !out.writesInPlace()) {
+        const timespec times[2] = {{modified, 0}, {modified, 0}};
+        if (::fchmod(out.handle(), readOnly ? 0400 : 0600) != 0 || ::futimens(out.handle(), times) != 0) {
+            const int err = errno;
+            out.cancel();
+            if (error)
+                *error = QStringLiteral("Could not save \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+            return false;
+        }
+    }
+    ok = ok && out.commit();
+    if (!ok && error)
+        *error = out.errorString();
+    return ok;
+}
+
 bool setFileTimes(const QString &, const QDateTime &, const QDateTime &, const QDateTime &)
 {
     return false;

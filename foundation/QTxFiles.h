@@ -77,6 +77,13 @@ bool setWriteable(const QString &path, bool writeable);
 // (seconds since 1970 UTC) and, with readOnly, clears the owner-write bit. False when the file
 // cannot be created or written.
 bool createFile(const QString &path, qint64 size, const char *bytes, bool readOnly, qint32 modified);
+// The same file made without touching the one there until it is whole: the bytes go to a unique
+// temporary beside path (mode 0600, or 0400 with readOnly; both times `modified`), synced and
+// closed, which then replaces whatever has the name (a read-only file, a link). On failure
+// the file there is left as it was, no temporary remains and *error (when given) names the
+// file and the reason.
+bool replaceWithFile(const QString &path, const QByteArray &bytes, bool readOnly, qint32 modified,
+                     QString *error = nullptr);
 // Not supported on this host: always false.
 bool setFileTimes(const QString &path, const QDateTime &created, const QDateTime &modified,
                   const QDateTime &read);

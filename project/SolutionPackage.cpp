@@ -111,11 +111,11 @@ ProjectSystem::UnpackResult ProjectSystem::unpackSolution(const QString &package
             return result;
         }
         Path::ensureDirExists(target);
-        if (info.exists())
-            QFile::remove(target);
-        if (!QTx::createFile(target, m.size, bytes.constData(), m.readOnly, m.mtime)) {
+        // The file there (the user's own, perhaps) is replaced only by a whole new one.
+        QString why;
+        if (!QTx::replaceWithFile(target, bytes, m.readOnly, m.mtime, &why)) {
             archive.close();
-            result.error = QStringLiteral("cannot write ") + target;
+            result.error = QStringLiteral("cannot write ") + target + QStringLiteral(": ") + why;
             return result;
         }
         result.written.append(target);

@@ -43,23 +43,12 @@ bool staysInside(const QString &root, const QString &target)
     return true;
 }
 
-// Writes the bytes beside the destination and renames them over it, so that a failure leaves
-// the old file (or none) rather than a part of the new one.
-bool writeMember(const QString &destination, const QByteArray &bytes, bool readOnly, qint32 mtime)
+// Writes the bytes beside the destination (synced) and renames them over it, so that a failure
+// leaves the old file (or none) rather than a part of the new one.
+bool writeMember(const QString &destination, const QByteArray &bytes, bool readOnly, qint32 mtime, QString *why)
 {
     Path::ensureDirExists(destination);
-    const QString temporary = QTx::getTemporaryFilename(QFileInfo(destination).absolutePath());
-    if (temporary.isEmpty())
-        return false;
-    if (!QTx::createFile(temporary, bytes.size(), bytes.constData(), readOnly, mtime)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
+    return QTx::replaceWithFile(destination, bytes, readOnly, mtime, why);
 }
 
 } // namespace
@@ -136,9 +125,10 @@ Result unpack(const QString &package, const QString &directory,
             result.error = quoted + QStringLiteral(": cannot read member ") + quotedName;
             return result;
         }
-        if (!writeMember(target, bytes, m.readOnly, m.mtime)) {
+        QString why;
+        if (!writeMember(target, bytes, m.readOnly, m.mtime, &why)) {
             archive.file = nullptr;
-            result.error = QStringLiteral("cannot write ") + target;
+            result.error = QStringLiteral("cannot write ") + target + QStringLiteral(": ") + why;
             return result;
         }
         result.written << target;
