@@ -20,9 +20,16 @@
  *                step, whatever the machine's speed. at=N then names the N-th call of the step
  *                into matching files for every step (open, write, fsync, close, rename), and
  *                the calls before it are made as usual
+ *   nth=N        the N-th call of the step into matching files fails, the others are made as
+ *                usual (without it every such call fails; a write's own count is at=N)
  *   report=PATH  a file the shim writes, at each change, "writes=N calls=K faults=M": the
  *                writes into matching files so far, the calls of the step into matching files
  *                and the faults it made
+ *
+ * Streams of the C library (fopen, fopen64, fdopen, and so the C++ file streams over them)
+ * write through the library's own internal calls, which no preloaded function sees: a stream
+ * opened for writing a matching file is therefore made here over a descriptor of its own, and
+ * its reads, writes, seeks and close go through the calls above.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -51,6 +58,7 @@ static int killing = 0;
 static long writes = 0;
 static long faults = 0;
 static long calls = 0;
+static long nth = 0;
 #define MAXFD 65536
 static unsigned char tracked[MAXFD];
 
@@ -98,6 +106,7 @@ __attribute__((visibility("default"))) void dravo_fault_set(const char *plan)
     error = ENOSPC;
     killing = 0;
     writes = faults = calls = 0;
+    nth = 0;
     memset(tracked, 0, sizeof tracked);
     char copy[2048];
     snprintf(copy, sizeof copy, "%s", plan ? plan : "");
@@ -114,6 +123,8 @@ __attribute__((visibility("default"))) void dravo_fault_set(const char *plan)
             snprintf(report, sizeof report, "%s", value);
         else if (!strcmp(field, "at"))
             at = atol(value);
+        else if (!strcmp(field, "nth"))
+            nth = atol(value);
         else if (!strcmp(field, "errno"))
             error = errorNamed(value);
         else if (!strcmp(field, "action"))
@@ -162,7 +173,7 @@ static int strike(void)
 {
     ++calls;
     if (!killing)
-        return 1;
+        return nth <= 0 || calls == nth;
     if (calls == at) {
         ++faults;
         writeReport();
@@ -342,8 +353,7 @@ int close(int fd)
         tracked[fd] = 0;
     pthread_mutex_unlock(&lock);
     const int r = real_close(fd);
-    if (r == 0 && wasTracked && step == stepClose && !killing) {
-        ++calls;
+    if (r == 0 && wasTracked && step == stepClose && !killing && (++calls, nth <= 0 || calls == nth)) {
         pthread_mutex_lock(&lock);
         const int f = fault();
         pthread_mutex_unlock(&lock);
@@ -389,4 +399,192 @@ int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned
     }
     pthread_mutex_unlock(&lock);
     return real_renameat2(fromDir, from, toDir, to, flags);
+}
+
+/* ---- the C library's streams ----------------------------------------------------------------- */
+
+/* A stream made here: its descriptor, opened through the calls above. */
+struct stream
+{
+    int fd;
+    FILE *file;
+};
+
+#define MAXSTREAMS 256
+static struct stream *streams[MAXSTREAMS];
+
+static ssize_t streamRead(void *cookie, char *data, size_t size)
+{
+    return read(((struct stream *)cookie)->fd, data, size);
+}
+
+static ssize_t streamWrite(void *cookie, const char *data, size_t size)
+{
+    /* The C library takes a short count as an error: the whole buffer goes out, or the
+     * failure does. */
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(((struct stream *)cookie)->fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return done > 0 ? (ssize_t)done : -1;
+        done += (size_t)n;
+    }
+    return (ssize_t)done;
+}
+
+static int streamSeek(void *cookie, off64_t *offset, int whence)
+{
+    const off64_t r = lseek64(((struct stream *)cookie)->fd, *offset, whence);
+    if (r < 0)
+        return -1;
+    *offset = r;
+    return 0;
+}
+
+static int streamClose(void *cookie)
+{
+    struct stream *s = (struct stream *)cookie;
+    pthread_mutex_lock(&lock);
+    for (int i = 0; i < MAXSTREAMS; ++i)
+        if (streams[i] == s)
+            streams[i] = NULL;
+    pthread_mutex_unlock(&lock);
+    const int r = close(s->fd);
+    free(s);
+    return r;
+}
+
+/* The stream over fd (which the caller owns until this succeeds); null with errno on failure. */
+static FILE *streamOver(int fd, const char *mode)
+{
+    struct stream *s = (struct stream *)calloc(1, sizeof *s);
+    if (!s) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    s->fd = fd;
+    const cookie_io_functions_t functions = {streamRead, streamWrite, streamSeek, streamClose};
+    FILE *file = fopencookie(s, mode, functions);
+    if (!file) {
+        free(s);
+        return NULL;
+    }
+    s->file = file;
+    pthread_mutex_lock(&lock);
+    int placed = 0;
+    for (int i = 0; i < MAXSTREAMS && !placed; ++i)
+        if (!streams[i]) {
+            streams[i] = s;
+            placed = 1;
+        }
+    pthread_mutex_unlock(&lock);
+    if (!placed) {
+        /* (More streams than any writer keeps open: its descriptor would not be told.) */
+        fclose(file);
+        errno = EMFILE;
+        return NULL;
+    }
+    return file;
+}
+
+/* The open(2) flags of a stream's mode; -1 for a mode that writes nothing. */
+static int writingFlags(const char *mode)
+{
+    int flags;
+    switch (mode[0]) {
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    case 'r': flags = O_RDONLY; break;
+    default: return -1;
+    }
+    int plus = 0;
+    for (const char *c = mode + 1; *c; ++c) {
+        if (*c == '+')
+            plus = 1;
+        else if (*c == 'x')
+            flags |= O_EXCL;
+        else if (*c == 'e')
+            flags |= O_CLOEXEC;
+        else if (*c == ',')
+            break;
+    }
+    if (plus)
+        flags = (flags & ~(O_WRONLY | O_RDONLY)) | O_RDWR;
+    return (flags & (O_WRONLY | O_RDWR)) ? flags : -1;
+}
+
+static int followed(const char *path, const char *mode)
+{
+    pthread_mutex_lock(&lock);
+    const int yes = mode && writingFlags(mode) >= 0 && matches(path);
+    pthread_mutex_unlock(&lock);
+    return yes;
+}
+
+static FILE *openStream(const char *path, const char *mode)
+{
+    const int fd = open(path, writingFlags(mode), 0666);
+    if (fd < 0)
+        return NULL;
+    FILE *file = streamOver(fd, mode);
+    if (!file) {
+        const int err = errno;
+        REAL(close);
+        real_close(fd);
+        pthread_mutex_lock(&lock);
+        if (fd < MAXFD)
+            tracked[fd] = 0;
+        pthread_mutex_unlock(&lock);
+        errno = err;
+    }
+    return file;
+}
+
+FILE *fopen(const char *path, const char *mode)
+{
+    REAL(fopen);
+    return followed(path, mode) ? openStream(path, mode) : real_fopen(path, mode);
+}
+
+FILE *fopen64(const char *path, const char *mode)
+{
+    REAL(fopen64);
+    return followed(path, mode) ? openStream(path, mode) : real_fopen64(path, mode);
+}
+
+FILE *fdopen(int fd, const char *mode)
+{
+    REAL(fdopen);
+    pthread_mutex_lock(&lock);
+    const int isTracked = fd >= 0 && fd < MAXFD && tracked[fd];
+    pthread_mutex_unlock(&lock);
+    return isTracked ? streamOver(fd, mode) : real_fdopen(fd, mode);
+}
+
+/* A stream made here has no descriptor of the C library's: its own is told. */
+static int streamDescriptor(FILE *file)
+{
+    int fd = -1;
+    pthread_mutex_lock(&lock);
+    for (int i = 0; i < MAXSTREAMS && fd < 0; ++i)
+        if (streams[i] && streams[i]->file == file)
+            fd = streams[i]->fd;
+    pthread_mutex_unlock(&lock);
+    return fd;
+}
+
+int fileno(FILE *file)
+{
+    REAL(fileno);
+    const int fd = file ? streamDescriptor(file) : -1;
+    return fd >= 0 ? fd : real_fileno(file);
+}
+
+int fileno_unlocked(FILE *file)
+{
+    REAL(fileno_unlocked);
+    const int fd = file ? streamDescriptor(file) : -1;
+    return fd >= 0 ? fd : real_fileno_unlocked(file);
 }

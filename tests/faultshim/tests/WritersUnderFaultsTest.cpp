@@ -18,6 +18,7 @@
 #include "foundation/XMLDocument.h"
 #include "ide/editor/core/CodeEditFile.h"
 #include "ide/explorer/CopyIntoProject.h"
+#include "ide/explorer/PackagedSolution.h"
 #include "ide/packages/DownloadEntry.h"
 #include "ide/packages/PackageSystem.h"
 #include "plugins/scc/SafeWrite.h"
@@ -43,11 +44,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -429,7 +433,59 @@ std::vector<Writer> writers()
                         });
                     }});
 
+    // Unpacking a packaged solution over its folder: main.c, older than its member, is
+    // replaced; the solution file, of the member's time, is kept.
+    for (const bool explorer : {false, true}) {
+        list.push_back({explorer ? "packaged solution unpacked (explorer)" : "packaged solution unpacked (project)", "out/main.c",
+                        [explorer](const QString &dir) {
+                            writeFile(in(dir, "src.wzp"), "<solution name='S'/>\n");
+                            writeFile(in(dir, "src.c"), "int main(void) { return 2; }\n");
+                            Archive2 archive;
+                            archive.addMember(in(dir, "src.wzp"), QByteArray("S.wzp"), 0, 21, false, 1600000000);
+                            archive.addMember(in(dir, "src.c"), QByteArray("main.c"), 0, 29, false, 1600000000);
+                            EXPECT_EQ(archive.write(in(dir, "raw")), 0);
+                            archive.close();
+                            EXPECT_TRUE(QTx::compressFile(Path(in(dir, "raw")), Path(in(dir, "S.wzr"))));
+                            for (const char *name : {"raw", "src.wzp", "src.c"})
+                                QFile::remove(in(dir, name));
+                            QDir().mkpath(in(dir, "out"));
+                            writeFile(in(dir, "out/S.wzp"), "<solution name='S'/>\n");
+                            writeFile(in(dir, "out/main.c"), "int main(void) { return 1; }\n");
+                            for (const char *name : {"out/S.wzp", "out/main.c"}) {
+                                const time_t when = std::string(name) == "out/S.wzp" ? 1600000000 : 1500000000;
+                                const struct timespec times[2] = {{when, 0}, {when, 0}};
+                                EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(in(dir, name)).constData(), times, 0), 0);
+                            }
+                            return std::function<Outcome()>([dir, explorer] {
+                                Outcome o;
+                                if (explorer) {
+                                    const PackagedSolution::Result r = PackagedSolution::unpack(in(dir, "S.wzr"), in(dir, "out"));
+                                    o = {r.ok, r.error};
+                                } else {
+                                    ProjectSystem system;
+                                    const ProjectSystem::UnpackResult r = system.unpackSolution(in(dir, "S.wzr"), in(dir, "out"));
+                                    o = {r.ok, r.error};
+                                }
+                                if (o.ok)
+                                    EXPECT_EQ(readFile(in(dir, "out/main.c")), "int main(void) { return 2; }\n");
+                                return o;
+                            });
+                        }});
+    }
+
     // The programs.
+    list.push_back({"dravopack -x", "a.txt", [](const QString &dir) {
+                        // An archive as it is (not compressed, so that it is read in place), one
+                        // member over an older file of the user's.
+                        writeFile(in(dir, "new.txt"), QByteArray(5000, 'n'));
+                        Archive2 archive;
+                        archive.addMember(in(dir, "new.txt"), QStringLiteral("a.txt"), 0, 5000, false, 1600000000);
+                        EXPECT_EQ(archive.write(in(dir, "pkg.wzq")), 0);
+                        archive.close();
+                        QFile::remove(in(dir, "new.txt"));
+                        writeFile(in(dir, "a.txt"), "the user's own a.txt\n");
+                        return program(DRAVOPACK, {QStringLiteral("-x"), in(dir, "pkg.wzq"), dir}, dir);
+                    }, true});
     list.push_back({"dravocopy", "copy.txt", [](const QString &dir) {
                         writeFile(in(dir, "from.txt"), "new copy\n");
                         writeFile(in(dir, "copy.txt"), "old copy\n");
@@ -577,6 +633,242 @@ TEST(WritersUnderFaultsTable, EveryWriterSucceedsOnASoundDisk)
         // Nothing but what the writer writes is left beside it.
         for (const QString &name : QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden))
             EXPECT_FALSE(name.contains(QStringLiteral(".save-"))) << name.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The C library's streams and the C++ file streams over them reach the shim like open(2) and
+// write(2) do: each step of writing through one fails as asked, with the error asked for.
+TEST(FaultShimStreams, EveryStepOfAStreamFails)
+{
+    ASSERT_TRUE(g_preloaded);
+    QTemporaryDir tmp;
+    const std::string path = in(tmp.path(), "stream.txt").toStdString();
+    struct Case
+    {
+        const char *step;
+        // Writes the file; false at the first failing call, with errno.
+        std::function<bool()> write;
+    };
+    const auto viaStdio = [&path](const char *mode, bool sync) {
+        return [&path, mode, sync] {
+            FILE *f = std::fopen(path.c_str(), mode);
+            if (!f)
+                return false;
+            bool ok = std::fprintf(f, "%s\n", std::string(10000, 'x').c_str()) > 0 && std::fflush(f) == 0
+                && !std::ferror(f);
+            if (ok && sync)
+                ok = ::fsync(::fileno(f)) == 0;
+            const int err = errno;
+            const bool closed = std::fclose(f) == 0;
+            if (!ok)
+                errno = err;
+            return ok && closed;
+        };
+    };
+    const auto viaOfstream = [&path] {
+        std::ofstream out(path, std::ios::binary);
+        if (!out)
+            return false;
+        out << std::string(10000, 'y');
+        out.flush();
+        if (!out)
+            return false;
+        out.close();
+        return bool(out);
+    };
+    const std::vector<Case> cases = {
+        {"open", viaStdio("w", false)},  {"open", viaStdio("a+", false)}, {"write", viaStdio("w", false)},
+        {"full", viaStdio("wb", false)}, {"fsync", viaStdio("w", true)},  {"close", viaStdio("w", false)},
+        {"open", viaOfstream},           {"write", viaOfstream},          {"close", viaOfstream},
+    };
+    for (const Fault &fault : kFaults) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(std::string(cases[i].step) + " case " + std::to_string(i) + " " + fault.errorName);
+            dravo_fault_set(QStringLiteral("match=stream.txt;step=%1;errno=%2")
+                                .arg(QString::fromUtf8(cases[i].step), QString::fromUtf8(fault.errorName))
+                                .toUtf8()
+                                .constData());
+            errno = 0;
+            const bool ok = cases[i].write();
+            const int err = errno;
+            const long faults = dravo_fault_count();
+            dravo_fault_set(nullptr);
+            EXPECT_FALSE(ok);
+            EXPECT_GE(faults, 1);
+            // (The C++ streams keep no error number of their own.)
+            if (i < 6) {
+                EXPECT_EQ(err, fault.error) << std::strerror(err);
+            }
+            // Without a fault the same writing succeeds and the bytes are there.
+            EXPECT_TRUE(cases[i].write());
+            EXPECT_GE(readFile(QString::fromStdString(path)).size(), 10000);
+        }
+    }
+    // A stream that only reads, and one of another file, are the library's own.
+    dravo_fault_set("match=stream.txt;step=open");
+    FILE *reading = std::fopen(path.c_str(), "r");
+    EXPECT_NE(reading, nullptr);
+    if (reading)
+        std::fclose(reading);
+    FILE *other = std::fopen(in(tmp.path(), "other.txt").toStdString().c_str(), "w");
+    EXPECT_NE(other, nullptr);
+    if (other)
+        std::fclose(other);
+    EXPECT_EQ(dravo_fault_count(), 0);
+    dravo_fault_set(nullptr);
+}
+
+// With nth=N only the N-th call of the step fails: each of a writer's files can be made to fail
+// in turn.
+TEST(FaultShimStreams, OnlyTheNthCallFails)
+{
+    ASSERT_TRUE(g_preloaded);
+    QTemporaryDir tmp;
+    for (int nth = 1; nth <= 3; ++nth) {
+        dravo_fault_set(QStringLiteral("match=nth-;step=open;nth=%1").arg(nth).toUtf8().constData());
+        std::vector<bool> opened;
+        for (int i = 1; i <= 3; ++i) {
+            const int fd = ::open(QFile::encodeName(in(tmp.path(), "nth-") + QString::number(i)).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            opened.push_back(fd >= 0);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        EXPECT_EQ(dravo_fault_count(), 1);
+        dravo_fault_set(nullptr);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(opened[size_t(i - 1)], i != nth) << "open " << i << " with nth=" << nth;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A first installation of a package whose files go to new and to existing places, each of the
+// files it writes failing at each step in turn (its open, each write, the sync, the close, each
+// rename, the N-th call of the step into that file): a member in a folder the package makes, a
+// member replacing an older file, a member that adds to the project templates' list, that list,
+// the list of installed packages and the package's description. Whatever fails, the package
+// directory stays byte for byte as it was (no temporary, no folder made, the replaced file
+// back), the package is not shown installed, and the message names the file and the reason.
+struct InstallRun
+{
+    QTemporaryDir tmp;
+    QString pk, package;
+    struct Told : PackageSystemUserInterface
+    {
+        int error(const QString &, const QString &, const QString &text, bool) override
+        {
+            said += text + QLatin1Char('\n');
+            return Ok;
+        }
+        int overwrite(const QString &) override { return Yes; }
+        QString said;
+    } told;
+    MacroSystem macros;
+    PackageSystem packages;
+
+    InstallRun()
+    {
+        macroSystem = &macros;
+        pk = in(tmp.path(), "pk");
+        QDir().mkpath(pk);
+        packages.setUserInterface(&told);
+        packages.setPackageDirectory(pk);
+        QDir().mkpath(in(pk, "targets/Foo/include"));
+        writeFile(in(pk, "targets/Foo/include/old.h"), "#define OLD 1\n");
+        setTime(in(pk, "targets/Foo/include/old.h"), 1500000000);
+        QDir().mkpath(in(tmp.path(), "src"));
+        const struct
+        {
+            const char *member;
+            QByteArray bytes;
+        } members[] = {
+            {"foo_package.xml", "<package name='foo' version='1.0' title='Foo'/>"},
+            {"targets/Foo/include/old.h", "#define OLD 2 /* from the package */\n"},
+            {"targets/Foo/src/foo.c", QByteArray(3000, 'c') + "\nint foo;\n"},
+            {"targets/Foo/project_templates.xml", "<projects/>\n"},
+        };
+        Archive2 archive;
+        int i = 0;
+        for (const auto &m : members) {
+            const QString source = in(tmp.path(), "src/") + QString::number(i++);
+            writeFile(source, m.bytes);
+            archive.addMember(source, QByteArray(m.member), 0, int32_t(m.bytes.size()), false, 1600000000);
+        }
+        EXPECT_EQ(archive.write(in(tmp.path(), "src/raw")), 0);
+        archive.close();
+        package = in(tmp.path(), "foo.wzq");
+        EXPECT_TRUE(QTx::compressFile(Path(in(tmp.path(), "src/raw")), Path(package)));
+        QDir(in(tmp.path(), "src")).removeRecursively();
+    }
+    ~InstallRun() { macroSystem = nullptr; }
+
+    static void setTime(const QString &path, time_t when)
+    {
+        const struct timespec times[2] = {{when, 0}, {when, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    bool shownInstalled() const
+    {
+        const PackageSystemPackageInfo *p = packages.packages.packageByName(QStringLiteral("foo"));
+        return p && !p->installedVersion.isUndefined();
+    }
+};
+
+TEST(PackageInstallUnderFaults, EveryFileAtEveryStepLeavesTheTreeAsItWas)
+{
+    ASSERT_TRUE(g_preloaded);
+    const char *files[] = {"targets/Foo/include/old.h", "targets/Foo/src/foo.c", "targets/Foo/project_templates.xml",
+                           "targets/project_templates.xml", "packages/installed_packages.xml", "packages/foo_package.xml"};
+    const Fault faults[] = {kFaults[0], kFaults[2], kFaults[3]}; // ENOSPC, EIO, EROFS
+    for (const char *file : files) {
+        for (const Fault &fault : faults) {
+            for (const char *step : {"open", "write", "fsync", "close", "rename"}) {
+                int n = 1;
+                for (; n < 20; ++n) {
+                    SCOPED_TRACE(std::string(file) + " " + step + " " + std::to_string(n) + " " + fault.errorName);
+                    InstallRun run;
+                    const QString path = in(run.pk, file);
+                    const std::map<QString, QByteArray> before = snapshot(run.tmp.path());
+                    const bool write = std::string(step) == "write";
+                    dravo_fault_set(QStringLiteral("match=%1;step=%2;%3=%4;errno=%5")
+                                        .arg(path, QString::fromUtf8(step), write ? "at" : "nth")
+                                        .arg(n)
+                                        .arg(QString::fromUtf8(fault.errorName))
+                                        .toUtf8()
+                                        .constData());
+                    const bool ok = run.packages.installPackage(run.package, QStringLiteral("foo"), false);
+                    const long made = dravo_fault_count();
+                    dravo_fault_set(nullptr);
+                    if (made == 0) {
+                        // Past the last call of the step: the installation is whole.
+                        EXPECT_TRUE(ok) << run.told.said.toStdString();
+                        EXPECT_TRUE(run.shownInstalled());
+                        EXPECT_EQ(readFile(in(run.pk, "targets/Foo/include/old.h")), "#define OLD 2 /* from the package */\n");
+                        EXPECT_TRUE(readFile(in(run.pk, "targets/project_templates.xml")).contains("Foo/project_templates.xml"));
+                        break;
+                    }
+                    EXPECT_FALSE(ok) << "the installation reported success on a failing disk";
+                    EXPECT_FALSE(run.shownInstalled());
+                    const std::map<QString, QByteArray> after = snapshot(run.tmp.path());
+                    EXPECT_EQ(names(after), names(before)) << "a file or folder was left or lost";
+                    EXPECT_TRUE(after == before) << "a file changed";
+                    EXPECT_TRUE(run.told.said.contains(path))
+                        << "the message does not name " << path.toStdString() << ": " << run.told.said.toStdString();
+                    const QString reason = QString::fromLocal8Bit(std::strerror(fault.error));
+                    EXPECT_TRUE(run.told.said.contains(reason)) << "the message does not say " << reason.toStdString()
+                                                                << ": " << run.told.said.toStdString();
+                }
+                EXPECT_GT(n, 1) << file << ": the installation never reached the step " << step;
+                EXPECT_LT(n, 20);
+            }
+        }
     }
 }
 
