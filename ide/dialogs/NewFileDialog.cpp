@@ -29,6 +29,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The longest name a file may have on the systems the IDE runs on (NAME_MAX), in bytes.
@@ -78,6 +81,14 @@ ProjectElement *NewFileTemplate::createFile(ProjectItem *item, const QString &pa
         m_error = QStringLiteral("'%1': cannot create the directory").arg(QDir::toNativeSeparators(dir));
         return nullptr;
     }
+    // The modified marks of the elements the new row may join (the row's own element or one of
+    // its folders): a row taken back leaves them as they were.
+    std::vector<std::pair<ProjectElement *, bool>> marks;
+    if (ProjectElement *holder = item->element()) {
+        marks.emplace_back(holder, holder->modified());
+        for (ProjectElement *folder : holder->folderChildren())
+            marks.emplace_back(folder, folder->modified());
+    }
     ProjectElement *element = wizardServices()->addFile(item, path);
     if (!element) {
         m_error = QStringLiteral("'%1' was not added to the project: nothing was created.")
@@ -92,9 +103,14 @@ ProjectElement *NewFileTemplate::createFile(ProjectItem *item, const QString &pa
     if (file.isEmpty())
         file = path;
     // A file that could not be written (the old one, if any, is left as it was) is not opened
-    // as if it had been made: its row stays in the project, and `error` says why it is missing.
-    if (!write(file, text.toUtf8()))
+    // as if it had been made, and its row is taken back out: the project is as it was before
+    // the command, and `error` names the file and the reason.
+    if (!write(file, text.toUtf8())) {
+        wizardServices()->withdrawFile(element);
+        for (const auto &[holder, modified] : marks)
+            holder->setModified(modified);
         return nullptr;
+    }
     wizardServices()->openFile(file);
     return element;
 }

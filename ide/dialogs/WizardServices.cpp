@@ -47,6 +47,18 @@ ProjectElement *WizardServices::addFile(ProjectItem *item, const QString &path)
     return projectSystem->addFile(item->element(), path, true);
 }
 
+void WizardServices::withdrawFile(ProjectElement *element)
+{
+    if (!element)
+        return;
+    if (projectWindow && element->item()) {
+        projectWindow->withdrawAddedFile(element->item());
+        return;
+    }
+    if (projectSystem)
+        projectSystem->removeElement(element, true);
+}
+
 bool WizardServices::confirmReplace(QWidget *parent, const QString &path)
 {
     return QMessageBox::warning(parent, QStringLiteral("DravoOmbrel"),

@@ -28,6 +28,9 @@ public:
     // Adds the file under the explorer row's element (the project explorer refuses a file the
     // project holds already, "File already in project"); the new file element, or null.
     virtual ProjectElement *addFile(ProjectItem *item, const QString &path);
+    // Takes a file element addFile just made back out of the project (its file could not be
+    // made): the element, its explorer row and its undo step go.
+    virtual void withdrawFile(ProjectElement *element);
     // Asks whether an existing file may be replaced; the default asks with No as the default
     // answer.
     virtual bool confirmReplace(QWidget *parent, const QString &path);

@@ -446,6 +446,24 @@ ProjectItem *ExplorerCommands::addFile(ProjectWindow *w, ProjectItem *parent, co
     return node;
 }
 
+void ExplorerCommands::withdrawAddedFile(ProjectWindow *w, ProjectItem *node)
+{
+    if (!node || !node->element() || !node->element()->isFile() || !projectSystem)
+        return;
+    ProjectElement *element = node->element();
+    ProjectItem *parentNode = ProjectItem::fromItem(node->parent());
+    // The undo step that would put it back goes with it.
+    forgetSubtree(node);
+    projectSystem->removeElement(element, false);
+    // The row goes before its element: its destructor still reads it.
+    delete node;
+    delete element;
+    w->invalidateFileCounts();
+    if (parentNode)
+        w->listView()->setCurrentItem(parentNode);
+    projectExplorerHost()->refreshState();
+}
+
 void ExplorerCommands::itemRenamed(ProjectWindow *w, ProjectItem *node, const QString &text)
 {
     if (!node || !node->element() || text.isEmpty()) {

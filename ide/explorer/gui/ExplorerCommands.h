@@ -72,6 +72,7 @@ public:
     void newFolder(ProjectWindow *w, ProjectItem *node) override;
     ProjectItem *createFolder(ProjectWindow *w, ProjectItem *parent, const QString &name, const QString &filter) override;
     ProjectItem *addFile(ProjectWindow *w, ProjectItem *parent, const QString &path) override;
+    void withdrawAddedFile(ProjectWindow *w, ProjectItem *node) override;
     void itemRenamed(ProjectWindow *w, ProjectItem *node, const QString &text) override;
     void del(ProjectWindow *w, ProjectItem *node) override;
     void removeSelectedItem(ProjectWindow *w, ProjectItem *node) override;

@@ -1221,6 +1221,11 @@ ProjectItem *ProjectWindow::addFile(ProjectItem *parent, const QString &path)
     return commands()->addFile(this, parent, path);
 }
 
+void ProjectWindow::withdrawAddedFile(ProjectItem *node)
+{
+    commands()->withdrawAddedFile(this, node);
+}
+
 bool ProjectWindow::openSolution(QString &path) { return commands()->openSolution(this, path); }
 bool ProjectWindow::saveSolution() { return commands()->saveSolution(this); }
 void ProjectWindow::closeSolution() { commands()->closeSolution(this); }

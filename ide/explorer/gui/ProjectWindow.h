@@ -96,6 +96,8 @@ public:
     // --- editing, files and solutions (carried out by the installed commands) ---
     ProjectItem *createFolder(ProjectItem *parent, const QString &name, const QString &filter);
     ProjectItem *addFile(ProjectItem *parent, const QString &path);
+    // Takes back a file row addFile made (with its element and its undo step).
+    void withdrawAddedFile(ProjectItem *node);
     // Loads the solution (a packaged one is unpacked first and the path set to its solution
     // file); false when nothing was opened.
     bool openSolution(QString &path);

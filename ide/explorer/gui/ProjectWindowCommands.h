@@ -71,6 +71,8 @@ public:
     // project or folder node; null when nothing was made.
     virtual ProjectItem *createFolder(ProjectWindow *, ProjectItem *, const QString &, const QString &) { return nullptr; }
     virtual ProjectItem *addFile(ProjectWindow *, ProjectItem *, const QString &) { return nullptr; }
+    // Takes back a file row addFile just made: the row, its element and its undo step go.
+    virtual void withdrawAddedFile(ProjectWindow *, ProjectItem *) {}
     // Takes the node (and its element) out of the tree, undoably.
     virtual void removeSelectedItem(ProjectWindow *, ProjectItem *) {}
     // An in-place rename ended with the new text in column 0.

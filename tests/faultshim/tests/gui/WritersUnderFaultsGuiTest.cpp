@@ -90,6 +90,14 @@ std::vector<Writer> writers()
                             ProjectElement *solution = world.solutionWith({QStringLiteral("app")});
                             ProjectElement *project = world.projects->findProject(solution, QStringLiteral("app"));
                             auto *row = new ProjectItem(&world.view, nullptr, project);
+                            project->clearModifiedTree(false);
+                            const auto children = [project] {
+                                QStringList names;
+                                for (ProjectElement *c = project->firstChild(); c; c = c->nextSibling())
+                                    names << c->getName();
+                                return names;
+                            };
+                            const QStringList before = children();
                             NewFileTemplate header(nullptr, QStringLiteral("C C++"), QStringLiteral("Header File"),
                                                    QString(), QStringLiteral("h"), QPixmap());
                             ProjectElement *made = header.createFile(row, in(dir, "board.h"), {});
@@ -101,8 +109,12 @@ std::vector<Writer> writers()
                                           "/* board.h */\n#ifndef board_H\n#define board_H\n\n#endif\n");
                                 EXPECT_EQ(world.services.opened, QStringList{in(dir, "board.h")});
                             } else {
-                                // A file that was not written is not opened as if it had been.
+                                // A file that was not written is not opened as if it had been,
+                                // and its row is taken back: the project as it was.
                                 EXPECT_TRUE(world.services.opened.isEmpty());
+                                EXPECT_EQ(children(), before);
+                                EXPECT_FALSE(world.projects->containsFile(project, Path(in(dir, "board.h"))));
+                                EXPECT_FALSE(project->modified());
                             }
                             return o;
                         });
