@@ -137,31 +137,91 @@ QString FileBinaryEdit::backupName(const QString &file, int k)
     return k == 1 ? file + QStringLiteral(".bak") : file + QStringLiteral(".bak.%1").arg(k);
 }
 
-// The bytes go to a temporary file in the file's directory; once they are all on disk the
-// backups move up one place, the file becomes backup 1 and the copy takes its name. A failure
-// before the last step leaves the file as it was.
+// The bytes go to a temporary file in the file's directory, and the copy of the file as it
+// stands to a new file beside it; only once both are whole does the copy's name take the place
+// of backup 1, after the older backups have moved up one (the oldest going), and the new bytes
+// take the file's name. A failure on the way leaves the file and every backup as they were.
 bool FileBinaryEdit::writeTo(const QString &os)
 {
     m_error.clear();
     const QFileInfo info(os);
-    // The older backups move up one; the newest is a copy of the file as it stands, taken
-    // just before the file is replaced.
     const bool backup = g_backupDepth > 0 && info.exists();
+    QTx::SafeSaveFile file(os);
+    QString fresh;
     if (backup) {
-        QFile::remove(backupName(os, g_backupDepth));
-        for (int k = g_backupDepth - 1; k >= 1; --k)
-            if (QFileInfo::exists(backupName(os, k)))
-                QFile::rename(backupName(os, k), backupName(os, k + 1));
+        // (A name no backup has: the copy is made under it and renamed into place.)
+        const QString copy = QTx::getTemporaryFilename(info.absolutePath());
+        if (copy.isEmpty() || !QTx::copyFile(os, copy, false, true, &m_error)) {
+            if (!copy.isEmpty())
+                QFile::remove(copy);
+            if (m_error.isEmpty())
+                m_error = QStringLiteral("Can't write %1: no backup of it can be made in %2").arg(os, info.absolutePath());
+            else
+                m_error = QStringLiteral("Can't write %1: its backup cannot be made: %2").arg(os, m_error);
+            qWarning("%s", qPrintable(m_error));
+            return false;
+        }
+        fresh = copy;
     }
     // Every write, the sync and the close are checked; on any failure the file stays as it was.
-    QTx::SafeSaveFile file(os);
-    if (backup)
-        file.setBackupPath(backupName(os, 1));
-    if (!file.open() || !file.write(m_bytes) || !file.commit()) {
+    if (!file.open() || !file.write(m_bytes) || !file.flush()) {
         m_error = QStringLiteral("Can't write %1: %2").arg(os, QString::fromLocal8Bit(std::strerror(file.error())));
+        file.cancel();
+        if (!fresh.isEmpty())
+            QFile::remove(fresh);
         qWarning("%s", qPrintable(m_error));
         return false;
     }
+    // The backups move up one, each move undone when a later one fails; the oldest is kept
+    // aside until the file is replaced.
+    QString oldest;
+    QList<int> moved;
+    bool freshPlaced = false;
+    bool ok = true;
+    int err = 0;
+    if (backup) {
+        const QString last = backupName(os, g_backupDepth);
+        if (QFileInfo::exists(last)) {
+            oldest = QTx::getTemporaryFilename(info.absolutePath());
+            ok = !oldest.isEmpty() && ::rename(QFile::encodeName(last).constData(), QFile::encodeName(oldest).constData()) == 0;
+            err = errno;
+            if (!ok && !oldest.isEmpty()) {
+                QFile::remove(oldest);
+                oldest.clear();
+            }
+        }
+        for (int k = g_backupDepth - 1; ok && k >= 1; --k) {
+            if (!QFileInfo::exists(backupName(os, k)))
+                continue;
+            ok = ::rename(QFile::encodeName(backupName(os, k)).constData(), QFile::encodeName(backupName(os, k + 1)).constData()) == 0;
+            err = errno;
+            if (ok)
+                moved << k;
+        }
+        if (ok) {
+            ok = ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(backupName(os, 1)).constData()) == 0;
+            err = errno;
+            freshPlaced = ok;
+        }
+    }
+    if (ok && !file.commit()) {
+        ok = false;
+        err = file.error();
+    }
+    if (!ok) {
+        // Back as they were: the copy goes, each backup returns to its place.
+        file.cancel();
+        QFile::remove(freshPlaced ? backupName(os, 1) : fresh);
+        for (qsizetype i = moved.size() - 1; i >= 0; --i)
+            ::rename(QFile::encodeName(backupName(os, moved.at(i) + 1)).constData(), QFile::encodeName(backupName(os, moved.at(i))).constData());
+        if (!oldest.isEmpty())
+            ::rename(QFile::encodeName(oldest).constData(), QFile::encodeName(backupName(os, g_backupDepth)).constData());
+        m_error = QStringLiteral("Can't write %1: %2").arg(os, QString::fromLocal8Bit(std::strerror(err ? err : EIO)));
+        qWarning("%s", qPrintable(m_error));
+        return false;
+    }
+    if (!oldest.isEmpty())
+        QFile::remove(oldest);
     m_modified = false;
     return true;
 }

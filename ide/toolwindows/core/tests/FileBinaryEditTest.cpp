@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using dravo::test::readFile;
@@ -171,6 +173,53 @@ TEST_F(StoreFixture, FailedWriteKeepsTheFileAndTheModifiedState)
     EXPECT_TRUE(store.save());
     EXPECT_EQ(readFile(file).size(), bigger.size());
     EXPECT_EQ(readFile(FileBinaryEdit::backupName(file, 1)), original);
+}
+
+// Backups there already stay as they were when the save fails (the disk full at the file's own
+// write, at the backup's copy): nothing moves up and the oldest is not dropped.
+TEST_F(StoreFixture, AFailedSaveKeepsEveryBackup)
+{
+    for (const int limit : {4096, 1500}) {
+        SCOPED_TRACE(limit);
+        const QString file = path("kept.bin");
+        writeFile(file, QByteArray(1000, 'o'));
+        writeFile(FileBinaryEdit::backupName(file, 1), "backup one");
+        writeFile(FileBinaryEdit::backupName(file, 2), "backup two");
+        if (limit == 1500)
+            writeFile(file, QByteArray(3000, 'o')); // its copy does not fit
+        const QByteArray before = readFile(file);
+        FileBinaryEdit::setBackupFileDepth(2);
+        FileBinaryEdit store{Path(file)};
+        QByteArray bigger(64 * 1024, 'n');
+        store.setData(&bigger);
+        store.writeByte(0, 'N');
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = rlim_t(limit);
+        auto *previous = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        dravo::test::WarningCapture warnings;
+        const bool saved = store.save();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(store.errorText().contains(file)) << store.errorText().toStdString();
+        EXPECT_TRUE(store.errorText().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << store.errorText().toStdString();
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_EQ(readFile(FileBinaryEdit::backupName(file, 1)), "backup one");
+        EXPECT_EQ(readFile(FileBinaryEdit::backupName(file, 2)), "backup two");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  (QStringList{"kept.bin", "kept.bin.bak", "kept.bin.bak.2"}));
+        // With room the backups move up and the oldest goes.
+        EXPECT_TRUE(store.save());
+        EXPECT_EQ(readFile(FileBinaryEdit::backupName(file, 1)), before);
+        EXPECT_EQ(readFile(FileBinaryEdit::backupName(file, 2)), "backup one");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  (QStringList{"kept.bin", "kept.bin.bak", "kept.bin.bak.2"}));
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 TEST_F(StoreFixture, SaveAsAdoptsTheNewFile)
