@@ -1,5 +1,6 @@
 #include "ide/explorer/SourceControlFrontEnd.h"
 
+#include "foundation/QTxFiles.h"
 #include "foundation/QTxProcess.h"
 #include "foundation/TextUtils.h"
 
@@ -9,7 +10,6 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <sys/stat.h>
 
@@ -387,30 +387,20 @@ bool mergeSourceControlFile(ProjectNode &node, const QString &localFile, const Q
     if (!host.askSaveMerge(question))
         return false;
 
-    // The merged text goes to a temporary file in the local file's directory, which then takes
-    // the local file's name in one rename: the user's file is never missing or half written.
-    const QFileInfo local(localFile);
+    // The merged text goes through the safe save path: a temporary beside the local file, every
+    // write, the sync and the close checked, then one rename (the file's mode kept): the user's
+    // file is never missing or half written.
     QString error;
     QFile source(common);
-    QTemporaryFile replacement(local.absolutePath() + QLatin1Char('/') + local.fileName() + QStringLiteral(".merge-XXXXXX"));
-    replacement.setAutoRemove(true);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("cannot read the merged file %1: %2").arg(common, source.errorString());
-    else if (!replacement.open())
-        error = QStringLiteral("cannot write in %1: %2").arg(local.absolutePath(), replacement.errorString());
-    else {
+    } else {
         const QByteArray merged = source.readAll();
-        if (replacement.write(merged) != merged.size() || !replacement.flush())
-            error = QStringLiteral("cannot write %1: %2").arg(replacement.fileName(), replacement.errorString());
-    }
-    if (error.isEmpty()) {
-        replacement.setPermissions(QFile(localFile).exists() ? QFile(localFile).permissions()
-                                                             : replacement.permissions());
-        replacement.close();
-        if (::rename(QFile::encodeName(replacement.fileName()).constData(), QFile::encodeName(localFile).constData()) != 0)
-            error = QStringLiteral("cannot replace %1: %2").arg(localFile, QString::fromLocal8Bit(strerror(errno)));
-        else
-            replacement.setAutoRemove(false);
+        QTx::SafeSaveFile replacement(localFile);
+        if (source.error() != QFile::NoError)
+            error = QStringLiteral("cannot read the merged file %1: %2").arg(common, source.errorString());
+        else if (!replacement.open() || !replacement.write(merged) || !replacement.commit())
+            error = replacement.errorString();
     }
     if (!error.isEmpty()) {
         host.reportError(QStringLiteral("Save Merge"), error + QStringLiteral("\nThe local file is unchanged."));

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -636,7 +638,9 @@ TEST_F(SvnFrontEnd, MergeTakesTheToolsResultOrKeepsTheUsersFile)
     EXPECT_EQ(readBytes(wc + "/a.c"), mine);
     ASSERT_EQ(failing.errors.size(), 1);
     EXPECT_TRUE(failing.errors[0].startsWith("Save Merge|")) << failing.errors[0].toStdString();
-    EXPECT_TRUE(QDir(wc).entryList({"*.merge-*"}, QDir::Files | QDir::Hidden).isEmpty()) << "no temporary is left";
+    EXPECT_TRUE(QDir(wc).entryList({"*.merge-*", "*.save-*"}, QDir::Files | QDir::Hidden).isEmpty()) << "no temporary is left";
+    EXPECT_TRUE(failing.errors[0].contains(wc + "/a.c") && failing.errors[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << failing.errors[0].toStdString();
 
     // "No" keeps the file as well.
     ToolHost no;
