@@ -585,6 +585,42 @@ TEST_F(PackageInstall, NewerFilesFollowTheOverwriteAnswers)
     system.setUserInterface(&ui);
 }
 
+// Installing is all or nothing without a disk fault too: Cancel at an overwrite question part
+// way (after a new file in a new folder and the package's entry in the installed list were
+// ready) leaves the package directory as it was, file for file and byte for byte.
+TEST_F(PackageInstall, ACancelPartWayLeavesTheDirectoryAsItWas)
+{
+    struct Cancel : Recorder {
+        int overwrite(const QString &) override { return 0; }
+    } cancel;
+    const qint32 older = 1500000000;
+    writeFile(pkgDir + "/o/mine.txt", "mine");
+    setTime(pkgDir + "/o/mine.txt", QDateTime::fromSecsSinceEpoch(older + 1000));
+    const auto tree = [this] {
+        QStringList entries;
+        QDirIterator it(pkgDir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            QFile f(it.filePath());
+            entries << it.filePath() + (f.open(QIODevice::ReadOnly) ? " " + QString::fromLatin1(f.readAll().toHex()) : QString());
+        }
+        entries.sort();
+        return entries;
+    };
+    const QStringList before = tree();
+    system.setUserInterface(&cancel);
+    EXPECT_FALSE(system.installPackage(makePackage("c.wzq", {{"c_package.xml", "<package name='c'/>"},
+                                                             {"fresh/new.txt", "new file in a new folder"},
+                                                             {"o/mine.txt", "the package's", false, older}}),
+                                       "c", false));
+    system.setUserInterface(&ui);
+    EXPECT_EQ(cancel.errors, QStringList{"Package installation cancelled: The package installation was cancelled."});
+    EXPECT_TRUE(tree() == before) << "the package directory changed:\n"
+                                  << tree().join('\n').toStdString() << "\nwas\n" << before.join('\n').toStdString();
+    const PackageSystemPackageInfo *p = system.packages.packageByName("c");
+    EXPECT_TRUE(!p || p->installedVersion.isUndefined());
+}
+
 TEST_F(PackageInstall, CompatibilityQuestions)
 {
     struct Case {
