@@ -20,6 +20,7 @@
 #include "ide/explorer/CopyIntoProject.h"
 #include "ide/explorer/PackagedSolution.h"
 #include "ide/packages/DownloadEntry.h"
+#include "ide/toolwindows/core/FileBinaryEdit.h"
 #include "ide/packages/PackageSystem.h"
 #include "plugins/scc/SafeWrite.h"
 #include "plugins/scc/cvs/CvsPassFile.h"
@@ -472,6 +473,33 @@ std::vector<Writer> writers()
                             });
                         }});
     }
+
+    list.push_back({"binary editor save with its backups", "image.bin", [](const QString &dir) {
+                        // Two backups of two: the file and both stay when the save fails.
+                        writeFile(in(dir, "image.bin"), QByteArray(300, 'o'));
+                        writeFile(in(dir, "image.bin.bak"), "backup one");
+                        writeFile(in(dir, "image.bin.bak.2"), "backup two");
+                        return std::function<Outcome()>([dir] {
+                            FileBinaryEdit::setBackupFileDepth(2);
+                            FileBinaryEdit store{Path(in(dir, "image.bin"))};
+                            QByteArray bytes(5000, 'n');
+                            store.setData(&bytes);
+                            store.writeByte(0, 'N');
+                            Outcome o;
+                            {
+                                // (The store also warns of a failed save.)
+                                dravo::test::WarningCapture warnings;
+                                o.ok = store.save();
+                            }
+                            o.message = store.errorText();
+                            FileBinaryEdit::setBackupFileDepth(0);
+                            if (o.ok) {
+                                EXPECT_EQ(readFile(in(dir, "image.bin.bak")), QByteArray(300, 'o'));
+                                EXPECT_EQ(readFile(in(dir, "image.bin.bak.2")), "backup one");
+                            }
+                            return o;
+                        });
+                    }});
 
     // The programs.
     list.push_back({"dravopack -x", "a.txt", [](const QString &dir) {
