@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -152,9 +153,15 @@ bool StagedFiles::stage(const QString &path, const QByteArray &bytes, int mode, 
     struct stat present;
     if (::lstat(encoded(path).constData(), &present) == 0 && S_ISDIR(present.st_mode))
         return fail(path, EISDIR);
-    const QString temporary = freeName(path, ".install-");
-    const QByteArray name = encoded(temporary);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QString temporary;
+    QByteArray name;
+    int fd = -1;
+    // Made new (a name another program took meanwhile is passed over).
+    do {
+        temporary = freeName(path, ".install-");
+        name = encoded(temporary);
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EEXIST);
     if (fd < 0)
         return fail(path, errno);
     if (mode < 0) {
@@ -212,8 +219,17 @@ bool StagedFiles::commit()
         const QByteArray path = encoded(e->path);
         struct stat st;
         if (::lstat(path.constData(), &st) == 0) {
-            const QString aside = freeName(e->path, ".replaced-");
-            if (::rename(path.constData(), encoded(aside).constData()) != 0) {
+            // Never over a name that is there: a file another program made meanwhile stays.
+            QString aside;
+            int r;
+            do {
+                aside = freeName(e->path, ".replaced-");
+                r = ::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, encoded(aside).constData(), RENAME_NOREPLACE);
+                // (A file system without the flag: the name was free a moment ago.)
+                if (r != 0 && (errno == EINVAL || errno == ENOSYS))
+                    r = ::rename(path.constData(), encoded(aside).constData());
+            } while (r != 0 && errno == EEXIST);
+            if (r != 0) {
                 fail(e->path, errno);
                 rollback();
                 return false;
