@@ -231,11 +231,16 @@ void DownloadEntry::readFinished()
     // A connection that ends early can look like the end of the answer: the file is whole only
     // when it has the size the server named.
     const qint64 expected = (status == 200 || status == 206) ? expectedSize(reply, status) : -1;
+    // A disk that does not take the bytes is no broken transfer: it ends the download, never a
+    // retry (which would fetch the file again and may well have the sync pass the next time,
+    // though the bytes the failing one was for are not known to be on the disk).
+    bool writeFailed = false;
     if (!error && !m_cancelled) {
         // Every byte must be on the disk before the download counts as whole: a flush, a sync
         // or a close that fails (a full disk) fails it, and the old file stays.
         if (!m_part.flush() || ::fsync(m_part.handle()) != 0) {
             error = true;
+            writeFailed = true;
             errorText = QStringLiteral("cannot write %1: %2")
                             .arg(m_part.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
         } else if (expected >= 0 && m_part.size() != expected) {
@@ -258,7 +263,7 @@ void DownloadEntry::readFinished()
     reply->deleteLater();
     m_reply = nullptr;
     trace(QStringLiteral("readFinished: (error = %1)").arg(error ? 1 : 0));
-    if (error && (m_dataReceived || closedBeforeAnswer) && !m_cancelled && m_refusal.isEmpty()) {
+    if (error && !writeFailed && (m_dataReceived || closedBeforeAnswer) && !m_cancelled && m_refusal.isEmpty()) {
         m_part.flush();
         // A retry that brought no byte beyond the furthest point reached before counts
         // against the bound; a server that cuts every answer short at the same place, or
