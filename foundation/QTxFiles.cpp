@@ -767,6 +767,14 @@ bool SafeSaveFile::copyInto(const QByteArray &temporary)
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
+        // The close told of a failure after the new bytes went in: the old ones go back.
+        const int again = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+        if (again >= 0) {
+            if (pwriteAll(again, old.constData(), size_t(old.size()), 0))
+                ::ftruncate(again, off_t(old.size()));
+            ::fsync(again);
+            ::close(again);
+        }
     }
     return ok || fail(err);
 }
@@ -785,6 +793,25 @@ bool SafeSaveFile::commit()
         return ok;
     const QByteArray temporary = encoded(m_writing);
     m_writing.clear();
+    // The backup there before is kept under a second name of its own until the file is
+    // replaced: a replacement that fails puts it back, so that the backup never changes
+    // without the file.
+    QByteArray keptBackup;
+    bool backupWasThere = false;
+    if (ok && !m_backupPath.isEmpty() && QFileInfo::exists(m_target)) {
+        const QByteArray backup = encoded(m_backupPath);
+        struct stat st;
+        backupWasThere = ::lstat(backup.constData(), &st) == 0;
+        if (backupWasThere && S_ISREG(st.st_mode)) {
+            for (int attempt = 0; attempt < 100 && keptBackup.isEmpty(); ++attempt) {
+                const QByteArray name = backup + ".keep-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(attempt);
+                if (::link(backup.constData(), name.constData()) == 0)
+                    keptBackup = name;
+                else if (errno != EEXIST)
+                    break;
+            }
+        }
+    }
     if (ok && !m_backupPath.isEmpty() && QFileInfo::exists(m_target)) {
         // (A copy taken before the file changes, whatever way it changes.)
         // A copy of its own, never a second name of the live file: a later save writes the
@@ -805,6 +832,7 @@ bool SafeSaveFile::commit()
             }
         }
     }
+    const bool backupMade = ok && !m_backupPath.isEmpty() && QFileInfo::exists(m_target);
     if (ok && m_copyInto) {
         ok = copyInto(temporary);
     } else if (ok && ::rename(temporary.constData(), encoded(m_target).constData()) != 0) {
@@ -812,6 +840,15 @@ bool SafeSaveFile::commit()
     }
     if (!temporary.isEmpty())
         ::unlink(temporary.constData());
+    if (!ok && backupMade) {
+        // The file was not replaced: neither is its backup.
+        if (!keptBackup.isEmpty())
+            ::rename(keptBackup.constData(), encoded(m_backupPath).constData());
+        else if (!backupWasThere)
+            ::unlink(encoded(m_backupPath).constData());
+    } else if (!keptBackup.isEmpty()) {
+        ::unlink(keptBackup.constData());
+    }
     return ok;
 }
 
