@@ -171,16 +171,17 @@ const Fault kFaults[] = {{"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO}, {
 // One run: the fault given by step and at; returns the number of faults the shim made.
 long runOnce(const Writer &w, const char *step, int at, const Fault &fault)
 {
-    SCOPED_TRACE(std::string(step) + (std::string(step) == "write" ? " " + std::to_string(at) : "") + " "
-                 + fault.errorName);
+    SCOPED_TRACE(std::string(step) + " " + std::to_string(at) + " " + fault.errorName);
     QTemporaryDir tmp;
     const QString dir = tmp.path();
     const std::function<Outcome()> save = w.setUp(dir);
     const QString target = in(dir, w.target);
     const std::map<QString, QByteArray> before = snapshot(dir);
 
-    g_spec = QStringLiteral("match=%1;step=%2;at=%3;errno=%4")
-                 .arg(QFileInfo(target).fileName(), QString::fromUtf8(step))
+    // A write is counted by at; every other step by nth (its at-th call into the file).
+    const bool write = std::string(step) == "write";
+    g_spec = QStringLiteral("match=%1;step=%2;%3=%4;errno=%5")
+                 .arg(QFileInfo(target).fileName(), QString::fromUtf8(step), QLatin1String(write ? "at" : "nth"))
                  .arg(at)
                  .arg(QString::fromUtf8(fault.errorName));
     long faults = 0;
@@ -216,18 +217,25 @@ long runOnce(const Writer &w, const char *step, int at, const Fault &fault)
     return faults;
 }
 
-// Every step of the writer's save fails in turn, with each error: the open, the sync, the close
-// and the rename, then each write until one past the last.
+// Every step of the writer's save fails in turn, with each error: each open, sync, close and
+// rename of the file (or its temporaries) until one past the last, then each write until one
+// past the last.
 void checkEveryStep(const Writer &w)
 {
     SCOPED_TRACE(w.name);
     if (std::string(w.name).find("dravodump") != std::string::npos)
         DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     for (const Fault &fault : kFaults) {
+        // A read-only file system refuses every call of a step, never one alone (nth=0: all).
+        const bool everywhere = fault.error == EROFS;
         for (const char *step : {"open", "fsync", "close", "rename"}) {
-            const long faults = runOnce(w, step, 1, fault);
-            if ((std::string(step) != "fsync" || w.syncs) && (std::string(step) != "rename" || w.renames))
+            const long faults = runOnce(w, step, everywhere ? 0 : 1, fault);
+            if ((std::string(step) != "fsync" || w.syncs) && (std::string(step) != "rename" || w.renames)) {
                 EXPECT_GT(faults, 0) << "the writer never reached the step " << step;
+            }
+            for (int nth = 2; !everywhere && faults > 0 && nth < 20; ++nth)
+                if (runOnce(w, step, nth, fault) == 0)
+                    break;
         }
         // Each write in turn, to the one after the last: that run succeeds.
         int at = 1;
