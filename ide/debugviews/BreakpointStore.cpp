@@ -1,5 +1,7 @@
 #include "ide/debugviews/BreakpointStore.h"
 
+#include "foundation/Seams.h"
+
 #include "arm/target/DebuggerBreakpointFailure.h"
 #include "debugger/ExpressionContext.h"
 #include "debugger/symdbgif.h"
@@ -881,3 +883,8 @@ void BreakpointStore::doubleClicked()
     else
         goToSource();
 }
+
+// The connection of this file's signals with the main window, for the start-up's wiring report.
+DRAVO_SEAM("BreakpointStore::sourceBreakpointStateChanged", "breakpoint marks in the editors",
+           "the editors' margins do not show breakpoints set or cleared",
+           [] { return seams::isConnected("BreakpointStore::sourceBreakpointStateChanged"); });

@@ -1,5 +1,7 @@
 #include "ide/editor/ClipboardRingWindow.h"
 
+#include "foundation/Seams.h"
+
 #include "foundation/gui/TextUtilsGui.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
@@ -284,3 +286,8 @@ void ClipboardRingWindow::fragmentPaste()
     if (auto *b = sender() ? qobject_cast<ClipboardToolButton *>(sender()->parent()) : nullptr)
         emit pasteText(b->fragment());
 }
+
+// The connection of this file's signals with the main window, for the start-up's wiring report.
+DRAVO_SEAM("ClipboardRingWindow::pasteText", "clipboard ring pastes into the editor",
+           "a double-click in the clipboard ring pastes nothing",
+           [] { return seams::isConnected("ClipboardRingWindow::pasteText"); });

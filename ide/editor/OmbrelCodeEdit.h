@@ -213,13 +213,14 @@ public slots:
     void heading4() { heading(QStringLiteral("h4")); }
     void heading5() { heading(QStringLiteral("h5")); }
     void heading6() { heading(QStringLiteral("h6")); }
+    // A changed environment setting (the window connects each editor it opens).
+    void settingChanged(const QString &setting);
 
 protected slots:
     void includeFilesMenuAboutToShow();
     void gotoFunctionMenuAboutToShow();
     void gotoBookmarkMenuAboutToShow();
     void gotoBreakpointMenuAboutToShow();
-    void settingChanged(const QString &setting);
     void setBookmark(const QString &fill);
     void setFontSize(int size);
     void editBreakpoint();

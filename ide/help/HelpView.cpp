@@ -462,3 +462,8 @@ HelpBrowser::HelpBrowser(QWidget *parent, const QString &helpAnchor, Qt::WindowF
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
 DRAVO_SEAM("helpBrowser", "help", "help pages open nowhere", [] { return helpBrowser != nullptr; });
+
+// The connection of this file's signals with the main window, for the start-up's wiring report.
+DRAVO_SEAM("HelpView::linkClicked", "help view to the main window",
+           "links of the help browser open nothing",
+           [] { return seams::isConnected("HelpView::linkClicked"); });

@@ -759,3 +759,8 @@ void BookmarksWindow::loadSession(QDomDocument &document, QDomElement &element)
 // fills it and what the user gets while it is empty.
 DRAVO_SEAM("bookmarksWindowServices", "main window", "the bookmarks window finds no editor",
            [] { return bookmarksWindowServices != nullptr; });
+
+// The connection of this file's signals with the main window, for the start-up's wiring report.
+DRAVO_SEAM("BookmarksWindow::locateBookmark", "bookmarks to the main window",
+           "going to a bookmark opens nothing",
+           [] { return seams::isConnected("BookmarksWindow::locateBookmark"); });

@@ -646,3 +646,8 @@ DRAVO_SEAM("findWindowServices", "find services", "the find window shows nothing
            [] { return findWindowServices != nullptr; });
 DRAVO_SEAM("findInFilesScope", "find services", "find in files searches nothing",
            [] { return findInFilesScope != nullptr; });
+
+// The connection of this file's signals with the main window, for the start-up's wiring report.
+DRAVO_SEAM("FindWindow::buildLog locateBookmark", "find results to the main window",
+           "double-click on a find result opens nothing",
+           [] { return seams::isConnected("FindWindow::buildLog locateBookmark"); });

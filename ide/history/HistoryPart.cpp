@@ -16,6 +16,8 @@
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 
+#include <QPointer>
+
 namespace ide::history {
 
 namespace {
@@ -102,10 +104,23 @@ void favorites(OmbrelDockWindow *window, RosterContext &c)
     historyMenus(window, c);
 }
 
+std::map<std::string, QPointer<HistoryManager>> &madeStores()
+{
+    static std::map<std::string, QPointer<HistoryManager>> stores;
+    return stores;
+}
+
+QPointer<HistoryWindow> &waypointList()
+{
+    static QPointer<HistoryWindow> window;
+    return window;
+}
+
 void waypoints(OmbrelDockWindow *window, RosterContext &)
 {
     using B = Bookmark;
     auto *w = static_cast<HistoryWindow *>(window);
+    waypointList() = w;
     // Waypoints never survive a restart.
     if (w->store())
         w->store()->clear();
@@ -164,10 +179,32 @@ std::map<std::string, HistoryManager *> createStores(QObject *parent)
         auto *store = new HistoryManager(d.key ? QString::fromLatin1(d.key) : QString(), d.model, d.ageing, parent);
         store->setObjectName(QString::fromLatin1(d.name));
         stores[d.name] = store;
+        madeStores()[d.name] = store;
         if (QLatin1String(d.name) == QLatin1String("rssHistory"))
             rssHistory = store;
     }
     return stores;
+}
+
+HistoryManager *store(const char *name)
+{
+    const auto found = madeStores().find(name);
+    return found == madeStores().end() ? nullptr : found->second.data();
+}
+
+void setStore(const char *name, HistoryManager *store)
+{
+    madeStores()[name] = store;
+}
+
+HistoryWindow *waypointWindow()
+{
+    return waypointList();
+}
+
+void setWaypointWindow(HistoryWindow *window)
+{
+    waypointList() = window;
 }
 
 void install(ServiceScope &scope)

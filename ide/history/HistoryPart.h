@@ -9,6 +9,7 @@
 #include <string>
 
 class HistoryManager;
+class HistoryWindow;
 class QObject;
 class ServiceScope;
 
@@ -19,5 +20,13 @@ void install(ServiceScope &scope);
 // Makes every history store of historyStoreDefinitions as a child of the parent, by global
 // name ("fileHistory", ...), and sets rssHistory.
 std::map<std::string, HistoryManager *> createStores(QObject *parent);
+
+// The store of that global name that createStores made (or setStore gave), null when there is
+// none or it has gone: the main window's navigation, browsing and news read them here.
+HistoryManager *store(const char *name);
+void setStore(const char *name, HistoryManager *store);
+// The waypoint list's window once the roster has made it (or setWaypointWindow gave one), null.
+HistoryWindow *waypointWindow();
+void setWaypointWindow(HistoryWindow *window);
 
 } // namespace ide::history

@@ -890,9 +890,24 @@ DRAVO_SEAM("MainWindowHooks::addFileDialogFilter", "main window makers", "no fil
 DRAVO_SEAM_OPTIONAL("MainWindowHooks::createHistoryStores", "main window",
                     "used only while the main window is made",
                     [] { return bool(MainWindowHooks::createHistoryStores); });
-DRAVO_SEAM("OmbrelWindow::setPeers", "main window peers",
-           "the window reaches none of the tool windows, stores and systems beside it",
-           [] { return dravoOmbrelWindow && dravoOmbrelWindow->peers().projectWindow; });
+DRAVO_SEAM("OmbrelWindow::fileLinesChanged to the bookmarks", "edited lines to the bookmarks",
+           "bookmarks stay on their old lines while lines are added or removed above them",
+           [] { return seams::isConnected("OmbrelWindow::fileLinesChanged to the bookmarks"); });
+DRAVO_SEAM("OmbrelWindow::fileLinesChanged to the watch windows", "edited lines to the watch windows",
+           "watches of source lines stay on their old lines as the file is edited",
+           [] { return seams::isConnected("OmbrelWindow::fileLinesChanged to the watch windows"); });
+DRAVO_SEAM("OmbrelWindow::fileLinesChanged to the find results", "edited lines to the find results",
+           "find results point at their old lines as the file is edited",
+           [] { return seams::isConnected("OmbrelWindow::fileLinesChanged to the find results"); });
+DRAVO_SEAM("OmbrelWindow::fileSaved to source control", "saved files to source control",
+           "the explorer's source-control status of a saved file stays as it was",
+           [] { return seams::isConnected("OmbrelWindow::fileSaved to source control"); });
+DRAVO_SEAM("OmbrelWindow::stoppingDebugger to the scripts", "stopping the debugger stops scripts",
+           "a script keeps running after Stop Debugging",
+           [] { return seams::isConnected("OmbrelWindow::stoppingDebugger to the scripts"); });
+DRAVO_SEAM("OmbrelWindow::stoppingDebugger to the autos", "stopping the debugger resets the autos",
+           "the Autos window keeps the last session's values",
+           [] { return seams::isConnected("OmbrelWindow::stoppingDebugger to the autos"); });
 DRAVO_SEAM("OmbrelWindow::setSessionManager", "session manager",
            "solutions open and close without their documents, carets and active project",
            [] { return dravoOmbrelWindow && dravoOmbrelWindow->sessionManager(); });

@@ -32,6 +32,9 @@
 #include <vector>
 
 class AddressComboBox;
+class AutosWindow;
+class BreakpointWindow;
+class HelpView;
 class BinaryEdit;
 class DatasheetView;
 class Bookmark;
@@ -96,37 +99,6 @@ class TextIconLabel;
 class TextLogWidget;
 class WidgetStrip;
 class WindowGroup;
-
-// The windows and services whose signals and slots the main window wires to its commands;
-// start-up fills in the ones that exist before it calls makeConnections. A missing one simply
-// gets no connections: its commands stay disabled.
-struct MainWindowPeers
-{
-    QPointer<QObject> projectWindow;
-    QPointer<QObject> clipboardRingWindow;
-    QPointer<QObject> bookmarksWindow;
-    QPointer<QObject> breakpointWindow;
-    QPointer<QObject> helpContentsWindow;
-    QPointer<QObject> autosWindow;
-    std::array<QPointer<QObject>, 4> watchWindows;
-    QPointer<QObject> findWindowLog; // the find window's own build log
-    QPointer<QObject> helpView;      // the help browser's view
-    QPointer<QObject> scriptSystem;
-    QPointer<QObject> packageSystem;
-    QPointer<QObject> buildLog;
-    // Documents: the outline window and the help system hear of edits and keyword help.
-    QPointer<QObject> outlineWindow;
-    QPointer<QObject> helpSystem;
-    // Navigation, browsing and news: the history stores and the waypoint list beside the window.
-    QPointer<HistoryManager> fileHistory;
-    QPointer<HistoryManager> favoritesHistory;
-    QPointer<HistoryManager> waypointHistory;
-    QPointer<HistoryManager> browserHistory;
-    QPointer<HistoryManager> projectHistory;
-    QPointer<HistoryManager> packageHistory;
-    QPointer<HistoryManager> rssHistory;
-    QPointer<HistoryWindow> waypointWindow;
-};
 
 // What the main window makes through other subsystems that are started after it or not at
 // all in every program: null makers make nothing.
@@ -319,9 +291,13 @@ public:
 
     // ---- Start-up -----------------------------------------------------------------------
 
-    // The windows and services wired by makeConnections; set before it runs.
-    void setPeers(const MainWindowPeers &peers) { m_peers = peers; }
-    const MainWindowPeers &peers() const { return m_peers; }
+    // The breakpoints window among the window's tool windows (the debug views make it as a
+    // child of the window), null while there is none.
+    BreakpointWindow *breakpointWindow() const;
+    // The autos window among them, null while there is none.
+    AutosWindow *autosWindow() const;
+    // The help browser's view, null without a help browser.
+    static HelpView *helpView();
     // Tools, the menu bar "MainMenuBar" and the tool bars of the GUI definition.
     void loadGUIConfiguration();
     // The stored geometry (a first run: 650 x 440 at (50, 50)), clipped to the desktop, and the
@@ -519,13 +495,11 @@ public:
     virtual ObjectFileInterface *getObjectFileInterface(const Path &path, bool load);
 
 public slots:
-    // Wires the named commands and the peers' signals; once, after the dock windows exist.
+    // Wires the named commands; once, after the dock windows exist. (The connections with the
+    // windows and services beside it are rows of the start-up.)
     virtual void makeConnections();
     // The commands this window serves itself (its own slots), for the tests of the table.
     static QStringList ownCommandNames();
-    // Each connection by signature made with both ends present whose signal or slot neither
-    // end declares ("sender signal -> receiver slot"): empty in a sound build.
-    const QStringList &unresolvedConnections() const { return m_unresolvedConnections; }
     virtual void setState(State state);
 
     // ---- Building: commands, progress, logs and the memory summary ------------------------
@@ -969,12 +943,8 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
-    // The commands of the table whose handler is the window itself or one of the peers.
+    // The commands of the table whose handler is the window itself.
     void connectCommands();
-    // Connects by signature when both ends are there; a missing end leaves it unconnected, and
-    // a signature neither end declares is recorded in unresolvedConnections().
-    bool connectByName(const QObject *sender, const char *signal, const QObject *receiver, const char *slot);
-    QStringList m_unresolvedConnections;
 
 private:
     // Brings up the editor at that position of editorList (the window-list commands' ids).
@@ -1028,7 +998,8 @@ private:
     std::unique_ptr<ObjectFileInterface, ObjectFileInterfaceDeleter> m_executableInterface;
     bool m_executableInterfaceLoaded = false;
 
-    MainWindowPeers m_peers;
+    mutable QPointer<BreakpointWindow> m_breakpointWindow;
+    mutable QPointer<AutosWindow> m_autosWindow;
     FileTypes m_fileTypes;
     State m_state = Unset;
     bool m_displayEnabled = false;

@@ -14,6 +14,7 @@
 #include "ide/help/HelpSystem.h"
 #include "ide/help/HelpView.h"
 #include "ide/help/model/HelpContents.h"
+#include "ide/history/HistoryPart.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/core/LinkRules.h"
 #include "ide/packages/PackageSystem.h"
@@ -65,7 +66,7 @@ void OmbrelWindow::focusURL(const QString &url)
 {
     using links::LinkKind;
     const links::LinkDecision decision = links::decideLink(url);
-    HelpView *view = qobject_cast<HelpView *>(m_peers.helpView.data());
+    HelpView *view = helpView();
     if (!view && helpBrowser)
         view = helpBrowser->helpView();
     const auto showSolution = [this](const QString &file) {
@@ -142,7 +143,7 @@ void OmbrelWindow::focusURL(const QString &url)
             const QString absolute = entry->url(true);
             if (view)
                 view->setSource(absolute + anchor, title);
-            if (HistoryManager *history = m_peers.browserHistory)
+            if (HistoryManager *history = ide::history::store("browserHistory"))
                 history->visited(Bookmark(absolute, -1, -1, title));
         } else {
             setCommandEnabled(QStringLiteral("HelpSyncContents"), false);
@@ -176,7 +177,7 @@ void OmbrelWindow::linkClicked(const QString &url)
 void OmbrelWindow::linkClicked(const QString &url, const QStringList &keywords)
 {
     linkClicked(url);
-    HelpView *view = qobject_cast<HelpView *>(m_peers.helpView.data());
+    HelpView *view = helpView();
     if (!view && helpBrowser)
         view = helpBrowser->helpView();
     if (view && !keywords.isEmpty())
@@ -255,7 +256,7 @@ void OmbrelWindow::webClearHistory()
 
 void OmbrelWindow::viewWebBrowser()
 {
-    if (HelpView *view = qobject_cast<HelpView *>(m_peers.helpView.data()))
+    if (HelpView *view = helpView())
         focusWindow(view);
     else if (helpBrowser)
         focusWindow(helpBrowser->helpView());

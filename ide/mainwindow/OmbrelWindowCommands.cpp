@@ -7,6 +7,9 @@
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/Seams.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
+#include "ide/debugviews/gui/VariableWindows.h"
+#include "ide/help/HelpView.h"
+#include "ide/navigation/gui/OutlineWindow.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/history/BookmarksWindow.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
@@ -59,37 +62,6 @@ namespace {
 OmbrelAction *command(const char *name)
 {
     return ::actions ? ::actions->command(QString::fromLatin1(name)) : nullptr;
-}
-
-// Whether the object's class (or a base) declares the slot or signal of that signature.
-bool declaresSlot(const QObject *object, const char *signature)
-{
-    return object && object->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(signature).constData()) >= 0;
-}
-
-bool declaresSignal(const QObject *object, const char *signature)
-{
-    return object &&
-           object->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signature).constData()) >= 0;
-}
-
-// Calls a no-argument method of a peer when it declares one of that name.
-void invokeIfDeclared(QObject *object, const char *method)
-{
-    if (object && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(method).constData()) >= 0) {
-        QByteArray name(method);
-        name.truncate(name.indexOf('('));
-        QMetaObject::invokeMethod(object, name.constData(), Qt::DirectConnection);
-    }
-}
-
-void invokeIfDeclared(QObject *object, const char *method, bool argument)
-{
-    if (object && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(method).constData()) >= 0) {
-        QByteArray name(method);
-        name.truncate(name.indexOf('('));
-        QMetaObject::invokeMethod(object, name.constData(), Qt::DirectConnection, Q_ARG(bool, argument));
-    }
 }
 
 WindowGroup *firstGroupUp(QObject *start)
@@ -342,21 +314,23 @@ const OwnToggle ownToggles[] = {
 
 // ---- Connections ---------------------------------------------------------------------------
 
-bool OmbrelWindow::connectByName(const QObject *sender, const char *signal, const QObject *receiver, const char *slot)
+BreakpointWindow *OmbrelWindow::breakpointWindow() const
 {
-    if (!sender || !receiver)
-        return false;
-    if (!declaresSignal(sender, signal) || !declaresSlot(receiver, slot)) {
-        m_unresolvedConnections << QStringLiteral("%1 %2 -> %3 %4")
-                                       .arg(QString::fromLatin1(sender->metaObject()->className()),
-                                            QString::fromLatin1(signal),
-                                            QString::fromLatin1(receiver->metaObject()->className()),
-                                            QString::fromLatin1(slot));
-        return false;
-    }
-    const QByteArray s = QByteArray("2") + QMetaObject::normalizedSignature(signal);
-    const QByteArray r = QByteArray("1") + QMetaObject::normalizedSignature(slot);
-    return bool(QObject::connect(sender, s.constData(), receiver, r.constData()));
+    if (!m_breakpointWindow)
+        m_breakpointWindow = findChild<BreakpointWindow *>();
+    return m_breakpointWindow;
+}
+
+AutosWindow *OmbrelWindow::autosWindow() const
+{
+    if (!m_autosWindow)
+        m_autosWindow = findChild<AutosWindow *>();
+    return m_autosWindow;
+}
+
+HelpView *OmbrelWindow::helpView()
+{
+    return helpBrowser ? helpBrowser->helpView() : nullptr;
 }
 
 void OmbrelWindow::makeConnections()
@@ -371,7 +345,7 @@ void OmbrelWindow::makeConnections()
     // its preview made again (the window refreshes itself when it shows already).
     if (::actions)
         ::actions->connectCommand(QStringLiteral("OutlineWindowRefreshPreview"), this, [this] {
-            auto *outline = qobject_cast<QWidget *>(m_peers.outlineWindow.data());
+            QWidget *outline = ::outlineWindow;
             if (!outline || outline->isVisible())
                 return;
             showWindow(outline, false);
@@ -411,13 +385,12 @@ void OmbrelWindow::makeConnections()
         dropdown->setMenu(menu);
     }
     // The two drop-downs that bring up a window beside the main window; without it, disabled.
-    const std::pair<const char *, QObject *> windowDropdowns[] = {
-        {"OmbrelWindowDropdown", m_peers.projectWindow.data()},
-        {"DebugDropdown", m_peers.breakpointWindow.data()},
+    const std::pair<const char *, QWidget *> windowDropdowns[] = {
+        {"OmbrelWindowDropdown", ::projectWindow},
+        {"DebugDropdown", breakpointWindow()},
     };
-    for (const auto &[name, peer] : windowDropdowns)
+    for (const auto &[name, target] : windowDropdowns)
         if (auto *dropdown = findChild<DropdownAction *>(QString::fromLatin1(name))) {
-            auto *target = qobject_cast<QWidget *>(peer);
             dropdown->setEnabled(target != nullptr);
             if (target)
                 connect(dropdown, &OmbrelAction::activated, new WindowAction(this, target), &WindowAction::focus);
@@ -428,17 +401,11 @@ void OmbrelWindow::makeConnections()
                 windowsWindow->focusAction()->activate();
         });
 
-    QObject *packages = m_peers.packageSystem;
-    connectByName(packages,
-                  "documentedFileInstalled(PackageSystemPackageInfo*,QString,QString,QString)", this,
-                  "packageFileInstalled(PackageSystemPackageInfo*,QString,QString,QString)");
-    connectByName(packages, "packageRemoved(PackageSystemPackageInfo*)", this,
-                  "packageRemoved(PackageSystemPackageInfo*)");
     // The build log's transcript is a pane of the output window.
-    if (m_peers.buildLog) {
-        invokeIfDeclared(m_peers.buildLog, "setImmediateUpdate(bool)", true);
-        if (auto *log = qobject_cast<QWidget *>(m_peers.buildLog.data()); log && outputWindow) {
-            outputWindow->addWidget(QStringLiteral("&Transcript"), log);
+    if (::buildLog) {
+        ::buildLog->setImmediateUpdate(true);
+        if (outputWindow) {
+            outputWindow->addWidget(QStringLiteral("&Transcript"), ::buildLog);
             outputWindow->showTab(QStringLiteral("&Transcript"));
         }
     }
@@ -480,7 +447,7 @@ void OmbrelWindow::connectCommands()
     }
     // Stopping a script is the script system's; it lives below the command table, so it is
     // connected here.
-    if (auto *scripts = qobject_cast<OmbrelScriptSystem *>(m_peers.scriptSystem.data()))
+    if (auto *scripts = qobject_cast<OmbrelScriptSystem *>(::scriptSystem))
         ::actions->connectCommand(QStringLiteral("JavaScriptStopScript"), scripts, [scripts] { scripts->requestStop(); });
 
     // The 28 deferred build commands reach build(int) with their position in the build block.
@@ -493,52 +460,12 @@ void OmbrelWindow::connectCommands()
         ::actions->setHandled(a->objectName());
     }
 
-    // Signals of the windows and services beside the main window, in the order their
-    // receivers are to be called.
-    connectByName(m_peers.clipboardRingWindow, "pasteText(QString)", this, "pasteText(QString)");
-    // Going to a bookmark opens its place and says which one it is in the status bar.
-    if (auto *bookmarks = qobject_cast<BookmarksWindow *>(m_peers.bookmarksWindow.data())) {
-        connect(bookmarks, &BookmarksWindow::locateBookmark, this, [this](const Bookmark &mark) {
-            locateBookmark(mark);
-            if (mark.level() == Bookmark::NoLevel && !mark.title().isEmpty())
-                showMessage(mark.title());
-        });
-        connect(bookmarks, &BookmarksWindow::message, this, &OmbrelWindow::showMessage);
-    }
-    // The breakpoint store tells of a line's state; the editors report their own edited lines
-    // to it, so the window's fileLinesChanged does not go there.
-    if (auto *breakpoints = qobject_cast<BreakpointWindow *>(m_peers.breakpointWindow.data()))
-        connect(&breakpoints->store(), &BreakpointStore::sourceBreakpointStateChanged, this,
-                &OmbrelWindow::sourceBreakpointStateChanged);
-    connectByName(this, "fileLinesChanged(Path,int,int)", m_peers.bookmarksWindow, "editorLinesChanged(Path,int,int)");
-    for (const QPointer<QObject> &watch : m_peers.watchWindows)
-        connectByName(this, "fileLinesChanged(Path,int,int)", watch, "editorLinesChanged(Path,int,int)");
-    // The find results follow the lines of their files; the explorer refreshes a saved file's
-    // source-control status.
-    if (auto *findLog = qobject_cast<BuildLog *>(m_peers.findWindowLog.data()))
-        connect(this, &OmbrelWindow::fileLinesChanged, findLog, [findLog](const Path &file, int line, int delta) {
-            findLog->fileLinesChanged(file.osPathQString(), line, delta);
-        });
-    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data()))
-        connect(this, &OmbrelWindow::fileSaved, explorer, [explorer](const Path &file) {
-            explorer->sourceControl()->fileSaved(file.osPathQString());
-        });
-    connectByName(m_configurationCombo, "activated(int)", this, "setBuildConfiguration(int)");
-    connectByName(m_activeProjectCombo, "textActivated(QString)", this, "setActiveProject(QString)");
+    // The window's own combos. (The signals of the windows and services beside the main window
+    // reach it through the start-up's connection rows.)
+    connect(m_configurationCombo, qOverload<int>(&QComboBox::activated), this,
+            qOverload<int>(&OmbrelWindow::setBuildConfiguration));
+    connect(m_activeProjectCombo, &QComboBox::textActivated, this, qOverload<const QString &>(&OmbrelWindow::setActiveProject));
     connect(m_perspectiveCombo, &QComboBox::textActivated, this, qOverload<const QString &>(&OmbrelWindow::setPerspective));
-    connectByName(this, "stoppingDebugger()", m_peers.scriptSystem, "requestStop()");
-    connectByName(this, "stoppingDebugger()", m_peers.autosWindow, "reset()");
-    connectByName(m_peers.projectWindow, "message(QString)", statusBar(), "showMessage(QString)");
-    // (The build log's rows reach the window's locateBookmark through the start-up's row "build
-    // log locate to the main window", a typed connection the wiring report checks.)
-    connectByName(m_peers.findWindowLog, "locateBookmark(Bookmark)", this, "locateBookmark(Bookmark)");
-    connectByName(m_peers.findWindowLog, "message(QString)", this, "showMessage(QString)");
-    for (const char *kind : {"error(QString)", "warning(QString)", "note(QString)"})
-        connectByName(m_peers.findWindowLog, kind, statusBar(), kind);
-    connectByName(m_peers.helpView, "highlighted(QString)", this, "linkHighlighted(QString)");
-    connectByName(m_peers.helpView, "linkClicked(QString)", this, "linkClicked(QString)");
-    connectByName(m_peers.helpView, "contextMenuRequested(QPoint)", this, "webBrowserContextMenuRequested(QPoint)");
-    connectByName(m_peers.helpView, "message(QString)", statusBar(), "showMessage(QString)");
 }
 
 // ---- Run state ---------------------------------------------------------------------------
@@ -642,7 +569,7 @@ void OmbrelWindow::setState(State state)
     enabling::RunFacts run = runFacts();
     run.solution = solution;
     applyCommandStates(enabling::runStateCommands(run));
-    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data()))
+    if (ProjectWindow *explorer = ::projectWindow)
         explorer->sourceControl()->updateSourceCodeControlActions();
     if (state != Stopped)
         setCall(-1);
@@ -657,7 +584,8 @@ void OmbrelWindow::setState(State state)
     }
     if (indicator.blinkPhaseOne)
         m_blinkPhase = 1;
-    invokeIfDeclared(m_peers.buildLog, "setImmediateUpdate(bool)", indicator.immediateUpdate);
+    if (::buildLog)
+        ::buildLog->setImmediateUpdate(indicator.immediateUpdate);
     WindowGroup::updateToolbars();
     updateGUI(nullptr);
 }

@@ -27,6 +27,7 @@
 #include "ide/targetviews/DisassemblyWindow.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
+#include "ide/debugviews/gui/VariableWindows.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 #include "ui/docking/commands/Actions.h"
@@ -444,19 +445,19 @@ void OmbrelWindow::debugUnLoadSymbols()
 
 void OmbrelWindow::newSourceCodeBreakpoint()
 {
-    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+    if (auto *w = breakpointWindow())
         w->newSourceCodeBreakpoint();
 }
 
 void OmbrelWindow::newFunctionBreakpoint()
 {
-    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+    if (auto *w = breakpointWindow())
         w->newFunctionBreakpoint();
 }
 
 void OmbrelWindow::newDataBreakpoint()
 {
-    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+    if (auto *w = breakpointWindow())
         w->newDataBreakpoint();
 }
 
@@ -523,12 +524,12 @@ void OmbrelWindow::setCall(int index)
 void OmbrelWindow::updateDebugState()
 {
     // The breakpoints the stop hit are marked in the store (not a repaint of its window).
-    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+    if (auto *w = breakpointWindow())
         w->store().update();
     if (CallsWindow *calls = findChild<CallsWindow *>())
         calls->invalidate();
-    if (QObject *autos = peers().autosWindow)
-        QMetaObject::invokeMethod(autos, "sameAutos");
+    if (AutosWindow *autos = autosWindow())
+        autos->sameAutos();
     m_callFrameSelector->clear();
 
     if (SymbolicDebuggerInterface *d = sessionDebugger()) {
@@ -593,7 +594,7 @@ void OmbrelWindow::debugStop()
         if (edit->getType() == OmbrelCodeEdit::Text)
             edit->invalidateDebugBreakpointCache();
     });
-    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+    if (auto *w = breakpointWindow())
         w->store().clearBreakpoints(settingFlag(&EnvironmentSettings::debuggerClearDisassemblyBreakpoint,
                                                 "Environment/Debugger/Clear Disassembly Breakpoint", true));
     if (SymbolicDebuggerInterface *d = sessionDebugger()) {
@@ -670,10 +671,10 @@ void OmbrelWindow::marginTipRequested(CodeEdit *editor, int line)
         return;
     QString text;
     bool found = false;
-    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+    if (auto *w = breakpointWindow())
         found = w->store().getInfo(edit->filePath(), line + 1, text);
     if (!found)
-        if (auto *log = qobject_cast<BuildLog *>(peers().buildLog.data()))
+        if (auto *log = ::buildLog)
             found = log->getInfo(edit->filePath().osPathQString(), line + 1, text);
     if (found)
         edit->appendClientTooltip(text);

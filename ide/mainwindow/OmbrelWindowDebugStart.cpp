@@ -25,6 +25,7 @@
 #include "target/gui/TargetIOServerTerminal.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
+#include "buildsystem/gui/BuildLog.h"
 #include "ui/docking/output/BuildLogInterface.h"
 #include "ui/docking/output/OutputWindow.h"
 
@@ -65,14 +66,14 @@ QString text(EnvironmentPropertyValue *setting)
 
 BuildLogInterface *theBuildLog()
 {
-    return ombrelWindow ? dynamic_cast<BuildLogInterface *>(ombrelWindow->peers().buildLog.data()) : nullptr;
+    return ombrelWindow ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
 }
 
 // The breakpoints the user keeps (those set before the session included) are set in the
 // debugger, the exception classes' rows first; the number set (0 without a breakpoints window).
 int breakpointsSet()
 {
-    auto *window = ombrelWindow ? qobject_cast<BreakpointWindow *>(ombrelWindow->peers().breakpointWindow.data())
+    auto *window = ombrelWindow ? ombrelWindow->breakpointWindow()
                                 : nullptr;
     if (!window)
         return 0;

@@ -16,6 +16,9 @@
 #include "ide/toolwindows/DatasheetView.h"
 #include "project/MemoryMap.h"
 #include "project/ProjectSystem.h"
+#include "ide/editor/ClipboardRingWindow.h"
+#include "ide/help/HelpSystem.h"
+#include "ide/navigation/gui/OutlineWindow.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
@@ -67,18 +70,6 @@ bool isDisassembly(const OmbrelCodeEdit *edit)
 OmbrelCodeEdit::EditType typeOf(const OmbrelCodeEdit *edit)
 {
     return isDisassembly(edit) ? OmbrelCodeEdit::Disassembly : OmbrelCodeEdit::Text;
-}
-
-// Connects by signature when both ends declare it (a peer of another build may lack one).
-void link(QObject *sender, const char *signal, QObject *receiver, const char *slot)
-{
-    if (!sender || !receiver)
-        return;
-    const QByteArray s = QMetaObject::normalizedSignature(signal);
-    const QByteArray r = QMetaObject::normalizedSignature(slot);
-    if (sender->metaObject()->indexOfSignal(s.constData()) < 0 || receiver->metaObject()->indexOfMethod(r.constData()) < 0)
-        return;
-    QObject::connect(sender, QByteArray("2" + s).constData(), receiver, QByteArray("1" + r).constData());
 }
 
 // A document closed by one of the commands here stays a child until its deferred deletion;
@@ -591,18 +582,24 @@ void OmbrelWindow::wireDocument(QWidget *window)
     connect(code, &CodeEdit::message, this, &OmbrelWindow::showMessage);
     connect(code, &CodeEdit::note, this, &OmbrelWindow::showNote);
     connect(code, &CodeEdit::finished, this, qOverload<>(&OmbrelWindow::updateEditInfo));
-    link(code, "finished()", m_peers.outlineWindow, "editingFinished()");
-    link(code, "saved(Edit*)", m_peers.outlineWindow, "editorSaved(Edit*)");
-    link(environment, "settingChanged(QString)", code, "settingChanged(QString)");
+    if (::outlineWindow) {
+        connect(code, &CodeEdit::finished, ::outlineWindow, &OutlineWindow::editingFinished);
+        connect(code, &CodeEdit::saved, ::outlineWindow, &OutlineWindow::editorSaved);
+    }
+    if (environment)
+        connect(environment, &EnvironmentSettings::settingChanged, code, &OmbrelCodeEdit::settingChanged);
     connectDebugTips(code);
     connect(code, &CodeEdit::editorFocused, this, [this, code] { editorFocused(code); });
     connect(code, &CodeEdit::renamed, this, &OmbrelWindow::editorRenamed);
     connect(code, &CodeEdit::saved, this, &OmbrelWindow::editorSaved);
-    link(code, "help(QString)", m_peers.helpSystem, "showHelpOnKeyword(QString)");
+    if (::helpSystem)
+        connect(code, qOverload<const QString &>(&CodeEdit::help), ::helpSystem, &HelpSystem::showHelpOnKeyword);
     connect(code, &CodeEdit::numberOfLinesChanged, this,
             [this, code](int line, int delta) { emit fileLinesChanged(code->filePath(), line, delta); });
-    link(code, "textCut(QString)", m_peers.clipboardRingWindow, "addClipboardItem(QString)");
-    link(code, "textCopied(QString)", m_peers.clipboardRingWindow, "addClipboardItem(QString)");
+    if (::clipboardRingWindow) {
+        connect(code, &CodeEdit::textCut, ::clipboardRingWindow, &ClipboardRingWindow::addClipboardItem);
+        connect(code, &CodeEdit::textCopied, ::clipboardRingWindow, &ClipboardRingWindow::addClipboardItem);
+    }
 }
 
 void OmbrelWindow::addWindow(QWidget *window)
@@ -899,7 +896,7 @@ bool OmbrelWindow::saveDocuments(bool filesOnly)
         const Path file = pathOf(e);
         if (!saveDocument(e))
             ok = false;
-        if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data());
+        if (auto *explorer = ::projectWindow;
             explorer && explorer->sourceControlOpen() && explorer->sourceControl())
             explorer->sourceControl()->refreshSourceCodeControlStatus();
     }
@@ -955,7 +952,7 @@ void OmbrelWindow::refreshEditors()
 
 void OmbrelWindow::fileSaveAllClicked()
 {
-    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data());
+    if (auto *explorer = ::projectWindow;
         explorer && projectSystem && projectSystem->haveSolution())
         explorer->saveSolution();
     saveAll();
@@ -965,7 +962,7 @@ void OmbrelWindow::fileSaveAllClicked()
 
 void OmbrelWindow::fileSaveAllAndExit()
 {
-    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data());
+    if (auto *explorer = ::projectWindow;
         explorer && projectSystem && projectSystem->haveSolution())
         explorer->saveSolution();
     const bool ok = saveAll();
@@ -1049,7 +1046,7 @@ void OmbrelWindow::editorFocused(Edit *edit)
 {
     if (m_displayEnabled)
         refreshWindowActions(edit);
-    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data()); edit && explorer)
+    if (auto *explorer = ::projectWindow; edit && explorer)
         explorer->selectNode(pathOf(edit));
 }
 

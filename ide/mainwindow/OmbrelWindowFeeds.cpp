@@ -5,6 +5,7 @@
 #include "foundation/HException.h"
 #include "foundation/UserData.h"
 #include "foundation/XmlDomFile.h"
+#include "ide/history/HistoryPart.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/core/NavigationRules.h"
 #include "ide/packages/DownloadQueue.h"
@@ -35,7 +36,7 @@ void refreshIcon(QWidget *icon)
 
 void OmbrelWindow::updateFeeds()
 {
-    HistoryManager *favorites = m_peers.favoritesHistory;
+    HistoryManager *favorites = ide::history::store("favoritesHistory");
     if (!favorites)
         return;
     const QList<Bookmark> byRating = favorites->history(Bookmark::Rating, 9999);
@@ -87,7 +88,7 @@ void OmbrelWindow::feedDownloadFinished(const DownloadInfo &info)
                     window->showError(error);
                     return;
                 }
-                if (HistoryManager *news = window->m_peers.rssHistory)
+                if (HistoryManager *news = ide::history::store("rssHistory"))
                     news->importArticles(articles);
             },
             Qt::QueuedConnection);
@@ -96,7 +97,7 @@ void OmbrelWindow::feedDownloadFinished(const DownloadInfo &info)
 
 void OmbrelWindow::parseRSSFeed(QDomDocument &document)
 {
-    if (HistoryManager *news = m_peers.rssHistory)
+    if (HistoryManager *news = ide::history::store("rssHistory"))
         news->loadBookmarksFromFeed(document);
 }
 
@@ -115,7 +116,7 @@ void OmbrelWindow::downloadPackages()
 void OmbrelWindow::packageFileInstalled(PackageSystemPackageInfo *package, const QString &title, const QString &url,
                                         const QString &category)
 {
-    if (HistoryManager *packages = m_peers.packageHistory; packages && package)
+    if (HistoryManager *packages = ide::history::store("packageHistory"); packages && package)
         packages->addURL(title, url, category, 0, true, package->name + QLatin1Char(';') + package->title);
 }
 
@@ -123,10 +124,8 @@ void OmbrelWindow::packageRemoved(PackageSystemPackageInfo *package)
 {
     if (!package)
         return;
-    for (HistoryManager *store : {m_peers.projectHistory.data(), m_peers.browserHistory.data(),
-                                  m_peers.fileHistory.data(), m_peers.packageHistory.data(),
-                                  m_peers.favoritesHistory.data()})
-        if (store)
+    for (const char *name : {"projectHistory", "browserHistory", "fileHistory", "packageHistory", "favoritesHistory"})
+        if (HistoryManager *store = ide::history::store(name))
             store->removeGroup(package->name);
 }
 

@@ -8,6 +8,7 @@
 #include "ide/help/HelpView.h"
 #include "ide/history/HistoryListView.h"
 #include "ide/history/HistoryWindow.h"
+#include "ide/history/HistoryPart.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/core/NavigationRules.h"
 #include "ui/docking/docking/WindowGroup.h"
@@ -103,10 +104,10 @@ void OmbrelWindow::goToBookmarkWithSnapback(const Bookmark &place)
 void OmbrelWindow::waypointSnapPoint()
 {
     CodeEdit *editor = currentCodeEditor(1);
-    HistoryManager *store = m_peers.waypointHistory;
+    HistoryManager *store = ide::history::store("waypointHistory");
     if (!editor || !store)
         return;
-    HistoryWindow *list = m_peers.waypointWindow;
+    HistoryWindow *list = ide::history::waypointWindow();
     if (list)
         store->removeBookmarksFrom(list->selectedBookmark());
     Bookmark position = editor->bookmark();
@@ -119,8 +120,8 @@ void OmbrelWindow::waypointSnapPoint()
 
 void OmbrelWindow::waypointBack()
 {
-    HistoryManager *store = m_peers.waypointHistory;
-    HistoryWindow *list = m_peers.waypointWindow;
+    HistoryManager *store = ide::history::store("waypointHistory");
+    HistoryWindow *list = ide::history::waypointWindow();
     const Bookmark previous = list ? list->bookmarkAbove() : Bookmark(QString());
     if (!store || previous.url().isEmpty()) {
         showMessage(QStringLiteral("No previous waypoints"));
@@ -134,8 +135,8 @@ void OmbrelWindow::waypointBack()
 
 void OmbrelWindow::waypointForward()
 {
-    HistoryManager *store = m_peers.waypointHistory;
-    HistoryWindow *list = m_peers.waypointWindow;
+    HistoryManager *store = ide::history::store("waypointHistory");
+    HistoryWindow *list = ide::history::waypointWindow();
     const Bookmark next = list ? list->bookmarkBelow() : Bookmark(QString());
     if (!store || next.url().isEmpty()) {
         showMessage(QStringLiteral("No more waypoints"));
@@ -231,7 +232,7 @@ std::optional<Bookmark> OmbrelWindow::favoritePlace() const
 
 void OmbrelWindow::addToFavorites()
 {
-    HistoryManager *favorites = m_peers.favoritesHistory;
+    HistoryManager *favorites = ide::history::store("favoritesHistory");
     if (!favorites)
         return;
     if (const std::optional<Bookmark> place = favoritePlace())

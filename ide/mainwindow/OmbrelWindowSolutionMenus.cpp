@@ -80,7 +80,7 @@ void OmbrelWindow::activeProjectSelected(int id)
     const QList<QAction *> items = menu ? menu->actions() : QList<QAction *>();
     if (id < 0 || id >= items.size())
         return;
-    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data()))
+    if (auto *explorer = ::projectWindow)
         explorer->setActiveProject(items.at(id)->data().toString());
 }
 

@@ -44,11 +44,6 @@ QString branding()
     return QString::fromLatin1(Get_OMBREL_BRANDING());
 }
 
-ProjectWindow *explorerOf(const MainWindowPeers &peers)
-{
-    return qobject_cast<ProjectWindow *>(peers.projectWindow.data());
-}
-
 bool haveSolution()
 {
     return projectSystem && projectSystem->haveSolution();
@@ -163,7 +158,7 @@ void OmbrelWindow::openSolution(const QString &fileName)
     QApplication::sendPostedEvents();
     QString file = QFileInfo(fileName).absoluteFilePath();
     bool loaded = false;
-    if (ProjectWindow *explorer = explorerOf(m_peers)) {
+    if (ProjectWindow *explorer = ::projectWindow) {
         try {
             loaded = explorer->openSolution(file);
         } catch (const SolutionLoadError &e) {
@@ -189,7 +184,7 @@ void OmbrelWindow::openSolution(const QString &fileName)
         }
         m_configurationCombo->addItem(m_rememberedConfiguration);
         m_configurationCombo->setCurrentIndex(0);
-        if (ProjectWindow *explorer = explorerOf(m_peers))
+        if (ProjectWindow *explorer = ::projectWindow)
             explorer->setActiveProject(m_rememberedProject);
     }
     // A solution just opened has not been built in this session.
@@ -238,7 +233,7 @@ void OmbrelWindow::openSolutionFromSourceCodeControl()
     const bool display = m_displayEnabled;
     setDisplayEnabled(false);
     setState(Building);
-    if (ProjectWindow *explorer = explorerOf(m_peers); explorer && explorer->sourceControl()) {
+    if (ProjectWindow *explorer = ::projectWindow; explorer && explorer->sourceControl()) {
         QString path;
         if (explorer->sourceControl()->openSolutionFromSourceCodeControl(path)) {
             refreshState();
@@ -349,7 +344,7 @@ bool OmbrelWindow::closeSolution(const QString &title)
         if (!closeDocument(e))
             return refuse();
     }
-    if (ProjectWindow *explorer = explorerOf(m_peers))
+    if (ProjectWindow *explorer = ::projectWindow)
         explorer->closeSolution();
     else if (projectSystem)
         projectSystem->closeSolution();
@@ -394,7 +389,7 @@ bool OmbrelWindow::checkProjectSaved()
     if (answer == B::Cancel || answer == 0)
         return false;
     if (answer == B::Yes) {
-        ProjectWindow *explorer = explorerOf(m_peers);
+        ProjectWindow *explorer = ::projectWindow;
         return explorer ? explorer->saveSolution() : false;
     }
     return true;
@@ -423,7 +418,7 @@ void OmbrelWindow::closeEvent(QCloseEvent *event)
 
 void OmbrelWindow::setActiveProject(const QString &name)
 {
-    if (ProjectWindow *explorer = explorerOf(m_peers))
+    if (ProjectWindow *explorer = ::projectWindow)
         explorer->setActiveProject(name);
 }
 
@@ -450,7 +445,7 @@ void OmbrelWindow::setBuildConfiguration(const QString &name)
 {
     m_configurationCombo->clear();
     QStringList selectable;
-    ProjectWindow *explorer = explorerOf(m_peers);
+    ProjectWindow *explorer = ::projectWindow;
     if (projectSystem && explorer)
         if (ProjectElement *active = explorer->getActiveProjectElement())
             selectable = projectSystem->configurations(active, 4);
@@ -479,7 +474,7 @@ void OmbrelWindow::setBuildConfiguration(int index)
     }
     lastConfigIndex = index;
     const QString name = m_configurationCombo->itemText(index);
-    ProjectWindow *explorer = explorerOf(m_peers);
+    ProjectWindow *explorer = ::projectWindow;
     if (explorer) {
         explorer->archiveStatistics();
         explorer->setActiveConfiguration(name);

@@ -29,6 +29,7 @@
 #include "target/TargetInterfaceFactory.h"
 #include "target/gui/TargetIOServerTerminal.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "buildsystem/gui/BuildLog.h"
 #include "ui/docking/output/BuildLogInterface.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -45,7 +46,7 @@ namespace {
 
 BuildLogInterface *theBuildLog()
 {
-    return ombrelWindow ? dynamic_cast<BuildLogInterface *>(ombrelWindow->peers().buildLog.data()) : nullptr;
+    return ombrelWindow ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
 }
 
 // What the target layer calls while it works: the event loop runs, at most every 30 ms, so
@@ -710,7 +711,7 @@ void DravoOmbrelWindow::loadSymbols(const char *file, unsigned loadAddress, cons
         m_resumeAfterStartup = false;
     }
     // The user's breakpoints in the new symbols.
-    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+    if (auto *w = breakpointWindow())
         w->store().check();
 }
 
@@ -726,7 +727,7 @@ void DravoOmbrelWindow::unloadSymbols(const char *file)
     // That took the semihosting exit's catch too.
     if (m_swiExitBreakpoint)
         armSemihostingExit();
-    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data())) {
+    if (auto *w = breakpointWindow()) {
         const bool disassemblyToo = !environment || !environment->debuggerClearDisassemblyBreakpoint ||
                                     environment->debuggerClearDisassemblyBreakpoint->toBool();
         w->store().clearBreakpoints(disassemblyToo);

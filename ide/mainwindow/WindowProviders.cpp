@@ -26,6 +26,7 @@
 #include "ide/history/BookmarksWindow.h"
 #include "ide/history/ErrorsWindow.h"
 #include "ide/history/RSSWindow.h"
+#include "ide/history/HistoryPart.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/langs/gui/CodeEditFindMethodDialog.h"
 #include "ide/langs/gui/CodeEditOpenDocuments.h"
@@ -68,7 +69,7 @@ namespace {
 
 ProjectWindow *explorer()
 {
-    return ombrelWindow ? qobject_cast<ProjectWindow *>(ombrelWindow->peers().projectWindow.data()) : nullptr;
+    return ombrelWindow ? ::projectWindow : nullptr;
 }
 
 // The build log asks for the status bar's counts, the errors window, the editor's diagnostic
@@ -354,11 +355,11 @@ struct WindowPlaces : PlaceServices
     }
     QStringList fileHistory() const override
     {
-        return historyPaths(ombrelWindow ? ombrelWindow->peers().fileHistory.data() : nullptr);
+        return historyPaths(ombrelWindow ? ide::history::store("fileHistory") : nullptr);
     }
     QStringList projectHistory() const override
     {
-        return historyPaths(ombrelWindow ? ombrelWindow->peers().projectHistory.data() : nullptr);
+        return historyPaths(ombrelWindow ? ide::history::store("projectHistory") : nullptr);
     }
     QList<OpenDocument> openDocuments() const override
     {

@@ -860,3 +860,8 @@ void PackageSystem::removePackage(const QString &name)
 DRAVO_SEAM("PackageSystem::packageListChanged", "package list to the main window",
            "the status bar's package icon never lights for new packages",
            [] { return seams::isConnected("PackageSystem::packageListChanged"); });
+
+// The connection of this file's signals with the main window, for the start-up's wiring report.
+DRAVO_SEAM("PackageSystem::documentedFileInstalled", "package records to the histories",
+           "an installed package's documents are not in the package history",
+           [] { return seams::isConnected("PackageSystem::documentedFileInstalled"); });

@@ -31,11 +31,15 @@
 #include "ide/packages/gui/PackageServices.h"
 #include "ide/packages/gui/UpdateIcons.h"
 #include "ide/packages/startpage/Dashboard.h"
+#include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/debugviews/gui/WatchWindow.h"
+#include "ide/explorer/gui/SourceControlCommands.h"
+#include "ui/toolkit/widgets/OmbrelStatusBar.h"
 #include "properties/EnvironmentSettings.h"
 #include "script/gui/OmbrelScriptSystem.h"
 
 #include <QPointer>
+#include <QStatusBar>
 
 #include <optional>
 
@@ -43,6 +47,27 @@ namespace {
 
 using Row = IdeStartup::StartupRow;
 using startup::Phase;
+
+// Joins a signal of one part to a receiver of another under the name of the seam that declares
+// the connection; the row's scope cuts it again. A missing end makes no connection, which the
+// declaring seam reports.
+template <class Sender, class Signal, class Receiver, class Slot>
+void join(ServiceScope &scope, const char *seam, Sender *sender, Signal signal, Receiver *receiver, Slot slot)
+{
+    if (sender && receiver)
+        seams::connected(seam, QObject::connect(sender, signal, receiver, slot));
+    scope.atEnd([seam] { seams::disconnect(seam); });
+}
+
+QStatusBar *statusBarOf(IdeStartup &ide)
+{
+    return ide.window() ? ide.window()->statusBar() : nullptr;
+}
+
+BuildLog *findResults()
+{
+    return findWindow ? findWindow->buildLog() : nullptr;
+}
 
 } // namespace
 
@@ -60,43 +85,6 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
                                               sourceCodeControlSystem->environmentSettingChanged(key);
                                       }));
              scope.atEnd([] { seams::disconnect("EnvironmentSettings::settingChanged to source control"); });
-         }},
-        // The tool windows, stores and systems the main window reaches beside it.
-        {"main window peers", Phase::Peers,
-         [](IdeStartup &ide, ServiceScope &scope) {
-             MainWindowPeers peers;
-             peers.projectWindow = projectWindow;
-             peers.clipboardRingWindow = clipboardRingWindow;
-             peers.bookmarksWindow = bookmarksWindow;
-             peers.breakpointWindow = ide.m_roster.windows.value(QStringLiteral("BreakpointsWindow"));
-             peers.helpContentsWindow = helpContentsWindow;
-             peers.autosWindow = ide.m_roster.windows.value(QStringLiteral("AutosWindow"));
-             for (int i = 0; i < 4; ++i)
-                 peers.watchWindows[size_t(i)] = watchWindows[i];
-             peers.helpView = helpBrowser ? helpBrowser->helpView() : nullptr;
-             peers.scriptSystem = scriptSystem;
-             peers.buildLog = buildLog;
-             if (findWindow)
-                 peers.findWindowLog = findWindow->buildLog();
-             peers.outlineWindow = outlineWindow;
-             peers.helpSystem = helpSystem;
-             peers.packageSystem = packageSystem;
-             // Navigation, browsing and news reach the history stores and the waypoint list.
-             peers.fileHistory = ide.m_roster.store("fileHistory");
-             peers.favoritesHistory = ide.m_roster.store("favoritesHistory");
-             peers.waypointHistory = ide.m_roster.store("waypointHistory");
-             peers.browserHistory = ide.m_roster.store("browserHistory");
-             peers.projectHistory = ide.m_roster.store("projectHistory");
-             peers.packageHistory = ide.m_roster.store("packageHistory");
-             peers.rssHistory = ide.m_roster.store("rssHistory");
-             peers.waypointWindow =
-                 qobject_cast<HistoryWindow *>(ide.m_roster.windows.value(QStringLiteral("WaypointsWindow")));
-             ide.m_window->setPeers(peers);
-             QPointer<ARMDravoOmbrelWindow> window = ide.m_window;
-             scope.atEnd([window] {
-                 if (window)
-                     window->setPeers(MainWindowPeers());
-             });
          }},
         // The wizards and the project dialogs ask the window.
         {"wizard services", Phase::Peers,
@@ -229,6 +217,113 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
                                   connect(packageSystem, &PackageSystem::packageListChanged, ide.m_window,
                                           &OmbrelWindow::refreshPackageUpdateAvailableIcon));
              scope.atEnd([] { seams::disconnect("PackageSystem::packageListChanged"); });
+         }},
+        // The connections of the main window with the windows and services beside it, made once
+        // its own commands are connected; each joins typed ends.
+        {"clipboard ring pastes into the editor", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             join(scope, "ClipboardRingWindow::pasteText", clipboardRingWindow, &ClipboardRingWindow::pasteText,
+                  ide.window(), &OmbrelWindow::pasteText);
+         }},
+        // Going to a bookmark opens its place and says which one it is in the status bar.
+        {"bookmarks to the main window", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             OmbrelWindow *window = ide.window();
+             join(scope, "BookmarksWindow::locateBookmark", bookmarksWindow, &BookmarksWindow::locateBookmark, window,
+                  [window](const Bookmark &mark) {
+                      window->locateBookmark(mark);
+                      if (mark.level() == Bookmark::NoLevel && !mark.title().isEmpty())
+                          window->showMessage(mark.title());
+                  });
+             join(scope, "BookmarksWindow::locateBookmark", bookmarksWindow, &BookmarksWindow::message, window,
+                  &OmbrelWindow::showMessage);
+         }},
+        // The breakpoint store tells the editors of a line's state; the editors report their own
+        // edited lines to it, so the window's edited lines do not go there.
+        {"breakpoint marks in the editors", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             BreakpointWindow *breakpoints = ide.window()->breakpointWindow();
+             join(scope, "BreakpointStore::sourceBreakpointStateChanged", breakpoints ? &breakpoints->store() : nullptr,
+                  &BreakpointStore::sourceBreakpointStateChanged, ide.window(), &OmbrelWindow::sourceBreakpointStateChanged);
+         }},
+        // The bookmarks, the watches and the find results follow the lines of their files.
+        {"edited lines to the bookmarks", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             join(scope, "OmbrelWindow::fileLinesChanged to the bookmarks", ide.window(), &OmbrelWindow::fileLinesChanged,
+                  bookmarksWindow, &BookmarksWindow::editorLinesChanged);
+         }},
+        {"edited lines to the watch windows", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             for (WatchWindow *watch : watchWindows)
+                 join(scope, "OmbrelWindow::fileLinesChanged to the watch windows", ide.window(),
+                      &OmbrelWindow::fileLinesChanged, watch, &WatchWindow::editorLinesChanged);
+         }},
+        {"edited lines to the find results", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             BuildLog *results = findResults();
+             join(scope, "OmbrelWindow::fileLinesChanged to the find results", ide.window(),
+                  &OmbrelWindow::fileLinesChanged, results, [results](const Path &file, int line, int delta) {
+                      results->fileLinesChanged(file.osPathQString(), line, delta);
+                  });
+         }},
+        // The explorer refreshes a saved file's source-control status.
+        {"saved files to source control", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             ProjectWindow *explorer = projectWindow;
+             join(scope, "OmbrelWindow::fileSaved to source control", ide.window(), &OmbrelWindow::fileSaved, explorer,
+                  [explorer](const Path &file) { explorer->sourceControl()->fileSaved(file.osPathQString()); });
+         }},
+        // Stopping the debugger stops a running script and empties the autos.
+        {"stopping the debugger stops scripts", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             join(scope, "OmbrelWindow::stoppingDebugger to the scripts", ide.window(), &OmbrelWindow::stoppingDebugger,
+                  scriptSystem, &ScriptSystem::requestStop);
+         }},
+        {"stopping the debugger resets the autos", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             join(scope, "OmbrelWindow::stoppingDebugger to the autos", ide.window(), &OmbrelWindow::stoppingDebugger,
+                  ide.window()->autosWindow(), &AutosWindow::reset);
+         }},
+        {"explorer messages to the status bar", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             QStatusBar *bar = statusBarOf(ide);
+             join(scope, "ProjectWindow::message", projectWindow, &ProjectWindow::message, bar,
+                  [bar](const QString &text) { bar->showMessage(text); });
+         }},
+        // The find results' rows open their places like the build log's; their messages go to
+        // the status bar.
+        {"find results to the main window", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             const char *seam = "FindWindow::buildLog locateBookmark";
+             OmbrelWindow *window = ide.window();
+             BuildLog *results = findResults();
+             join(scope, seam, results, &BuildLog::locateBookmark, window, &OmbrelWindow::locateBookmark);
+             join(scope, seam, results, &BuildLog::message, window, &OmbrelWindow::showMessage);
+             OmbrelStatusBar *bar = window->ombrelStatusBar();
+             join(scope, seam, results, &BuildLog::error, bar, &OmbrelStatusBar::error);
+             join(scope, seam, results, &BuildLog::warning, bar, &OmbrelStatusBar::warning);
+             join(scope, seam, results, &BuildLog::note, bar, &OmbrelStatusBar::note);
+         }},
+        // The help browser's links and its context menu go through the window.
+        {"help view to the main window", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             const char *seam = "HelpView::linkClicked";
+             OmbrelWindow *window = ide.window();
+             HelpView *view = OmbrelWindow::helpView();
+             join(scope, seam, view, &HelpView::highlighted, window, &OmbrelWindow::linkHighlighted);
+             join(scope, seam, view, &HelpView::linkClicked, window, qOverload<const QString &>(&OmbrelWindow::linkClicked));
+             join(scope, seam, view, &HelpView::contextMenuRequested, window, &OmbrelWindow::webBrowserContextMenuRequested);
+             join(scope, seam, view, &HelpView::message, window,
+                  [window](const QString &text) { window->statusBar()->showMessage(text); });
+         }},
+        // A package's documented files are recorded in the package history; a removed package's
+        // records leave the histories.
+        {"package records to the histories", Phase::Connections,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             const char *seam = "PackageSystem::documentedFileInstalled";
+             join(scope, seam, packageSystem, &PackageSystem::documentedFileInstalled, ide.window(),
+                  &OmbrelWindow::packageFileInstalled);
+             join(scope, seam, packageSystem, &PackageSystem::packageRemoved, ide.window(), &OmbrelWindow::packageRemoved);
          }},
         // The build log's rows (a double click, Return, its context menu's Locate, Next/Previous
         // Location, F4 and Find Error After Build) open the file at the diagnostic's line.

@@ -4,7 +4,6 @@
 
 #include "foundation/Seams.h"
 #include "ide/editor/OmbrelCodeEdit.h"
-#include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/core/CommandConnections.h"
 #include "ide/toolwindows/DiffDocument.h"
 #include "ui/docking/commands/Actions.h"
@@ -67,10 +66,6 @@ QStringList unresolvedCommandLinks()
             lines << QStringLiteral("command link %1: no class declares the slot %2")
                          .arg(QLatin1String(row.command), QLatin1String(row.slot));
     }
-    // The window's connections by signature whose ends are there but declare no such member.
-    if (dravoOmbrelWindow)
-        for (const QString &connection : dravoOmbrelWindow->unresolvedConnections())
-            lines << QStringLiteral("connection %1: does not resolve").arg(connection);
     return lines;
 }
 

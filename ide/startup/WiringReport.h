@@ -19,8 +19,7 @@ QStringList unwiredSeams();
 // build command) is connected. Empty without a command table.
 QStringList unservedCommands();
 // One line per command link that does not resolve: a handler linked to a name the command
-// table has not made, a focus-routed command whose slot no class of the IDE declares, a
-// connection of the main window by signature whose ends declare no such member.
+// table has not made, a focus-routed command whose slot no class of the IDE declares.
 QStringList unresolvedCommandLinks();
 // All four: the seams, the roster's gaps (rosterGaps in DockWindowRoster.h), the commands and
 // the command links.

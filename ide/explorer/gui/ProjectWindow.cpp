@@ -1368,3 +1368,8 @@ void ProjectWindow::showSourceCodeControlExplorer()
 DRAVO_SEAM("ProjectWindow::activeProjectChanged", "active project to the main window",
            "the active project combo and the build commands do not follow the explorer",
            [] { return seams::isConnected("ProjectWindow::activeProjectChanged"); });
+
+// The connection of this file's signals with the main window, for the start-up's wiring report.
+DRAVO_SEAM("ProjectWindow::message", "explorer messages to the status bar",
+           "the explorer's messages are not shown",
+           [] { return seams::isConnected("ProjectWindow::message"); });

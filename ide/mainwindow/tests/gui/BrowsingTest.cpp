@@ -49,9 +49,7 @@ protected:
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         settings->externalWebBrowser->setValue(browser);
-        MainWindowPeers peers = window->peers();
-        peers.helpView = &view;
-        window->setPeers(peers);
+        makeHelpBrowser();
         OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
             boxes << r.text + QLatin1Char('|') + r.informativeText;
             return 1;
@@ -97,7 +95,6 @@ protected:
     }
 
     QString record, browser;
-    HelpView view{nullptr};
     QStringList boxes;
 };
 

@@ -549,9 +549,6 @@ TEST_F(DebugCommandsTest, DebugSourceLookupThroughTheWindow)
 TEST_F(DebugCommandsTest, MarginTipsDescribeBreakpoints)
 {
     auto *breakpoints = new BreakpointWindow(window.get());
-    MainWindowPeers peers = window->peers();
-    peers.breakpointWindow = breakpoints;
-    window->setPeers(peers);
     OmbrelCodeEdit *edit = window->openDebugSourceFile(Path(programSource));
     ASSERT_NE(edit, nullptr);
     const int line = session::lineIn(programSource, QStringLiteral("leaf-body"));

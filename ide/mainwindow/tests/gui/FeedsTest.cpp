@@ -2,6 +2,7 @@
 // history; which favourites are fetched, read from the server's own request log; the package
 // page and the package records of the histories.
 #include "ide/help/HelpView.h"
+#include "ide/history/HistoryPart.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 #include "ide/packages/DownloadQueue.h"
@@ -49,11 +50,9 @@ protected:
         for (auto &store : stores)
             store = std::make_unique<HistoryManager>(QString(), HistoryManager::UrlAndTitleModel,
                                                      HistoryManager::KeepOldRecords);
-        MainWindowPeers peers = window->peers();
-        peers.favoritesHistory = stores[0].get();
-        peers.rssHistory = stores[1].get();
-        peers.packageHistory = stores[2].get();
-        window->setPeers(peers);
+        ide::history::setStore("favoritesHistory", stores[0].get());
+        ide::history::setStore("rssHistory", stores[1].get());
+        ide::history::setStore("packageHistory", stores[2].get());
     }
     void TearDown() override
     {
@@ -182,10 +181,7 @@ TEST_F(Feeds, ProxyAndUpdateSettingsFetchTheFeedsAgain)
 
 TEST_F(Feeds, PackagePageAndRecords)
 {
-    HelpView view(nullptr);
-    MainWindowPeers peers = window->peers();
-    peers.helpView = &view;
-    window->setPeers(peers);
+    makeHelpBrowser();
     window->viewPackages();
     EXPECT_EQ(window->browserPage(), QStringLiteral("dynamic://packages"));
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "foundation/UserData.h"
+#include "ide/help/HelpView.h"
 #include "ui/docking/commands/Actions.h"
 #include "ui/docking/docking/WindowGroup.h"
 
@@ -64,8 +65,15 @@ void MainWindowFixture::openSolution(const QString &name)
     system->loadedSolution();
 }
 
+HelpView *MainWindowFixture::makeHelpBrowser()
+{
+    helpBrowser = new HelpBrowser(window.get());
+    return helpBrowser->helpView();
+}
+
 void MainWindowFixture::TearDown()
 {
+    helpBrowser = nullptr;
     window.reset();
     ::actions = nullptr;
     WindowGroup::forgetSettings();

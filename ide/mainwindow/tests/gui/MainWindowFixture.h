@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class HelpView;
+
 namespace dravo::test {
 
 class MainWindowFixture : public ::testing::Test
@@ -29,6 +31,8 @@ protected:
     void makeWindow(bool connected = true);
     // The window made and destroyed again, to see what the constructor does with settings.
     void remakeWindow();
+    // A help browser beside the window, as the help part makes it (helpBrowser); its view.
+    HelpView *makeHelpBrowser();
     // A solution named `name` in the temporary directory.
     void openSolution(const QString &name);
     // A build runs on while the event loop turns (BuildRun): with started true, waits for the

@@ -499,8 +499,6 @@ TEST_F(MainWindowTest, CommandsReachTheirHandlers)
     ::actions->command(QStringLiteral("BookmarkNext"))->setEnabled(true);
     ::actions->disableUnhandled();
     EXPECT_FALSE(enabled("BookmarkNext"));
-    // Every connection made by signature resolved on both ends.
-    EXPECT_TRUE(window->unresolvedConnections().isEmpty()) << window->unresolvedConnections().join('\n').toStdString();
     // Two commands, one slot.
     QSignalSpy messages(window.get(), &OmbrelWindow::message);
     window->settingChanged(QString());

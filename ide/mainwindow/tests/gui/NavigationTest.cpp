@@ -6,6 +6,7 @@
 #include "ide/help/HelpView.h"
 #include "ide/history/HistoryListView.h"
 #include "ide/history/HistoryWindow.h"
+#include "ide/history/HistoryPart.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 #include "tests/common/TestUtil.h"
@@ -34,11 +35,9 @@ protected:
                                                      HistoryManager::KeepOldRecords);
         waypointWindow = new HistoryWindow(waypoints.get(), QStringLiteral("Waypoints"), QPixmap(), "WaypointsWindow",
                                            window.get(), "$ide_waypoint_window");
-        MainWindowPeers peers = window->peers();
-        peers.waypointHistory = waypoints.get();
-        peers.waypointWindow = waypointWindow;
-        peers.favoritesHistory = favorites.get();
-        window->setPeers(peers);
+        ide::history::setStore("waypointHistory", waypoints.get());
+        ide::history::setWaypointWindow(waypointWindow);
+        ide::history::setStore("favoritesHistory", favorites.get());
     }
     void TearDown() override
     {
@@ -159,10 +158,7 @@ TEST_F(Navigation, MessagesPagesAndFiles)
     EXPECT_EQ(window->ombrelStatusBar()->shownKind(), int(OmbrelStatusBar::Warning));
     EXPECT_TRUE(window->documentWindows().isEmpty());
 
-    HelpView view(nullptr);
-    MainWindowPeers peers = window->peers();
-    peers.helpView = &view;
-    window->setPeers(peers);
+    makeHelpBrowser();
     const QString page = write(QStringLiteral("doc.html"), "<html><body><p>Hello</p>\n<p>there</p></body></html>\n");
     window->locateBookmark(Bookmark(page, 0, 0));
     EXPECT_EQ(window->browserPage(), page);

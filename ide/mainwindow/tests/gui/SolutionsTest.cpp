@@ -65,9 +65,7 @@ protected:
         makeWindow(false);
         explorer = new ProjectWindow(QStringLiteral("&Project Explorer"), QPixmap(), QStringLiteral("ProjectExplorerWindow"),
                                      window.get(), QStringLiteral("$ide_project_explorer"));
-        MainWindowPeers peers;
-        peers.projectWindow = explorer;
-        window->setPeers(peers);
+        projectWindow = explorer;
         qApp->installEventFilter(window.get());
         window->makeConnections();
         window->setDisplayEnabled(true);

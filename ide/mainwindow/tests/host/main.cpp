@@ -170,12 +170,11 @@ void renderNavigation(const Options &o, ARMDravoOmbrelWindow &window, const QStr
     window.searchOmbrel();
     save(&window, "mainwindow-search");
 
-    auto *view = new HelpView(nullptr);
+    // The help part's browser; its view shown as a document.
+    helpBrowser = new HelpBrowser(&window);
+    HelpView *view = helpBrowser->helpView();
     view->setWindowTitle(QStringLiteral("Help"));
     window.addWindow(view);
-    MainWindowPeers peers = window.peers();
-    peers.helpView = view;
-    window.setPeers(peers);
     const QString page = QDir(sources).filePath(QStringLiteral("page.html"));
     {
         QFile f(page);
@@ -346,9 +345,6 @@ int main(int argc, char **argv)
     // The project explorer, as start-up makes it: the active project and the configuration
     // combo box follow the solution it shows.
     window->createProjectWindow();
-    MainWindowPeers peers = window->peers();
-    peers.projectWindow = projectWindow;
-    window->setPeers(peers);
     QObject::connect(projectWindow, &ProjectWindow::activeProjectChanged, window.get(), &OmbrelWindow::activeProjectChanged);
     window->loadGUIConfiguration();
     window->makeConnections();

@@ -63,9 +63,7 @@ TEST(ResetScriptTask, AResetScriptReachesTheTargetAndItsErrorFailsItsTask)
     Session s;
     ASSERT_TRUE(s.build());
     BuildLog log(nullptr, "#Build_Log");
-    MainWindowPeers peers = s.window->peers();
-    peers.buildLog = &log;
-    s.window->setPeers(peers);
+    buildLog = &log;
     OmbrelScriptSystem system;
     scriptSystem = &system;
     QStringList boxes;
@@ -144,9 +142,7 @@ TEST(ResetScriptTask, AMessageOutsideATaskIsACardThatHasEnded)
     Session s;
     ASSERT_TRUE(s.build());
     BuildLog log(nullptr, "#Build_Log");
-    MainWindowPeers peers = s.window->peers();
-    peers.buildLog = &log;
-    s.window->setPeers(peers);
+    buildLog = &log;
     TargetInterfaceHelperFunctions *host = s.window.get();
     host->message(QStringLiteral("Executing stop script TargetInterface.stop()"));
     BuildLogItem *card = lastTask(log, QStringLiteral("Executing stop script TargetInterface.stop()"));

@@ -385,8 +385,6 @@ TEST_F(Ide, EveryCommandIsServedAndEveryNameResolves)
     }
     EXPECT_TRUE(unserved.isEmpty()) << "unserved: " << unserved.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(listedButServed.isEmpty()) << "served now: " << listedButServed.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(ide->window()->unresolvedConnections().isEmpty())
-        << ide->window()->unresolvedConnections().join(QLatin1Char('\n')).toStdString();
 
     // The classes of every object of the running IDE, and the documents it opens on demand.
     QSet<const QMetaObject *> classes{&OmbrelCodeEdit::staticMetaObject, &DiffDocument::staticMetaObject};
