@@ -204,6 +204,30 @@ TEST_F(Stamped, AnyChangeOrDamageIsNotReplayedAndPrintsNothing)
                  b.append(text.data(), text.size());
              }));
          }},
+        // The largest length the reader takes: past every buffer, and length + 1 wraps to 0.
+        {"output's length 2^64-1, at the end", [](Stamped &t) {
+             ASSERT_TRUE(t.write([](UpToDateBuffer &b) {
+                 std::string text(b.data(), b.size());
+                 text.replace(text.rfind("O 6\nhello\n\n"), 11, "O 18446744073709551615\n");
+                 b.clear();
+                 b.append(text.data(), text.size());
+             }));
+         }},
+        {"path's length 2^64-1", [](Stamped &t) {
+             ASSERT_TRUE(t.write([](UpToDateBuffer &b) {
+                 std::string text(b.data(), b.size());
+                 const size_t at = text.find("/input.c");
+                 const size_t start = text.rfind(' ', at) + 1;
+                 text.replace(start, at - start, "18446744073709551615\n");
+                 b.clear();
+                 b.append(text.data(), text.size());
+             }));
+         }},
+        // Larger than any stamp is read (a sparse file: no disk is spent on it).
+        {"huge", [](Stamped &t) {
+             const QByteArray name = QFile::encodeName(t.stampPath);
+             ASSERT_EQ(::truncate(name.constData(), (off_t(1) << 30) + 1), 0);
+         }},
         {"a NUL in a path", [](Stamped &t) {
              ASSERT_TRUE(t.write([](UpToDateBuffer &b) {
                  std::string text(b.data(), b.size());

@@ -115,8 +115,9 @@ public:
     // "<length>\n<bytes>\n": the bytes in place.
     const char *field(size_t &length)
     {
+        // length + 1 would wrap for the largest lengths: compared as it stands.
         length = size_t(number());
-        if (!literal("\n") || size_t(m_end - m_at) < length + 1 || m_at[length] != '\n') {
+        if (!literal("\n") || length >= size_t(m_end - m_at) || m_at[length] != '\n') {
             m_ok = false;
             return nullptr;
         }
