@@ -307,7 +307,7 @@ bool closeHandle(const QString &path)
 // Writes the live records of the entry, whole, through a safe save.
 bool rewrite(const QString &path, Cached entry)
 {
-    ConsultedFiles::unsure();
+    ConsultedFiles::wrote();
     closeHandle(path);
     forgetCached(path);
     QTx::SaveDevice file(path);
@@ -363,7 +363,7 @@ bool writeAll(int fd, const char *data, qint64 size)
 int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow, qint64 &modifiedNow)
 {
     // A run that writes a record changes what the next one reads.
-    ConsultedFiles::unsure();
+    ConsultedFiles::wrote();
     const QByteArray encoded = Path::encodedName(path);
     struct stat info;
     const bool exists = ::stat(encoded.constData(), &info) == 0;

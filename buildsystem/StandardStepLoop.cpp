@@ -550,6 +550,10 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         endCommandRecord(record);
         if (m_failed || m_cancelled)
             return true;
+        // The new dependency file's list kept now, with the commands' record: the check that
+        // follows a build (dravobuild's, or the next build's) then finds it kept and writes
+        // nothing.
+        getObjectFileDependencies(currentProjectDirectory, input, outputPath);
         postCommand(compile_post_build_command, compile_post_build_command_wd,
                     QStringLiteral("Post-compile command "), outputPath);
         return true;

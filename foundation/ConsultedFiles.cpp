@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,12 @@ struct Item {
     UpToDateIdentity identity;
     // stat(2) of the path, or lstat(2) of its own entry (a link read).
     bool follow;
+    // The look that took identity: 0 for the run's own, 1 for its check once more (recheck()).
+    uint8_t look = 0;
 };
+
+// How far the file system's clock may be behind this machine's (see settled()).
+constexpr int64_t kStep = 100'000'000;
 
 // A no-op build notes each of its thousands of paths several times: the items are found again
 // through an open-addressed table of their indices, and their texts live in a few large blocks.
@@ -45,9 +51,16 @@ struct Recording {
     std::string relative;
     std::string output;
     std::string cwd;
-    int64_t startNs = 0;
+    // When each look began (this machine's clock, ns since 1970 UTC).
+    int64_t startNs[2] = {0, 0};
+    uint8_t look = 0;
     uint64_t writtenAtStart = 0;
     bool unsure = false;
+    // The current look wrote a file (see wrote()).
+    bool wrote = false;
+    // Standard output and error as they were before the second look sent them to /dev/null.
+    int savedOutput = -1;
+    int savedError = -1;
 };
 
 Recording *current = nullptr;
@@ -144,12 +157,26 @@ void add(Recording &r, std::string_view path, const UpToDateIdentity &identity, 
     const size_t mask = r.table.size() - 1;
     size_t i = slotOf(path, follow, mask);
     for (; r.table[i]; i = (i + 1) & mask) {
-        const Item &item = r.items[r.table[i] - 1];
-        if (item.follow == follow && item.path == path)
-            return;
+        Item &item = r.items[r.table[i] - 1];
+        if (item.follow != follow || item.path != path)
+            continue;
+        if (item.look != r.look) {
+            // Looked at again in the second look. A status the caller read now is what this
+            // look decides by, whatever the first saw (an output the build made since). A
+            // path noted without one may be answered from what a reader kept of it since the
+            // first look: the same identity as then, or the run is unsure.
+            UpToDateIdentity now = identity;
+            if (!known && probe(item, now) == UpToDateProbe::Unknown)
+                r.unsure = true;
+            else if (!known && !(now == item.identity))
+                r.unsure = true;
+            item.identity = now;
+            item.look = r.look;
+        }
+        return;
     }
     r.table[i] = uint32_t(r.items.size() + 1);
-    r.items.push_back({store(r, path), identity, follow});
+    r.items.push_back({store(r, path), identity, follow, r.look});
     if (!known && probe(r.items.back(), r.items.back().identity) == UpToDateProbe::Unknown)
         r.unsure = true;
 }
@@ -177,11 +204,10 @@ void removeStamp(const Recording &r)
 // run looked, and that change would go unseen.
 bool settled(const Recording &r)
 {
-    constexpr int64_t kStep = 100'000'000;
-    const int64_t limit = r.startNs - kStep;
     for (const Item &item : r.items) {
         if (!item.identity.present)
             continue;
+        const int64_t limit = r.startNs[item.look] - kStep;
         const UpToDateIdentity &id = item.identity;
         // Only the status change time is always the file system's clock (utime sets the other).
         const bool wholeSeconds = id.changed % 1000000000 == 0;
@@ -284,6 +310,12 @@ void unsure()
         current->unsure = true;
 }
 
+void wrote()
+{
+    if (current)
+        current->wrote = true;
+}
+
 void printed(std::FILE *stream, const char *bytes, size_t count)
 {
     if (!current)
@@ -310,7 +342,7 @@ bool start(int argc, char **argv, const UpToDateOption *options)
     auto *r = new Recording;
     r->stampPath = path;
     r->cwd = cwd;
-    r->startNs = realNow();
+    r->startNs[0] = realNow();
     if (!upToDateHeader(r->header, argc, argv, self.dli_fname) || !bytesWritten(r->writtenAtStart)) {
         // Without this, a later start could not tell the run from another: none replays.
         ::unlink(path);
@@ -336,9 +368,69 @@ bool start(int argc, char **argv, const UpToDateOption *options)
     return true;
 }
 
+namespace {
+
+// Standard output and error back where they were before recheck().
+void restoreStreams(Recording &r)
+{
+    if (r.savedOutput < 0)
+        return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(r.savedOutput, 1);
+    ::dup2(r.savedError, 2);
+    ::close(r.savedOutput);
+    ::close(r.savedError);
+    r.savedOutput = r.savedError = -1;
+}
+
+} // namespace
+
+bool recheck()
+{
+    if (!current)
+        return false;
+    Recording &r = *current;
+    if (r.look != 0 || r.unsure) {
+        finish(false);
+        return false;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // What the build wrote last has times of about now: a step later every one of them is
+    // settled by the second look's start.
+    const struct timespec pause = {0, long(kStep + 5'000'000)};
+    struct timespec left;
+    for (struct timespec wait = pause; ::nanosleep(&wait, &left) != 0 && errno == EINTR;)
+        wait = left;
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    r.savedOutput = quiet >= 0 ? ::fcntl(1, F_DUPFD_CLOEXEC, 3) : -1;
+    r.savedError = r.savedOutput >= 0 ? ::fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
+    bool ready = r.savedError >= 0 && ::dup2(quiet, 1) == 1 && ::dup2(quiet, 2) == 2;
+    if (quiet >= 0)
+        ::close(quiet);
+    if (r.savedOutput >= 0 && r.savedError < 0) {
+        ::close(r.savedOutput);
+        r.savedOutput = -1;
+    }
+    ready = ready && bytesWritten(r.writtenAtStart);
+    if (!ready) {
+        finish(false);
+        return false;
+    }
+    r.look = 1;
+    r.startNs[1] = realNow();
+    r.output.clear();
+    r.wrote = false;
+    recording = true;
+    return true;
+}
+
 void stop()
 {
     recording = false;
+    if (current)
+        restoreStreams(*current);
     delete current;
     current = nullptr;
 }
@@ -349,15 +441,24 @@ void finish(bool upToDate)
         return;
     Recording &r = *current;
     recording = false;
-    bool keep = upToDate && !r.unsure;
+    bool keep = upToDate && !r.unsure && !r.wrote;
     if (keep) {
         std::fflush(stdout);
         std::fflush(stderr);
         uint64_t written = 0;
         keep = bytesWritten(written) && written - r.writtenAtStart == r.output.size();
     }
-    // No item is looked at again here: each holds what the run saw first, so anything changed
-    // since (by this run or another program) fails the next start's comparison.
+    restoreStreams(r);
+    // After a second look, what only the first looked at must be as it was then.
+    for (size_t k = 0; keep && k < r.items.size(); ++k) {
+        const Item &item = r.items[k];
+        UpToDateIdentity now;
+        if (item.look != r.look)
+            keep = probe(item, now) != UpToDateProbe::Unknown && now == item.identity;
+    }
+    // Nothing else is looked at again here: each item holds what its look saw first, so
+    // anything changed since (by this run or another program) fails the next start's
+    // comparison.
     // The libraries loaded by now (Qt, the C and C++ run-time libraries, any opened on use)
     // are the program as much as its body is.
     if (keep)
@@ -377,7 +478,7 @@ void finish(bool upToDate)
         // clock (a file server's) would make the step test above meaningless.
         UpToDateIdentity stamp;
         keep = keep && upToDateIdentityOf(r.stampPath.c_str(), stamp) == UpToDateProbe::Present
-            && stamp.modified >= r.startNs - 10'000'000;
+            && stamp.modified >= r.startNs[r.look] - 10'000'000;
     }
     if (!keep)
         removeStamp(r);

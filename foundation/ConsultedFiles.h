@@ -46,6 +46,9 @@ inline void noteLinks(const QString &path)
 }
 // The run depends on what a stamp cannot hold: it leaves none.
 void unsure();
+// The run wrote a file (a record of its commands) that a later run reads: a stamp of this
+// look would hold what the file was before. A second look (recheck()) starts without it.
+void wrote();
 // Bytes the run printed on stream: a stamp keeps those printed on standard output.
 void printed(std::FILE *stream, const char *bytes, size_t count);
 
@@ -54,6 +57,16 @@ void printed(std::FILE *stream, const char *bytes, size_t count);
 bool start(int argc, char **argv, const UpToDateOption *options);
 // Stops recording, whatever the run did after start.
 void stop();
+// For a plain build that ran commands and succeeded, before it checks itself once more as
+// the next start would: the stamp is then made from that second look. Waits a step of the
+// file system's clock (so that what the build wrote is settled), sends standard output and
+// error to /dev/null until finish() (what passes through printed is kept as the answer),
+// and starts the second look: a path the first looked at and the second looks at again
+// takes the second's identity when its caller read the status then, else must be as the
+// first saw it; one the second does not look at must be as the first saw it at finish().
+// False (and the recording ended, the stamp removed) when nothing is recorded, the run is
+// already unsure, or the streams cannot be redirected.
+bool recheck();
 // Ends the recorded run. upToDate: it ran no command and ends with status 0; the stamp is then
 // written when nothing made the run unsure, nothing was written but what passed through
 // printed, and no consulted file changed so recently that a change within the file system's

@@ -511,7 +511,7 @@ bool SafeSaveFile::fail(int err, const QString &path)
 
 bool SafeSaveFile::open()
 {
-    ConsultedFiles::unsure();
+    ConsultedFiles::wrote();
     if (m_fd >= 0 || m_path.isEmpty())
         return fail(EINVAL);
     m_failed = false;

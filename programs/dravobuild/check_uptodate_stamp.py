@@ -16,6 +16,12 @@ arm-none-eabi-gcc by dravobuild itself, with a settings file in the user's folde
 - Every change in CASES makes the next start run the body; where the change makes work, the
   tool chain really runs (the step's "Compiling"/"Linking" line) and the object or program is
   made anew; afterwards the tree comes back to a replayed no-op.
+- A build that ran commands checks itself once more and leaves that check's stamp: where the
+  change left nothing the load reads within the file system's clock step (CHECKED_AGAIN), the
+  very next start replays it, with exactly the bytes and status the body prints for that
+  no-op, and the stamp holds every path the body's own no-op consults (as above).
+- A header dated in the future is newer than every object made now: each start runs the body
+  and compiles again, never replays.
 - A damaged stamp (cut short, a byte changed, a header changed) is never replayed, and the
   body's answer is right; a start with -echo, -show or -rebuild never replays.
 """
@@ -181,6 +187,7 @@ def ignored(path, found, tree, held):
     return path.startswith(tree.path(".dravo_uptodate"))
 
 
+WORK = re.compile(rb"Compiling|Assembling|Linking|Archiving")
 CALL = re.compile(r'^\d+\s+(\w+)\((.*)')
 ARG = re.compile(r'^(?:(AT_FDCWD|-?\d+)(?:<([^>]*)>)?,\s*)?"((?:[^"\\]|\\.)*)"')
 
@@ -233,6 +240,26 @@ def build_fixture(work, program):
     return tree
 
 
+def traced_no_op(tree, what, extra=(), env=None):
+    """Runs the body's no-op under strace (its stamp removed first): every path it consults
+    must be in the stamp that was there and in the one it writes. Returns the run, None on
+    failure."""
+    before = stamp_items(tree.stamp(extra))
+    os.unlink(tree.stamp(extra))
+    log = os.path.join(tree.work, "..", "file.log")
+    traced = tree.run(extra, env, trace=log)
+    if not traced[3] or not os.path.exists(tree.stamp(extra)):
+        fail(f"{what}: the traced no-op run did not write a stamp again (body loaded: {traced[3]}) {traced} "
+             f"{tree.stamps()}")
+        return None
+    paths = consulted(log, tree)
+    for whose, held in (("the stamp before", before), ("the stamp it wrote", stamp_items(tree.stamp(extra)))):
+        missing = sorted(p for p, found in paths.items() if not ignored(p, found, tree, held) and p not in held)
+        if missing:
+            fail(f"{what}: consulted and not in {whose}:\n  " + "\n  ".join(missing))
+    return traced
+
+
 def check_complete_and_replayed(tree):
     wrote, replay = tree.settle()
     if not replay:
@@ -243,17 +270,10 @@ def check_complete_and_replayed(tree):
         fail(f"expected the one stamp {tree.stamp()}, found {stamps}")
         return
     # The run that writes the stamp, under strace: every path it consults is in the stamp.
-    os.unlink(stamps[0])
-    log = os.path.join(tree.work, "..", "file.log")
-    traced = tree.run(trace=log)
-    if not traced[3] or not os.path.exists(tree.stamp()):
-        fail(f"the traced no-op run did not write a stamp again (body loaded: {traced[3]}) {traced} {tree.stamps()}")
+    traced = traced_no_op(tree, "no-op")
+    if not traced:
         return
     held = stamp_items(tree.stamp())
-    missing = sorted(p for p, found in consulted(log, tree).items()
-                     if not ignored(p, found, tree, held) and p not in held)
-    if missing:
-        fail("consulted and not in the stamp:\n  " + "\n  ".join(missing))
     for needed in (tree.path("s.wzp"), tree.path("app.wzp"), tree.path("include", "h.h"), tree.path("lib", "more"),
                    tree.path("app", CONFIG, ".dravo_commands"), os.path.join(tree.home, ".user", "settings.xml"),
                    os.path.join(BUILD, "targets", "lm3s6965evb_memory_map.xml")):
@@ -325,6 +345,48 @@ CASES = [
 ]
 
 
+# The changes after whose build the very next start replays the build's own second look. Of
+# the others, some leave a file the load reads (the solution, a project file, a listed folder)
+# changed within the clock step before the build began, so the second look cannot vouch for
+# what the load read; some date a file seconds ahead (touch_later), which no stamp holds. The
+# next start then runs the body.
+CHECKED_AGAIN = {"edited source", "edited header", "removed output"}
+
+
+def check_checked_again(tree, name, extra, env):
+    """Right after a build that ran commands: the next start replays, and what it prints is
+    what the body prints for the no-op, whose every consulted path the stamp holds."""
+    if not os.path.exists(tree.stamp(extra)):
+        fail(f"{name}: the build that ran commands left no stamp")
+        return
+    replay = tree.run(extra, env)
+    if replay[3]:
+        fail(f"{name}: the start right after the build ran the body")
+        return
+    traced = traced_no_op(tree, f"{name}, after the build")
+    if traced and replay[:3] != traced[:3]:
+        fail(f"{name}: right after the build replayed {replay[:3]!r}, the body prints {traced[:3]!r}")
+    if WORK.search(replay[1]):
+        fail(f"{name}: the replay right after the build shows work: {replay[1]!r}")
+
+
+def check_future_time(tree):
+    """A header an hour in the future: every start compiles what includes it, none replays."""
+    header = tree.path("include", "h.h")
+    st = os.stat(header)
+    os.utime(header, ns=(st.st_atime_ns, time.time_ns() + 3600 * 10**9))
+    for run in range(2):
+        code, out, err, loaded = tree.run()
+        if not loaded or code != 0 or b"Compiling a.c" not in out:
+            fail(f"future header, start {run + 1}: body loaded {loaded}, status {code}\n{out.decode()}{err.decode()}")
+    os.utime(header, ns=(st.st_atime_ns, st.st_mtime_ns))
+    code, out, err, loaded = tree.run()
+    if not loaded or code != 0:
+        fail(f"future header put back: body loaded {loaded}, status {code}\n{out.decode()}{err.decode()}")
+    if not tree.settle()[1]:
+        fail("future header put back: the tree never came back to a replayed no-op")
+
+
 def check_cases(tree):
     for name, change, lines, made in CASES:
         extra, env = (), None
@@ -351,14 +413,22 @@ def check_cases(tree):
         for m, then in before.items():
             if not os.path.exists(tree.path(*m)) or os.stat(tree.path(*m)).st_mtime_ns == then:
                 fail(f"{name}: {os.path.join(*m)} was not made anew")
+        if name in CHECKED_AGAIN:
+            check_checked_again(tree, name, extra, env)
         # Back to a replayed no-op, with the body's answer.
         wrote, replay = tree.settle(extra, env)
         if not replay:
             fail(f"{name}: the tree never came back to a replayed no-op")
-        elif wrote and replay[:3] != wrote[:3]:
-            fail(f"{name}: replayed {replay[:3]!r}, the body printed {wrote[:3]!r}")
         elif re.search(rb"Compiling|Assembling|Linking|Archiving", replay[1]):
             fail(f"{name}: the replayed no-op shows work: {replay[1]!r}")
+        elif wrote and WORK.search(wrote[1]):
+            # The stamp is the second look of a build that ran commands: the body's own no-op
+            # is the answer to compare with.
+            body = traced_no_op(tree, f"{name}, after the build", extra, env)
+            if body and replay[:3] != body[:3]:
+                fail(f"{name}: replayed {replay[:3]!r}, the body prints {body[:3]!r}")
+        elif wrote and replay[:3] != wrote[:3]:
+            fail(f"{name}: replayed {replay[:3]!r}, the body printed {wrote[:3]!r}")
 
 
 def check_damaged_and_options(tree):
@@ -408,6 +478,7 @@ def main():
         if tree:
             check_complete_and_replayed(tree)
             check_cases(tree)
+            check_future_time(tree)
             check_damaged_and_options(tree)
     finally:
         shutil.rmtree(base, ignore_errors=True)

@@ -258,7 +258,21 @@ int run(DravoBuildArgParse &args)
     if (errors != 0)
         std::fprintf(stderr, "There were %d build errors\n", errors);
     // A plain build that ran nothing leaves its answer for the executable to give next time.
-    ConsultedFiles::finish(status == 0 && !builder.ranCommands());
+    // One that ran commands checks itself once more, printing nothing, as the next start would:
+    // that check's answer is the one left. Whatever it finds, this build's status stands.
+    if (status == 0 && builder.ranCommands() && ConsultedFiles::recheck()) {
+        bool upToDate = false;
+        try {
+            DravoBuildBuilder again(args.echo, args.show, args.noStderr, nullptr);
+            const int checked = rules.build(element, args.config, &again, flags, true, args.batch);
+            upToDate = checked != BuildSystem::Failed && checked != BuildSystem::Terminated
+                && again.getErrorCount() == 0 && !again.ranCommands();
+        } catch (...) {
+        }
+        ConsultedFiles::finish(upToDate);
+    } else {
+        ConsultedFiles::finish(status == 0 && !builder.ranCommands());
+    }
     // The settings are not saved (see parseArguments): they too are only memory by now.
     exitWithoutTeardown(status);
     return status;
