@@ -407,7 +407,8 @@ bool upToDateWriteStamp(const char *path, UpToDateBuffer &content)
     if (::mkdir(folder, 0777) != 0 && errno != EEXIST)
         return false;
     char temporary[PATH_MAX + 16];
-    std::snprintf(temporary, sizeof temporary, "%s/.new-XXXXXX", folder);
+    // Named after the stamp, so that its folder shows whose it is.
+    std::snprintf(temporary, sizeof temporary, "%s.new-XXXXXX", path);
     const int fd = ::mkstemp(temporary);
     if (fd < 0)
         return false;

@@ -16,6 +16,7 @@
 #include "foundation/QTxFiles.h"
 #include "foundation/Settings.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/uptodate/UpToDateStamp.h"
 #include "ide/editor/core/CodeEditFile.h"
 #include "ide/explorer/CopyIntoProject.h"
 #include "ide/explorer/PackagedSolution.h"
@@ -105,6 +106,19 @@ std::vector<Writer> writers()
                             return o;
                         });
                     }, false, true, true, false});
+    // dravobuild's answer to a no-op start: not synced (one cut short fails its own hash), and
+    // the result alone tells (the run then removes the stamp: the next start runs the build).
+    list.push_back({"up-to-date stamp", "0123456789abcdef", [](const QString &dir) {
+                        writeFile(in(dir, "0123456789abcdef"), "dravo-uptodate 1\nthe old stamp\n");
+                        return std::function<Outcome()>([dir] {
+                            UpToDateBuffer content;
+                            content.append("dravo-uptodate 1\n");
+                            for (int i = 0; i < 200; ++i)
+                                content.appendField("/a/consulted/path.h", 19);
+                            const QByteArray path = QFile::encodeName(in(dir, "0123456789abcdef"));
+                            return Outcome{upToDateWriteStamp(path.constData(), content), QString()};
+                        });
+                    }, false, false, false, true});
     list.push_back({"solution file", "S.wzp", [](const QString &dir) {
                         auto system = std::make_shared<ProjectSystem>();
                         projectSystem = system.get();
