@@ -34,8 +34,6 @@ struct Item {
     uint8_t look = 0;
 };
 
-// How far the file system's clock may be behind this machine's (see settled()).
-constexpr int64_t kStep = 100'000'000;
 
 // A no-op build notes each of its thousands of paths several times: the items are found again
 // through an open-addressed table of their indices, and their texts live in a few large blocks.
@@ -64,6 +62,22 @@ struct Recording {
 };
 
 Recording *current = nullptr;
+
+// How far the file system's clock may be behind this machine's, in ns (see settled()). The
+// local file systems (localFileSystem) stamp a change with the kernel's coarse clock, which
+// moves in ticks of CLOCK_REALTIME_COARSE's resolution (or with a finer time): twice a tick and
+// a millisecond. A tenth of a second when the resolution cannot be read.
+int64_t clockStep()
+{
+    static const int64_t step = [] {
+        struct timespec tick;
+        if (::clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0)
+            return int64_t(100'000'000);
+        const int64_t ns = int64_t(tick.tv_sec) * 1000000000 + tick.tv_nsec;
+        return ns > 0 ? 2 * ns + 1'000'000 : int64_t(100'000'000);
+    }();
+    return step;
+}
 
 int64_t realNow()
 {
@@ -197,17 +211,17 @@ void removeStamp(const Recording &r)
 
 // Whether every recorded item is old enough that a change made after the run looked at it
 // shows in its status times. The file system stamps a change with its clock, which moves in
-// steps (a tick of a few milliseconds, or a whole second where the times hold no fraction) and
-// is this machine's clock less at most a step: a time recorded a step before the run started
-// is then behind the file system's clock at every later change, which gets a later time.
-// A time within that step (or in the future) could be given again to a change made after the
-// run looked, and that change would go unseen.
+// steps (a tick of the coarse clock, a few milliseconds, or a whole second where the times
+// hold no fraction) and is this machine's clock less at most a step (clockStep()): a time
+// recorded a step before the look started is then behind the file system's clock at every
+// later change, which gets a later time. A time within that step (or in the future) could be
+// given again to a change made after the run looked, and that change would go unseen.
 bool settled(const Recording &r)
 {
     for (const Item &item : r.items) {
         if (!item.identity.present)
             continue;
-        const int64_t limit = r.startNs[item.look] - kStep;
+        const int64_t limit = r.startNs[item.look] - clockStep();
         const UpToDateIdentity &id = item.identity;
         // Only the status change time is always the file system's clock (utime sets the other).
         const bool wholeSeconds = id.changed % 1000000000 == 0;
@@ -399,7 +413,7 @@ bool recheck()
     std::fflush(stderr);
     // What the build wrote last has times of about now: a step later every one of them is
     // settled by the second look's start.
-    const struct timespec pause = {0, long(kStep + 5'000'000)};
+    const struct timespec pause = {0, long(clockStep() + 1'000'000)};
     struct timespec left;
     for (struct timespec wait = pause; ::nanosleep(&wait, &left) != 0 && errno == EINTR;)
         wait = left;
