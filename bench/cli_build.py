@@ -17,7 +17,9 @@
    naming its source and eight of 100 headers (written, not compiled: every object and the archive
    newer than every source and header), beside make -q -r and ninja -n reading the same dependency
    files; on each tree also the no-op without a stamp (removed first, as in 2) beside ninja -n
-   behind the same removal.
+   behind the same removal, and the first no-op after a build that compiled one file (the
+   build checks itself once more and leaves that check's stamp) beside ninja -n; with a
+   BASELINE, for 500 and 1,000 files also that one-file build beside the baseline's.
 4. dravobuild -rebuild of a 1,000-file project beside its shell script, as in 1, each run from
    a tree without its command log (both sides remove it first): every object's record is then
    appended, a line each, and the log synced once at the end, so the engine's cost per step
@@ -141,6 +143,31 @@ def without_stamp(work, cwd, runs=5, other="ninja -n"):
     paired(["sh", "-c", f"{drop} && exec {engine}"], f"sh -c \"{drop} && exec {other}\"", runs, cwd)
 
 
+def after_build(work, lib, runs=5):
+    """The first no-op after a build that ran commands (one source touched and compiled, the
+    archive made again), beside ninja -n: the build's second look left the stamp it answers from,
+    and a replay changes nothing, so every run is such a first no-op."""
+    source = os.path.join(lib, "f3.c")
+    os.utime(source)
+    out = subprocess.run(dravobuild(work), cwd=lib, capture_output=True, text=True)
+    if out.returncode != 0 or "Compiling f3.c" not in out.stdout:
+        sys.exit(f"after a build: the build of one changed file failed:\n{out.stdout}{out.stderr}")
+    if not os.listdir(os.path.join(work, ".dravo_uptodate")):
+        sys.exit("after a build: the build that ran commands left no stamp")
+    print("the first no-op after a build that compiled one file:", flush=True)
+    paired(dravobuild(work), "ninja -n", runs, lib)
+
+
+def rebuild_one(work, lib, runs=5):
+    """One changed file (touched before each run of either side) built by this dravobuild and by
+    the baseline's: what the second look costs a build that runs commands."""
+    touch = "touch " + shlex.quote(os.path.join(lib, "f3.c"))
+    engine = " ".join(shlex.quote(w) for w in dravobuild(work))
+    baseline = " ".join(shlex.quote(w) for w in [BASELINE, *dravobuild(work)[1:]])
+    print("one changed file built (touched before each run of either side), beside the baseline:", flush=True)
+    paired(["sh", "-c", f"{touch} && exec {engine}"], f"sh -c \"{touch} && exec {baseline}\"", runs, lib)
+
+
 def against_script(count, fresh_log=False):
     """dravobuild -rebuild of count files beside a shell script of its command lines; with
     fresh_log, each run of either starts by removing the command log."""
@@ -194,6 +221,12 @@ if "3" in SECTIONS:
             baseline = " ".join([BASELINE, *dravobuild(work)[1:]])
             paired(dravobuild(work), baseline, 5, lib)
             without_stamp(work, lib, 11 if count <= 1000 else 5, baseline)
+        # Last: from here on one object is compiled, with the commands of this build's tool
+        # chain, which the baseline's (another installation root) would compile again.
+        after_build(work, lib, 11 if count <= 1000 else 5)
+        # The archive of every object is made again each time: 10 s a run at 16,000 files.
+        if BASELINE and count <= 1000:
+            rebuild_one(work, lib, 7)
         shutil.rmtree(work)
 
 # 4. A full build of 1,000 files beside its shell script.
