@@ -21,7 +21,8 @@ arm-none-eabi-gcc by dravobuild itself, with a settings file in the user's folde
   very next start replays it, with exactly the bytes and status the body prints for that
   no-op, and the stamp holds every path the body's own no-op consults (as above).
 - A header dated in the future is newer than every object made now: each start runs the body
-  and compiles again, never replays.
+  and compiles again, never replays. A solution file dated in the future makes no work, yet no
+  start replays: each runs the body, which prints the no-op.
 - A damaged stamp (cut short, a byte changed, a header changed) is never replayed, and the
   body's answer is right; a start with -echo, -show or -rebuild never replays.
 """
@@ -383,8 +384,21 @@ def check_future_time(tree):
     code, out, err, loaded = tree.run()
     if not loaded or code != 0:
         fail(f"future header put back: body loaded {loaded}, status {code}\n{out.decode()}{err.decode()}")
-    if not tree.settle()[1]:
+    wrote, replay = tree.settle()
+    if not replay:
         fail("future header put back: the tree never came back to a replayed no-op")
+        return
+    solution_file = tree.path("s.wzp")
+    st = os.stat(solution_file)
+    os.utime(solution_file, ns=(st.st_atime_ns, time.time_ns() + 3600 * 10**9))
+    for run in range(2):
+        time.sleep(0.25)
+        r = tree.run()
+        if not r[3] or r[:3] != replay[:3]:
+            fail(f"future solution file, start {run + 1}: body loaded {r[3]}, {r[:3]!r} against {replay[:3]!r}")
+    os.utime(solution_file, ns=(st.st_atime_ns, st.st_mtime_ns))
+    if not tree.settle()[1]:
+        fail("future solution file put back: the tree never came back to a replayed no-op")
 
 
 def check_cases(tree):

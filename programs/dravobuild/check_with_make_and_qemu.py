@@ -11,6 +11,9 @@
   on the same failing source ends non-zero;
 - a solution of 3 projects and 201 C files builds, links and runs; touching one header
   rebuilds exactly the objects that make -n with the same dependencies names;
+- on that solution, a plain build after a change (which checks itself once more and leaves a
+  stamp) is followed by a start answered from the stamp exactly where make -q finds the tree
+  up to date, and after the next change by the body rebuilding what make -n names;
 - a new user's road: an executable made on the command line links and runs under qemu; a
   variant without target libraries is named and leaves no output; -show writes nothing; an
   edited stack size in the project file regenerates the script and relinks (the script and
@@ -28,9 +31,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 DRAVOBUILD, BUILD, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
 FAILURES = []
+WORK = re.compile(r"Compiling|Assembling|Linking|Archiving")
 
 for tool in ("make", "arm-none-eabi-gcc", "qemu-system-arm"):
     if not shutil.which(tool):
@@ -331,7 +336,59 @@ def check_big_solution():
             fail(f"{label}: rebuilt {got[:8]}, make names {expected[:8]} (status {code})")
         for obj in deps:
             os.utime(os.path.join(work, obj), (later + 5, later + 5))
+    check_replay_against_make(work, deps)
     shutil.rmtree(work)
+
+
+def check_replay_against_make(work, deps):
+    """Plain builds (answered from a stamp where they can) against make -q and make -n on the
+    big solution: the stamp answers just when make finds nothing to do."""
+    plain = ["-ombreldir", BUILD, "-config", "THUMB Debug", "big.wzp"]
+    stamps = os.path.join(work, ".dravo_uptodate")
+
+    def stamp_identity():
+        names = sorted(os.listdir(stamps)) if os.path.isdir(stamps) else []
+        if len(names) != 1:
+            return None
+        st = os.stat(os.path.join(stamps, names[0]))
+        return names[0], st.st_ino, st.st_mtime_ns
+
+    # Times of now, sources and headers before objects (the loop above left them hours ahead).
+    now = int(time.time())
+    for obj, (src, headers) in deps.items():
+        for path in [src, *headers]:
+            os.utime(os.path.join(work, path), (now - 200, now - 200))
+        os.utime(os.path.join(work, obj), (now - 100, now - 100))
+    code, out, err = run(plain, work)
+    if code != 0:
+        fail(f"replay against make: the plain build failed (status {code})\n{out[-2000:]}{err[-2000:]}")
+        return
+    for label, touched in (("one source", ["core/core_5.c"]), ("a shared header", ["include/group3.h"]),
+                           ("sources of two projects", ["util/util_3.c", "app/app_7.c"])):
+        for path in touched:
+            os.utime(os.path.join(work, path))
+        if subprocess.run(["make", "-q"], cwd=work, capture_output=True).returncode == 0:
+            fail(f"replay against make, {label}: make -q finds the touched tree up to date")
+        make = subprocess.run(["make", "-n", "-s"], cwd=work, capture_output=True, text=True)
+        expected = sorted(os.path.basename(l)[:-2] + ".c" for l in make.stdout.split("\n") if l.endswith(".o"))
+        before = stamp_identity()
+        code, out, err = run(plain, work)
+        got = sorted(l.strip()[len("Compiling "):] for l in out.split("\n") if l.strip().startswith("Compiling "))
+        if code != 0 or not expected or got != expected:
+            fail(f"replay against make, {label}: rebuilt {got[:8]}, make names {expected[:8]} (status {code})")
+        if before and stamp_identity() == before:
+            fail(f"replay against make, {label}: the build left the stale stamp as it was")
+        # Right after the build: make finds nothing to do, and the start is the stamp's.
+        if subprocess.run(["make", "-q"], cwd=work, capture_output=True).returncode != 0:
+            fail(f"replay against make, {label}: make -q finds the built tree out of date")
+        after = stamp_identity()
+        code, out, err = run(plain, work)
+        if not after:
+            fail(f"replay against make, {label}: the build that ran commands left no stamp")
+        elif stamp_identity() != after:
+            fail(f"replay against make, {label}: the no-op after the build ran the body")
+        if code != 0 or WORK.search(out) or err:
+            fail(f"replay against make, {label}: the no-op after the build printed\n{out}{err} (status {code})")
 
 
 def check_modes():
