@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -290,3 +291,28 @@ TEST(UpToDateStampPath, OnlyPlainStartsWithASolutionHaveOne)
 }
 
 } // namespace
+
+// The buffer's numbers are the C library's own decimal forms ("%llu", "%lld"), at the ends of
+// their ranges and at each change in the count of digits.
+TEST(UpToDateBuffer, NumbersAreThoseOfPrintf)
+{
+    std::vector<uint64_t> unsignedValues = {0, UINT64_MAX, UINT64_MAX - 1};
+    for (uint64_t p = 1; p <= UINT64_MAX / 10; p *= 10)
+        for (uint64_t v : {p - 1, p, p + 1, 10 * p - 1})
+            unsignedValues.push_back(v);
+    for (uint64_t v : unsignedValues) {
+        UpToDateBuffer b;
+        b.appendNumber(v);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%llu", static_cast<unsigned long long>(v));
+        EXPECT_EQ(std::string(b.data(), b.size()), expected);
+    }
+    for (int64_t v : {INT64_MIN, INT64_MIN + 1, int64_t(-1000000000), int64_t(-1), int64_t(0), int64_t(1),
+                      int64_t(1798813151387779275), INT64_MAX}) {
+        UpToDateBuffer b;
+        b.appendSigned(v);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(v));
+        EXPECT_EQ(std::string(b.data(), b.size()), expected);
+    }
+}

@@ -293,18 +293,28 @@ void UpToDateBuffer::append(const char *text)
     append(text, std::strlen(text));
 }
 
+// A stamp of a no-op build holds some ten thousand numbers: written here, without the
+// formatted printing's parsing of a format for each.
 void UpToDateBuffer::appendNumber(uint64_t value)
 {
     char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
-    append(digits, size_t(n));
+    char *at = digits + sizeof digits;
+    do {
+        *--at = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    append(at, size_t(digits + sizeof digits - at));
 }
 
 void UpToDateBuffer::appendSigned(int64_t value)
 {
-    char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-    append(digits, size_t(n));
+    if (value < 0) {
+        append("-", 1);
+        // The magnitude of INT64_MIN does not fit an int64_t: negated as unsigned.
+        appendNumber(0 - uint64_t(value));
+        return;
+    }
+    appendNumber(uint64_t(value));
 }
 
 void UpToDateBuffer::appendHex(uint64_t value)
