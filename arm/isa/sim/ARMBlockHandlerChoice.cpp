@@ -324,6 +324,85 @@ Entry::Handler chainedFormOf(Entry::Handler handler, bool toTail)
     return nullptr;
 }
 
+// The links of the register operations and the loads and stores under a condition (an IT's
+// instructions folded into their block, ARMBlockHandlers::chainedIf), at the same index as
+// their handler.
+template <const auto &Table, std::size_t... I>
+constexpr auto chainedIfTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::chainedIf<Table[I]>...};
+}
+template <const auto &Table, std::size_t... I>
+constexpr auto chainedIfToTailTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::chainedIfToTail<Table[I]>...};
+}
+#define DRAVO_CONDITIONAL_TABLE(name)                                                             \
+    constexpr auto name##If = chainedIfTable<name>(std::make_index_sequence<name.size()>());      \
+    constexpr auto name##IfToTail = chainedIfToTailTable<name>(std::make_index_sequence<name.size()>())
+#define DRAVO_CONDITIONAL_MEMORY_TABLE(name)                                                      \
+    constexpr auto name##If0 = chainedIfTable<name[0]>(std::make_index_sequence<name[0].size()>()); \
+    constexpr auto name##If1 = chainedIfTable<name[1]>(std::make_index_sequence<name[1].size()>()); \
+    constexpr auto name##IfToTail0 =                                                              \
+        chainedIfToTailTable<name[0]>(std::make_index_sequence<name[0].size()>());                \
+    constexpr auto name##IfToTail1 =                                                              \
+        chainedIfToTailTable<name[1]>(std::make_index_sequence<name[1].size()>())
+DRAVO_CONDITIONAL_TABLE(kBlockShifted);
+DRAVO_CONDITIONAL_TABLE(kBlockModified);
+DRAVO_CONDITIONAL_TABLE(kBlockImmediate8);
+DRAVO_CONDITIONAL_TABLE(kBlockShiftByImmediate);
+DRAVO_CONDITIONAL_TABLE(kBlockAddSubtract);
+DRAVO_CONDITIONAL_TABLE(kBlockDataProcessingRegister);
+DRAVO_CONDITIONAL_TABLE(kBlockSpecial);
+DRAVO_CONDITIONAL_TABLE(kBlockExtend);
+DRAVO_CONDITIONAL_TABLE(kBlockMultiply);
+DRAVO_CONDITIONAL_TABLE(kBlockMove16);
+DRAVO_CONDITIONAL_TABLE(kBlockAddImmediate);
+DRAVO_CONDITIONAL_TABLE(kBlockExtendAdd);
+DRAVO_CONDITIONAL_TABLE(kBlockBitFieldExtract);
+DRAVO_CONDITIONAL_MEMORY_TABLE(kBlockOffset);
+DRAVO_CONDITIONAL_MEMORY_TABLE(kBlockPreIndexed);
+DRAVO_CONDITIONAL_MEMORY_TABLE(kBlockPostIndexed);
+DRAVO_CONDITIONAL_MEMORY_TABLE(kBlockRegisterOffset);
+#define DRAVO_CONDITIONAL_ROW(name)                                                               \
+    ChainedTable{name.data(), name##If.data(), name##IfToTail.data(), name.size()}
+#define DRAVO_CONDITIONAL_MEMORY_ROWS(name)                                                       \
+    ChainedTable{name[0].data(), name##If0.data(), name##IfToTail0.data(), name[0].size()},       \
+        ChainedTable{name[1].data(), name##If1.data(), name##IfToTail1.data(), name[1].size()}
+constexpr ChainedTable kConditionalTables[] = {
+    DRAVO_CONDITIONAL_ROW(kBlockShifted),
+    DRAVO_CONDITIONAL_ROW(kBlockModified),
+    DRAVO_CONDITIONAL_ROW(kBlockImmediate8),
+    DRAVO_CONDITIONAL_ROW(kBlockShiftByImmediate),
+    DRAVO_CONDITIONAL_ROW(kBlockAddSubtract),
+    DRAVO_CONDITIONAL_ROW(kBlockDataProcessingRegister),
+    DRAVO_CONDITIONAL_ROW(kBlockSpecial),
+    DRAVO_CONDITIONAL_ROW(kBlockExtend),
+    DRAVO_CONDITIONAL_ROW(kBlockMultiply),
+    DRAVO_CONDITIONAL_ROW(kBlockMove16),
+    DRAVO_CONDITIONAL_ROW(kBlockAddImmediate),
+    DRAVO_CONDITIONAL_ROW(kBlockExtendAdd),
+    DRAVO_CONDITIONAL_ROW(kBlockBitFieldExtract),
+    DRAVO_CONDITIONAL_MEMORY_ROWS(kBlockOffset),
+    DRAVO_CONDITIONAL_MEMORY_ROWS(kBlockPreIndexed),
+    DRAVO_CONDITIONAL_MEMORY_ROWS(kBlockPostIndexed),
+    DRAVO_CONDITIONAL_MEMORY_ROWS(kBlockRegisterOffset),
+};
+#undef DRAVO_CONDITIONAL_TABLE
+#undef DRAVO_CONDITIONAL_MEMORY_TABLE
+#undef DRAVO_CONDITIONAL_ROW
+#undef DRAVO_CONDITIONAL_MEMORY_ROWS
+
+// The link of a handler under a condition (toTail: the one that links to the tail), else null.
+Entry::Handler conditionalFormOf(Entry::Handler handler, bool toTail)
+{
+    for (const ChainedTable &table : kConditionalTables)
+        for (std::size_t i = 0; i < table.size; ++i)
+            if (handler == table.handlers[i])
+                return toTail ? table.toTail[i] : table.chained[i];
+    return nullptr;
+}
+
 } // namespace
 
 // The folded operations' links over the 1..3 emptied entries after them (chainedOver), by the
@@ -385,7 +464,11 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
     if (count == 0)
         return false;
     for (unsigned i = 0; i < count; ++i) {
-        const Entry::Handler chained = chainedFormOf(entries[i].handler, i + 1 == count);
+        // An entry under a condition keeps its handler in its chain until it is chained.
+        const Entry::Handler chained =
+            entries[i].handler == &ARMBlockHandlers::underCondition
+                ? conditionalFormOf(ARMBlockHandlers::chainOf(entries[i]), i + 1 == count)
+                : chainedFormOf(entries[i].handler, i + 1 == count);
         if (!chained) {
             ARMBlockHandlers::setChain(entries[0], nullptr);
             return false;

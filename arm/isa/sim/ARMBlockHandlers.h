@@ -58,6 +58,35 @@ struct ARMBlockHandlers {
         const Entry &next = (&e)[1 + Skip];
         return chainOf(next)(s, next);
     }
+    // An entry under an IT folded into its block (ARMInstructionBlock::folded): the condition in
+    // callback (a block's copy is never decoded again), and until the block is chained its
+    // handler in args[8..9]; its chain link (chainedIf, chainedIfToTail) runs the handler
+    // where the condition passes on the flags. The condition is 0..13.
+    [[gnu::always_inline]] static bool conditionPasses(Simulator &s, const Entry &e)
+    {
+        return (Simulator::kConditionPasses[e.callback] >> (fileSlots(s)[16] >> 28)) & 1;
+    }
+    static void underCondition(Simulator &s, const Entry &e)
+    {
+        if (conditionPasses(s, e))
+            chainOf(e)(s, e);
+    }
+    template <Entry::Handler H> [[gnu::flatten]] static void chainedIf(Simulator &s, const Entry &e)
+    {
+        if (conditionPasses(s, e))
+            H(s, e);
+        const Entry &next = (&e)[1];
+        return chainOf(next)(s, next);
+    }
+    template <Entry::Handler H>
+    [[gnu::flatten]] static void chainedIfToTail(Simulator &s, const Entry &e)
+    {
+        if (conditionPasses(s, e))
+            H(s, e);
+        fileSlots(s)[15] = e.args[7];
+        const Entry &tail = (&e)[1];
+        return tail.handler(s, tail);
+    }
     // The link before the tail: the pc after the block's last entry (args[7], which no block
     // handler reads) is set before the tail runs, as the block's runner sets it.
     template <Entry::Handler H>

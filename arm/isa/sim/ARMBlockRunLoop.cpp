@@ -555,8 +555,9 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             ARMInstructionBlock *found =
                 address == previous.address ? const_cast<ARMInstructionBlock *>(&previous)
                                             : core.m_blocks.find(address, 0, previous.generation);
-            // A block with side exits runs only as a fast chain (runFast, from the loop).
-            if (!found || found->length > left || found->exits) [[unlikely]]
+            // A block with side exits or folded IT blocks runs only as a fast chain (runFast,
+            // from the loop).
+            if (!found || found->length > left || found->exits || found->folded) [[unlikely]]
                 return nullptr;
             if constexpr (!kDefaultContinue) {
                 // previous's last instruction leaves the pc at address, inside the span.

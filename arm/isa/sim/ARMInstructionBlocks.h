@@ -88,6 +88,11 @@ struct ARMInstructionBlock {
     // taken since the instruction count exitsSince, so that a block whose side exit is taken
     // often is made again without them.
     std::uint32_t exits = 0;
+    // For such a core: the entries under an IT that the block runs without the IT state (bit n
+    // for entry n; 0 when it is made): each runs its operation where its condition passes on the
+    // flags, and their IT does nothing (the core's IT blocks in fast chains). Only a fast block
+    // with a chain holds such entries.
+    std::uint32_t folded = 0;
     std::uint32_t exitsSince = 0;
     std::uint32_t exitsTaken = 0;
     std::uint8_t steps[kMaxLength] = {};
@@ -169,6 +174,7 @@ public:
         block.flagsAt = ARMInstructionBlock::kMaxLength;
         block.flagsUnseen = false;
         block.exits = 0;
+        block.folded = 0;
         block.exitsTaken = 0;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT

@@ -108,7 +108,8 @@ unsigned ARMFlagsWrittenAt(const ARMPredecodedInstruction *entries, unsigned cou
 // that run one after another: makes them and the tail a chain that the first one's chain
 // handler runs whole (ARMBlockHandlers::chainOf), the pc set to fallThrough before the tail.
 // Returns false, and leaves the first one without a chain, where count is 0 or an entry's
-// handler has no chained form.
+// handler has no chained form. An entry under a condition (ARMBlockHandlers::underCondition,
+// its handler in its chain) takes the link that runs its handler where the condition passes.
 bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count, std::uint32_t fallThrough);
 // For the tail of a fast block, on a handler that takes the block's branch (fused with it, or
 // the branch itself), where the entries before it are chained by ARMChainEntries or it is alone

@@ -1,4 +1,5 @@
 #include "arm/isa/sim/CM3Simulator.h"
+#include "arm/isa/sim/ARMBlockHandlers.h"
 
 #include <algorithm>
 #include <bit>
@@ -1005,6 +1006,15 @@ void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
         }
         m_flagsOwedTo = nullptr;
     }
+    // An entry under a folded IT: the IT state as the general chain runs it (the IT bits it
+    // leaves, its condition), for a fault's stacking or the steps after it where it ends the
+    // block.
+    if ((m_block->folded >> index) & 1) {
+        unsigned &psr = m_plainSlots[ARMRegisters::cpsr];
+        psr = ((psr & ~kITBits) | m_block->itBits[index]) & PSRmask();
+        m_inITBlock = true;
+        m_condition = m_block->conditions[index];
+    }
     m_fullAccess = true;
     // With the whole block runs the chain made by itself before this one (runFast).
     m_cycleCount = m_blockBase + chainDone() + index;
@@ -1037,8 +1047,21 @@ void CM3Simulator::afterFullAccess(const ARMPredecodedInstruction &entry)
         return;
     }
     m_fullAccess = false;
-    if (m_watchedFetch->codeGeneration() == m_block->generation && !endsRunAfterStore()) [[likely]]
+    const bool folded = (m_block->folded >> index) & 1;
+    if (m_watchedFetch->codeGeneration() == m_block->generation && !endsRunAfterStore()) [[likely]] {
+        if (folded) { // the fast chain goes on outside IT
+            m_plainSlots[ARMRegisters::cpsr] &= ~kITBits;
+            m_inITBlock = false;
+            m_condition = 14;
+        }
         return;
+    }
+    if (m_block->folded) {
+        // The block ends here with the IT state its entry leaves (beforeFullAccess); it is
+        // made again with its IT blocks on the general chain, whose checks see such entries.
+        forgetFoldedIT(*m_block);
+        throw ARMBlockEndsAfterEntry();
+    }
     if (m_block->exits) {
         // Only a fast block's chain runs side exits: the block is made again without them,
         // and it is that block whose entry is checked from then on.
@@ -1106,16 +1129,67 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     block.fast = true;
 }
 
+void CM3Simulator::foldIT(ARMInstructionBlock &block, std::uint32_t specialised)
+{
+    const unsigned last = block.length - 1;
+    for (unsigned k = 0; k < last; ++k) {
+        // An IT on its block's handler; its instructions are the entries under IT after it,
+        // where the block holds them all (the entry after them leaves the IT state), before
+        // the tail (never under IT in a fast block).
+        if (block.entries[k].handler != &ARMBlockHandlers::ifThen)
+            continue;
+        unsigned count = 0;
+        while (k + count + 1 < block.length && (block.steps[k + count + 1] & ARMInstructionBlock::UnderIT))
+            ++count;
+        if (count == 0 || k + count >= last || !(block.steps[k + count + 1] & ARMInstructionBlock::LeaveIT))
+            return;
+        // Only entries on a block's handler (not announced; a load or store checked only for
+        // the IT state: where its access leaves plain memory, afterFullAccess looks at it).
+        for (unsigned j = k + 1; j <= k + count; ++j)
+            if ((block.steps[j] & ~ARMInstructionBlock::Stores) != ARMInstructionBlock::UnderIT
+                || block.conditions[j] >= 14)
+                return;
+        std::uint32_t folded = 0;
+        for (unsigned j = k + 1; j <= k + count; ++j) {
+            ARMPredecodedInstruction &entry = block.entries[j];
+            ARMBlockHandlers::setChain(entry, entry.handler);
+            entry.handler = &ARMBlockHandlers::underCondition;
+            entry.callback = block.conditions[j];
+            block.steps[j] = ARMInstructionBlock::Plain;
+            folded |= 1u << j;
+        }
+        block.entries[k].handler = &ARMBlockHandlers::done;
+        block.steps[k] = ARMInstructionBlock::Plain;
+        // The entry after them leaves no IT state (a load or store on a block's handler is
+        // then as unchecked as one outside IT, finishBlock).
+        std::uint8_t &after = block.steps[k + count + 1];
+        after &= std::uint8_t(~ARMInstructionBlock::LeaveIT);
+        if (after == ARMInstructionBlock::Stores && ((specialised >> (k + count + 1)) & 1))
+            after = ARMInstructionBlock::Plain;
+        block.folded |= folded;
+        k += count;
+    }
+}
+
+void CM3Simulator::forgetFoldedIT(ARMInstructionBlock &block)
+{
+    m_noFoldedIT[ARMInstructionBlocks::slotOf(block.address)] = true;
+    forget(block);
+}
+
 // The steps of a block just made (an entry left on its general handler announced, a load or
 // store on a block's handler unchecked), its fast form and its trace keys.
-void CM3Simulator::finishBlock(ARMInstructionBlock &block, const ARMPredecodedInstruction *cache)
+void CM3Simulator::finishBlock(ARMInstructionBlock &block, const ARMPredecodedInstruction *cache,
+                               bool fold)
 {
+    std::uint32_t specialisedEntries = 0;
     for (unsigned i = 0; i < block.length; ++i) {
         const ARMPredecodedInstruction &copy = block.entries[i];
         const bool wide = copy.kind == ARMPredecodedInstruction::Thumb32;
         const unsigned first = wide ? copy.opcode >> 16 : copy.opcode;
         const bool specialised =
             copy.handler != cache[(copy.address >> 1) & m_decodeMask].handler;
+        specialisedEntries |= std::uint32_t(specialised) << i;
         // Of row 1011 only PUSH/POP write registers before an access.
         const bool row1011 = !wide && (first >> 12) == 0xB;
         const bool stack = !row1011 || (first & 0x0600) == 0x0400;
@@ -1129,6 +1203,8 @@ void CM3Simulator::finishBlock(ARMInstructionBlock &block, const ARMPredecodedIn
         if (specialised && block.steps[i] == ARMInstructionBlock::Stores)
             block.steps[i] = ARMInstructionBlock::Plain;
     }
+    if (fold)
+        foldIT(block, specialisedEntries);
     ARMInstructionBlocks::index(block);
     markFast(block);
     std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(block.address)];
@@ -1136,10 +1212,17 @@ void CM3Simulator::finishBlock(ARMInstructionBlock &block, const ARMPredecodedIn
         keys[i] = block.entries[i].address + 1;
 }
 
+void CM3Simulator::forget(ARMInstructionBlock &block)
+{
+    // Made again where a run reaches it. Its address stays: the run under way may still count
+    // and trace runs of it, by its slot's keys.
+    block.generation = ~std::uint64_t(0);
+}
+
 void CM3Simulator::forgetSideExits(ARMInstructionBlock &block)
 {
     m_noSideExits[ARMInstructionBlocks::slotOf(block.address)] = true;
-    block.address = 0xFFFFFFFFu; // made again where a run reaches it
+    forget(block);
 }
 
 ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
@@ -1178,12 +1261,21 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
                       });
     if (!block)
         return nullptr;
-    finishBlock(*block, cache);
-    if (block->exits && (!block->fast || !block->chained)) {
+    const bool fold = !m_noFoldedIT[slot];
+    finishBlock(*block, cache, fold);
+    // Folded IT blocks run only in a fast chain (the general chain runs the IT state).
+    if ((block->exits || block->folded) && (!block->fast || !block->chained)) {
+        const bool folded = block->folded != 0;
         block = m_blocks.make(address, 0, generation, cache, m_decodeMask, true, prepare, checked);
         if (!block)
             return nullptr;
-        finishBlock(*block, cache);
+        finishBlock(*block, cache, fold && !folded);
+        if (block->folded && (!block->fast || !block->chained)) {
+            block = m_blocks.make(address, 0, generation, cache, m_decodeMask, true, prepare, checked);
+            if (!block)
+                return nullptr;
+            finishBlock(*block, cache, false);
+        }
     }
     return block;
 }

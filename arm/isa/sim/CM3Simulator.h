@@ -334,10 +334,23 @@ private:
     // entries where they can run as one.
     static void markFast(ARMInstructionBlock &block);
     // A block's steps, fast form and trace keys, after it is made (makeBlock).
-    void finishBlock(ARMInstructionBlock &block, const ARMPredecodedInstruction *cache);
+    // fold: the block's IT blocks may run folded into its fast chain (foldIT).
+    void finishBlock(ARMInstructionBlock &block, const ARMPredecodedInstruction *cache, bool fold);
     // The block forgotten, to be made again without side exits, as every block of its slot
     // from then on (one taken often costs more than the block's end it saves).
     void forgetSideExits(ARMInstructionBlock &block);
+    // The block no longer found (a generation the memory never has).
+    static void forget(ARMInstructionBlock &block);
+    // Where the IT blocks of a block just made lie whole before its tail, with only entries on
+    // a block's handler under them: each such IT does nothing and the entries under it run
+    // their operation where their condition passes (ARMBlockHandlers::underCondition), with
+    // no IT state, so that the block can be fast (markFast). Sets block.folded. specialised:
+    // the entries on a block's handler (bit n for entry n).
+    static void foldIT(ARMInstructionBlock &block, std::uint32_t specialised);
+    // The block forgotten, to be made again without its IT blocks folded, as every block of its
+    // slot from then on: an entry under one of them left plain memory and ended the block, and
+    // is to be checked (only the general chain checks entries, and it runs the IT state).
+    void forgetFoldedIT(ARMInstructionBlock &block);
     // The whole pass of a confirmed Thumb entry without fetching it, leaving the prefetch
     // buffer as the fetches would.
     [[gnu::always_inline]] void runConfirmedEntry(const ARMPredecodedInstruction &entry);
@@ -347,6 +360,7 @@ private:
     ARMInstructionBlocks m_blocks;              // runs of confirmed entries, made as runs reach them
     const ARMSimulatorRAM *m_blockMemory = nullptr; // the memory they were made over
     bool m_noSideExits[ARMInstructionBlocks::kBlocks] = {}; // by slot (forgetSideExits)
+    bool m_noFoldedIT[ARMInstructionBlocks::kBlocks] = {};  // by slot (forgetFoldedIT)
     // The steps' own bits of a block's entries (makeBlock): the entry keeps its general
     // handler, which may read the instruction count and the registers a fault restores; it
     // saves those registers at its start (mayAccessData, but for single loads and stores on a
@@ -466,6 +480,7 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
     if (m_blockMemory != m_watchedFetch) [[unlikely]] {
         m_blocks.clear();
         std::fill(std::begin(m_noSideExits), std::end(m_noSideExits), false);
+        std::fill(std::begin(m_noFoldedIT), std::end(m_noFoldedIT), false);
         m_blockMemory = m_watchedFetch;
     }
     // Blocks stand for the steps between two calls of continueAfterStep where it is the default

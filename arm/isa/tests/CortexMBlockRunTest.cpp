@@ -303,6 +303,27 @@ TEST(CortexMBlockRun, ChainedBlocksMatchSingleSteps)
         compare(c, image, expected);
 }
 
+// IT blocks inside blocks that lead into one another, their conditions passing and failing both
+// ways: under IT, PendSV pended in the middle of an IT block, a device load that raises a line,
+// a bus fault stepped over back into the IT block, a store over the next block's code; each met
+// at the instruction and with the IT state that single steps meet it with.
+TEST(CortexMBlockRun, ITBlocksInChainsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"counts, SysTick every 17, short runs", false, true, 16, 0, 13},
+        {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
+        {"no bookkeeping, SysTick every 53, deferring timer every 41", false, false, 52, 41, 300},
+        {"counts, SysTick every 1000, long runs", false, true, 999, 0, 5000},
+        {"inline data, trace and counts, SysTick every 301, long runs", true, true, 300, 0, 4000, true},
+        {"inline data, no bookkeeping, SysTick every 1000, long runs", false, false, 999, 0, 5000, true},
+    };
+    // 4000 passes: PendSV on passes 3 mod 8, the device's line on every eighth of its reads (on
+    // odd passes), a bus fault on passes 13 mod 32.
+    const Expected expected{4000, {{14, 500}, {16, 250}, {5, 125}, {15, 100}}};
+    compareWithHandlers("itchains.S", cases, expected);
+}
+
 // Loads that run unchecked in the middle of a block over data reached inline: where one
 // reaches the device (and raises a line there, or faults), the system control space or a page
 // end, the block ends, or goes on, exactly where single steps do, and no load is run twice (the
