@@ -68,7 +68,6 @@ OmbrelWindow *ombrelWindow = nullptr;
 std::function<QWidget *(QWidget *)> MainWindowHooks::makeReleaseUpdateIcon;
 std::function<QWidget *(QWidget *)> MainWindowHooks::makePackageUpdateIcon;
 std::function<void()> MainWindowHooks::createHistoryStores;
-std::function<void(bool)> MainWindowHooks::setHistoryUpdatesEnabled;
 std::function<void(QWidget *)> MainWindowHooks::createDialogs;
 std::function<void(const QString &, const QString &, bool)> MainWindowHooks::addFileDialogFilter;
 
@@ -880,9 +879,6 @@ DRAVO_SEAM("MainWindowHooks::makeReleaseUpdateIcon", "main window makers", "no r
            [] { return bool(MainWindowHooks::makeReleaseUpdateIcon); });
 DRAVO_SEAM("MainWindowHooks::makePackageUpdateIcon", "main window makers", "no package icon",
            [] { return bool(MainWindowHooks::makePackageUpdateIcon); });
-DRAVO_SEAM("MainWindowHooks::setHistoryUpdatesEnabled", "histories follow the display",
-           "histories update while the display is off",
-           [] { return bool(MainWindowHooks::setHistoryUpdatesEnabled); });
 DRAVO_SEAM("MainWindowHooks::createDialogs", "main window makers", "no file dialog",
            [] { return bool(MainWindowHooks::createDialogs); });
 DRAVO_SEAM("MainWindowHooks::addFileDialogFilter", "main window makers", "no filters",

@@ -109,41 +109,22 @@ struct MainWindowHooks
     static std::function<QWidget *(QWidget *statusBar)> makePackageUpdateIcon;
     // The debugger's frame count while stopped (debugger core).
     static std::function<int()> debuggerCallCount;
-    // The project explorer's active project, selected element and whether a new folder can be
-    // made under the selection.
+    // The project explorer's active project and selected element.
     static std::function<ProjectElement *()> activeProjectElement;
     // Builds the project before a debug start in place of the window's build commands (a test
     // whose program its fixture has built); unset, the build commands build it.
     static std::function<bool(ProjectElement *, const QString &)> buildBeforeDebug;
     static std::function<ProjectElement *()> selectedElement;
-    static std::function<bool()> newFolderAvailable;
-    // The build system's answer whether an element can be loaded in a configuration.
-    static std::function<bool(ProjectElement *, const QString &)> canLoad;
-    // The navigation history's current waypoint, replaced as the caret moves (history).
-    static std::function<void(const Bookmark &)> replaceWaypoint;
-    // The outline window's editor (source navigation).
-    static std::function<void(CodeEdit *)> setOutlineEditor;
     // Makes the history stores of history::mainWindowStores(), in order (history); called
     // while the window is built.
     static std::function<void()> createHistoryStores;
-    // Switches the change notifications of the file and browser histories on or off (history).
-    static std::function<void(bool)> setHistoryUpdatesEnabled;
     // Makes the window's file dialog and find-in-files dialog, parented to it (common
     // dialogs); then each filter group is handed to addFileDialogFilter: the wildcards joined
     // by ";", the description, and whether it is the default (the first group only).
     static std::function<void(QWidget *window)> createDialogs;
     static std::function<void(const QString &patterns, const QString &description, bool isDefault)> addFileDialogFilter;
-    // Documents and solutions: records a visit in the file or project history (history); the
-    // script system's answer whether a script runs (script engine); installs a package file
-    // (packages).
-    static std::function<void(const Bookmark &)> visitedFile;
-    static std::function<void(const Bookmark &)> visitedSolution;
-    static std::function<std::optional<Bookmark>()> lastSolution;
-    static std::function<bool()> scriptRunning;
+    // Installs a package file (packages).
     static std::function<void(const QString &path, const QString &name)> installPackageFile;
-    // The session manager's clear: the breakpoints, then the debugger's variable views.
-    static std::function<void()> clearBreakpoints;
-    static std::function<void()> clearVariables;
     // Building: sets the application's input-blocking flag while a long operation processes
     // events (only Escape and the cancel button, when given, get through); returns the old
     // flag. Unset, the window drops the input itself.
@@ -296,6 +277,11 @@ public:
     BreakpointWindow *breakpointWindow() const;
     // The autos window among them, null while there is none.
     AutosWindow *autosWindow() const;
+    // A visit of a place recorded in the history store of that name ("fileHistory",
+    // "projectHistory"); the editing position in the waypoint list; the outline's editor.
+    static void recordVisit(const char *store, const Bookmark &place);
+    static void replaceWaypoint(const Bookmark &position);
+    static void followInOutline(CodeEdit *editor);
     // The help browser's view, null without a help browser.
     static HelpView *helpView();
     // Tools, the menu bar "MainMenuBar" and the tool bars of the GUI definition.

@@ -12,6 +12,10 @@
 #include "ide/navigation/gui/OutlineWindow.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/history/BookmarksWindow.h"
+#include "ide/history/HistoryPart.h"
+#include "ide/history/HistoryWindow.h"
+#include "ide/history/core/HistoryManager.h"
+#include "buildsystem/BuildSystem.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/mainwindow/FocusProxy.h"
 #include "ide/mainwindow/core/CommandConnections.h"
@@ -52,10 +56,6 @@ std::function<int()> MainWindowHooks::debuggerCallCount;
 std::function<ProjectElement *()> MainWindowHooks::activeProjectElement;
 std::function<bool(ProjectElement *, const QString &)> MainWindowHooks::buildBeforeDebug;
 std::function<ProjectElement *()> MainWindowHooks::selectedElement;
-std::function<bool()> MainWindowHooks::newFolderAvailable;
-std::function<bool(ProjectElement *, const QString &)> MainWindowHooks::canLoad;
-std::function<void(const Bookmark &)> MainWindowHooks::replaceWaypoint;
-std::function<void(CodeEdit *)> MainWindowHooks::setOutlineEditor;
 
 namespace {
 
@@ -328,6 +328,24 @@ AutosWindow *OmbrelWindow::autosWindow() const
     return m_autosWindow;
 }
 
+void OmbrelWindow::recordVisit(const char *store, const Bookmark &place)
+{
+    if (HistoryManager *records = ide::history::store(store))
+        records->visited(place);
+}
+
+void OmbrelWindow::replaceWaypoint(const Bookmark &position)
+{
+    if (HistoryWindow *waypoints = ide::history::waypointWindow())
+        waypoints->replaceWaypoint(position);
+}
+
+void OmbrelWindow::followInOutline(CodeEdit *editor)
+{
+    if (::outlineWindow)
+        ::outlineWindow->setActive(editor);
+}
+
 HelpView *OmbrelWindow::helpView()
 {
     return helpBrowser ? helpBrowser->helpView() : nullptr;
@@ -349,8 +367,7 @@ void OmbrelWindow::makeConnections()
             if (!outline || outline->isVisible())
                 return;
             showWindow(outline, false);
-            if (MainWindowHooks::setOutlineEditor)
-                MainWindowHooks::setOutlineEditor(currentCodeEditor(1));
+            followInOutline(currentCodeEditor(1));
             QMetaObject::invokeMethod(outline, "refreshPreview");
         });
 
@@ -479,12 +496,12 @@ enabling::RunFacts OmbrelWindow::runFacts() const
     if (m_state == Stopped && MainWindowHooks::debuggerCallCount)
         facts.calls = MainWindowHooks::debuggerCallCount();
     facts.selectedCall = m_selectedCall;
-    if (MainWindowHooks::canLoad) {
+    if (buildSystem) {
         const QString configuration = m_configurationCombo->currentText();
         ProjectElement *active = MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
         ProjectElement *selected = MainWindowHooks::selectedElement ? MainWindowHooks::selectedElement() : nullptr;
-        facts.activeLoadable = active && MainWindowHooks::canLoad(active, configuration);
-        facts.selectedLoadable = selected && MainWindowHooks::canLoad(selected, configuration);
+        facts.activeLoadable = active && buildSystem->canLoad(active, configuration);
+        facts.selectedLoadable = selected && buildSystem->canLoad(selected, configuration);
     }
     return facts;
 }
@@ -614,8 +631,10 @@ void OmbrelWindow::setDisplayEnabled(bool enable)
 {
     m_displayEnabled = enable;
     setUpdatesEnabled(enable);
-    if (MainWindowHooks::setHistoryUpdatesEnabled)
-        MainWindowHooks::setHistoryUpdatesEnabled(enable);
+    // The file and browser histories take no records while the display is off.
+    for (const char *name : {"fileHistory", "browserHistory"})
+        if (HistoryManager *store = ide::history::store(name))
+            store->setUpdatesEnabled(enable);
     if (!enable)
         return;
     Edit *current = currentEditor();
@@ -678,7 +697,7 @@ enabling::FocusFacts OmbrelWindow::focusFacts(QWidget *focus, Edit *editor) cons
     f.solution = projectSystem && projectSystem->haveSolution();
     f.selectedElement = MainWindowHooks::selectedElement && MainWindowHooks::selectedElement();
     f.activeProjectElement = MainWindowHooks::activeProjectElement && MainWindowHooks::activeProjectElement();
-    f.newFolderAvailable = MainWindowHooks::newFolderAvailable && MainWindowHooks::newFolderAvailable();
+    f.newFolderAvailable = ::projectWindow && ::projectWindow->newFolderAvailable();
     CodeEdit *undo = currentCodeEditor(0);
     f.undoEditor = undo != nullptr;
     f.undoEditorCanUndo = undo && undo->canUndo();
@@ -709,8 +728,7 @@ void OmbrelWindow::updateGUI(QWidget *focus)
     else
         editor = currentCodeEditor(1);
     auto *code = dynamic_cast<CodeEdit *>(editor);
-    if (MainWindowHooks::setOutlineEditor)
-        MainWindowHooks::setOutlineEditor(code ? code : currentCodeEditor(1));
+    followInOutline(code ? code : currentCodeEditor(1));
 
     if (editor) {
         m_caretIndicator->setText(0, enabling::caretText(code ? code->statusNote() : QString()));
@@ -789,8 +807,7 @@ void OmbrelWindow::updateEditInfo(Edit *editor)
         updateGUI(nullptr);
         return;
     }
-    if (MainWindowHooks::replaceWaypoint)
-        MainWindowHooks::replaceWaypoint(current->bookmark());
+    replaceWaypoint(current->bookmark());
     m_insertIndicator->setText(enabling::insertModeText(current->overwrite()));
     m_undoMultiple->setEnabled(current->canUndo());
     m_redoMultiple->setEnabled(current->canRedo());
@@ -824,14 +841,6 @@ DRAVO_SEAM("MainWindowHooks::activeProjectElement", "main window peer hooks", "n
            [] { return bool(MainWindowHooks::activeProjectElement); });
 DRAVO_SEAM("MainWindowHooks::selectedElement", "main window peer hooks", "no selection",
            [] { return bool(MainWindowHooks::selectedElement); });
-DRAVO_SEAM("MainWindowHooks::newFolderAvailable", "new folders from the explorer", "no new folders",
-           [] { return bool(MainWindowHooks::newFolderAvailable); });
-DRAVO_SEAM("MainWindowHooks::canLoad", "main window peer hooks", "nothing can be loaded",
-           [] { return bool(MainWindowHooks::canLoad); });
-DRAVO_SEAM("MainWindowHooks::replaceWaypoint", "waypoints follow the editor", "no waypoints",
-           [] { return bool(MainWindowHooks::replaceWaypoint); });
-DRAVO_SEAM("MainWindowHooks::setOutlineEditor", "outline follows the editor", "the outline is idle",
-           [] { return bool(MainWindowHooks::setOutlineEditor); });
 DRAVO_SEAM_OPTIONAL("MainWindowHooks::buildBeforeDebug", "tests",
                     "a test's stand-in for the build before a debug start",
                     [] { return bool(MainWindowHooks::buildBeforeDebug); });

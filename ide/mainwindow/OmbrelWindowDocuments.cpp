@@ -403,8 +403,7 @@ CodeEdit *OmbrelWindow::openTextFile(const Path &path, Edit::ModState state, con
     if (Edit *open = findEdit(path)) {
         if (auto *code = dynamic_cast<CodeEdit *>(open)) {
             focusWindow(code);
-            if (MainWindowHooks::visitedFile)
-                MainWindowHooks::visitedFile(code->bookmark());
+            recordVisit("fileHistory", code->bookmark());
             return code;
         }
         cannotOpenInAnotherEditor(path);
@@ -434,8 +433,7 @@ CodeEdit *OmbrelWindow::openTextFile(const Path &path, Edit::ModState state, con
     addWindow(editor);
     showExecutionLineIn(editor);
     focusWindow(editor);
-    if (MainWindowHooks::visitedFile)
-        MainWindowHooks::visitedFile(editor->bookmark());
+    recordVisit("fileHistory", editor->bookmark());
     return editor;
 }
 

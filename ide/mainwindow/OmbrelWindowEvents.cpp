@@ -73,9 +73,9 @@ bool OmbrelWindow::eventFilter(QObject *watched, QEvent *event)
                 break;
             }
     }
-    if (widget && !popupActive && type == QEvent::FocusIn && MainWindowHooks::replaceWaypoint)
+    if (widget && !popupActive && type == QEvent::FocusIn)
         if (auto *code = qobject_cast<OmbrelCodeEdit *>(widget))
-            MainWindowHooks::replaceWaypoint(code->bookmark());
+            replaceWaypoint(code->bookmark());
 
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
         (watched == this && (type == QEvent::Move || type == QEvent::Resize)))

@@ -49,8 +49,7 @@ public:
     }
     void recordSolution(const QString &path, const QString &title) override
     {
-        if (MainWindowHooks::visitedSolution)
-            MainWindowHooks::visitedSolution(Bookmark(Path(path), -1, -1, title));
+        OmbrelWindow::recordVisit("projectHistory", Bookmark(Path(path), -1, -1, title));
     }
 
 private:

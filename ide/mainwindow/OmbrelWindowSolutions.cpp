@@ -9,7 +9,11 @@
 #include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/history/HistoryPart.h"
+#include "ide/history/core/HistoryManager.h"
+#include "script/gui/ScriptSystem.h"
 #include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/mainwindow/core/DocumentRules.h"
@@ -109,14 +113,10 @@ public:
     QObject *sessionProperties() override { return m_window; }
     void clearBreakpoints() override
     {
-        if (MainWindowHooks::clearBreakpoints)
-            MainWindowHooks::clearBreakpoints();
+        if (BreakpointWindow *breakpoints = m_window->breakpointWindow())
+            breakpoints->store().clear();
     }
-    void clearVariables() override
-    {
-        if (MainWindowHooks::clearVariables)
-            MainWindowHooks::clearVariables();
-    }
+    void clearVariables() override { m_window->clearVariables(); }
 
 private:
     OmbrelWindow *m_window;
@@ -124,13 +124,7 @@ private:
 
 } // namespace
 
-std::function<void(const Bookmark &)> MainWindowHooks::visitedFile;
-std::function<void(const Bookmark &)> MainWindowHooks::visitedSolution;
-std::function<std::optional<Bookmark>()> MainWindowHooks::lastSolution;
-std::function<bool()> MainWindowHooks::scriptRunning;
 std::function<void(const QString &, const QString &)> MainWindowHooks::installPackageFile;
-std::function<void()> MainWindowHooks::clearBreakpoints;
-std::function<void()> MainWindowHooks::clearVariables;
 
 void OmbrelWindow::setSessionManager(SessionManager *sessions)
 {
@@ -168,11 +162,8 @@ void OmbrelWindow::openSolution(const QString &fileName)
         }
     }
     if (loaded && haveSolution()) {
-        if (MainWindowHooks::visitedSolution) {
-            ProjectElement *solution = projectSystem->solutionElement();
-            MainWindowHooks::visitedSolution(solution ? Bookmark(Path(file), -1, -1, solution->getName())
-                                                      : Bookmark(Path(file), -1, -1, QString()));
-        }
+        ProjectElement *solution = projectSystem->solutionElement();
+        recordVisit("projectHistory", Bookmark(Path(file), -1, -1, solution ? solution->getName() : QString()));
         refreshState();
         if (m_sessions) {
             m_sessions->load(documents::sessionFileFor(projectSystem->solutionFilePath().osPathQString()));
@@ -215,10 +206,10 @@ void OmbrelWindow::fileOpenSolutionClicked()
 
 void OmbrelWindow::openLastProject()
 {
-    if (!MainWindowHooks::lastSolution)
-        return;
-    if (const std::optional<Bookmark> last = MainWindowHooks::lastSolution())
-        openSolution(last->path().osPathQString());
+    HistoryManager *projects = ide::history::store("projectHistory");
+    const QList<Bookmark> last = projects ? projects->history(Bookmark::LastVisited, 1) : QList<Bookmark>();
+    if (!last.isEmpty())
+        openSolution(last.first().path().osPathQString());
 }
 
 void OmbrelWindow::openSolutionFromSourceCodeControl()
@@ -310,7 +301,7 @@ bool OmbrelWindow::closeSolution(const QString &title)
         return refuseWith(QStringLiteral("You cannot exit or close a solution while building."));
     if (m_state == Running || m_state == Stopped)
         return refuseWith(QStringLiteral("You cannot exit or close a solution while debugging."));
-    if (MainWindowHooks::scriptRunning && MainWindowHooks::scriptRunning())
+    if (scriptSystem && scriptSystem->executing())
         return refuseWith(QStringLiteral("You cannot exit or close a solution while a script is running."));
     if (!checkUnnamedEditors() || !checkProjectSaved())
         return refuse();
@@ -486,17 +477,5 @@ void OmbrelWindow::buildConfigurationChanged(ProjectElement *, const QString &) 
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
-DRAVO_SEAM("MainWindowHooks::visitedFile", "file visits", "no file history",
-           [] { return bool(MainWindowHooks::visitedFile); });
-DRAVO_SEAM("MainWindowHooks::visitedSolution", "solution visits", "no project history",
-           [] { return bool(MainWindowHooks::visitedSolution); });
-DRAVO_SEAM("MainWindowHooks::lastSolution", "last solution", "no last solution",
-           [] { return bool(MainWindowHooks::lastSolution); });
-DRAVO_SEAM("MainWindowHooks::scriptRunning", "main window peer hooks", "scripts never block",
-           [] { return bool(MainWindowHooks::scriptRunning); });
 DRAVO_SEAM("MainWindowHooks::installPackageFile", "main window peer hooks", "no package install",
            [] { return bool(MainWindowHooks::installPackageFile); });
-DRAVO_SEAM("MainWindowHooks::clearBreakpoints", "closing clears the breakpoints", "breakpoints stay",
-           [] { return bool(MainWindowHooks::clearBreakpoints); });
-DRAVO_SEAM("MainWindowHooks::clearVariables", "closing clears the variables", "variables stay",
-           [] { return bool(MainWindowHooks::clearVariables); });

@@ -574,11 +574,6 @@ void installPeerHooks(ServiceScope &scope)
     scope.hook(MainWindowHooks::selectedElement, []() -> ProjectElement * {
         return projectWindow ? projectWindow->selectedElement() : nullptr;
     });
-    // Whether the debug and load commands can load an element: the build rules decide.
-    scope.hook(MainWindowHooks::canLoad, [](ProjectElement *element, const QString &configuration) {
-        return buildSystem && element && buildSystem->canLoad(element, configuration);
-    });
-    scope.hook(MainWindowHooks::scriptRunning, [] { return scriptSystem && scriptSystem->executing(); });
     scope.hook(MainWindowHooks::installPackageFile, [](const QString &path, const QString &name) {
         if (packageSystem)
             packageSystem->installPackage(path, name, true);

@@ -2,6 +2,8 @@
 // documents, save all, reloading files changed on disk (with documents closed during the
 // question), closing commands, the previous-document switch and the datasheet of a memory map
 // opened from File > Open.
+#include "ide/history/HistoryPart.h"
+#include "ide/history/core/HistoryManager.h"
 #include "ide/dialogs/FileDialog.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
@@ -39,7 +41,7 @@ protected:
     {
         MainWindowFixture::SetUp();
         makeWindow();
-        MainWindowHooks::visitedFile = [this](const Bookmark &b) { visits << b.path().osPathQString(); };
+        ide::history::setStore("fileHistory", &visits);
         OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
             asked << r.text;
             return answer ? answer(r) : int(B::Cancel);
@@ -49,7 +51,6 @@ protected:
     {
         OmbrelMessageBox::setHandler({});
         FileDialog::setRunner({});
-        MainWindowHooks::visitedFile = {};
         MainWindowFixture::TearDown();
     }
     QString write(const QString &name, const QByteArray &bytes)
@@ -70,7 +71,8 @@ protected:
     template <class T> int count() const { return int(window->findChildren<T *>().size()); }
 
     QStringList asked;
-    QStringList visits;
+    // The file history the window records its visits in.
+    HistoryManager visits{QString(), HistoryManager::UrlAndTitleModel, HistoryManager::KeepOldRecords};
     std::function<int(const OmbrelMessageBox::Request &)> answer;
 };
 
@@ -82,7 +84,10 @@ TEST_F(Documents, SameTextFileTwiceIsOneEditorAndTwoVisits)
     CodeEdit *second = window->openTextFile(file, Edit::Writable);
     EXPECT_EQ(first, second);
     EXPECT_EQ(count<OmbrelCodeEdit>(), 1);
-    EXPECT_EQ(visits.size(), 2);
+    const QList<Bookmark> visited = visits.history(Bookmark::LastVisited, 10);
+    ASSERT_EQ(visited.size(), 1);
+    EXPECT_EQ(visited.first().path(), file);
+    EXPECT_EQ(visited.first().visitCount(), 2);
     EXPECT_EQ(window->findEdit(file), static_cast<Edit *>(first));
     EXPECT_EQ(window->findOpenFile(file, OmbrelCodeEdit::Text), first);
     EXPECT_EQ(window->findOpenFileWithTab(QStringLiteral("main.c"), OmbrelCodeEdit::Text), first);

@@ -445,17 +445,15 @@ TEST_F(Ide, WindowHooksReachTheirWindowsStoresAndDialogs)
     waypoints->clear();
     CodeEdit *editor = window->openTextFile(Path(scratch->filePath(QStringLiteral("cm3/main.c"))), Edit::Writable);
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(MainWindowHooks::replaceWaypoint);
-    MainWindowHooks::replaceWaypoint(editor->bookmark());
+    OmbrelWindow::replaceWaypoint(editor->bookmark());
     const QList<Bookmark> recorded = waypoints->history(Bookmark::LastVisited, 10);
     ASSERT_FALSE(recorded.isEmpty());
     EXPECT_EQ(recorded.first().path(), editor->filePath());
     // The outline follows only while it is shown.
-    ASSERT_TRUE(MainWindowHooks::setOutlineEditor);
     outlineWindow->showAction()->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(outlineWindow->isVisible());
-    MainWindowHooks::setOutlineEditor(editor);
+    OmbrelWindow::followInOutline(editor);
     EXPECT_EQ(outlineWindow->editor(), editor);
 
     // The display switch reaches the file and browser histories.
@@ -465,10 +463,6 @@ TEST_F(Ide, WindowHooksReachTheirWindowsStoresAndDialogs)
         EXPECT_EQ(ide->roster().store("browserHistory")->updatesEnabled(), on);
     }
 
-    // New folders: the explorer's answer.
-    ASSERT_TRUE(MainWindowHooks::newFolderAvailable);
-    EXPECT_EQ(MainWindowHooks::newFolderAvailable(), projectWindow->newFolderAvailable());
-
     // Closing a solution clears the breakpoints, then the window's variables.
     auto *breakpoints = qobject_cast<BreakpointWindow *>(ide->roster().windows.value(QStringLiteral("BreakpointsWindow")));
     ASSERT_NE(breakpoints, nullptr);
@@ -476,10 +470,8 @@ TEST_F(Ide, WindowHooksReachTheirWindowsStoresAndDialogs)
     breakpoints->store().setBreakpoint(main, 5, 2);
     EXPECT_EQ(breakpoints->store().getState(main, 5), 2);
     window->callFrameSelector()->setStatus(QStringLiteral("Stopped"));
-    ASSERT_TRUE(MainWindowHooks::clearBreakpoints);
-    ASSERT_TRUE(MainWindowHooks::clearVariables);
-    MainWindowHooks::clearBreakpoints();
-    MainWindowHooks::clearVariables();
+    ASSERT_NE(window->sessionManager(), nullptr);
+    window->sessionManager()->clear();
     EXPECT_EQ(breakpoints->store().getState(main, 5), 1);
 
     // Neither update icon of the status bar is made with "Check Updates" and "Check Packages"
