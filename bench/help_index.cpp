@@ -199,6 +199,8 @@ void BM_IndexBuilderGitManual(benchmark::State &state)
         HelpStore store;
         store.loadDefinitionFile(git().definition);
         store.processHtmlFile();
+        // The references of the pages too, which the first reader of the index would wait for.
+        store.index().completeReferences();
         words = store.index().size();
         benchmark::DoNotOptimize(words);
     }
@@ -232,8 +234,11 @@ void BM_IndexBuilderWordsOnly(benchmark::State &state)
     int words = 0;
     for (auto _ : state) {
         HelpIndex index(pages.contents());
-        for (const auto &[text, entry] : texts)
-            index.addPageText(text, entry);
+        HelpIndexBuild build(index, false);
+        for (const auto &[text, entry] : texts) {
+            build.countPage(text);
+            build.endPage(entry);
+        }
         index.completeReferences();
         words = index.size();
     }

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -195,17 +196,15 @@ constexpr std::array<WordMasks, 17> wordMasks = [] {
 
 } // namespace
 
-// The builder's words: per shard an open-addressed table of 8-byte slots (a power of two, at most
-// half of them taken by words or by words removed) naming the shard's word records, and the word
-// texts in one buffer. A record is named by its shard (the top bits) and its place in the shard;
-// a shard holds fewer than 2^29 words, far more than memory holds index words.
+// The builder's words: an open-addressed table of 16-byte slots (a power of two, at most half of
+// them taken by words or by words removed) naming the word records, and the word texts in one
+// buffer. Records are numbered in the order they are made; there are fewer than 2^31, far more
+// than memory holds index words.
 struct HelpIndex::WordTable
 {
     static constexpr quint32 freeSlot = 0;
     static constexpr quint32 removedSlot = ~quint32(0); // a word was here: a look-up goes on past it
     static constexpr quint32 none = ~quint32(0);
-    static constexpr unsigned localBits = 32 - helpIndexShardBits;
-    static constexpr quint32 localMask = (quint32(1) << localBits) - 1;
 
     // A text of at most 8 bytes without NUL is its head (the bytes past it are 0); the others
     // are compared with their records.
@@ -214,11 +213,11 @@ struct HelpIndex::WordTable
     {
         quint64 head = 0;
         quint32 hash = 0;
-        quint32 word = freeSlot; // the record's place in the shard + 1, with fullCompare
+        quint32 word = freeSlot; // the record + 1, with fullCompare
     };
     struct Word
     {
-        quint32 offset;      // of the text in the shard's `texts`
+        quint32 offset;      // of the text in `texts`
         quint32 length;
         HelpIndexWord *word; // null once the word is discarded
     };
@@ -234,112 +233,88 @@ struct HelpIndex::WordTable
         return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) ? fullCompare : 0;
     }
 
-    struct Shard
-    {
-        std::vector<Slot> table = std::vector<Slot>(256);
-        std::vector<Word> words;
-        std::string texts; // each text followed by the next, the last by padding
-        size_t textsEnd = 0;
-        size_t taken = 0;
+    std::vector<Slot> table = std::vector<Slot>(1024);
+    std::vector<Word> words;
+    std::string texts; // each text followed by the next, the last by padding
+    size_t textsEnd = 0;
+    size_t taken = 0;
 
-        void prefetch(quint32 hash) const { __builtin_prefetch(&table[hash & (table.size() - 1)]); }
+    size_t size() const { return words.size(); }
+    void prefetch(quint32 hash) const { __builtin_prefetch(&table[hash & (table.size() - 1)]); }
+    Word &record(quint32 id) { return words[id]; }
+    const Word &record(quint32 id) const { return words[id]; }
+    // The record's text, followed by HelpText::pagePadding readable bytes.
+    const char *text(quint32 id) const { return texts.data() + words[id].offset; }
 
-        // The word's place in the shard, or none with `at` the free slot where it would go.
-        [[gnu::always_inline]] quint32 find(const char *p, size_t n, quint32 hash, size_t &at) const
-        {
-            const size_t mask = table.size() - 1;
-            const quint64 head = headOf(p, n);
-            const quint32 compare = compareOf(head, n);
-            for (size_t i = hash & mask;; i = (i + 1) & mask) {
-                const Slot s = table[i];
-                if (s.word == freeSlot) {
-                    at = i;
-                    return none;
-                }
-                if (s.hash != hash || s.head != head || s.word == removedSlot || (s.word & fullCompare) != compare)
-                    continue;
-                const quint32 index = (s.word & ~fullCompare) - 1;
-                if (!compare)
-                    return index;
-                const Word &w = words[index];
-                if (w.length == n && paddedEqual(texts.data() + w.offset, p, n))
-                    return index;
-            }
-        }
-
-        // Takes the free slot that find() gave for a new word; returns the word's place.
-        quint32 add(size_t at, const char *p, size_t n, quint32 hash, HelpIndexWord *word)
-        {
-            words.push_back(Word{quint32(textsEnd), quint32(n), word});
-            if (texts.size() < textsEnd + n + HelpText::pagePadding)
-                texts.resize(std::max(2 * texts.size(), textsEnd + n + HelpText::pagePadding));
-            std::memcpy(texts.data() + textsEnd, p, n);
-            textsEnd += n;
-            const quint64 head = headOf(p, n);
-            table[at] = Slot{head, hash, quint32(words.size()) | compareOf(head, n)};
-            if (2 * ++taken > table.size())
-                grow();
-            return quint32(words.size() - 1);
-        }
-
-        // The word at that place leaves the table (a look-up goes on past its slot).
-        void forget(quint32 place, quint32 hash)
-        {
-            words[place].word = nullptr;
-            const size_t mask = table.size() - 1;
-            for (size_t i = hash & mask;; i = (i + 1) & mask)
-                if (table[i].word != removedSlot && (table[i].word & ~fullCompare) == place + 1) {
-                    table[i].word = removedSlot;
-                    return;
-                }
-        }
-
-        void grow()
-        {
-            std::vector<Slot> old(table.size() * 2);
-            old.swap(table);
-            taken = 0;
-            const size_t mask = table.size() - 1;
-            for (const Slot &s : old) {
-                if (s.word == freeSlot || s.word == removedSlot)
-                    continue;
-                size_t i = s.hash & mask;
-                while (table[i].word != freeSlot)
-                    i = (i + 1) & mask;
-                table[i] = s;
-                ++taken;
-            }
-        }
-    };
-    std::array<Shard, helpIndexShards> shards;
-
-    static quint32 recordOf(unsigned shard, quint32 place) { return quint32(shard) << localBits | place; }
-    Word &record(quint32 id) { return shards[id >> localBits].words[id & localMask]; }
-    const Word &record(quint32 id) const { return shards[id >> localBits].words[id & localMask]; }
-
-    void prefetch(quint32 hash) const { shards[helpIndexShardOf(hash)].prefetch(hash); }
-
-    // The record of the word, or none with `at` the free slot of its shard where it would go.
+    // The word's record, or none with `at` the free slot where it would go. `NoNul`: the text
+    // holds no NUL byte (as no page word).
+    template<bool NoNul = false>
     [[gnu::always_inline]] quint32 find(const char *p, size_t n, quint32 hash, size_t &at) const
     {
-        const unsigned s = helpIndexShardOf(hash);
-        const quint32 place = shards[s].find(p, n, hash, at);
-        return place == none ? none : recordOf(s, place);
+        const size_t mask = table.size() - 1;
+        const quint64 head = headOf(p, n);
+        const quint32 compare = NoNul ? (n > 8 ? fullCompare : 0) : compareOf(head, n);
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot s = table[i];
+            if (s.word == freeSlot) {
+                at = i;
+                return none;
+            }
+            if (s.hash != hash || s.head != head || s.word == removedSlot || (s.word & fullCompare) != compare)
+                continue;
+            const quint32 index = (s.word & ~fullCompare) - 1;
+            if (!compare)
+                return index;
+            const Word &w = words[index];
+            if (w.length == n && paddedEqual(texts.data() + w.offset, p, n))
+                return index;
+        }
     }
 
+    // Takes the free slot that find() gave for a new word; returns its record.
     quint32 add(size_t at, const char *p, size_t n, quint32 hash, HelpIndexWord *word)
     {
-        const unsigned s = helpIndexShardOf(hash);
-        return recordOf(s, shards[s].add(at, p, n, hash, word));
+        if (words.size() >= fullCompare - 1 || textsEnd + n > ~quint32(0))
+            throw std::length_error("more words than the help index's word table holds");
+        words.push_back(Word{quint32(textsEnd), quint32(n), word});
+        if (texts.size() < textsEnd + n + HelpText::pagePadding)
+            texts.resize(std::max(2 * texts.size(), textsEnd + n + HelpText::pagePadding));
+        std::memcpy(texts.data() + textsEnd, p, n);
+        textsEnd += n;
+        const quint64 head = headOf(p, n);
+        table[at] = Slot{head, hash, quint32(words.size()) | compareOf(head, n)};
+        if (2 * ++taken > table.size())
+            grow();
+        return quint32(words.size() - 1);
     }
 
-    // The records numbered 0, 1, ... shard after shard: where each shard's first one lies.
-    std::array<size_t, helpIndexShards + 1> denseStarts() const
+    // The record leaves the table (a look-up goes on past its slot).
+    void forget(quint32 id, quint32 hash)
     {
-        std::array<size_t, helpIndexShards + 1> starts{};
-        for (unsigned s = 0; s < helpIndexShards; ++s)
-            starts[s + 1] = starts[s] + shards[s].words.size();
-        return starts;
+        words[id].word = nullptr;
+        const size_t mask = table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask)
+            if (table[i].word != removedSlot && (table[i].word & ~fullCompare) == id + 1) {
+                table[i].word = removedSlot;
+                return;
+            }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(table.size() * 2);
+        old.swap(table);
+        taken = 0;
+        const size_t mask = table.size() - 1;
+        for (const Slot &s : old) {
+            if (s.word == freeSlot || s.word == removedSlot)
+                continue;
+            size_t i = s.hash & mask;
+            while (table[i].word != freeSlot)
+                i = (i + 1) & mask;
+            table[i] = s;
+            ++taken;
+        }
     }
 
     // The text of `text` needs no padding.
@@ -349,165 +324,16 @@ struct HelpIndex::WordTable
         padded.append(HelpText::pagePadding, '\0');
         const size_t n = size_t(text.size());
         const quint32 hash = paddedHash(padded.data(), n);
-        Shard &shard = shards[helpIndexShardOf(hash)];
         size_t at = 0;
-        const quint32 index = shard.find(padded.data(), n, hash, at);
-        if (index == none || !word || shard.words[index].word != word)
+        const quint32 index = find(padded.data(), n, hash, at);
+        if (index == none || !word || words[index].word != word)
             return;
-        shard.forget(index, hash);
+        forget(index, hash);
     }
 };
-
-// The distinct words of the page being read, in the order they first appear, with their
-// counts: each occurrence is counted in a table small enough to stay near the processor, and
-// only the distinct words go to the index's table.
-struct HelpPageWordCounter::Tables
-{
-    struct Word
-    {
-        quint64 head[2]; // the first 16 bytes, masked
-        const char *text; // in the page's scratch, or a copy
-        quint32 length;
-        quint32 hash;
-        qint32 count;
-        quint32 slot; // where in the table
-    };
-    struct Slot
-    {
-        quint32 hash;
-        quint32 word; // the word's index + 1, 0 free
-    };
-    struct Occurrence
-    {
-        const char *text;
-        quint32 length;
-        quint32 hash;
-    };
-
-    HelpText::PageScratch scratch;
-    std::vector<Slot> table = std::vector<Slot>(4096);
-    std::vector<Word> words;
-    std::vector<Occurrence> occurrences;
-    std::deque<std::string> copies; // words made from entity references, padded
-
-    [[gnu::always_inline]] void collect(const char *p, size_t n) { occurrences.push_back(Occurrence{stable(p, n), quint32(n), 0}); }
-
-    // Counts the occurrences collected: first every hash (no occurrence waits for another's),
-    // then the look-ups.
-    void count()
-    {
-        for (Occurrence &o : occurrences)
-            o.hash = paddedHash(o.text, o.length);
-        for (const Occurrence &o : occurrences)
-            add(o);
-        occurrences.clear();
-    }
-
-    [[gnu::always_inline]] void add(const Occurrence &o)
-    {
-        const size_t n = o.length;
-        const WordMasks &m = wordMasks[std::min<size_t>(n, 16)];
-        const quint64 h0 = load64(o.text) & m.low, h1 = load64(o.text + 8) & m.high;
-        const size_t mask = table.size() - 1;
-        for (size_t i = o.hash & mask;; i = (i + 1) & mask) {
-            const Slot slot = table[i];
-            if (!slot.word) {
-                table[i] = Slot{o.hash, quint32(words.size() + 1)};
-                words.push_back(Word{{h0, h1}, o.text, o.length, o.hash, 1, quint32(i)});
-                if (2 * words.size() > table.size())
-                    grow();
-                return;
-            }
-            if (slot.hash != o.hash)
-                continue;
-            Word &w = words[slot.word - 1];
-            if (w.length == n && w.head[0] == h0 && w.head[1] == h1 &&
-                (n <= 16 || std::memcmp(w.text + 16, o.text + 16, n - 16) == 0)) [[likely]] {
-                ++w.count;
-                return;
-            }
-        }
-    }
-
-    // A text that lives as long as the page's words: the scratch's, or a padded copy.
-    const char *stable(const char *p, size_t n)
-    {
-        const char *const lower = scratch.lower.data();
-        if (p >= lower && p + n <= lower + scratch.lower.size())
-            return p;
-        std::string &copy = copies.emplace_back(p, n);
-        copy.append(HelpText::pagePadding, '\0');
-        return copy.data();
-    }
-
-    void grow()
-    {
-        table.assign(table.size() * 2, Slot{0, 0});
-        const size_t mask = table.size() - 1;
-        for (size_t k = 0; k < words.size(); ++k) {
-            size_t i = words[k].hash & mask;
-            while (table[i].word)
-                i = (i + 1) & mask;
-            table[i] = Slot{words[k].hash, quint32(k + 1)};
-            words[k].slot = quint32(i);
-        }
-    }
-
-    // Frees the slots of the page's words only: a table grown for a long page stays large.
-    void clear()
-    {
-        for (const Word &w : words)
-            table[w.slot] = Slot{0, 0};
-        occurrences.clear();
-        words.clear();
-        copies.clear();
-    }
-};
-
-HelpPageWordCounter::HelpPageWordCounter() : m(std::make_unique<Tables>()) {}
-
-HelpPageWordCounter::~HelpPageWordCounter() = default;
-
-void HelpPageWordCounter::count(QByteArrayView latin1, HelpPageWordCounts &counts)
-{
-    Tables &t = *m;
-    HelpText::scanPageWords(latin1.data(), latin1.size(), t.scratch,
-                            [&t](QByteArrayView word) { t.collect(word.data(), size_t(word.size())); });
-    t.count();
-    // The words and their texts grouped by shard, each group in page order.
-    std::array<quint32, helpIndexShards> words{}, bytes{};
-    for (const Tables::Word &w : t.words) {
-        ++words[helpIndexShardOf(w.hash)];
-        bytes[helpIndexShardOf(w.hash)] += w.length;
-    }
-    std::array<quint32, helpIndexShards> nextWord, nextByte;
-    quint32 totalWords = 0, totalBytes = 0;
-    for (unsigned s = 0; s < helpIndexShards; ++s) {
-        counts.shardStart[s] = nextWord[s] = totalWords;
-        nextByte[s] = totalBytes;
-        totalWords += words[s];
-        totalBytes += bytes[s];
-    }
-    counts.shardStart[helpIndexShards] = totalWords;
-    counts.words.resize(totalWords);
-    counts.texts.resize(size_t(totalBytes) + HelpText::pagePadding);
-    char *const out = counts.texts.data();
-    HelpPageWordCounts::Word *const outWords = counts.words.data();
-    quint32 first = 0;
-    for (const Tables::Word &w : t.words) {
-        const unsigned s = helpIndexShardOf(w.hash);
-        const quint32 offset = nextByte[s];
-        std::memcpy(out + offset, w.text, w.length);
-        outWords[nextWord[s]++] = HelpPageWordCounts::Word{offset, w.length, w.hash, w.count, first++};
-        nextByte[s] += w.length;
-    }
-    std::memset(out + totalBytes, 0, HelpText::pagePadding);
-    t.clear();
-}
 
 HelpIndex::HelpIndex(HelpContents &contents)
-    : m_contents(contents), m_wordMap(std::make_unique<WordTable>()), m_pageCounter(std::make_unique<HelpPageWordCounter>()),
-      m_pageCounts(std::make_unique<HelpPageWordCounts>()), m_reader(readLocalPage)
+    : m_contents(contents), m_wordMap(std::make_unique<WordTable>()), m_reader(readLocalPage)
 {
 }
 
@@ -520,6 +346,7 @@ void HelpIndex::clear()
     m_pendingPages.clear();
     m_pendingRefs.clear();
     m_wordMap = std::make_unique<WordTable>();
+    m_tally.clear();
     m_words.clear();
     m_lookup.clear();
     m_lookupValid = false;
@@ -538,19 +365,30 @@ void HelpIndex::addAsciiWord(QByteArrayView word, HelpEntry *entry, qint32 count
 
 quint32 HelpIndex::builderWord(QByteArrayView utf8, const QString *text, quint32 hash)
 {
-    WordTable &t = *m_wordMap;
     const char *const p = utf8.data();
     const size_t n = size_t(utf8.size());
     size_t at = 0;
-    const quint32 found = t.find(p, n, hash, at);
+    const quint32 found = m_wordMap->find(p, n, hash, at);
     if (found != WordTable::none)
         return found;
-    m_words.push_back(std::make_unique<HelpIndexWord>());
-    HelpIndexWord *w = m_words.back().get();
-    w->word = text ? *text : QString::fromUtf8(utf8);
+    return makeWord(at, p, n, hash, text);
+}
+
+quint32 HelpIndex::makeWord(size_t at, const char *utf8, size_t length, quint32 hash, const QString *text)
+{
+    auto made = std::make_unique<HelpIndexWord>();
+    if (text)
+        made->word = *text;
+    else if (std::all_of(utf8, utf8 + length, [](char c) { return uchar(c) < 0x80; }))
+        made->word = QString::fromLatin1(utf8, qsizetype(length)); // as UTF-8, only faster
+    else
+        made->word = QString::fromUtf8(utf8, qsizetype(length));
+    HelpIndexWord *w = made.get();
+    const quint32 record = m_wordMap->add(at, utf8, length, hash, w);
+    m_words.push_back(std::move(made));
     if (m_lookupValid && !m_lookup.contains(w->word))
         m_lookup.insert(w->word, int(m_words.size()) - 1);
-    return t.add(at, p, n, hash, w);
+    return record;
 }
 
 void HelpIndex::addWord(QByteArrayView utf8, const QString *text, HelpEntry *entry, qint32 count)
@@ -607,379 +445,405 @@ void HelpIndex::addReference(HelpIndexWord *w, const HelpIndexPage &reference, b
 
 void HelpIndex::addPageText(QByteArrayView latin1, HelpEntry *entry)
 {
-    m_pageCounter->count(latin1, *m_pageCounts);
-    addPageWords(*m_pageCounts, entry);
+    HelpIndexBuild build(*this, false);
+    build.countPage(latin1);
+    build.endPage(entry);
 }
 
-void HelpIndex::addPageWords(const HelpPageWordCounts &counts, HelpEntry *entry)
+void HelpIndex::addPageReferences(const PendingRef *refs, size_t n, HelpEntry *entry, quint64 serial, quint64 generation,
+                                  qint32 id)
 {
-    WordTable &t = *m_wordMap;
-    std::vector<PendingRef> &page = m_pageWords;
-    page.clear();
-    page.reserve(counts.words.size());
-    const char *const texts = counts.texts.data();
-    // The words in the order they first appear.
-    const size_t n = counts.words.size();
-    std::vector<const HelpPageWordCounts::Word *> &words = m_pageOrder;
-    words.resize(n);
-    for (const HelpPageWordCounts::Word &w : counts.words)
-        words[w.first] = &w;
-    // The table is larger than the nearest caches: each word's slot is fetched a few words ahead.
-    for (size_t k = 0; k < n; ++k) {
-        if (k + 8 < n)
-            t.prefetch(words[k + 8]->hash);
-        const HelpPageWordCounts::Word &w = *words[k];
-        page.push_back(PendingRef{builderWord(QByteArrayView(texts + w.offset, qsizetype(w.length)), nullptr, w.hash), w.count});
-    }
-    if (page.empty())
+    if (!n)
         return;
-
-    const quint64 serial = entry ? entry->serial() : 0;
     // An entry that had no words before can have no page reference yet: each of its words
     // gets a new one after the word's last, which is what completeReferences makes.
     const bool fresh = entry && serial != m_currentSerial && !m_leftSerials.contains(serial);
     const bool left = enterSerial(serial);
     if (fresh) {
-        m_pendingPages.push_back(PendingPage{entry, serial, m_contents.generation(), entry->hasId() ? entry->id() : 0,
-                                             quint32(m_pendingRefs.size())});
-        m_pendingRefs.insert(m_pendingRefs.end(), page.begin(), page.end());
-        page.clear();
+        if (m_pendingRefs.size() + n > ~quint32(0))
+            completeReferences();
+        m_pendingPages.push_back(PendingPage{entry, serial, generation, id, quint32(m_pendingRefs.size())});
+        m_pendingRefs.insert(m_pendingRefs.end(), refs, refs + n);
         return;
     }
     completeReferences();
-    for (const PendingRef &r : page)
-        if (HelpIndexWord *w = t.record(r.word).word)
-            addReference(w, entry, serial, left, r.count);
-    page.clear();
+    HelpIndexPage p;
+    p.serial = serial;
+    p.entry = entry;
+    p.generation = generation;
+    p.id = id;
+    for (size_t k = 0; k < n; ++k)
+        if (HelpIndexWord *w = m_wordMap->record(refs[k].word).word) {
+            p.count = refs[k].count;
+            addReference(w, p, left);
+        }
 }
 
-// A build's pages and its lanes, one lane a shard of the word table: a lane looks up the words
-// of its shard page after page, making the words new to the table, and once the build is closed
-// it makes the references of its shard's words. Lanes share nothing but the pages they read: each
-// writes only its shard, the words it makes and the pages of its shard's words. A lane is run by
-// one thread at a time (whoever takes `busy`).
+// A build's word table and tallies (the index's, or its own when deferred), the page being
+// counted, the deferred pages, and the segments read so far.
 struct HelpIndexBuild::State
 {
+    using WordTable = HelpIndex::WordTable;
+    using PendingRef = HelpIndex::PendingRef;
+    using Tally = HelpIndex::Tally;
+
     struct Page
     {
-        HelpEntry *entry = nullptr;
-        quint64 serial = 0;
-        quint64 generation = 0;
-        qint32 id = 0;
-        HelpPageWordCounts counts;
+        HelpEntry *entry;
+        quint64 serial;
+        quint64 generation;
+        qint32 id;
+        size_t firstRef; // in `refs`, up to the next page's
     };
-    struct NewWord
+    // What a segment gives wherever it lies: its words by record with their counts, in the order
+    // they first appear, its '<' by their place in it, and whether it ends inside a tag.
+    struct Segment
     {
-        quint32 page;
-        quint32 first; // its place in the order the page's words first appear
-        quint32 place; // in the shard
-        quint32 hash;
-        HelpIndexWord *word;
+        std::string bytes;
+        std::vector<PendingRef> words;
+        std::vector<qsizetype> opens;
+        bool endsInTag = false;
     };
-    struct Ref
-    {
-        quint32 word; // place in the shard
-        quint32 page;
-        qint32 count;
-    };
-    struct Sorted
-    {
-        quint32 page;
-        qint32 count;
-    };
-    struct Deferred
-    {
-        HelpIndexWord *word;
-        quint32 from, to; // in `sorted`
-    };
-    struct Lane
-    {
-        std::atomic<bool> busy{false};
-        std::atomic<size_t> done{0};      // pages looked up
-        std::atomic<bool> through{false}; // references made
-        std::vector<Ref> refs;
-        std::vector<NewWord> made;
-        std::vector<Sorted> sorted;
-        std::vector<Deferred> deferred; // words with a reference on a page that was not fresh
-    };
+    // Segments shorter than this are read as the page goes; longer ones are kept up to a limit.
+    static constexpr qsizetype minSegment = 256;
+    static constexpr size_t maxSegments = 16;
+    static constexpr size_t maxSegmentBytes = size_t(32) << 20;
 
-    State(HelpIndex &index, size_t capacity, bool early) : index(index), pages(capacity), early(early) {}
-
-    HelpIndexPage reference(quint32 page, qint32 count) const
+    State(HelpIndex &index, bool deferred) : index(index), deferred(deferred)
     {
-        const Page &from = pages[page];
-        HelpIndexPage r;
-        r.count = count;
-        r.serial = from.serial;
-        r.entry = from.entry;
-        r.generation = from.generation;
-        r.id = from.id;
-        return r;
+        if (deferred) {
+            own = std::make_unique<WordTable>();
+            table = own.get();
+            tally = &ownTally;
+            tallyPage = &ownTallyPage;
+        } else {
+            // The references kept back by addPageText are the index's, older than the build's.
+            table = index.m_wordMap.get();
+            tally = &index.m_tally;
+            tallyPage = &index.m_tallyPage;
+        }
+        // A tally for every record there is, also those made outside a build.
+        if (tally->size() < table->size())
+            tally->resize(table->size());
     }
 
-    void lookUp(unsigned s, size_t from, size_t to);
-    void makeReferences(unsigned s);
-    bool work();
+    // The record of the word (made when the table has none).
+    [[gnu::always_inline]] quint32 record(const char *p, size_t n) { return record(p, n, paddedHash(p, n)); }
+    [[gnu::always_inline]] quint32 record(const char *p, size_t n, quint32 hash)
+    {
+        size_t at = 0;
+        const quint32 found = table->find<true>(p, n, hash, at);
+        if (found != WordTable::none) [[likely]]
+            return found;
+        return make(at, p, n, hash);
+    }
+
+    quint32 make(size_t at, const char *p, size_t n, quint32 hash)
+    {
+        const quint32 made = deferred ? table->add(at, p, n, hash, nullptr) : index.makeWord(at, p, n, hash, nullptr);
+        if (tally->size() <= made)
+            tally->resize(std::max<size_t>({2 * tally->size(), size_t(made) + 1, 1024}));
+        return made;
+    }
+
+    [[gnu::always_inline]] void count(quint32 record, qint32 n)
+    {
+        Tally &t = (*tally)[record];
+        if (t.page != *tallyPage) {
+            t.page = *tallyPage;
+            t.count = 0;
+            page.push_back(PendingRef{record, 0});
+        }
+        t.count += n;
+    }
+
+    // A word of the page, counted with the next ones: the table is larger than the nearest
+    // caches, so the slots of a batch of words are fetched while they are hashed, and their
+    // tallies while they are looked up. The text must stay until flush().
+    [[gnu::always_inline]] void wait(const char *p, size_t n)
+    {
+        const quint32 hash = paddedHash(p, n);
+        table->prefetch(hash);
+        waiting[waitingCount++] = Waiting{p, quint32(n), hash};
+        if (waitingCount == waiting.size())
+            flush();
+    }
+    void flush()
+    {
+        std::array<quint32, std::tuple_size_v<decltype(waiting)>> records;
+        for (size_t k = 0; k < waitingCount; ++k) {
+            records[k] = record(waiting[k].text, waiting[k].length, waiting[k].hash);
+            __builtin_prefetch(tally->data() + records[k]);
+        }
+        for (size_t k = 0; k < waitingCount; ++k)
+            count(records[k], 1);
+        waitingCount = 0;
+    }
+
+    void replay(const Segment &s, qsizetype at)
+    {
+        for (const PendingRef &w : s.words)
+            count(w.word, w.count);
+        if (opens)
+            for (const qsizetype o : s.opens)
+                opens->push_back(at + o);
+    }
+
+    // A segment from the page's '<' at `at` taken over (its end, and whether it ends inside a
+    // tag), or 0.
+    qsizetype segment(qsizetype at, bool &endsInTag);
+    struct Recorder;
+    template<bool Opens>
+    struct Counter;
 
     HelpIndex &index;
-    HelpIndex::WordTable *table = nullptr; // the word table the lanes work in
-    // Sized once: lanes read the pages below `added` while the calling thread adds more.
-    std::vector<Page> pages;
-    std::atomic<size_t> added{0};
-    const bool early;
-    std::atomic<bool> closed{false};
-    // Per page, whether its entry had no words before it (every word of the page then gets a
-    // new reference after the word's last one), and whether its run was left before; set by close.
-    std::vector<char> fresh, left;
-    std::array<Lane, helpIndexShards> lanes;
-    std::atomic<unsigned> lanesThrough{0};
-    std::atomic<unsigned> nextLane{0}; // where the next work() begins to look
-    bool published = false;
+    const bool deferred;
+    std::unique_ptr<WordTable> own;
+    std::vector<Tally> ownTally;
+    quint32 ownTallyPage = 0;
+    WordTable *table = nullptr;
+    std::vector<Tally> *tally = nullptr;
+    quint32 *tallyPage = nullptr;
+
+    bool counting = false;        // a page is being counted
+    std::vector<PendingRef> page; // its words, in the order they first appear
+    std::vector<Page> pages;      // the deferred pages
+    std::vector<PendingRef> refs; // their words
+
+    struct Waiting
+    {
+        const char *text;
+        quint32 length;
+        quint32 hash;
+    };
+    std::array<Waiting, 32> waiting;
+    size_t waitingCount = 0;
+
+    HelpText::PageScratch scratch;
+    std::vector<Segment> segments;
+    size_t segmentBytes = 0;
+    size_t nextSegment = 0; // the one a new segment replaces once there are enough
+    std::vector<quint32> segmentSlot; // while a segment is read: its word of a record, + 1
+    // The page being read.
+    const char *data = nullptr;
+    qsizetype size = 0;
+    std::vector<qsizetype> *opens = nullptr;
+    std::array<qsizetype, 4> noEndFrom{}; // of each kind of segment: no end tag from there on
 };
 
-void HelpIndexBuild::State::lookUp(unsigned s, size_t from, size_t to)
+// The reader of a segment read for the first time (HelpText::scanPageRange): its words and '<'.
+struct HelpIndexBuild::State::Recorder
 {
-    HelpIndex::WordTable::Shard &shard = table->shards[s];
-    Lane &lane = lanes[s];
-    for (size_t p = from; p < to; ++p) {
-        const HelpPageWordCounts &c = pages[p].counts;
-        const char *const texts = c.texts.data();
-        const HelpPageWordCounts::Word *const words = c.words.data();
-        const quint32 first = c.shardStart[s], last = c.shardStart[s + 1];
-        for (quint32 k = first; k < last; ++k) {
-            // The table is larger than the nearest caches: each word's slot is fetched a few
-            // words ahead.
-            if (k + 8 < last)
-                shard.prefetch(words[k + 8].hash);
-            const HelpPageWordCounts::Word &w = words[k];
-            const char *const text = texts + w.offset;
-            size_t at = 0;
-            quint32 place = shard.find(text, w.length, w.hash, at);
-            if (place == HelpIndex::WordTable::none) {
-                auto made = std::make_unique<HelpIndexWord>();
-                made->word = QString::fromUtf8(text, qsizetype(w.length));
-                place = shard.add(at, text, w.length, w.hash, made.get());
-                lane.made.push_back(NewWord{quint32(p), w.first, place, w.hash, made.release()});
-            }
-            lane.refs.push_back(Ref{place, quint32(p), w.count});
-        }
-    }
-}
+    static constexpr bool wantsOpens = true;
+    static constexpr bool wantsSegments = false;
+    State &st;
+    Segment &into;
+    qsizetype start;
 
-void HelpIndexBuild::State::makeReferences(unsigned s)
-{
-    HelpIndex::WordTable::Shard &shard = table->shards[s];
-    Lane &lane = lanes[s];
-    // The references by word, each word's in page order (a counting sort), then each word's
-    // page list grown once.
-    const size_t words = shard.words.size();
-    std::vector<quint32> start(words + 1, 0);
-    for (const Ref &r : lane.refs)
-        ++start[r.word + 1];
-    for (size_t w = 0; w < words; ++w)
-        start[w + 1] += start[w];
-    lane.sorted.resize(lane.refs.size());
+    void word(const char *p, size_t n)
     {
-        std::vector<quint32> next(start.begin(), start.end() - 1);
-        for (const Ref &r : lane.refs)
-            lane.sorted[next[r.word]++] = Sorted{r.page, r.count};
+        const quint32 r = st.record(p, n);
+        if (st.segmentSlot.size() <= r)
+            st.segmentSlot.resize(std::max<size_t>(2 * st.segmentSlot.size(), size_t(r) + 1), 0);
+        quint32 &slot = st.segmentSlot[r];
+        if (!slot) {
+            into.words.push_back(PendingRef{r, 0});
+            slot = quint32(into.words.size());
+        }
+        ++into.words[slot - 1].count;
     }
-    lane.refs = std::vector<Ref>();
-    for (size_t w = 0; w < words; ++w) {
-        const quint32 from = start[w], to = start[w + 1];
-        HelpIndexWord *word = shard.words[w].word;
-        if (from == to || !word)
-            continue;
-        bool allFresh = true;
-        for (quint32 k = from; k < to && allFresh; ++k)
-            allFresh = fresh[lane.sorted[k].page];
-        if (!allFresh) {
-            lane.deferred.push_back(Deferred{word, from, to});
-            continue;
-        }
-        const qsizetype before = word->pages.size();
-        word->pages.resize(before + qsizetype(to - from));
-        HelpIndexPage *out = word->pages.data() + before;
-        for (quint32 k = from; k < to; ++k)
-            *out++ = reference(lane.sorted[k].page, lane.sorted[k].count);
+    void entityWord(const char *p, size_t n) { word(p, n); }
+    void opens(qsizetype base, quint64 bits)
+    {
+        for (; bits; bits &= bits - 1)
+            into.opens.push_back(base + __builtin_ctzll(bits) - start);
     }
-}
+    qsizetype segment(qsizetype, bool &) { return 0; }
+};
 
-bool HelpIndexBuild::State::work()
+// The reader of a page: its words counted, its '<' kept (with Opens), its segments taken over.
+template<bool Opens>
+struct HelpIndexBuild::State::Counter
 {
-    // Once closed, `added` holds every page.
-    const bool isClosed = closed.load(std::memory_order_acquire);
-    if (!isClosed && !early)
-        return false;
-    const size_t available = added.load(std::memory_order_acquire);
-    const unsigned begin = nextLane.fetch_add(1, std::memory_order_relaxed);
-    for (unsigned k = 0; k < helpIndexShards; ++k) {
-        const unsigned s = (begin + k) % helpIndexShards;
-        Lane &lane = lanes[s];
-        if (lane.through.load(std::memory_order_relaxed) || (!isClosed && lane.done.load(std::memory_order_relaxed) >= available))
-            continue;
-        bool idle = false;
-        if (lane.busy.load(std::memory_order_relaxed) || !lane.busy.compare_exchange_strong(idle, true, std::memory_order_acquire))
-            continue;
-        bool did = false;
-        const size_t from = lane.done.load(std::memory_order_relaxed);
-        if (from < available) {
-            lookUp(s, from, available);
-            lane.done.store(available, std::memory_order_relaxed);
-            did = true;
-        }
-        if (isClosed && !lane.through.load(std::memory_order_relaxed)) {
-            makeReferences(s);
-            lane.through.store(true, std::memory_order_relaxed);
-            lanesThrough.fetch_add(1, std::memory_order_release);
-            did = true;
-        }
-        lane.busy.store(false, std::memory_order_release);
-        if (did)
-            return true;
+    static constexpr bool wantsOpens = Opens;
+    static constexpr bool wantsSegments = true;
+    State &st;
+
+    [[gnu::always_inline]] void word(const char *p, size_t n) { st.wait(p, n); }
+    // A word read with its entity references, in a buffer of its own for this call.
+    void entityWord(const char *p, size_t n)
+    {
+        st.flush();
+        st.count(st.record(p, n), 1);
     }
-    return false;
-}
+    void opens(qsizetype base, quint64 bits)
+    {
+        for (; bits; bits &= bits - 1)
+            st.opens->push_back(base + __builtin_ctzll(bits));
+    }
+    qsizetype segment(qsizetype at, bool &endsInTag)
+    {
+        st.flush();
+        return st.segment(at, endsInTag);
+    }
+};
 
-HelpIndexBuild::HelpIndexBuild(HelpIndex &index, size_t capacity, bool early)
-    : m(std::make_unique<State>(index, capacity, early))
+qsizetype HelpIndexBuild::State::segment(qsizetype at, bool &endsInTag)
 {
-    // The references kept back by addPageWords are older than the build's.
-    index.completeReferences();
-    if (early)
-        m->table = index.m_wordMap.get();
-}
-
-HelpIndexBuild::~HelpIndexBuild()
-{
-    if (!m || m->published)
-        return;
-    // An abandoned build: the words it made leave the word table again. The workers that ran
-    // its lanes are gone by now.
-    const bool sameTable = m->table && m->table == m->index.m_wordMap.get();
-    for (unsigned s = 0; s < helpIndexShards; ++s)
-        for (const State::NewWord &w : m->lanes[s].made) {
-            if (sameTable)
-                m->table->shards[s].forget(w.place, w.hash);
-            delete w.word;
+    // The kinds of segment: a start tag and its end tag, in one case.
+    struct Kind
+    {
+        const char *start;
+        const char *end;
+    };
+    static constexpr Kind kinds[] = {
+        {"<style", "</style>"}, {"<STYLE", "</STYLE>"}, {"<script", "</script>"}, {"<SCRIPT", "</SCRIPT>"}};
+    const char *const p = data + at;
+    const qsizetype rest = size - at;
+    int kind = -1;
+    for (int k = 0; k < 4 && kind < 0; ++k) {
+        const qsizetype n = qsizetype(std::strlen(kinds[k].start));
+        if (rest >= n && std::memcmp(p, kinds[k].start, size_t(n)) == 0)
+            kind = k;
+    }
+    if (kind < 0)
+        return 0;
+    for (const Segment &s : segments) {
+        if (qsizetype(s.bytes.size()) <= rest && std::memcmp(p, s.bytes.data(), s.bytes.size()) == 0) {
+            replay(s, at);
+            endsInTag = s.endsInTag;
+            return at + qsizetype(s.bytes.size());
         }
+    }
+    if (at >= noEndFrom[size_t(kind)])
+        return 0;
+    const size_t endLength = std::strlen(kinds[kind].end);
+    const void *hit = ::memmem(p, size_t(rest), kinds[kind].end, endLength);
+    if (!hit) {
+        noEndFrom[size_t(kind)] = at; // nor for a start tag further on
+        return 0;
+    }
+    const qsizetype end = static_cast<const char *>(hit) - data + qsizetype(endLength);
+    if (end - at < minSegment)
+        return 0;
+    // Read once, kept when there is room (a long one may replace an earlier).
+    Segment fresh;
+    Recorder recorder{*this, fresh, at};
+    fresh.endsInTag = HelpText::scanPageRange(data, at, end, false, scratch, recorder);
+    for (const PendingRef &w : fresh.words)
+        segmentSlot[w.word] = 0;
+    fresh.bytes.assign(p, size_t(end - at));
+    replay(fresh, at);
+    endsInTag = fresh.endsInTag;
+    if (fresh.bytes.size() <= maxSegmentBytes / 4) {
+        if (segments.size() < maxSegments) {
+            segments.push_back(std::move(fresh));
+            segmentBytes += segments.back().bytes.size();
+        } else {
+            Segment &old = segments[nextSegment];
+            nextSegment = (nextSegment + 1) % maxSegments;
+            segmentBytes -= old.bytes.size();
+            old = std::move(fresh);
+            segmentBytes += old.bytes.size();
+        }
+        while (segmentBytes > maxSegmentBytes && !segments.empty()) {
+            segmentBytes -= segments.front().bytes.size();
+            segments.erase(segments.begin());
+            nextSegment = 0;
+        }
+    }
+    return end;
 }
 
-void HelpIndexBuild::addPage(HelpPageWordCounts &&counts, HelpEntry *entry)
+HelpIndexBuild::HelpIndexBuild(HelpIndex &index, bool deferred) : m(std::make_unique<State>(index, deferred))
+{
+    if (!deferred)
+        index.completeReferences();
+}
+
+HelpIndexBuild::~HelpIndexBuild() = default;
+
+void HelpIndexBuild::countPage(QByteArrayView latin1, std::vector<qsizetype> *opens)
 {
     State &st = *m;
-    if (counts.words.empty())
+    if (opens)
+        opens->clear();
+    if (!st.counting) {
+        st.counting = true;
+        st.page.clear();
+        if (++*st.tallyPage == 0) {
+            // Every page number has been used: the tallies start again.
+            std::fill(st.tally->begin(), st.tally->end(), HelpIndex::Tally{});
+            *st.tallyPage = 1;
+        }
+    }
+    if (latin1.isEmpty())
         return;
-    const size_t k = st.added.load(std::memory_order_relaxed);
-    if (k == st.pages.size() || st.closed.load(std::memory_order_relaxed))
-        throw std::length_error("more pages than the help index build was made for");
-    State::Page &page = st.pages[k];
-    page.entry = entry;
-    page.serial = entry ? entry->serial() : 0;
-    page.generation = st.index.m_contents.generation();
-    page.id = entry && entry->hasId() ? entry->id() : 0;
-    page.counts = std::move(counts);
-    st.added.store(k + 1, std::memory_order_release);
+    st.data = latin1.data();
+    st.size = latin1.size();
+    st.opens = opens;
+    st.noEndFrom.fill(st.size);
+    HelpText::preparePageScratch(st.scratch, st.size);
+    if (opens) {
+        State::Counter<true> counter{st};
+        HelpText::scanPageRange(st.data, 0, st.size, false, st.scratch, counter);
+    } else {
+        State::Counter<false> counter{st};
+        HelpText::scanPageRange(st.data, 0, st.size, false, st.scratch, counter);
+    }
+    st.flush();
+    st.data = nullptr;
+    st.opens = nullptr;
 }
 
-void HelpIndexBuild::close()
+void HelpIndexBuild::endPage(HelpEntry *entry)
 {
     State &st = *m;
-    if (st.closed.load(std::memory_order_relaxed))
+    if (!st.counting)
+        return;
+    st.counting = false;
+    for (HelpIndex::PendingRef &r : st.page)
+        r.count = (*st.tally)[r.word].count;
+    const quint64 serial = entry ? entry->serial() : 0;
+    const quint64 generation = st.index.m_contents.generation();
+    const qint32 id = entry && entry->hasId() ? entry->id() : 0;
+    if (!st.deferred) {
+        st.index.addPageReferences(st.page.data(), st.page.size(), entry, serial, generation, id);
+    } else if (!st.page.empty()) {
+        st.pages.push_back(State::Page{entry, serial, generation, id, st.refs.size()});
+        st.refs.insert(st.refs.end(), st.page.begin(), st.page.end());
+    }
+    st.page.clear();
+}
+
+void HelpIndexBuild::publish()
+{
+    State &st = *m;
+    endPage(nullptr);
+    if (!st.deferred || st.pages.empty())
         return;
     HelpIndex &index = st.index;
-    if (!st.early) {
-        // Until now the index was free to change.
-        index.completeReferences();
-        st.table = index.m_wordMap.get();
-    }
-    // Each page's entry as addPageWords would find it, page after page.
-    const size_t n = st.added.load(std::memory_order_relaxed);
-    st.fresh.resize(n);
-    st.left.resize(n);
-    for (size_t p = 0; p < n; ++p) {
-        const quint64 serial = st.pages[p].serial;
-        st.fresh[p] = st.pages[p].entry && serial != index.m_currentSerial && !index.m_leftSerials.contains(serial);
-        st.left[p] = index.enterSerial(serial);
-    }
-    st.closed.store(true, std::memory_order_release);
-}
-
-bool HelpIndexBuild::work()
-{
-    return m->work();
-}
-
-bool HelpIndexBuild::isComplete() const
-{
-    return m->lanesThrough.load(std::memory_order_acquire) == helpIndexShards;
-}
-
-void HelpIndex::addPages(HelpIndexBuild &&build, unsigned threads)
-{
-    HelpIndexBuild::State &st = *build.m;
-    if (&st.index != this)
-        throw std::invalid_argument("a help index build goes to the index it was made for");
-    if (st.published)
-        return;
-    build.close();
-    const auto runLanes = [&build] {
-        while (!build.isComplete())
-            if (!build.work())
-                std::this_thread::yield(); // the lanes left are being run by others
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned k = 1; k < std::min(std::max(threads, 1u), helpIndexShards); ++k) {
-        try {
-            helpers.emplace_back(runLanes);
-        } catch (const std::system_error &) {
-            break; // no thread to be had: the lanes left are run here
+    index.completeReferences();
+    // The build's words by their records in the index, made in the order they first appear.
+    std::vector<quint32> records(st.table->size(), HelpIndex::WordTable::none);
+    std::vector<HelpIndex::PendingRef> page;
+    for (size_t p = 0; p < st.pages.size(); ++p) {
+        const State::Page &from = st.pages[p];
+        const size_t end = p + 1 < st.pages.size() ? st.pages[p + 1].firstRef : st.refs.size();
+        page.clear();
+        for (size_t k = from.firstRef; k < end; ++k) {
+            quint32 &r = records[st.refs[k].word];
+            if (r == HelpIndex::WordTable::none) {
+                const char *text = st.table->text(st.refs[k].word);
+                const size_t n = st.table->record(st.refs[k].word).length;
+                r = index.builderWord(QByteArrayView(text, qsizetype(n)), nullptr, paddedHash(text, n));
+            }
+            page.push_back(HelpIndex::PendingRef{r, st.refs[k].count});
         }
+        index.addPageReferences(page.data(), page.size(), from.entry, from.serial, from.generation, from.id);
     }
-    runLanes();
-    for (std::thread &h : helpers)
-        h.join();
-
-    // The pages of an entry that had words before: each reference as addReference makes it,
-    // word by word (a word's references touch no other word).
-    for (const HelpIndexBuild::State::Lane &lane : st.lanes)
-        for (const HelpIndexBuild::State::Deferred &d : lane.deferred)
-            for (quint32 k = d.from; k < d.to; ++k)
-                addReference(d.word, st.reference(lane.sorted[k].page, lane.sorted[k].count), st.left[lane.sorted[k].page]);
-    // The new words after the last ones, in the order they first appear on the pages: the
-    // lanes' lists merged (each is in that order).
-    size_t made = 0;
-    for (const HelpIndexBuild::State::Lane &lane : st.lanes)
-        made += lane.made.size();
-    m_words.reserve(m_words.size() + made);
-    // Each lane's next word by its page and place, the greatest key once the lane is through.
-    const auto key = [&st](unsigned s, size_t at) {
-        if (at == st.lanes[s].made.size())
-            return ~quint64(0);
-        const HelpIndexBuild::State::NewWord &w = st.lanes[s].made[at];
-        return quint64(w.page) << 32 | w.first;
-    };
-    std::array<size_t, helpIndexShards> at{};
-    std::array<quint64, helpIndexShards> next;
-    for (unsigned s = 0; s < helpIndexShards; ++s)
-        next[s] = key(s, 0);
-    for (size_t k = 0; k < made; ++k) {
-        // The least key without branches: which lane comes next is as good as random.
-        unsigned best = 0;
-        quint64 least = next[0];
-        for (unsigned s = 1; s < helpIndexShards; ++s) {
-            const bool less = next[s] < least;
-            least = less ? next[s] : least;
-            best = less ? s : best;
-        }
-        HelpIndexWord *w = st.lanes[best].made[at[best]++].word;
-        next[best] = key(best, at[best]);
-        m_words.emplace_back(w);
-        if (m_lookupValid && !m_lookup.contains(w->word))
-            m_lookup.insert(w->word, int(m_words.size()) - 1);
-    }
-    st.published = true;
-    st.pages = std::vector<HelpIndexBuild::State::Page>();
+    st.pages.clear();
+    st.refs.clear();
 }
 
 void HelpIndex::completeReferences() const
@@ -989,15 +853,10 @@ void HelpIndex::completeReferences() const
     // The references sorted by word, each word's in page order (a counting sort), then each
     // word's page list grown once.
     const WordTable &t = *m_wordMap;
-    // Records are numbered shard after shard.
-    const std::array<size_t, helpIndexShards + 1> shardStarts = t.denseStarts();
-    const size_t words = shardStarts.back();
-    const auto dense = [&shardStarts](quint32 record) {
-        return shardStarts[record >> WordTable::localBits] + (record & WordTable::localMask);
-    };
+    const size_t words = t.size();
     std::vector<quint32> start(words + 1, 0);
     for (const PendingRef &r : m_pendingRefs)
-        ++start[dense(r.word) + 1];
+        ++start[r.word + 1];
     for (size_t w = 0; w < words; ++w)
         start[w + 1] += start[w];
     struct Sorted
@@ -1011,56 +870,55 @@ void HelpIndex::completeReferences() const
         for (size_t p = 0; p < m_pendingPages.size(); ++p) {
             const size_t end = p + 1 < m_pendingPages.size() ? m_pendingPages[p + 1].firstRef : m_pendingRefs.size();
             for (size_t k = m_pendingPages[p].firstRef; k < end; ++k)
-                sorted[next[dense(m_pendingRefs[k].word)]++] = Sorted{quint32(p), m_pendingRefs[k].count};
+                sorted[next[m_pendingRefs[k].word]++] = Sorted{quint32(p), m_pendingRefs[k].count};
         }
     }
-    // Each word's list is its own: words are shared out among threads by their references.
-    const auto fill = [&](size_t first, size_t last) {
-        unsigned shard = 0;
-        for (size_t w = first; w < last; ++w) {
-            const quint32 from = start[w], to = start[w + 1];
-            while (w >= shardStarts[shard + 1])
-                ++shard;
-            HelpIndexWord *word = t.shards[shard].words[w - shardStarts[shard]].word;
-            if (from == to || !word)
-                continue;
-            const qsizetype before = word->pages.size();
-            word->pages.resize(before + qsizetype(to - from));
-            HelpIndexPage *out = word->pages.data() + before;
-            for (quint32 k = from; k < to; ++k) {
-                const PendingPage &page = m_pendingPages[sorted[k].page];
-                HelpIndexPage &p = *out++;
-                p.count = sorted[k].count;
-                p.serial = page.serial;
-                p.entry = page.entry;
-                p.generation = page.generation;
-                p.id = page.id;
-            }
+    // The references of a word made as its list is filled, each written once.
+    struct References
+    {
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = HelpIndexPage;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const HelpIndexPage *;
+        using reference = HelpIndexPage;
+        const Sorted *at;
+        const std::vector<PendingPage> *pages;
+        HelpIndexPage operator*() const
+        {
+            const PendingPage &page = (*pages)[at->page];
+            HelpIndexPage p;
+            p.count = at->count;
+            p.serial = page.serial;
+            p.entry = page.entry;
+            p.generation = page.generation;
+            p.id = page.id;
+            return p;
         }
+        References &operator++()
+        {
+            ++at;
+            return *this;
+        }
+        References operator++(int)
+        {
+            References before = *this;
+            ++at;
+            return before;
+        }
+        bool operator==(const References &other) const { return at == other.at; }
+        difference_type operator-(const References &other) const { return at - other.at; }
     };
-    constexpr size_t referencesPerThread = 32768;
-    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4,
-                                             m_pendingRefs.size() / referencesPerThread + 1});
-    std::vector<std::thread> helpers;
-    size_t first = 0;
-    for (size_t k = 1; k <= threads; ++k) {
-        const quint32 below = quint32(m_pendingRefs.size() * k / threads);
-        const size_t last = k == threads ? words : size_t(std::lower_bound(start.begin() + first, start.end() - 1, below) - start.begin());
-        bool started = false;
-        if (k < threads) {
-            try {
-                helpers.emplace_back(fill, first, last);
-                started = true;
-            } catch (const std::system_error &) {
-                // No thread to be had: this one fills the range itself.
-            }
-        }
-        if (!started)
-            fill(first, last);
-        first = last;
+    for (size_t w = 0; w < words; ++w) {
+        const quint32 from = start[w], to = start[w + 1];
+        HelpIndexWord *word = t.words[w].word;
+        if (from == to || !word)
+            continue;
+        const References first{sorted.data() + from, &m_pendingPages}, last{sorted.data() + to, &m_pendingPages};
+        if (word->pages.isEmpty())
+            word->pages = QList<HelpIndexPage>(first, last);
+        else
+            word->pages.append(QList<HelpIndexPage>(first, last));
     }
-    for (std::thread &h : helpers)
-        h.join();
     m_pendingPages.clear();
     m_pendingRefs.clear();
 }

@@ -385,183 +385,6 @@ bool HelpStore::indexCacheUpToDate(const QString &cachePath, HelpEntry *entry)
     return !(QFileInfo(url).lastModified() > reference.lastModified());
 }
 
-namespace {
-
-// Reads and counts the builder's pages ahead of it on worker threads, at most a window of pages
-// (and of bytes read) ahead of the page the builder waits for, in the builder's order. A job the
-// workers have not taken when the builder needs it is run by the builder itself. Whoever has no
-// page to read (a worker, or the builder waiting for one) runs the `idle` work, the index's
-// lookups. Jobs are taken and finished through atomics; the mutex only guards going to sleep and
-// waking up.
-class PageLoader
-{
-public:
-    // What the builder asks of a page.
-    struct Page
-    {
-        QString url;
-        bool count = false;     // its words are wanted
-        bool wantTitle = false; // its entry has none
-        QString ctags;
-    };
-    struct Job
-    {
-        Page page;
-        std::optional<QByteArray> text;
-        HelpPageOutline outline;
-        HelpPageWordCounts counts;
-        std::atomic<bool> done{false};
-    };
-
-    // The pages read ahead: enough that a long page does not hold the workers up, few enough
-    // that the texts waiting for the builder stay small.
-    static constexpr size_t windowPages = 64;
-    static constexpr qint64 windowBytes = 64 << 20;
-
-    PageLoader(std::vector<Page> &&pages, unsigned threads, std::function<bool()> idle)
-        : m_jobs(pages.size()), m_window(std::max<size_t>(windowPages, 2 * size_t(threads) + 2)), m_idle(std::move(idle))
-    {
-        for (size_t i = 0; i < pages.size(); ++i)
-            m_jobs[i].page = std::move(pages[i]);
-        // Workers that cannot be started leave their jobs to the others and to the builder.
-        try {
-            for (unsigned t = 0; t < threads; ++t)
-                m_threads.emplace_back([this] { work(); });
-        } catch (const std::system_error &) {
-        }
-    }
-
-    ~PageLoader()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-            m_workersWake.notify_all();
-        }
-        for (std::thread &t : m_threads)
-            t.join();
-    }
-
-    // Job i done (the jobs before it are no longer needed).
-    Job &take(size_t i)
-    {
-        m_needed.store(i);
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_sleeping)
-                m_workersWake.notify_one(); // the window moved on by one page
-        }
-        Job &job = m_jobs[i];
-        while (!job.done.load(std::memory_order_acquire)) {
-            size_t k = m_next.load();
-            if (k <= i) {
-                if (m_next.compare_exchange_weak(k, k + 1))
-                    finish(k, m_counter);
-                continue;
-            }
-            if (m_idle && m_idle())
-                continue;
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_builderWaits = true;
-            m_builderWake.wait(lock, [&job] { return job.done.load(std::memory_order_acquire); });
-            m_builderWaits = false;
-        }
-        return job;
-    }
-
-    // There may be idle work now: sleeping workers look.
-    void wake()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_wakes.fetch_add(1, std::memory_order_release);
-        if (m_sleeping)
-            m_workersWake.notify_all();
-    }
-
-    void drop(size_t i)
-    {
-        if (m_jobs[i].text)
-            m_aheadBytes.fetch_sub(m_jobs[i].text->size(), std::memory_order_relaxed);
-        m_jobs[i].text.reset();
-        m_jobs[i].outline = HelpPageOutline();
-        m_jobs[i].counts = HelpPageWordCounts();
-    }
-
-private:
-    void finish(size_t k, HelpPageWordCounter &counter)
-    {
-        Job &job = m_jobs[k];
-        if (!job.page.url.isEmpty()) {
-            job.text = HelpStore::loadPage(job.page.url);
-            if (job.text) {
-                m_aheadBytes.fetch_add(job.text->size(), std::memory_order_relaxed);
-                job.outline = HelpStore::outlinePage(*job.text, job.page.wantTitle, job.page.ctags);
-                if (job.page.count)
-                    counter.count(*job.text, job.counts);
-            }
-        }
-        job.done.store(true, std::memory_order_release);
-    }
-
-    // Whether job k may be read now; the job the builder waits for always may.
-    bool mayTake(size_t k) const
-    {
-        const size_t needed = m_needed.load();
-        return k < m_jobs.size() &&
-               (k <= needed || (k < needed + m_window && m_aheadBytes.load(std::memory_order_relaxed) < windowBytes));
-    }
-
-    void work()
-    {
-        HelpPageWordCounter counter;
-        for (;;) {
-            size_t k = m_next.load();
-            if (!mayTake(k)) {
-                // Idle work that comes after this look is announced by a wake() after it.
-                const quint64 wakes = m_wakes.load(std::memory_order_acquire);
-                if (m_idle && m_idle())
-                    continue;
-                std::unique_lock<std::mutex> lock(m_mutex);
-                // Without idle work, a worker is through once every job is taken.
-                if (m_stop || (!m_idle && m_next.load() >= m_jobs.size()))
-                    return;
-                ++m_sleeping;
-                m_workersWake.wait(lock, [this, wakes] {
-                    return m_stop || m_wakes.load(std::memory_order_relaxed) != wakes || mayTake(m_next.load());
-                });
-                --m_sleeping;
-                if (m_stop)
-                    return;
-                continue;
-            }
-            if (!m_next.compare_exchange_weak(k, k + 1))
-                continue;
-            finish(k, counter);
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_builderWaits)
-                m_builderWake.notify_one();
-        }
-    }
-
-    std::vector<Job> m_jobs;
-    const size_t m_window;
-    const std::function<bool()> m_idle;
-    std::atomic<qint64> m_aheadBytes{0}; // of the texts read and not dropped
-    std::atomic<quint64> m_wakes{0}; // changed under the mutex
-    std::atomic<size_t> m_next{0};   // the first job no one has taken
-    std::atomic<size_t> m_needed{0}; // the job the builder waits for
-    std::mutex m_mutex;
-    std::condition_variable m_workersWake;
-    std::condition_variable m_builderWake;
-    int m_sleeping = 0;         // workers waiting for the window to move or for idle work
-    bool m_builderWaits = false;
-    bool m_stop = false;
-    HelpPageWordCounter m_counter; // the builder's own
-    std::vector<std::thread> m_threads;
-};
-
-} // namespace
-
 void HelpStore::processHtmlFile(HelpEntry *entry)
 {
     if (!entry) {
@@ -583,61 +406,57 @@ void HelpStore::processHtmlFile(HelpEntry *entry)
         for (int i = e->childCount(); i-- > 0;)
             stack.push_back(e->child(i));
     }
-    std::vector<PageLoader::Page> jobs(pages.size());
-    QSet<QString> counted;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        PageLoader::Page &job = jobs[i];
-        job.url = pages[i]->url(true);
-        // Only the first page of a URL not indexed yet gives words.
-        job.count = !job.url.isEmpty() && !m_indexedSet.contains(job.url) && !counted.contains(job.url);
-        if (job.count)
-            counted.insert(job.url);
-        job.wantTitle = pages[i]->title().isEmpty();
-        job.ctags = pages[i]->ctags();
-    }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = unsigned(std::min<size_t>({cores - 1, 6, pages.size() / 8}));
+    // What each page is read for, taken before any is read.
+    struct Job
+    {
+        QString url;
+        bool wantTitle;
+        QString ctags;
+    };
+    std::vector<Job> jobs;
+    jobs.reserve(pages.size());
+    for (HelpEntry *page : pages)
+        jobs.push_back(Job{page->url(true), page->title().isEmpty(), page->ctags()});
     // The words of the pages go to the index in one step once every page is read: whoever reads
     // the index meanwhile (the progress callback) finds it as it was. Without a callback nothing
-    // else can touch the index, and the workers look the words up while pages are still read.
-    const bool early = !progress;
-    HelpIndexBuild build(m_index, pages.size(), early);
-    {
-        PageLoader loader(std::move(jobs), threads, [&build] { return build.work(); });
-        std::unique_ptr<HelpPageWordCounter> counter; // for a page whose words are not those read
-        for (size_t i = 0; i < pages.size(); ++i) {
-            HelpEntry *page = pages[i];
-            ++m_processed;
-            if (progress)
-                progress(m_processed);
-            PageLoader::Job &job = loader.take(i);
-            const QString &url = job.page.url;
-            if (url.isEmpty())
-                continue;
+    // else can touch the index, and each page's words go to it as the page is read.
+    HelpIndexBuild build(m_index, bool(progress));
+    std::vector<qsizetype> opens; // the '<' of the page
+    for (size_t i = 0; i < pages.size(); ++i) {
+        HelpEntry *page = pages[i];
+        ++m_processed;
+        if (progress)
+            progress(m_processed);
+        const Job &job = jobs[i];
+        if (job.url.isEmpty())
+            continue;
+        // Only the first page of a URL not indexed yet gives words.
+        const bool count = !m_indexedSet.contains(job.url);
+        const std::optional<QByteArray> text = loadPage(job.url);
+        if (text) {
             bool asRead = true;
-            const QByteArray text = job.text ? applyOutline(std::move(job.outline), *job.text, url, page, asRead) : QByteArray();
-            if (!m_indexedSet.contains(url)) {
-                if (job.page.count && asRead) {
-                    build.addPage(std::move(job.counts), page);
-                } else {
-                    if (!counter)
-                        counter = std::make_unique<HelpPageWordCounter>();
-                    HelpPageWordCounts counts;
-                    counter->count(text, counts);
-                    build.addPage(std::move(counts), page);
+            // Names inserted into start tags are no words, unless a tag name holds a '>': then
+            // the words are those of the annotated text, read after the outline. Else the page
+            // is read once for its words and its '<', which the outline goes by.
+            if (count && !job.ctags.contains(QLatin1Char('>'))) {
+                build.countPage(*text, &opens);
+                applyOutline(outlinePage(*text, job.wantTitle, job.ctags, &opens), *text, job.url, page, asRead);
+                build.endPage(page);
+            } else {
+                const QByteArray words =
+                    applyOutline(outlinePage(*text, job.wantTitle, job.ctags), *text, job.url, page, asRead);
+                if (count) {
+                    build.countPage(asRead ? *text : words);
+                    build.endPage(page);
                 }
-                if (early)
-                    loader.wake();
-                m_indexedPages.append(url);
-                m_indexedSet.insert(url);
             }
-            loader.drop(i);
         }
-        // The workers make the references with this thread, then go.
-        build.close();
-        loader.wake();
-        m_index.addPages(std::move(build), 1);
+        if (count) {
+            m_indexedPages.append(job.url);
+            m_indexedSet.insert(job.url);
+        }
     }
+    build.publish();
 }
 
 void HelpStore::processHtmlFile(const QString &url, HelpEntry *entry)
@@ -682,13 +501,44 @@ bool startsWithAt(QByteArrayView text, qsizetype at, const std::u16string &what)
     return true;
 }
 
+// The '<' of a text from a place on, one after the other: found in the text as they are asked
+// for, or read off the list of every '<' of the text, in order, when there is one.
+class OpenWalk
+{
+public:
+    OpenWalk(const QByteArray &text, const std::vector<qsizetype> *opens, qsizetype from) : m_text(text), m_opens(opens)
+    {
+        if (m_opens) {
+            m_k = size_t(std::lower_bound(m_opens->begin(), m_opens->end(), from) - m_opens->begin());
+            m_at = m_k < m_opens->size() ? (*m_opens)[m_k] : -1;
+        } else {
+            m_at = text.indexOf('<', from);
+        }
+    }
+    // The '<' reached, or -1 past the last.
+    qsizetype at() const { return m_at; }
+    void next()
+    {
+        if (m_opens)
+            m_at = ++m_k < m_opens->size() ? (*m_opens)[m_k] : -1;
+        else
+            m_at = m_text.indexOf('<', m_at + 1);
+    }
+
+private:
+    const QByteArray &m_text;
+    const std::vector<qsizetype> *m_opens;
+    size_t m_k = 0;
+    qsizetype m_at = -1;
+};
+
 // The first place from `from` on where the text holds what begins with '<' (case ignored), or -1.
-qsizetype indexOfTag(const QByteArray &text, qsizetype from, const std::u16string &what)
+qsizetype indexOfTag(const QByteArray &text, const std::vector<qsizetype> *opens, qsizetype from, const std::u16string &what)
 {
     Q_ASSERT_X(!what.empty() && what.front() == u'<', "indexOfTag", "the text looked for is a tag");
-    for (qsizetype at = text.indexOf('<', from); at >= 0; at = text.indexOf('<', at + 1))
-        if (startsWithAt(text, at, what))
-            return at;
+    for (OpenWalk w(text, opens, from); w.at() >= 0; w.next())
+        if (startsWithAt(text, w.at(), what))
+            return w.at();
     return -1;
 }
 
@@ -726,10 +576,11 @@ struct Element
     int name = -1;          // which of the names
 };
 
-Element findElement(const QByteArray &text, qsizetype from, const ElementNames &names)
+Element findElement(const QByteArray &text, const std::vector<qsizetype> *opens, qsizetype from, const ElementNames &names)
 {
     const qsizetype n = text.size();
-    for (qsizetype at = text.indexOf('<', from); at >= 0; at = text.indexOf('<', at + 1)) {
+    for (OpenWalk w(text, opens, from); w.at() >= 0; w.next()) {
+        const qsizetype at = w.at();
         if (at + 1 < n && !names.mayStart[uchar(text[at + 1])])
             continue;
         for (size_t i = 0; i < names.name.size(); ++i) {
@@ -739,7 +590,7 @@ Element findElement(const QByteArray &text, qsizetype from, const ElementNames &
             const qsizetype tagEnd = text.indexOf('>', at + 1 + qsizetype(name.size()));
             if (tagEnd < 0)
                 continue;
-            const qsizetype close = indexOfTag(text, tagEnd + 1, names.endTag[i]);
+            const qsizetype close = indexOfTag(text, opens, tagEnd + 1, names.endTag[i]);
             if (close < 0)
                 continue;
             return {at, tagEnd, close + qsizetype(names.endTag[i].size()), int(i)};
@@ -792,12 +643,13 @@ QByteArray HelpStore::readPage(const QString &url, HelpEntry *entry)
     return asRead ? *text : words;
 }
 
-HelpPageOutline HelpStore::outlinePage(const QByteArray &text, bool wantTitle, const QString &ctags)
+HelpPageOutline HelpStore::outlinePage(const QByteArray &text, bool wantTitle, const QString &ctags,
+                                       const std::vector<qsizetype> *opens)
 {
     HelpPageOutline outline;
     if (wantTitle) {
         static const ElementNames titleTag(QStringList{QStringLiteral("title")});
-        const Element title = findElement(text, 0, titleTag);
+        const Element title = findElement(text, opens, 0, titleTag);
         if (title.at >= 0) {
             QString t = fromLatin1(text, title.tagEnd + 1, title.end - qsizetype(titleTag.endTag.front().size()) - title.tagEnd - 1);
             t.remove(QLatin1Char('\r'));
@@ -820,7 +672,7 @@ HelpPageOutline HelpStore::outlinePage(const QByteArray &text, bool wantTitle, c
     // length on from its start, less what was inserted into it.
     qsizetype from = 0;
     for (;;) {
-        const Element e = findElement(text, from, tags);
+        const Element e = findElement(text, opens, from, tags);
         if (e.at < 0)
             break;
         const qsizetype nameEnd = e.at + 1 + qsizetype(tags.name[size_t(e.name)].size());

@@ -124,8 +124,9 @@ public:
     // Latin-1 bytes, preprocessed; none when it cannot be read.
     static std::optional<QByteArray> loadPage(const QString &url);
     // What the page holds for an entry with or without a title and with those tag names (any
-    // thread may call it).
-    static HelpPageOutline outlinePage(const QByteArray &text, bool wantTitle, const QString &ctags);
+    // thread may call it); `opens`, when given, lists the place of every '<' of the text, in order.
+    static HelpPageOutline outlinePage(const QByteArray &text, bool wantTitle, const QString &ctags,
+                                       const std::vector<qsizetype> *opens = nullptr);
     // Adds the words of a page (Latin-1 bytes) to the index.
     void addWordList(const QByteArray &text, HelpEntry *entry);
     // The page text with the builder's anchor names, or a null string where it added none.

@@ -618,6 +618,153 @@ TEST(HelpBuilder, BuilderEqualsOneWordAtATimeWhateverTheShardsOfTheWords)
     }
 }
 
+// Pages pieced together, from a fixed seed, from a few style sheets and scripts that recur
+// from page to page (the builder reads such a segment once and takes its words and '<' from that
+// reading wherever the same bytes begin a tag) and what could make a segment read differently in
+// its place: a start tag inside another tag, upper and mixed case, one without its end tag, one
+// that only begins like another, scripts whose '<' and '>' open and close tags, headings whose end
+// tag lies beyond a script or inside one, entity references, runs of word characters right before
+// the start tag, and the segments at every offset of the splitter's 64-byte blocks. The builder,
+// with and without a progress callback, against one addWord a word occurrence.
+TEST(HelpBuilder, BuilderEqualsOneWordAtATimeOnPagesSharingStylesAndScripts)
+{
+    QByteArray sheet = "<style type=\"text/css\">\nbody { font-family: sans-serif; color: #333; }\n";
+    for (int k = 0; k < 12; ++k)
+        sheet += "div.sect" + QByteArray::number(k) + " h2 { margin-top: " + QByteArray::number(k) + "em; border: 1px solid #ddd; }\n";
+    const QByteArray style = sheet + "</style>";
+    const QByteArray script =
+        "<script type=\"text/javascript\">\n/*<![CDATA[*/\nfunction toc(n) { for (i = 0; i < n; i++) { if (a > b && c) "
+        "{ s += \"<h2>Made &amp; written</h2><a href='#x'>\" + i + \"</a>\"; } } return it&apos;s; }\n"
+        "var note = \"footnote &lt;b&gt; text &nbsp;&middot; end\"; // words the page shows nowhere\n/*]]>*/\n</script>";
+    const QByteArray pieces[] = {
+        style, style, script, script,
+        sheet.toUpper() + "</STYLE>",                                   // upper case
+        "<Style>" + sheet.mid(24) + "</Style>",                         // mixed case: read as it goes
+        sheet,                                                          // no end tag
+        style.left(style.size() - 9) + " extra { x: y; }</style>",     // begins like the sheet
+        style + "trailing words",                                        // the sheet, then words
+        "<script src=\"a.js\"></script>",                                // too short to keep
+        "<a title=\"", "\">", "<a title=\"<style>\">inside a tag</a>", // start tags inside a tag
+        "<h2>", "</h2>", "<h3 class=\"s\">", "</h3>", "<h2 name=\"given\">", "<title>", "</title>",
+        "Heading words", "plain text here", "word", "x", "-", "&amp;", "&nbsp;", "&lt;", "&gt;", "A&amp;B",
+        "&#8217;", " ", "\n", "<", ">", "<s>", "<span>", "</span>", "<b>", "s", "<st", "<sc",
+    };
+    constexpr size_t pieceCount = sizeof pieces / sizeof *pieces;
+    QTemporaryDir dir;
+    quint32 seed = 2024;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    QByteArray xml = "<help><contents><book title=\"Segments\">";
+    constexpr int pageCount = 48;
+    for (int p = 0; p < pageCount; ++p) {
+        QByteArray page = "<html><head>" + QByteArray(int(next() % 64), 'y');
+        if (p % 3)
+            page += "<title>Page " + QByteArray::number(p) + "</title>";
+        const quint32 length = 20 + next() % 60;
+        for (quint32 i = 0; i < length; ++i) {
+            // The recurring segments and the awkward ones come often.
+            const size_t k = next() % 3 == 0 ? next() % 13 : next() % pieceCount;
+            page += pieces[k];
+        }
+        writeText(dir.filePath(QString("s%1.htm").arg(p)), page);
+        const char *ctags = p % 11 == 5 ? "h2&gt;x|h3" : "h2|h3";
+        xml += "<page url=\"s" + QByteArray::number(p) + ".htm\" ctags=\"" + ctags + "\"/>";
+    }
+    xml += "</book></contents></help>";
+    writeText(dir.filePath("contents.xml"), xml);
+
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "with a progress callback" : "without a progress callback");
+        HelpStore bytes, text;
+        ASSERT_TRUE(bytes.loadDefinitionFile(dir.filePath("contents.xml")));
+        ASSERT_TRUE(text.loadDefinitionFile(dir.filePath("contents.xml")));
+        BuildWatcher watcher(bytes);
+        if (watch)
+            watcher.install();
+        bytes.processHtmlFile();
+        TextBuilder builder{text, {}, {}};
+        builder.walk(text.contents().topLevel(0));
+        EXPECT_EQ(watcher.partial, 0) << "the progress callback saw some pages' words";
+        const QStringList got = dumpBuiltIndex(bytes, [&](const QString &url) { return bytes.annotatedPage(url); });
+        const QStringList expected = dumpBuiltIndex(text, [&](const QString &url) { return builder.annotated.value(url); });
+        ASSERT_GT(bytes.index().size(), 100);
+        expectSameLines(got, expected);
+    }
+}
+
+// Every query over git's manual answers on the built index as on the index built one addWord a
+// word occurrence (the builder's rules, which the index caches on users' disks were written by):
+// the full-text query of each word of the index, the global find of a share of them and of
+// their prefixes, and the cache file written of each, byte for byte, which reads back into the
+// same answers.
+TEST(HelpBuilder, EveryQueryOverGitsManualAnswersAsOverTheIndexBuiltAWordAtATime)
+{
+    const QDir git("/usr/share/doc/git/html");
+    const QStringList files = git.entryList({"*.html"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 200) << "git-doc is not installed (scripts/install-deps)";
+    QTemporaryDir dir;
+    QByteArray xml = "<help><contents><book title=\"Git\">";
+    for (const QString &f : files) {
+        ASSERT_TRUE(QFile::copy(git.filePath(f), dir.filePath(f)));
+        xml += "<page url=\"" + f.toUtf8() + "\" ctags=\"h2|h3\"/>";
+    }
+    xml += "</book></contents></help>";
+    writeText(dir.filePath("contents.xml"), xml);
+    HelpStore built, text;
+    ASSERT_TRUE(built.loadDefinitionFile(dir.filePath("contents.xml")));
+    ASSERT_TRUE(text.loadDefinitionFile(dir.filePath("contents.xml")));
+    built.processHtmlFile();
+    TextBuilder builder{text, {}, {}};
+    builder.walk(text.contents().topLevel(0));
+
+    const auto rows = [](HelpStore &store, const QString &query) {
+        QStringList lines;
+        for (const HelpSearchResultList::Row &r : store.index().search(query))
+            lines << r.title + " | " + r.url + " | " + r.hits;
+        return lines;
+    };
+    const auto hits = [](HelpStore &store, const QString &query) {
+        QStringList lines;
+        for (const HelpSpotlightHit &h : store.index().spotlightFind(query))
+            lines << h.bookmark.title() + " | " + h.bookmark.url() + " | " + QString::number(h.relevance) + " | " + h.content;
+        return lines;
+    };
+    ASSERT_EQ(built.index().size(), text.index().size());
+    ASSERT_GT(text.index().size(), 10000);
+    QStringList sample;
+    for (int i = 0; i < text.index().size(); ++i) {
+        const QString word = text.index().at(i).word;
+        ASSERT_EQ(built.index().at(i).word, word) << "word " << i;
+        SCOPED_TRACE("query '" + word.toStdString() + "'");
+        const QStringList expected = rows(text, word);
+        ASSERT_FALSE(expected.isEmpty());
+        ASSERT_EQ(rows(built, word), expected);
+        if (i % 101 == 0)
+            sample << word << word.left(1 + i % 3).toUpper();
+    }
+    sample << "the" << "git commit --amend" << "zzzz";
+    for (const QString &query : std::as_const(sample)) {
+        SCOPED_TRACE("global find '" + query.toStdString() + "'");
+        ASSERT_EQ(hits(built, query), hits(text, query));
+    }
+
+    // The caches differ only in the entries' ids (every store numbers its entries on from the
+    // last): read back, they hold the same entries, words, pages and counts.
+    const auto readBack = [&dir](HelpStore &store, const QString &name, HelpStore &into) {
+        const QString path = dir.filePath(name);
+        writeText(path, writeHelpCache(store.cacheData(dir.path())));
+        ASSERT_EQ(into.load(path), QString());
+    };
+    HelpStore fromBuilt, fromText;
+    readBack(built, "built.bin", fromBuilt);
+    readBack(text, "text.bin", fromText);
+    const auto noAnnotation = [](const QString &) { return QString(); };
+    expectSameLines(dumpBuiltIndex(fromBuilt, noAnnotation), dumpBuiltIndex(fromText, noAnnotation));
+    for (const QString &query : std::as_const(sample)) {
+        SCOPED_TRACE("query '" + query.toStdString() + "' on the cache read back");
+        ASSERT_EQ(rows(fromBuilt, query), rows(text, query));
+    }
+}
+
 TEST(HelpBuilder, HeadingLevelsAndUntitledPages)
 {
     QTemporaryDir dir;
