@@ -6,8 +6,8 @@
 // - URL look-ups: 1000 look-ups among 5000 entries after one build of the index (target under
 //   5 ms a look-up);
 // - index builder over git's manual (git-doc) beside reading the same files (target at most
-//   10 times the reading in CPU time; the builder reads pages on worker threads, so its CPU
-//   column is the whole process's);
+//   10 times the reading in CPU time: its CPU column is the whole process's, and
+//   BM_IndexBuilderCpuBesideRead gives both CPU times, from getrusage, one after the other);
 // - global find of "the" over git's manual in the help window, and "the" in its search box, beside
 //   grep -l -i -w over the same files (target: at most grep's time);
 // - print layout of a page of about 200 printed pages (target under 1 s to the first page).
@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -207,6 +209,51 @@ void BM_IndexBuilderGitManual(benchmark::State &state)
     state.counters["words"] = words;
 }
 BENCHMARK(BM_IndexBuilderGitManual)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The process's CPU time so far (user and system, every thread), in milliseconds.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The builder's CPU time beside the reading's, each iteration one of each in turn, so that both
+// see the same machine: read_cpu_ms is reading the pages as BM_ReadGitManualPages does,
+// build_cpu_ms a build as BM_IndexBuilderGitManual (its definition file, pages, references and
+// the store's end), and build_per_read their ratio (target: at most 10).
+void BM_IndexBuilderCpuBesideRead(benchmark::State &state)
+{
+    double read = 0, build = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const double start = processCpuMs();
+        bytes = 0;
+        for (const QString &p : std::as_const(git().pages)) {
+            QFile f(git().dir.filePath(p));
+            f.open(QIODevice::ReadOnly);
+            bytes += f.readAll().size();
+        }
+        const double between = processCpuMs();
+        {
+            HelpStore store;
+            store.loadDefinitionFile(git().definition);
+            store.processHtmlFile();
+            store.index().completeReferences();
+            benchmark::DoNotOptimize(store.index().size());
+        }
+        const double end = processCpuMs();
+        read += between - start;
+        build += end - between;
+        benchmark::DoNotOptimize(bytes);
+    }
+    const double n = double(state.iterations());
+    state.counters["read_cpu_ms"] = read / n;
+    state.counters["build_cpu_ms"] = build / n;
+    state.counters["build_per_read"] = read > 0 ? build / read : 0;
+}
+BENCHMARK(BM_IndexBuilderCpuBesideRead)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The builder's first half alone: reading, preprocessing, titles and heading sub-entries.
 void BM_IndexBuilderPagesOnly(benchmark::State &state)

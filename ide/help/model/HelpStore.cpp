@@ -659,10 +659,23 @@ HelpPageOutline HelpStore::outlinePage(const QByteArray &text, bool wantTitle, c
             outline.titleMissing = true;
         }
     }
-    const QStringList tagNames = ctags.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    if (tagNames.isEmpty())
+    // The pages of a book mostly share their tag names: the names of the last page are kept.
+    struct LastNames
+    {
+        QString ctags;
+        std::optional<ElementNames> names;
+    };
+    thread_local LastNames last;
+    if (!last.names || last.ctags != ctags) {
+        const QStringList tagNames = ctags.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        last.names.reset();
+        if (!tagNames.isEmpty())
+            last.names.emplace(tagNames);
+        last.ctags = ctags;
+    }
+    if (!last.names)
         return outline;
-    const ElementNames tags(tagNames);
+    const ElementNames &tags = *last.names;
     outline.holdsGreater = tags.holdsGreater;
 
     // Headings without an anchor get one, name="<their title>", inserted after the tag name.
