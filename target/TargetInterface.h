@@ -159,6 +159,10 @@ public:
     // Once hasBeenExternallyDisconnected has answered true: what happened, in the user's words
     // ("The probe Generic FT2232 was disconnected"); empty when the target cannot tell.
     virtual QString externalDisconnectionReason() { return QString(); }
+    // Makes the probe transfers of an operation running on another thread fail at once, for a
+    // disconnect that does not wait for it; safe from any thread. Nothing by default (a
+    // target without a probe link has no transfer that waits).
+    virtual void cancelTransfers() {}
     virtual void setConnected(bool) {}
     // disconnect() and connect(getSelectedConnection(), true) when connected; false otherwise.
     bool reconnect();

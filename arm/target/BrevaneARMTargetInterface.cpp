@@ -178,6 +178,12 @@ QString BrevaneARMTargetInterface::externalDisconnectionReason()
     return probeLost() ? probeLossText(probeLink(), QString()) : QString();
 }
 
+void BrevaneARMTargetInterface::cancelTransfers()
+{
+    if (HDataLink *link = probeLink())
+        link->cancelTransfers();
+}
+
 void BrevaneARMTargetInterface::nameProbeLink(HDataLink *link, const QString &name)
 {
     probeLinkNamed = link;

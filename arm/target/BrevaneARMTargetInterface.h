@@ -30,6 +30,8 @@ public:
     bool canBeExternallyDisconnected() const override { return true; }
     bool hasBeenExternallyDisconnected() override;
     QString externalDisconnectionReason() override;
+    // The probe link's transfers fail at once from now on (until the link is made again).
+    void cancelTransfers() override;
     QString targetInterfaceImplementation() override { return QStringLiteral("dravoworks_hardware"); }
     bool fastMemoryAccessesEnabled() const override;
     // ARM7/ARM9 types: the EmbeddedICE layer over the agent; ADIv5 with a Cortex-M core: the

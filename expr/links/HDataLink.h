@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class HDataLink : public HIOInterface
 {
 public:
@@ -37,6 +39,13 @@ public:
     virtual void setPeerName(const QString &name) { m_peerName = name; }
     virtual QString peerName() const { return m_peerName; }
 
+    // Makes every transfer from now on fail at once, as a silent peer's do: an operation on
+    // another thread that the user gave up on (a disconnect while it waits) ends at its next
+    // transfer instead of after a time-out for each. Safe from any thread; a transfer already
+    // waiting on the bus still ends at its own time-out.
+    virtual void cancelTransfers() { m_cancelled.store(true); }
+    bool transfersCancelled() const { return m_cancelled.load(); }
+
 protected:
     // Records a loss (Present changes nothing, nor does a later loss).
     void notePeer(Peer peer)
@@ -50,5 +59,6 @@ protected:
 
 private:
     Peer m_peer = Peer::Present;
+    std::atomic<bool> m_cancelled{false};
     QString m_peerName;
 };

@@ -261,6 +261,8 @@ int lostResult(HDataLink::Peer peer) { return peer == HDataLink::Peer::Gone ? -1
 
 int LibusbFtd2xxDataLink::write(const unsigned char *data, int count)
 {
+    if (transfersCancelled())
+        return -110;
     if (peer() != Peer::Present)
         return lostResult(peer());
     const int r = usb_bulk_write(static_cast<usb_dev_handle *>(m_deviceRecord), m_outEndpoint,
@@ -273,6 +275,8 @@ int LibusbFtd2xxDataLink::write(const unsigned char *data, int count)
 
 int LibusbFtd2xxDataLink::read2(unsigned char *buffer, int count)
 {
+    if (transfersCancelled())
+        return -110;
     if (peer() != Peer::Present)
         return lostResult(peer());
     return usb_bulk_read(static_cast<usb_dev_handle *>(m_deviceRecord), m_inEndpoint,
@@ -281,6 +285,8 @@ int LibusbFtd2xxDataLink::read2(unsigned char *buffer, int count)
 
 bool LibusbFtd2xxDataLink::vendorWrite(int request, int value, int index)
 {
+    if (transfersCancelled())
+        return false;
     if (peer() != Peer::Present)
         return false;
     const int r = usb_control_msg(static_cast<usb_dev_handle *>(m_deviceRecord), 0x40, request, value, index,

@@ -94,6 +94,8 @@ int UsbDravoConnectLibusbDataLink::readNoThrow(unsigned char *buffer, int count)
 {
     // A lost adapter is not asked again (one that stopped answering would keep every caller
     // waiting a whole time-out).
+    if (transfersCancelled())
+        return -110;
     if (peer() != Peer::Present)
         return peer() == Peer::Gone ? -19 : -110;
     return usb_bulk_read(m_device->handle, m_device->inEndpoint, reinterpret_cast<char *>(buffer),
@@ -102,6 +104,8 @@ int UsbDravoConnectLibusbDataLink::readNoThrow(unsigned char *buffer, int count)
 
 int UsbDravoConnectLibusbDataLink::writeNoThrow(const unsigned char *data, int count)
 {
+    if (transfersCancelled())
+        return -110;
     if (peer() != Peer::Present)
         return peer() == Peer::Gone ? -19 : -110;
     // libusb 0.1 takes a non-const pointer but does not write through it.

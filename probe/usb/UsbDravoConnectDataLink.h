@@ -57,6 +57,11 @@ public:
     int reenumerateMe() override;
     // The transfers are the inner link's: so is what it saw of the adapter.
     Peer peer() const override { return m_inner->peer(); }
+    void cancelTransfers() override
+    {
+        HDataLink::cancelTransfers();
+        m_inner->cancelTransfers();
+    }
     void setPeerName(const QString &name) override { m_inner->setPeerName(name); }
     QString peerName() const override { return m_inner->peerName(); }
 

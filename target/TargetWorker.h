@@ -1,0 +1,115 @@
+// The thread that does a target's slow work: steps, runs, halts, the poll of a running
+// program, downloads, and the reads of memory and registers the views ask for. A probe that
+// stops answering keeps this thread waiting out its time-outs, never the window's.
+//
+// The window posts an operation (a function that uses the target and its probe) and goes on;
+// the operation runs on the worker, and what it ended with comes back to the window's thread
+// through its event loop, operations in the order they were posted. While any operation is
+// outstanding the target and its connection belong to the worker: the window's thread does not
+// touch them (it asks busy() first, and what must wait for the worker goes to whenIdle()). So
+// at any time one thread owns the connection, and every hand-over goes through the worker's
+// lock and the window's event queue.
+//
+// Nothing here runs a nested event loop: the window's own loop delivers every outcome.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class QObject;
+
+class TargetWorker
+{
+public:
+    // What an operation ended with: its failure's text (empty when it succeeded), or that it
+    // was cancelled before it started.
+    struct Outcome {
+        bool cancelled = false;
+        QString error;
+        bool ok() const { return !cancelled && error.isEmpty(); }
+    };
+    using Operation = std::function<void()>;
+    using Done = std::function<void(const Outcome &)>;
+
+    TargetWorker();
+    // Cancels what has not started, waits for the running operation and ends the thread; no
+    // done function runs after this. Made and destroyed on the posting thread.
+    ~TargetWorker();
+    TargetWorker(const TargetWorker &) = delete;
+    TargetWorker &operator=(const TargetWorker &) = delete;
+
+    // Queues op for the worker; done (which may be empty) runs on the posting thread (the one
+    // that made the worker) once op has ended, unless context is gone by then. HException, QString and std::exception failures
+    // of op are its outcome's error.
+    void post(QObject *context, Operation op, Done done = {});
+    // Posted operations whose done has not begun yet (read on the posting thread).
+    bool busy() const { return m_outstanding > 0; }
+    int outstanding() const { return m_outstanding; }
+    // Runs fn once no operation is outstanding (at once when none is), unless context is gone.
+    void whenIdle(QObject *context, std::function<void()> fn);
+    // The operations not started yet are dropped (their done runs with cancelled set, after
+    // the running one's); the interrupt function, if any, is called here so that the running
+    // one ends soon.
+    void cancel();
+    // What cancel calls for the running operation; it must be safe to call from any thread
+    // (a link's cancelTransfers, say).
+    void setInterrupt(std::function<void()> interrupt);
+
+    // What an operation needs of the posting thread (a question to the user, a line for the
+    // task list, the debug terminal's input): fn runs there, through its event loop, while the
+    // operation waits for its answer; fallback when the worker is being destroyed, so that it
+    // never waits for a thread that is waiting for it. On the posting thread fn runs at once.
+    template <class T>
+    T onPostingThread(std::function<T()> fn, T fallback)
+    {
+        if (!onWorkerThread())
+            return fn();
+        T result = fallback;
+        if (!callOnPostingThread([&] { result = fn(); }))
+            return fallback;
+        return result;
+    }
+    void onPostingThread(std::function<void()> fn)
+    {
+        if (!onWorkerThread())
+            fn();
+        else
+            callOnPostingThread(fn);
+    }
+
+    // True on the worker's own thread (for checks that the connection is used there only).
+    bool onWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    std::thread::id threadId() const { return m_thread.get_id(); }
+
+private:
+    struct Job {
+        QPointer<QObject> context;
+        Operation op;
+        Done done;
+        bool cancelled = false;
+    };
+    void run();
+    // Runs fn on the posting thread and waits for it; false when the worker ends first.
+    bool callOnPostingThread(const std::function<void()> &fn);
+    void finish(Job &job, const Outcome &outcome);
+    void settled();
+
+    // Lives on the posting thread: the outcomes are delivered through its event queue.
+    QObject *m_receiver;
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    bool m_ending = false;
+    std::function<void()> m_interrupt;
+    // Posting thread only.
+    int m_outstanding = 0;
+    std::deque<std::pair<QPointer<QObject>, std::function<void()>>> m_idle;
+    std::thread m_thread;
+};
