@@ -1,4 +1,5 @@
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "target/TargetWorker.h"
 
 #include "buildsystem/gui/BuildRun.h"
 #include "foundation/Seams.h"
@@ -50,6 +51,8 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <QInputDialog>
 #include <QClipboard>
 #include <QDialog>
@@ -563,6 +566,10 @@ void OmbrelWindow::loadGUIConfiguration()
 
 void OmbrelWindow::showMessage(const QString &text)
 {
+    if (QThread::currentThread() != thread()) { // told from the target worker
+        QMetaObject::invokeMethod(this, [this, text] { showMessage(text); }, Qt::QueuedConnection);
+        return;
+    }
     // A note that repeats the one shown is shown again, not swallowed: the bar clears first.
     if (!text.isEmpty() && m_statusBar->currentMessage() == text)
         m_statusBar->clearMessage();
@@ -571,6 +578,10 @@ void OmbrelWindow::showMessage(const QString &text)
 
 void OmbrelWindow::showError(const QString &text)
 {
+    if (QThread::currentThread() != thread()) { // told from the target worker
+        QMetaObject::invokeMethod(this, [this, text] { showError(text); }, Qt::QueuedConnection);
+        return;
+    }
     m_statusBar->error(text);
 }
 

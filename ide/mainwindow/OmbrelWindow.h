@@ -60,6 +60,7 @@ class LoadFileInterface;
 class LoadFileList;
 class SymbolicDebuggerInterface;
 class TargetInterface;
+class TargetWorker;
 class TargetIOServerWindow;
 class BuildLogItem;
 struct CodeEditTemplate;
@@ -1170,6 +1171,18 @@ public:
     DebuggerBreakpoint *startupCompletionBreakpoint() const { return m_startupBreakpoint; }
     bool resumeAfterStartup() const { return m_resumeAfterStartup; }
 
+    // ---- Target operations off the window's thread -----------------------------------------
+    // A probe target's run control (steps, runs, halts and the poll of a running program) goes
+    // to the target worker: the window stays live while the probe answers slowly or not at
+    // all. While an operation is outstanding the worker owns the target and the debugger: the
+    // window does not touch them, and what needs them waits for whenTargetIdle.
+    TargetWorker *targetWorker() const { return m_targetWorker.get(); }
+    bool targetBusy() const;
+    // Runs fn once the target worker has no operation outstanding (at once when it has none).
+    void whenTargetIdle(std::function<void()> fn);
+    // Whether the current target's operations go to the worker (a target over a probe).
+    bool targetOperationsOffThread() const;
+
     // Makes the target current and connects it; null only disconnects. interactive: a user
     // command asked (questions and errors are shown), else the system (silently).
     virtual void connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *project,
@@ -1252,6 +1265,8 @@ public slots:
     void connectTargetInterface(TargetInterface *target) { connectTargetInterface(target, true, nullptr, QString()); }
     void pollExternalDisconnection();
     void pollDebugger();
+    // A stop the poll found: the start-up's completion, the program's exit, else the views.
+    void serveStop();
     // The connection has gone for reason (empty: the target cannot tell why).
     void targetLost(const QString &reason);
     void targetContextMenuRequested(const QPoint &position);
@@ -1311,6 +1326,17 @@ private:
     BuildLogItem *logGroup() const { return m_logGroup; }
 
     TargetInterface *m_target = nullptr; // the targets window keeps the target interfaces
+    std::unique_ptr<TargetWorker> m_targetWorker;
+    class WindowThreadTerminal *m_windowThreadTerminal = nullptr; // owned; the debug I/O server's terminal
+    // The facts the command rules read while the worker owns the target: those of the last
+    // time the window could ask.
+    mutable enabling::TargetFacts m_lastTargetFacts;
+    // Posts op (a run-control operation on the debugger) to the worker when the target's
+    // operations go there, else runs it here; a failure ends as a failure of the poll does.
+    void runTargetOperation(std::function<void()> op);
+    void targetOperationFailed(const QString &message);
+    // A disconnect or stop asked for while an operation is outstanding: done once it ends.
+    bool m_targetRequestPending = false;
     TargetIOServer *m_server = nullptr;  // owned (its file table is class-wide)
     TargetIOServerWindow *m_terminal = nullptr;
     QTimer *m_externalDisconnectTimer = nullptr;

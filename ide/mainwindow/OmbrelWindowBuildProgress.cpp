@@ -25,6 +25,8 @@
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
 
 #include <QApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -180,6 +182,11 @@ void OmbrelWindow::displayProgress2(int step, int steps, const char *taskdesc, c
 
 void OmbrelWindow::displayError(const QString &reason)
 {
+    // The debugger may tell of a failure from the target worker: shown on the window's thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, reason] { displayError(reason); }, Qt::QueuedConnection);
+        return;
+    }
     if (m_progressLabel) {
         delete m_progressLabel.data();
         m_progressLabel = nullptr;

@@ -22,6 +22,7 @@
 #include "properties/PropertyValueGroups.h"
 #include "target/TargetInterface.h"
 #include "target/TargetMemoryInterface.h"
+#include "target/TargetWorker.h"
 #include "target/gui/TargetIOServerTerminal.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
@@ -536,14 +537,103 @@ void DravoOmbrelWindow::verifyLoadFiles(TargetInterface *target, const LoadFileL
                                 OmbrelDialog::Ok);
 }
 
+bool DravoOmbrelWindow::targetBusy() const
+{
+    return m_targetWorker && m_targetWorker->busy();
+}
+
+void DravoOmbrelWindow::whenTargetIdle(std::function<void()> fn)
+{
+    if (m_targetWorker)
+        m_targetWorker->whenIdle(this, std::move(fn));
+    else
+        fn();
+}
+
+bool DravoOmbrelWindow::targetOperationsOffThread() const
+{
+    // A target over a probe: its transfers wait on the bus. The simulator's work is the
+    // window's own (it answers at once and runs its program in slices).
+    return m_targetWorker && m_target && m_target->canBeExternallyDisconnected();
+}
+
+void DravoOmbrelWindow::runTargetOperation(std::function<void()> op)
+{
+    if (!targetOperationsOffThread()) {
+        op();
+        return;
+    }
+    m_targetWorker->post(this, std::move(op), [this](const TargetWorker::Outcome &outcome) {
+        if (outcome.error.isEmpty() || m_targetRequestPending)
+            return;
+        // A probe that went or stopped answering ends the session; any other failure of a
+        // step or run is told, and the poll that follows finds where the core is.
+        if (takeTargetLoss())
+            return;
+        if (BuildLogInterface *log = theBuildLog())
+            log->addError(outcome.error);
+        displayError(outcome.error);
+    });
+}
+
+void DravoOmbrelWindow::targetOperationFailed(const QString &message)
+{
+    // The user has asked for the session's end or the target's disconnection meanwhile: the
+    // failure of what they gave up is not theirs to read.
+    if (m_targetRequestPending)
+        return;
+    // A probe that went away or stopped answering: said once, in the user's words.
+    if (takeTargetLoss())
+        return;
+    connectTargetInterface(nullptr, false, nullptr, QString());
+    showTranscript();
+    if (BuildLogInterface *log = theBuildLog())
+        log->addError(message);
+    // No command is there to catch the error (the operation ended on the worker, or the poll
+    // runs from the debug timer), and an exception must not cross the event loop.
+    displayError(message);
+}
+
 void DravoOmbrelWindow::pollDebugger()
+{
+    // The worker's step, run or poll is still out: its answer comes by itself.
+    if (targetBusy())
+        return;
+    if (targetOperationsOffThread()) {
+        auto stopped = std::make_shared<bool>(false);
+        m_targetWorker->post(
+            this, [stopped] { *stopped = debugger && debugger->isStopped(); },
+            [this, stopped](const TargetWorker::Outcome &outcome) {
+                if (outcome.cancelled)
+                    return;
+                if (!outcome.error.isEmpty()) {
+                    m_debugTimer->stop();
+                    targetOperationFailed(outcome.error);
+                } else if (*stopped && !m_targetRequestPending) {
+                    serveStop();
+                }
+            });
+        return;
+    }
+    try {
+        if (!debugger || !debugger->isStopped())
+            return;
+    } catch (const HException &e) {
+        m_debugTimer->stop();
+        targetOperationFailed(e.message());
+        return;
+    }
+    serveStop();
+}
+
+void DravoOmbrelWindow::serveStop()
 {
     static bool busy = false;
     if (busy)
         return;
     busy = true;
     try {
-        if (!debugger || !debugger->isStopped()) {
+        if (!debugger) {
             busy = false;
             return;
         }
@@ -559,8 +649,11 @@ void DravoOmbrelWindow::pollDebugger()
                 debugger->setStartupComplete(true);
             }
             if (d.resume) {
-                debugger->go();
                 busy = false;
+                runTargetOperation([] {
+                    if (debugger)
+                        debugger->go();
+                });
                 return;
             }
         }
@@ -571,20 +664,9 @@ void DravoOmbrelWindow::pollDebugger()
         m_debugTimer->stop();
         onBreakpoint();
     } catch (const HException &e) {
-        const HException copy(e);
-        // A probe that went away while the program ran: said once, in the user's words.
-        if (takeTargetLoss()) {
-            busy = false;
-            return;
-        }
-        connectTargetInterface(nullptr, false, nullptr, QString());
-        showTranscript();
-        if (BuildLogInterface *log = theBuildLog())
-            log->addError(copy.message());
         busy = false;
-        // The poll runs from the debug timer: no command is there to catch the error, and an
-        // exception must not cross the event loop. It is shown here instead.
-        displayError(copy.message());
+        m_debugTimer->stop();
+        targetOperationFailed(e.message());
         return;
     }
     busy = false;
@@ -629,13 +711,21 @@ void DravoOmbrelWindow::debugGo()
     m_debugTimer->start(1);
     emit startingExecution();
     if (debugger)
-        debugger->go();
+        runTargetOperation([] {
+            if (debugger)
+                debugger->go();
+        });
 }
 
 void DravoOmbrelWindow::debugBreak()
 {
+    // The halt goes after the operation under way (a poll of the running program): the window
+    // answers at once, the stop comes with the poll that finds it.
     if (debugger)
-        debugger->stop();
+        runTargetOperation([] {
+            if (debugger)
+                debugger->stop();
+        });
 }
 
 void DravoOmbrelWindow::debugStep(bool into, bool flag)
@@ -643,17 +733,24 @@ void DravoOmbrelWindow::debugStep(bool into, bool flag)
     m_debugTimer->start(1);
     if (!debugger)
         return;
-    if (into)
-        debugger->stepinto(flag);
-    else
-        debugger->stepover(flag);
+    runTargetOperation([into, flag] {
+        if (!debugger)
+            return;
+        if (into)
+            debugger->stepinto(flag);
+        else
+            debugger->stepover(flag);
+    });
 }
 
 void DravoOmbrelWindow::debugStepOut(Frame *frame)
 {
     m_debugTimer->start(1);
     if (debugger)
-        debugger->stepout(frame);
+        runTargetOperation([frame] {
+            if (debugger)
+                debugger->stepout(frame);
+        });
 }
 
 void DravoOmbrelWindow::debugStop()
@@ -668,6 +765,19 @@ void DravoOmbrelWindow::debugStop()
 void DravoOmbrelWindow::debugStopClicked()
 {
     m_debugTimer->stop();
+    if (targetBusy()) {
+        // The worker's operation is out: the session ends once it is back (a probe that does
+        // not answer lets it go at its time-out, and every transfer after it fails at once).
+        if (!m_targetRequestPending) {
+            m_targetRequestPending = true;
+            showMessage(QStringLiteral("Stopping the debugging session: waiting for the probe to answer"));
+            whenTargetIdle([this] {
+                m_targetRequestPending = false;
+                debugStopClicked();
+            });
+        }
+        return;
+    }
     if (dravoOmbrelEnvironmentSettings && yes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect))
         connectTargetInterface(nullptr, false, nullptr, QString());
     else

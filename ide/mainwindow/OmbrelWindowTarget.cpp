@@ -28,6 +28,7 @@
 #include "target/TargetInterface.h"
 #include "target/TargetInterfaceFactory.h"
 #include "target/gui/TargetIOServerTerminal.h"
+#include "target/TargetWorker.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "ui/docking/output/BuildLogInterface.h"
@@ -59,6 +60,43 @@ void progressing()
     last.start();
     qApp->processEvents();
 }
+
+} // namespace
+
+// The debug terminal as the debug I/O server sees it: the server runs where the target's
+// operation runs, on the target worker too; the terminal is a widget of the window's thread,
+// asked there while the operation waits.
+class WindowThreadTerminal : public TargetIOServerTerminalInterface
+{
+public:
+    WindowThreadTerminal(TargetIOServerTerminal *terminal, const std::unique_ptr<TargetWorker> &worker)
+        : m_terminal(terminal), m_worker(worker)
+    {
+    }
+    void addOutput(const QString &text) override
+    {
+        ask<bool>([&] { return m_terminal->addOutput(text), true; }, false);
+    }
+    QString getInputLine() override { return ask<QString>([&] { return m_terminal->getInputLine(); }, QString()); }
+    int inputLines() const override { return ask<int>([&] { return m_terminal->inputLines(); }, 0); }
+    QChar getInputChar() override { return ask<QChar>([&] { return m_terminal->getInputChar(); }, QChar()); }
+    bool inputCharAvailable() const override
+    {
+        return ask<bool>([&] { return m_terminal->inputCharAvailable(); }, false);
+    }
+    bool inputEnded() const override { return ask<bool>([&] { return m_terminal->inputEnded(); }, true); }
+
+private:
+    template <class T>
+    T ask(std::function<T()> fn, T fallback) const
+    {
+        return m_worker ? m_worker->onPostingThread<T>(std::move(fn), fallback) : fn();
+    }
+    TargetIOServerTerminal *m_terminal;
+    const std::unique_ptr<TargetWorker> &m_worker;
+};
+
+namespace {
 
 bool settingIsYes(EnvironmentPropertyValue *setting)
 {
@@ -143,7 +181,9 @@ void DravoOmbrelWindow::setupTargetSide()
                                           QStringLiteral("DebugTerminalWindow"));
     if (QAction *focus = m_terminal->focusAction())
         focus->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+D")));
-    m_server = new TargetIOServer(static_cast<TargetIOServerHelperFunctions *>(this), m_terminal->terminal());
+    m_targetWorker = std::make_unique<TargetWorker>();
+    m_windowThreadTerminal = new WindowThreadTerminal(m_terminal->terminal(), m_targetWorker);
+    m_server = new TargetIOServer(static_cast<TargetIOServerHelperFunctions *>(this), m_windowThreadTerminal);
 
     m_externalDisconnectTimer = new QTimer(this);
     m_externalDisconnectTimer->setObjectName(QStringLiteral("external-disconnect-timer"));
@@ -163,10 +203,17 @@ void DravoOmbrelWindow::teardownTargetSide()
         setTargetWindowHost(nullptr);
     delete m_targetWindowHost;
     m_targetWindowHost = nullptr;
+    // The worker's operation under way ends (its transfers fail at once) before the target
+    // goes with the window.
+    if (m_target && targetBusy())
+        m_target->cancelTransfers();
+    m_targetWorker.reset();
     m_target = nullptr;
     // The debug I/O server writes to the terminal, which the window's children still hold here.
     delete m_server;
     m_server = nullptr;
+    delete m_windowThreadTerminal;
+    m_windowThreadTerminal = nullptr;
 }
 
 // ---- Capability queries ---------------------------------------------------------------------
@@ -185,6 +232,9 @@ enabling::TargetFacts DravoOmbrelWindow::targetFacts() const
 {
     if (m_targetFacts)
         return m_targetFacts();
+    // The worker owns the target: the commands go by what it was when last asked.
+    if (targetBusy())
+        return m_lastTargetFacts;
     bool connected = false;
     try {
         connected = m_target && m_target->isConnected();
@@ -199,6 +249,7 @@ enabling::TargetFacts DravoOmbrelWindow::targetFacts() const
         if (state() == Stopped && facts.canAccessInterruptsEnables)
             facts.interruptsEnabled = debugger->getInterruptsEnabled();
     }
+    m_lastTargetFacts = facts;
     return facts;
 }
 
@@ -293,6 +344,23 @@ void DravoOmbrelWindow::createProjectWindow()
 void DravoOmbrelWindow::connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *project,
                                                const QString &configuration)
 {
+    if (m_target && targetBusy()) {
+        // The worker's operation on the current target is out: its transfers fail from now on,
+        // so that it ends at once (one that waits on the bus ends at its time-out), and the
+        // (dis)connection is made when it is back. The window answers meanwhile.
+        m_target->cancelTransfers();
+        m_targetWorker->cancel();
+        m_debugTimer->stop();
+        if (!m_targetRequestPending)
+            showMessage(QStringLiteral("Disconnecting target interface \"%1\": waiting for the probe's transfer under way")
+                            .arg(m_target->targetName()));
+        m_targetRequestPending = true;
+        whenTargetIdle([this, target, project, configuration] {
+            m_targetRequestPending = false;
+            connectTargetInterface(target, false, project, configuration);
+        });
+        return;
+    }
     if (target)
         target->setProgressing(&progressing);
     if (javaScriptConsole)
@@ -400,7 +468,8 @@ void DravoOmbrelWindow::pollExternalDisconnection()
     if (busy || (scriptSystem && scriptSystem->executing()))
         return;
     busy = true;
-    if (!m_target) {
+    // While the worker owns the target its operation tells of a loss itself.
+    if (!m_target || targetBusy()) {
         busy = false;
         return;
     }
@@ -481,6 +550,10 @@ void DravoOmbrelWindow::timerEvent(QTimerEvent *event)
 
 void DravoOmbrelWindow::progress(int done, int total, const char *, const char *, bool)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        m_targetWorker->onPostingThread([&] { progress(done, total, nullptr, nullptr, false); });
+        return;
+    }
     BuildLogInterface *log = theBuildLog();
     if (log && m_logGroup && total >= 0)
         log->setTotalSteps(m_logGroup, total);
@@ -489,6 +562,10 @@ void DravoOmbrelWindow::progress(int done, int total, const char *, const char *
 
 void DravoOmbrelWindow::message(const QString &text)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        m_targetWorker->onPostingThread([&] { message(text); });
+        return;
+    }
     BuildLogInterface *log = theBuildLog();
     if (!log)
         return;
@@ -500,6 +577,10 @@ void DravoOmbrelWindow::message(const QString &text)
 
 void DravoOmbrelWindow::error(const QString &text)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        m_targetWorker->onPostingThread([&] { error(text); });
+        return;
+    }
     if (BuildLogInterface *log = theBuildLog())
         log->addError(text);
     displayError(text);
@@ -507,6 +588,8 @@ void DravoOmbrelWindow::error(const QString &text)
 
 bool DravoOmbrelWindow::query(const QString &question)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread())
+        return m_targetWorker->onPostingThread<bool>([&] { return query(question); }, false);
     return OmbrelMessageBox::popup(OmbrelMessageBox::Question, this, QString::fromLatin1(Get_OMBREL_NAME()),
                                    QStringLiteral("Target system query"), question,
                                    OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No) == OmbrelDialog::Yes;
@@ -521,12 +604,20 @@ void DravoOmbrelWindow::success(const QString &) {}
 
 void DravoOmbrelWindow::beginGroup(const QString &title, int flags)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        m_targetWorker->onPostingThread([&] { beginGroup(title, flags); });
+        return;
+    }
     if (BuildLogInterface *log = theBuildLog())
         m_logGroup = log->beginGroup(title, flags);
 }
 
 void DravoOmbrelWindow::endGroup(const QString &text)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        m_targetWorker->onPostingThread([&] { endGroup(text); });
+        return;
+    }
     if (BuildLogInterface *log = theBuildLog())
         log->endGroup(text);
     m_logGroup = nullptr;
@@ -534,6 +625,10 @@ void DravoOmbrelWindow::endGroup(const QString &text)
 
 void DravoOmbrelWindow::failGroup(const QString &reason)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        m_targetWorker->onPostingThread([&] { failGroup(reason); });
+        return;
+    }
     if (BuildLogInterface *log = theBuildLog()) {
         log->addError(reason);
         // The failed task opens on its error line, so the task list shows why it failed.
@@ -546,6 +641,8 @@ void DravoOmbrelWindow::failGroup(const QString &reason)
 
 bool DravoOmbrelWindow::checkCancelled()
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread())
+        return m_targetWorker->onPostingThread<bool>([&] { return checkCancelled(); }, true);
     return operationCancelled();
 }
 
@@ -562,6 +659,8 @@ bool DravoOmbrelWindow::debugStartupComplete() const
 
 unsigned DravoOmbrelWindow::evaluateExpression(const QString &text)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread())
+        return m_targetWorker->onPostingThread<unsigned>([&] { return evaluateExpression(text); }, 0u);
     if (!debugger)
         return 0;
     try {
@@ -576,6 +675,8 @@ unsigned DravoOmbrelWindow::evaluateExpression(const QString &text)
 
 bool DravoOmbrelWindow::getInstruction(unsigned address, bool flag, unsigned &instruction)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread())
+        return m_targetWorker->onPostingThread<bool>([&] { return getInstruction(address, flag, instruction); }, false);
     return debugger && debugger->getInstruction(address, flag, instruction);
 }
 
@@ -588,6 +689,9 @@ QElapsedTimer uiEventsRun;
 
 void DravoOmbrelWindow::updateUI()
 {
+    // On the target worker the window's thread is live by itself.
+    if (m_targetWorker && m_targetWorker->onWorkerThread())
+        return;
     // The simulator calls this every few hundred instructions: the event loop runs at most
     // once a millisecond, as often as the debug timer can fire, so that the window stays live
     // without the event loop costing more than the simulation. The clock itself is read every
@@ -608,6 +712,21 @@ unsigned DravoOmbrelWindow::updateUICallsToSkip()
 
 bool DravoOmbrelWindow::executeJavaScript(const QString &text)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        // The script system is the window thread's: the script runs there while the operation waits.
+        QString failure;
+        const bool ran = m_targetWorker->onPostingThread<bool>([&] {
+            try {
+                return executeJavaScript(text);
+            } catch (const HException &e) {
+                failure = e.message();
+                return false;
+            }
+        }, false);
+        if (!ran)
+            throw HException(failure.isEmpty() ? QStringLiteral("The target script did not run") : failure);
+        return true;
+    }
     if (!scriptSystem)
         throw HException("No script engine is available to run the target script");
     // No message box of the script system's own: the script's error fails the target operation
@@ -620,6 +739,8 @@ bool DravoOmbrelWindow::executeJavaScript(const QString &text)
 
 QStringList DravoOmbrelWindow::executeJavaScriptWithResult(const QString &text)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread())
+        return m_targetWorker->onPostingThread<QStringList>([&] { return executeJavaScriptWithResult(text); }, QStringList());
     return scriptSystem ? scriptSystem->executeWithResult(text, false) : QStringList();
 }
 
@@ -641,6 +762,12 @@ void DravoOmbrelWindow::logTargetError(const QString &text)
 
 void DravoOmbrelWindow::errorOccurred(const char *text)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        // Told once the operation has ended: the window stops the debugger then.
+        const QString message = QString::fromLocal8Bit(text);
+        QMetaObject::invokeMethod(this, [this, message] { errorOccurred(message.toLocal8Bit().constData()); }, Qt::QueuedConnection);
+        return;
+    }
     if (state() != Running && state() != Stopped)
         return;
     if (debugger)
@@ -653,12 +780,20 @@ void DravoOmbrelWindow::errorOccurred(const char *text)
 
 void DravoOmbrelWindow::debugBreakOccurred()
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        QMetaObject::invokeMethod(this, [this] { debugBreakOccurred(); }, Qt::QueuedConnection);
+        return;
+    }
     if ((state() == Running || state() == Stopped) && debugger)
         debugger->stop();
 }
 
 void DravoOmbrelWindow::inputRequested()
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        m_targetWorker->onPostingThread([&] { inputRequested(); });
+        return;
+    }
     if (m_showTerminalOnInput && m_terminal && !m_terminal->isVisible())
         showWindow(m_terminal);
     m_showTerminalOnInput = false;
@@ -666,6 +801,10 @@ void DravoOmbrelWindow::inputRequested()
 
 void DravoOmbrelWindow::outputUpdated()
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        m_targetWorker->onPostingThread([&] { outputUpdated(); });
+        return;
+    }
     if (m_showTerminalOnOutput && m_terminal && !m_terminal->isVisible())
         showWindow(m_terminal);
     m_showTerminalOnOutput = false;
@@ -673,6 +812,10 @@ void DravoOmbrelWindow::outputUpdated()
 
 void DravoOmbrelWindow::exitOccurred(int code)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        QMetaObject::invokeMethod(this, [this, code] { exitOccurred(code); }, Qt::QueuedConnection);
+        return;
+    }
     if (state() == Running || state() == Stopped)
         programExited(code);
 }
@@ -696,6 +839,10 @@ void DravoOmbrelWindow::programExited(int status)
 
 void DravoOmbrelWindow::loadSymbols(const char *file, unsigned loadAddress, const char *startupSymbol)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        m_targetWorker->onPostingThread([&] { loadSymbols(file, loadAddress, startupSymbol); });
+        return;
+    }
     if (!debugger || !m_target)
         return;
     QString name = QString::fromLocal8Bit(file);
@@ -717,6 +864,10 @@ void DravoOmbrelWindow::loadSymbols(const char *file, unsigned loadAddress, cons
 
 void DravoOmbrelWindow::unloadSymbols(const char *file)
 {
+    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+        m_targetWorker->onPostingThread([&] { unloadSymbols(file); });
+        return;
+    }
     if (!debugger || !m_target)
         return;
     QString name = QString::fromLocal8Bit(file);

@@ -16,6 +16,9 @@
 // Knobs:
 //   unplugged      no device on the bus
 //   mute=N         after N bulk reads every read times out
+//   mute-on=PATH   while the file PATH exists the probe stops answering: every bulk read waits
+//                  its whole time-out, as a real chip's does, and fails with -ETIMEDOUT (a test
+//                  makes the file where the probe goes silent)
 //   unplug-on=PATH the probe is off the bus while the file PATH exists: open handles answer
 //                  -ENODEV from then on, enumerations do not list it until the file goes (a
 //                  test makes the file where a user pulls the cable, removes it to plug the
@@ -37,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -46,7 +50,7 @@ namespace {
 struct Knobs {
     bool unplugged = false, stuck = false;
     long mute = -1;
-    std::string unplugOn;
+    std::string unplugOn, muteOn;
     bool hasIdcode = false;
     std::uint32_t idcode = 0;
 };
@@ -71,7 +75,35 @@ private:
     long m_after, m_reads = 0;
 };
 
-UsbFunction *wrap(UsbFunction *f, const Knobs &k) { return k.mute >= 0 ? new Muting(f, k.mute) : f; }
+// A device function that stops answering while a file exists: its bulk reads take their whole
+// time-out and fail.
+class Silencing : public UsbFunction
+{
+public:
+    Silencing(UsbFunction *inner, std::string path) : m_inner(inner), m_path(std::move(path)) {}
+    int bulkOut(int ep, const unsigned char *b, int n) override { return m_inner->bulkOut(ep, b, n); }
+    int bulkIn(int ep, unsigned char *b, int max, int timeout) override
+    {
+        if (::access(m_path.c_str(), F_OK) == 0) {
+            ::usleep(useconds_t(timeout > 0 ? timeout : 1) * 1000u);
+            return -110;
+        }
+        return m_inner->bulkIn(ep, b, max, timeout);
+    }
+    int control(int t, int r, int v, int i, char *b, int n) override { return m_inner->control(t, r, v, i, b, n); }
+    void reset() override { m_inner->reset(); }
+
+private:
+    UsbFunction *m_inner;
+    std::string m_path;
+};
+
+UsbFunction *wrap(UsbFunction *f, const Knobs &k)
+{
+    if (!k.muteOn.empty())
+        f = new Silencing(f, k.muteOn);
+    return k.mute >= 0 ? new Muting(f, k.mute) : f;
+}
 
 // Attaches the device; with unplug-on it is off the bus while the file exists.
 void attach(FakeUsbDevice d, const Knobs &k)
@@ -186,6 +218,8 @@ bool parseKnob(const std::string &knob, Knobs &k)
         k.stuck = true;
     else if (name == "unplug-on" && !value.empty())
         k.unplugOn = value;
+    else if (name == "mute-on" && !value.empty())
+        k.muteOn = value;
     else if (name == "mute" && !value.empty()) {
         k.mute = std::strtol(value.c_str(), &end, 0);
         return *end == 0 && k.mute >= 0;

@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""Road test: the real IDE over the emulated FT2232 rig with an ARM7TDMI board whose probe stops
+answering (the rig's mute-on file: while it exists every read of the probe waits its whole
+time-out of 10 s and fails, as a silent chip's does).
+
+data/forever.c and data/crt0.s are built by arm-none-eabi-gcc in the work dir; the project's
+reset script stops the core. As a user:
+1. "Generic FT2232" is connected from the Targets window and Debug > Start Debugging stops in
+   main. The probe goes silent and F10 (step over) is pressed. While the step waits for the
+   probe the window answers: its window dump comes again and again showing the step still
+   under way (Running, no box), and the Debug menu opens with Break and Stop Debugging enabled.
+   Then one box says "The probe Generic FT2232 stopped answering"; the session has ended and
+   the target shows disconnected.
+2. The probe answers again, is connected, the session started again and F5 lets the program
+   run; the probe goes silent and Debug > Break is chosen while the poll of the running
+   program waits: the menu answers, then the same box comes.
+3. Again stopped in main, the probe silent and F10 pressed: Disconnect in the Targets window's
+   tool bar is answered at once (the status bar says the disconnection waits for the probe's
+   transfer), the step's failure is not shown, and the target ends disconnected.
+
+The window dump is answered by the window's own thread: each dump that comes while the step is
+under way is an event the window answered during it (no clock is read for that).
+
+    check_ide_probe_mute_road.py <dravoombrel> <source dir> <work dir>
+"""
+import os
+import re
+import time
+
+import rigroad
+import road
+
+TOLD = "The probe Generic FT2232 stopped answering"
+CAPTION = "Target Connection"
+
+r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
+silence = os.path.join(r.work, "probe-silent")
+env = rigroad.rig_environment(r, "ft2232-arm7:mute-on=" + silence)
+project, _, _ = rigroad.arm7_program(r, "forever.c")
+solution = os.path.join(project, "arm7.wzp")
+with open(solution, "w") as f:
+    f.write("""<!DOCTYPE DravoOmbrel_Project_File>
+<solution Name="arm7" target="8" version="2">
+  <configuration Name="Debug"/>
+  <project Name="board">
+    <configuration Name="Common" project_type="Externally Built Executable" external_build_file_name="forever.elf"
+      arm_architecture="v4T" arm_core_type="ARM7TDMI" target_reset_script="TargetInterface.resetAndStop(10)"/>
+    <configuration Name="Debug"/>
+  </project>
+</solution>
+""")
+
+ide = r.start_ide(solution, env=env)
+
+
+def mute():
+    open(silence, "w").close()
+
+
+def unmute():
+    if os.path.exists(silence):
+        os.remove(silence)
+
+
+def window_title(text):
+    return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
+
+
+def in_session(text):
+    title = window_title(text)
+    return "(Stopped)" in title or "(Running)" in title
+
+
+def indicator(text):
+    """The target indicator of the status bar: the field that says Disconnected or names the
+    target ("... on Generic FT2232")."""
+    for line in text.splitlines():
+        m = re.match(r"statusfield (\S+) \| (.*)$", line)
+        if m and ("Disconnected" in m.group(2) or "Generic FT2232" in m.group(2)):
+            return m.group(2).strip()
+    return None
+
+
+def answer_boxes(text):
+    """The question a debug start may ask: the project is built elsewhere (No)."""
+    for line in text.splitlines():
+        if line.startswith("label Project out of date"):
+            m = re.search(r"^button &No @(\d+),(\d+)$", text, re.M)
+            if m:
+                road.click(int(m.group(1)), int(m.group(2)))
+                return True
+    return False
+
+
+def target_row(text):
+    """Where the Targets window shows "Generic FT2232", when it is inside the window's room."""
+    at = next((at for cells, at in road.rows(text, "Targets") if cells[0] == "Generic FT2232"), None)
+    place = next((re.match(r"\s+place @(-?\d+),(-?\d+) (\d+)x(\d+)", l) for l in road.section(text, "Targets")
+                  if l.strip().startswith("place ")), None)
+    if at and place:
+        top, height = int(place.group(2)), int(place.group(4))
+        if not top <= at[1] < top + height:
+            return None
+    return at
+
+
+def connect_probe():
+    text = ide.dump()
+    target = target_row(text)
+    if not target:
+        # The main window came up too small for the Targets window to show its rows: the user
+        # maximizes it (a double click on its title bar).
+        where = road.frame(text, class_name="ARMDravoOmbrelWindow")
+        if where:
+            road.click(where[0] + where[2] // 2, where[1] + 8, repeat=2)
+        text = ide.wait_for("the Targets window to show Generic FT2232", lambda t: t if target_row(t) else None, 20)
+        target = target_row(text) if text else None
+    if not r.check(target, "the Targets window lists no Generic FT2232"):
+        return False
+    road.click(*target, repeat=2)
+    return bool(ide.wait_for("the FT2232 target to connect",
+                             lambda t: 'Connected target interface "Generic FT2232"' in road.status(t), 60))
+
+
+def forever_editor(text):
+    return next((e for path, e in road.editors(text).items() if path.endswith("forever.c")), None)
+
+
+def start_in_main():
+    ide.activate()
+    if not ide.menu("Debug", "Start Debugging"):
+        return None
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        text = ide.dump()
+        if text and answer_boxes(text):
+            time.sleep(0.3)
+            continue
+        if text and "(Stopped)" in window_title(text) and (forever_editor(text) or {}).get("execution", 0) > 0:
+            return text
+        time.sleep(0.2)
+    return ide.wait_for("the stop in main", lambda t: "(Stopped)" in window_title(t), 1)
+
+
+def boxes(text):
+    """The message boxes that show: (title, [their labels])."""
+    found = []
+    for cls, title in road.windows(text or ""):
+        if cls == "OmbrelMessageBox":
+            labels = [l[len("label "):] for l in road.window_lines(text, title, cls) or [] if l.startswith("label ")]
+            found.append((title, labels))
+    return found + [(m[0], [m[1]]) for m in road.messages(text or "")]
+
+
+def loss_box(text):
+    return text if any(TOLD in " ".join(labels) for _, labels in boxes(text)) else None
+
+
+def check_the_loss(text, when):
+    """What the user sees once the probe went: one box that tells so, no other failure, no
+    session, the target disconnected."""
+    shown = boxes(text)
+    others = [b for b in shown if TOLD not in " ".join(b[1])]
+    r.check(not others, f"{when}: boxes besides the probe's loss: {others}")
+    r.check(not any("write failed" in " ".join(b[1]) or "Cannot single step" in " ".join(b[1]) for b in shown),
+            f"{when}: the failed transfer's own text is shown: {shown}")
+    r.check(any("Connect to it again" in " ".join(b[1]) for b in shown),
+            f"{when}: the box offers no new connection: {shown}")
+    r.check(not in_session(text), f"{when}: the session goes on: {window_title(text)}")
+    r.check(all(e["execution"] == 0 for e in road.editors(text).values()),
+            f"{when}: an editor still marks an execution line: {road.editors(text)}")
+    r.check("Disconnected" in (indicator(text) or ""), f"{when}: the target indicator says {indicator(text)!r}")
+    cards = [cells[0] for cells, _ in road.rows(text, "Output")]
+    r.check(any(TOLD in c for c in cards), f"{when}: the task list does not tell of the loss: {cards}")
+
+
+def under_way(text):
+    """The operation is still out: the session runs and no box tells of its end."""
+    return "(Running)" in window_title(text) and not boxes(text)
+
+
+def answered_during(what, count=3):
+    """Window dumps answered while the operation is under way (each one a turn of the window's
+    event loop); the count reached, or fewer when the operation ended first."""
+    answered = 0
+    deadline = time.time() + 60
+    while answered < count and time.time() < deadline:
+        text = ide.dump(seconds=60)
+        if not text or not under_way(text):
+            break
+        answered += 1
+    r.check(answered >= count, f"{what}: the window answered {answered} dump(s) while the probe was silent "
+                               f"(wanted {count}); it showed {window_title(ide.last)!r}, boxes {boxes(ide.last)}")
+    return answered >= count
+
+
+def debug_menu_answers(what):
+    """The Debug menu opens while the operation is out, Break and Stop Debugging enabled."""
+    items = ide.open_menu("Debug")
+    if not r.check(items, f"{what}: the Debug menu did not open"):
+        return None
+    enabled = {road.plain(i["text"]).rstrip("."): i["enabled"] for i in items}
+    r.check(enabled.get("Break") and enabled.get("Stop Debugging"),
+            f"{what}: Break / Stop Debugging are not both enabled: {enabled}")
+    r.check(not enabled.get("Step Over", False), f"{what}: Step Over is enabled while the step is out")
+    return items
+
+
+def check_silence_told(what):
+    lost = ide.wait_for(f"{what}: the box that tells the probe stopped answering", loss_box, 90)
+    r.screenshot(what.replace(" ", "-"))
+    if not lost:
+        return
+    shown = boxes(lost)
+    r.check(len(shown) == 1, f"{what}: boxes besides the probe's silence: {shown}")
+    r.check(not in_session(lost), f"{what}: the session goes on: {window_title(lost)}")
+    r.check("Disconnected" in (indicator(lost) or ""), f"{what}: the target indicator says {indicator(lost)!r}")
+    ide.click_button(CAPTION, "No")
+    ide.wait_for(f"{what}: the box to go", lambda t: t if not boxes(t) else None, 20)
+
+
+def stopped_in_main():
+    unmute()
+    if not connect_probe():
+        return False
+    return bool(r.check(start_in_main(), "the session did not stop in main"))
+
+
+# 1. F10 while the probe is silent.
+if not stopped_in_main():
+    r.finish()
+r.milestone("stopped in main; the probe goes silent, F10")
+mute()
+ide.activate()
+road.key("F10")
+if answered_during("step over"):
+    if debug_menu_answers("step over"):
+        ide.close_menus()
+    r.screenshot("step-under-way")
+check_silence_told("step over")
+
+# 2. Running, the probe silent, Debug > Break.
+r.milestone("running; the probe goes silent, Debug > Break")
+if stopped_in_main():
+    ide.activate()
+    road.key("F5")
+    if ide.wait_for("the program to run", lambda t: t if "(Running)" in window_title(t) else None, 30):
+        mute()
+        # The next poll of the running program waits on the silent probe.
+        time.sleep(0.5)
+        answered_during("running", count=2)
+        r.check(ide.menu("Debug", "Break"), "Debug > Break could not be chosen while the probe was silent")
+        check_silence_told("break while running")
+
+# 3. Disconnect while the step waits.
+r.milestone("stopped in main; the probe goes silent, F10, Disconnect")
+if stopped_in_main():
+    mute()
+    ide.activate()
+    road.key("F10")
+    if answered_during("step before disconnect", count=1) and ide.open_window("Targets"):
+        shown = ide.wait_for("the Targets window to show Generic FT2232",
+                             lambda t: t if target_row(t) and under_way(t) else None, 30)
+        if shown:
+            road.click(*target_row(shown), button=3)
+            items = ide.wait_for("the target's context menu",
+                                 lambda t: next((m[1] for m in road.popups(t) if m[1]), None), 20)
+            item = next((i for i in items or [] if road.plain(i["text"]).startswith("Disconnect")), None)
+            if r.check(item and item["enabled"], f"the context menu has no enabled Disconnect: {items}"):
+                road.click(*item["at"])
+                taken = ide.wait_for("the disconnection to be taken",
+                                     lambda t: t if "Disconnecting target interface" in road.status(t) else None, 60)
+                r.check(taken and not boxes(taken), f"the disconnection's answer came with a box: {boxes(taken or '')}")
+                r.screenshot("disconnect-taken")
+                done = ide.wait_for("the target to be disconnected",
+                                    lambda t: t if "Disconnected" in (indicator(t) or "") and not in_session(t)
+                                    else None, 90)
+                if done:
+                    time.sleep(1)
+                    r.check(not boxes(ide.dump()), f"boxes after the disconnection asked for: {boxes(ide.last)}")
+                    r.screenshot("disconnected")
+unmute()
+r.finish()
