@@ -225,6 +225,7 @@ double processCpuMs()
 // the store's end), and build_per_read their ratio (target: at most 10).
 void BM_IndexBuilderCpuBesideRead(benchmark::State &state)
 {
+    git(); // the pages copied before anything is timed
     double read = 0, build = 0;
     qint64 bytes = 0;
     for (auto _ : state) {

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <new>
+#include <type_traits>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -873,51 +875,42 @@ void HelpIndex::completeReferences() const
                 sorted[next[m_pendingRefs[k].word]++] = Sorted{quint32(p), m_pendingRefs[k].count};
         }
     }
-    // The references of a word made as its list is filled, each written once.
-    struct References
-    {
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = HelpIndexPage;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const HelpIndexPage *;
-        using reference = HelpIndexPage;
-        const Sorted *at;
-        const std::vector<PendingPage> *pages;
-        HelpIndexPage operator*() const
-        {
-            const PendingPage &page = (*pages)[at->page];
-            HelpIndexPage p;
-            p.count = at->count;
-            p.serial = page.serial;
-            p.entry = page.entry;
-            p.generation = page.generation;
-            p.id = page.id;
-            return p;
-        }
-        References &operator++()
-        {
-            ++at;
-            return *this;
-        }
-        References operator++(int)
-        {
-            References before = *this;
-            ++at;
-            return before;
-        }
-        bool operator==(const References &other) const { return at == other.at; }
-        difference_type operator-(const References &other) const { return at - other.at; }
-    };
+    // The words without pages so far get theirs in one block, made for all of them, each
+    // reference written once; the others append theirs.
+    size_t inBlock = 0;
+    for (size_t w = 0; w < words; ++w)
+        if (t.words[w].word && t.words[w].word->pages.isEmpty())
+            inBlock += start[w + 1] - start[w];
+    HelpIndexPage *const raw = inBlock ? static_cast<HelpIndexPage *>(::operator new(inBlock * sizeof(HelpIndexPage))) : nullptr;
+    static_assert(std::is_trivially_destructible_v<HelpIndexPage>);
+    const std::shared_ptr<HelpIndexPage[]> block(raw, [](HelpIndexPage *p) { ::operator delete(p); });
+    HelpIndexPage *out = raw;
+    std::vector<HelpIndexPage> more;
     for (size_t w = 0; w < words; ++w) {
         const quint32 from = start[w], to = start[w + 1];
         HelpIndexWord *word = t.words[w].word;
         if (from == to || !word)
             continue;
-        const References first{sorted.data() + from, &m_pendingPages}, last{sorted.data() + to, &m_pendingPages};
-        if (word->pages.isEmpty())
-            word->pages = QList<HelpIndexPage>(first, last);
+        const bool fresh = word->pages.isEmpty();
+        if (!fresh)
+            more.clear();
+        for (quint32 k = from; k < to; ++k) {
+            const PendingPage &page = m_pendingPages[sorted[k].page];
+            HelpIndexPage p;
+            p.count = sorted[k].count;
+            p.serial = page.serial;
+            p.entry = page.entry;
+            p.generation = page.generation;
+            p.id = page.id;
+            if (fresh)
+                new (out++) HelpIndexPage(p);
+            else
+                more.push_back(p);
+        }
+        if (fresh)
+            word->pages = HelpIndexPages::part(block, out - (to - from), qsizetype(to - from));
         else
-            word->pages.append(QList<HelpIndexPage>(first, last));
+            word->pages.append(more.data(), more.data() + more.size());
     }
     m_pendingPages.clear();
     m_pendingRefs.clear();

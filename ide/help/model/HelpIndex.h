@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -35,10 +36,105 @@ struct HelpIndexPage
     quint64 serial = 0;
 };
 
+// The pages of a word, in a list of its own or in a part of a block that the index builder made
+// for the pages of many words at once (one allocation for all of them, freed with the last word
+// that holds a part of it). A copy is a list of its own, so that a part is only ever its word's.
+class HelpIndexPages
+{
+public:
+    HelpIndexPages() = default;
+    HelpIndexPages(const HelpIndexPages &other) { *this = other; }
+    HelpIndexPages &operator=(const HelpIndexPages &other)
+    {
+        if (this != &other) {
+            clear();
+            reserve(other.m_size);
+            std::copy(other.begin(), other.end(), m_data);
+            m_size = other.m_size;
+        }
+        return *this;
+    }
+    HelpIndexPages(HelpIndexPages &&other) noexcept { swap(other); }
+    HelpIndexPages &operator=(HelpIndexPages &&other) noexcept
+    {
+        HelpIndexPages gone(std::move(*this));
+        swap(other);
+        return *this;
+    }
+    // The n pages at `at`, which lie in the block.
+    static HelpIndexPages part(std::shared_ptr<HelpIndexPage[]> block, HelpIndexPage *at, qsizetype n)
+    {
+        HelpIndexPages p;
+        p.m_block = std::move(block);
+        p.m_data = at;
+        p.m_size = p.m_capacity = n;
+        return p;
+    }
+    void swap(HelpIndexPages &other) noexcept
+    {
+        m_block.swap(other.m_block);
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+    qsizetype size() const { return m_size; }
+    qsizetype count() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    bool empty() const { return m_size == 0; }
+    HelpIndexPage *data() { return m_data; }
+    const HelpIndexPage *data() const { return m_data; }
+    HelpIndexPage *begin() { return m_data; }
+    HelpIndexPage *end() { return m_data + m_size; }
+    const HelpIndexPage *begin() const { return m_data; }
+    const HelpIndexPage *end() const { return m_data + m_size; }
+    HelpIndexPage &operator[](qsizetype i) { return m_data[i]; }
+    const HelpIndexPage &operator[](qsizetype i) const { return m_data[i]; }
+    HelpIndexPage &last() { return m_data[m_size - 1]; }
+    const HelpIndexPage &last() const { return m_data[m_size - 1]; }
+    HelpIndexPage value(qsizetype i) const { return i >= 0 && i < m_size ? m_data[i] : HelpIndexPage(); }
+
+    void append(const HelpIndexPage &page)
+    {
+        if (m_size == m_capacity)
+            reserve(std::max<qsizetype>(2 * m_capacity, 4));
+        m_data[m_size++] = page;
+    }
+    void append(const HelpIndexPage *from, const HelpIndexPage *to)
+    {
+        reserve(m_size + (to - from));
+        std::copy(from, to, m_data + m_size);
+        m_size += to - from;
+    }
+    // Room for n pages in a list of its own (a part moves out of its block when it grows).
+    void reserve(qsizetype n)
+    {
+        if (n <= m_capacity)
+            return;
+        std::shared_ptr<HelpIndexPage[]> own = std::make_shared<HelpIndexPage[]>(size_t(n));
+        std::copy(begin(), end(), own.get());
+        m_block = std::move(own);
+        m_data = m_block.get();
+        m_capacity = n;
+    }
+    void clear()
+    {
+        m_block.reset();
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+    }
+
+private:
+    std::shared_ptr<HelpIndexPage[]> m_block;
+    HelpIndexPage *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
 struct HelpIndexWord
 {
     QString word;
-    QList<HelpIndexPage> pages;
+    HelpIndexPages pages;
     // Who read the word from a cache (0: the installation's caches and the builder).
     int origin = 0;
 };
