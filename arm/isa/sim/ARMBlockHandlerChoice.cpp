@@ -858,7 +858,9 @@ unsigned ARMFlagsWrittenAt(const Entry *entries, unsigned count)
     for (unsigned i = 0; i < count; ++i) {
         const FlagUse u = flagUseOf(entries[i]);
         if (!u.registerOnly) {
-            if (blockTransfer(entries[i].handler))
+            // A load or store whose access leaves plain memory writes the flags owed first
+            // (beforeFullAccess), all four: over flags an entry before it wrote already.
+            if (blockTransfer(entries[i].handler) && written == 0)
                 continue;
             return count;
         }

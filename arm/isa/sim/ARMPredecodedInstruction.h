@@ -102,7 +102,8 @@ unsigned ARMDropDeadFlags(ARMPredecodedInstruction *entries, unsigned count);
 // a block's handlers, before ARMDropDeadFlags) write them all before anything reads one of
 // them, with only register operations (none of which faults, ends the block or reads the step
 // state) and loads and stores on a block's handler (whose accesses that leave plain memory go
-// through beforeFullAccess first) before it; else count.
+// through beforeFullAccess first, which writes them all: none of them after an entry that
+// writes one) before it; else count.
 unsigned ARMFlagsWrittenAt(const ARMPredecodedInstruction *entries, unsigned count);
 // For the count entries before a fast block's tail (entries[count]), all on a block's handler,
 // that run one after another: makes them and the tail a chain that the first one's chain
