@@ -593,8 +593,19 @@ struct ARMBlockHandlers {
     [[gnu::always_inline]] static ARMInstructionBlock *linkedAt(Simulator &s, ARMInstructionBlock &b,
                                                                 unsigned pc)
     {
-        ARMInstructionBlock *const n = pc == b.fallThrough ? b.linkedFall : b.linked;
-        if (!n || n->address != pc || n->generation != b.generation || !n->fast || !n->chained
+        ARMInstructionBlock *&link = pc == b.fallThrough ? b.linkedFall : b.linked;
+        ARMInstructionBlock *n = link;
+        if (!n || n->address != pc) [[unlikely]] {
+            // The block the runner would find at pc, made in b's generation (the memory's:
+            // nothing in the chain changed code without ending it), linked from now on.
+            if (!s.m_chainBlocks)
+                return nullptr;
+            n = s.m_chainBlocks->find(pc, 0, b.generation);
+            if (!n || n == &b)
+                return nullptr;
+            link = n;
+        }
+        if (n->generation != b.generation || !n->fast || !n->chained
             || n->length > s.m_chainLeft || (s.m_chainSerial != 0 && n->through != s.m_chainSerial)
             || s.m_chainAt + 1 == Simulator::kChainTrail) [[unlikely]]
             return nullptr;

@@ -16,6 +16,7 @@
 #include <memory>
 
 struct ARMInstructionBlock;
+class ARMInstructionBlocks;
 
 class ARMInstructionSetSimulatorWithRegisters : public ARMInstructionSetSimulator
 {
@@ -311,6 +312,10 @@ public:
     }
     std::uint32_t m_chainAt = 0;
     std::uint64_t m_chainSerial = 0;
+    // Where a tail's link does not hold the block at the pc it leaves (a call through a table
+    // of functions leads to many): the runner's blocks, in which the tail finds that block as
+    // the runner would (null: the tail leaves to the runner).
+    ARMInstructionBlocks *m_chainBlocks = nullptr;
     ARMInstructionBlock *m_chainTrail[kChainTrail] = {};
     std::uint32_t m_chainRuns[kChainTrail] = {};
     // Where a compare's tail led into the block under way without writing its flags

@@ -26,6 +26,7 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
     useRegisterFile(registers);
     // Whole block runs reach the counts when something reads them.
     m_counts.setDeferred(&m_blockRuns);
+    m_chainBlocks = &m_blocks;
 }
 
 void CM3Simulator::useRegisterFile(ARMRegisters *registers)

@@ -324,6 +324,25 @@ TEST(CortexMBlockRun, ITBlocksInChainsMatchSingleSteps)
     compareWithHandlers("itchains.S", cases, expected);
 }
 
+// Calls through a table of eight functions, the call's tail leading into another block almost
+// every time, with two of the functions written over now and then (one by the caller, one by
+// itself): each call runs the function's code as it is, SysTick's deadline and the budget's end
+// falling anywhere in the calls.
+TEST(CortexMBlockRun, CallsThroughATableMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"counts, SysTick every 17, short runs", false, true, 16, 0, 13},
+        {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
+        {"no bookkeeping, SysTick every 53, deferring timer every 41", false, false, 52, 41, 300},
+        {"counts, SysTick every 1000, long runs", false, true, 999, 0, 5000},
+        {"inline data, trace and counts, SysTick every 301, long runs", true, true, 300, 0, 4000, true},
+        {"inline data, no bookkeeping, SysTick every 1000, long runs", false, false, 999, 0, 5000, true},
+    };
+    const Expected expected{5000, {{15, 50}}};
+    compareWithHandlers("indirect.S", cases, expected);
+}
+
 // Loads that run unchecked in the middle of a block over data reached inline: where one
 // reaches the device (and raises a line there, or faults), the system control space or a page
 // end, the block ends, or goes on, exactly where single steps do, and no load is run twice (the
