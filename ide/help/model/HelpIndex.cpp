@@ -350,6 +350,8 @@ void HelpIndex::clear()
     m_wordMap = std::make_unique<WordTable>();
     m_tally.clear();
     m_words.clear();
+    m_wordBlocks.clear();
+    m_wordBlockUsed = 0;
     m_lookup.clear();
     m_lookupValid = false;
 }
@@ -376,9 +378,21 @@ quint32 HelpIndex::builderWord(QByteArrayView utf8, const QString *text, quint32
     return makeWord(at, p, n, hash, text);
 }
 
+HelpIndexWord *HelpIndex::newBuilderWord()
+{
+    constexpr size_t wordsPerBlock = 1024;
+    if (m_wordBlocks.empty() || m_wordBlockUsed == wordsPerBlock) {
+        m_wordBlocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(wordsPerBlock * sizeof(HelpIndexWord)));
+        m_wordBlockUsed = 0;
+    }
+    static_assert(alignof(HelpIndexWord) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    void *at = m_wordBlocks.back().get() + m_wordBlockUsed++ * sizeof(HelpIndexWord);
+    return new (at) HelpIndexWord;
+}
+
 quint32 HelpIndex::makeWord(size_t at, const char *utf8, size_t length, quint32 hash, const QString *text)
 {
-    auto made = std::make_unique<HelpIndexWord>();
+    WordPointer made(newBuilderWord(), WordDeleter{true});
     if (text)
         made->word = *text;
     else if (std::all_of(utf8, utf8 + length, [](char c) { return uchar(c) < 0x80; }))
@@ -920,7 +934,7 @@ void HelpIndex::appendLoaded(std::vector<HelpIndexWord> &&words)
 {
     m_words.reserve(m_words.size() + words.size());
     for (HelpIndexWord &w : words) {
-        m_words.push_back(std::make_unique<HelpIndexWord>(std::move(w)));
+        m_words.push_back(WordPointer(new HelpIndexWord(std::move(w))));
         if (m_lookupValid && !m_lookup.contains(m_words.back()->word))
             m_lookup.insert(m_words.back()->word, int(m_words.size()) - 1);
     }

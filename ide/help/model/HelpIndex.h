@@ -319,7 +319,24 @@ private:
     void addReference(HelpIndexWord *word, const HelpIndexPage &reference, bool left);
 
     HelpContents &m_contents;
-    std::vector<std::unique_ptr<HelpIndexWord>> m_words;
+    // The builder's words lie in blocks of the index's (each word is destroyed on its own, its
+    // memory goes with its block); the others are allocated one by one.
+    struct WordDeleter
+    {
+        bool inBlock = false;
+        void operator()(HelpIndexWord *w) const
+        {
+            if (inBlock)
+                w->~HelpIndexWord();
+            else
+                delete w;
+        }
+    };
+    using WordPointer = std::unique_ptr<HelpIndexWord, WordDeleter>;
+    HelpIndexWord *newBuilderWord();
+    std::vector<std::unique_ptr<unsigned char[]>> m_wordBlocks;
+    size_t m_wordBlockUsed = 0; // words in the last block
+    std::vector<WordPointer> m_words;
     // The builder's map (word to entry, by the word's UTF-8 text) and the query look-up (word to
     // first entry).
     std::unique_ptr<WordTable> m_wordMap;
