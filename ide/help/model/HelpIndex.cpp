@@ -533,7 +533,6 @@ struct HelpIndexBuild::State
             tally = &ownTally;
             tallyPage = &ownTallyPage;
         } else {
-            // The references kept back by addPageText are the index's, older than the build's.
             table = index.m_wordMap.get();
             tally = &index.m_tally;
             tallyPage = &index.m_tallyPage;
@@ -771,11 +770,9 @@ qsizetype HelpIndexBuild::State::segment(qsizetype at, bool &endsInTag)
     return end;
 }
 
-HelpIndexBuild::HelpIndexBuild(HelpIndex &index, bool deferred) : m(std::make_unique<State>(index, deferred))
-{
-    if (!deferred)
-        index.completeReferences();
-}
+// The references kept back before the build stay kept back: the build's pages are added as
+// addPageText adds them, after those.
+HelpIndexBuild::HelpIndexBuild(HelpIndex &index, bool deferred) : m(std::make_unique<State>(index, deferred)) {}
 
 HelpIndexBuild::~HelpIndexBuild() = default;
 
