@@ -77,6 +77,8 @@ void TargetWorker::run()
         try {
             if (job.op && !job.cancelled)
                 job.op();
+        } catch (const OmbrelCancelException &) {
+            outcome.cancelled = true; // the user's Stop, seen by the operation itself
         } catch (const HException &e) {
             outcome.error = e.message().isEmpty() ? QStringLiteral("the target operation failed") : e.message();
         } catch (const QString &message) {

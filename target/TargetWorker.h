@@ -45,8 +45,9 @@ public:
     TargetWorker &operator=(const TargetWorker &) = delete;
 
     // Queues op for the worker; done (which may be empty) runs on the posting thread (the one
-    // that made the worker) once op has ended, unless context is gone by then. HException, QString and std::exception failures
-    // of op are its outcome's error.
+    // that made the worker) once op has ended, unless context is gone by then. HException,
+    // QString and std::exception failures of op are its outcome's error; an
+    // OmbrelCancelException (the user's Stop) makes it cancelled.
     void post(QObject *context, Operation op, Done done = {});
     // Posted operations whose done has not begun yet (read on the posting thread).
     bool busy() const { return m_outstanding > 0; }

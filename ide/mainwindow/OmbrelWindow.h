@@ -304,6 +304,9 @@ public:
     void refreshState();
     // The facts the enabling rules read, as they stand now.
     virtual enabling::RunFacts runFacts() const;
+    // Whether the target and the debugger belong to another thread now (an operation under way
+    // on the target worker): the window does not read them.
+    virtual bool targetOwnedElsewhere() const { return false; }
     virtual enabling::TargetFacts targetFacts() const;
     enabling::FocusFacts focusFacts(QWidget *focus, Edit *editor) const;
 
@@ -1178,6 +1181,10 @@ public:
     // window does not touch them, and what needs them waits for whenTargetIdle.
     TargetWorker *targetWorker() const { return m_targetWorker.get(); }
     bool targetBusy() const;
+    bool targetOwnedElsewhere() const override { return targetBusy(); }
+    // True (and the status bar says why) while an operation is out: a new start, download or
+    // verify waits for it.
+    bool refuseWhileTargetBusy();
     // Runs fn once the target worker has no operation outstanding (at once when it has none).
     void whenTargetIdle(std::function<void()> fn);
     // Whether the current target's operations go to the worker (a target over a probe).

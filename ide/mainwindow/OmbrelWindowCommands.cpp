@@ -490,10 +490,12 @@ void OmbrelWindow::connectCommands()
 enabling::RunFacts OmbrelWindow::runFacts() const
 {
     enabling::RunFacts facts;
-    facts.state = m_state;
+    // A stopped session whose target is busy elsewhere (a download under way) takes the running
+    // one's commands: Break and Stop Debugging, no step; its call stack is not read meanwhile.
+    facts.state = m_state == Stopped && targetOwnedElsewhere() ? Running : m_state;
     facts.autoStep = m_autoStep;
     facts.solution = projectSystem && projectSystem->haveSolution();
-    if (m_state == Stopped && MainWindowHooks::debuggerCallCount)
+    if (facts.state == Stopped && MainWindowHooks::debuggerCallCount)
         facts.calls = MainWindowHooks::debuggerCallCount();
     facts.selectedCall = m_selectedCall;
     if (buildSystem) {

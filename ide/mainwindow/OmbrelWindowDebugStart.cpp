@@ -230,6 +230,8 @@ TargetInterface *DravoOmbrelWindow::offerSimulator()
 
 void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &configuration, int flags)
 {
+    if (refuseWhileTargetBusy())
+        return;
     const targetsession::StartPlan plan = targetsession::startPlan(flags);
     const QString executable = buildSystem ? buildSystem->output(project, configuration, true) : QString();
     if (executable.isEmpty() && plan.load)
@@ -270,15 +272,25 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
     setPerspective(QStringLiteral("Debug"));
 
     TargetInterface *target = m_target;
-    try {
+    std::function<void()> started;
+    // Over a probe the reset (or attach) and the download are one operation on the target
+    // worker, after the symbols and breakpoints are in place; else they come in their places.
+    const bool offThread = targetOperationsOffThread();
+    const auto prepare = [target, plan] {
         if (plan.attach)
             target->attach();
         else
             target->reset(true, plan.resetLoading);
+    };
+    try {
+        if (!offThread)
+            prepare();
         if (plan.load && yes(environment ? environment->debuggingShowTranscriptOnLoad : nullptr))
             showTranscript();
 
-        LoadFileList list;
+        // Kept until the session has started: the download may end on the target worker.
+        auto files = std::make_shared<LoadFileList>();
+        LoadFileList &list = *files;
         LoadFileInterface *mainFile = getLoadFileList(project, configuration, list);
         debugger->syncSettingsWithProject(project, configuration);
 
@@ -350,56 +362,101 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
         }
         refreshTargetViews();
 
-        if (plan.load) {
-            showOperationCancelButton();
+        // What comes after the download: the program's start under the debugger.
+        started = [this, target, project, configuration, plan, mainFile, files] {
             try {
+                const QString directory = projectSetting(project, "debug_working_directory", configuration);
+                if (!directory.isEmpty() && QFileInfo(directory).isDir())
+                    QDir::setCurrent(directory);
+                m_showTerminalOnOutput = true;
+                m_showTerminalOnInput = true;
+                TargetIOServer::init(targetsession::commandArguments(
+                    projectSetting(project, "debug_command_arguments", configuration)));
+                if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
+                    hideWindow(outputWindow);
+                m_debugTimer->start(1);
+
+                if (!plan.attach) {
+                    if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
+                        m_terminal->terminal()->clear();
+                    m_entryPoint =
+                        targetsession::entryPoint(projectSetting(project, "debug_entry_point_symbol", configuration),
+                                                  mainFile, mainFile && mainFile->hasEntryPoint(),
+                                                  mainFile ? mainFile->entryPoint() : 0);
+                    target->debugBegin();
+                    armSemihostingExit();
+                    debugger->start(m_entryPoint, plan.stopAtEntry);
+                } else {
+                    target->debugBegin();
+                    armSemihostingExit();
+                    debugger->attach();
+                }
+            } catch (const HException &e) {
+                const HException copy(e);
+                debugStopClicked();
+                throw copy;
+            }
+        };
+
+        if (plan.load || offThread) {
+            if (plan.load)
+                showOperationCancelButton();
+            const auto download = [this, target, files, plan, offThread, prepare] {
+                if (offThread)
+                    prepare();
+                if (!plan.load)
+                    return;
+                LoadFileList &list = *files;
                 patchLoadFiles(target, list);
                 downloadLoadFiles(target, list, true);
                 // The reset before the download read the vector table of whatever the memory
                 // held then: the core starts again from the downloaded program's.
                 if (target->capabilities() & targetsession::Reset)
                     target->reset(true, false);
+            };
+            if (offThread) {
+                // The download waits on the probe on the target worker; the window answers
+                // meanwhile (Stop Debugging, Disconnect and the Stop button among the rest).
+                updateDebugActions();
+                m_targetWorker->post(this, download, [this, started](const TargetWorker::Outcome &outcome) {
+                    hideOperationCancelButton();
+                    if (outcome.ok() && !m_targetRequestPending) {
+                        guardedDebugStart(this, started);
+                        updateDebugActions();
+                        return;
+                    }
+                    const bool lost = !m_targetRequestPending && takeTargetLoss();
+                    if (!lost && state() != Idle)
+                        debugStopClicked();
+                    if (!lost && !outcome.error.isEmpty() && !m_targetRequestPending) {
+                        if (BuildLogInterface *log = theBuildLog())
+                            log->addError(outcome.error);
+                        displayError(outcome.error);
+                    }
+                    updateDebugActions();
+                });
+                return;
+            }
+            try {
+                download();
             } catch (...) {
                 hideOperationCancelButton();
                 throw;
             }
             hideOperationCancelButton();
         }
-
-        const QString directory = projectSetting(project, "debug_working_directory", configuration);
-        if (!directory.isEmpty() && QFileInfo(directory).isDir())
-            QDir::setCurrent(directory);
-        m_showTerminalOnOutput = true;
-        m_showTerminalOnInput = true;
-        TargetIOServer::init(targetsession::commandArguments(projectSetting(project, "debug_command_arguments",
-                                                                            configuration)));
-        if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
-            hideWindow(outputWindow);
-        m_debugTimer->start(1);
-
-        if (!plan.attach) {
-            if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
-                m_terminal->terminal()->clear();
-            m_entryPoint = targetsession::entryPoint(projectSetting(project, "debug_entry_point_symbol", configuration),
-                                                     mainFile, mainFile && mainFile->hasEntryPoint(),
-                                                     mainFile ? mainFile->entryPoint() : 0);
-            target->debugBegin();
-            armSemihostingExit();
-            debugger->start(m_entryPoint, plan.stopAtEntry);
-        } else {
-            target->debugBegin();
-            armSemihostingExit();
-            debugger->attach();
-        }
     } catch (const HException &e) {
         const HException copy(e);
         debugStopClicked();
         throw copy;
     }
+    started();
 }
 
 void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &configuration)
 {
+    if (refuseWhileTargetBusy())
+        return;
     if (!saveFiles()
         || !continueToDebug(project, configuration, [this, project, configuration] {
                guardedDebugStart(this, [&] { debugExecute(project, configuration); });
@@ -418,24 +475,63 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
     if (environment && yes(environment->debuggingShowTranscriptOnLoad))
         showTranscript();
     TargetInterface *target = m_target;
-    target->reset(true, true);
-    LoadFileList list;
-    LoadFileInterface *mainFile = getLoadFileList(project, configuration, list);
+    if (!targetOperationsOffThread()) {
+        target->reset(true, true);
+        LoadFileList list;
+        LoadFileInterface *mainFile = getLoadFileList(project, configuration, list);
+        if (!mainFile)
+            return;
+        downloadLoadFiles(target, list, false);
+        if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
+            hideWindow(outputWindow);
+        if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
+            m_terminal->terminal()->clear();
+        target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
+        target->clear();
+        if (dravoOmbrelEnvironmentSettings && yes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect))
+            connectTargetInterface(nullptr, false, nullptr, QString());
+        return;
+    }
+    // Over a probe the reset, the download and the start are one operation on the target
+    // worker; the load files are read first.
+    auto files = std::make_shared<LoadFileList>();
+    LoadFileInterface *mainFile = getLoadFileList(project, configuration, *files);
     if (!mainFile)
         return;
-    downloadLoadFiles(target, list, false);
-    if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
-        hideWindow(outputWindow);
     if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
         m_terminal->terminal()->clear();
-    target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
-    target->clear();
-    if (dravoOmbrelEnvironmentSettings && yes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect))
-        connectTargetInterface(nullptr, false, nullptr, QString());
+    showOperationCancelButton();
+    m_targetWorker->post(
+        this,
+        [this, target, files, mainFile] {
+            target->reset(true, true);
+            downloadLoadFiles(target, *files, false);
+            target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
+            target->clear();
+        },
+        [this, files](const TargetWorker::Outcome &outcome) {
+            hideOperationCancelButton();
+            if (m_targetRequestPending)
+                return;
+            if (outcome.ok()) {
+                if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
+                    hideWindow(outputWindow);
+                if (dravoOmbrelEnvironmentSettings && yes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect))
+                    connectTargetInterface(nullptr, false, nullptr, QString());
+                return;
+            }
+            if (outcome.error.isEmpty() || takeTargetLoss())
+                return;
+            if (BuildLogInterface *log = theBuildLog())
+                log->addError(outcome.error);
+            displayError(outcome.error);
+        });
 }
 
 void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &configuration)
 {
+    if (refuseWhileTargetBusy())
+        return;
     if (!m_target)
         return;
     LoadFileList list;
@@ -507,22 +603,31 @@ void DravoOmbrelWindow::verifyLoadFiles(TargetInterface *target, const LoadFileL
             if (target->verifyLoadFile(item.loadFile, item.name.constData(), flag, flag2))
                 continue;
             failed = true;
-            const int answer = OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QStringLiteral("Target System"),
-                                                       QStringLiteral("Verifier has found errors"),
-                                                       QStringLiteral("Do you want to compare the differences?"),
-                                                       0x103, 0x204);
+            // The questions and the comparison are the window thread's (the verify may run on
+            // the target worker); the upload is the target's.
+            const auto onWindowThread = [this](std::function<int()> fn) {
+                return m_targetWorker ? m_targetWorker->onPostingThread<int>(std::move(fn), int(OmbrelDialog::No)) : fn();
+            };
+            const int answer = onWindowThread([this] {
+                return OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QStringLiteral("Target System"),
+                                               QStringLiteral("Verifier has found errors"),
+                                               QStringLiteral("Do you want to compare the differences?"), 0x103, 0x204);
+            });
             if (answer == OmbrelDialog::Yes) {
                 LoadFileSections uploaded;
                 target->uploadLoadFile(item.loadFile, item.name.constData(), uploaded);
-                QApplication::setOverrideCursor(Qt::WaitCursor);
                 TargetMemoryInterface *code = target->codeMemory();
-                auto *dialog = new VerifyDiffDialog(
-                    QFileInfo(QString::fromLocal8Bit(item.name)).fileName(), item.loadFile->loadFileSections(),
-                    target->deviceId() + QStringLiteral(" - ") + target->targetName(), uploaded,
-                    2 * (code ? code->wordLength() : 4), this);
-                QApplication::restoreOverrideCursor();
-                dialog->exec();
-                delete dialog;
+                const int width = 2 * (code ? code->wordLength() : 4);
+                const QString where = target->deviceId() + QStringLiteral(" - ") + target->targetName();
+                onWindowThread([&] {
+                    QApplication::setOverrideCursor(Qt::WaitCursor);
+                    auto *dialog = new VerifyDiffDialog(QFileInfo(QString::fromLocal8Bit(item.name)).fileName(),
+                                                        item.loadFile->loadFileSections(), where, uploaded, width, this);
+                    QApplication::restoreOverrideCursor();
+                    dialog->exec();
+                    delete dialog;
+                    return 0;
+                });
             }
             break;
         }
@@ -531,10 +636,25 @@ void DravoOmbrelWindow::verifyLoadFiles(TargetInterface *target, const LoadFileL
         throw;
     }
     target->loadEnd();
-    if (reportSuccess && !failed)
-        OmbrelMessageBox::popup(OmbrelMessageBox::Success, this, QStringLiteral("Target System"),
-                                QStringLiteral("Verify complete"), QStringLiteral("Verifier has found no errors."),
-                                OmbrelDialog::Ok);
+    if (reportSuccess && !failed) {
+        const auto told = [this] {
+            return OmbrelMessageBox::popup(OmbrelMessageBox::Success, this, QStringLiteral("Target System"),
+                                           QStringLiteral("Verify complete"),
+                                           QStringLiteral("Verifier has found no errors."), OmbrelDialog::Ok);
+        };
+        if (m_targetWorker)
+            m_targetWorker->onPostingThread<int>(told, 0);
+        else
+            told();
+    }
+}
+
+bool DravoOmbrelWindow::refuseWhileTargetBusy()
+{
+    if (!targetBusy())
+        return false;
+    showError(QStringLiteral("The target is busy: wait for its download or operation to end, or disconnect it"));
+    return true;
 }
 
 bool DravoOmbrelWindow::targetBusy() const

@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QThread>
 
 SymbolicDebuggerInterface *debugger = nullptr;
 TargetInterfaceFactory *(*DravoOmbrelWindow::targetFactorySource)() = nullptr;
@@ -54,6 +55,9 @@ BuildLogInterface *theBuildLog()
 // the window repaints and the Cancel button answers.
 void progressing()
 {
+    // On the target worker the window's thread answers by itself.
+    if (QThread::currentThread() != qApp->thread())
+        return;
     static QElapsedTimer last;
     if (last.isValid() && last.elapsed() < 30)
         return;

@@ -127,14 +127,18 @@ TEST(TargetWorker, OperationsRunOnOneThreadInOrderAndTheirOutcomesComeBackInOrde
                         throw HException(QStringLiteral("failure %1").arg(i));
                     if (i % 7 == 5)
                         throw QStringLiteral("text %1").arg(i);
+                    if (i % 7 == 6)
+                        throw OmbrelCancelException();
                 },
                 [&, i](const TargetWorker::Outcome &outcome) {
                     told.push_back(i);
-                    EXPECT_FALSE(outcome.cancelled);
+                    EXPECT_EQ(outcome.cancelled, i % 7 == 6);
                     if (i % 7 == 3)
                         EXPECT_EQ(outcome.error, QStringLiteral("failure %1").arg(i));
                     else if (i % 7 == 5)
                         EXPECT_EQ(outcome.error, QStringLiteral("text %1").arg(i));
+                    else if (i % 7 == 6)
+                        EXPECT_TRUE(outcome.error.isEmpty() && !outcome.ok());
                     else
                         EXPECT_TRUE(outcome.ok()) << outcome.error.toStdString();
                 });

@@ -18,6 +18,15 @@ reset script stops the core. As a user:
    tool bar is answered at once (the status bar says the disconnection waits for the probe's
    transfer), the step's failure is not shown, and the target ends disconnected.
 
+4. A second IDE on a board project without a reset script (the target's own reset stops the
+   core): the probe is connected, goes silent, and Debug > Start Debugging is chosen. While
+   the reset and the download wait for the probe the window answers its dumps, Step Over is
+   disabled and Stop Debugging enabled; then the same box comes and the session has ended.
+
+5. The probe answers again and is connected; Debug > Run Without Debugging downloads and starts
+   the program on the target worker: the download's task completes, no box comes, and the
+   target stays connected (the session is not started).
+
 The window dump is answered by the window's own thread: each dump that comes while the step is
 under way is an event the window answered during it (no clock is read for that).
 
@@ -37,18 +46,26 @@ r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
 silence = os.path.join(r.work, "probe-silent")
 env = rigroad.rig_environment(r, "ft2232-arm7:mute-on=" + silence)
 project, _, _ = rigroad.arm7_program(r, "forever.c")
-solution = os.path.join(project, "arm7.wzp")
-with open(solution, "w") as f:
-    f.write("""<!DOCTYPE DravoOmbrel_Project_File>
-<solution Name="arm7" target="8" version="2">
+
+
+def write_solution(name, reset_script):
+    path = os.path.join(project, name + ".wzp")
+    script = f' target_reset_script="{reset_script}"' if reset_script else ""
+    with open(path, "w") as f:
+        f.write(f"""<!DOCTYPE DravoOmbrel_Project_File>
+<solution Name="{name}" target="8" version="2">
   <configuration Name="Debug"/>
   <project Name="board">
     <configuration Name="Common" project_type="Externally Built Executable" external_build_file_name="forever.elf"
-      arm_architecture="v4T" arm_core_type="ARM7TDMI" target_reset_script="TargetInterface.resetAndStop(10)"/>
+      arm_architecture="v4T" arm_core_type="ARM7TDMI"{script}/>
     <configuration Name="Debug"/>
   </project>
 </solution>
 """)
+    return path
+
+
+solution = write_solution("arm7", "TargetInterface.resetAndStop(10)")
 
 ide = r.start_ide(solution, env=env)
 
@@ -280,4 +297,61 @@ if stopped_in_main():
                     r.check(not boxes(ide.dump()), f"boxes after the disconnection asked for: {boxes(ide.last)}")
                     r.screenshot("disconnected")
 unmute()
+
+# 4. Start Debugging while the probe is silent (no reset script: the reset is the target's own).
+r.milestone("a second IDE; the probe goes silent, Start Debugging")
+ide.kill()
+ide = r.start_ide(write_solution("plain", ""), env=env)
+
+
+def start_under_way(text):
+    """The start is still out: no box, Step Over not offered, Stop Debugging offered."""
+    shown = road.commands(text)
+    return not boxes(text) and not shown.get("Debug.StepOver", ("", True))[1]
+
+
+if connect_probe():
+    mute()
+    ide.activate()
+    if ide.menu("Debug", "Start Debugging"):
+        answered = 0
+        deadline = time.time() + 60
+        while answered < 3 and time.time() < deadline:
+            text = ide.dump(seconds=60)
+            if text and answer_boxes(text):
+                time.sleep(0.3)
+                continue
+            if not text or boxes(text):
+                break
+            if start_under_way(text):
+                answered += 1
+            time.sleep(0.05)
+        r.check(answered >= 3, f"start: the window answered {answered} dump(s) while the probe was silent; "
+                               f"it showed {window_title(ide.last)!r}, boxes {boxes(ide.last)}")
+        items = ide.open_menu("Debug")
+        enabled = {road.plain(i["text"]).rstrip("."): i["enabled"] for i in items or []}
+        r.check(items and enabled.get("Stop Debugging") and not enabled.get("Step Over"),
+                f"start: the Debug menu while the start waits: {enabled}")
+        ide.close_menus()
+        r.screenshot("start-under-way")
+        check_silence_told("start debugging")
+
+# 5. Run Without Debugging with the probe answering.
+r.milestone("the probe answers; Run Without Debugging")
+unmute()
+if connect_probe():
+    ide.activate()
+    if ide.menu("Debug", "Run Without Debugging"):
+        answer_boxes(ide.wait_for("the question of the out-of-date project or none", lambda t: t, 10) or "")
+        ran = ide.wait_for("the download to complete",
+                           lambda t: t if any(c[0].startswith("Downloading") and "Completed" in " ".join(c)
+                                              for c, _ in road.rows(t, "Output")) and not boxes(t) else None, 60)
+        r.screenshot("run-without-debugging")
+        if ran:
+            time.sleep(1)
+            after = ide.dump()
+            r.check(not boxes(after), f"run without debugging: boxes {boxes(after)}")
+            r.check("Generic FT2232" in (indicator(after) or ""), f"run without debugging: the target shows "
+                                                                    f"{indicator(after)!r}")
+            r.check(not in_session(after), f"run without debugging started a session: {window_title(after)}")
 r.finish()
