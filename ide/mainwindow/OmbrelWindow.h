@@ -1340,7 +1340,7 @@ private:
     mutable enabling::TargetFacts m_lastTargetFacts;
     // Posts op (a run-control operation on the debugger) to the worker when the target's
     // operations go there, else runs it here; a failure ends as a failure of the poll does.
-    void runTargetOperation(std::function<void()> op);
+    void runTargetOperation(std::function<void()> op, bool endSessionOnFailure = false);
     void targetOperationFailed(const QString &message);
     // A disconnect or stop asked for while an operation is outstanding: done once it ends.
     bool m_targetRequestPending = false;

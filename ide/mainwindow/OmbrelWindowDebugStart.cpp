@@ -383,14 +383,18 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
                         targetsession::entryPoint(projectSetting(project, "debug_entry_point_symbol", configuration),
                                                   mainFile, mainFile && mainFile->hasEntryPoint(),
                                                   mainFile ? mainFile->entryPoint() : 0);
-                    target->debugBegin();
-                    armSemihostingExit();
-                    debugger->start(m_entryPoint, plan.stopAtEntry);
-                } else {
-                    target->debugBegin();
-                    armSemihostingExit();
-                    debugger->attach();
                 }
+                // The session's first run (or the attach) waits for the probe on the target
+                // worker too; its failure ends as a failed step or run does.
+                const QString entry = m_entryPoint;
+                runTargetOperation([this, target, plan, entry] {
+                    target->debugBegin();
+                    armSemihostingExit();
+                    if (!plan.attach)
+                        debugger->start(entry, plan.stopAtEntry);
+                    else
+                        debugger->attach();
+                }, true);
             } catch (const HException &e) {
                 const HException copy(e);
                 debugStopClicked();
@@ -677,19 +681,22 @@ bool DravoOmbrelWindow::targetOperationsOffThread() const
     return m_targetWorker && m_target && m_target->canBeExternallyDisconnected();
 }
 
-void DravoOmbrelWindow::runTargetOperation(std::function<void()> op)
+void DravoOmbrelWindow::runTargetOperation(std::function<void()> op, bool endSessionOnFailure)
 {
     if (!targetOperationsOffThread()) {
         op();
         return;
     }
-    m_targetWorker->post(this, std::move(op), [this](const TargetWorker::Outcome &outcome) {
+    m_targetWorker->post(this, std::move(op), [this, endSessionOnFailure](const TargetWorker::Outcome &outcome) {
         if (outcome.error.isEmpty() || m_targetRequestPending)
             return;
         // A probe that went or stopped answering ends the session; any other failure of a
-        // step or run is told, and the poll that follows finds where the core is.
+        // step or run is told, and the poll that follows finds where the core is (a start
+        // that failed ends the session).
         if (takeTargetLoss())
             return;
+        if (endSessionOnFailure)
+            debugStopClicked();
         if (BuildLogInterface *log = theBuildLog())
             log->addError(outcome.error);
         displayError(outcome.error);
@@ -805,9 +812,17 @@ void DravoOmbrelWindow::armSemihostingExit()
     try {
         m_swiExitBreakpoint = semihosting::catchSWIByBreakpoint(debugger, m_target);
     } catch (const HException &e) {
-        // The program runs; only its end by a semihosting SWI goes unnoticed.
-        if (BuildLogInterface *log = theBuildLog())
-            log->addError(QStringLiteral("semihosting exit cannot be caught on this core (%1)").arg(e.message()));
+        // The program runs; only its end by a semihosting SWI goes unnoticed. (Told on the
+        // window's thread: the start may run on the target worker.)
+        const QString text = QStringLiteral("semihosting exit cannot be caught on this core (%1)").arg(e.message());
+        const auto tell = [text] {
+            if (BuildLogInterface *log = theBuildLog())
+                log->addError(text);
+        };
+        if (m_targetWorker)
+            m_targetWorker->onPostingThread(tell);
+        else
+            tell();
     }
 }
 
@@ -906,15 +921,24 @@ void DravoOmbrelWindow::debugStopClicked()
 
 void DravoOmbrelWindow::debugRestartClicked()
 {
-    if (state() == Stopped)
+    if (refuseWhileTargetBusy() && state() != Running)
+        return;
+    const bool running = state() != Stopped;
+    if (!running)
         setState(Running);
-    else if (debugger)
-        debugger->stop();
-    if (m_target && environment && yes(environment->debuggerRestartResetsTarget))
-        m_target->reset(true, false);
+    const bool reset = m_target && environment && yes(environment->debuggerRestartResetsTarget);
+    TargetInterface *target = m_target;
+    const QString entry = m_entryPoint;
     m_debugTimer->start(1);
-    if (debugger)
-        debugger->start(m_entryPoint, false);
+    // After the poll under way, if any, on the target worker over a probe.
+    runTargetOperation([running, reset, target, entry] {
+        if (running && debugger)
+            debugger->stop();
+        if (reset && target)
+            target->reset(true, false);
+        if (debugger)
+            debugger->start(entry, false);
+    });
 }
 
 void DravoOmbrelWindow::debugRestartToMain()

@@ -27,6 +27,10 @@ reset script stops the core. As a user:
    the program on the target worker: the download's task completes, no box comes, and the
    target stays connected (the session is not started).
 
+6. Debug > Start Debugging stops in main over the answering probe, and Debug > Restart runs the
+   program again from its start on the target worker: the session runs on (the title says
+   Running) with no box.
+
 The window dump is answered by the window's own thread: each dump that comes while the step is
 under way is an event the window answered during it (no clock is read for that).
 
@@ -354,4 +358,16 @@ if connect_probe():
             r.check("Generic FT2232" in (indicator(after) or ""), f"run without debugging: the target shows "
                                                                     f"{indicator(after)!r}")
             r.check(not in_session(after), f"run without debugging started a session: {window_title(after)}")
+
+# 6. Restart over the probe.
+r.milestone("the probe answers; Start Debugging, Restart")
+if r.check(start_in_main(), "the session over the answering probe did not stop in main"):
+    if ide.menu("Debug", "Restart"):
+        again = ide.wait_for("the restarted program to run",
+                             lambda t: t if "(Running)" in window_title(t) and not boxes(t) else None, 60)
+        r.screenshot("restarted")
+        if again:
+            time.sleep(1)
+            r.check(not boxes(ide.dump()) and in_session(ide.last),
+                    f"after Restart: {window_title(ide.last)!r}, boxes {boxes(ide.last)}")
 r.finish()
