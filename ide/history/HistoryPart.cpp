@@ -8,6 +8,7 @@
 #include "ide/history/FindWindow.h"
 #include "ide/history/HistoryMenu.h"
 #include "ide/history/HistoryWindow.h"
+#include "ide/history/NewsFeeds.h"
 #include "ide/history/RSSWindow.h"
 #include "ide/history/core/BookmarkPresenter.h"
 #include "ide/history/core/CannedFavorites.h"
@@ -210,6 +211,13 @@ void setWaypointWindow(HistoryWindow *window)
 void install(ServiceScope &scope)
 {
     roster::install(scope, kRows);
+    // The news, and the news window's Refresh, which reads the feeds again.
+    auto *news = new NewsFeeds();
+    scope.atEnd([news] { delete news; });
+    scope.hook(RSSWindow::updateFeeds, [] {
+        if (NewsFeeds *feeds = newsFeeds())
+            feeds->updateFeeds();
+    });
 }
 
 } // namespace ide::history

@@ -1,7 +1,8 @@
 // The history's part of the IDE, installed by the start-up through its scope before the tool
 // windows are made: the rows of the news, recent files and projects, favourites, waypoints,
 // browser history, tasks, bookmarks, error list and find windows, with the history menus over
-// their stores and the built-in favourites. The stores themselves are made while the main
+// their stores and the built-in favourites; the news feeds (NewsFeeds.h) and the news window's
+// refresh. The stores themselves are made while the main
 // window is built (createStores), before any of these windows.
 #pragma once
 

@@ -4,6 +4,7 @@
 
 class Bookmark;
 class HistoryManager;
+class QString;
 class QWidget;
 
 class HistoryServices
@@ -19,6 +20,8 @@ public:
     // Runs the bookmark edit dialog over a copy of the record; the dialog stores the changes
     // in the store itself.
     virtual void editBookmark(HistoryManager *store, const Bookmark &record, QWidget *parent) = 0;
+    // Tells a fault (a news feed that cannot be fetched or read) on the window's error line.
+    virtual void showError(const QString &) {}
 };
 
 // Null until the main window installs its services.

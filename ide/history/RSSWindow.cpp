@@ -123,5 +123,5 @@ QString RSSWindow::dockSite(const QString &) const
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
-DRAVO_SEAM("RSSWindow::updateFeeds", "main window peer hooks", "Refresh of the news does nothing",
+DRAVO_SEAM("RSSWindow::updateFeeds", "history", "Refresh of the news does nothing",
            [] { return bool(RSSWindow::updateFeeds); });

@@ -809,16 +809,10 @@ public slots:
     void browseLargestTextSize();
     void setWebBrowserTextSize(int size);
 
-    // News feeds, the package page and the package records.
+    // The news (the history's NewsFeeds) fetched again; the package page; the update icons.
     void updateFeeds();
-    void updateFeed(const QString &url, const QString &title);
-    void feedDownloadFinished(const DownloadInfo &info);
-    void parseRSSFeed(QDomDocument &document);
     void viewPackages();
     void downloadPackages();
-    void packageFileInstalled(PackageSystemPackageInfo *package, const QString &title, const QString &url,
-                              const QString &category);
-    void packageRemoved(PackageSystemPackageInfo *package);
     void refreshReleaseUpdateAvailableIcon();
     void refreshPackageUpdateAvailableIcon();
 

@@ -62,6 +62,18 @@ QString OmbrelWindow::makerWebServer()
 
 // ---- Links ---------------------------------------------------------------------------------
 
+void OmbrelWindow::viewPackages()
+{
+    m_browserPage = QString();
+    focusURL(QStringLiteral("dynamic://packages"));
+    updateBrowserActions();
+}
+
+void OmbrelWindow::downloadPackages()
+{
+    externalBrowserShowURL(redirectURL(QStringLiteral("packages")));
+}
+
 void OmbrelWindow::focusURL(const QString &url)
 {
     using links::LinkKind;

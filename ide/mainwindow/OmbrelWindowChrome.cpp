@@ -4,6 +4,9 @@
 // disassembly view, feeds and packages, and the three link defaults of the build system).
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "ide/history/NewsFeeds.h"
+#include "ide/packages/gui/UpdateIcons.h"
+
 #include "buildsystem/StandardBuildSystem.h"
 #include "foundation/HException.h"
 #include "foundation/images/ImageGetters.h"
@@ -513,4 +516,31 @@ void DravoOmbrelWindow::connectLinkDefaults()
                 Qt::UniqueConnection);
         environmentPropertyChanged(v);
     }
+}
+
+namespace {
+
+// An update icon of the status bar checks again.
+void refreshUpdateIcon(QWidget *icon)
+{
+    if (auto *update = qobject_cast<OmbrelUpdateIcon *>(icon))
+        update->refresh();
+}
+
+} // namespace
+
+void OmbrelWindow::updateFeeds()
+{
+    if (ide::history::NewsFeeds *news = ide::history::newsFeeds())
+        news->updateFeeds();
+}
+
+void OmbrelWindow::refreshReleaseUpdateAvailableIcon()
+{
+    refreshUpdateIcon(m_releaseUpdateIcon);
+}
+
+void OmbrelWindow::refreshPackageUpdateAvailableIcon()
+{
+    refreshUpdateIcon(m_packageUpdateIcon);
 }

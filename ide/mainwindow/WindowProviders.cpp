@@ -578,11 +578,6 @@ void installPeerHooks(ServiceScope &scope)
         if (packageSystem)
             packageSystem->installPackage(path, name, true);
     });
-    // The news window's Refresh reads the feeds again.
-    scope.hook(RSSWindow::updateFeeds, [] {
-        if (ombrelWindow)
-            ombrelWindow->updateFeeds();
-    });
 }
 
 void installWindowMakers(ServiceScope &scope)

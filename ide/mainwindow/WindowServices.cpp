@@ -104,6 +104,11 @@ struct History : HistoryServices
         BookmarkEditDialog dialog(store, record, parent);
         dialog.exec();
     }
+    void showError(const QString &text) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->showError(text);
+    }
 } history;
 
 struct Help : HelpHost

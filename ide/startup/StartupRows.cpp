@@ -24,6 +24,7 @@
 #include "ide/history/BookmarksWindow.h"
 #include "ide/history/FindWindow.h"
 #include "ide/history/HistoryWindow.h"
+#include "ide/history/NewsFeeds.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/navigation/gui/OutlineWindow.h"
@@ -244,9 +245,18 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
         {"package records to the histories", Phase::Connections,
          [](IdeStartup &ide, ServiceScope &scope) {
              const char *seam = "PackageSystem::documentedFileInstalled";
+             // The history's news, whichever its part made last; the announcement names the file
+             // before its title.
              join(scope, seam, packageSystem, &PackageSystem::documentedFileInstalled, ide.window(),
-                  &OmbrelWindow::packageFileInstalled);
-             join(scope, seam, packageSystem, &PackageSystem::packageRemoved, ide.window(), &OmbrelWindow::packageRemoved);
+                  [](PackageSystemPackageInfo *package, const QString &file, const QString &title, const QString &group) {
+                      if (ide::history::NewsFeeds *news = ide::history::newsFeeds())
+                          news->packageFileInstalled(package, title, file, group);
+                  });
+             join(scope, seam, packageSystem, &PackageSystem::packageRemoved, ide.window(),
+                  [](PackageSystemPackageInfo *package) {
+                      if (ide::history::NewsFeeds *news = ide::history::newsFeeds())
+                          news->packageRemoved(package);
+                  });
          }},
         // The build log's rows (a double click, Return, its context menu's Locate, Next/Previous
         // Location, F4 and Find Error After Build) open the file at the diagnostic's line.

@@ -68,15 +68,6 @@ QString searchText(const QString &typed)
     return typed.simplified();
 }
 
-bool isFeed(const QString &url, bool pinned)
-{
-    if (!pinned)
-        return false;
-    for (const char *suffix : {".xml", ".atom", ".rss"})
-        if (url.endsWith(QLatin1String(suffix), Qt::CaseSensitive))
-            return true;
-    return false;
-}
 
 } // namespace navigation
 

@@ -26,10 +26,6 @@ QString quotedIdentifier(const QString &title);
 // The search box's text with white space simplified (trimmed, inner runs made one space).
 QString searchText(const QString &typed);
 
-// Whether a favourite is fetched as a news feed: pinned, and its URL ends with ".xml", ".atom"
-// or ".rss" (case-sensitive).
-bool isFeed(const QString &url, bool pinned);
-
 } // namespace navigation
 
 namespace navigation {

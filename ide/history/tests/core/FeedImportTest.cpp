@@ -1,6 +1,7 @@
 // The news-feed import against the expected items of an independent feed parser's test suite
 // (titles, links and publication dates), with our own documented rules applied to its answers,
 // and the import's own rules on small documents.
+#include "ide/history/core/FeedRules.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/history/tests/core/HistoryStoreFixture.h"
 
@@ -313,3 +314,20 @@ TEST_F(FeedImportTest, ABigAtomFeedIsBoundedAndKeepsItsFirstArticles)
 }
 
 } // namespace
+
+TEST(FeedRules, PinnedFavouritesWithFeedSuffixes)
+{
+    struct Case {
+        const char *url;
+        bool pinned;
+        bool feed;
+    };
+    const Case cases[] = {
+        {"http://h/news.xml", true, true},   {"http://h/news.atom", true, true},
+        {"http://h/news.rss", true, true},   {"http://h/news.XML", true, false},
+        {"http://h/news.rss", false, false}, {"http://h/news.html", true, false},
+        {"http://h/rss", true, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ide::history::isFeed(QString::fromLatin1(c.url), c.pinned), c.feed) << c.url << " " << c.pinned;
+}

@@ -57,23 +57,6 @@ TEST(SearchText, WhiteSpaceSimplified)
     EXPECT_EQ(navigation::searchText(QStringLiteral("\t\n")), QString());
 }
 
-TEST(Feeds, PinnedFavouritesWithFeedSuffixes)
-{
-    struct Case {
-        const char *url;
-        bool pinned;
-        bool feed;
-    };
-    const Case cases[] = {
-        {"http://h/news.xml", true, true},   {"http://h/news.atom", true, true},
-        {"http://h/news.rss", true, true},   {"http://h/news.XML", true, false},
-        {"http://h/news.rss", false, false}, {"http://h/news.html", true, false},
-        {"http://h/rss", true, false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(navigation::isFeed(QString::fromLatin1(c.url), c.pinned), c.feed) << c.url << " " << c.pinned;
-}
-
 TEST(FindAtCaret, FlagsScopeAndFilter)
 {
     struct Case {

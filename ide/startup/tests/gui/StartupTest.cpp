@@ -1,6 +1,10 @@
 // The IDE built in this process as the program builds it, over the build tree as the
 // installation: its tool windows, their menus and commands, the solution named on the command
 // line, a later start's hand-over, and pictures of the main states in the build tree.
+#include "ide/history/HistoryServices.h"
+#include "ide/history/NewsFeeds.h"
+#include "ide/packages/PackageSystemPackageInfo.h"
+#include "ui/toolkit/widgets/OmbrelStatusBar.h"
 #include "ide/startup/DockWindowRoster.h"
 #include "ide/startup/IdeParts.h"
 #include "ide/startup/IdeStartup.h"
@@ -479,6 +483,34 @@ TEST_F(Ide, WindowHooksReachTheirWindowsStoresAndDialogs)
     EXPECT_EQ(window->releaseUpdateIcon(), nullptr);
     EXPECT_EQ(window->packageUpdateIcon(), nullptr);
     window->refreshPackageUpdateAvailableIcon();
+}
+
+// An installed package's documented file is recorded in the package history under its title,
+// at its file; the news' faults are told on the window's error line.
+TEST_F(Ide, PackageDocumentsAndNewsReachTheHistoriesAndTheWindow)
+{
+    HistoryManager *packages = ide->roster().store("packageHistory");
+    ASSERT_NE(packages, nullptr);
+    ASSERT_NE(packageSystem, nullptr);
+    packages->clear();
+    PackageSystemPackageInfo info;
+    info.name = QStringLiteral("STM32F4");
+    info.title = QStringLiteral("STM32F4 Support");
+    emit packageSystem->documentedFileInstalled(&info, QStringLiteral("/pkg/rm.pdf"), QStringLiteral("Reference manual"),
+                                                QStringLiteral("Documents"));
+    const QList<Bookmark> records = packages->history(Bookmark::Title, 10);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.first().title(), QStringLiteral("Reference manual"));
+    EXPECT_EQ(records.first().url(), QStringLiteral("/pkg/rm.pdf"));
+    EXPECT_EQ(records.first().internalTags(), QStringLiteral("STM32F4;STM32F4 Support"));
+    packages->clear();
+
+    // The news is made, and its faults reach the window's error line through the history's
+    // services.
+    ASSERT_NE(ide::history::newsFeeds(), nullptr);
+    ASSERT_NE(historyServices, nullptr);
+    historyServices->showError(QStringLiteral("feed.rss: not a feed"));
+    EXPECT_EQ(ide->window()->ombrelStatusBar()->shownText(), QStringLiteral("feed.rss: not a feed"));
 }
 
 // The explorer's commands belong to the project window (its own default), not to a copy the
