@@ -128,5 +128,5 @@ void LoadFileDisassemblyCodeEdit::updateAfterBuild()
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
-DRAVO_SEAM("loadFileViewHost", "main window", "load files do not open as disassembly",
+DRAVO_SEAM("loadFileViewHost", "main window hosts", "load files do not open as disassembly",
            [] { return loadFileViewHost != nullptr; });

@@ -143,5 +143,5 @@ const QPixmap *Bookmark::pixmapPtr(int field) const
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
-DRAVO_SEAM("bookmarkIconServices", "main window", "records have no icons",
+DRAVO_SEAM("bookmarkIconServices", "main window hosts", "records have no icons",
            [] { return bookmarkIconServices != nullptr; });

@@ -757,7 +757,7 @@ void BookmarksWindow::loadSession(QDomDocument &document, QDomElement &element)
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
-DRAVO_SEAM("bookmarksWindowServices", "main window", "the bookmarks window finds no editor",
+DRAVO_SEAM("bookmarksWindowServices", "main window hosts", "the bookmarks window finds no editor",
            [] { return bookmarksWindowServices != nullptr; });
 
 // The connection of this file's signals with the main window, for the start-up's wiring report.

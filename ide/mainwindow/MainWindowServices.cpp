@@ -1,6 +1,10 @@
 // The main window's answers to the lower layers' service interfaces: the load-file views and
-// the record icons ask through these whichever window ombrelWindow holds at the time.
+// the record icons ask through these whichever window ombrelWindow holds at the time; the
+// start-up installs them as the part "main window hosts".
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowServices.h"
+
+#include "foundation/ServiceScope.h"
 
 #include "expr/gui/LoadFileViewHost.h"
 #include "foundation/gui/BookmarkIcons.h"
@@ -127,22 +131,27 @@ struct MainWindowBookmarks : BookmarksWindowServices
 
 } // namespace
 
-void OmbrelWindow::installServices()
+namespace mainwindow {
+
+void installWindowHosts(ServiceScope &scope)
 {
-    loadFileViewHost = &mainWindowViewHost;
-    bookmarkIconServices = &mainWindowIcons;
-    scriptSystemHost = &mainWindowScriptHost;
-    toolkitWindowServices = &mainWindowToolkit;
-    toolkitProjectServices = &projectModelToolkit;
-    bookmarksWindowServices = &mainWindowBookmarks;
+    scope.set(loadFileViewHost, &mainWindowViewHost);
+    scope.set(bookmarkIconServices, &mainWindowIcons);
+    scope.set(scriptSystemHost, &mainWindowScriptHost);
+    scope.set(toolkitWindowServices, &mainWindowToolkit);
+    scope.set(toolkitProjectServices, &projectModelToolkit);
+    scope.set(bookmarksWindowServices, &mainWindowBookmarks);
     // A file double-clicked in the disk explorer opens as any file does.
-    DiskExplorerWindow::openFileHandler = [](const Path &path) {
+    scope.hook(DiskExplorerWindow::openFileHandler, [](const Path &path) {
         if (ombrelWindow)
             ombrelWindow->openFile(path, Edit::ModState());
-    };
+    });
     // The font settings are chosen with the IDE's font dialog (fixed-pitch families only for
     // the source fonts).
     PropertyListViewItem::setFontChooser([](bool *ok, const QFont &initial, bool fixedPitch, QWidget *parent) {
         return FontDialog::getFont(ok, initial, fixedPitch, parent);
     });
+    scope.atEnd([] { PropertyListViewItem::setFontChooser({}); });
 }
+
+} // namespace mainwindow

@@ -177,7 +177,6 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     updateBrowserActions();
     if (outputWindow)
         m_locateTarget = outputWindow;
-    installServices();
     makeDebugCommands();
 }
 

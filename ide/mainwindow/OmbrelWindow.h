@@ -336,9 +336,6 @@ public:
 
     // ---- Script host ----------------------------------------------------------------------
 
-    // Makes the load-file views, the record icons and the script system of the lower layers
-    // ask ombrelWindow; every main window does this when it is made.
-    static void installServices();
     // The IDE's host objects of a script run ("Ombrel", "Script"/"WScript", "Debug", "DWSys");
     // the classes made go into classes, which the run keeps until its context is gone. Every
     // context the IDE runs scripts in is filled by this (the script system's host calls it);

@@ -13,6 +13,12 @@ class ServiceScope;
 
 namespace mainwindow {
 
+// The lower layers' hosts over the main window (ombrelWindow): the load-file views, the record
+// icons, the script runs, the widget kit's window and project model, the bookmarks window's
+// editors, the disk explorer's file opening and the font settings' chooser. The scope removes
+// them.
+void installWindowHosts(ServiceScope &scope);
+
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);

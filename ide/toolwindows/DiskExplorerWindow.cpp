@@ -568,5 +568,5 @@ void DiskExplorerWindow::syncFolders()
 // fills it and what the user gets while it is empty.
 DRAVO_SEAM("DiskExplorerWindow::fileTypes", "window providers", "the disk explorer shows no file-type icons",
            [] { return DiskExplorerWindow::fileTypes != nullptr; });
-DRAVO_SEAM("DiskExplorerWindow::openFileHandler", "main window", "the disk explorer opens nothing",
+DRAVO_SEAM("DiskExplorerWindow::openFileHandler", "main window hosts", "the disk explorer opens nothing",
            [] { return bool(DiskExplorerWindow::openFileHandler); });

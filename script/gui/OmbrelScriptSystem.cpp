@@ -229,5 +229,5 @@ QString safeScriptThrownText(ESContext *context, const ESValue &value)
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
-DRAVO_SEAM("scriptSystemHost", "main window", "scripts run without the IDE's objects",
+DRAVO_SEAM("scriptSystemHost", "main window hosts", "scripts run without the IDE's objects",
            [] { return scriptSystemHost != nullptr; });

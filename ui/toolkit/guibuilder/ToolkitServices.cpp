@@ -34,9 +34,9 @@ QStringList configurations(ProjectElement *element, int flags)
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
-DRAVO_SEAM("toolkitWindowServices", "main window", "widgets have no main window",
+DRAVO_SEAM("toolkitWindowServices", "main window hosts", "widgets have no main window",
            [] { return toolkitWindowServices != nullptr; });
-DRAVO_SEAM("toolkitProjectServices", "main window", "choosers see no solution",
+DRAVO_SEAM("toolkitProjectServices", "main window hosts", "choosers see no solution",
            [] { return toolkitProjectServices != nullptr; });
 DRAVO_SEAM("addressFieldServices", "window providers", "the address field runs nothing",
            [] { return addressFieldServices != nullptr; });

@@ -11,12 +11,14 @@
 // the first file once the splash is on screen and wait until the second exists; -render paints
 // the window in its main states, and the splash, to PNG files and ends.
 #include "foundation/QTxHost.h"
+#include "foundation/ServiceScope.h"
 #include "foundation/UserData.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/help/HelpView.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
+#include "ide/mainwindow/WindowServices.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
@@ -268,6 +270,9 @@ void render(const Options &o, ARMDravoOmbrelWindow &window, const QString &suffi
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The lower layers' hosts over the window, as the start-up installs them.
+    ServiceScope hosts;
+    mainwindow::installWindowHosts(hosts);
     Options o;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {

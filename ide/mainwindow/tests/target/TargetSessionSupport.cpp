@@ -2,7 +2,9 @@
 
 #include "buildsystem/BuildSystem.h"
 #include "debugger/elf/ElfDwarfLoadFileFactory.h"
+#include "foundation/ServiceScope.h"
 #include "foundation/UserData.h"
+#include "ide/mainwindow/WindowServices.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/commands/Actions.h"
 #include "ui/docking/docking/WindowGroup.h"
@@ -15,6 +17,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+namespace {
+
+// Every test here finds the lower layers' hosts over the main window, as the start-up's part
+// "main window hosts" installs them before the window is used.
+class WindowHosts : public ::testing::Environment
+{
+public:
+    void SetUp() override { mainwindow::installWindowHosts(m_scope); }
+    void TearDown() override { m_scope.clear(); }
+
+private:
+    ServiceScope m_scope;
+};
+
+[[maybe_unused]] ::testing::Environment *const windowHosts = ::testing::AddGlobalTestEnvironment(new WindowHosts);
+
+} // namespace
 
 namespace targettest {
 
