@@ -161,8 +161,10 @@ OutlineWindow::DocumentKind OutlineWindow::documentKind(const QString &fileName)
 void OutlineWindow::setActive(CodeEdit *e)
 {
     if (!e || !isVisible()) {
+        // Asked after every key while the window is hidden: an empty list is left as it is.
+        if (m_editor || m_listView->topLevelItemCount() > 0)
+            m_listView->clear();
         m_editor = nullptr;
-        m_listView->clear();
         return;
     }
     if (e == m_editor)

@@ -132,6 +132,34 @@ TEST(TextIconLabel, SizeHintsAndSlots)
     EXPECT_EQ(label.sizeHint(), QSize(6, -1 + 6));
 }
 
+// A label made of a fixed width (the caret's field, new text at every key) is as wide as it was
+// made whatever its texts; only a change of its height asks for a new layout.
+TEST(TextIconLabel, FixedWidthKeepsItsWidth)
+{
+    TextIconLabel label;
+    label.setFixedWidth(100);
+    const QFontMetrics plain(label.font());
+    label.setText(0, QStringLiteral("  Ln 1, Col 1 "));
+    EXPECT_EQ(label.sizeHint(), QSize(100, plain.height()));
+    const int updates = label.geometryUpdates();
+    for (const QString &text : {QStringLiteral("  Ln 200001, Col 17 "), QStringLiteral("  Ln 2, Col 1 "),
+                                QStringLiteral("  Ln 123456789012345678901234567890, Col 1 ")}) {
+        label.setText(0, text);
+        EXPECT_EQ(label.sizeHint(), QSize(100, plain.height())) << text.toStdString();
+    }
+    EXPECT_EQ(label.geometryUpdates(), updates);
+    QPixmap tall(16, plain.height() + 10);
+    tall.fill(Qt::red);
+    label.setIconSet(1, tall);
+    EXPECT_EQ(label.geometryUpdates(), updates + 1) << "a taller icon";
+    EXPECT_EQ(label.sizeHint(), QSize(100, plain.height() + 10));
+    // Made free again, it measures its texts once more.
+    label.setMinimumWidth(0);
+    label.setMaximumWidth(QWIDGETSIZE_MAX);
+    label.setText(0, QStringLiteral("  Ln 2, Col 1 "));
+    EXPECT_EQ(label.sizeHint().width(), 2 + 4 + plain.horizontalAdvance(QStringLiteral("  Ln 2, Col 1 ")) + 2 + 16);
+}
+
 TEST(TextIconLabel, DrawingLeavesSpacingForEverySlot)
 {
     // Spacing 4, left alignment: slot 5's text starts 6 x 4 pixels further right than with
@@ -168,12 +196,16 @@ TEST(TextIconLabel, DrawingLeavesSpacingForEverySlot)
 // and bold slots, in labels of even and odd heights.
 TEST(TextIconLabel, OneLineTextsDrawnAsTheCentredLayoutPlacesThem)
 {
-    for (int height : {16, 20, 23}) {
+    for (const auto &[height, fixedWidth] : {std::pair{16, false}, std::pair{20, false}, std::pair{23, false},
+                                             std::pair{16, true}, std::pair{23, true}}) {
         SCOPED_TRACE(height);
+        SCOPED_TRACE(fixedWidth);
         TextIconLabel label;
         QFont font = label.font();
         font.setPixelSize(12);
         label.setFont(font);
+        if (fixedWidth)
+            label.setFixedWidth(220);
         label.resize(220, height);
         const QImage blank = paintWidget(&label);
         label.setText(0, QStringLiteral("Ln 46 Col 4"));

@@ -107,6 +107,9 @@ QSize TextIconLabel::sizeHint() const
 {
     if (m_sizeHint.isValid())
         return m_sizeHint;
+    // A label of a fixed width (the caret's field) is as wide as it was made: its texts are not
+    // measured, only its height is found (the field changes at every key).
+    const bool fixedWidth = minimumWidth() == maximumWidth();
     int width = m_leftIndent + 4;
     int height = -1;
     bool contributed = false;
@@ -119,12 +122,13 @@ QSize TextIconLabel::sizeHint() const
             contributed = true;
         }
         if (!m_texts[i].isEmpty()) {
-            width += (m_bold[i] ? bold : plain).horizontalAdvance(m_texts[i]) + 2;
+            if (!fixedWidth)
+                width += (m_bold[i] ? bold : plain).horizontalAdvance(m_texts[i]) + 2;
             height = std::max(height, plain.height());
             contributed = true;
         }
     }
-    m_sizeHint = QSize(width, height + 2 * m_verticalMargin);
+    m_sizeHint = QSize(fixedWidth ? maximumWidth() : width, height + 2 * m_verticalMargin);
     return m_sizeHint;
 }
 
@@ -135,7 +139,12 @@ void TextIconLabel::paintEvent(QPaintEvent *)
     p.setPen(palette().color(QPalette::WindowText));
     const int h = height();
     int x = m_leftIndent;
-    for (int i = 0; i < slotCount; ++i) {
+    // The last slot that draws anything: the texts before it are measured to place what follows.
+    int last = -1;
+    for (int i = 0; i < slotCount; ++i)
+        if (!m_texts[i].isEmpty() || !m_icons[i].isNull())
+            last = i;
+    for (int i = 0; i <= last; ++i) {
         if (m_iconAlignment == Qt::AlignLeft) {
             if (!m_icons[i].isNull()) {
                 p.drawPixmap(x, (h - m_icons[i].height()) / 2, m_icons[i]);
@@ -155,7 +164,8 @@ void TextIconLabel::paintEvent(QPaintEvent *)
                 const QFontMetricsF m(f);
                 p.drawText(QPointF(x, (h - (m.ascent() + m.descent())) / 2 + m.ascent()), text);
             }
-            x += QFontMetrics(f).horizontalAdvance(m_texts[i]) + 2;
+            if (i < last)
+                x += QFontMetrics(f).horizontalAdvance(m_texts[i]) + 2;
         }
         if (m_iconAlignment == Qt::AlignRight && !m_icons[i].isNull())
             p.drawPixmap(width() - m_icons[i].width() - 4, (h - m_icons[i].height()) / 2, m_icons[i]);
