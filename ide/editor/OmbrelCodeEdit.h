@@ -230,6 +230,8 @@ private slots:
     void openIncludeFile(int id);
     void collateSuggestions();
     void presentSuggestions() override;
+    // Closes the pop-up; the candidates it showed are freed once it is gone.
+    void clearSuggestionFreeingCandidates();
     void setSyntaxHighlight(int id);
     void setLineNumberingMode(int mode);
     // The encoding of the next load or save becomes the one at that index of the offered

@@ -309,6 +309,20 @@ void OmbrelCodeEdit::collateSuggestions()
     m_rows = m_thread->candidateRows();
 }
 
+void OmbrelCodeEdit::clearSuggestionFreeingCandidates()
+{
+    // The pop-up shown before goes at the next turn of the event loop, and with it the last
+    // hold on the candidates it showed: they are freed then, not at the next completion run.
+    if (QWidget *old = suggestionPopup(); old && m_thread)
+        connect(old, &QObject::destroyed, this, [this] {
+            if (m_thread)
+                m_thread->freeRetired();
+        });
+    clearSuggestion(true);
+    if (m_thread)
+        m_thread->freeRetired();
+}
+
 void OmbrelCodeEdit::presentSuggestions()
 {
     // The worker posts its ready event just before its run returns: the event may be read
@@ -332,7 +346,7 @@ void OmbrelCodeEdit::presentSuggestions()
     const std::shared_ptr<const CompletionCandidates> before = shown ? m_candidates : nullptr;
     collateSuggestions();
     if (m_rows.rows.empty() && m_signatures.isEmpty() && m_diagnostics.isEmpty()) {
-        clearSuggestion(true);
+        clearSuggestionFreeingCandidates();
         return;
     }
     const auto picture = [](int kind) { return getPixmapFor(CXCursorKind(kind)); };
@@ -348,7 +362,7 @@ void OmbrelCodeEdit::presentSuggestions()
         placePopup(shown);
         return;
     }
-    clearSuggestion(true);
+    clearSuggestionFreeingCandidates();
     // A tool-tip window rather than a popup: a popup window takes the keyboard on X11, and the
     // editor is to keep it (the editor closes this one on the keys and clicks it does not use).
     auto *popup = new SuggestionPopup(nullptr, "SuggestionPopup",

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -140,6 +141,29 @@ void CodeCompletionThread::retire(std::shared_ptr<const CompletionCandidates> ca
         if (held == candidates)
             return;
     m_retired.push_back(std::move(candidates));
+}
+
+void CodeCompletionThread::freeRetired()
+{
+    if (isRunning())
+        return;
+    std::vector<std::shared_ptr<const CompletionCandidates>> idle;
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+        if (it->use_count() == 1) {
+            idle.push_back(std::move(*it));
+            it = m_retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!idle.empty())
+        QThreadPool::globalInstance()->start([idle = std::move(idle)]() mutable {
+            idle.clear();
+#ifdef __GLIBC__
+            // The pages they took go back as a run's do.
+            malloc_trim(0);
+#endif
+        });
 }
 
 bool CodeCompletionThread::hasNewResults()

@@ -68,6 +68,11 @@ public:
     // running): they are freed on the worker at the start of a later run, once nothing else
     // holds them (tens of thousands of names take milliseconds to free).
     void retire(std::shared_ptr<const CompletionCandidates> candidates);
+    // Frees, on a thread of the global pool, the retired candidates nothing else holds any more
+    // (GUI thread, once the pop-up let go of them): the editor's memory does not keep a set of
+    // tens of thousands of names until the next run. Does nothing while the worker runs (the
+    // run frees them itself).
+    void freeRetired();
     // How many retired candidates are still held (for checks).
     int retiredCount() const { return int(m_retired.size()); }
 

@@ -18,6 +18,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
+#include <atomic>
+
 #include <map>
 #include <memory>
 
@@ -407,6 +411,37 @@ TEST(ClangCompletionOracle, RetiredCandidatesAreFreedOnTheWorkerOnceNothingElseH
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(freedOn, &thread);
     EXPECT_EQ(thread.retiredCount(), 0);
+}
+
+// Retired candidates nothing else holds are freed as soon as the editor asks, off the GUI
+// thread and without waiting for a run; those the pop-up still shows stay, and nothing is
+// taken from the worker while it runs.
+TEST(ClangCompletionOracle, RetiredCandidatesAreFreedOffTheGuiThreadWhenTheEditorAsks)
+{
+    CXIndex index = nullptr;
+    CXTranslationUnit unit = nullptr;
+    CXCodeCompleteResults *results = nullptr;
+    CodeCompletionThread thread(index, unit, results);
+    std::atomic<const QThread *> freedOn = nullptr;
+    std::shared_ptr<const CompletionCandidates> shown(new CompletionCandidates,
+                                                      [&freedOn](const CompletionCandidates *c) {
+                                                          freedOn = QThread::currentThread();
+                                                          delete c;
+                                                      });
+    const std::weak_ptr<const CompletionCandidates> watch = shown;
+    std::shared_ptr<const CompletionCandidates> popup = shown;
+    thread.retire(std::move(shown));
+    thread.freeRetired();
+    EXPECT_EQ(thread.retiredCount(), 1) << "the pop-up still shows them";
+    EXPECT_FALSE(watch.expired());
+    popup.reset();
+    EXPECT_FALSE(watch.expired()) << "the GUI thread's drop is not the last";
+    thread.freeRetired();
+    EXPECT_EQ(thread.retiredCount(), 0);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_NE(freedOn.load(), nullptr);
+    EXPECT_NE(freedOn.load(), QThread::currentThread());
 }
 
 // c-index-test -cursor-at prints "<line>:<col> <Kind>=<name>:<line>:<col> ..." with the place
