@@ -19,7 +19,11 @@
 // - rss_MB: resident memory before the first key; rss_after_first_parse_MB: growth up to the
 //   end of the first pause; rss_typing_growth_MB: growth from then to the end (goal: flat);
 //   rss_growth_after_first_reparse_MB: growth from the end of the second pause (clang's first
-//   reparse, which makes its completion caches) to the end.
+//   reparse, which makes its completion caches) to the end;
+// - heap_after_first_parse_MB, heap_typing_growth_MB, heap_growth_after_first_reparse_MB: the
+//   same points read off the C library's heap (its blocks in use, mapped ones included), which
+//   tells memory in use from pages the heap keeps. With DRAVO_BENCH_MALLOC_INFO=PREFIX each
+//   point also writes the heap's own report (malloc_info) to PREFIXn.xml.
 //
 //     bench_ide_typing [--benchmark_filter=...]
 #include "foundation/QTxHost.h"
@@ -43,6 +47,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <malloc.h>
+#include <stdio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -102,6 +108,20 @@ double residentMegabytes()
     return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The C library's heap in use (its arenas' allocated blocks and its mapped blocks), in MB.
+double heapMegabytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    if (const char *dump = getenv("DRAVO_BENCH_MALLOC_INFO")) {
+        static int n = 0;
+        if (FILE *f = fopen((QByteArray(dump) + QByteArray::number(n++) + ".xml").constData(), "w")) {
+            malloc_info(0, f);
+            fclose(f);
+        }
+    }
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 // The longest time between two turns of the event loop: a 1 ms timer notes the gaps between its
 // timeouts.
 class Heartbeat
@@ -141,7 +161,7 @@ private:
 struct Figures {
     std::vector<double> keyGui;
     double stallMax = 0, pauseStallMax = 0, firstParse = -1, rssBefore = 0, rssAfterFirstParse = 0,
-           rssAfterFirstReparse = 0, rssEnd = 0;
+           rssAfterFirstReparse = 0, rssEnd = 0, heapAfterFirstParse = 0, heapAfterFirstReparse = 0, heapEnd = 0;
     int popupRows = 0;
 };
 
@@ -195,13 +215,18 @@ Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
         const double paused = beat.longest();
         f.pauseStallMax = std::max(f.pauseStallMax, paused);
         f.stallMax = std::max(f.stallMax, paused);
-        if (run == 0)
+        if (run == 0) {
             f.rssAfterFirstParse = residentMegabytes();
-        if (run == 1)
+            f.heapAfterFirstParse = heapMegabytes();
+        }
+        if (run == 1) {
             f.rssAfterFirstReparse = residentMegabytes();
+            f.heapAfterFirstReparse = heapMegabytes();
+        }
     }
     beat.stop();
     f.rssEnd = residentMegabytes();
+    f.heapEnd = heapMegabytes();
     return f;
 }
 
@@ -225,6 +250,9 @@ void report(benchmark::State &state, Figures f)
     state.counters["rss_after_first_parse_MB"] = f.rssAfterFirstParse - f.rssBefore;
     state.counters["rss_typing_growth_MB"] = f.rssEnd - f.rssAfterFirstParse;
     state.counters["rss_growth_after_first_reparse_MB"] = f.rssEnd - f.rssAfterFirstReparse;
+    state.counters["heap_after_first_parse_MB"] = f.heapAfterFirstParse;
+    state.counters["heap_typing_growth_MB"] = f.heapEnd - f.heapAfterFirstParse;
+    state.counters["heap_growth_after_first_reparse_MB"] = f.heapEnd - f.heapAfterFirstReparse;
 }
 
 // The IDE as the program builds it, once for the process, with a solution whose project holds
