@@ -494,7 +494,11 @@ void OmbrelWindow::buildStatusBar()
     m_insertIndicator = label("insert-indicator", 30, QStringLiteral("INS"));
     m_readOnlyIndicator = label("read-only-indicator", 35, QString());
     m_caretIndicator = new TextIconLabel(m_statusBar, "caret-indicator");
-    m_caretIndicator->setFixedWidth(100);
+    // Wide enough for the caret of a file of millions of lines at a long line's column: the field
+    // keeps its width as the caret moves, and a narrower one cut the column off.
+    m_caretIndicator->setFixedWidth(std::max(
+        100, m_caretIndicator->fontMetrics().horizontalAdvance(enabling::caretText(QStringLiteral("Ln 9999999 Col 9999")))
+                 + 8));
     m_clockIndicator = label("clock-indicator", 40, QStringLiteral("00:00"));
     for (QWidget *w : std::initializer_list<QWidget *>{m_targetIndicator, m_timerIndicator, m_buildIndicator,
                                                        m_insertIndicator, m_readOnlyIndicator, m_caretIndicator,

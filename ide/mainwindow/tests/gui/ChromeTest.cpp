@@ -151,6 +151,22 @@ TEST_F(Chrome, StatusBarCommandsSwitchTheirFieldsThroughTheSettings)
     EXPECT_TRUE(window->clockIndicator()->isVisible());
 }
 
+// The caret's field shows the whole caret position of a file of millions of lines, column
+// included (it was 100 pixels wide, which cut the column off from line 100,000 on).
+TEST_F(Chrome, CaretFieldHoldsTheCaretOfAFileOfMillionsOfLines)
+{
+    restored();
+    TextIconLabel *field = window->caretIndicator();
+    ASSERT_TRUE(field);
+    for (const char *note : {"Ln 200003 Col 12", "Ln 9999999 Col 9999"}) {
+        SCOPED_TRACE(note);
+        const QString text = QStringLiteral("  ") + QLatin1String(note) + QLatin1Char(' ');
+        field->setText(0, text);
+        EXPECT_GE(field->maximumWidth(), 2 + field->fontMetrics().horizontalAdvance(text) + 2);
+        EXPECT_EQ(field->minimumWidth(), field->maximumWidth()) << "the field keeps its width as the caret moves";
+    }
+}
+
 TEST_F(Chrome, SizeGripFollowsItsSettingUnlessMaximised)
 {
     environment->mainWindowState->setValue(QStringLiteral("Normal"));

@@ -137,7 +137,10 @@ TEST_F(MainWindowTest, StatusBarFieldsInOrderWithTheirSetUp)
     EXPECT_EQ(window->insertIndicator()->width(), 30);
     EXPECT_EQ(window->readOnlyIndicator()->text(), QString());
     EXPECT_EQ(window->readOnlyIndicator()->width(), 35);
-    EXPECT_EQ(window->caretIndicator()->width(), 100);
+    // The caret's field: at least 100 wide, and as wide as the caret of a file of millions of lines.
+    EXPECT_EQ(window->caretIndicator()->width(),
+              std::max(100, window->caretIndicator()->fontMetrics().horizontalAdvance(
+                                QStringLiteral("  Ln 9999999 Col 9999 ")) + 8));
     EXPECT_EQ(window->clockIndicator()->width(), 40);
     EXPECT_EQ(window->targetIndicator()->iconSet(0).toImage(), getLedWhitePixmap()->toImage());
     EXPECT_EQ(window->targetIndicator()->toolTip(), QStringLiteral("Idle"));
