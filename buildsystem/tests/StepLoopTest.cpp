@@ -287,12 +287,12 @@ TEST_F(StepLoop, DependencyCache)
 {
     w.load(twoFiles);
     ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
-    EXPECT_EQ(w.rules.dependencyFileReads, 0) << "nothing existed";
+    EXPECT_EQ(w.rules.dependencyFileReads, 2) << "each compile keeps its new dependency file's list at once";
     ageProducts();
     EXPECT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
-    EXPECT_EQ(w.rules.dependencyFileReads, 2);
+    EXPECT_EQ(w.rules.dependencyFileReads, 4) << "the aged dependency files are read again";
     EXPECT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
-    EXPECT_EQ(w.rules.dependencyFileReads, 2) << "the second no-op build reads no dependency file";
+    EXPECT_EQ(w.rules.dependencyFileReads, 4) << "the second no-op build reads no dependency file";
 
     QStringList dependencies;
     w.rules.getDependencies(w.find("main.c"), "Debug", dependencies);
