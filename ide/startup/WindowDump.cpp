@@ -6,6 +6,8 @@
 #include "foundation/SaveDevice.h"
 #include "ide/editor/CodeEdit.h"
 #include "ide/help/HelpView.h"
+#include "properties/EnvironmentSettings.h"
+#include "foundation/Settings.h"
 #include "ui/docking/dialogs/DisclosurePanel.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/output/TextLogWidget.h"
@@ -39,6 +41,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWidgetAction>
@@ -61,6 +64,15 @@ QStringList recentStatusMessages; // the last 16 non-empty ones
 // The last 16 warnings and errors posted to the status bar, one that repeats the message shown
 // too (the bar's message does not change then).
 QStringList postedStatusErrors;
+// How many messages the program has shown in the status bar (its menus' and buttons' status
+// tips not among them), and the last 16 of them: a command's own answer told from the tip the
+// pointer raised on its way to it.
+int saidMessages = 0;
+QStringList saidStatusMessages;
+// How many settings have changed, and the last 32 changes ("key = value" as stored): what a
+// command that toggles an option wrote, for a reader that checks the settings file against it.
+int settingChanges = 0;
+QStringList changedSettings;
 
 // Counts a choice once the event loop has turned three times after it: the handler runs while
 // the click or key is delivered; the first turn comes after it (or in a dialog's own loop), the
@@ -370,6 +382,23 @@ void dumpPlace(QString &out, const QWidget *dock)
                    .arg(largest->viewport()->height() / std::max(1, largest->fontMetrics().lineSpacing()));
 }
 
+// The check items of the menu bar's menus and their submenus, by their path of texts, with
+// their marks, whether their menus are open or not: "mark Search > Whole Word Matching = 1".
+void dumpMarks(QString &out, const QList<QAction *> &items, const QString &path, int depth)
+{
+    if (depth > maxDepth)
+        return;
+    for (QAction *item : items) {
+        if (item->isSeparator() || !item->isVisible())
+            continue;
+        const QString name = path.isEmpty() ? item->text().trimmed() : path + QStringLiteral(" > ") + item->text();
+        if (item->menu())
+            dumpMarks(out, item->menu()->actions(), name, depth + 1);
+        else if (item->isCheckable())
+            out += QStringLiteral("mark %1 = %2\n").arg(oneLine(name)).arg(item->isChecked() ? 1 : 0);
+    }
+}
+
 void dumpTopLevel(QString &out, QWidget *top)
 {
     if (auto *menu = qobject_cast<QMenu *>(top)) {
@@ -422,6 +451,15 @@ void dumpTopLevel(QString &out, QWidget *top)
                     const QPoint at = bar->mapToGlobal(bar->actionGeometry(title).center());
                     out += QStringLiteral("menubar %1 @%2,%3\n").arg(oneLine(title->text().trimmed())).arg(at.x()).arg(at.y());
                 }
+    if (auto *main = qobject_cast<QMainWindow *>(top); main && main->menuWidget())
+        if (auto *bar = qobject_cast<QMenuBar *>(main->menuWidget()))
+            dumpMarks(out, bar->actions(), QString(), 0);
+    // The main window's tool bars (those of its docks are listed with the docks): shown or not.
+    if (auto *main = qobject_cast<QMainWindow *>(top))
+        for (auto *toolbar : main->findChildren<QToolBar *>(Qt::FindDirectChildrenOnly))
+            out += QStringLiteral("toolbar %1 | %2 | %3\n")
+                       .arg(toolbar->objectName(), oneLine(toolbar->windowTitle()),
+                            toolbar->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
     if (auto *main = qobject_cast<QMainWindow *>(top); main && main->statusBar()) {
         out += QStringLiteral("status %1\nstatus-count %2\ncommands-done %3\n")
                    .arg(oneLine(main->statusBar()->currentMessage()))
@@ -433,6 +471,11 @@ void dumpTopLevel(QString &out, QWidget *top)
             out += QStringLiteral("status-recent %1\n").arg(oneLine(text));
         for (const QString &text : std::as_const(postedStatusErrors))
             out += QStringLiteral("status-posted %1\n").arg(oneLine(text));
+        if (auto *ombrel = qobject_cast<OmbrelStatusBar *>(main->statusBar()))
+            out += QStringLiteral("status-message %1\n").arg(oneLine(ombrel->message()));
+        out += QStringLiteral("status-said-count %1\n").arg(saidMessages);
+        for (const QString &text : std::as_const(saidStatusMessages))
+            out += QStringLiteral("status-said %1\n").arg(oneLine(text));
         // The status bar's fields (the build verdict, the target's state): the texts of their slots.
         for (auto *field : main->statusBar()->findChildren<TextIconLabel *>()) {
             if (!field->isVisible() || field->objectName().isEmpty())
@@ -486,6 +529,9 @@ void dumpTopLevel(QString &out, QWidget *top)
             continue;
         if (dock->isVisible()) {
             out += QStringLiteral("dock %1 %2\n").arg(dock->objectName(), oneLine(dock->caption()));
+            // The keyboard in the window (a command that brings a shown window forward gives it).
+            if (QWidget *focus = QApplication::focusWidget(); focus && dock->isAncestorOf(focus))
+                out += QStringLiteral("  focused\n");
             dumpPlace(out, dock);
             dumpTools(out, dock);
             dumpContents(out, dock);
@@ -579,6 +625,19 @@ void dumpTopLevel(QString &out, QWidget *top)
             // The editor's place on the screen and its size, frame and margin included.
             const QPoint corner = editor->mapToGlobal(QPoint(0, 0));
             out += QStringLiteral("  area @%1,%2 %3x%4\n").arg(corner.x()).arg(corner.y()).arg(editor->width()).arg(editor->height());
+            // (Last: readers find the unsaved mark and a listing on the lines after the editor's.)
+            // What the editor holds and where its caret and view stand: its lines, a digest of its
+            // text, the caret's column, the selection's length and the first line it shows.
+            {
+                const QStringList lines = editor->lines();
+                const QString selected = editor->selecting() ? editor->getSelectedText() : QString();
+                out += QStringLiteral("  content lines=%1 digest=%2 column=%3 selected=%4 top=%5\n")
+                           .arg(lines.size())
+                           .arg(qHash(lines.join(QLatin1Char('\n'))), 0, 16)
+                           .arg(editor->caret().column)
+                           .arg(selected.size())
+                           .arg(editor->topLine());
+            }
         }
 }
 
@@ -596,6 +655,9 @@ QString windowDump()
                                                    oneLine(active->windowTitle()));
     if (QWidget *focus = QApplication::focusWidget())
         out += QStringLiteral("focus %1 %2\n").arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName());
+    out += QStringLiteral("setting-changes %1\n").arg(settingChanges);
+    for (const QString &change : std::as_const(changedSettings))
+        out += QStringLiteral("setting-changed %1\n").arg(oneLine(change));
     out += QStringLiteral("end\n");
     return out;
 }
@@ -623,6 +685,33 @@ void installWindowDump(QWidget *owner)
                 if (postedStatusErrors.size() > 16)
                     postedStatusErrors.removeFirst();
             });
+    if (auto *main = qobject_cast<QMainWindow *>(owner))
+        if (auto *bar = qobject_cast<OmbrelStatusBar *>(main->statusBar()))
+            QObject::connect(bar, &OmbrelStatusBar::said, owner, [](const QString &text) {
+                ++saidMessages;
+                saidStatusMessages << text;
+                if (saidStatusMessages.size() > 16)
+                    saidStatusMessages.removeFirst();
+            });
+    if (environment)
+        QObject::connect(environment, &EnvironmentSettings::settingChanged, owner, [](const QString &key) {
+            // The text the store now holds under the key (the IDE's own store first), or that
+            // it holds none (a setting back at its default is removed).
+            QString stored = QStringLiteral(" (removed)");
+            for (int scope : {1, 0}) {
+                bool found = false;
+                const Settings *store = environment->getSettings(scope);
+                const QString text = store ? store->readEntry(key, QString(), &found) : QString();
+                if (found) {
+                    stored = QStringLiteral(" = ") + text;
+                    break;
+                }
+            }
+            ++settingChanges;
+            changedSettings << key + stored;
+            if (changedSettings.size() > 32)
+                changedSettings.removeFirst();
+        });
     qApp->installEventFilter(new MenuChoiceWatcher(owner));
     // A request is looked for every 20 ms: a road test asks for a dump after each of its
     // clicks and keys, so this period is part of every step it takes (the look is one stat).

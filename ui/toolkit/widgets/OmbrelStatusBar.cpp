@@ -50,9 +50,14 @@ OmbrelStatusBar::OmbrelStatusBar(QWidget *parent, const char *name)
 
 void OmbrelStatusBar::showNote(const QString &text, int milliseconds)
 {
+    const bool repeated = currentMessage() == text;
     m_inStatusTip = true;
+    m_inNote = true;
     showMessage(text, milliseconds);
+    m_inNote = false;
     m_inStatusTip = false;
+    if (repeated && !text.isEmpty())
+        emit said(text);
 }
 
 bool OmbrelStatusBar::eventFilter(QObject *watched, QEvent *event)
@@ -84,9 +89,12 @@ void OmbrelStatusBar::resetMarkedTime()
 
 void OmbrelStatusBar::post(int kind, const QString &text)
 {
+    const bool repeated = currentMessage() == text;
     pendingKind = kind;
     showMessage(text);
     pendingKind = 0;
+    if (repeated && !text.isEmpty())
+        emit said(text);
     emit posted(kind, text);
 }
 
@@ -107,8 +115,11 @@ void OmbrelStatusBar::find(const QString &text)
 
 void OmbrelStatusBar::note(const QString &text)
 {
+    const bool repeated = currentMessage() == text;
     pendingKind = 0;
     showMessage(text);
+    if (repeated && !text.isEmpty())
+        emit said(text);
 }
 
 void OmbrelStatusBar::removeMessage()
@@ -123,6 +134,8 @@ void OmbrelStatusBar::newText(const QString &text)
         return;
     if (!m_inStatusTip)
         m_message = text;
+    if ((!m_inStatusTip || m_inNote) && !text.isEmpty())
+        emit said(text);
     if (!haveMarkedTime) {
         haveMarkedTime = true;
         lastMarkedTime = now();

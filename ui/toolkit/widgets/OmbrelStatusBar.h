@@ -48,6 +48,9 @@ signals:
     void contextMenuRequested(const QPoint &globalPos);
     // Each found item, warning and error posted, also one that repeats the message shown.
     void posted(int kind, const QString &text);
+    // Each message the program shows (posted, a note, or shown by Qt's own call), also a post
+    // that repeats the message shown; never a menu's or tool button's status tip.
+    void said(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,4 +68,5 @@ private:
     int m_shownKind = 0;
     bool m_inContextMenu = false;
     bool m_inStatusTip = false;
+    bool m_inNote = false;
 };
