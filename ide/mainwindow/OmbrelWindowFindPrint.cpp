@@ -345,6 +345,10 @@ void OmbrelWindow::selectInFileExplorer()
     CodeEdit *document = documentInFocus();
     if (document && !document->filePath().isEmpty())
         showInFileManager(document->filePath());
+    else
+        // Said rather than nothing: the window in front (a start page, a tool window) has no
+        // file whose folder could be shown.
+        showError(QStringLiteral("Show In File Manager: the window in front shows no file"));
 }
 
 bool OmbrelWindow::showInFileManager(const Path &path)
