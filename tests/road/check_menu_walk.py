@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
 """The menu walk: the real IDE in one of three states, every enabled command of every menu of
-the menu bar chosen by the mouse as a user does, each checked to open a window or dialog,
-change what the windows show, or show a message. What it opened is closed and the walk goes on.
+the menu bar chosen by the mouse as a user does, each judged by what it must do in that state
+(menu_walk_expected.py): a window or dialog opened with its title, a tool window shown, a check
+mark toggled together with what it controls (a tool bar, a status-bar field, the option written
+to the settings, checked in the settings file at the end), the program's own status-bar message
+(never the status tip the pointer raised on its way), an editor's text, caret or marks changed,
+a document opened or closed. A command the table has no entry for fails the walk by name, and so
+does one listed as rightly showing nothing that shows something. What it opened is closed and the
+walk goes on.
 
 The state is the environment variable MENU_WALK_STATE (or a fourth argument after the three of
 the road layer, road.py):
@@ -10,14 +16,10 @@ the road layer, road.py):
     example  the examples/hello-cm3 example open
     debug    the example built and stopped in main on the ARM simulator
 
-A command "does something" when, by the time it has finished, a new top-level window shows
-(dialog, message box, popup, a new document or dock window), the status bar's message changes,
-the window dump changes in any other way (title, docks, editors, their contents), or the screen
-changes beyond the caret's blink and the clock. The IDE says when it has come back from a
-choice made in a menu (the dump's "commands-done" count: the command's handler returned, or
-waits in a dialog it opened, and what it queued ran), so the walk waits for that, or for an
-effect, however slow the machine. Commands that end the program or
-destroy the state the walk stands in are not clicked in the walk; the list below says which and
+The IDE says when it has come back from a choice made in a menu (the dump's "commands-done"
+count: the command's handler returned, or waits in a dialog it opened, and what it queued ran), so
+the walk judges the command from then on, however slow the machine. Commands that end the program
+or destroy the state the walk stands in are not clicked in the walk; the list below says which and
 why, and the ones that end the state are checked at the end of the walk.
 """
 import os
@@ -27,6 +29,8 @@ import sys
 import time
 
 import road
+import menu_walk_expect as E
+import menu_walk_expected as expect
 
 STATE = sys.argv[4] if len(sys.argv) > 4 else os.environ.get("MENU_WALK_STATE", "none")
 del sys.argv[4:]
@@ -50,18 +54,6 @@ DELIBERATE = {
 
 DELIBERATE_LOWER = {k.lower() for k in DELIBERATE}
 
-# Commands still enabled that show nothing a user can see in the walk's states, with the reason.
-# A command listed here that does something now fails the walk, so the list stays true.
-STILL_DEAD = {
-}
-STILL_DEAD = {k.lower(): v for k, v in STILL_DEAD.items()}
-# Whole submenus still dead in a state, by their path, with the reason.
-STILL_DEAD_MENUS = {
-    # With one project, its entry is the active project already: choosing it again changes
-    # nothing a user can see.
-    ("Build", "Active Project"): "the only project is the active one already",
-}
-
 # Commands of the current document, the solution or their bookmarks: with no solution and no
 # document they have nothing to act on, and the walk in the none state must find them disabled.
 NOTHING_TO_ACT_ON = {"Set Bookmark %d" % n for n in range(1, 10)} | {"Go To Bookmark %d" % n for n in range(1, 10)} | {
@@ -72,47 +64,29 @@ NOTHING_TO_ACT_ON = {"Set Bookmark %d" % n for n in range(1, 10)} | {"Go To Book
 NOTHING_TO_ACT_ON_MENUS = {("Edit", "Templates")}
 
 
-def clipboard():
-    done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True, timeout=10)
-    return done.stdout if done.returncode == 0 else None
+# The files whose writing some commands are judged by (relative to the work folder): the
+# example's sources and solution.
+WATCHED = ("hello-cm3/main.c", "hello-cm3/hello-cm3.wzp")
 
 
-def copied_message(before, after):
-    """Copy Message puts the message the status bar showed before the menu opened on the
-    clipboard (not the menu item's own status tip)."""
-    shown = road.status(before)
-    if not shown:
-        return None
-    got = clipboard()
-    return None if got == shown else f"put {got!r} on the clipboard, not the status bar's {shown!r}"
+def watched(work):
+    found = {}
+    for relative in WATCHED:
+        try:
+            st = os.stat(os.path.join(work, relative))
+            found[relative] = (st.st_mtime_ns, st.st_size)
+        except OSError:
+            found[relative] = None
+    return found
 
-
-def replace_row(before, after):
-    """Replace In Files opens the find window on its replace row, the keyboard in its fields."""
-    if not re.search(r"^combo find-window-replace-combo:flat ", after, re.M):
-        return "shows no find window with its replace row"
-    if "find-window-" not in road.focus(after):
-        return f"left the keyboard in {road.focus(after)!r}, not in the find window's fields"
-    return None
-
-
-def tools_file(before, after):
-    """Configure Tools opens the user's tools file."""
-    return None if any(os.path.basename(p) == "tools.xml" for p in road.editors(after)) else \
-        "opened no document of the user's tools.xml"
-
-
-# What some commands must have done beyond showing something: a check of the dumps before and
-# after the click, giving what is wrong (None when right).
-EXPECTED = {
-    "copy message": copied_message,
-    "replace in files": replace_row,
-    "configure tools": tools_file,
-}
 
 # The bound of a command that neither shows anything nor finishes (a hang), and of a build it
 # starts. Neither decides what a command did: the walk goes on as soon as it is known.
 COMMAND_BOUND_SECONDS = 90
+# The bound of a command's expectation once it has come back: what it does is normally there at
+# once (the IDE has run what the command queued); the wait only spares a command that finishes its
+# work later (a help page loading) a failure, and ends at the first dump that shows it.
+EXPECT_BOUND_SECONDS = float(os.environ.get("MENU_WALK_EXPECT_BOUND", "60"))
 # The least time between two dumps that must agree for the windows to count as settled.
 SETTLE_SECONDS = 0.2
 # How often the dump is read while a command's effect is looked for.
@@ -143,12 +117,6 @@ def main_title(text):
     return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
 
 
-def count(text):
-    """How many status-bar messages the window has shown (a repeated note counts again)."""
-    m = re.search(r"^status-count (\d+)$", text, re.M)
-    return int(m.group(1)) if m else -1
-
-
 done = road.commands_done
 
 
@@ -173,62 +141,12 @@ def top_windows(text):
     return [w for w in road.windows(text) if w[0] != "ARMDravoOmbrelWindow"]
 
 
-class Screen:
-    """The root window's pixels (xwd), compared in cells of 32 x 8 pixels."""
-
-    CELL_W, CELL_H = 32, 8
-
-    def __init__(self):
-        self.noise = set()
-
-    @staticmethod
-    def grab():
-        data = subprocess.run(["xwd", "-root", "-silent"], capture_output=True).stdout
-        if len(data) < 100:
-            return None
-        header_size = int.from_bytes(data[0:4], "big")
-        width = int.from_bytes(data[16:20], "big")
-        height = int.from_bytes(data[20:24], "big")
-        line = int.from_bytes(data[48:52], "big")
-        colours = int.from_bytes(data[76:80], "big")
-        start = header_size + colours * 12
-        return width, height, line, data[start:start + line * height]
-
-    def cells(self, a, b):
-        if not a or not b or a[:3] != b[:3]:
-            return {(-1, -1)}
-        width, height, line, pa = a
-        pb = b[3]
-        step = line // max(width, 1) * self.CELL_W
-        changed = set()
-        for y in range(height):
-            row_a = pa[y * line:(y + 1) * line]
-            row_b = pb[y * line:(y + 1) * line]
-            if row_a == row_b:
-                continue
-            for x in range(0, line, step):
-                if row_a[x:x + step] != row_b[x:x + step]:
-                    changed.add((x // step, y // self.CELL_H))
-        return changed
-
-    def learn_noise(self, seconds=1.6):
-        """The cells that change while nobody does anything (the caret, the clock)."""
-        first = self.grab()
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            time.sleep(0.25)
-            self.noise |= self.cells(first, self.grab())
-
-    def changed(self, before, after):
-        return len(self.cells(before, after) - self.noise) > 2
-
-
 class Walk:
     def __init__(self, r, ide):
         self.r, self.ide = r, ide
-        self.screen = Screen()
         self.dead, self.did, self.skipped = [], [], []
         self.sampled = 0
+        self.settings = {}  # key -> (the last value a command wrote, the command)
 
     def open_windows(self, text):
         """The windows and menus open besides those the walk started with."""
@@ -294,7 +212,6 @@ class Walk:
     def run(self):
         self.base_windows = {w[0] for w in top_windows(self.ide.dump())}
         self.rest()
-        self.screen.learn_noise()
         paths = self.collect()
         print(f"menu walk ({STATE}): {len(paths)} enabled commands", flush=True)
         text = self.ide.dump()
@@ -344,20 +261,18 @@ class Walk:
     def one(self, path, before_text):
         label = " > ".join(path)
         before_text = self.settled(before_text)
-        before_shot = self.screen.grab()
-        before = normal(before_text)
         before_title = main_title(before_text)
         before_done = done(before_text)
+        files = watched(self.r.work)
         if not self.choose(path):
             self.rest()
             return
-        # An effect, or the IDE's word that the command has finished: what a finished command
-        # shows is in the dump taken after its count moved.
-        effect = None
-        finished = False
+        # The IDE's word that it has come back from the command (its handler returned, or waits
+        # in a dialog it opened), or a window it opened: what it shows is judged from then on.
+        opened, finished = False, False
         text = ""
         deadline = time.time() + COMMAND_BOUND_SECONDS
-        while not effect and not finished and time.time() < deadline:
+        while not opened and not finished and time.time() < deadline:
             time.sleep(EFFECT_POLL_SECONDS)
             text = self.ide.dump(5)
             if not text:
@@ -365,51 +280,80 @@ class Walk:
                     self.r.fail(f"{label} ended the program (status {self.ide.process.returncode})")
                     self.r.finish()
                 continue
-            opened = [w for w in top_windows(text) if w not in top_windows(before_text)]
-            if opened:
-                effect = f"opened {opened[0][0]} {opened[0][1]}"
-            elif count(text) != count(before_text) and road.status(text):
-                effect = f"status {road.status(text)!r}"
-            elif normal(text) != before:
-                effect = "the windows changed"
+            opened = bool(E.opened(before_text, text))
             finished = done(text) > before_done
-        if not effect and not finished:
-            self.r.fail(f"{label} neither showed anything nor finished within {COMMAND_BOUND_SECONDS} s")
-        if not effect:
-            # The pointer away from the menu; the dump answered after that is drawn on the screen
-            # (the IDE paints what its event loop queued before it answers).
-            park()
-            self.ide.dump()
-            if self.screen.changed(before_shot, self.screen.grab()):
-                effect = "the screen changed"
-        if not effect and path[1:2] in (["Tool Windows"], ["Debug Windows"]) and \
-                any(l.startswith("dock ") and l.endswith(" " + path[-1]) for l in before_text.splitlines()):
-            effect = "its window was showing already"
+        if not opened and not finished:
+            self.r.fail(f"{label} neither opened a window nor finished within {COMMAND_BOUND_SECONDS} s")
+        park()
         if STATE != "none" and "hello-cm3" in before_title and "hello-cm3" not in main_title(text or self.ide.dump()):
             self.r.fail(f"{label} closed the example")
-        name = path[-1].rstrip(".").lower()
-        if name in EXPECTED:
-            wrong = EXPECTED[name](before_text, text or self.ide.dump())
-            if wrong:
-                self.r.fail(f"{label} {wrong}")
-                self.r.screenshot("wrong-" + re.sub(r"[^A-Za-z0-9]+", "-", label)[:60])
-        if effect:
-            self.did.append((label, effect))
-            if name in STILL_DEAD:
-                self.r.fail(f"{label} is listed as doing nothing but {effect}: take it off the list")
-        elif name in STILL_DEAD or tuple(path[:2]) in STILL_DEAD_MENUS:
-            self.skipped.append(label + " (still dead: " + STILL_DEAD.get(name, STILL_DEAD_MENUS.get(tuple(path[:2]), "")) + ")")
-        else:
+        text = self.judge(path, label, before_text, text or self.ide.dump(), files)
+        return self.rest(self.wait_idle(text), None if finished else before_done, label)
+
+    def judge(self, path, label, before_text, text, files):
+        """The command's expectation asked on fresh dumps until it holds (or the hang bound
+        runs out); a command without one fails by name. The last dump read is returned."""
+        expected = expect.lookup(STATE, path)
+        seen = E.Seen(path, STATE, before_text, text, {"work": self.r.work, "files": files})
+        changed = E.summary(before_text, text)
+        if expected is None:
+            self.r.fail(f"{label} has no expectation of what it does in the {STATE} state "
+                        f"(it {', '.join(changed) or 'showed nothing'})")
             self.dead.append(label)
-            self.r.fail(f"{label} is enabled and does nothing visible")
-            self.r.screenshot("dead-" + re.sub(r"[^A-Za-z0-9]+", "-", label)[:60])
-        return self.rest(self.wait_idle(text), None if finished or not effect else before_done, label)
+            return text
+        wrong = expected(seen)
+        deadline = time.time() + EXPECT_BOUND_SECONDS
+        while wrong and time.time() < deadline and not getattr(expected, "reason", None):
+            time.sleep(EFFECT_POLL_SECONDS)
+            seen.after = self.ide.dump(5) or seen.after
+            wrong = expected(seen)
+        changed = E.summary(before_text, seen.after)
+        for key, value in E.setting_changes(before_text, seen.after):
+            self.settings[key] = (value, label)
+        if wrong:
+            self.dead.append(label)
+            self.r.fail(f"{label} {wrong} (it {', '.join(changed) or 'showed nothing'})")
+            self.r.screenshot("wrong-" + re.sub(r"[^A-Za-z0-9]+", "-", label)[:60])
+        elif getattr(expected, "reason", None):
+            self.skipped.append(f"{label} (shows nothing: {expected.reason})")
+        else:
+            self.did.append((label, ", ".join(changed) or "as expected"))
+        return seen.after
+
+
+
+# The options the walk's commands set, checked in the settings file at the end (the others it
+# writes, such as window places and histories, move again as the walk goes on and at the exit).
+OPTIONS = (r"^Text Editor/Find/|^Environment/Build/|^Environment/General/Status Bar/|^Environment/Status Bar$|"
+           r"^Environment/Dock Window|/Dock Toolbar$|^Environment/Browser/Text Size$")
+
+
+def stored_settings(user):
+    """The settings file's entries below the user folder: key -> stored text."""
+    import xml.etree.ElementTree as ElementTree
+    found = {}
+    for folder, _, names in os.walk(user):
+        if "settings.xml" in names:
+            try:
+                root = ElementTree.parse(os.path.join(folder, "settings.xml")).getroot()
+            except ElementTree.ParseError as error:
+                r.fail(f"the settings file in {folder} is not well-formed: {error}")
+                continue
+            for entry in root.iter("setting"):
+                found[entry.get("name")] = (entry.text or "").replace("\n", "\\n").replace("\t", " ")
+    return found
+
+
+# The desktop's file manager is started as xdg-open: the IDE gets a PATH without it, so the
+# commands that show a folder say that none starts (as the web links say of the browser).
+NO_FILE_MANAGER = {"PATH": os.pathsep.join(d for d in os.environ.get("PATH", "").split(os.pathsep)
+                                           if d and not os.path.exists(os.path.join(d, "xdg-open")))}
 
 
 def enter_state(r):
     if STATE == "none":
-        return r.start_ide()
-    ide = r.start_ide(r.copy_example("hello-cm3"))
+        return r.start_ide(env=NO_FILE_MANAGER)
+    ide = r.start_ide(r.copy_example("hello-cm3"), env=NO_FILE_MANAGER)
     if STATE == "example":
         return ide
     # Build (F7), connect the simulator from the targets window, start (F5): stopped in main.
@@ -431,7 +375,7 @@ def enter_state(r):
     return ide
 
 
-r = road.Road(tools=("xdotool", "import", "xwd", "xclip"))
+r = road.Road(tools=("xdotool", "import", "xclip"))
 ide = enter_state(r)
 ide.activate()
 r.screenshot(f"{STATE}-start")
@@ -486,4 +430,15 @@ if ide.menu("File", "Exit"):
         except subprocess.TimeoutExpired:
             status = None
         r.check(status == 0, f"File > Exit did not end the program with status 0: {status}")
+        # What the walked commands wrote to the settings is in the settings file the exit wrote.
+        if status == 0:
+            stored = stored_settings(ide.user)
+            options = {k: v for k, v in walk.settings.items() if re.search(OPTIONS, k)}
+            for key, (value, label) in sorted(options.items()):
+                held = stored.get(key)
+                if held != value:
+                    r.fail(f"{label} set {key} to {'its default' if value is None else repr(value)}, but the "
+                           f"settings file holds {'nothing' if held is None else repr(held)}")
+            print(f"  {len(options)} options set by the walk's commands, each as the settings file holds it",
+                  flush=True)
 r.finish()
