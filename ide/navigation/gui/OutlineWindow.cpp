@@ -192,7 +192,13 @@ void OutlineWindow::build()
             SourceBrowserCParser parser(&database, nullptr, &outliner);
             parser.parseFile(file);
         }
-        m_helpView->setHtml(outlineDocumentation()->previewDocumentation(0, file, m_listView, caretLine));
+        QString html = outlineDocumentation()->previewDocumentation(0, file, m_listView, caretLine);
+        // A file without documentation comments says so instead of showing an empty page.
+        if (html.trimmed().isEmpty())
+            html = QStringLiteral("<p>%1 has no documentation comments.</p><p>A comment that starts with "
+                                  "<code>/*!</code> before a declaration is shown here as its documentation.</p>")
+                       .arg(QFileInfo(file.osPathQString()).fileName().toHtmlEscaped());
+        m_helpView->setHtml(html);
         break;
     }
     case XMLDocument:

@@ -44,6 +44,9 @@ public:
                 }
             }
         }
+        // A C file without documentation comments gives no preview (as the generator does).
+        if (QFileInfo(file.osPathQString()).fileName().startsWith(QLatin1String("undocumented")))
+            return {};
         return QStringLiteral("<h1>Preview %1</h1>").arg(QFileInfo(file.osPathQString()).fileName());
     }
     int calls = 0;
@@ -168,6 +171,18 @@ TEST_F(CodeOutline, TheCaretsRowIsTheLastOneStartingAtOrBeforeIt)
     CodeEdit *late = editor(QStringLiteral("late.c"), "\n\n\nint x;\nint y;\n");
     window->setActive(late);
     EXPECT_EQ(rows(), (QStringList{"x 3*", "y 4"}));
+}
+
+// A C file the generator has no documentation for says so instead of an empty page; a file it
+// has one for shows that.
+TEST_F(CodeOutline, PreviewOfAnUndocumentedCFileSaysSo)
+{
+    window->setActive(editor(QStringLiteral("undocumented.c"), "int a;\n"));
+    EXPECT_EQ(window->previewView()->toPlainText(),
+              QStringLiteral("undocumented.c has no documentation comments.\n"
+                             "A comment that starts with /*! before a declaration is shown here as its documentation."));
+    window->setActive(editor(QStringLiteral("documented.c"), "int b;\n"));
+    EXPECT_EQ(window->previewView()->toPlainText(), QStringLiteral("Preview documented.c"));
 }
 
 TEST_F(CodeOutline, RebuildsOnSwitchesRefreshesAndOwnSaves)
