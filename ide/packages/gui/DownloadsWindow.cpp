@@ -2,8 +2,11 @@
 
 #include "foundation/Path.h"
 #include "foundation/QTxHost.h"
+#include "foundation/Release.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/packages/DownloadQueue.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelProgressBar.h"
 
 #include <QContextMenuEvent>
@@ -188,7 +191,10 @@ QMenu *DownloadsListView::makeContextMenu()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("downloads-context-menu"));
-    menu->addAction(QStringLiteral("&View Containing Directory"), this, &DownloadsListView::viewContainingDirectory);
+    QAction *view =
+        menu->addAction(QStringLiteral("&View Containing Directory"), this, &DownloadsListView::viewContainingDirectory);
+    // It shows the folder of the selected download: without one there is nothing to show.
+    view->setEnabled(!selectedItems().isEmpty());
     menu->addAction(QStringLiteral("&Clear History"), this, &DownloadsListView::clearHistory);
     return menu;
 }
@@ -231,7 +237,26 @@ void DownloadsListView::viewContainingDirectory()
     if (selected.isEmpty())
         return;
     const QString directory = QFileInfo(static_cast<DownloadsListViewItem *>(selected.first())->entry()->info().destination).absolutePath();
-    QTx::openInExplorer(Path(directory));
+    // Where the folder cannot be shown the user is told why, as the main window's Show In File
+    // Manager does.
+    if (!QFileInfo(directory).isDir()) {
+        OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QString::fromLatin1(Get_OMBREL_BRANDING()),
+                                QStringLiteral("Cannot show the download's folder"),
+                                QStringLiteral("<p>The folder <b>%1</b> the download was saved in does not exist any "
+                                               "more.</p>")
+                                    .arg(directory.toHtmlEscaped()),
+                                OmbrelDialog::Ok);
+        return;
+    }
+    if (QTx::openInExplorer(Path(directory)))
+        return;
+    OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QString::fromLatin1(Get_OMBREL_BRANDING()),
+                            QStringLiteral("Cannot start file manager"),
+                            QStringLiteral("<p>The folder <b>%1</b> cannot be shown: the desktop's file manager "
+                                           "(xdg-open) could not be started.</p><p>Install the desktop's file manager, "
+                                           "or open the folder from a terminal.</p>")
+                                .arg(directory.toHtmlEscaped()),
+                            OmbrelDialog::Ok);
 }
 
 DownloadsWindow::DownloadsWindow(DownloadQueue *queue, QWidget *parent)

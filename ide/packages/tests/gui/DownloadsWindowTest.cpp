@@ -5,10 +5,13 @@
 // pixels.
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/gui/DownloadsWindow.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -133,6 +136,30 @@ TEST(DownloadsWindow, RowsProgressStopAndMenu)
         for (int x = narrow.right() - DownloadsListViewItem::margin + 2; x <= narrow.right(); ++x)
             inMargin += QColor(cut.pixel(x, y)) != base ? 1 : 0;
     EXPECT_EQ(inMargin, 0) << "text is drawn into the row's right margin";
+
+    // View Containing Directory: disabled with no row selected; where the folder cannot be
+    // shown the user is told why (no file manager: xdg-open is not on the PATH; the folder gone).
+    list->clearSelection();
+    EXPECT_FALSE(std::unique_ptr<QMenu>(list->makeContextMenu())->actions().at(0)->isEnabled());
+    failed->setSelected(true);
+    QStringList asked;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+        asked << r.text + " | " + r.informativeText;
+        return int(OmbrelDialog::Ok);
+    });
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray("/nonexistent"));
+    std::unique_ptr<QMenu>(list->makeContextMenu())->actions().at(0)->trigger();
+    qputenv("PATH", path);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.at(0).startsWith("Cannot start file manager | ")) << asked.at(0).toStdString();
+    EXPECT_TRUE(asked.at(0).contains(out.toHtmlEscaped())) << asked.at(0).toStdString();
+    ASSERT_TRUE(QDir(out).removeRecursively());
+    std::unique_ptr<QMenu>(list->makeContextMenu())->actions().at(0)->trigger();
+    OmbrelMessageBox::setHandler({});
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.at(1).startsWith("Cannot show the download's folder | ")) << asked.at(1).toStdString();
+    EXPECT_TRUE(asked.at(1).contains("does not exist")) << asked.at(1).toStdString();
 
     // The context menu, and Clear History emptying the list and the history.
     std::unique_ptr<QMenu> menu(list->makeContextMenu());
