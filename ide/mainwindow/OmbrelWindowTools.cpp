@@ -14,6 +14,7 @@
 
 #include "foundation/MacroSystem.h"
 #include "ui/docking/commands/Actions.h"
+#include "ui/docking/commands/Tools.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/guibuilder/Tool.h"
@@ -58,6 +59,15 @@ void OmbrelWindow::loadUserTools()
             // The tool's own texts, by the menu: the tool stays one command in every place.
             menu->insertAction(before, tool);
         }
+        // Here a tool runs on the Project Explorer's selection: enabled only when that gives
+        // it a file (the connection goes with the separator when the tools are read again).
+        connect(menu, &QMenu::aboutToShow, separator, [this] {
+            if (!guiBuilder)
+                return;
+            for (Tool *tool : guiBuilder->userFileTools())
+                if (auto *project = dynamic_cast<ProjectTool *>(tool))
+                    project->bindToSelection();
+        });
     }
 }
 

@@ -118,6 +118,28 @@ void ProjectTool::clearArguments()
     updateEnabled();
 }
 
+void ProjectTool::bindToSelection()
+{
+    m_bookmark = Bookmark();
+    m_element = nullptr;
+    m_configuration.clear();
+    ProjectElement *selected = toolServices ? toolServices->selectedElement() : nullptr;
+    bool runs = false;
+    if (selected) {
+        switch (toolServices->kind(selected)) {
+        case ToolServices::File:
+            runs = matchWildcard(fileNameOf(selected));
+            break;
+        case ToolServices::Configuration:
+            break;
+        default:
+            runs = countFiles(toolServices->firstChild(selected)) > 0;
+            break;
+        }
+    }
+    setEnabled(runs);
+}
+
 bool ProjectTool::matchWildcard(const QString &fileName) const
 {
     const QString patterns = wildcard();

@@ -72,6 +72,10 @@ public:
     void setToolArgument(const Bookmark &bookmark) override;
     void setToolArgument(ProjectElement *element, const QString &configuration) override;
     void clearArguments();
+    // The tool bound to nothing, enabled only when the project window's selection gives it a
+    // file to run on (a matching file, or a folder, project or solution holding one): the
+    // Tools menu's entries run on that selection.
+    void bindToSelection();
 
     virtual bool canExecute();
     virtual QString wildcard() const { return QStringLiteral("*"); }

@@ -345,6 +345,37 @@ TEST_F(ToolsTest, ABookmarkedExternalToolRunsOnTheSelection)
     EXPECT_TRUE(services.log.lines.isEmpty()) << "nothing selected: nothing runs, nothing is reported";
 }
 
+// The Tools menu's entry of a tool runs on the Project Explorer's selection: enabled only when
+// that holds a file the tool matches.
+TEST_F(ToolsTest, AToolBoundToTheSelectionIsEnabledOnlyWhenItHasAFileToRunOn)
+{
+    Node *solution = services.add(nullptr, ToolServices::Solution, "s");
+    Node *project = services.add(solution, ToolServices::Project, "p");
+    Node *configuration = services.add(solution, ToolServices::Configuration, "Debug");
+    Node *folder = services.add(project, ToolServices::Folder, "asm");
+    Node *source = services.add(project, ToolServices::File, "main.c");
+    Node *assembly = services.add(folder, ToolServices::File, "startup.s");
+    Node *empty = services.add(project, ToolServices::Folder, "empty");
+    ExternalTool tool(QPixmap(), "Copy", "true $(InputFileName)", "*.c", true, &window, "Copy");
+    const struct
+    {
+        Node *selected;
+        bool enabled;
+    } cases[] = {{nullptr, false}, {source, true},   {assembly, false},      {folder, false},
+                 {empty, false},   {project, true},  {solution, true},       {configuration, false}};
+    for (const auto &c : cases) {
+        services.selected = c.selected;
+        tool.setToolArgument(Bookmark(QStringLiteral("/elsewhere/other.c")));
+        tool.bindToSelection();
+        EXPECT_EQ(tool.isEnabled(), c.enabled) << (c.selected ? c.selected->name.toStdString() : "nothing");
+    }
+    // Bound to the selection it runs on it, not on an earlier context menu's argument.
+    services.selected = source;
+    tool.bindToSelection();
+    tool.execute();
+    EXPECT_TRUE(services.log.lines.contains("message Command line: true main.c")) << services.log.lines.join("\n").toStdString();
+}
+
 TEST_F(ToolsTest, InternalToolsAreEnabledForWhatTheyCanOpen)
 {
     Node *solution = services.add(nullptr, ToolServices::Solution, "s");
