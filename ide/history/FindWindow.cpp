@@ -11,6 +11,8 @@
 #include "project/FilterGroupManager.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/docking/dialogs/DisclosurePanel.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 #include "ui/toolkit/widgets/FileSelectorComboBox.h"
@@ -629,8 +631,33 @@ void FindWindow::replaceAll()
 {
     updateHistories();
     if (m_replaceInFiles) {
-        if (!m_findField->currentText().isEmpty())
-            replaceInFiles(parametersFromControls());
+        if (m_findField->currentText().isEmpty())
+            return;
+        const FindParameters parameters = parametersFromControls();
+        // Files on disk are rewritten: the user is told how many first and may say no.
+        if (!m_search->running()) {
+            m_search->setScope(findInFilesScope ? findInFilesScope : m_noScope.get());
+            const FindInFilesSearch::ReplaceOutcome planned = m_search->countReplacements(parameters);
+            if (planned.files > 0 &&
+                OmbrelMessageBox::popup(
+                    OmbrelMessageBox::Question, this, QStringLiteral("Replace In Files"),
+                    QStringLiteral("Replace %1 %2 in %3 %4?")
+                        .arg(planned.replacements)
+                        .arg(planned.replacements == 1 ? QStringLiteral("match") : QStringLiteral("matches"))
+                        .arg(planned.files)
+                        .arg(planned.files == 1 ? QStringLiteral("file") : QStringLiteral("files")),
+                    QStringLiteral("<p><b>%1</b> is replaced by <b>%2</b> in %3 %4 of %5. Files that are not open are "
+                                   "written on disk now; open documents take the change as one step that can be "
+                                   "undone.</p>")
+                        .arg(parameters.findText.toHtmlEscaped(), parameters.replaceText.toHtmlEscaped())
+                        .arg(planned.files)
+                        .arg(planned.files == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                        .arg(m_scope->currentText().toHtmlEscaped()),
+                    OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No | OmbrelDialog::Escape) !=
+                    OmbrelDialog::Yes)
+                return;
+        }
+        replaceInFiles(parameters);
         return;
     }
     CodeEdit *editor = services().currentCodeEditor();

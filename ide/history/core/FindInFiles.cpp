@@ -1096,7 +1096,26 @@ FindInFilesSearch::ReplaceOutcome FindInFilesSearch::replaceAll(const FindParame
     return outcome;
 }
 
-bool FindInFilesSearch::replaceInFile(const QString &path, const LineMatcher &matcher, ReplaceOutcome &outcome)
+FindInFilesSearch::ReplaceOutcome FindInFilesSearch::countReplacements(const FindParameters &parameters)
+{
+    ReplaceOutcome outcome;
+    if (m_running)
+        return outcome;
+    m_parameters = parameters;
+    m_patterns = filePatterns(parameters.fileTypes);
+    const LineMatcher matcher(parameters);
+    if (!matcher.isValid())
+        return outcome;
+    bool known = false;
+    const QStringList files = parameters.choice == AllSources ? QStringList() : scopeFiles(parameters, &known);
+    for (const QString &file : files)
+        replaceInFile(file, matcher, outcome, false);
+    outcome.errors.clear();
+    return outcome;
+}
+
+bool FindInFilesSearch::replaceInFile(const QString &path, const LineMatcher &matcher, ReplaceOutcome &outcome,
+                                      bool write)
 {
     const bool expand = !matcher.isLiteral();
     const QString &replacement = m_parameters.replaceText;
@@ -1110,6 +1129,11 @@ bool FindInFilesSearch::replaceInFile(const QString &path, const LineMatcher &ma
         }
         if (count == 0)
             return true;
+        if (!write) {
+            ++outcome.files;
+            outcome.replacements += count;
+            return true;
+        }
         if (m_scope->replaceDocumentText(path, lines)) {
             ++outcome.files;
             outcome.replacements += count;
@@ -1140,6 +1164,11 @@ bool FindInFilesSearch::replaceInFile(const QString &path, const LineMatcher &ma
     }
     if (count == 0)
         return true;
+    if (!write) {
+        ++outcome.files;
+        outcome.replacements += count;
+        return true;
+    }
     // Written back in the encoding it was read in: the bytes outside the matches stay as they
     // were. A replacement that encoding cannot hold leaves the file alone.
     if (!CodeEditFile::canEncode(result, codecName)) {

@@ -227,6 +227,9 @@ public:
     // Files are written whole through a temporary file and a rename; open documents are handed
     // to the scope. Nothing is done while a search runs.
     ReplaceOutcome replaceAll(const FindParameters &parameters);
+    // What replaceAll would change, counted the same way and writing nothing: the files that
+    // hold a match and the matches (errors stay empty).
+    ReplaceOutcome countReplacements(const FindParameters &parameters);
 
 private:
     class ReadAhead;
@@ -255,7 +258,8 @@ private:
     static void collect(std::vector<findinfiles::FindResult> &found, const QString &path, int line, QStringView text,
                         int position, int length);
     void spotlightFind();
-    bool replaceInFile(const QString &path, const findinfiles::LineMatcher &matcher, ReplaceOutcome &outcome);
+    bool replaceInFile(const QString &path, const findinfiles::LineMatcher &matcher, ReplaceOutcome &outcome,
+                       bool write = true);
 
     FindInFilesScope *m_scope;
     FindInFilesSink *m_sink;

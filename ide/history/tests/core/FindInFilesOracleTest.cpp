@@ -355,9 +355,21 @@ TEST_F(FindInFilesOracle, ReplaceAllEqualsPerlOnACopy)
         p.lookIn = mine;
         p.fileTypes = QStringLiteral("*.c *.h");
         FindInFilesSearch search(nullptr, nullptr);
+        // The count the question before the replace names writes nothing, and names as many
+        // files as perl changed (diff -rq lists each) and as many matches as the replace makes.
+        const QString before = work.path() + QStringLiteral("/before");
+        copyTree(root, before);
+        const FindInFilesSearch::ReplaceOutcome planned = search.countReplacements(p);
+        const ToolResult untouched = runTool(diff, {QStringLiteral("-r"), mine, before});
+        EXPECT_EQ(untouched.exitCode, 0) << "counting wrote files: " << untouched.out.left(3000).constData();
+        const ToolResult changed = runTool(diff, {QStringLiteral("-rq"), before, theirs});
+        EXPECT_EQ(planned.files, QString::fromUtf8(changed.out).count(QStringLiteral(" differ\n")))
+            << changed.out.constData();
         const FindInFilesSearch::ReplaceOutcome outcome = search.replaceAll(p);
         EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_GT(outcome.replacements, 0);
+        EXPECT_EQ(planned.files, outcome.files);
+        EXPECT_EQ(planned.replacements, outcome.replacements);
 
         const ToolResult d = runTool(diff, {QStringLiteral("-r"), mine, theirs});
         EXPECT_EQ(d.exitCode, 0) << d.out.left(3000).constData();

@@ -216,7 +216,23 @@ if window:
         ide.wait_for(f"{value} in {name}", lambda t: (combo(t, name) or ("",))[0] == value, 10)
     button = road.tools(ide.dump(), "Find And Replace").get("replace-all")
     if r.check(button and button[1], f"the window's replace button is missing or disabled: {button}"):
+        # Files on disk are rewritten: it asks first, naming how many; No leaves them alone.
+        question = f"Replace {count} matches in 2 files?"
         road.click(*button[2])
+        shown = ide.wait_for("the question before replacing in files", lambda t: t if road.has_window(
+            t, "OmbrelMessageBox") else None, 20)
+        r.screenshot("replace-in-files-question")
+        r.check(shown and question in messages_shown(shown), f"replacing in files asked {messages_shown(shown or '')}, "
+                                                               f"not {question!r}")
+        road.key("Escape")
+        ide.wait_for("the question to close", lambda t: not road.has_window(t, "OmbrelMessageBox"), 10)
+        with open(main_c, encoding="utf-8") as f:
+            r.check(f.read() == main_before, "No to the question before replacing in files changed main.c")
+        with open(startup_s, encoding="utf-8") as f:
+            r.check(f.read() == startup_before, "No to the question before replacing in files changed startup.s")
+        road.click(*button[2])
+        said = answer_box(ide, "Replace In Files")
+        r.check(said and question in said, f"replacing in files asked {said!r}, not {question!r}")
         summary = f"Replace complete -- {count} replaced in 2 files"
         done = ide.wait_for(f"the results to say {summary!r}",
                             lambda t: t if any(c[0] == summary for c, _ in road.rows(t, "Find And Replace")) else None,
@@ -254,6 +270,8 @@ if window:
                 ide.wait_for(f"{value} in {name}", lambda t: (combo(t, name) or ("",))[0] == value, 10)
             button = road.tools(ide.dump(), "Find And Replace").get("replace-all")
             road.click(*button[2])
+            said = answer_box(ide, "Replace In Files back")
+            r.check(said and question in said, f"replacing back asked {said!r}, not {question!r}")
             ide.wait_for(f"the results to say {summary!r} again",
                          lambda t: t if any(c[0] == summary for c, _ in road.rows(t, "Find And Replace")) else None, 30)
             r.check(road.wait_file(main_c, main_before.encode()) == main_before.encode(),
@@ -270,17 +288,43 @@ if window:
             r.check(road.wait_file(startup_s, mine) == mine,
                     "startup.s saved after the replace is not the user's edit with the text replaced back")
 
-# The user's tool is in the Tools menu and runs on the file selected in the Project Explorer.
-ide.activate()
-tools = ide.open_menu("Tools") or []
-ide.close_menus()
-copy_tool = item(tools, "Copy Source")
-r.check(copy_tool and copy_tool["enabled"], f"the Tools menu lists no Copy Source from tools.xml: "
-                                            f"{[i['text'] for i in tools]}")
-row = next((at for cells, at in road.rows(ide.dump(), "Project Explorer") if cells[0] == "main.c"), None)
-if r.check(row, "the Project Explorer shows no main.c row") and copy_tool:
+# The user's tool is in the Tools menu and runs on the file selected in the Project Explorer:
+# with a selection that holds no file it matches (startup.s for a tool of *.c files, or nothing
+# selected) it is disabled.
+def explorer_row(name):
+    return next((at for cells, at in road.rows(ide.dump(), "Project Explorer") if cells[0] == name), None)
+
+
+def copy_tool_entry():
+    ide.activate()
+    tools = ide.open_menu("Tools") or []
+    ide.close_menus()
+    return item(tools, "Copy Source"), [i["text"] for i in tools]
+
+
+for name, clicks in (("startup.s", ()), ("startup.s", ("ctrl",))):
+    row = explorer_row(name)
+    if not r.check(row, f"the Project Explorer shows no {name} row"):
+        break
     road.click(*row)
-    time.sleep(0.3)
+    if clicks:
+        # Ctrl and a click on the selected row take the selection away: nothing is selected.
+        subprocess.run(["xdotool", "keydown", "ctrl"], check=False)
+        road.click(*row)
+        subprocess.run(["xdotool", "keyup", "ctrl"], check=False)
+    ide.dump()
+    entry, listed = copy_tool_entry()
+    state = "nothing selected" if clicks else f"{name} selected"
+    r.check(entry and not entry["enabled"],
+            f"Tools > Copy Source (a tool of *.c files) is {'missing' if not entry else 'enabled'} with {state}: {listed}")
+    r.screenshot("user-tool-" + state.replace(" ", "-").replace(".", "-"))
+row = explorer_row("main.c")
+if r.check(row, "the Project Explorer shows no main.c row"):
+    road.click(*row)
+    ide.dump()
+    copy_tool, listed = copy_tool_entry()
+    r.check(copy_tool and copy_tool["enabled"], f"the Tools menu lists no enabled Copy Source from tools.xml with "
+                                                f"main.c selected: {listed}")
     ide.menu("Tools", "Copy Source")
     with open(main_c, "rb") as f:
         source = f.read()
