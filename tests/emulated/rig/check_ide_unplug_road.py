@@ -57,116 +57,24 @@ def plug_in():
         os.remove(cable)
 
 
-def window_title(text):
-    return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
-
-
-def in_session(text):
-    title = window_title(text)
-    return "(Stopped)" in title or "(Running)" in title
-
-
-def indicator(text):
-    """The target indicator of the status bar: the field that says Disconnected or names the
-    target ("... on Generic FT2232")."""
-    for line in text.splitlines():
-        m = re.match(r"statusfield (\S+) \| (.*)$", line)
-        if m and ("Disconnected" in m.group(2) or "Generic FT2232" in m.group(2)):
-            return m.group(2).strip()
-    return None
-
-
-def answer_boxes(text):
-    """The question a debug start may ask: the project is built elsewhere (No)."""
-    for line in text.splitlines():
-        if line.startswith("label Project out of date"):
-            m = re.search(r"^button &No @(\d+),(\d+)$", text, re.M)
-            if m:
-                road.click(int(m.group(1)), int(m.group(2)))
-                return True
-    return False
-
-
-def target_row(text):
-    """Where the Targets window shows "Generic FT2232", when it is inside the window's room."""
-    at = next((at for cells, at in road.rows(text, "Targets") if cells[0] == "Generic FT2232"), None)
-    place = next((re.match(r"\s+place @(-?\d+),(-?\d+) (\d+)x(\d+)", l) for l in road.section(text, "Targets")
-                  if l.strip().startswith("place ")), None)
-    if at and place:
-        top, height = int(place.group(2)), int(place.group(4))
-        if not top <= at[1] < top + height:
-            return None
-    return at
+from rigroad import answer_boxes, boxes, forever_editor, in_session, indicator, target_row, window_title
 
 
 def connect_probe():
-    text = ide.dump()
-    target = target_row(text)
-    if not target:
-        # The main window came up too small for the Targets window to show its rows: the user
-        # maximizes it (a double click on its title bar).
-        where = road.frame(text, class_name="ARMDravoOmbrelWindow")
-        if where:
-            road.click(where[0] + where[2] // 2, where[1] + 8, repeat=2)
-        text = ide.wait_for("the Targets window to show Generic FT2232", lambda t: t if target_row(t) else None, 20)
-        target = target_row(text) if text else None
-    if not r.check(target, "the Targets window lists no Generic FT2232"):
-        return False
-    road.click(*target, repeat=2)
-    return bool(ide.wait_for("the FT2232 target to connect",
-                             lambda t: 'Connected target interface "Generic FT2232"' in road.status(t), 60))
-
-
-def forever_editor(text):
-    return next((e for path, e in road.editors(text).items() if path.endswith("forever.c")), None)
+    return rigroad.connect_probe(r, ide)
 
 
 def start_in_main():
-    ide.activate()
-    if not ide.menu("Debug", "Start Debugging"):
-        return None
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        text = ide.dump()
-        if text and answer_boxes(text):
-            time.sleep(0.3)
-            continue
-        if text and "(Stopped)" in window_title(text) and (forever_editor(text) or {}).get("execution", 0) > 0:
-            return text
-        time.sleep(0.2)
-    return ide.wait_for("the stop in main", lambda t: "(Stopped)" in window_title(t), 1)
-
-
-def boxes(text):
-    """The message boxes that show: (title, [their labels])."""
-    found = []
-    for cls, title in road.windows(text or ""):
-        if cls == "OmbrelMessageBox":
-            labels = [l[len("label "):] for l in road.window_lines(text, title, cls) or [] if l.startswith("label ")]
-            found.append((title, labels))
-    return found + [(m[0], [m[1]]) for m in road.messages(text or "")]
+    return rigroad.start_in_main(ide)
 
 
 def loss_box(text):
-    return text if any(TOLD in " ".join(labels) for _, labels in boxes(text)) else None
+    return rigroad.loss_box(text, TOLD)
 
 
 def check_the_loss(text, when):
-    """What the user sees once the probe went: one box that tells so, no other failure, no
-    session, the target disconnected."""
-    shown = boxes(text)
-    others = [b for b in shown if TOLD not in " ".join(b[1])]
-    r.check(not others, f"{when}: boxes besides the probe's loss: {others}")
-    r.check(not any("write failed" in " ".join(b[1]) or "Cannot single step" in " ".join(b[1]) for b in shown),
-            f"{when}: the failed transfer's own text is shown: {shown}")
-    r.check(any("Connect to it again" in " ".join(b[1]) for b in shown),
-            f"{when}: the box offers no new connection: {shown}")
-    r.check(not in_session(text), f"{when}: the session goes on: {window_title(text)}")
-    r.check(all(e["execution"] == 0 for e in road.editors(text).values()),
-            f"{when}: an editor still marks an execution line: {road.editors(text)}")
-    r.check("Disconnected" in (indicator(text) or ""), f"{when}: the target indicator says {indicator(text)!r}")
-    cards = [cells[0] for cells, _ in road.rows(text, "Output")]
-    r.check(any(TOLD in c for c in cards), f"{when}: the task list does not tell of the loss: {cards}")
+    rigroad.check_the_loss(r, text, when, TOLD)
+
 
 
 # 1. Unplugged at a stop, then F10.
