@@ -288,8 +288,10 @@ pid=$!
 if wait_title "DravoOmbrel for ARM" "$prun/tree.txt"; then
   sleep 2
   xwd -root -silent | convert xwd:- png:"$prun/shot.png"
-  # Where the host's fields are, the program without a status bar shows none of them.
-  for field in target build insert; do
+  # Where the host's fields are, the program without a status bar shows none of them (the
+  # fields that show something before any build: the build field is then a blank strip a few
+  # pixels wide, which cannot be told from whatever lies under it).
+  for field in target insert clock; do
     d=$(shots_differ "$host_run/shot.png" "$prun/shot.png" "$(value "${field}Rect" "$host_report")")
     [ "$d" -gt 6 ] || fail "the program shows its $field field with \"Environment/Status Bar\" = No"
   done
