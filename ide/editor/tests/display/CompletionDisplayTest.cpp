@@ -110,8 +110,15 @@ TEST_F(Completion, APrintableKeyClosesThePopupAndIsTyped)
     xdotool({QStringLiteral("key"), QStringLiteral("semicolon")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().at(4) == QLatin1String("    pri;"); }, 5000));
     // The ";" asks again: an empty prefix offers no names; the popup, if it opens, holds only
-    // what clang says of the line (its error about "pri").
-    QTest::qWait(300);
+    // what clang says of the line (its error about "pri"). Judged once the worker has answered
+    // (under load that takes longer than any fixed wait).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            CodeCompletionThread *t = editor->completionThread();
+            return !editor->suggestionTimer().isActive() && (!t || !t->isRunning());
+        },
+        120000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(editor->suggestions().isEmpty());
     if (CodeEdit::popupSuggestionVisible()) {
         EXPECT_TRUE(popup()->suggestionList()->isHidden());
