@@ -11,7 +11,21 @@
 #include "arm/isa/sim/ARMSimulator.h"
 #include "arm/isa/sim/CM3Simulator.h"
 
+#include <algorithm>
+
 using simdetail::runBlockLoop;
+
+// A fast chain goes from link to link by calls in tail position, which an optimizing build
+// makes jumps; a sanitizer's build keeps them calls, so there a chain's stack grows with every
+// instruction it runs. Its budget is bounded there (the chain then leaves to this loop, as at
+// the end of any budget), so that a long loop that stays in its chain cannot run out of stack.
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAVO_CHAIN_KEEPS_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAVO_CHAIN_KEEPS_FRAMES 1
+#endif
+#endif
 
 namespace {
 
@@ -666,8 +680,13 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             // itself (ARMLinkChain).
                             entry = nullptr;
                             c.m_chainTrail[0] = b;
-                            c.m_chainLeft = remaining - length;
-                            c.m_chainBudget = remaining;
+#ifdef DRAVO_CHAIN_KEEPS_FRAMES
+                            const unsigned budget = std::min<unsigned>(remaining, std::max(length, 1024u));
+#else
+                            const unsigned budget = remaining;
+#endif
+                            c.m_chainLeft = budget - length;
+                            c.m_chainBudget = budget;
                             chain(c, *b->entries);
                             if (c.m_chainAt != 0 || c.m_chainRuns[0] != 0) {
                                 replay();
