@@ -34,6 +34,9 @@ import tempfile
 import time
 
 DRAVOBUILD, BUILD, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
+# In a sanitizer's tree the program answers no start from a stamp (every start runs the whole
+# program): there the replay after a build is not checked.
+SANITIZED = sys.argv[4:5] == ["sanitized"]
 FAILURES = []
 WORK = re.compile(r"Compiling|Assembling|Linking|Archiving")
 
@@ -383,7 +386,9 @@ def check_replay_against_make(work, deps):
             fail(f"replay against make, {label}: make -q finds the built tree out of date")
         after = stamp_identity()
         code, out, err = run(plain, work)
-        if not after:
+        if SANITIZED:
+            pass
+        elif not after:
             fail(f"replay against make, {label}: the build that ran commands left no stamp")
         elif stamp_identity() != after:
             fail(f"replay against make, {label}: the no-op after the build ran the body")
