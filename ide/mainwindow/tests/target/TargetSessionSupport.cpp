@@ -5,6 +5,7 @@
 #include "foundation/ServiceScope.h"
 #include "foundation/UserData.h"
 #include "ide/mainwindow/WindowServices.h"
+#include "ide/mainwindow/tests/WindowHostsEnvironment.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/commands/Actions.h"
 #include "ui/docking/docking/WindowGroup.h"
@@ -20,19 +21,9 @@
 
 namespace {
 
-// Every test here finds the lower layers' hosts over the main window, as the start-up's part
-// "main window hosts" installs them before the window is used.
-class WindowHosts : public ::testing::Environment
-{
-public:
-    void SetUp() override { mainwindow::installWindowHosts(m_scope); }
-    void TearDown() override { m_scope.clear(); }
-
-private:
-    ServiceScope m_scope;
-};
-
-[[maybe_unused]] ::testing::Environment *const windowHosts = ::testing::AddGlobalTestEnvironment(new WindowHosts);
+// Every test here finds the lower layers' hosts over the main window.
+[[maybe_unused]] ::testing::Environment *const windowHosts =
+    ::testing::AddGlobalTestEnvironment(new WindowHostsEnvironment);
 
 } // namespace
 

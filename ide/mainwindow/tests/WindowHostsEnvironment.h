@@ -1,0 +1,19 @@
+// The lower layers' hosts over the main window for every test of a program, as the start-up's
+// part "main window hosts" installs them before the window is used: a test program's support
+// registers it once (::testing::AddGlobalTestEnvironment).
+#pragma once
+
+#include "foundation/ServiceScope.h"
+#include "ide/mainwindow/WindowServices.h"
+
+#include <gtest/gtest.h>
+
+class WindowHostsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { mainwindow::installWindowHosts(m_scope); }
+    void TearDown() override { m_scope.clear(); }
+
+private:
+    ServiceScope m_scope;
+};
