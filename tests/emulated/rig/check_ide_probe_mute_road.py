@@ -85,21 +85,7 @@ def unmute():
 
 from rigroad import answer_boxes, boxes, forever_editor, in_session, indicator, target_row, window_title
 
-
-def connect_probe():
-    return rigroad.connect_probe(r, ide)
-
-
-def start_in_main():
-    return rigroad.start_in_main(ide)
-
-
-def loss_box(text):
-    return rigroad.loss_box(text, TOLD)
-
-
-def check_the_loss(text, when):
-    rigroad.check_the_loss(r, text, when, TOLD)
+connect_probe, start_in_main, loss_box, check_the_loss = rigroad.session_checks(r, lambda: ide, TOLD)
 
 
 

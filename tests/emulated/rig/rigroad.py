@@ -146,3 +146,10 @@ def check_the_loss(r, text, when, told):
     r.check("Disconnected" in (indicator(text) or ""), f"{when}: the target indicator says {indicator(text)!r}")
     cards = [cells[0] for cells, _ in road.rows(text, "Output")]
     r.check(any(told in c for c in cards), f"{when}: the task list does not tell of the loss: {cards}")
+
+
+def session_checks(r, ide_of, told):
+    """connect_probe(), start_in_main(), loss_box(text) and check_the_loss(text, when) over the
+    IDE ide_of() gives now (a test may start a second one) and the loss box's words told."""
+    return (lambda: connect_probe(r, ide_of()), lambda: start_in_main(ide_of()), lambda text: loss_box(text, told),
+            lambda text, when: check_the_loss(r, text, when, told))
