@@ -420,20 +420,19 @@ static ssize_t streamRead(void *cookie, char *data, size_t size)
 
 static ssize_t streamWrite(void *cookie, const char *data, size_t size)
 {
-    /* The whole buffer goes out, or the failure does: a short count makes the C library
-     * move its buffer's pointers as if the rest were still to come (seen writing past the
-     * buffer under a sanitizer), so a write that stops short is told as the error it is. */
+    /* A failure is told as the count written before it, errno kept (the C library then marks
+     * the stream's error): never -1, which the C library's stream code takes as a count and
+     * so moves its buffer's pointers one byte past what it has (a later print then wrote past
+     * the buffer). */
     size_t done = 0;
     while (done < size) {
         const ssize_t n = write(((struct stream *)cookie)->fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return -1;
-        if (n == 0) {
+        if (n == 0)
             errno = ENOSPC;
-            return -1;
-        }
+        if (n <= 0)
+            return (ssize_t)done;
         done += (size_t)n;
     }
     return (ssize_t)done;
@@ -477,10 +476,6 @@ static FILE *streamOver(int fd, const char *mode)
         return NULL;
     }
     s->file = file;
-    /* Unbuffered, so that each write of the writer is one write here, as over a descriptor of
-     * its own: the C library's buffer of a stream whose write failed is left with pointers
-     * past its end (a later print wrote past it under a sanitizer). */
-    setvbuf(file, NULL, _IONBF, 0);
     pthread_mutex_lock(&lock);
     int placed = 0;
     for (int i = 0; i < MAXSTREAMS && !placed; ++i)
