@@ -1079,7 +1079,7 @@ int replaceLine(const LineMatcher &matcher, const QString &replacement, bool exp
 
 } // namespace
 
-FindInFilesSearch::ReplaceOutcome FindInFilesSearch::replaceAll(const FindParameters &parameters)
+FindInFilesSearch::ReplaceOutcome FindInFilesSearch::replaceOverScope(const FindParameters &parameters, bool write)
 {
     ReplaceOutcome outcome;
     if (m_running)
@@ -1092,24 +1092,18 @@ FindInFilesSearch::ReplaceOutcome FindInFilesSearch::replaceAll(const FindParame
     bool known = false;
     const QStringList files = parameters.choice == AllSources ? QStringList() : scopeFiles(parameters, &known);
     for (const QString &file : files)
-        replaceInFile(file, matcher, outcome);
+        replaceInFile(file, matcher, outcome, write);
     return outcome;
+}
+
+FindInFilesSearch::ReplaceOutcome FindInFilesSearch::replaceAll(const FindParameters &parameters)
+{
+    return replaceOverScope(parameters, true);
 }
 
 FindInFilesSearch::ReplaceOutcome FindInFilesSearch::countReplacements(const FindParameters &parameters)
 {
-    ReplaceOutcome outcome;
-    if (m_running)
-        return outcome;
-    m_parameters = parameters;
-    m_patterns = filePatterns(parameters.fileTypes);
-    const LineMatcher matcher(parameters);
-    if (!matcher.isValid())
-        return outcome;
-    bool known = false;
-    const QStringList files = parameters.choice == AllSources ? QStringList() : scopeFiles(parameters, &known);
-    for (const QString &file : files)
-        replaceInFile(file, matcher, outcome, false);
+    ReplaceOutcome outcome = replaceOverScope(parameters, false);
     outcome.errors.clear();
     return outcome;
 }

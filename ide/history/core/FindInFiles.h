@@ -258,6 +258,8 @@ private:
     static void collect(std::vector<findinfiles::FindResult> &found, const QString &path, int line, QStringView text,
                         int position, int length);
     void spotlightFind();
+    // replaceAll (write) or countReplacements (not) over the parameters' scope.
+    ReplaceOutcome replaceOverScope(const FindParameters &parameters, bool write);
     bool replaceInFile(const QString &path, const findinfiles::LineMatcher &matcher, ReplaceOutcome &outcome,
                        bool write = true);
 
