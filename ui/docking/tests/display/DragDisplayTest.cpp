@@ -90,6 +90,14 @@ protected:
             return;
         pointer({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
         // The motion has reached the program (and whatever it moves in answer has been done).
+        // Where the display drops it (seen now and then as a floating window moves under the
+        // pointer), the pointer moves off by a pixel and back, as a hand would, until the
+        // program sees it there (bounded only against a hang).
+        for (int tries = kDravoWaitBoundMs / 5000; tries > 1 && !QTest::qWaitFor([&] { return events.lastMove == p; }, 5000);
+             --tries) {
+            pointer({"mousemove", "--sync", QString::number(p.x() + 1), QString::number(p.y())});
+            pointer({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+        }
         DRAVO_WAIT_TRUE(events.lastMove == p);
     }
     void press()
