@@ -1,6 +1,6 @@
-// The main window's answers to the lower layers' service interfaces: the load-file views and
-// the record icons ask through these whichever window ombrelWindow holds at the time; the
-// start-up installs them as the part "main window hosts".
+// The main window's answers to the lower layers' service interfaces: the load-file views, the
+// record icons and the start page ask through these whichever window ombrelWindow holds at the
+// time; the start-up installs them as the part "main window hosts".
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/WindowServices.h"
 
@@ -11,6 +11,9 @@
 #include "ide/dialogs/FontDialog.h"
 #include "ide/explorer/gui/PropertyListViewItem.h"
 #include "ide/history/BookmarksWindow.h"
+#include "ide/history/HistoryPart.h"
+#include "ide/history/HistoryWindow.h"
+#include "ide/packages/startpage/Dashboard.h"
 #include "ide/toolwindows/DiskExplorerWindow.h"
 #include "project/FilterGroupManager.h"
 #include "project/ProjectElement.h"
@@ -129,6 +132,46 @@ struct MainWindowBookmarks : BookmarksWindowServices
     CodeEdit *currentCodeEditor() override { return ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr; }
 } mainWindowBookmarks;
 
+// The start page's histories are the stores the window was built with; its links and buttons
+// run the window's own commands, and its "manage" links bring the window of the store to front.
+struct MainWindowDashboard : DashboardHost
+{
+    HistoryManager *projectHistory() const override { return ide::history::store("projectHistory"); }
+    HistoryManager *favoritesHistory() const override { return ide::history::store("favoritesHistory"); }
+    HistoryManager *rssHistory() const override { return ide::history::store("rssHistory"); }
+    HistoryManager *packageHistory() const override { return ide::history::store("packageHistory"); }
+    void installPackages() override { run(&OmbrelWindow::installPackages); }
+    void viewPackages() override { run(&OmbrelWindow::viewPackages); }
+    void updatePackage(const QString &name) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->updatePackage(name);
+    }
+    void updatePackages() override { run(&OmbrelWindow::updatePackages); }
+    void managePackages() override { run(&OmbrelWindow::managePackages); }
+    void openSolution() override { run(&OmbrelWindow::fileOpenSolutionClicked); }
+    void newProject() override { run(&OmbrelWindow::newProject); }
+    void updateFeeds() override { run(&OmbrelWindow::updateFeeds); }
+    void manageProjects() override { focusWindowOf(projectHistory()); }
+    void manageFeeds() override { focusWindowOf(favoritesHistory()); }
+
+    static void run(void (OmbrelWindow::*command)())
+    {
+        if (ombrelWindow)
+            (ombrelWindow->*command)();
+    }
+    static void focusWindowOf(HistoryManager *store)
+    {
+        if (!ombrelWindow || !store)
+            return;
+        for (HistoryWindow *window : ombrelWindow->findChildren<HistoryWindow *>())
+            if (window->store() == store) {
+                ombrelWindow->focusWindow(window);
+                return;
+            }
+    }
+} mainWindowDashboard;
+
 } // namespace
 
 namespace mainwindow {
@@ -141,6 +184,11 @@ void installWindowHosts(ServiceScope &scope)
     scope.set(toolkitWindowServices, &mainWindowToolkit);
     scope.set(toolkitProjectServices, &projectModelToolkit);
     scope.set(bookmarksWindowServices, &mainWindowBookmarks);
+    setDashboardHost(&mainWindowDashboard);
+    scope.atEnd([] {
+        if (dashboardHost() == &mainWindowDashboard)
+            setDashboardHost(nullptr);
+    });
     // A file double-clicked in the disk explorer opens as any file does.
     scope.hook(DiskExplorerWindow::openFileHandler, [](const Path &path) {
         if (ombrelWindow)

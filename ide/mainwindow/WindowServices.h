@@ -15,8 +15,8 @@ namespace mainwindow {
 
 // The lower layers' hosts over the main window (ombrelWindow): the load-file views, the record
 // icons, the script runs, the widget kit's window and project model, the bookmarks window's
-// editors, the disk explorer's file opening and the font settings' chooser. The scope removes
-// them.
+// editors, the start page's histories and commands, the disk explorer's file opening and the
+// font settings' chooser. The scope removes them.
 void installWindowHosts(ServiceScope &scope);
 
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:

@@ -11,6 +11,7 @@
 #include "ui/docking/dialogs/DisclosurePanel.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/output/TextLogWidget.h"
+#include "ui/toolkit/widgets/LinkButton.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
 #include "ui/toolkit/widgets/TextIconLabel.h"
@@ -274,10 +275,12 @@ void dumpTools(QString &out, QWidget *dock)
         if (!button->isVisible() || qobject_cast<QAbstractItemView *>(button->parentWidget()))
             continue;
         // A button without a command or a tool tip shows its own text (the find window's Find,
-        // which becomes Stop during a search).
+        // which becomes Stop during a search); a link (the start page's) the text it draws.
+        const auto *link = dynamic_cast<const PlainLinkButton *>(button);
         const QString text = button->defaultAction() ? button->defaultAction()->text()
                              : !button->toolTip().isEmpty() ? button->toolTip()
-                                                            : button->text();
+                             : link && button->text().isEmpty() ? link->linkText()
+                                                                 : button->text();
         const QPoint at = button->mapToGlobal(button->rect().center());
         out += QStringLiteral("  tool %1 | %2 | %3 @%4,%5\n")
                    .arg(button->objectName(), oneLine(text),

@@ -2,6 +2,7 @@
 
 #include "foundation/Bookmark.h"
 #include "foundation/QAzDate.h"
+#include "foundation/Seams.h"
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/history/core/BookmarkOrder.h"
@@ -62,6 +63,11 @@ void setDashboardHost(DashboardHost *host)
 {
     installedHost = host;
 }
+
+// The seam this file defines, for the start-up's wiring report.
+DRAVO_SEAM("setDashboardHost", "main window hosts",
+           "the start page shows no recent projects or news and its links and buttons do nothing",
+           [] { return seams::derived(dashboardHost()); });
 
 Dashboard::Dashboard(const QString &caption, const QPixmap &icon, const QString &name, QWidget *parent,
                      const QString &widgetName, Qt::WindowFlags flags)

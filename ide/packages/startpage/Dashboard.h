@@ -16,8 +16,9 @@ class PlainLinkButton;
 class QScrollArea;
 class QHBoxLayout;
 
-// What the start page asks of the main window; the IDE installs its own. The default does
-// nothing and has no histories.
+// What the start page asks of the main window: its histories, and the commands the page's links
+// and buttons run. The main window installs its own (the part "main window hosts"); the default
+// does nothing and has no histories, which the wiring report names as an empty seam.
 class DashboardHost
 {
 public:

@@ -771,6 +771,27 @@ TEST_F(Ide, EachRowTakenAwayIsReportedByName)
     }
 }
 
+// The start page's host is the main window's: its lists are the window's history stores. With
+// the window's hosts taken away the page is left with none, and the report names the seam and
+// the row that fills it.
+TEST_F(Ide, TheStartPageAsksTheMainWindowAndItsHostTakenAwayIsReported)
+{
+    for (const char *name : {"projectHistory", "favoritesHistory", "rssHistory", "packageHistory"})
+        EXPECT_NE(ide->roster().store(name), nullptr) << name;
+    EXPECT_EQ(dashboardHost()->projectHistory(), ide->roster().store("projectHistory"));
+    EXPECT_EQ(dashboardHost()->favoritesHistory(), ide->roster().store("favoritesHistory"));
+    EXPECT_EQ(dashboardHost()->rssHistory(), ide->roster().store("rssHistory"));
+    EXPECT_EQ(dashboardHost()->packageHistory(), ide->roster().store("packageHistory"));
+    ASSERT_TRUE(ide->withdraw(QStringLiteral("main window hosts")));
+    EXPECT_EQ(dashboardHost()->projectHistory(), nullptr);
+    EXPECT_TRUE(startup::wiringReport().contains(
+        QStringLiteral("seam setDashboardHost: the start page shows no recent projects or news and its links and "
+                       "buttons do nothing (filled by main window hosts)")))
+        << startup::wiringReport().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(ide->reinstall(QStringLiteral("main window hosts")));
+    EXPECT_EQ(dashboardHost()->projectHistory(), ide->roster().store("projectHistory"));
+}
+
 // Every seam a library declares names a row of the start-up's tables (or a phase of the
 // start-up itself) as the part that fills it; so a seam whose part is renamed or gone is seen.
 TEST_F(Ide, EverySeamNamesThePartThatFillsIt)
