@@ -187,9 +187,8 @@ OmbrelWindow::~OmbrelWindow()
     m_destroying = true;
     // The documents go with the base widget, after this window's members: they must not
     // report their end to it then.
-    for (const QPointer<QWidget> &w : std::as_const(m_windows))
-        if (w)
-            disconnect(w, nullptr, this, nullptr);
+    for (QWidget *w : m_documents.windows())
+        disconnect(w, nullptr, this, nullptr);
     if (environment && environment->debuggerFloatingPointFormatDisplay &&
         environment->debuggerFloatingPointFormatDisplay->propertyClass()->editor() == m_floatingPointEditor.get())
         environment->debuggerFloatingPointFormatDisplay->propertyClass()->setEditor(nullptr);

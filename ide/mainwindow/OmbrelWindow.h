@@ -7,6 +7,7 @@
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/mainwindow/core/CommandEnabling.h"
 #include "ide/mainwindow/core/RunState.h"
+#include "ide/toolwindows/OpenDocuments.h"
 #include "project/FileType.h"
 #include "project/SessionManager.h"
 #include "expr/loadfile/ProjectLoadFileList.h"
@@ -1007,7 +1008,8 @@ private:
     QList<QPointer<QAction>> m_userToolItems; // the Tools menu's entries of the user's tools
     Path m_executionFile;
     int m_executionFileLine = 0;
-    QList<QPointer<QWidget>> m_windows;
+    // The documents open under this window: found, closed, saved and reloaded there.
+    OpenDocuments m_documents{this};
     QList<QPointer<QWidget>> m_editOrder;
     QList<QPointer<QWidget>> m_toolOrder;
 

@@ -1,7 +1,7 @@
 // The main window's documents: opening files by type or content in the source editor, the hex
-// editor or the register datasheet, finding open documents, untitled documents, showing,
-// focusing and closing windows, saving all, reloading files changed outside the IDE, the
-// most-recently-used orders and files dropped on the window.
+// editor or the register datasheet, untitled documents, showing, focusing and closing windows,
+// the most-recently-used orders and files dropped on the window. Finding, closing, saving and
+// reloading the open documents is the document list's (OpenDocuments), which the window owns.
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "foundation/Path.h"
@@ -11,9 +11,9 @@
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/mainwindow/FocusProxy.h"
-#include "ide/mainwindow/core/DocumentRules.h"
 #include "ide/toolwindows/BinaryEdit.h"
 #include "ide/toolwindows/DatasheetView.h"
+#include "ide/toolwindows/core/DocumentRules.h"
 #include "project/MemoryMap.h"
 #include "project/ProjectSystem.h"
 #include "ide/editor/ClipboardRingWindow.h"
@@ -45,9 +45,6 @@ using B = OmbrelDialog;
 // Untitled documents are numbered for the whole run; closing one never frees its number.
 int untitledTextCount = 0;
 int untitledBinaryCount = 0;
-// Set while refreshEditors runs: its questions run a nested event loop in which the window
-// may be activated again.
-bool refreshingEditors = false;
 
 QString branding()
 {
@@ -60,51 +57,6 @@ WindowGroup *groupUp(QObject *start)
         if (auto *group = qobject_cast<WindowGroup *>(o))
             return group;
     return nullptr;
-}
-
-bool isDisassembly(const OmbrelCodeEdit *edit)
-{
-    return edit->editorKind() == CodeEdit::DisassemblyKind;
-}
-
-OmbrelCodeEdit::EditType typeOf(const OmbrelCodeEdit *edit)
-{
-    return isDisassembly(edit) ? OmbrelCodeEdit::Disassembly : OmbrelCodeEdit::Text;
-}
-
-// A document closed by one of the commands here stays a child until its deferred deletion;
-// it is marked so that no search finds it in between (a solution reopened at once, say).
-const char closedMark[] = "dravo-document-closed";
-
-bool isClosed(const QObject *window)
-{
-    return window->property(closedMark).toBool();
-}
-
-bool saveDocument(Edit *edit)
-{
-    if (auto *code = dynamic_cast<CodeEdit *>(edit))
-        return code->save();
-    if (auto *binary = dynamic_cast<BinaryEdit *>(edit))
-        return binary->save();
-    return true;
-}
-
-bool loadDocument(Edit *edit, const Path &path)
-{
-    if (auto *code = dynamic_cast<CodeEdit *>(edit))
-        return code->load(path);
-    if (auto *binary = dynamic_cast<BinaryEdit *>(edit))
-        return binary->load(path);
-    return false;
-}
-
-void refreshModState(Edit *edit)
-{
-    if (auto *code = dynamic_cast<CodeEdit *>(edit))
-        code->refreshModState();
-    else if (QWidget *w = OmbrelWindow::widgetOf(edit))
-        w->update();
 }
 
 PropertyValue *setting(const char *key)
@@ -124,41 +76,22 @@ bool settingOn(const char *key, bool fallback)
 
 QWidget *OmbrelWindow::widgetOf(Edit *edit)
 {
-    return edit ? dynamic_cast<QWidget *>(edit) : nullptr;
+    return OpenDocuments::widgetOf(edit);
 }
 
 Path OmbrelWindow::pathOf(Edit *edit)
 {
-    if (auto *code = dynamic_cast<CodeEdit *>(edit))
-        return code->filePath();
-    if (auto *binary = dynamic_cast<BinaryEdit *>(edit))
-        return binary->fileName();
-    if (auto *sheet = dynamic_cast<DatasheetView *>(edit))
-        return sheet->fileName();
-    return Path();
+    return OpenDocuments::pathOf(edit);
 }
 
 Edit *OmbrelWindow::asDocument(QObject *object)
 {
-    return object ? dynamic_cast<Edit *>(object) : nullptr;
+    return OpenDocuments::asDocument(object);
 }
 
-// Closes with the editor's own question about unsaved changes; false when it refused.
 bool OmbrelWindow::closeDocument(Edit *edit)
 {
-    QWidget *w = OmbrelWindow::widgetOf(edit);
-    // Qt clears the attribute when it schedules the deletion: read it first.
-    const bool deletes = w && w->testAttribute(Qt::WA_DeleteOnClose);
-    bool closed = true;
-    if (auto *code = dynamic_cast<CodeEdit *>(edit))
-        closed = code->close(false);
-    else if (auto *binary = dynamic_cast<BinaryEdit *>(edit))
-        closed = binary->close(false);
-    else if (auto *sheet = dynamic_cast<DatasheetView *>(edit))
-        closed = sheet->close(false);
-    if (closed && deletes)
-        w->setProperty(closedMark, true);
-    return closed;
+    return OpenDocuments::closeDocument(edit);
 }
 
 // ---- The current group and editor ---------------------------------------------------------
@@ -213,130 +146,62 @@ BinaryEdit *OmbrelWindow::currentBinaryEditor() const
 
 QList<Edit *> OmbrelWindow::editorList() const
 {
-    // Source editors first, then hex editors, each in child order. An editor is a document
-    // when it has a caption or was added as one (editors embedded in other windows have none).
-    const auto document = [this](QWidget *w) {
-        return !isClosed(w) && (!w->windowTitle().isEmpty() || m_windows.contains(w));
-    };
-    QList<Edit *> list;
-    const QList<QWidget *> all = findChildren<QWidget *>();
-    for (QWidget *w : all)
-        if (auto *code = qobject_cast<CodeEdit *>(w); code && code->editorKind() != CodeEdit::DisassemblyKind && document(w))
-            list.append(code);
-    for (QWidget *w : all)
-        if (auto *binary = qobject_cast<BinaryEdit *>(w); binary && document(w))
-            list.append(binary);
-    return list;
+    return m_documents.editors();
 }
 
 bool OmbrelWindow::hasDocuments(Edit *likely) const
 {
-    // The editor in hand (the focused one, as the user types) is a document when editorList()
-    // would list it: a source or hex editor under this window with a caption or added as one.
-    auto *w = dynamic_cast<QWidget *>(likely);
-    auto *code = dynamic_cast<CodeEdit *>(likely);
-    const bool listed = (code && code->editorKind() != CodeEdit::DisassemblyKind) || dynamic_cast<BinaryEdit *>(likely);
-    if (w && listed && !isClosed(w) && (!w->windowTitle().isEmpty() || m_windows.contains(w))) {
-        for (const QObject *o = w->parent(); o; o = o->parent())
-            if (o == this)
-                return true;
-    }
-    return !editorList().isEmpty();
+    return m_documents.hasDocuments(likely);
 }
 
 QList<OmbrelCodeEdit *> OmbrelWindow::codeEditorList() const
 {
-    QList<OmbrelCodeEdit *> list;
-    for (OmbrelCodeEdit *code : findChildren<OmbrelCodeEdit *>())
-        if (!isDisassembly(code) && !isClosed(code))
-            list.append(code);
-    return list;
+    return m_documents.codeEditors();
 }
 
 QList<QWidget *> OmbrelWindow::documentWindows() const
 {
-    QList<QWidget *> result;
-    for (const QPointer<QWidget> &w : m_windows)
-        if (w)
-            result.append(w.data());
-    return result;
+    return m_documents.windows();
 }
 
 Edit *OmbrelWindow::findEdit(const Path &path) const
 {
-    for (Edit *e : editorList())
-        if (pathOf(e) == path)
-            return e;
-    return nullptr;
+    return m_documents.find(path);
 }
 
 CodeEdit *OmbrelWindow::findOpenFile(const Path &path, CodeEdit::Kind kind)
 {
-    for (CodeEdit *code : findChildren<CodeEdit *>())
-        if (code->editorKind() == kind && code->filePath() == path && !isClosed(code))
-            return code;
-    return nullptr;
+    return m_documents.findOpenFile(path, kind);
 }
 
 OmbrelCodeEdit *OmbrelWindow::findOpenFile(const Path &path, OmbrelCodeEdit::EditType type) const
 {
-    for (OmbrelCodeEdit *code : codeEditorList())
-        if (typeOf(code) == type && code->filePath() == path)
-            return code;
-    return nullptr;
+    return m_documents.findOpenFile(path, type);
 }
 
 OmbrelCodeEdit *OmbrelWindow::findRelativeOpenFile(const Path &path, OmbrelCodeEdit::EditType type) const
 {
-    const QString tail = path.osPathQString();
-    for (OmbrelCodeEdit *code : codeEditorList())
-        if (typeOf(code) == type &&
-            (code->filePath() == path || (!tail.isEmpty() && code->filePath().osPathQString().endsWith(tail))))
-            return code;
-    return nullptr;
+    return m_documents.findRelativeOpenFile(path, type);
 }
 
 OmbrelCodeEdit *OmbrelWindow::findOpenFileWithTab(const QString &caption, OmbrelCodeEdit::EditType type) const
 {
-    for (OmbrelCodeEdit *code : codeEditorList())
-        if (typeOf(code) == type && code->windowTitle() == caption)
-            return code;
-    return nullptr;
+    return m_documents.findOpenFileWithTab(caption, type);
 }
 
 OmbrelCodeEdit *OmbrelWindow::findOpenFileWithExtension(const QString &suffix) const
 {
-    for (OmbrelCodeEdit *code : codeEditorList())
-        if (code->filePath().osPathQString().endsWith(suffix))
-            return code;
-    return nullptr;
+    return m_documents.findOpenFileWithExtension(suffix);
 }
 
 void OmbrelWindow::updateEditor()
 {
-    for (OmbrelCodeEdit *code : codeEditorList())
-        code->update();
+    m_documents.updateEditors();
 }
 
 bool OmbrelWindow::checkUnnamedEditors()
 {
-    QList<QPointer<OmbrelCodeEdit>> editors;
-    for (OmbrelCodeEdit *code : codeEditorList())
-        editors.append(code);
-    for (const QPointer<OmbrelCodeEdit> &code : std::as_const(editors)) {
-        // Closed while an earlier question was open.
-        if (!code || code->named() || !code->modified())
-            continue;
-        const int answer = OmbrelMessageBox::popup(
-            OmbrelMessageBox::Warning, this, branding(), QStringLiteral("File %1 is modified").arg(code->windowTitle()),
-            QStringLiteral("Do you want to save the changes made to %1?").arg(code->windowTitle()),
-            B::Yes | B::Default, B::No, B::Cancel | B::Escape);
-        if (answer == B::Cancel || answer == 0)
-            return false;
-        if (answer == B::Yes && code && !code->save())
-            return false;
-    }
-    return true;
+    return m_documents.checkUnnamed();
 }
 
 // ---- Opening ------------------------------------------------------------------------------
@@ -473,7 +338,7 @@ Edit *OmbrelWindow::openDatasheetFile(const Path &path, const QString &mapName, 
                                       Edit::ModState state, const QPixmap &icon)
 {
     for (DatasheetView *sheet : findChildren<DatasheetView *>())
-        if (sheet->fileName() == path && !isClosed(sheet)) {
+        if (sheet->fileName() == path && !OpenDocuments::isClosed(sheet)) {
             focusWindow(sheet);
             return sheet;
         }
@@ -604,11 +469,8 @@ void OmbrelWindow::addWindow(QWidget *window)
 {
     if (!window)
         return;
-    m_windows.removeAll(nullptr);
-    if (!m_windows.contains(window)) {
-        m_windows.append(window);
+    if (m_documents.add(window))
         wireDocument(window);
-    }
     if (WindowGroup *old = WindowGroup::hostOf(window); old && old != m_editGroup)
         old->removeWidget(window);
     m_editGroup->dockWidget(window, 3);
@@ -806,21 +668,7 @@ void OmbrelWindow::windowCloseFocused()
 
 bool OmbrelWindow::closeWindows(const QList<QWidget *> &windows)
 {
-    // Each close may ask a question, during which another window of the list may go.
-    QList<QPointer<QWidget>> guarded;
-    for (QWidget *w : windows)
-        guarded.append(w);
-    for (const QPointer<QWidget> &w : std::as_const(guarded)) {
-        if (!w)
-            continue;
-        if (Edit *e = asDocument(w.data())) {
-            if (!closeDocument(e))
-                return false;
-        } else if (!w->close()) {
-            return false;
-        }
-    }
-    return true;
+    return OpenDocuments::closeWindows(windows);
 }
 
 void OmbrelWindow::closeOtherWindows()
@@ -841,35 +689,10 @@ void OmbrelWindow::windowCloseAllClicked()
 
 void OmbrelWindow::closeAllUneditedWindows()
 {
-    QList<QPointer<QWidget>> list;
-    for (Edit *e : editorList())
-        list.append(widgetOf(e));
-    for (const QPointer<QWidget> &w : std::as_const(list)) {
-        Edit *e = w ? asDocument(w.data()) : nullptr;
-        if (!e || e->modified())
-            continue;
-        if (auto *code = qobject_cast<OmbrelCodeEdit *>(w.data()); code && isDisassembly(code))
-            continue;
-        if (!closeDocument(e))
-            return;
-    }
+    m_documents.closeUnedited();
 }
 
 // ---- Saving and reloading -------------------------------------------------------------------
-
-namespace {
-
-// A document with no file of its own yet (File > New Blank File, a pasted or exported one):
-// saving it would ask where to put it.
-bool untitled(Edit *edit)
-{
-    if (auto *code = dynamic_cast<CodeEdit *>(edit))
-        return !code->named();
-    const Path file = OmbrelWindow::pathOf(edit);
-    return file.isEmpty() || QFileInfo(file.osPathQString()).isRelative();
-}
-
-} // namespace
 
 bool OmbrelWindow::saveAll()
 {
@@ -883,69 +706,12 @@ bool OmbrelWindow::saveFiles()
 
 bool OmbrelWindow::saveDocuments(bool filesOnly)
 {
-    QList<QPointer<QWidget>> list;
-    for (Edit *e : editorList())
-        list.append(widgetOf(e));
-    bool ok = true;
-    for (const QPointer<QWidget> &w : std::as_const(list)) {
-        Edit *e = w ? asDocument(w.data()) : nullptr;
-        if (!e || !e->modified() || (filesOnly && untitled(e)))
-            continue;
-        const Path file = pathOf(e);
-        if (!saveDocument(e))
-            ok = false;
-        if (auto *explorer = ::projectWindow;
-            explorer && explorer->sourceControlOpen() && explorer->sourceControl())
-            explorer->sourceControl()->refreshSourceCodeControlStatus();
-    }
-    if (environment)
-        environment->saveSettings();
-    return ok;
+    return m_documents.save(filesOnly);
 }
 
 void OmbrelWindow::refreshEditors()
 {
-    if (refreshingEditors)
-        return;
-    refreshingEditors = true;
-    // The questions below run nested event loops, in which a document of the snapshot may be
-    // closed: each is held by a guarded pointer and skipped once gone.
-    QList<QPointer<QWidget>> snapshot;
-    for (Edit *e : editorList())
-        snapshot.append(widgetOf(e));
-    const QString ide = QString::fromLatin1(Get_OMBREL_NAME());
-    for (const QPointer<QWidget> &w : std::as_const(snapshot)) {
-        Edit *e = w ? asDocument(w.data()) : nullptr;
-        if (!e)
-            continue;
-        const Path file = pathOf(e);
-        const QDateTime recorded = e->fileTime();
-        const QFileInfo info(file.osPathQString());
-        const QDateTime now = info.exists() ? info.lastModified() : QDateTime();
-        // A change a save has just asked about is not asked about again.
-        if (recorded.isValid() && now.isValid() && recorded != now && !e->outsideChangeAnswered(file.osPathQString())) {
-            int answer;
-            if (e->modified())
-                answer = OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, branding(),
-                                                 QStringLiteral("File modified externally"),
-                                                 documents::reloadMessage(file.osPathQString(), ide, true), B::Yes, B::No);
-            else
-                answer = OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, branding(),
-                                                 QStringLiteral("File modified externally"),
-                                                 documents::reloadMessage(file.osPathQString(), ide, false),
-                                                 B::Yes | B::Default | B::AutoAnswerIfFalse, B::No, 0,
-                                                 setting("Text Editor/Confirm Modified File Reload"));
-            e = w ? asDocument(w.data()) : nullptr;
-            if (!e)
-                continue;
-            if (answer == B::Yes)
-                loadDocument(e, file);
-            else
-                e->recordFileStamp(file.osPathQString());
-        }
-        refreshModState(e);
-    }
-    refreshingEditors = false;
+    m_documents.reloadChanged();
 }
 
 void OmbrelWindow::fileSaveAllClicked()

@@ -16,7 +16,7 @@
 #include "script/gui/ScriptSystem.h"
 #include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
-#include "ide/mainwindow/core/DocumentRules.h"
+#include "ide/toolwindows/core/DocumentRules.h"
 #include "ide/toolwindows/BinaryEdit.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"

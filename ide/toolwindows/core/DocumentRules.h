@@ -1,4 +1,4 @@
-// The main window's rules about documents and solution files that need no widget: which bytes
+// The rules about documents and solution files that need no widget: which bytes
 // make a plain-text file, the names of untitled documents, the session file of a solution, what
 // a file handed over by a second start of the IDE is, and the texts of the document questions.
 #pragma once

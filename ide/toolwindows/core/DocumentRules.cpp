@@ -1,4 +1,4 @@
-#include "ide/mainwindow/core/DocumentRules.h"
+#include "ide/toolwindows/core/DocumentRules.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The document rules against tools nobody here wrote: the plain-text test against coreutils' tr
 // deleting the allowed bytes (nothing may be left), the session-file name against the shell's
 // "${f%.*}" (strip the shortest suffix from the last dot).
-#include "ide/mainwindow/core/DocumentRules.h"
+#include "ide/toolwindows/core/DocumentRules.h"
 
 #include <gtest/gtest.h>
 
