@@ -19,6 +19,10 @@
 
 ClipboardRingWindow *clipboardRingWindow = nullptr;
 
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("clipboardRingWindow", "editor", "text cut or copied is not kept in the clipboard ring",
+           [] { return clipboardRingWindow != nullptr; });
+
 namespace {
 
 const QString ButtonName = QStringLiteral("clipboard-ring-button");

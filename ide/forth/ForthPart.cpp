@@ -1,5 +1,6 @@
 #include "ide/forth/ForthPart.h"
 
+#include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/forth/FSConsole.h"
@@ -8,6 +9,10 @@
 #include "ui/docking/docking/DockWindowRoster.h"
 
 FSConsole *razazOrodozConsole = nullptr;
+
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("razazOrodozConsole", "script consoles", "the Forth console is missing",
+           [] { return razazOrodozConsole != nullptr; });
 
 namespace ide::forth {
 

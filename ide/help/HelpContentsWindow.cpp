@@ -20,6 +20,10 @@
 #include <QVBoxLayout>
 
 HelpContentsWindow *helpContentsWindow = nullptr;
+
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("helpContentsWindow", "help", "Help > Contents shows no contents",
+           [] { return helpContentsWindow != nullptr; });
 // The origin of the words read from package caches (HelpStore::load).
 constexpr int packageCacheOrigin = 1;
 static HelpHost defaultHost;

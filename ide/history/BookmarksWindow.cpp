@@ -31,6 +31,10 @@
 BookmarksWindowServices *bookmarksWindowServices = nullptr;
 BookmarksWindow *bookmarksWindow = nullptr;
 
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("bookmarksWindow", "history", "line bookmarks are not listed and F2 finds none",
+           [] { return bookmarksWindow != nullptr; });
+
 BookmarksWindowServices::~BookmarksWindowServices() = default;
 
 namespace {

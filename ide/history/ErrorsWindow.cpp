@@ -1,9 +1,13 @@
 #include "ide/history/ErrorsWindow.h"
 
+#include "foundation/Seams.h"
 #include "ide/history/HistoryListView.h"
 #include "ide/history/core/HistoryManager.h"
 
 ErrorsWindow *errorsWindow = nullptr;
+
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("errorsWindow", "history", "a build's errors are not listed", [] { return errorsWindow != nullptr; });
 
 ErrorsWindow::ErrorsWindow(const QString &title, const QPixmap &icon, const char *windowName, QWidget *parent,
                            const char *name, Qt::WindowFlags flags)

@@ -33,6 +33,9 @@ FindWindowServices *findWindowServices = nullptr;
 FindInFilesScope *findInFilesScope = nullptr;
 FindWindow *findWindow = nullptr;
 
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("findWindow", "history", "Find in Files shows no results", [] { return findWindow != nullptr; });
+
 FindWindowServices::~FindWindowServices() = default;
 
 void FindWindowServices::processEvents()

@@ -17,6 +17,11 @@
 
 HistoryManager *rssHistory = nullptr;
 RSSWindow *latestNewsWindow = nullptr;
+
+// The news window the part's row makes and the news store made with the main window, for the
+// start-up's wiring report.
+DRAVO_SEAM("latestNewsWindow", "history", "the news is shown nowhere", [] { return latestNewsWindow != nullptr; });
+DRAVO_SEAM("rssHistory", "main window", "the news feeds are recorded nowhere", [] { return rssHistory != nullptr; });
 std::function<void()> RSSWindow::updateFeeds;
 
 namespace {

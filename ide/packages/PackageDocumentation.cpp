@@ -3,6 +3,7 @@
 // and history texts are HTML-escaped; documentation sections are HTML by their format.
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/PackageXml.h"
+#include "foundation/Seams.h"
 
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
@@ -16,6 +17,10 @@
 #include <algorithm>
 
 PackageSystem *packageSystem = nullptr;
+
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("packageSystem", "packages", "no package is listed, installed or updated",
+           [] { return packageSystem != nullptr; });
 
 namespace {
 

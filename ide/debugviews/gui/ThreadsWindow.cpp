@@ -3,6 +3,7 @@
 #include "buildsystem/StandardBuildSystem.h"
 #include "debugger/symdbgif.h"
 #include "foundation/QTxHost.h"
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "project/ProjectElement.h"
@@ -20,6 +21,10 @@
 #include <QVBoxLayout>
 
 ThreadsWindow *threadsWindow = nullptr;
+
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("threadsWindow", "debug views", "a stopped program's threads are listed nowhere",
+           [] { return threadsWindow != nullptr; });
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "ide/explorer/gui/PropertiesWindow.h"
 
+#include "foundation/Seams.h"
 #include "ide/explorer/ProjectPropertyOperations.h"
 #include "ide/explorer/PropertyOperations.h"
-#include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/explorer/gui/ProjectItem.h"
+#include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/explorer/gui/PropertyIcons.h"
 #include "ide/explorer/gui/PropertyListView.h"
 #include "ide/explorer/gui/PropertyListViewItem.h"
@@ -25,6 +26,10 @@
 #include <QVBoxLayout>
 
 PropertiesWindow *propertiesWindow = nullptr;
+
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("propertiesWindow", "project explorer", "the Project Explorer's selection shows no properties",
+           [] { return propertiesWindow != nullptr; });
 
 namespace {
 

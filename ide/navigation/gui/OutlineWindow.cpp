@@ -2,6 +2,7 @@
 
 #include "foundation/Bookmark.h"
 #include "foundation/Path.h"
+#include "foundation/Seams.h"
 #include "ide/editor/CodeEdit.h"
 #include "ide/navigation/SourceBrowserCParser.h"
 #include "ide/navigation/gui/CPreviewOutliner.h"
@@ -24,6 +25,10 @@
 #include <functional>
 
 OutlineWindow *outlineWindow = nullptr;
+
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("outlineWindow", "navigation", "the outline does not follow the editors",
+           [] { return outlineWindow != nullptr; });
 
 namespace {
 

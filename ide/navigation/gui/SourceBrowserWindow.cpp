@@ -3,6 +3,7 @@
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/Bookmark.h"
 #include "foundation/Path.h"
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/navigation/gui/NavigationMainWindow.h"
 #include "ide/navigation/gui/SourceBrowserListView.h"
@@ -25,6 +26,10 @@
 #include <QVBoxLayout>
 
 SourceBrowserWindow *sourceBrowserWindow = nullptr;
+
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("sourceBrowserWindow", "navigation", "the source browser shows no symbols of a build",
+           [] { return sourceBrowserWindow != nullptr; });
 
 namespace {
 

@@ -22,6 +22,9 @@
 
 Dashboard *dashboard = nullptr;
 
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("dashboard", "packages", "there is no start page", [] { return dashboard != nullptr; });
+
 namespace {
 
 DashboardHost defaultHost;

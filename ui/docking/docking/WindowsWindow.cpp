@@ -22,6 +22,10 @@
 WindowsWindowServices *windowsWindowServices = nullptr;
 WindowsWindow *windowsWindow = nullptr;
 
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("windowsWindow", "docking windows", "Window > Windows shows no list of the open windows",
+           [] { return windowsWindow != nullptr; });
+
 namespace {
 
 const QString showSizesKey = QStringLiteral("Environment/Windows/Show Sizes");

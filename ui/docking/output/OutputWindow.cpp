@@ -1,5 +1,6 @@
 #include "ui/docking/output/OutputWindow.h"
 
+#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
@@ -21,6 +22,10 @@
 #include <algorithm>
 
 OutputWindow *outputWindow = nullptr;
+
+// What the part's row makes, for the start-up's wiring report.
+DRAVO_SEAM("outputWindow", "docking windows", "tool output and a build's messages have no Output window",
+           [] { return outputWindow != nullptr; });
 
 OutputWindow::OutputWindow(const QString &title, const QPixmap &icon, const char *commandStem, QWidget *parent,
                            const char *helpAnchor, Qt::WindowFlags flags)
