@@ -294,6 +294,36 @@ struct ARMStateBlockHandlers {
         core(s).setReg(15, e.args[3]);
         next<Chain>(s, e);
     }
+    // BX and BLX of a register (Rm's slot args[2]) that ends its block; BLX's return address
+    // args[5] into r14's slot args[4]. A target in ARM state (its two low bits clear) is
+    // branched to as B branches (the chain's form leaves the same state as lastBranch); any
+    // other (Thumb state, or an unaligned ARM address) takes the general body with the step
+    // state written first, and the runner sees the state change after the block. Link: BLX.
+    // Conditional: the chain's form tests the entry's condition itself.
+    template <bool Link, bool Conditional> static void exchange(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        if constexpr (Conditional) {
+            if (!((ARMSimulator::kConditionPasses[e.opcode >> 28] >> (r[ARMRegisters::cpsr] >> 28))
+                  & 1)) {
+                r[ARMRegisters::r15] = e.address + 4;
+                core(s).m_nextAddress = e.address + 4;
+                return;
+            }
+        }
+        const unsigned target = r[e.args[2]];
+        if (target & 3) [[unlikely]]
+            return exchangeFull<Link>(s, e);
+        if constexpr (Link)
+            r[e.args[4]] = e.args[5];
+        core(s).setReg(15, target);
+    }
+    template <bool Link> [[gnu::noinline]] static void exchangeFull(Simulator &s, const Entry &e)
+    {
+        ARMSimulator &c = core(s);
+        c.announceARMBlockEntry(unsigned(&e - c.m_armBlock->entries));
+        s.ARMBranchExchangeInstructionSet(Link ? 3 : 1, e.opcode & 15);
+    }
     // MUL and MLA without flags: Rd args[0] = Rm args[2] * Rs args[5] (+ Ra args[1]).
     template <bool Accumulate, bool Chain> static void multiply(Simulator &s, const Entry &e)
     {
@@ -621,6 +651,21 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
         }
         return true;
     }
+    case Callback::ARMBranchExchangeInstructionSet: { // kind (1 BX, 3 BLX), Rm
+        const bool link = a[0] == 3;
+        const std::uint8_t rm = read(a[1]);
+        const std::uint8_t lr = link ? written(14) : 0;
+        if ((a[0] != 1 && !link) || rm == kNone || lr == kNone)
+            return false;
+        copy.args[2] = rm;
+        copy.args[4] = lr;
+        copy.args[5] = copy.address + 4;
+        // Always a block's last entry: its chain form is set with the block's end.
+        copy.handler = link ? &H::exchange<true, false> : &H::exchange<false, false>;
+        chained = copy.handler;
+        conditional = nullptr;
+        return true;
+    }
     case Callback::ARM_MLA:   // S, Rd, Ra, Rs, Rm
     case Callback::ARM_MUL: { // S, Rd, Rs, Rm
         const bool accumulate = Callback(copy.callback) == Callback::ARM_MLA;
@@ -755,10 +800,20 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     }
     Entry &end = block.entries[length - 1];
     const bool link = stepHandlers[length - 1] == &H::branch<true, false>;
-    const bool quietEnd = link || stepHandlers[length - 1] == &H::branch<false, false>;
-    const bool turns = quietEnd && end.args[3] == address; // a loop of one block
+    const bool branchEnd = link || stepHandlers[length - 1] == &H::branch<false, false>;
+    // A BX or BLX of a register: the chain ends in its own form (to Thumb state through the
+    // general body, after which the runner leaves ARM-state blocks).
+    const bool exchangeLink = stepHandlers[length - 1] == &H::exchange<true, false>;
+    const bool exchangeEnd = exchangeLink || stepHandlers[length - 1] == &H::exchange<false, false>;
+    const bool quietEnd = branchEnd || exchangeEnd;
+    const bool turns = branchEnd && end.args[3] == address; // a loop of one block
     m_armBlockTurns[ARMInstructionBlocks::slotOf(address)] = turns;
-    if (quietEnd) {
+    if (exchangeEnd) {
+        const bool conditional = (block.steps[length - 1] & kConditional) != 0;
+        end.handler = exchangeLink ? (conditional ? &H::exchange<true, true> : &H::exchange<true, false>)
+                                   : (conditional ? &H::exchange<false, true> : &H::exchange<false, false>);
+    }
+    if (branchEnd) {
         const bool conditional = (block.steps[length - 1] & kConditional) != 0;
         if (turns)
             end.handler = link ? (conditional ? &H::turnBranch<true, true> : &H::turnBranch<true, false>)
@@ -771,7 +826,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     }
     // A compare (or another operation that sets the flags) right before a conditional B that
     // ends the block, in one handler with it.
-    if (quietEnd && !link && length >= 2 && (block.steps[length - 1] & kConditional)
+    if (branchEnd && !link && length >= 2 && (block.steps[length - 1] & kConditional)
         && block.steps[length - 2] == 0 && block.entries[length - 2].handler == chained[length - 2]) {
         for (const FlagsThenBranch &pair : kFlagsThenBranch)
             if (stepHandlers[length - 2] == pair.step)
@@ -979,6 +1034,9 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 return 0;
             if (!quietEnd) [[unlikely]]
                 return m_running ? 1 : 0;
+            // A BX or BLX into Thumb state: the loop's own test ends the run there.
+            if (slot[ARMRegisters::cpsr] & t) [[unlikely]]
+                return 1;
             // The loop's steps before the next block, where nothing is due: the block made at
             // the pc for the mode in the memory's generation, which the budget holds and the
             // owner's test was found to go on through in this run (the buffer is the one the

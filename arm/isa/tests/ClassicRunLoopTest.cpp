@@ -324,6 +324,20 @@ TEST(ClassicRunLoop, ARMLoopsOfOneBlockMatchSingleSteps)
     compareARMWithTimer("classicrun/armturns.S", 300, arm926);
 }
 
+// ARM-state blocks that end in a BX or BLX of a register: returns by BX LR (unconditional,
+// and conditional on flags set just before, taken and not), calls through a table by BLX, a
+// routine in Thumb state entered by BLX and by BX and left by BX LR, a routine that stores
+// over its caller's return block and one over its own block ahead of its BX; the timer's IRQs,
+// a level line and a line raised between runs fall at every place, with the trace and counts
+// (the blocks as their chains, recorded after them) and without.
+TEST(ClassicRunLoop, ARMReturnsAndCallsByBXMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armexchange.S", 2000, arm926);
+    compareARMWithTimer("classicrun/armexchange.S", 2000, arm926);
+}
+
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
 // on at the vector in ARM state, one instruction a step, with no half left pending.
 TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)
