@@ -300,7 +300,9 @@ struct ARMStateBlockHandlers {
     // other (Thumb state, or an unaligned ARM address) takes the general body with the step
     // state written first, and the runner sees the state change after the block. Link: BLX.
     // Conditional: the chain's form tests the entry's condition itself.
-    template <bool Link, bool Conditional> static void exchange(Simulator &s, const Entry &e)
+    // Chain: the chain's form, which leads on (leadOn) where the state stays ARM.
+    template <bool Link, bool Conditional, bool Chain = false>
+    static void exchange(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         if constexpr (Conditional) {
@@ -308,6 +310,8 @@ struct ARMStateBlockHandlers {
                   & 1)) {
                 r[ARMRegisters::r15] = e.address + 4;
                 core(s).m_nextAddress = e.address + 4;
+                if constexpr (Chain)
+                    return leadOn(s);
                 return;
             }
         }
@@ -317,6 +321,8 @@ struct ARMStateBlockHandlers {
         if constexpr (Link)
             r[e.args[4]] = e.args[5];
         core(s).setReg(15, target);
+        if constexpr (Chain)
+            return leadOn(s);
     }
     template <bool Link> [[gnu::noinline]] static void exchangeFull(Simulator &s, const Entry &e)
     {
@@ -402,7 +408,8 @@ struct ARMStateBlockHandlers {
     // leaves in r15 and the buffer's next address. The rest of that state (the instruction's
     // address, opcode and condition) is written once, for the last block of the run
     // (settleARMBlockEnd); the instruction count by the runner after the block.
-    template <bool Link, bool Conditional> static void lastBranch(Simulator &s, const Entry &e)
+    template <bool Link, bool Conditional>
+    [[gnu::always_inline]] static void setBranch(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         if constexpr (Conditional) {
@@ -420,6 +427,42 @@ struct ARMStateBlockHandlers {
         r[ARMRegisters::r15] = e.args[3];
         core(s).m_nextAddress = 0xFFFFFFFFu;
     }
+    template <bool Link, bool Conditional> static void lastBranch(Simulator &s, const Entry &e)
+    {
+        setBranch<Link, Conditional>(s, e);
+        return leadOn(s);
+    }
+
+    // The tail of a block that ends in a B, BL, BX or BLX, once it has set the pc: where the
+    // runner lets the chain lead on (m_armLinkLeft, the instructions it may still run), the
+    // chain of the block at the pc that this block last led into (its link for the pc after
+    // its last entry, or the other), with no return to the runner between them, while that
+    // block holds the pc, this block's generation (the memory's: nothing in a chain changes
+    // code without ending it before its tail) and mode, fits the budget, is run as its chain
+    // by a run with bookkeeping where the run has any (m_armLinkRecords), and was found to run
+    // whole by the owner's test in this run where there is one (m_armLinkSerial). Each block
+    // led into is put on the trail (m_armTrail) for the runner to count and trace in order;
+    // a full trail returns to the runner. Between such blocks nothing is due, as between the
+    // runner's own (runARMBlocks).
+    [[gnu::always_inline]] static void leadOn(Simulator &s)
+    {
+        ARMSimulator &c = core(s);
+        const ARMInstructionBlock &b = *c.m_armBlock;
+        const unsigned pc = fileSlots(s)[ARMRegisters::r15];
+        ARMInstructionBlock *const n = pc == b.fallThrough ? b.linkedFall : b.linked;
+        if (!n || n->address != pc || n->length > c.m_armLinkLeft || n->generation != b.generation
+            || n->state != b.state || c.m_armTrailAt + 1 == ARMSimulator::kARMTrail
+            || (c.m_armLinkRecords && !c.m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(pc)])
+            || (c.m_armLinkSerial != 0 && n->through != c.m_armLinkSerial)) [[unlikely]]
+            return;
+        c.m_armTrail[++c.m_armTrailAt] = n;
+        c.m_armLinkLeft -= n->length;
+        c.m_armBlockBase += b.length;
+        c.m_armBlock = n;
+        c.m_armBlockEnd = n->length;
+        const Entry &head = n->entries[0];
+        return head.handler(s, head);
+    }
 
     // The same for a B or BL back to the start of its block, which then runs the block's chain
     // again at once where the runner allows another whole run (m_armTurnsAllowed, taken off as
@@ -428,7 +471,7 @@ struct ARMStateBlockHandlers {
     // made in the memory's generation still and the owner's test for it holds for its start.
     template <bool Link, bool Conditional> static void turnBranch(Simulator &s, const Entry &e)
     {
-        lastBranch<Link, Conditional>(s, e);
+        setBranch<Link, Conditional>(s, e);
         ARMSimulator &c = core(s);
         if constexpr (Conditional) {
             if (c.m_nextAddress != 0xFFFFFFFFu)
@@ -707,6 +750,8 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     ARMInstructionBlock &block = m_blocks.at(address);
     block.address = 0xFFFFFFFFu;
     block.through = 0;
+    block.linked = nullptr;
+    block.linkedFall = nullptr;
     unsigned length = 0;
     std::uint32_t at = address, last = address;
     while (length < ARMInstructionBlock::kMaxLength) {
@@ -810,8 +855,9 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     m_armBlockTurns[ARMInstructionBlocks::slotOf(address)] = turns;
     if (exchangeEnd) {
         const bool conditional = (block.steps[length - 1] & kConditional) != 0;
-        end.handler = exchangeLink ? (conditional ? &H::exchange<true, true> : &H::exchange<true, false>)
-                                   : (conditional ? &H::exchange<false, true> : &H::exchange<false, false>);
+        end.handler = exchangeLink ? (conditional ? &H::exchange<true, true, true> : &H::exchange<true, false, true>)
+                                   : (conditional ? &H::exchange<false, true, true>
+                                                  : &H::exchange<false, false, true>);
     }
     if (branchEnd) {
         const bool conditional = (block.steps[length - 1] & kConditional) != 0;
@@ -842,6 +888,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(address)] = quietEnd && !general;
     block.length = length;
     block.plain = 0;
+    block.fallThrough = last + 4;
     // The trace's values of its entries, for a run recorded at once (by reference: the runs
     // logged with the values this slot held reach the ring first).
     m_trace.settle();
@@ -875,6 +922,11 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     m_stopReason = 0;
     if constexpr (OwnTest)
         ++m_armThroughSerial; // what the owner's test said of a block holds for this run only
+    // What a block's tail may lead into by itself in this run (ARMStateBlockHandlers::leadOn).
+    m_armLinkRecords = Bookkeeping != 0;
+    m_armLinkSerial = OwnTest ? m_armThroughSerial : 0;
+    m_armLinkLeft = 0;
+    m_armTrailAt = 0;
     // The block that ran last and the index of its last instruction: the prefetch buffer is
     // left as that step leaves it when the run ends. Between blocks nothing reads the buffer:
     // a block that follows one that fell through starts at the word read after its last
@@ -929,9 +981,9 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     const auto runChains = [&](ARMInstructionBlock *block) __attribute__((always_inline)) -> int {
         std::uint32_t base = m_cycleCount; // at the start of the block's run under way
         for (;;) {
-            const unsigned address = block->address;
-            const unsigned length = block->length;
-            const unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
+            unsigned address = block->address;
+            unsigned length = block->length;
+            unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
             m_armBlock = block;
             m_armBlockBase = base;
             m_armBlockEnd = length;
@@ -971,7 +1023,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             // changed it ends the chain before its end): it runs again at once where the budget
             // holds it. The owner's test for it holds also for the pc it leaves then, its first
             // address.
-            const bool quietEnd = m_armBlockQuietEnds[blockSlot];
+            bool quietEnd = m_armBlockQuietEnds[blockSlot];
             // The whole runs more that the chain may make by itself where it turns (its last
             // entry a turnBranch): those the budget holds after the run under way, at most
             // kTurnsAtOnce (each nests the chain's calls where they are not tail calls).
@@ -995,13 +1047,51 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 left -= made * length;
                 base = m_armBlockBase;
             };
+            // After a call of the chain: the blocks its tails led into by themselves
+            // (ARMStateBlockHandlers::leadOn), each but the last run whole once, counted and
+            // traced in order after the runs of the block the chain was called for; the run goes
+            // on as the last one's, the block under way.
+            const auto replay = [&]() __attribute__((always_inline)) {
+                m_armLinkLeft = 0;
+                const unsigned at = m_armTrailAt;
+                if (at == 0)
+                    return;
+                m_armTrailAt = 0;
+                recordChain(length);
+                base += length;
+                left -= length;
+                for (unsigned k = 1; k < at; ++k) {
+                    ARMInstructionBlock *const b = m_armTrail[k];
+                    if constexpr ((Bookkeeping & 2) != 0)
+                        m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(b->address)],
+                                               b->length, traceDepth);
+                    if constexpr ((Bookkeeping & 1) != 0)
+                        m_blockRuns.ran(*b);
+                    base += b->length;
+                    left -= b->length;
+                }
+                block = m_armTrail[at];
+                address = block->address;
+                length = block->length;
+                blockSlot = ARMInstructionBlocks::slotOf(address);
+                quietEnd = m_armBlockQuietEnds[blockSlot];
+            };
             try {
                 // The whole block as one chain (it ends at the last entry or where an access
-                // ends the block); every entry that may throw has written its step state.
+                // ends the block); every entry that may throw has written its step state. Its
+                // tail may lead into other blocks within the run's budget (a block that turns
+                // by itself leads into none).
                 for (;;) {
                     allowTurns();
+                    m_armLinkLeft = left - length;
                     block->entries[0].handler(*this, block->entries[0]);
                     takeTurns();
+                    if (m_armTrailAt != 0) {
+                        replay();
+                        i = m_armBlockEnd;
+                        break;
+                    }
+                    m_armLinkLeft = 0;
                     i = m_armBlockEnd;
                     if (!quietEnd || i != length || slot[ARMRegisters::r15] != address
                         || left < 2 * length) [[unlikely]]
@@ -1013,12 +1103,14 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 }
             } catch (const MemoryError &) {
                 takeTurns();
+                replay();
                 i = faultingARMBlockEntry(*block);
                 recordChain(i);
                 abortAt(*block, i);
                 return 0;
             } catch (const ExceptionRaised &) {
                 takeTurns();
+                replay();
                 // (A chain with bookkeeping holds no entry that can enter one.)
                 i = faultingARMBlockEntry(*block);
                 recordChain(i);
@@ -1053,6 +1145,8 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 if (next->through != m_armThroughSerial) [[unlikely]]
                     return simdetail::kNothingDueAfter;
             }
+            // The block's tail leads into it by itself from now on (leadOn).
+            (pc == block->fallThrough ? block->linkedFall : block->linked) = next;
             base += length;
             block = next;
         }

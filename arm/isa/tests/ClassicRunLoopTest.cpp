@@ -86,6 +86,7 @@ struct Case {
     const char *name;
     std::function<std::unique_ptr<Source>()> make;
     bool trace = true, counts = true; // the bookkeeping of both cores
+    unsigned longestRun = 89; // the runs' budgets are 1 to this many instructions
 };
 
 // The core both run on, and the state its loop starts in.
@@ -132,7 +133,7 @@ void compare(const Case &c, const QByteArray &image, unsigned loops = 2000, Core
     unsigned done = 0, runs = 0;
     while (done < 150000 && subject.m_running) {
         seed = seed * 1103515245u + 12345u;
-        const unsigned length = 1 + (seed >> 16) % 89;
+        const unsigned length = 1 + (seed >> 16) % c.longestRun;
         if (runs % 5 == 4) {
             referenceSource->raise();
             subjectSource->raise();
@@ -334,8 +335,18 @@ TEST(ClassicRunLoop, ARMReturnsAndCallsByBXMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
-    compareWithEachLine("classicrun/armexchange.S", 2000, arm926);
-    compareARMWithTimer("classicrun/armexchange.S", 2000, arm926);
+    compareWithEachLine("classicrun/armexchange.S", 1000, arm926);
+    compareARMWithTimer("classicrun/armexchange.S", 1000, arm926);
+    // Long runs between lines raised now and then (too few IRQs to check their count): chains
+    // of many blocks without a return to the runner between them, with the trace and without.
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armexchange.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    for (const bool trace : {true, false})
+        compare({"line raised between long runs", [] { return std::make_unique<RaisedLine>(); },
+                 trace, false, 5000},
+                image, 1000, arm926);
 }
 
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes

@@ -5,7 +5,8 @@
 @ whose return address is stored over by the routine (the return block's code rewritten), and a
 @ routine that rewrites an instruction of its own block ahead of its BX, and code that is run
 @ in both states (ARM state first, then Thumb state at the same address). The IRQ handler, ARM
-@ code too, counts in memory.
+@ code too, counts in memory through a routine that the main code calls too (the same code in
+@ two modes).
     .syntax unified
     .arch armv5te
     .text
@@ -22,12 +23,12 @@ vectors:
     subs pc, lr, #4             @ FIQ
 
 irq:
-    stmfd sp!, {r0, r1}
+    stmfd sp!, {r0, r1, lr}
     ldr r0, =0x8200
     ldr r1, [r0]
-    add r1, r1, #1
+    bl bump                     @ the routine the main code calls too, here in IRQ mode
     str r1, [r0]
-    ldmfd sp!, {r0, r1}
+    ldmfd sp!, {r0, r1, lr}
     subs pc, lr, #4
 
     .balign 64
@@ -41,6 +42,7 @@ loop:
     add r0, r0, #1
     @ A plain call and its BX LR.
     bl addOne
+    bl bump
     @ Conditional returns, taken and not in turn on the flags the routine sets.
     and r1, r0, #3
     bl maybe
@@ -66,6 +68,87 @@ loop:
     blx r3
     add r4, r4, #1
 2:
+    @ Every fourth pass, three times through 24 blocks that each end in a B to the next: a chain
+    @ of blocks longer than any the runner lets run without a return to it.
+    tst r0, #3
+    bne 3f
+    mov r2, #3
+c0:
+    eor r9, r9, r0, lsl #1
+    b c1
+c1:
+    eor r9, r9, r0, lsl #2
+    b c2
+c2:
+    eor r9, r9, r0, lsl #3
+    b c3
+c3:
+    eor r9, r9, r0, lsl #4
+    b c4
+c4:
+    eor r9, r9, r0, lsl #5
+    b c5
+c5:
+    eor r9, r9, r0, lsl #6
+    b c6
+c6:
+    eor r9, r9, r0, lsl #7
+    b c7
+c7:
+    eor r9, r9, r0, lsl #1
+    b c8
+c8:
+    eor r9, r9, r0, lsl #2
+    b c9
+c9:
+    eor r9, r9, r0, lsl #3
+    b c10
+c10:
+    eor r9, r9, r0, lsl #4
+    b c11
+c11:
+    eor r9, r9, r0, lsl #5
+    b c12
+c12:
+    eor r9, r9, r0, lsl #6
+    b c13
+c13:
+    eor r9, r9, r0, lsl #7
+    b c14
+c14:
+    eor r9, r9, r0, lsl #1
+    b c15
+c15:
+    eor r9, r9, r0, lsl #2
+    b c16
+c16:
+    eor r9, r9, r0, lsl #3
+    b c17
+c17:
+    eor r9, r9, r0, lsl #4
+    b c18
+c18:
+    eor r9, r9, r0, lsl #5
+    b c19
+c19:
+    eor r9, r9, r0, lsl #6
+    b c20
+c20:
+    eor r9, r9, r0, lsl #7
+    b c21
+c21:
+    eor r9, r9, r0, lsl #1
+    b c22
+c22:
+    eor r9, r9, r0, lsl #2
+    b c23
+c23:
+    eor r9, r9, r0, lsl #3
+    b c24
+c24:
+    subs r2, r2, #1
+    bne c0
+3:
     @ The routine stores over the instruction after the call now and then (seen by the return).
     bl patchReturn
 patched:
@@ -119,6 +202,10 @@ selfPatch:
     streq r5, [r4]
 selfPatched:
     add r9, r9, #4
+    bx lr
+
+bump:
+    add r1, r1, #1
     bx lr
 
 dual:
