@@ -450,17 +450,25 @@ struct ARMStateBlockHandlers {
         const ARMInstructionBlock &b = *c.m_armBlock;
         const unsigned pc = fileSlots(s)[ARMRegisters::r15];
         ARMInstructionBlock *const n = pc == b.fallThrough ? b.linkedFall : b.linked;
-        if (!n || n->address != pc || n->length > c.m_armLinkLeft || n->generation != b.generation
-            || n->state != b.state || c.m_armTrailAt + 1 == ARMSimulator::kARMTrail
+        if (!n || n->address != pc || n->generation != b.generation || n->state != b.state
             || (c.m_armLinkRecords && !c.m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(pc)])
             || (c.m_armLinkSerial != 0 && n->through != c.m_armLinkSerial)) [[unlikely]]
             return;
-        c.m_armTrail[++c.m_armTrailAt] = n;
-        c.m_armLinkLeft -= n->length;
-        c.m_armBlockBase += b.length;
-        c.m_armBlock = n;
-        c.m_armBlockEnd = n->length;
-        const Entry &head = n->entries[0];
+        return leadInto(s, *n);
+    }
+    // The chain of n, a block that may follow the one under way, where the budget and the trail
+    // hold it (leadOn; or the block under way itself, turnBranch).
+    [[gnu::always_inline]] static void leadInto(Simulator &s, ARMInstructionBlock &n)
+    {
+        ARMSimulator &c = core(s);
+        if (n.length > c.m_armLinkLeft || c.m_armTrailAt + 1 == ARMSimulator::kARMTrail) [[unlikely]]
+            return;
+        c.m_armTrail[++c.m_armTrailAt] = &n;
+        c.m_armLinkLeft -= n.length;
+        c.m_armBlockBase += c.m_armBlock->length;
+        c.m_armBlock = &n;
+        c.m_armBlockEnd = n.length;
+        const Entry &head = n.entries[0];
         return head.handler(s, head);
     }
 
@@ -474,11 +482,21 @@ struct ARMStateBlockHandlers {
         setBranch<Link, Conditional>(s, e);
         ARMSimulator &c = core(s);
         if constexpr (Conditional) {
-            if (c.m_nextAddress != 0xFFFFFFFFu)
-                return; // not taken
+            if (c.m_nextAddress != 0xFFFFFFFFu) {
+                // Not taken: a block led into leads on (the block the runner called the chain
+                // for returns to it, which counts the turns it allowed).
+                if (c.m_armTrailAt != 0)
+                    return leadOn(s);
+                return;
+            }
         }
-        if (c.m_armTurnsAllowed == 0)
+        if (c.m_armTurnsAllowed == 0) {
+            // A block another one's tail led into (the runner allows turns only to the block it
+            // calls the chain for): its turns go on the trail as any block led into.
+            if (c.m_armTrailAt != 0)
+                return leadInto(s, const_cast<ARMInstructionBlock &>(*c.m_armBlock));
             return;
+        }
         --c.m_armTurnsAllowed;
         const ARMInstructionBlock &block = *c.m_armBlock;
         c.m_armBlockBase += block.length;
@@ -1045,7 +1063,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 allowed = 0;
                 turns += made;
                 left -= made * length;
-                base = m_armBlockBase;
+                base += made * length; // (m_armBlockBase is past the blocks led into since)
             };
             // After a call of the chain: the blocks its tails led into by themselves
             // (ARMStateBlockHandlers::leadOn), each but the last run whole once, counted and
