@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Figures for dravoload -serve on the simulator target (printed, never judged).
 
-    bench/dravoload_serve.py BUILD_DIR SOURCE_DIR TIMER [--kit]
+    bench/dravoload_serve.py BUILD_DIR SOURCE_DIR TIMER [--kit [--baseline OTHER_BUILD_DIR]]
 
 1. A CPU-bound Cortex-M3 program of about 10^8 instructions with one printf every
    millisecond of simulated time (every 100,000 instructions at 100 MHz) beside the same
@@ -29,6 +29,8 @@ the target runtime libraries (memory-poll transport).
    through a table of functions, a walk along a shuffled linked list (goal: at most 1.3x
    qemu-system-arm's time on each). Their instruction counts agree with Unicorn's (a test:
    SimrunTool.BenchmarkWorkloadsCountAsUnicorn).
+With --baseline, sections 3 and 4 also run OTHER_BUILD_DIR's dravoload -serve on the same projects, in
+turn with the others (the figures of a change beside those before it, under the same load).
 """
 import os
 import shlex
@@ -40,6 +42,8 @@ import tempfile
 BUILD = os.path.abspath(sys.argv[1])
 SOURCE = os.path.abspath(sys.argv[2])
 TIMER = sys.argv[3]
+BASELINE = (os.path.abspath(sys.argv[sys.argv.index("--baseline") + 1])
+            if "--baseline" in sys.argv[4:-1] else None)
 DATA = os.path.join(SOURCE, "bench", "data", "dravoload_serve")
 E2E = os.path.join(SOURCE, "targetlib", "tests", "data", "e2e")
 
@@ -155,11 +159,13 @@ def kit(root, runs=5, workload=0, title=None):
     groups = [
         ("Cortex-M3, SysTick running", "m3", "Cortex-M3", [
             ("dravoload -serve (trace, counts)", served_kit(p["work"]), None),
+            *baseline(served_kit(p["work"], build=BASELINE)),
             ("qemu-system-arm -M mps2-an385", qemu[:1] + ["-M", "mps2-an385"] + qemu[1:] + [p["m3", "semihosted"]],
              qemu_env),
             ("Unicorn", unicorn + ["m3", p["m3", "bkpt"] + ".bin"], None)]),
         ("ARM926EJ-S from reset, Versatile devices", "arm926", "ARM926EJ-S", [
             ("dravoload -serve (trace, counts)", served_kit(p["work"], "kit_arm926.wzp", "ARM Release"), None),
+            *baseline(served_kit(p["work"], "kit_arm926.wzp", "ARM Release", BASELINE)),
             ("simrun", [simrun, "-core", "ARM926EJ-S", "-max", "4000000000", p["arm926", "bkpt"] + ".bin"], None),
             ("qemu-system-arm -M versatilepb", qemu[:1] + ["-M", "versatilepb"] + qemu[1:] + [p["arm926", "semihosted"]],
              qemu_env),
@@ -186,9 +192,14 @@ def kit(root, runs=5, workload=0, title=None):
                       % ("bench_sim_target_go " + bench, mips, served_mips / mips), flush=True)
 
 
-def served_kit(work, solution="kit.wzp", config="THUMB Release"):
+def served_kit(work, solution="kit.wzp", config="THUMB Release", build=None):
     return ["sh", "-c", "cd '%s' && exec '%s' -quiet -target sim -solution %s -project kit "
-            "-config '%s' -serve" % (work, os.path.join(BUILD, "bin", "dravoload"), solution, config)]
+            "-config '%s' -serve" % (work, os.path.join(build or BUILD, "bin", "dravoload"), solution, config)]
+
+
+def baseline(command):
+    """The baseline build's row of a group (none without --baseline)."""
+    return [("baseline dravoload -serve", command, None)] if BASELINE else []
 
 
 def quoted(args):
