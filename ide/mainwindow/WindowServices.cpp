@@ -503,7 +503,18 @@ struct NavigationServices : NavigationMainWindow
         if (ombrelWindow)
             ombrelWindow->goToBookmarkWithSnapback(place, text);
     }
-    void openFile(const QString &path, int line) override { openTextFile(path, line); }
+    // Opened as File > Open opens it (by its file type); a file open already comes to the front
+    // with its caret where it was.
+    void openFile(const QString &path, int state) override
+    {
+        if (!ombrelWindow || !QFileInfo(path).isFile())
+            return;
+        ombrelWindow->openFile(Path(QFileInfo(path).absoluteFilePath()), Edit::ModState(state));
+        // Asked from a popup, while the commands are not refreshed: they follow the editor
+        // in front once it has gone.
+        QMetaObject::invokeMethod(
+            ombrelWindow, [] { if (ombrelWindow) ombrelWindow->updateGUI(); }, Qt::QueuedConnection);
+    }
     void runProjectOpenDialog(QWidget *parent, int place) override { ProjectOpenDialog::run(parent, place); }
     void goToBookmark(const Bookmark &place, const QString &text) override
     {

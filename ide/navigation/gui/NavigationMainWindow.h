@@ -19,8 +19,9 @@ public:
     // Records a waypoint, opens the record's file at its line and column and hands `text` (a
     // symbol's name) to the editor.
     virtual void goToBookmarkWithSnapback(const Bookmark &, const QString &) {}
-    // Opens the file according to its file type.
-    virtual void openFile(const QString &, int) {}
+    // Opens the file according to its file type, with the edit state (Edit::ModState); a file
+    // open already comes to the front as it is.
+    virtual void openFile(const QString &, int /*state*/) {}
     // Runs the full project-open dialog modally at the place (a Where::Place value).
     virtual void runProjectOpenDialog(QWidget *, int) {}
     // Opens the record's file as a text document at its line and column, handing the context
