@@ -456,6 +456,12 @@ std::unique_ptr<WindowDebugViewsHost> windowDebugViewsHost;
 struct EditorServices : CodeEditWindowServices
 {
     void openFile(const Path &path) override { openTextFile(path.osPathQString(), -1); }
+    // Search The Web: the browser the user chose (or the desktop's), which says when it cannot start.
+    void showURL(const QString &url) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->externalBrowserShowURL(url);
+    }
     void goToBookmarkWithSnapback(const Bookmark &place, const QString &text) override
     {
         if (ombrelWindow)
@@ -540,7 +546,9 @@ struct FindServices : FindWindowServices
     void showWindow(QWidget *window, bool activate) override
     {
         if (ombrelWindow && window)
-            activate ? ombrelWindow->focusWindow(window) : window->show();
+            // Shown where it is docked (its group and tab brought up), the keyboard left where
+            // it is unless asked for.
+            activate ? ombrelWindow->focusWindow(window) : ombrelWindow->showWindow(window, false);
     }
     CodeEdit *currentCodeEditor() override { return ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr; }
     void focusWindow(QWidget *window) override
