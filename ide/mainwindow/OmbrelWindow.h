@@ -891,6 +891,8 @@ private:
     void selectorStatus(const QString &text);
     ProjectElement *activeElement() const;
     ProjectElement *selectedProjectElement() const;
+    // After symbols were loaded or unloaded: the frames and the views that read the files again.
+    void symbolFilesChanged(SymbolicDebuggerInterface *d);
     std::unique_ptr<DebugSourceLookup> m_sourceLookup;
 
     Frame *m_selectedFrame = nullptr;

@@ -12,6 +12,7 @@
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/debugviews/gui/CallsWindow.h"
 #include "ide/debugviews/gui/EditorDebugServices.h"
+#include "ide/debugviews/gui/SymbolsWindow.h"
 #include "ide/debugviews/gui/ThreadsWindow.h"
 #include "ide/dialogs/DebugSearchPathDialog.h"
 #include "ide/dialogs/QuickWatchDialog.h"
@@ -41,7 +42,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -424,6 +429,7 @@ void OmbrelWindow::debugLoadSymbols()
             return;
         }
         d->loadSymbols(Path(file), unsigned(value.getUInteger()));
+        symbolFilesChanged(d);
     } catch (const ParserException &e) {
         showError(e.getCause());
     }
@@ -431,16 +437,57 @@ void OmbrelWindow::debugLoadSymbols()
 
 void OmbrelWindow::debugUnLoadSymbols()
 {
-    QString directory;
-    if (ProjectElement *element = activeElement()) {
-        element->checkDoFileStuff();
-        directory = QFileInfo(element->path().osPathQString()).absolutePath();
+    // The user picks one of the symbol files the debugger holds; a file that is not loaded
+    // cannot be unloaded, so no file chooser is offered.
+    SymbolicDebuggerInterface *d = sessionDebugger();
+    if (!d)
+        return;
+    const QStringList loaded = d->executableNames();
+    if (loaded.isEmpty()) {
+        OmbrelMessageBox::popup(OmbrelMessageBox::Information, this, QStringLiteral("Unload Symbols"),
+                                QStringLiteral("No symbol files are loaded"),
+                                QStringLiteral("<p>The debugger holds no symbols to unload. <b>Debug > Symbols > Load "
+                                               "Symbols</b> loads the symbols of a program file.</p>"),
+                                OmbrelDialog::Ok);
+        return;
     }
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load Symbols"), directory,
-                                                      getDebugSymbolsFileExtensionFilter());
-    if (!file.isEmpty())
-        if (SymbolicDebuggerInterface *d = sessionDebugger())
-            d->unloadSymbols(Path(file));
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("unload-symbols"));
+    dialog.setWindowTitle(QStringLiteral("Unload Symbols"));
+    dialog.setLabelText(QStringLiteral("Symbol file to unload:"));
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog.setComboBoxItems(loaded);
+    dialog.setTextValue(loaded.first());
+    dialog.setOkButtonText(QStringLiteral("Unload"));
+    // Wide enough for the whole paths, within the screen; the list scrolls for a longer one.
+    int widest = 0;
+    for (const QString &file : loaded)
+        widest = std::max(widest, dialog.fontMetrics().horizontalAdvance(file));
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : 1200;
+    dialog.resize(std::clamp(widest + 80, std::max(dialog.sizeHint().width(), 420), std::max(room, 420)),
+                  dialog.sizeHint().height());
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    const QString file = dialog.textValue();
+    // The debugger may have gone while the dialog was open.
+    d = sessionDebugger();
+    if (!d || !d->executableNames().contains(file))
+        return;
+    d->unloadSymbols(Path(file));
+    symbolFilesChanged(d);
+    showMessage(QStringLiteral("Unloaded symbols of %1").arg(QFileInfo(file).fileName()));
+}
+
+void OmbrelWindow::symbolFilesChanged(SymbolicDebuggerInterface *d)
+{
+    // The stopped program's frames and the Symbols window point into the files the debugger
+    // held: both are made again from the files it holds now.
+    if (auto *symbols = findChild<SymbolsWindow *>())
+        symbols->invalidate();
+    if (state() == Stopped)
+        d->locate();
+    updateDebugState();
 }
 
 void OmbrelWindow::newSourceCodeBreakpoint()

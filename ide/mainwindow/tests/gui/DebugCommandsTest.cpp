@@ -21,11 +21,15 @@
 #include "ui/toolkit/actions/OmbrelComboAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
+#include "ui/toolkit/widgets/OmbrelStatusBar.h"
 #include "ui/toolkit/widgets/TextIconLabel.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
@@ -660,3 +664,64 @@ TEST_F(DebugCommandsTest, InterruptProcessingToggles)
 }
 
 } // namespace
+
+// Unload Symbols offers the files the debugger holds (no file chooser), Cancel keeps them, the
+// chosen one goes and the stopped program's frames are made again without it; with none loaded
+// it says so and offers nothing.
+TEST_F(DebugCommandsTest, UnloadSymbolsOffersTheLoadedFiles)
+{
+    QStringList boxes;
+    OmbrelMessageBox::setHandler([&boxes](const OmbrelMessageBox::Request &r) {
+        boxes << r.caption + QLatin1Char('|') + r.text;
+        return int(OmbrelDialog::Ok);
+    });
+    QStringList titles, offered;
+    bool accept = false;
+    OmbrelWindow::setDialogRunner([&](QDialog &d) {
+        titles << d.windowTitle();
+        auto *input = qobject_cast<QInputDialog *>(&d);
+        if (!input)
+            return int(QDialog::Rejected);
+        offered = input->comboBoxItems();
+        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    });
+    // The command goes to the slot of the window the keyboard is in (its menu's way); here the
+    // slot is called while the command is enabled.
+    const auto unload = [this] {
+        OmbrelAction *a = ::actions->command(QStringLiteral("DebugUnLoadSymbols"));
+        ASSERT_TRUE(a && a->isEnabled());
+        window->debugUnLoadSymbols();
+    };
+    window->debugRunToMainClicked();
+    ASSERT_TRUE(waitStopped());
+    const QStringList loaded = debug->sim->debugger.executableNames();
+    ASSERT_EQ(loaded, QStringList{Path(elf).osPathQString()});
+    ASSERT_GT(debug->sim->debugger.numcalls(), 0);
+
+    unload();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Unload Symbols")});
+    EXPECT_EQ(offered, loaded);
+    EXPECT_EQ(debug->sim->debugger.executableNames(), loaded) << "Cancel unloaded the symbols";
+
+    accept = true;
+    unload();
+    EXPECT_TRUE(debug->sim->debugger.executableNames().isEmpty());
+    EXPECT_EQ(window->ombrelStatusBar()->currentMessage(), QStringLiteral("Unloaded symbols of %1").arg(QFileInfo(elf).fileName()));
+    // The frames were made again over no file: none of them names the unloaded program.
+    for (int i = 0; i < debug->sim->debugger.numcalls(); ++i) {
+        QString executable, function;
+        Path source;
+        int line = 0;
+        unsigned pc = 0;
+        debug->sim->debugger.locate(debug->sim->debugger.getFrame(i), executable, source, function, line, pc);
+        EXPECT_TRUE(executable.isEmpty()) << i << " " << executable.toStdString();
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+
+    titles.clear();
+    unload();
+    EXPECT_TRUE(titles.isEmpty()) << titles.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Unload Symbols|No symbol files are loaded")});
+    OmbrelWindow::setDialogRunner({});
+    OmbrelMessageBox::setHandler({});
+}
