@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTextBrowser>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -251,6 +252,12 @@ void dumpContents(QString &out, QWidget *within)
             continue;
         out += QStringLiteral("  helpview %1 | %2\n").arg(oneLine(help->title()), help->url());
         out += QStringLiteral("    text %1\n").arg(oneLine(help->page()->toPlainText().left(200)));
+    }
+    // A page a window shows to be read (the outline's preview): its name and first words.
+    for (auto *page : within->findChildren<QTextBrowser *>()) {
+        if (!page->isVisible())
+            continue;
+        out += QStringLiteral("  page %1 | %2\n").arg(page->objectName(), oneLine(page->toPlainText().left(300)));
     }
     for (auto *log : within->findChildren<TextLogWidget *>()) {
         if (!log->isVisible())

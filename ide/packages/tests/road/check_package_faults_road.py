@@ -6,6 +6,9 @@ package source on the loopback interface (an HTTP server of this script):
   (the mouse held over it) gives the reason;
 - a package list whose file type holds "../": the finished page names the file type as the
   fault (not the digest), and nothing is fetched or written outside the package directory;
+- the Downloads window's View Containing Directory: disabled with no row selected (a right
+  click below the rows); on the finished download's row, with no file manager on the machine
+  (the road has no xdg-open), it says "Cannot start file manager";
 - a good package installed in the same run, under the creation mask 027: a file the archive
   holds read-only is 0440, the others 0640 (the archive records only the read-only flag, so a
   script packed from a 0755 file is installed like any other file).
@@ -257,6 +260,47 @@ if downloads:
                 f"the tool tip of the failed download {name} is {tip!r}")
         road.move(10, 10)
         ide.wait_for("the tool tip to go", lambda t: not any(l.startswith("tip ") for l in t.splitlines()), 10, fail=False)
+
+# --- 3. View Containing Directory, the IDE without a file manager (the road has no xdg-open) ----
+def context_item(text):
+    return next((i for _, items in road.popups(text) for i in items if i["text"] == "View Containing Directory"), None)
+
+
+def downloads_menu(x, y):
+    """The Downloads list's context menu by a right click there; its View Containing Directory item."""
+    road.click(x, y, button=3)
+    return ide.wait_for("the Downloads window's context menu", context_item, 10)
+
+
+if downloads:
+    place = next((l for l in road.section(downloads, "Downloads") if l.startswith("  place @")), "")
+    m = re.match(r"  place @(-?\d+),(-?\d+) (\d+)x(\d+)", place)
+    rows = road.rows(downloads, "Downloads")
+    good = next((at for c, at in rows if c[0].endswith("/tools.wzq")), None)
+    if r.check(m and rows and good, f"the Downloads window gives no place or rows: {place!r} {rows}"):
+        bottom = int(m.group(2)) + int(m.group(4))
+        below = max(at[1] for _, at in rows) + 60
+        r.check(below < bottom - 8, f"the Downloads window ({place.strip()}) has no room below its rows at y {below}")
+        # A right click below the rows: no row is selected.
+        item = downloads_menu(rows[0][1][0], min(below, bottom - 8))
+        r.screenshot("downloads-menu-no-row")
+        r.check(item and not item["enabled"], f"with no row selected View Containing Directory is {item}")
+        road.key("Escape")
+        ide.wait_for("the menu to close", lambda t: not road.popups(t), 10)
+        # The finished download's row, then its context menu's View Containing Directory.
+        road.click(*good)
+        item = downloads_menu(*good)
+        if r.check(item and item["enabled"], f"with the finished download's row selected View Containing "
+                                             f"Directory is {item}"):
+            road.click(*item["at"])
+            box = ide.wait_for("the box about the file manager",
+                               lambda t: t if road.has_window(t, "OmbrelMessageBox") else None, 20)
+            r.screenshot("downloads-no-file-manager")
+            said = road.box_text(box or ide.last)
+            r.check("Cannot start file manager" in said,
+                    f"View Containing Directory without a file manager says {said!r}")
+            road.key("Return")
+            ide.wait_for("the box to close", lambda t: not road.has_window(t, "OmbrelMessageBox"), 10)
 r.check(ide.exit() == 0, "the IDE did not end cleanly")
 server.shutdown()
 r.finish()
