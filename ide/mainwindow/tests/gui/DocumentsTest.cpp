@@ -6,7 +6,10 @@
 #include "ide/history/core/HistoryManager.h"
 #include "ide/dialogs/FileDialog.h"
 #include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/mainwindow/WindowServices.h"
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
+#include "ide/navigation/gui/NavigationMainWindow.h"
+#include "foundation/ServiceScope.h"
 #include "ide/toolwindows/BinaryEdit.h"
 #include "ide/toolwindows/DatasheetView.h"
 #include "foundation/Bookmark.h"
@@ -101,6 +104,28 @@ TEST_F(Documents, SameTextFileTwiceIsOneEditorAndTwoVisits)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first(), QStringLiteral("Cannot open main.c"));
     EXPECT_EQ(count<BinaryEdit>(), 0);
+}
+
+// A file chosen in the quick-open popup (Ctrl+O) opens as File > Open opens it: one open
+// already comes to the front with its caret where it was, another editor in front or not.
+TEST_F(Documents, QuickOpenOfAnOpenFileKeepsItsCaret)
+{
+    ServiceScope services;
+    mainwindow::installWindowServices(services);
+    ASSERT_TRUE(navigationMainWindow());
+    const Path file(write(QStringLiteral("main.c"), "int a;\nint b;\nint c;\nint d;\nint e;\n"));
+    const Path other(write(QStringLiteral("other.c"), "int x;\n"));
+    CodeEdit *editor = window->openTextFile(file, Edit::Writable);
+    ASSERT_TRUE(editor);
+    editor->setCaret({3, 2}, true);
+    for (const Path &front : {file, other}) {
+        ASSERT_TRUE(window->openTextFile(front, Edit::Writable));
+        navigationMainWindow()->openFile(file.osPathQString(), Edit::Writable);
+        EXPECT_EQ(count<OmbrelCodeEdit>(), 2 - (front == file)) << front.osPathQString().toStdString();
+        EXPECT_EQ(window->editGroup()->topWidget(), editor);
+        EXPECT_EQ(editor->caret().line, 3);
+        EXPECT_EQ(editor->caret().column, 2);
+    }
 }
 
 TEST_F(Documents, OpenByContentAsksForNonText)
