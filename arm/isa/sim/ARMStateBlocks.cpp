@@ -20,7 +20,24 @@
 
 #include <cstdint>
 
+// A chain goes from entry to entry and block to block by calls in tail position, which an
+// optimizing build makes jumps; a sanitizer's build keeps them calls, so there its stack grows
+// with every instruction it runs: there fewer turns and blocks are run by one call of a chain.
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAVO_ARM_CHAIN_KEEPS_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAVO_ARM_CHAIN_KEEPS_FRAMES 1
+#endif
+#endif
+
 namespace {
+
+#ifdef DRAVO_ARM_CHAIN_KEEPS_FRAMES
+constexpr unsigned kTurnsAtOnce = 16, kTrailUsed = 32;
+#else
+constexpr unsigned kTurnsAtOnce = 256, kTrailUsed = 128;
+#endif
 
 using Entry = ARMPredecodedInstruction;
 using ARMPredecoding::Callback;
@@ -460,8 +477,9 @@ struct ARMStateBlockHandlers {
     // hold it (leadOn; or the block under way itself, turnBranch).
     [[gnu::always_inline]] static void leadInto(Simulator &s, ARMInstructionBlock &n)
     {
+        static_assert(kTrailUsed <= ARMSimulator::kARMTrail);
         ARMSimulator &c = core(s);
-        if (n.length > c.m_armLinkLeft || c.m_armTrailAt + 1 == ARMSimulator::kARMTrail) [[unlikely]]
+        if (n.length > c.m_armLinkLeft || c.m_armTrailAt + 1 == kTrailUsed) [[unlikely]]
             return;
         c.m_armTrail[++c.m_armTrailAt] = &n;
         c.m_armLinkLeft -= n.length;
@@ -1046,7 +1064,6 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             // entry a turnBranch): those the budget holds after the run under way, at most
             // kTurnsAtOnce (each nests the chain's calls where they are not tail calls).
             // Taken off as each begins: the turns it made are counted back from them.
-            constexpr unsigned kTurnsAtOnce = 16;
             const bool turnsItself = m_armBlockTurns[blockSlot];
             unsigned allowed = 0;
             const auto allowTurns = [&]() __attribute__((always_inline)) {
@@ -1078,15 +1095,21 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 recordChain(length);
                 base += length;
                 left -= length;
-                for (unsigned k = 1; k < at; ++k) {
+                // (A loop's block that turned on the trail is there once for each run: those
+                // in a row are recorded as one.)
+                for (unsigned k = 1; k < at;) {
                     ARMInstructionBlock *const b = m_armTrail[k];
+                    unsigned runs = 1;
+                    while (k + runs < at && m_armTrail[k + runs] == b)
+                        ++runs;
+                    k += runs;
                     if constexpr ((Bookkeeping & 2) != 0)
                         m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(b->address)],
-                                               b->length, traceDepth);
+                                               b->length, traceDepth, runs);
                     if constexpr ((Bookkeeping & 1) != 0)
-                        m_blockRuns.ran(*b);
-                    base += b->length;
-                    left -= b->length;
+                        m_blockRuns.ran(*b, runs);
+                    base += runs * b->length;
+                    left -= runs * b->length;
                 }
                 block = m_armTrail[at];
                 address = block->address;
