@@ -6,10 +6,12 @@
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "target/TargetMemoryInterface.h"
+#include "foundation/HException.h"
 
 #include <QDomElement>
 
 #include <algorithm>
+#include <vector>
 
 TargetInterfacePropertyValue::TargetInterfacePropertyValue(TargetInterface *, PropertyClass *propertyClass)
     : PropertyValue(propertyClass)
@@ -243,4 +245,31 @@ void TargetInterface::addMemoryMapSegments(const MemoryMap &map, AddressRanges &
         const std::uint64_t last = std::uint64_t(segment->address()) + segment->size() - 1;
         ranges.add(segment->address(), unsigned(std::min<std::uint64_t>(last, 0xFFFFFFFFu)), false);
     }
+}
+
+void TargetInterface::readForWindow(const TargetReadCache::Read &read)
+{
+    TargetMemoryInterface *memory = dataMemory();
+    if (!memory) {
+        m_windowReads.storeFailure(read, QStringLiteral("The target has no data memory"));
+        return;
+    }
+    std::vector<unsigned char> bytes(std::size_t(read.count) * read.elementSize);
+    try {
+        switch (read.elementSize) {
+        case 2:
+            memory->peekMultUint16(read.address, read.count, reinterpret_cast<unsigned short *>(bytes.data()));
+            break;
+        case 4:
+            memory->peekMultUint32(read.address, read.count, reinterpret_cast<unsigned *>(bytes.data()));
+            break;
+        default:
+            memory->peekBytes(read.address, read.count, bytes.data());
+            break;
+        }
+    } catch (const HException &e) {
+        m_windowReads.storeFailure(read, e.message());
+        return;
+    }
+    m_windowReads.store(read, bytes.data());
 }

@@ -12,6 +12,7 @@
 #include "properties/PropertyValue.h"
 #include "script/ESClass.h"
 #include "target/TargetInterfaceHelperFunctions.h"
+#include "target/TargetReadCache.h"
 
 #include <QList>
 #include <QString>
@@ -164,6 +165,13 @@ public:
     // target without a probe link has no transfer that waits).
     virtual void cancelTransfers() {}
     virtual void setConnected(bool) {}
+    // What the window's thread reads of the target while a worker owns its connection: the
+    // worker's reads made for it (a target whose memory waits on a probe serves its reads
+    // from here off the worker's thread; others ignore it).
+    TargetReadCache &windowReads() { return m_windowReads; }
+    // Makes one read the window wanted (on the worker's thread) and keeps its bytes or its
+    // failure in windowReads().
+    void readForWindow(const TargetReadCache::Read &read);
     // disconnect() and connect(getSelectedConnection(), true) when connected; false otherwise.
     bool reconnect();
 
@@ -367,6 +375,7 @@ protected:
     bool debugging = false;
     QStringList menuEntries;
     void (*progressingCallback)() = noProgress;
+    TargetReadCache m_windowReads;
 
 private:
     // The script methods, one function a row of scriptMethods (ids 10 to 39).

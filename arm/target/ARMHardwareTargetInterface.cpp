@@ -354,6 +354,7 @@ void ARMHardwareTargetInterface::disconnectDebugInterface()
 
 void ARMHardwareTargetInterface::disconnect()
 {
+    m_windowReads.clear();
     disconnectDebugInterface();
     setConnected(false);
     delete dravoTrace;
@@ -379,6 +380,7 @@ constexpr const char *kNeedsResetScript =
 void ARMHardwareTargetInterface::reset(bool stop, bool forLoader)
 {
     connectedInterface();
+    m_windowReads.clear();
     debugAccessCount = 0;
     registers()->reset();
     pushRegisterSet();

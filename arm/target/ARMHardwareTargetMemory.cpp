@@ -79,6 +79,7 @@ void ARMHardwareTargetInterface::overlayBreakpoints(unsigned address, unsigned c
 
 void ARMHardwareTargetInterface::downloadBytes(unsigned address, unsigned count, const unsigned char *bytes)
 {
+    m_windowReads.clear();
     if (restrictedMemoryRange(address, count, false))
         return;
     memoryInterface(debugInterface).downloadBytes(address, count, bytes);
@@ -86,6 +87,7 @@ void ARMHardwareTargetInterface::downloadBytes(unsigned address, unsigned count,
 
 void ARMHardwareTargetInterface::pokeBytes(unsigned address, unsigned count, const unsigned char *bytes)
 {
+    m_windowReads.clear();
     if (restrictedMemoryRange(address, count, false))
         return;
     memoryInterface(debugInterface).pokeBytes(address, count, bytes);
@@ -93,6 +95,7 @@ void ARMHardwareTargetInterface::pokeBytes(unsigned address, unsigned count, con
 
 void ARMHardwareTargetInterface::pokeMultUint16(unsigned address, unsigned count, const unsigned short *values)
 {
+    m_windowReads.clear();
     if (restrictedMemoryRange(address, count * 2, false))
         return;
     memoryInterface(debugInterface).pokeMultUint16(address, count, values);
@@ -100,6 +103,7 @@ void ARMHardwareTargetInterface::pokeMultUint16(unsigned address, unsigned count
 
 void ARMHardwareTargetInterface::pokeMultUint32(unsigned address, unsigned count, const unsigned *values)
 {
+    m_windowReads.clear();
     if (restrictedMemoryRange(address, count * 4, false))
         return;
     memoryInterface(debugInterface).pokeMultUint32(address, count, values);
@@ -107,6 +111,7 @@ void ARMHardwareTargetInterface::pokeMultUint32(unsigned address, unsigned count
 
 void ARMHardwareTargetInterface::pokeWord(unsigned address, unsigned long long value)
 {
+    m_windowReads.clear();
     if (restrictedMemoryRange(address, 4, false))
         return;
     memoryInterface(debugInterface).pokeWord(address, value);
@@ -125,6 +130,10 @@ void ARMHardwareTargetInterface::peekBytes(unsigned address, unsigned count, uns
         std::memset(bytes, kRefusedFill, count);
         return;
     }
+    if (m_windowReads.throughCache()) {
+        m_windowReads.lookup({address, 1, count}, bytes);
+        return;
+    }
     memoryInterface(debugInterface).peekBytes(address, count, bytes);
     overlayBreakpoints(address, count, 1, bytes);
 }
@@ -133,6 +142,10 @@ void ARMHardwareTargetInterface::uploadBytes(unsigned address, unsigned count, u
 {
     if (restrictedMemoryRange(address, count, true)) {
         std::memset(bytes, kRefusedFill, count);
+        return;
+    }
+    if (m_windowReads.throughCache()) {
+        m_windowReads.lookup({address, 1, count}, bytes);
         return;
     }
     memoryInterface(debugInterface).uploadBytes(address, count, bytes);
@@ -145,6 +158,10 @@ void ARMHardwareTargetInterface::peekMultUint16(unsigned address, unsigned count
         std::fill(values, values + count, static_cast<unsigned short>(0xFEFE));
         return;
     }
+    if (m_windowReads.throughCache()) {
+        m_windowReads.lookup({address, 2, count}, reinterpret_cast<unsigned char *>(values));
+        return;
+    }
     memoryInterface(debugInterface).peekMultUint16(address, count, values);
     overlayBreakpoints(address, count, 2, values);
 }
@@ -155,6 +172,10 @@ void ARMHardwareTargetInterface::peekMultUint32(unsigned address, unsigned count
         std::fill(values, values + count, 0xFEFEFEFEu);
         return;
     }
+    if (m_windowReads.throughCache()) {
+        m_windowReads.lookup({address, 4, count}, reinterpret_cast<unsigned char *>(values));
+        return;
+    }
     memoryInterface(debugInterface).peekMultUint32(address, count, values);
     overlayBreakpoints(address, count, 4, values);
 }
@@ -163,6 +184,11 @@ unsigned long long ARMHardwareTargetInterface::peekWord(unsigned address)
 {
     if (restrictedMemoryRange(address, 4, true))
         return 0xFEFEFEFEu;
+    if (m_windowReads.throughCache()) {
+        unsigned value = 0;
+        m_windowReads.lookup({address, 4, 1}, reinterpret_cast<unsigned char *>(&value));
+        return value;
+    }
     unsigned word = unsigned(memoryInterface(debugInterface).peekWord(address));
     overlayBreakpoints(address, 1, 4, &word);
     return word;

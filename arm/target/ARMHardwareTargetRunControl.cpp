@@ -49,6 +49,7 @@ void ARMHardwareTargetInterface::hardwareStepOver(ARMBreakpoint *breakpoint)
 
 void ARMHardwareTargetInterface::go()
 {
+    m_windowReads.clear();
     ARMDebugInterface &di = requireInterface(debugInterface);
     if (isDebugging()) {
         ARMRegisters *file = registers2();
@@ -93,6 +94,7 @@ void ARMHardwareTargetInterface::start(bool setPC, unsigned address)
 
 void ARMHardwareTargetInterface::stop()
 {
+    m_windowReads.clear();
     requireInterface(debugInterface).stop();
     targetStopped = 1;
     stopTrace();
@@ -103,6 +105,8 @@ void ARMHardwareTargetInterface::stop()
 
 void ARMHardwareTargetInterface::poll(bool &stopped, bool &commDataReady)
 {
+    // What the window read belongs to the stop before: the core has run since.
+    m_windowReads.clear();
     ARMDebugInterface &di = requireInterface(debugInterface);
     di.poll(stopped, commDataReady);
     if (!stopped)

@@ -62,6 +62,9 @@ class LoadFileList;
 class SymbolicDebuggerInterface;
 class TargetInterface;
 class TargetWorker;
+namespace semihosting {
+struct Call;
+}
 class TargetIOServerWindow;
 class BuildLogItem;
 struct CodeEditTemplate;
@@ -841,6 +844,10 @@ public:
 public slots:
     void setCall(int index);
     void updateDebugState();
+    // What the views read at a stop is shown again (the frames and the selection stay).
+    void refreshStoppedViews();
+    // The call stack selector's rows from the frames of the stop.
+    void fillCallFrameSelector();
     void debugStartActiveClicked();
     void debugStepIntoActiveClicked();
     void debugResetActiveClicked();
@@ -1184,6 +1191,11 @@ public:
     void whenTargetIdle(std::function<void()> fn);
     // Whether the current target's operations go to the worker (a target over a probe).
     bool targetOperationsOffThread() const;
+    // While a session over a probe is stopped the views read the target only through what the
+    // worker read for them: a read not made yet shows "reading...", and the worker makes it
+    // (with every other one wanted meanwhile) and the views are shown again. A probe that
+    // stops answering then ends the session as a step's silence does.
+    void fetchWindowReads();
 
     // Makes the target current and connects it; null only disconnects. interactive: a user
     // command asked (questions and errors are shown), else the system (silently).
@@ -1350,6 +1362,15 @@ private:
     // A classic core's SWI vector is caught for the program's semihosting exit (by a
     // breakpoint not among the user's, planted or waiting for a free hardware unit).
     bool m_swiExitBreakpoint = false;
+    // The semihosting call at the stop, found by the worker's poll (null: ask here).
+    std::shared_ptr<std::optional<semihosting::Call>> m_stopCall;
+    // The views' reads: the owner of the target's read cache set for a session over a probe;
+    // a fetch asked for and not begun; rounds of fetches since the stop was shown.
+    void ownWindowReads(bool on);
+    bool m_windowReadsFetchAsked = false;
+    int m_windowReadRounds = 0;
+    // The stop's showing ended at a read not made yet: all of it comes again after the fetch.
+    bool m_stopShownInPart = false;
     // A stop the session serves without showing it: the program's semihosting exit ends the
     // program, and the program's own SWI caught only for the exit goes on into its handler.
     bool serveProgramStop();

@@ -577,8 +577,39 @@ void OmbrelWindow::updateDebugState()
         calls->invalidate();
     if (AutosWindow *autos = autosWindow())
         autos->sameAutos();
-    m_callFrameSelector->clear();
+    fillCallFrameSelector();
+    setCall(0);
+    if (threadsWindow)
+        threadsWindow->invalidate();
+}
 
+void OmbrelWindow::refreshStoppedViews()
+{
+    if (state() != Stopped)
+        return;
+    // The frames stay; what was read of them is shown again (the parameters in the selector,
+    // every view that follows the stop).
+    const int selected = selectedCall();
+    fillCallFrameSelector();
+    SymbolicDebuggerInterface *d = sessionDebugger();
+    const int n = d ? d->numcalls() : 0;
+    if (selected >= 0 && selected < n)
+        m_callFrameSelector->setCurrentItem(debugtips::itemOfFrame(n, selected));
+    if (CallsWindow *calls = findChild<CallsWindow *>())
+        calls->invalidate();
+    emit debugViewsHostInstance()->invalidateDisplayWindows();
+    emit invalidateDisplayWindows();
+    // A listing whose instructions were not read yet.
+    if (DisassemblyWindow *window = disassemblyWindow())
+        if (DisassemblyCodeEdit *edit = window->codeEdit(); edit && edit->stale() && edit->isVisible()) {
+            edit->computeDisassembly();
+            edit->locate();
+        }
+}
+
+void OmbrelWindow::fillCallFrameSelector()
+{
+    m_callFrameSelector->clear();
     if (SymbolicDebuggerInterface *d = sessionDebugger()) {
         const QByteArray floatFormat = debugsettings::floatFormat();
         const bool types = settingFlag(&EnvironmentSettings::callStackShowParameterTypes,
@@ -611,9 +642,6 @@ void OmbrelWindow::updateDebugState()
             m_callFrameSelector->insertItem(text);
         }
     }
-    setCall(0);
-    if (threadsWindow)
-        threadsWindow->invalidate();
 }
 
 void OmbrelWindow::debugStart(ProjectElement *element, const QString &configuration)

@@ -538,12 +538,33 @@ void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &conf
         return;
     if (!m_target)
         return;
-    LoadFileList list;
-    getLoadFileList(project, configuration, list);
+    auto list = std::make_shared<LoadFileList>();
+    getLoadFileList(project, configuration, *list);
     if (environment && yes(environment->debuggingShowTranscriptOnLoad))
         showTranscript();
     m_target->syncSettingsWithProject(project, configuration);
-    verifyLoadFiles(m_target, list, false, true, false);
+    if (!targetOperationsOffThread()) {
+        verifyLoadFiles(m_target, *list, false, true, false);
+        return;
+    }
+    // Over a probe the comparison's reads wait on the target worker; its questions, the
+    // differences and the verdict come to the window's thread.
+    TargetInterface *target = m_target;
+    showOperationCancelButton();
+    m_targetWorker->post(
+        this,
+        [this, target, list] {
+            target->windowReads().clear();
+            verifyLoadFiles(target, *list, false, true, false);
+        },
+        [this, list](const TargetWorker::Outcome &outcome) {
+            hideOperationCancelButton();
+            if (m_targetRequestPending || outcome.error.isEmpty() || takeTargetLoss())
+                return;
+            if (BuildLogInterface *log = theBuildLog())
+                log->addError(outcome.error);
+            displayError(outcome.error);
+        });
 }
 
 void DravoOmbrelWindow::patchLoadFiles(TargetInterface *target, LoadFileList &list)
@@ -687,6 +708,12 @@ void DravoOmbrelWindow::runTargetOperation(std::function<void()> op, bool endSes
         op();
         return;
     }
+    // What the views read before belongs to the core as it was.
+    TargetInterface *target = m_target;
+    op = [target, op = std::move(op)] {
+        target->windowReads().clear();
+        op();
+    };
     m_targetWorker->post(this, std::move(op), [this, endSessionOnFailure](const TargetWorker::Outcome &outcome) {
         if (outcome.error.isEmpty() || m_targetRequestPending)
             return;
@@ -728,16 +755,27 @@ void DravoOmbrelWindow::pollDebugger()
         return;
     if (targetOperationsOffThread()) {
         auto stopped = std::make_shared<bool>(false);
+        auto call = std::make_shared<std::optional<semihosting::Call>>();
+        TargetInterface *target = m_target;
+        const bool swiExit = m_swiExitBreakpoint;
         m_targetWorker->post(
-            this, [stopped] { *stopped = debugger && debugger->isStopped(); },
-            [this, stopped](const TargetWorker::Outcome &outcome) {
+            this,
+            [stopped, call, target, swiExit] {
+                *stopped = debugger && debugger->isStopped();
+                // What the stop's handling reads of the core is read here too.
+                if (*stopped)
+                    *call = semihosting::callAtStop(debugger, target, swiExit);
+            },
+            [this, stopped, call](const TargetWorker::Outcome &outcome) {
                 if (outcome.cancelled)
                     return;
                 if (!outcome.error.isEmpty()) {
                     m_debugTimer->stop();
                     targetOperationFailed(outcome.error);
                 } else if (*stopped && !m_targetRequestPending) {
+                    m_stopCall = call;
                     serveStop();
+                    m_stopCall.reset();
                 }
             });
         return;
@@ -770,10 +808,22 @@ void DravoOmbrelWindow::serveStop()
             const targetsession::StopDecision d =
                 targetsession::stopDecision(false, hit, int(matched.size()), m_resumeAfterStartup);
             if (d.completeStartup) {
-                debugger->clearBreakpoint(m_startupBreakpoint);
+                DebuggerBreakpoint *startup = m_startupBreakpoint;
                 m_startupBreakpoint = nullptr;
-                breakpointsSet();
-                debugger->setStartupComplete(true);
+                if (targetOperationsOffThread()) {
+                    // The breakpoint goes out of the core on the worker; the views follow.
+                    runTargetOperation([startup] {
+                        if (!debugger)
+                            return;
+                        debugger->clearBreakpoint(startup);
+                        debugger->setStartupComplete(true);
+                    });
+                    whenTargetIdle([this] { breakpointsSet(); });
+                } else {
+                    debugger->clearBreakpoint(startup);
+                    breakpointsSet();
+                    debugger->setStartupComplete(true);
+                }
             }
             if (d.resume) {
                 busy = false;
@@ -790,6 +840,10 @@ void DravoOmbrelWindow::serveStop()
         }
         m_debugTimer->stop();
         onBreakpoint();
+    } catch (const TargetReadPending &) {
+        // The stop's showing needs a read the worker has not made: it is shown again, whole,
+        // once the worker has read what was wanted.
+        m_stopShownInPart = true;
     } catch (const HException &e) {
         busy = false;
         m_debugTimer->stop();
@@ -801,7 +855,95 @@ void DravoOmbrelWindow::serveStop()
 
 void DravoOmbrelWindow::onBreakpoint()
 {
+    m_windowReadRounds = 0;
+    m_stopShownInPart = false;
+    ownWindowReads(targetOperationsOffThread());
     OmbrelWindow::onBreakpoint();
+}
+
+void DravoOmbrelWindow::ownWindowReads(bool on)
+{
+    if (!m_target)
+        return;
+    TargetReadCache &reads = m_target->windowReads();
+    const std::thread::id owner = on && m_targetWorker ? m_targetWorker->threadId() : std::thread::id();
+    if (owner == std::thread::id()) {
+        reads.setOwner(owner);
+        reads.setWanted({});
+        return;
+    }
+    // A read the views want is fetched once the window's event loop is back (the view that
+    // asked has shown "reading..." by then, and every other read wanted by the same showing
+    // goes with it).
+    reads.setWanted([this] {
+        QMetaObject::invokeMethod(this, [this] { fetchWindowReads(); }, Qt::QueuedConnection);
+    });
+    reads.setOwner(owner);
+}
+
+void DravoOmbrelWindow::fetchWindowReads()
+{
+    if (!m_target || !targetOperationsOffThread() || state() != Stopped) {
+        // What was wanted belongs to a stop that is over.
+        if (m_target)
+            m_target->windowReads().takeWanted();
+        return;
+    }
+    if (targetBusy()) {
+        // After the operation under way (a step clears what was wanted of the old stop).
+        if (!m_windowReadsFetchAsked) {
+            m_windowReadsFetchAsked = true;
+            whenTargetIdle([this] {
+                m_windowReadsFetchAsked = false;
+                fetchWindowReads();
+            });
+        }
+        return;
+    }
+    TargetInterface *target = m_target;
+    std::vector<TargetReadCache::Read> wanted = target->windowReads().takeWanted();
+    if (wanted.empty())
+        return;
+    // A view whose reads lead to more reads (a pointer's target, a structure's members) is
+    // shown again for each round; a bound keeps a view that never settles from asking forever.
+    if (++m_windowReadRounds > 64) {
+        for (const TargetReadCache::Read &read : wanted)
+            target->windowReads().storeFailure(read, QStringLiteral("too many reads for one stop"));
+        return;
+    }
+    m_targetWorker->post(
+        this,
+        [target, wanted] {
+            for (const TargetReadCache::Read &read : wanted) {
+                target->readForWindow(read);
+                // A probe that went or stopped answering: the rest would only wait too.
+                if (!target->isConnected() || target->hasBeenExternallyDisconnected())
+                    break;
+            }
+        },
+        [this](const TargetWorker::Outcome &outcome) {
+            if (m_targetRequestPending || state() != Stopped)
+                return;
+            if (takeTargetLoss())
+                return;
+            if (!outcome.error.isEmpty()) {
+                targetOperationFailed(outcome.error);
+                return;
+            }
+            const bool whole = m_stopShownInPart;
+            m_stopShownInPart = false;
+            try {
+                if (whole)
+                    updateDebugState();
+                else
+                    refreshStoppedViews();
+            } catch (const TargetReadPending &) {
+                // More to read (a frame's caller, a pointer's target): the next fetch shows it.
+                m_stopShownInPart = true;
+            } catch (const HException &e) {
+                displayError(e.message());
+            }
+        });
 }
 
 void DravoOmbrelWindow::armSemihostingExit()
@@ -828,7 +970,9 @@ void DravoOmbrelWindow::armSemihostingExit()
 
 bool DravoOmbrelWindow::serveProgramStop()
 {
-    if (const auto call = semihosting::callAtStop(debugger, m_target, m_swiExitBreakpoint)) {
+    const std::optional<semihosting::Call> call =
+        m_stopCall ? *m_stopCall : semihosting::callAtStop(debugger, m_target, m_swiExitBreakpoint);
+    if (call) {
         if (call->isExit()) {
             m_debugTimer->stop();
             programExited(int(call->argument));
@@ -890,6 +1034,7 @@ void DravoOmbrelWindow::debugStepOut(Frame *frame)
 
 void DravoOmbrelWindow::debugStop()
 {
+    ownWindowReads(false);
     m_swiExitBreakpoint = false; // the debugger's clear removes it
     OmbrelWindow::debugStop();
     refreshTargetViews();

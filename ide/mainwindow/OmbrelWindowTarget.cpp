@@ -443,6 +443,9 @@ void DravoOmbrelWindow::disconnectTargetInterface()
     if (!m_target)
         return;
     TargetInterface *target = m_target;
+    // No worker owns it any more: a next session starts with every thread reading it itself.
+    target->windowReads().setOwner(std::thread::id());
+    target->windowReads().setWanted({});
     const auto always = [&] {
         m_externalDisconnectTimer->stop();
         m_target = nullptr;
@@ -735,6 +738,8 @@ bool DravoOmbrelWindow::executeJavaScript(const QString &text)
         throw HException("No script engine is available to run the target script");
     // No message box of the script system's own: the script's error fails the target operation
     // that ran it, whose caller reports it (the task list and the command's error).
+    // A target script reads the target itself (the worker that may own it waits for it).
+    TargetReadCache::DirectReads direct;
     QString failure;
     if (!scriptSystem->executeReporting(text, failure))
         throw HException(failure);
@@ -745,6 +750,7 @@ QStringList DravoOmbrelWindow::executeJavaScriptWithResult(const QString &text)
 {
     if (m_targetWorker && m_targetWorker->onWorkerThread())
         return m_targetWorker->onPostingThread<QStringList>([&] { return executeJavaScriptWithResult(text); }, QStringList());
+    TargetReadCache::DirectReads direct;
     return scriptSystem ? scriptSystem->executeWithResult(text, false) : QStringList();
 }
 

@@ -6,6 +6,7 @@
 #include "ide/editor/core/BreakpointMarks.h"
 #include "ide/targetviews/core/DisassemblyCodeEditParser.h"
 #include "properties/EnvironmentSettings.h"
+#include "target/TargetReadCache.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
 #include <QContextMenuEvent>
@@ -85,7 +86,14 @@ void DisassemblyCodeEdit::computeDisassembly()
     if (!d)
         return;
     QStringList lines;
-    d->getDisassemblyText(lines);
+    try {
+        d->getDisassemblyText(lines);
+    } catch (const TargetReadPending &) {
+        // The target's worker reads the instructions; the listing comes once they are read
+        // (it stays stale until then, as the window's refresh after the read finds it).
+        m_stale = true;
+        return;
+    }
     if (lines != getAllText())
         setText(lines);
     m_stale = false;

@@ -1,5 +1,7 @@
 #include "ide/targetviews/MemoryWindow.h"
 
+#include "target/TargetReadCache.h"
+
 #include "debugger/ExpressionContext.h"
 #include "debugger/symdbgif.h"
 #include "expr/ExpressionType.h"
@@ -500,6 +502,9 @@ void MemoryWindow::redisplay()
         debugger->dumpMemory(space(), unsigned(m_startAddress), unsigned(m_displaySize), unsigned(m_table.dataSize()),
                              m_accessByWidth->isChecked(), this);
         fillRows();
+    } catch (const TargetReadPending &e) {
+        // The target's worker reads the range: the rows come with its answer.
+        m_listView->setEmptyMessage(e.message());
     } catch (const HException &) {
         // The target refused the read (secured or unmapped memory).
         m_table.update(0, 8, 1, 0);
