@@ -871,6 +871,8 @@ public slots:
     void debugRunToClicked();
     void debugSetNextStatementClicked();
     void debugAutoStepToggled(bool on);
+    // Auto-step's next step, or its end when the command is off or the session is over.
+    void autoStepNext();
     void debugSwitchDebugModeClicked();
     void debugFrameUpClicked();
     void debugFrameDownClicked();

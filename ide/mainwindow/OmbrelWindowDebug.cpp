@@ -6,6 +6,7 @@
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "debugger/TextVariableView.h"
+#include "foundation/HException.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/debugviews/DebugDisplaySettings.h"
 #include "ide/debugviews/DebugViewsHost.h"
@@ -325,30 +326,39 @@ void OmbrelWindow::debugSetNextStatementClicked()
 void OmbrelWindow::debugAutoStepToggled(bool on)
 {
     if (!on)
-        return; // the loop below ends at its next check
+        return; // the step under way ends, and no other follows
     setAutoStep(true);
-    const auto commandOn = [] {
-        OmbrelAction *a = debugCommand("Debug.AutoStep");
-        return !a || a->isChecked();
-    };
+    autoStepNext();
+}
+
+void OmbrelWindow::autoStepNext()
+{
+    // One step at a time: the next is asked for when this one's stop has been shown (the
+    // window's own event loop runs in between; nothing waits here).
+    OmbrelAction *command = debugCommand("Debug.AutoStep");
+    const bool commandOn = !command || command->isChecked();
+    if (!autoStep() || !commandOn || (state() != Running && state() != Stopped)) {
+        setAutoStep(false);
+        setState(state());
+        updateDebugActions();
+        updateGUI(nullptr);
+        return;
+    }
     try {
-        while (autoStep() && commandOn() && (state() == Running || state() == Stopped)) {
-            setState(Running);
-            debugStep(true, assemblyDebugging());
-            while (state() == Running && autoStep())
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        setState(Running);
+        debugStep(true, assemblyDebugging());
     } catch (const QString &message) {
         showError(message);
-        setState(Stopped);
-    } catch (...) {
         setAutoStep(false);
-        throw;
+        setCommandChecked("Debug.AutoStep", false);
+        setState(Stopped);
+    } catch (const HException &e) {
+        // Asked from the window's event loop: the failure is told here, never thrown into it.
+        showError(e.message());
+        setAutoStep(false);
+        setCommandChecked("Debug.AutoStep", false);
+        setState(Stopped);
     }
-    setAutoStep(false);
-    setState(state());
-    updateDebugActions();
-    updateGUI(nullptr);
 }
 
 void OmbrelWindow::debugSwitchDebugModeClicked()
@@ -656,6 +666,12 @@ void OmbrelWindow::onBreakpoint()
     if (state() != Running && state() != Stopped)
         setPerspective(QStringLiteral("Debug"));
     setState(Stopped);
+    // Auto-step: the next step once the window has shown this stop.
+    if (autoStep())
+        QTimer::singleShot(20, this, [this] {
+            if (autoStep() && state() == Stopped)
+                autoStepNext();
+        });
 }
 
 void OmbrelWindow::debugStop()

@@ -263,23 +263,33 @@ TEST_F(DebugCommandsTest, StartCommandsPassTheirModes)
     ASSERT_TRUE(waitStopped());
 }
 
-// Auto-step steps until Break, keeping the event loop running; Break switches the command off.
+// Auto-step steps until Break, one step per turn of the window's own event loop: switching it
+// on returns at once (the command runs no loop of its own, so nothing the user does meanwhile
+// runs inside it), and Break switches it off.
 TEST_F(DebugCommandsTest, AutoStepRunsUntilBreak)
 {
     window->debugRunToMainClicked();
     ASSERT_TRUE(waitStopped());
     OmbrelAction *autoStep = ::actions->command(QStringLiteral("Debug.AutoStep"));
     ASSERT_TRUE(autoStep->isEnabled());
+    const int before = debug->steps;
     QTimer breaker;
     breaker.setInterval(1);
     QObject::connect(&breaker, &QTimer::timeout, window.get(), [&] {
-        if (debug->steps >= 4)
+        if (debug->steps >= before + 4)
             window->debugBreakClicked();
     });
     breaker.start();
-    autoStep->setChecked(true); // returns when the loop ends
+    autoStep->setChecked(true);
+    // Back at once: the first step asked for, the others to come from the event loop.
+    EXPECT_LE(debug->steps, before + 1);
+    EXPECT_TRUE(window->autoStep());
+    QElapsedTimer hang;
+    hang.start();
+    while ((autoStep->isChecked() || window->autoStep()) && hang.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     breaker.stop();
-    EXPECT_GE(debug->steps, 4);
+    EXPECT_GE(debug->steps, before + 4);
     EXPECT_FALSE(autoStep->isChecked());
     EXPECT_FALSE(window->autoStep());
     ASSERT_TRUE(waitStopped());
