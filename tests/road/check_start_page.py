@@ -4,7 +4,7 @@ window's histories: after a first start on the hello-cm3 example, a second start
 lists hello-cm3 among the start page's recent projects; "Create a new project" opens the new
 project dialog; "Manage projects" brings the Recent Projects window forward with the keyboard in
 it; "Manage packages" opens the package manager; "Open an existing project" opens the "Open
-Solution" chooser."""
+Solution" chooser, and the solution typed there opens."""
 import os
 import re
 
@@ -68,13 +68,18 @@ if click_link(ide, "Manage packages"):
         road.key("Escape")
         ide.wait_for("the package manager to close", lambda t: not road.has_window(t, class_name="PackageManagerDialog"), 10)
 
-# Open an existing project: the window's solution chooser (Escape leaves it, nothing opened).
+# Open an existing project: the window's solution chooser, and the solution chosen opens (the
+# link that was clicked is replaced on the page as the project becomes the newest).
 if click_link(ide, "Open an existing project"):
     if ide.wait_for("the Open Solution chooser", lambda t: road.has_window(t, title="Open Solution"), 15):
-        road.key("Escape")
-        ide.wait_for("the Open Solution chooser to close", lambda t: not road.has_window(t, title="Open Solution"), 10)
-        r.check(not any(c == "ARMDravoOmbrelWindow" and title.startswith("hello-cm3") for c, title in road.windows(ide.dump())),
-                "Escape in the Open Solution chooser opened a solution")
+        road.type_text(solution)
+        road.key("Return")
+        ide.wait_for("the main window on hello-cm3",
+                     lambda t: any(c == "ARMDravoOmbrelWindow" and title.startswith("hello-cm3")
+                                   for c, title in road.windows(t)), 30)
+        ide.activate()
+        ide.wait_for("the start page still offering Open an existing project",
+                     lambda t: "Open an existing project" in page_links(t), 15)
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()}")
 r.finish()

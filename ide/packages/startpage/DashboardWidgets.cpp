@@ -24,6 +24,9 @@ DashboardPane::DashboardPane(const QPixmap &icon, const QString &title, QWidget 
     content->setBackgroundRole(QPalette::Base);
     content->setAutoFillBackground(true);
     panelLayout()->addWidget(content, 100);
+    // Not in any layout and never shown.
+    m_retired = new QWidget(this);
+    m_retired->hide();
     makeLayout();
     reveal();
 }
@@ -41,7 +44,14 @@ void DashboardPane::makeLayout()
 
 void DashboardPane::clearContents()
 {
-    qDeleteAll(widgets);
+    // The link or button whose click rebuilds the pane (a project opened from the page becomes
+    // the newest of the history the page lists) is still in its own mouse event: each widget
+    // leaves the pane at once and is deleted once the event loop is back.
+    for (QWidget *w : std::as_const(widgets)) {
+        w->hide();
+        w->setParent(m_retired);
+        w->deleteLater();
+    }
     widgets.clear();
     delete layout;
     makeLayout();

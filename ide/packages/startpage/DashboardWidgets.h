@@ -24,7 +24,8 @@ public:
     DashboardPane(const QPixmap &icon, const QString &title, QWidget *parent);
     ~DashboardPane() override;
 
-    // Deletes every widget the owner put in and starts a fresh layout.
+    // Takes every widget the owner put in out of the pane (each deleted once the event loop is
+    // back, so that the one being clicked outlives its click) and starts a fresh layout.
     void clearContents();
     // Adds to the content layout (stretch 0) and to the widgets the pane deletes.
     void add(QWidget *widget);
@@ -38,6 +39,8 @@ public:
 
 private:
     void makeLayout();
+    // Where the widgets taken out wait for their deletion (deleted with the pane at the latest).
+    QWidget *m_retired = nullptr;
 };
 
 class PackageUpdateButton : public QToolButton

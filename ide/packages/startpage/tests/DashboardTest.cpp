@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -227,6 +228,40 @@ TEST_F(StartPage, ProjectsByAgeAndPinned)
                                                    QStringLiteral(" Click to open project")));
 }
 
+// A link whose command rebuilds its own pane (a solution opened from "Open an existing project"
+// is recorded in the history the page lists) outlives its click: the pane's widgets it replaces
+// are deleted once the event loop is back, never inside the click.
+TEST_F(StartPage, ALinkThatRebuildsItsPaneOutlivesItsClick)
+{
+    class Opening : public Host
+    {
+    public:
+        void openSolution() override
+        {
+            projects->visited(Bookmark(QStringLiteral("/p/opened.wzp"), -1, -1, QStringLiteral("Opened")));
+        }
+    } opening;
+    opening.projects = &projects;
+    opening.favorites = &favorites;
+    opening.news = &news;
+    opening.packages = &packageDocs;
+    setDashboardHost(&opening);
+    make();
+    PlainLinkButton *open = nullptr;
+    for (QToolButton *b : page->projectsPane->content->findChildren<QToolButton *>())
+        if (auto *l = dynamic_cast<PlainLinkButton *>(b); l && l->linkText() == QStringLiteral("Open an existing project"))
+            open = l;
+    ASSERT_NE(open, nullptr);
+    QPointer<PlainLinkButton> clicked(open);
+    QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+    EXPECT_FALSE(clicked.isNull()) << "deleted inside its own click";
+    EXPECT_TRUE(texts(page->projectsPane).contains(QStringLiteral("Opened")));
+    EXPECT_FALSE(page->projectsPane->content->isAncestorOf(clicked));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(clicked.isNull());
+    setDashboardHost(&host);
+}
+
 TEST_F(StartPage, NewsTitlesAndLimits)
 {
     const struct
@@ -309,6 +344,12 @@ TEST(StartPageWidgets, ButtonSizeAndColours)
     pane.add(child);
     pane.addSpacing(10);
     pane.clearContents();
+    // Out of the pane at once, deleted once the event loop is back.
+    ASSERT_FALSE(child.isNull());
+    EXPECT_FALSE(pane.content->isAncestorOf(child));
+    EXPECT_TRUE(child->isHidden());
+    EXPECT_TRUE(pane.widgets.isEmpty());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(child.isNull());
     EXPECT_EQ(pane.layout->count(), 0) << "a fresh layout";
     EXPECT_EQ(pane.layout->contentsMargins(), QMargins(5, 5, 5, 5));
