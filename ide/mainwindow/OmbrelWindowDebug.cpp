@@ -43,13 +43,20 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QInputDialog>
-#include <QScreen>
 
 #include <algorithm>
 
 namespace {
+
+// Names one to a line in a message's rich text.
+QString escapedLines(const QStringList &names)
+{
+    QStringList escaped;
+    for (const QString &name : names)
+        escaped << name.toHtmlEscaped();
+    return escaped.join(QStringLiteral("<br>"));
+}
 
 OmbrelAction *debugCommand(const char *name)
 {
@@ -447,13 +454,10 @@ void OmbrelWindow::debugLoadSymbols()
 
 void OmbrelWindow::debugUnLoadSymbols()
 {
-    // The user picks one of the symbol files the debugger holds; a file that is not loaded
-    // cannot be unloaded, so no file chooser is offered.
     SymbolicDebuggerInterface *d = sessionDebugger();
     if (!d)
         return;
-    const QStringList loaded = d->executableNames();
-    if (loaded.isEmpty()) {
+    if (d->executableNames().isEmpty()) {
         OmbrelMessageBox::popup(OmbrelMessageBox::Information, this, QStringLiteral("Unload Symbols"),
                                 QStringLiteral("No symbol files are loaded"),
                                 QStringLiteral("<p>The debugger holds no symbols to unload. <b>Debug > Symbols > Load "
@@ -461,32 +465,38 @@ void OmbrelWindow::debugUnLoadSymbols()
                                 OmbrelDialog::Ok);
         return;
     }
-    QInputDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("unload-symbols"));
-    dialog.setWindowTitle(QStringLiteral("Unload Symbols"));
-    dialog.setLabelText(QStringLiteral("Symbol file to unload:"));
-    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
-    dialog.setComboBoxItems(loaded);
-    dialog.setTextValue(loaded.first());
-    dialog.setOkButtonText(QStringLiteral("Unload"));
-    // Wide enough for the whole paths, within the screen; the list scrolls for a longer one.
-    int widest = 0;
-    for (const QString &file : loaded)
-        widest = std::max(widest, dialog.fontMetrics().horizontalAdvance(file));
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : 1200;
-    dialog.resize(std::clamp(widest + 80, std::max(dialog.sizeHint().width(), 420), std::max(room, 420)),
-                  dialog.sizeHint().height());
-    if (runDialog(dialog) != QDialog::Accepted)
+    // The file is chosen in the dialog Load Symbols uses.
+    QString directory;
+    if (ProjectElement *element = activeElement()) {
+        element->checkDoFileStuff();
+        directory = QFileInfo(element->path().osPathQString()).absolutePath();
+    }
+    QFileDialog chooser(this, QStringLiteral("Load Symbols"), directory, getDebugSymbolsFileExtensionFilter());
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    if (runDialog(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return;
-    const QString file = dialog.textValue();
-    // The debugger may have gone while the dialog was open.
+    const QString file = chooser.selectedFiles().constFirst();
+    // The debugger may have gone while the dialog was open; it knows its files by the names they
+    // were loaded with, which may be another spelling of the same file.
     d = sessionDebugger();
-    if (!d || !d->executableNames().contains(file))
+    if (!d)
         return;
-    d->unloadSymbols(Path(file));
+    const QStringList loaded = d->executableNames();
+    const QString chosen = QFileInfo(file).canonicalFilePath();
+    const auto held = std::find_if(loaded.begin(), loaded.end(), [&](const QString &name) {
+        return name == file || (!chosen.isEmpty() && QFileInfo(name).canonicalFilePath() == chosen);
+    });
+    if (held == loaded.end()) {
+        OmbrelMessageBox::popup(OmbrelMessageBox::Information, this, QStringLiteral("Unload Symbols"),
+                                QStringLiteral("The symbols of '%1' are not loaded").arg(QFileInfo(file).fileName()),
+                                QStringLiteral("<p>The debugger holds the symbols of:</p><p>%1</p>").arg(escapedLines(loaded)),
+                                OmbrelDialog::Ok);
+        return;
+    }
+    const QString name = *held;
+    d->unloadSymbols(Path(name));
     symbolFilesChanged(d);
-    showMessage(QStringLiteral("Unloaded symbols of %1").arg(QFileInfo(file).fileName()));
+    showMessage(QStringLiteral("Unloaded symbols of %1").arg(QFileInfo(name).fileName()));
 }
 
 void OmbrelWindow::symbolFilesChanged(SymbolicDebuggerInterface *d)

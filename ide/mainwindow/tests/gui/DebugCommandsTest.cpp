@@ -28,10 +28,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace dravo::test;
@@ -675,25 +677,26 @@ TEST_F(DebugCommandsTest, InterruptProcessingToggles)
 
 } // namespace
 
-// Unload Symbols offers the files the debugger holds (no file chooser), Cancel keeps them, the
-// chosen one goes and the stopped program's frames are made again without it; with none loaded
-// it says so and offers nothing.
-TEST_F(DebugCommandsTest, UnloadSymbolsOffersTheLoadedFiles)
+// Unload Symbols asks for the file in the Load Symbols file dialog: Cancel keeps the symbols, a
+// file the debugger does not hold is named in a box and nothing goes, the held one (chosen by
+// another spelling of its path) goes and the stopped program's frames are made again without it;
+// with none loaded it says so and asks for nothing.
+TEST_F(DebugCommandsTest, UnloadSymbolsUnloadsTheChosenFileAndSaysWhenItIsNotLoaded)
 {
     QStringList boxes;
     OmbrelMessageBox::setHandler([&boxes](const OmbrelMessageBox::Request &r) {
         boxes << r.caption + QLatin1Char('|') + r.text;
         return int(OmbrelDialog::Ok);
     });
-    QStringList titles, offered;
-    bool accept = false;
+    QStringList titles;
+    QString choose; // the file the user picks; none: Cancel
     OmbrelWindow::setDialogRunner([&](QDialog &d) {
         titles << d.windowTitle();
-        auto *input = qobject_cast<QInputDialog *>(&d);
-        if (!input)
+        auto *chooser = qobject_cast<QFileDialog *>(&d);
+        if (!chooser || choose.isEmpty())
             return int(QDialog::Rejected);
-        offered = input->comboBoxItems();
-        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+        chooser->selectFile(choose);
+        return int(QDialog::Accepted);
     });
     // The command goes to the slot of the window the keyboard is in (its menu's way); here the
     // slot is called while the command is enabled.
@@ -709,11 +712,22 @@ TEST_F(DebugCommandsTest, UnloadSymbolsOffersTheLoadedFiles)
     ASSERT_GT(debug->sim->debugger.numcalls(), 0);
 
     unload();
-    EXPECT_EQ(titles, QStringList{QStringLiteral("Unload Symbols")});
-    EXPECT_EQ(offered, loaded);
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Load Symbols")});
     EXPECT_EQ(debug->sim->debugger.executableNames(), loaded) << "Cancel unloaded the symbols";
 
-    accept = true;
+    QTemporaryDir scratch;
+    const QString other = scratch.filePath(QStringLiteral("other.elf"));
+    ASSERT_TRUE(QFile::copy(elf, other));
+    choose = other;
+    unload();
+    EXPECT_EQ(debug->sim->debugger.executableNames(), loaded) << "a file not loaded unloaded the symbols";
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Unload Symbols|The symbols of 'other.elf' are not loaded")});
+    boxes.clear();
+
+    // The held file by another name: a link to it.
+    const QString link = scratch.filePath(QStringLiteral("link.elf"));
+    ASSERT_TRUE(QFile::link(elf, link));
+    choose = link;
     unload();
     EXPECT_TRUE(debug->sim->debugger.executableNames().isEmpty());
     EXPECT_EQ(window->ombrelStatusBar()->currentMessage(), QStringLiteral("Unloaded symbols of %1").arg(QFileInfo(elf).fileName()));
