@@ -243,6 +243,9 @@ void TargetInterface::installScriptObjectMethods(ESContext *context, ESClass *ho
 
 void TargetInterface::call(ESContext *context, ESObject *function, ESObject *, int argc, ESValue *args)
 {
+    // A script reads the target itself, as it always has (the user's console, a macro), also
+    // while the window's views read only what the target worker read for them.
+    TargetReadCache::DirectReads direct;
     callScriptMethod(*this, scriptMethods, function->builtinId, ESHostCall{context, argc, args});
 }
 

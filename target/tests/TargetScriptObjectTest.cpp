@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <cstdlib>
 #include <new>
 
@@ -72,8 +73,17 @@ public:
         transfers.append(QStringLiteral("up %1 %2").arg(address, 0, 16).arg(length));
         ByteMemory::uploadBytes(address, length, data);
     }
+    void peekBytes(unsigned address, unsigned length, unsigned char *data) override
+    {
+        if (gate && gate->throughCache()) {
+            gate->lookup({address, 1, length}, data);
+            return;
+        }
+        ByteMemory::peekBytes(address, length, data);
+    }
     unsigned fragment = 0xFFFFFFFFu;
     QStringList transfers;
+    TargetReadCache *gate = nullptr;
 };
 
 struct Fixture {
@@ -129,6 +139,23 @@ TEST(TargetScriptObject, MemoryMethodsInBothByteOrders)
             EXPECT_EQ(f.memory.bytes.left(8).toHex(), QByteArray(bytes));
         }
     }
+}
+
+// While a worker owns the connection the window's thread reads the target only through the
+// worker's reads; a script's own reads still reach the memory (its console, a macro).
+TEST(TargetScriptObject, AScriptReadsTheTargetItselfWhileAWorkerOwnsIt)
+{
+    Fixture f;
+    // Gated as a probe target's memory is: off the owner's thread, through the cache.
+    f.memory.gate = &f.target.windowReads();
+    std::thread::id elsewhere;
+    std::thread([&] { elsewhere = std::this_thread::get_id(); }).join();
+    f.target.windowReads().setOwner(elsewhere);
+    ASSERT_TRUE(f.target.windowReads().throughCache());
+    EXPECT_EQ(f.run("TargetInterface.pokeByte(0x20000004, 0x5A); TargetInterface.peekByte(0x20000004)"), "90");
+    EXPECT_FALSE(f.target.windowReads().hasWanted());
+    // Outside the script the window's reads are the cache's again.
+    EXPECT_TRUE(f.target.windowReads().throughCache());
 }
 
 TEST(TargetScriptObject, WordOfALoaderSizedMemoryIsZero)
