@@ -11,6 +11,7 @@
 #include "debugger/MemoryDump.h"
 #include "expr/Endian.h"
 #include "foundation/HException.h"
+#include "target/TargetReadCache.h"
 
 #include <memory>
 #include <vector>
@@ -269,6 +270,8 @@ void ARMDebugger::dumpMemory(const QString &, unsigned start, unsigned length, u
     std::vector<unsigned char> bytes(size_t(count) * width);
     try {
         target->uploadBytes(start, unsigned(bytes.size()), bytes.data());
+    } catch (const TargetReadPending &) {
+        throw; // the view says it is reading, and shows the bytes once they are read
     } catch (const HException &) {
         return;
     }

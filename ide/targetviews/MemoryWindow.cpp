@@ -504,6 +504,7 @@ void MemoryWindow::redisplay()
         fillRows();
     } catch (const TargetReadPending &e) {
         // The target's worker reads the range: the rows come with its answer.
+        m_listView->clear();
         m_listView->setEmptyMessage(e.message());
     } catch (const HException &) {
         // The target refused the read (secured or unmapped memory).
