@@ -381,6 +381,34 @@ struct ARMStateBlockHandlers {
         after.handler(s, after);
     }
 
+    // CMP Rn, Rm, <shift>; SUBCS Rd, Rn, Rm, <the same shift>; ORRCS Ro, Rp, Rs, <a shift>,
+    // the step of the shift-and-subtract division loops (there Rd is Rn and Ro is Rp), in one
+    // handler: the compare's flags, then where it leaves C set the difference and the bit. The compare's
+    // fields as its chained form has them, its shift type in args[7]; the SUB's and ORR's in
+    // their own copies (the ORR's shift type in its args[7]). Nothing among them can fault or
+    // end the block, so the chain runs all three or none; it goes on after the ORR.
+    static void compareSubtractOr(Simulator &s, const Entry &e)
+    {
+        {
+            ARMRegisterSlots v = view(s);
+            unsigned *r = fileSlots(s);
+            unsigned carry = v.carryFlag();
+            const unsigned n = r[e.args[1]];
+            const unsigned operand = Ops::immediateShift(r[e.args[2]], e.args[7], e.args[4], carry);
+            const unsigned d = n - operand;
+            Ops::dataProcessingFlags(v, Ops::Sub, n, operand, d, carry);
+            if (n >= operand) {
+                const Entry &orr = (&e)[2];
+                r[(&e)[1].args[0]] = d;
+                unsigned unused = 1;
+                r[orr.args[0]] = r[orr.args[1]]
+                                 | Ops::immediateShift(r[orr.args[2]], orr.args[7], orr.args[4], unused);
+            }
+        }
+        const Entry &after = (&e)[3];
+        return after.handler(s, after);
+    }
+
     // The chain's form of a conditional entry that is its specialised handler alone (Chained,
     // that handler's chaining form, which goes on to the next entry or ends the block itself):
     // Chained where the condition passes on the status slot, else the next entry.
@@ -878,6 +906,24 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
                                               : &H::immediateRun<14>;
         }
         i = j;
+    }
+    // The division loops' step (compareSubtractOr), before the entries a block's end may pair.
+    for (unsigned i = 0; i + 4 < length; ++i) {
+        const std::uint32_t cmp = block.entries[i].opcode, sub = block.entries[i + 1].opcode,
+                            orr = block.entries[i + 2].opcode;
+        const unsigned rn = (cmp >> 16) & 15;
+        if ((cmp & 0xFFF00010u) != 0xE1500000u || (sub & 0xFFF00010u) != 0x20400000u
+            || (orr & 0xFFF00010u) != 0x21800000u || block.steps[i] != 0
+            || block.steps[i + 1] != kConditional || block.steps[i + 2] != kConditional
+            || block.entries[i].handler != chained[i] || block.entries[i + 1].handler != conditional[i + 1]
+            || block.entries[i + 2].handler != conditional[i + 2]
+            || ((sub >> 16) & 15) != rn || (sub & 0xFFFu) != (cmp & 0xFFFu)
+            || (cmp & 0xFE0u) == 0x060u || (orr & 0xFE0u) == 0x060u) // RRX reads the carry
+            continue;
+        block.entries[i].args[7] = (cmp >> 5) & 3;
+        block.entries[i + 2].args[7] = (orr >> 5) & 3;
+        block.entries[i].handler = &H::compareSubtractOr;
+        i += 2;
     }
     Entry &end = block.entries[length - 1];
     const bool link = stepHandlers[length - 1] == &H::branch<true, false>;

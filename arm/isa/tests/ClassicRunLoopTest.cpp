@@ -349,6 +349,18 @@ TEST(ClassicRunLoop, ARMReturnsAndCallsByBXMatchSingleSteps)
                 image, 1000, arm926);
 }
 
+// The shift-and-subtract division step (CMP, SUBCS, ORRCS with the same shift) in a loop of
+// one block and in straight code, with every shift kind, the compare passing and failing, and
+// near misses of it, under the timer, a level line and a line raised between runs, with the
+// trace and counts and without.
+TEST(ClassicRunLoop, ARMDivisionStepsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armdivide.S", 400, arm926);
+    compareARMWithTimer("classicrun/armdivide.S", 400, arm926);
+}
+
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
 // on at the vector in ARM state, one instruction a step, with no half left pending.
 TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)
