@@ -127,10 +127,20 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
         {"package services", Phase::GuiConfiguration,
          [](IdeStartup &ide, ServiceScope &scope) {
              QPointer<ARMDravoOmbrelWindow> window = ide.m_window;
-             installPackageServices(ide.m_window, [window](BuildLog *log, const QString &caption) {
+             PackageWindowCalls calls;
+             calls.addBuildLog = [window](BuildLog *log, const QString &caption) {
                  if (window)
                      window->addBuildLog(log, caption, nullptr);
-             });
+             };
+             calls.showNote = [window](const QString &text) {
+                 if (window)
+                     window->showNote(text);
+             };
+             calls.viewPackages = [window] {
+                 if (window)
+                     window->viewPackages();
+             };
+             installPackageServices(ide.m_window, std::move(calls));
              scope.atEnd([] { withdrawPackageServices(); });
          }},
         // The package list's changes light the status bar's package icon.

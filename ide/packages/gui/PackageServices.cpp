@@ -25,7 +25,7 @@ namespace {
 QPointer<QWidget> g_mainWindow;
 QPointer<DownloadsWindow> g_downloadsWindow;
 QPointer<BuildLog> g_networkLog;
-std::function<void(BuildLog *, const QString &)> g_addBuildLog;
+PackageWindowCalls g_calls;
 
 QString branding()
 {
@@ -64,8 +64,8 @@ public:
 
     void note(const QString &text) override
     {
-        if (m_window && m_window->metaObject()->indexOfMethod("showNote(QString)") >= 0)
-            QMetaObject::invokeMethod(m_window, "showNote", Q_ARG(QString, text));
+        if (g_calls.showNote)
+            g_calls.showNote(text);
     }
 
     void globalMacrosChanged(const QMap<QString, QString> &macros) override
@@ -100,8 +100,8 @@ public:
 
     void viewPackages() override
     {
-        if (m_window && m_window->metaObject()->indexOfMethod("viewPackages()") >= 0)
-            QMetaObject::invokeMethod(m_window, "viewPackages");
+        if (g_calls.viewPackages)
+            g_calls.viewPackages();
     }
 
 private:
@@ -127,10 +127,10 @@ void trace(const QString &text)
     if (!environment || !environment->internetEnableDebugging || !environment->internetEnableDebugging->toBool())
         return;
     if (!g_networkLog) {
-        if (!g_mainWindow || !g_addBuildLog)
+        if (!g_mainWindow || !g_calls.addBuildLog)
             return;
         g_networkLog = new BuildLog(g_mainWindow, "network-log");
-        g_addBuildLog(g_networkLog, QStringLiteral("&Network Log"));
+        g_calls.addBuildLog(g_networkLog, QStringLiteral("&Network Log"));
     }
     g_networkLog->addMessage(text);
 }
@@ -192,13 +192,13 @@ void applyPackageSettings()
 void withdrawPackageServices()
 {
     g_mainWindow = nullptr;
-    g_addBuildLog = {};
+    g_calls = {};
 }
 
-void installPackageServices(QWidget *mainWindow, std::function<void(BuildLog *, const QString &)> addBuildLog)
+void installPackageServices(QWidget *mainWindow, PackageWindowCalls calls)
 {
     g_mainWindow = mainWindow;
-    g_addBuildLog = std::move(addBuildLog);
+    g_calls = std::move(calls);
     if (!packageSystem)
         packageSystem = new PackageSystem(mainWindow);
     if (!packageSystem->downloads())
@@ -236,5 +236,5 @@ void installPackageServices(QWidget *mainWindow, std::function<void(BuildLog *, 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
 DRAVO_SEAM("package services", "package services",
-           "Tools > Packages opens nothing and the package logs show nowhere",
-           [] { return g_mainWindow != nullptr && bool(g_addBuildLog); });
+           "Tools > Packages opens nothing, and the package logs, an install's note and the package page show nowhere",
+           [] { return g_mainWindow != nullptr && g_calls.addBuildLog && g_calls.showNote && g_calls.viewPackages; });

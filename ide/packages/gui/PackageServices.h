@@ -22,9 +22,16 @@ class QWidget;
 inline const QString transferTimeoutSetting = QStringLiteral("Environment/Internet/Transfer Timeout");
 inline const QString maxDownloadSizeSetting = QStringLiteral("Environment/Internet/Max Download Size");
 
-// addBuildLog puts a log pane into the output window under its caption (the main window's
-// addBuildLog).
-void installPackageServices(QWidget *mainWindow, std::function<void(BuildLog *, const QString &)> addBuildLog);
+// What the package library asks of the main window besides parenting its dialogs (the start-up
+// passes the window's own members): a log pane put into the output window under its caption, a
+// note on the status line (an install's outcome), and the packages page shown in its browser.
+struct PackageWindowCalls
+{
+    std::function<void(BuildLog *, const QString &)> addBuildLog;
+    std::function<void(const QString &)> showNote;
+    std::function<void()> viewPackages;
+};
+void installPackageServices(QWidget *mainWindow, PackageWindowCalls calls);
 // Undoes installPackageServices' reach of the main window (the package system and its windows
 // stay): the package commands then open nothing.
 void withdrawPackageServices();

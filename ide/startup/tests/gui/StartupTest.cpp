@@ -513,6 +513,18 @@ TEST_F(Ide, PackageDocumentsAndNewsReachTheHistoriesAndTheWindow)
     EXPECT_EQ(ide->window()->ombrelStatusBar()->shownText(), QStringLiteral("feed.rss: not a feed"));
 }
 
+// An install's note reaches the window's status line and the package list's link its browser,
+// through the window's own members the start-up passes to the package library.
+TEST_F(Ide, PackageNotesAndThePackagePageReachTheWindow)
+{
+    ASSERT_NE(packageSystem, nullptr);
+    ASSERT_NE(packageSystem->userInterface(), nullptr);
+    packageSystem->userInterface()->note(QStringLiteral("Package STM32F4 installed"));
+    EXPECT_EQ(ide->window()->statusBar()->currentMessage(), QStringLiteral("Package STM32F4 installed"));
+    packageSystem->userInterface()->viewPackages();
+    EXPECT_EQ(ide->window()->browserPage(), QStringLiteral("dynamic://packages"));
+}
+
 // The explorer's commands belong to the project window (its own default), not to a copy the
 // start-up made and never freed.
 TEST_F(Ide, TheExplorerCommandsAreTheProjectWindowsOwn)
