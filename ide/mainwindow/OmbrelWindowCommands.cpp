@@ -363,12 +363,12 @@ void OmbrelWindow::makeConnections()
     // its preview made again (the window refreshes itself when it shows already).
     if (::actions)
         ::actions->connectCommand(QStringLiteral("OutlineWindowRefreshPreview"), this, [this] {
-            QWidget *outline = ::outlineWindow;
+            OutlineWindow *outline = ::outlineWindow;
             if (!outline || outline->isVisible())
                 return;
             showWindow(outline, false);
             followInOutline(currentCodeEditor(1));
-            QMetaObject::invokeMethod(outline, "refreshPreview");
+            outline->refreshPreview();
         });
 
     auto *strip = new WidgetStrip(this, "NavigationStrip");

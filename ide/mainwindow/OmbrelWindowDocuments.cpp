@@ -254,11 +254,9 @@ void OmbrelWindow::openFile(const Path &path, const QString &editorName)
     else if (editorName == QLatin1String("Datasheet Viewer"))
         openDatasheetFile(path, QString(), false, false, Edit::Writable, QPixmap());
     else if (editorName == QLatin1String("Web Browser"))
-        // The web browsing and the script runs are slots of their own areas, reached by name.
-        QMetaObject::invokeMethod(this, "externalBrowserShowURL", Qt::DirectConnection,
-                                  Q_ARG(QString, QStringLiteral("file://") + path.osPathQString()));
+        externalBrowserShowURL(QStringLiteral("file://") + path.osPathQString());
     else if (editorName == QLatin1String("Run File"))
-        QMetaObject::invokeMethod(this, "runFile", Qt::DirectConnection, Q_ARG(Path, path));
+        runFile(path);
     else
         openFile(path, Edit::Writable);
 }

@@ -460,7 +460,7 @@ void OmbrelWindow::setBuildConfiguration(int index)
         const QSignalBlocker block(m_configurationCombo);
         m_configurationCombo->setCurrentIndex(lastConfigIndex);
         if (index > count)
-            QMetaObject::invokeMethod(this, "viewProjectConfigurationsClicked", Qt::DirectConnection);
+            viewProjectConfigurationsClicked();
         return;
     }
     lastConfigIndex = index;
