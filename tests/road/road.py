@@ -174,6 +174,14 @@ def log_lines(text, dock_caption):
     return [l.strip()[len("line "):] for l in section(text, dock_caption) if l.strip().startswith("line ")]
 
 
+def stopped_in(text, path):
+    """The dump text when the main window says the program is stopped and the editor of path
+    shows the execution mark, else None."""
+    title = next((t for c, t in windows(text) if c == "ARMDravoOmbrelWindow"), "")
+    editor = editors(text).get(path) or {}
+    return text if "(Stopped)" in title and editor.get("execution", 0) > 0 else None
+
+
 def editors(text):
     """The visible editors by file path: caret line, execution line, caret place, focus, the
     lines their margin marks with a breakpoint, those of them it draws disabled, the margin's
@@ -760,6 +768,18 @@ class Ide:
             self.road.finish()
         click(int(row.group(1)), int(row.group(2)), 2)
         self.wait_for("the simulator to connect", lambda t: 'Connected target interface "ARM Simulator"' in status(t))
+
+    def build_and_stop_in_main(self, output, main_c):
+        """The program built at output (F7), the ARM Simulator connected from the Targets window
+        and started (F5): the dump once the window says it is stopped with main_c showing the
+        execution mark. The test ends where a step fails."""
+        built = self.build(output)
+        self.connect_simulator(built)
+        key("F5")
+        first = self.wait_for("the stop in main", lambda t: stopped_in(t, main_c), 90)
+        if not first:
+            self.road.finish()
+        return first
 
     # the end
     def exit(self, seconds=30):

@@ -32,19 +32,7 @@ import road
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
 env = rigroad.rig_environment(r, "ft2232-arm7")
 project, counter_c, _ = rigroad.arm7_program(r, "counter.c")
-solution = os.path.join(project, "arm7.wzp")
-with open(solution, "w") as f:
-    f.write("""<!DOCTYPE DravoOmbrel_Project_File>
-<solution Name="arm7" target="8" version="2">
-  <configuration Name="Debug"/>
-  <project Name="board">
-    <configuration Name="Common" project_type="Externally Built Executable" external_build_file_name="counter.elf"
-      arm_architecture="v4T" arm_core_type="ARM7TDMI"/>
-    <configuration Name="Debug"/>
-    <file file_name="counter.c"/>
-  </project>
-</solution>
-""")
+solution = rigroad.arm7_solution(project, "arm7", "counter.elf", files=("counter.c",))
 
 ide = r.start_ide(solution, env=env)
 

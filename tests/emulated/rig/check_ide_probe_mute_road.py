@@ -52,24 +52,7 @@ env = rigroad.rig_environment(r, "ft2232-arm7:mute-on=" + silence)
 project, _, _ = rigroad.arm7_program(r, "forever.c")
 
 
-def write_solution(name, reset_script):
-    path = os.path.join(project, name + ".wzp")
-    script = f' target_reset_script="{reset_script}"' if reset_script else ""
-    with open(path, "w") as f:
-        f.write(f"""<!DOCTYPE DravoOmbrel_Project_File>
-<solution Name="{name}" target="8" version="2">
-  <configuration Name="Debug"/>
-  <project Name="board">
-    <configuration Name="Common" project_type="Externally Built Executable" external_build_file_name="forever.elf"
-      arm_architecture="v4T" arm_core_type="ARM7TDMI"{script}/>
-    <configuration Name="Debug"/>
-  </project>
-</solution>
-""")
-    return path
-
-
-solution = write_solution("arm7", "TargetInterface.resetAndStop(10)")
+solution = rigroad.arm7_solution(project, "arm7", "forever.elf", "TargetInterface.resetAndStop(10)")
 
 ide = r.start_ide(solution, env=env)
 
@@ -199,7 +182,7 @@ unmute()
 # 4. Start Debugging while the probe is silent (no reset script: the reset is the target's own).
 r.milestone("a second IDE; the probe goes silent, Start Debugging")
 ide.kill()
-ide = r.start_ide(write_solution("plain", ""), env=env)
+ide = r.start_ide(rigroad.arm7_solution(project, "plain", "forever.elf"), env=env)
 
 
 def start_under_way(text):

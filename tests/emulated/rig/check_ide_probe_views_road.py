@@ -41,18 +41,7 @@ silence = os.path.join(r.work, "probe-silent")
 env = rigroad.rig_environment(r, "ft2232-arm7:mute-on=" + silence)
 project, _, _ = rigroad.arm7_program(r, "forever.c")
 
-solution = os.path.join(project, "views.wzp")
-with open(solution, "w") as f:
-    f.write("""<!DOCTYPE DravoOmbrel_Project_File>
-<solution Name="views" target="8" version="2">
-  <configuration Name="Debug"/>
-  <project Name="board">
-    <configuration Name="Common" project_type="Externally Built Executable" external_build_file_name="forever.elf"
-      arm_architecture="v4T" arm_core_type="ARM7TDMI" target_reset_script="TargetInterface.resetAndStop(10)"/>
-    <configuration Name="Debug"/>
-  </project>
-</solution>
-""")
+solution = rigroad.arm7_solution(project, "views", "forever.elf", "TargetInterface.resetAndStop(10)")
 
 ide = r.start_ide(solution, env=env)
 from rigroad import boxes, forever_editor, in_session, indicator, window_title

@@ -36,6 +36,27 @@ def arm7_program(r, source):
     return project, os.path.join(project, source), elf
 
 
+def arm7_solution(project, name, elf, reset_script=None, files=()):
+    """A solution file name.wzp in project: one externally built ARM7TDMI project "board" whose
+    program is elf (a file name in project), with reset_script as its target reset script when
+    given and the files listed. Its path."""
+    path = os.path.join(project, name + ".wzp")
+    script = f' target_reset_script="{reset_script}"' if reset_script else ""
+    rows = "".join(f'    <file file_name="{f}"/>\n' for f in files)
+    with open(path, "w") as f:
+        f.write(f"""<!DOCTYPE DravoOmbrel_Project_File>
+<solution Name="{name}" target="8" version="2">
+  <configuration Name="Debug"/>
+  <project Name="board">
+    <configuration Name="Common" project_type="Externally Built Executable" external_build_file_name="{elf}"
+      arm_architecture="v4T" arm_core_type="ARM7TDMI"{script}/>
+    <configuration Name="Debug"/>
+{rows}  </project>
+</solution>
+""")
+    return path
+
+
 def window_title(text):
     return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
 

@@ -90,8 +90,7 @@ if ide.menu("Debug", "Run To Main"):
             road.click(*yes)
 
         def stopped_in_main(t):
-            editor = road.editors(t).get(main_c) or {}
-            return t if "(Stopped)" in title(t) and editor.get("execution", 0) > 0 else None
+            return road.stopped_in(t, main_c)
 
         deadline = time.time() + 120
         stop = None

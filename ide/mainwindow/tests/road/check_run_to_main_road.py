@@ -24,29 +24,17 @@ main_c = os.path.join(folder, "main.c")
 with open(main_c, encoding="utf-8") as f:
     original = f.read()
 ide = r.start_ide(solution)
-road.key("F7")
-built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
-                     240)
-if not built or road.status(built) != "Build complete":
-    r.fail(f"the example did not build: {road.status(built or '')!r}")
-    r.finish()
-ide.connect_simulator(built)
-road.key("F5")
+first = ide.build_and_stop_in_main(os.path.join(folder, "THUMB Debug", "hello.elf"), main_c)
 
 
 def stopped(text):
-    title = next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
-    editor = road.editors(text).get(main_c) or {}
-    return text if "(Stopped)" in title and editor.get("execution", 0) > 0 else None
+    return road.stopped_in(text, main_c)
 
 
 def title(text):
     return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
 
 
-first = ide.wait_for("the stop in main", stopped, 90)
-if not first:
-    r.finish()
 first_line = road.editors(first)[main_c]["execution"]
 r.milestone(f"stopped in main on line {first_line}")
 r.screenshot("stopped-in-main")

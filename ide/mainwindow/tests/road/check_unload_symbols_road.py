@@ -19,28 +19,9 @@ solution = r.copy_example("hello-cm3")
 folder = os.path.dirname(solution)
 main_c = os.path.join(folder, "main.c")
 ide = r.start_ide(solution)
-road.key("F7")
-built = ide.wait_for("the build to end", lambda t: t if road.status(t) in ("Build complete", "Build failed") else None,
-                     240)
-if not built or road.status(built) != "Build complete":
-    r.fail(f"the example did not build: {road.status(built or '')!r}")
-    r.finish()
+ide.build_and_stop_in_main(os.path.join(folder, "THUMB Debug", "hello.elf"), main_c)
 elf = [os.path.join(d, f) for d, _, fs in os.walk(folder) for f in fs if f.endswith(".elf")]
 r.check(len(elf) == 1, f"the build made the programs {elf}")
-ide.connect_simulator(built)
-road.key("F5")
-
-
-def stopped(text):
-    title = next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
-    editor = road.editors(text).get(main_c) or {}
-    return text if "(Stopped)" in title and editor.get("execution", 0) > 0 else None
-
-
-if not ide.wait_for("the stop in main", stopped, 90):
-    r.finish()
-
-
 other = os.path.join(folder, "other.elf")
 shutil.copyfile(elf[0], other)
 
