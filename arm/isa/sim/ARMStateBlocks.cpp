@@ -303,6 +303,17 @@ struct ARMStateBlockHandlers {
         transferFull<Key, false, Chain>(s, e);
     }
 
+    // A branch whose condition fails: the step state it leaves (r15 and the buffer's next
+    // address on the next instruction); false, leaving nothing, when the condition passes.
+    [[gnu::always_inline]] static bool passedOver(Simulator &s, const Entry &e, unsigned *r)
+    {
+        if ((ARMSimulator::kConditionPasses[e.opcode >> 28] >> (r[ARMRegisters::cpsr] >> 28)) & 1)
+            return false;
+        r[ARMRegisters::r15] = e.address + 4;
+        core(s).m_nextAddress = e.address + 4;
+        return true;
+    }
+
     // B and BL to args[3]; BL's return address args[5] into r14's slot args[4].
     template <bool Link, bool Chain> static void branch(Simulator &s, const Entry &e)
     {
@@ -323,10 +334,7 @@ struct ARMStateBlockHandlers {
     {
         unsigned *r = fileSlots(s);
         if constexpr (Conditional) {
-            if (!((ARMSimulator::kConditionPasses[e.opcode >> 28] >> (r[ARMRegisters::cpsr] >> 28))
-                  & 1)) {
-                r[ARMRegisters::r15] = e.address + 4;
-                core(s).m_nextAddress = e.address + 4;
+            if (passedOver(s, e, r)) {
                 if constexpr (Chain)
                     return leadOn(s);
                 return;
@@ -458,12 +466,8 @@ struct ARMStateBlockHandlers {
     {
         unsigned *r = fileSlots(s);
         if constexpr (Conditional) {
-            if (!((ARMSimulator::kConditionPasses[e.opcode >> 28] >> (r[ARMRegisters::cpsr] >> 28))
-                  & 1)) {
-                r[ARMRegisters::r15] = e.address + 4;
-                core(s).m_nextAddress = e.address + 4;
+            if (passedOver(s, e, r))
                 return;
-            }
         }
         if constexpr (Link)
             r[e.args[4]] = e.args[5];
