@@ -152,8 +152,9 @@ EXPECT.update({
     "Copy And Append": says("appended to clipboard"),
     "Copy Lines": says("copied to clipboard"),
     "Copy And Append Lines": says("appended to clipboard"),
-    "Copy Marked Lines": says("copied to clipboard"),
-    "Copy And Append Marked Lines": says("appended to clipboard"),
+    # No line of the document in front is marked: nothing is copied, the clipboard keeps its text.
+    "Copy Marked Lines": says("No lines are marked"),
+    "Copy And Append Marked Lines": says("No lines are marked"),
     "Paste As String": all_of(says("Inserted from the clipboard"), EDITOR_TEXT),
     "Paste As Comment": all_of(says("Inserted from the clipboard"), EDITOR_TEXT),
     "Paste As HTML": all_of(says("Inserted from the clipboard"), EDITOR_TEXT),

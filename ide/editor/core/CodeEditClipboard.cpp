@@ -65,6 +65,11 @@ void CodeEditCore::copyMarked(bool append)
     for (const QCodeLine &l : m_buffer.lines())
         if (l.mark & QCodeLine::Bookmark)
             text += l.text + QLatin1Char('\n');
+    if (text.isEmpty()) {
+        // Nothing copied: the clipboard keeps what it held, and the message says why.
+        sendMessage(QStringLiteral("No lines are marked"));
+        return;
+    }
     setClipboard(text, append);
     notifyTextCopied(text);
     sendMessage(append ? QStringLiteral("Marked lines appended to clipboard") : QStringLiteral("Marked lines copied to clipboard"));
@@ -139,6 +144,10 @@ void CodeEditCore::cutMarked(bool append)
         deleteText({l, 0}, {l + 1, 0}, true);
     }
     endUpdate();
+    if (marked.isEmpty()) {
+        sendMessage(QStringLiteral("No lines are marked"));
+        return;
+    }
     notifyTextCut(text);
     setClipboard(text, append);
     sendMessage(QStringLiteral("Marked lines cut to clipboard"));

@@ -102,11 +102,22 @@ TEST(Clipboard, MarkedLines)
     Reset reset;
     ClipModel e{QStringLiteral("0\n1\n2\n3\n4\n5\n6\n7\n8")};
     setClip(QStringLiteral("kept"));
+    // No line marked: nothing is cut or copied, the clipboard keeps its text and the message
+    // says why (never that lines were cut).
     e.setCaret({4, 0}, false);
     e.cutMarked();
     EXPECT_FALSE(e.canUndo());
     EXPECT_EQ(e.caret(), CodeBufferPosition(0, 0));
     EXPECT_EQ(clip(), QStringLiteral("kept"));
+    EXPECT_TRUE(e.cuts.isEmpty());
+    EXPECT_EQ(e.messages.last(), QStringLiteral("No lines are marked"));
+    e.cutMarkedAppend();
+    e.copyMarked();
+    e.copyMarkedAppend();
+    EXPECT_EQ(clip(), QStringLiteral("kept"));
+    EXPECT_TRUE(e.cuts.isEmpty());
+    EXPECT_TRUE(e.copies.isEmpty());
+    EXPECT_EQ(e.messages.mid(e.messages.size() - 3), QStringList(3, QStringLiteral("No lines are marked")));
     for (int l : {2, 3, 7})
         e.setBookmark(l, 1);
     e.copyMarked();
@@ -115,6 +126,10 @@ TEST(Clipboard, MarkedLines)
     EXPECT_EQ(e.text(), QStringLiteral("0\n1\n4\n5\n6\n8"));
     EXPECT_EQ(clip(), QStringLiteral("2\n3\n7\n"));
     EXPECT_EQ(e.bookmarkFind(0, 1), -1);
+    EXPECT_EQ(e.messages.last(), QStringLiteral("Marked lines cut to clipboard"));
+    e.setBookmark(1, 1);
+    e.cutMarkedAppend();
+    EXPECT_EQ(clip(), QStringLiteral("2\n3\n7\n1\n"));
     EXPECT_EQ(e.messages.last(), QStringLiteral("Marked lines cut to clipboard"));
 }
 
