@@ -2,6 +2,8 @@
 
 #include "debugger/symdbgif.h"
 #include "ide/debugviews/DebugViewsHost.h"
+#include "ide/debugviews/gui/WatchWindow.h"
+#include "ui/toolkit/actions/WindowAction.h"
 #include "target/DebuggerBreakpoint.h"
 
 DebugViewsHost *EditorDebugServices::host() const
@@ -55,4 +57,24 @@ bool EditorDebugServices::setNextStatement(const Path &file, int line)
 void EditorDebugServices::locateMemory(const QString &address, const QString &size)
 {
     host()->locateMemory(address, size);
+}
+
+void EditorDebugServices::addWatch(const QString &file, int line, const QString &expression)
+{
+    const QString text = expression.trimmed();
+    if (text.isEmpty() || !activeWatchWindow)
+        return;
+    activeWatchWindow->addWatch(Path(file), line, text, text);
+    if (windowManagement)
+        windowManagement->showWindow(activeWatchWindow);
+}
+
+void EditorDebugServices::removeWatch(const QString &file, int line, const QString &expression)
+{
+    const QString text = expression.trimmed();
+    if (text.isEmpty() || !activeWatchWindow)
+        return;
+    activeWatchWindow->removeWatch(Path(file), line, text);
+    if (windowManagement)
+        windowManagement->showWindow(activeWatchWindow);
 }

@@ -1,7 +1,8 @@
 // The editors' view of the debugger: whether a debugging is in progress, where a line can
 // break and whether the debugger holds a breakpoint there, line addresses, run to the caret
-// and moving the execution point, all through the debug views' host. The main window
-// installs one with OmbrelCodeEdit::setDebugServices.
+// and moving the execution point, all through the debug views' host, and the watches an
+// editor adds to (or removes from) the active watch window. The main window installs one with
+// OmbrelCodeEdit::setDebugServices.
 #pragma once
 
 #include "ide/editor/OmbrelCodeEditServices.h"
@@ -20,6 +21,10 @@ public:
     bool setTemporaryBreakpoint(const Path &file, int line) override;
     bool setNextStatement(const Path &file, int line) override;
     void locateMemory(const QString &address, const QString &size) override;
+    // The expression (blank: nothing) added to the active watch window, which is shown (the
+    // keyboard stays where it is) so the user sees the new row; removed from it likewise.
+    void addWatch(const QString &file, int line, const QString &expression) override;
+    void removeWatch(const QString &file, int line, const QString &expression) override;
 
 private:
     DebugViewsHost *host() const;

@@ -9,6 +9,7 @@
 #include "ide/debugviews/gui/CallsWindow.h"
 #include "ide/debugviews/gui/DebugImmediateWindow.h"
 #include "ide/debugviews/gui/DebugViewIcons.h"
+#include "ide/debugviews/gui/EditorDebugServices.h"
 #include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/debugviews/gui/WatchWindow.h"
 #include "ide/debugviews/tests/gui/WindowsTestSupport.h"
@@ -17,6 +18,7 @@
 #include "properties/PropertyClass.h"
 #include "ui/docking/output/TextLogWidget.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/actions/WindowAction.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
@@ -364,6 +366,47 @@ TEST_F(DebugWindowsTest, GlobalsWatchAutosAndImmediateOverAStop)
     EXPECT_NE(menu->actions().last()->menu(), nullptr) << "the history submenu comes last";
     EXPECT_EQ(menu->actions().last()->menu()->actions().size(), 5) << "the non-empty lines";
     delete menu;
+}
+
+// Add To Watch chosen in an editor: the word is a row of the active watch window, which is
+// shown (without the keyboard) so the user sees it; a blank word adds nothing; Remove From
+// Watch takes the row away; with no watch window nothing happens.
+TEST_F(DebugWindowsTest, EditorAddsToTheActiveWatchWindow)
+{
+    struct Manager : WindowManagement {
+        QList<QWidget *> shown;
+        void showWindow(QWidget *window) override { shown << window; }
+        void hideWindow(QWidget *) override {}
+        void toggleWindow(QWidget *) override {}
+        void focusWindow(QWidget *window) override { ADD_FAILURE() << "focused " << window; }
+    } manager;
+    WindowManagement *installed = windowManagement;
+    windowManagement = &manager;
+    WatchWindow watch(QStringLiteral("Watch &1"), debugicons::window("watch"), QStringLiteral("Watch1Window"),
+                      main.get(), QStringLiteral("$ide_watch_window"));
+    WatchWindow *active = activeWatchWindow;
+    activeWatchWindow = &watch;
+    const auto names = [&watch] {
+        QStringList out;
+        for (int i = 0; i < watch.view()->topLevelItemCount(); ++i)
+            out << watch.view()->topLevelItem(i)->text(0);
+        return out;
+    };
+    EditorDebugServices services;
+    CodeEditDebugServices &editor = services;
+    editor.addWatch(QStringLiteral("/work/main.c"), 15, QStringLiteral("  "));
+    EXPECT_EQ(names(), QStringList{QString()});
+    EXPECT_TRUE(manager.shown.isEmpty());
+    editor.addWatch(QStringLiteral("/work/main.c"), 15, QStringLiteral("constructed"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("constructed"), QString()}));
+    EXPECT_EQ(manager.shown, QList<QWidget *>{&watch});
+    editor.removeWatch(QStringLiteral("/work/main.c"), 15, QStringLiteral("constructed"));
+    EXPECT_EQ(names(), QStringList{QString()});
+    activeWatchWindow = nullptr;
+    editor.addWatch(QStringLiteral("/work/main.c"), 15, QStringLiteral("counter"));
+    EXPECT_EQ(names(), QStringList{QString()});
+    activeWatchWindow = active;
+    windowManagement = installed;
 }
 
 TEST_F(DebugWindowsTest, CallStackListsFramesOutermostFirst)
