@@ -462,6 +462,13 @@ struct EditorServices : CodeEditWindowServices
         if (ombrelWindow)
             ombrelWindow->externalBrowserShowURL(url);
     }
+    // Run Script chosen in an editor: its text, run by its file's type (or the window's word
+    // that no engine runs it).
+    void runScript(const QString &fileName, const QString &text) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->runScript(Path(fileName), text);
+    }
     void goToBookmarkWithSnapback(const Bookmark &place, const QString &text) override
     {
         if (ombrelWindow)

@@ -2,7 +2,10 @@
 // the script with its text; running files and script text by their types; the generic file
 // types the window registers.
 #include "foundation/HException.h"
+#include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/mainwindow/GenericFileTypes.h"
+#include "foundation/ServiceScope.h"
+#include "ide/mainwindow/WindowServices.h"
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 #include "script/gui/OmbrelScriptSystem.h"
 #include "tests/common/TestUtil.h"
@@ -108,6 +111,19 @@ TEST_F(Scripts, RunFilesAndTextByType)
     EXPECT_EQ(messages, QStringList{QStringLiteral("No script engine registered for this file")});
     window->runScript(Path(write("x.fs", "")), QStringLiteral("var y = 2;"));
     EXPECT_EQ(messages.size(), 1) << "a .fs file's text goes to the script system";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+
+    // Run Script chosen in an editor reaches the window with the editor's file and text: a C
+    // source is no script, and the window says so.
+    const QString source = write("main.c", "int main(void) { return 0; }\n");
+    ServiceScope services;
+    mainwindow::installWindowServices(services);
+    OmbrelCodeEdit editor(nullptr, "source", {}, OmbrelCodeEdit::Text);
+    ASSERT_TRUE(editor.load(Path(source)));
+    editor.setFilename(Path(source), true);
+    editor.runScript();
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("No script engine registered for this file"),
+                                     QStringLiteral("No script engine registered for this file")}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }
 
