@@ -24,6 +24,7 @@ why, and the ones that end the state are checked at the end of the walk.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -147,6 +148,7 @@ class Walk:
         self.dead, self.did, self.skipped = [], [], []
         self.sampled = 0
         self.settings = {}  # key -> (the last value a command wrote, the command)
+        self.original = {}  # the prepared places' files -> the digest of their text as opened
 
     def open_windows(self, text):
         """The windows and menus open besides those the walk started with."""
@@ -215,16 +217,129 @@ class Walk:
         paths = self.collect()
         print(f"menu walk ({STATE}): {len(paths)} enabled commands", flush=True)
         text = self.ide.dump()
+        # MENU_WALK_ONLY (a regular expression of command paths, or "prepared" for those chosen
+        # from a place made for them) walks only those: for the developer measuring a command.
+        only = os.environ.get("MENU_WALK_ONLY")
+        later = []
         for path in paths:
             name = path[-1].rstrip(".").split("\t")[0]
+            if only and not (re.search(only, " > ".join(path)) or only == "prepared" and expect.place(STATE, path)):
+                continue
             if name.lower() in DELIBERATE_LOWER:
                 self.skipped.append(" > ".join(path))
                 continue
             if numbered_sibling(path, paths):
                 self.sampled += 1
                 continue
+            if expect.place(STATE, path):
+                later.append(path)
+                continue
             text = self.one(path, text) or self.ide.dump()
+        # The commands that act on a word, a selection or a line of the program, each from the
+        # place made for it, after the others: what they change stays out of the ordinary walk.
+        for path in sorted(later, key=lambda p: expect.place(STATE, p).rank):
+            text = self.prepare(path, expect.place(STATE, path))
+            if text:
+                self.one(path, text)
         return paths
+
+    def file(self, where):
+        return os.path.join(self.r.work, where)
+
+    def prepare(self, path, place):
+        """The keyboard in the editor of the place's file, its text as it was opened (what an
+        editing command changed in it undone), the caret on the place's line and the place's
+        words selected by the keys, as a user makes them. The dump then, or None (a failure
+        recorded) when that could not be made."""
+        label = " > ".join(path)
+        target = self.file(place.where)
+        self.rest()
+        text = self.ide.dump()
+        if target not in E.contents(text):
+            if place.where == expect.SOURCE:
+                self.ide.open_file(target)
+            else:
+                self.open_by_dialog(target)
+            text = self.ide.wait_for(f"{place.where} in an editor", lambda t: t if target in E.contents(t) else None,
+                                     20, fail=False)
+            if not text:
+                self.r.fail(f"{label}: {place.where} could not be opened")
+                return None
+        if target not in self.original and (E.contents(text).get(target) or {}).get("modified"):
+            # The ordinary commands acted on the program's source while it was in front (Cut To
+            # New Document cuts its line): its text as the debugger built it comes back first.
+            text = self.undo_all(label, place, target, lambda t: not (E.contents(t).get(target) or {}).get("modified"))
+            if not text:
+                return None
+        self.original.setdefault(target, self.digest(text, target))
+        if self.digest(text, target) != self.original[target]:
+            if place.where == expect.SOURCE:
+                self.r.fail(f"a command before {label} changed the text of {place.where}, which no command may")
+            if not self.undo_all(label, place, target, lambda t: self.digest(t, target) == self.original[target]):
+                return None
+        if not self.ide.go_to_line(target, place.line):
+            self.r.fail(f"{label}: the caret could not be put on line {place.line} of {place.where}")
+            return None
+        if place.clipboard is not None:
+            subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=place.clipboard, text=True, timeout=10)
+        keys = ["ctrl+Right"] * place.skip + ["ctrl+shift+Right"] * place.select + ["shift+Down"] * place.lines
+        if keys:
+            road.key(*keys)
+        want = place.word if place.word is not None else f"lines {place.line} to {place.line + place.lines - 1}"
+
+        def ready(t):
+            shown = road.editor_of(t, target)
+            if not shown.get("focus") or shown.get("caret") != place.line + place.lines:
+                return None
+            if place.word is None:
+                return t if "selected=0" not in self.content(t, target).split() else None
+            return t if self.selected(t, target) == want else None
+        text = self.ide.wait_for(f"{want!r} selected on line {place.line} of {place.where}", ready, 20, fail=False)
+        if not text:
+            self.r.fail(f"{label}: the keys did not select {want!r} on line {place.line} of {place.where} "
+                        f"(selected {self.selected(self.ide.dump(), target)!r}, {self.content(self.ide.dump(), target)})")
+            return None
+        return text
+
+    def undo_all(self, label, place, target, back):
+        """Undo All in the file's editor, the keyboard in it; the dump once back(dump) holds, or
+        None (a failure recorded)."""
+        self.ide.go_to_line(target, 1)
+        self.ide.menu("Edit", "Advanced", "Undo All")
+        text = self.ide.wait_for(f"{place.where} as it was opened", lambda t: t if back(t) else None, 20, fail=False)
+        if not text:
+            self.r.fail(f"{label}: Undo All did not bring {place.where} back: {self.content(self.ide.dump(), target)}")
+            return None
+        self.rest()
+        return self.ide.dump()
+
+    def open_by_dialog(self, target):
+        """File > Open File, the file's path typed into the dialog."""
+        if not self.ide.menu("File", "Open File"):
+            return
+        if self.ide.wait_for("the Open File dialog", lambda t: t if road.has_window(t, "QFileDialog") else None, 20):
+            road.type_text(target)
+            road.key("Return")
+
+    @staticmethod
+    def content(text, target):
+        return (E.contents(text).get(target) or {}).get("content", "")
+
+    def digest(self, text, target):
+        return next((kv for kv in self.content(text, target).split() if kv.startswith("digest=")), None)
+
+    @staticmethod
+    def selected(text, target):
+        """The one-line text selected in the file's editor ("" when none)."""
+        inside = False
+        for line in (text or "").splitlines():
+            if line.startswith("editor "):
+                inside = line[len("editor "):].startswith(target + " caret=")
+            elif inside and line.startswith("  selected "):
+                return line[len("  selected "):]
+            elif not line.startswith("  "):
+                inside = False
+        return ""
 
     def choose(self, path):
         """Clicks the command at the path of plain menu texts; False when an item is not there."""
@@ -240,6 +355,7 @@ class Walk:
                 return False
             road.click(*item["at"])
             if depth == len(path) - 1:
+                self.chosen_enabled = item["enabled"]
                 return True
             items = self.ide.wait_for(f"the submenu {name}", lambda t: submenu(t, name), 30)
         return False
@@ -294,7 +410,8 @@ class Walk:
         """The command's expectation asked on fresh dumps until it holds (or the hang bound
         runs out); a command without one fails by name. The last dump read is returned."""
         expected = expect.lookup(STATE, path)
-        seen = E.Seen(path, STATE, before_text, text, {"work": self.r.work, "files": files})
+        seen = E.Seen(path, STATE, before_text, text, {"work": self.r.work, "files": files,
+                                                       "enabled": getattr(self, "chosen_enabled", True)})
         changed = E.summary(before_text, text)
         if expected is None:
             self.r.fail(f"{label} has no expectation of what it does in the {STATE} state "
@@ -372,6 +489,9 @@ def enter_state(r):
     road.key("F5")
     if not ide.wait_for("the stop in main", lambda t: t if "(Stopped)" in t else None, 60):
         r.finish()
+    # The copy of the program's source the prepared editing commands act on, outside the solution.
+    os.makedirs(os.path.dirname(os.path.join(r.work, expect.COPY)), exist_ok=True)
+    shutil.copyfile(os.path.join(r.work, expect.SOURCE), os.path.join(r.work, expect.COPY))
     return ide
 
 
@@ -410,6 +530,11 @@ if STATE == "debug":
         # A walked command ran the program to its exit, which ends the session: nothing to stop.
         print(f"  the program ended during the walk: {title!r}", flush=True)
 r.screenshot(f"{STATE}-end")
+if STATE != "none":
+    # No command wrote the example's source: the editing commands acted on the document in front.
+    with open(os.path.join(r.source, "examples", expect.SOURCE), "rb") as f, \
+            open(os.path.join(r.work, expect.SOURCE), "rb") as g:
+        r.check(f.read() == g.read(), f"the walk's commands changed {expect.SOURCE} on disk")
 if ide.menu("File", "Exit"):
     # Exit ends the program, unless documents the walk's editing commands changed are unsaved
     # (in the debug state main.c and the new documents): then it asks, and Cancel keeps the

@@ -135,7 +135,9 @@ def summary(before, after):
     out += [f"editor {os.path.basename(p)} closed" for p in e0 if p not in e1]
     for p in e1:
         if p in e0 and e0[p] != e1[p]:
-            what = [k for k in ("caret", "content", "modified", "bookmarks", "execution") if e0[p][k] != e1[p][k]]
+            what = [k for k in ("caret", "modified", "bookmarks", "execution") if e0[p][k] != e1[p][k]]
+            c0, c1 = (dict(kv.split("=", 1) for kv in e[p]["content"].split()) for e in (e0, e1))
+            what += [k for k in c1 if c0.get(k) != c1[k]]
             out.append(f"editor {os.path.basename(p)} {'+'.join(what)}")
     return out
 
@@ -188,6 +190,21 @@ def dock(caption):
         if caption in d1:
             return f"left the {caption} window as it was (shown, the keyboard elsewhere)"
         return f"showed no {caption} window"
+    return check
+
+
+def kept_shown(caption):
+    """A tool window's Show command while it shows already: the window stays shown and the
+    keyboard stays where it was (Show never takes the keyboard; Focus does)."""
+    def check(s):
+        d0, d1 = docks(s.before), docks(s.after)
+        if caption not in d0:
+            return f"found the {caption} window hidden"
+        if caption not in d1:
+            return f"hid the {caption} window"
+        if road.focus(s.before) != road.focus(s.after):
+            return f"moved the keyboard from {road.focus(s.before)!r} to {road.focus(s.after)!r}"
+        return None
     return check
 
 
@@ -345,6 +362,19 @@ def nothing(reason):
         changed = [c for c in summary(s.before, s.after) if not c.startswith(("marked ", "set "))]
         return f"is listed as showing nothing ({reason}) but {changed}: take it off the list" if changed else None
     check.reason = reason
+    return check
+
+
+def disabled_then(reason):
+    """A command enabled when the walk began that is rightly disabled by the time it is chosen
+    (the reason is printed): its item shows disabled then, and choosing it shows nothing."""
+    quiet = nothing(reason)
+
+    def check(s):
+        if s.folders.get("enabled", True):
+            return f"is enabled when chosen, though listed as disabled by then ({reason})"
+        return quiet(s)
+    check.reason = "disabled by then: " + reason
     return check
 
 

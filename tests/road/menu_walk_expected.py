@@ -9,8 +9,9 @@ import re
 import subprocess
 
 import road
-from menu_walk_expect import (all_of, any_of, box, checked, closes_editor, dock, editor, field, file_changed, hides,
-                              lines_change, mark, new_editor, nothing, opens, says, setting, titled, toolbar,
+from menu_walk_expect import (all_of, any_of, box, checked, closes_editor, disabled_then, dock, editor, field,
+                              file_changed, hides,
+                              kept_shown, lines_change, mark, new_editor, nothing, opens, says, setting, titled, toolbar,
                               toolbars_all)
 
 ALL = ("none", "example", "debug")
@@ -304,7 +305,7 @@ for _path, _states in (("View > Tool Windows > Project Explorer", ("example", "d
                        ("View > Tool Windows > Properties Window", ("example", "debug")),
                        ("Debug > Debug Windows > Locals", ("debug",)),
                        ("Debug > Debug Windows > Disassembly", ("debug",))):
-    EXPECT[_path] = {s: (nothing("its window shows already") if s in _states else EXPECT[_path]) for s in ALL}
+    EXPECT[_path] = {s: (kept_shown(_path.split(" > ")[-1]) if s in _states else EXPECT[_path]) for s in ALL}
 
 # The build commands: in the example state they build (the solution is saved first); while
 # debugging each asks to stop the debugger first.
@@ -391,3 +392,228 @@ def lookup(state, path):
         if m:
             return lookup(state, path[:-1] + [m.group(1)])
     return None
+
+
+# --- the debug state's commands of a word, a selection or a line of the program ---------------
+# Stopped in main, the commands that act on the word at the caret, the selection or a line are
+# chosen after all the others (check_menu_walk.py), each from a place made for it by the keys as
+# a user makes it: the keyboard in the editor of SOURCE (the stopped program's source, whose text
+# no command may change) or of COPY (a copy of it outside the solution, where the editing
+# commands act; what one changed there is undone before the next), the caret on a line and words
+# of it selected.
+SOURCE = "hello-cm3/main.c"
+COPY = "edit/edit.c"
+
+
+class Place:
+    """Where a command is chosen: the file (SOURCE or COPY), the line, how many words the caret
+    moves over (ctrl+Right) and how many it then selects (ctrl+shift+Right), or how many lines
+    down it selects (shift+Down), the text that selects (None for lines), what the clipboard holds
+    then (None: what the commands before left), and the command's rank among the prepared ones
+    (those that move the program's stop last)."""
+
+    def __init__(self, where, line, skip, select, word, rank=0, clipboard=None, lines=0):
+        self.where, self.line, self.skip, self.select, self.word = where, line, skip, select, word
+        self.rank, self.clipboard, self.lines = rank, clipboard, lines
+
+
+def keeps_keyboard(check, where=COPY):
+    """The check, and the keyboard still in the editor of the place's file."""
+    def judged(s):
+        wrong = check(s)
+        if wrong:
+            return wrong
+        shown = road.editors(s.after).get(os.path.join(s.folders["work"], where)) or {}
+        return None if shown.get("focus") else f"moved the keyboard out of {where}'s editor to {road.focus(s.after)!r}"
+    return judged
+
+
+def keeps_text(where=COPY):
+    """The text of the place's file as it was (its digest and line count)."""
+    def check(s):
+        path = os.path.join(s.folders["work"], where)
+        was, now = (dict(kv.split("=", 1) for kv in (contents(t).get(path) or {}).get("content", "").split())
+                    for t in (s.before, s.after))
+        same = all(was.get(k) == now.get(k) for k in ("digest", "lines"))
+        return None if was and same else f"changed the text of {where}"
+    return check
+
+
+def clipboard_is(pattern):
+    def check(s):
+        got = clipboard()
+        return None if got is not None and re.fullmatch(pattern, got, re.S) else \
+            f"left {got!r} on the clipboard, not {pattern!r}"
+    return check
+
+
+def breakpoint_toggled(s):
+    """A breakpoint set (or cleared) on the caret's line of the program's source, the margin
+    showing it."""
+    path = os.path.join(s.folders["work"], SOURCE)
+    was, now = road.editors(s.before).get(path), road.editors(s.after).get(path)
+    if not (was and now):
+        return f"shows no editor of {SOURCE}"
+    line = was["caret"]
+    if (line in was["breakpoints"]) != (line in now["breakpoints"]):
+        return None
+    return f"left line {line} of {SOURCE} {'with' if line in now['breakpoints'] else 'without'} its breakpoint"
+
+
+from menu_walk_expect import contents, docks  # noqa: E402  (the editors' content lines, the docks shown)
+
+IN_COPY = Place(COPY, 15, 2, 1, "constructed")
+IN_SOURCE = Place(SOURCE, 15, 2, 1, "constructed", 1)
+PREPARED = {}  # command name or path -> (Place, expectation in the debug state)
+
+
+def prepared(place, table):
+    for name, check in table.items():
+        PREPARED[name] = (place, check)
+
+
+TEXT = keeps_keyboard(editor("digest"))
+KEPT_TEXT = keeps_keyboard(all_of(keeps_text(), editor()))
+CUT = says("Selection cut to clipboard")
+prepared(IN_COPY, {
+    # The clipboard and the selected word's text.
+    "Cut": keeps_keyboard(all_of(CUT, editor("digest"), clipboard_is("constructed"))),
+    "Copy": keeps_keyboard(all_of(says("Selection copied to clipboard"), clipboard_is("constructed"))),
+    "Delete": TEXT,
+    "Select All": keeps_keyboard(editor("selected")),
+    "Cut And Append": keeps_keyboard(all_of(CUT, editor("digest"), clipboard_is(".*constructed"))),
+    "Cut Lines": keeps_keyboard(all_of(CUT, editor("lines"), clipboard_is("static int constructed;\n"))),
+    "Cut And Append Lines": keeps_keyboard(all_of(CUT, editor("lines"), clipboard_is(".*static int constructed;\n"))),
+    # No line is marked: nothing is cut, the clipboard keeps its text.
+    "Cut Marked Lines": keeps_keyboard(all_of(says("No lines are marked"), keeps_text())),
+    "Cut And Append Marked Lines": keeps_keyboard(all_of(says("No lines are marked"), keeps_text())),
+    "Make Upper Case": TEXT,
+    "Switch Case": TEXT,
+    # The selected word holds no tab (nor does the file): the text stays, the selection goes.
+    "Untabify": KEPT_TEXT,
+    "Show White Space": nothing("unmeasured: the dump does not show the white-space marks drawn"),
+    "Join Lines Without Space": TEXT,
+    "Transpose Lines": TEXT,
+    "Transpose Words": TEXT,
+    "Delete To Start Of Line": TEXT,
+    "Select Word": keeps_keyboard(editor("selected", "column")),
+    "Swap Selection Ends": keeps_keyboard(editor("column")),
+    "Go To Matching Bracket": nothing("no bracket is at the caret"),
+    "Scroll Line To Bottom": nothing("the copy is shorter than its window: it does not scroll"),
+    "Bold": TEXT, "Italic": TEXT, "Underline": TEXT, "Superscript": TEXT, "Subscript": TEXT, "Bulleted List": TEXT,
+    "Numbered List": TEXT, "List Item": TEXT, "Horizontal Line": TEXT, "Heading 1": TEXT,
+    "Set Argument 0": nothing("the argument 0 is the one without a message"),
+    "Set Argument 1": says("Argument: 1"),
+    "Insert File": opens("QFileDialog", "Insert File"),
+    "Expand Template": says("No template 'constructed'"),
+    "Edit > Remove": nothing("unmeasured"),
+    # Search
+    "Find": opens("CodeEditFindDialog", "Find"),
+    "Replace": opens("CodeEditFindDialog", "Replace"),
+    "Find Next": says("Can't find ''"),
+    "Find Previous": says("Can't find ''"),
+    "Find Next Selected": keeps_keyboard(editor("column", "caret")),
+    "Incremental Search": opens("CodeEditFindIncrementalDialog"),
+    "Mark All": keeps_keyboard(all_of(says("3 occurrences have been marked"), editor("bookmarks"))),
+    "Replace Next": TEXT,
+    "Replace All": keeps_keyboard(all_of(says("3 occurrences have been replaced"), editor("digest"))),
+    "Go To Line": opens("QInputDialog", "Go To Line"),
+    "Find Function": opens("CodeEditFindMethodDialog"),
+    "Next Function": keeps_keyboard(editor("caret")),
+    "Previous Function": says("No previous procedure"),
+})
+prepared(Place(COPY, 15, 2, 1, "constructed", clipboard="counter"), {
+    "Paste": keeps_keyboard(all_of(says("Inserted from the clipboard"), editor("digest")))})
+prepared(Place(COPY, 42, 2, 1, "FAIL"), {"Make Lower Case": TEXT})
+# Lines of declarations of several lengths, in no sorted order; lines indented by four and eight.
+prepared(Place(COPY, 10, 0, 0, None, lines=3), {"Center": TEXT, "Align Right": TEXT, "Sort Ascending": TEXT,
+                                               "Sort Descending": TEXT})
+prepared(Place(COPY, 27, 0, 0, None, lines=3), {"Align Left": TEXT, "Tabify": TEXT})
+prepared(IN_COPY, {"Edit > Templates > " + n: keeps_keyboard(all_of(says(f"Expanded template '{n}'"), editor("digest")))
+                   for n in ("for loop", "while loop", "do loop", "if statement", "if else statement",
+                             "switch statement", "main function", "include guard")})
+NO_RESULT = nothing("unmeasured: with a word selected in main.c it shows nothing (no browser, no message)")
+
+
+def found_in_source(s):
+    """The Find And Replace window shown with a finished search that found the program's source."""
+    log = [l.strip() for l in road.section(s.after, "Find And Replace") if l.strip().startswith("line ")]
+    if "Find And Replace" not in docks(s.after):
+        return "showed no Find And Replace window"
+    if "line Find complete" not in log or not any(l.startswith("line main.c -- ") for l in log):
+        return f"shows no finished search that found main.c in the Find And Replace window: {log}"
+    return None
+
+
+def caret_to_execution(s):
+    """The caret of the program's source brought to the line the program stands on."""
+    shown = road.editors(s.after).get(os.path.join(s.folders["work"], SOURCE)) or {}
+    if not shown or shown["execution"] < 1:
+        return f"shows no execution line in {SOURCE}"
+    return None if shown["caret"] == shown["execution"] else \
+        f"left the caret on line {shown['caret']}, not the next statement's {shown['execution']}"
+
+
+def watched_row(s, expression):
+    """The Watch 1 window shown with a row of the expression it did not have."""
+    def has(text):
+        return any(cells and cells[0] == expression for cells, _ in road.rows(text, "Watch 1"))
+    if "Watch 1" not in docks(s.after):
+        return "showed no Watch 1 window"
+    return None if has(s.after) and not has(s.before) else f"added no row {expression!r} to the Watch 1 window"
+
+
+prepared(IN_SOURCE, {
+    "Find In Document": all_of(dock("Find And Replace"), found_in_source),
+    "Find In Project": found_in_source, "Find In Solution": found_in_source,
+    "Search The Web": NO_RESULT,
+    "Go To Definition": opens("WidgetStrip"),
+    "Open Included File": opens("CodeEditFindMethodDialog"),
+    "Switch Source And Disassembly": dock("Disassembly"),
+    "Quick Watch": opens("QuickWatchDialog", "Quick Watch"),
+    "Add To Watch": keeps_keyboard(lambda s: watched_row(s, "constructed"), SOURCE),
+    "Load Symbols": opens("QFileDialog", "Load Symbols"),
+    "Unload Symbols": opens("QFileDialog"),
+    "Run Script": keeps_keyboard(says("No script engine registered for this file"), SOURCE),
+    "New Expression Breakpoint": opens("ExpressionBreakpointDialog")})
+# A line of code the program does not reach from its stop (the check before it holds).
+prepared(Place(SOURCE, 39, 0, 0, "", 1), {"Toggle Breakpoint": keeps_keyboard(breakpoint_toggled, SOURCE)})
+# The program's stop moved last: the next statement set on line 37, the caret brought back to it
+# from line 15, the program run to the caret on line 38.
+prepared(Place(SOURCE, 37, 0, 1, "strcpy", 2), {"Set Next Statement": editor("execution")})
+prepared(Place(SOURCE, 15, 2, 1, "constructed", 3), {"Show Next Statement": caret_to_execution})
+prepared(Place(SOURCE, 38, 0, 0, "", 4), {"Run To Cursor": all_of(editor("execution"), caret_to_execution)})
+# Once main has stepped, its caller (the start-up code, which carries no frame information) is
+# no longer found: main is the only frame, and the commands of its caller are disabled.
+NO_CALLER = disabled_then("main's caller, the start-up code, has no frame information: after a step main is the "
+                          "only frame")
+prepared(Place(SOURCE, 15, 2, 1, "constructed", 5), {"Up One Frame": NO_CALLER, "Step Out": NO_CALLER})
+
+_PREPARED_KEYS = {_key(n.split(" > ")): n for n in PREPARED}
+
+
+def _prepared(path):
+    """The entry of PREPARED of the command at the path (by its whole path or its end, a code
+    template by its name without its key), or None."""
+    if [road.plain(p) for p in path[:2]] == ["Edit", "Templates"]:
+        path = path[:-1] + [re.sub(r" \S+$", "", road.plain(path[-1]))]
+    for i in range(len(path)):
+        name = _PREPARED_KEYS.get(_key(path[i:]))
+        if name:
+            return PREPARED[name]
+    return None
+
+
+def place(state, path):
+    """The place a command is chosen from in the state, or None (chosen where the walk stands)."""
+    return (_prepared(path) or (None,))[0] if state == "debug" else None
+
+
+_lookup = lookup
+
+
+def lookup(state, path):
+    """The expectation of the command at the path in the state, or None."""
+    if place(state, path):
+        return _prepared(path)[1]
+    return _lookup(state, path)
