@@ -56,6 +56,7 @@ for answer in (None, other, elf[0]):
     ide.wait_for("the file dialog to close", lambda t: not chooser(t), 10)
     if answer == other:
         said = ide.wait_for("the box naming the file not loaded", box, 20)
+        r.screenshot("unload-symbols-not-loaded")
         r.check(said and "The symbols of 'other.elf' are not loaded" in road.box_text(said),
                 f"for a file not loaded Unload Symbols says {road.box_text(ide.last)!r}")
         close_box()
