@@ -498,7 +498,6 @@ prepared(IN_COPY, {
     "Delete To Start Of Line": TEXT,
     "Select Word": keeps_keyboard(editor("selected", "column")),
     "Swap Selection Ends": keeps_keyboard(editor("column")),
-    "Go To Matching Bracket": nothing("no bracket is at the caret"),
     "Scroll Line To Bottom": nothing("the copy is shorter than its window: it does not scroll"),
     "Bold": TEXT, "Italic": TEXT, "Underline": TEXT, "Superscript": TEXT, "Subscript": TEXT, "Bulleted List": TEXT,
     "Numbered List": TEXT, "List Item": TEXT, "Horizontal Line": TEXT, "Heading 1": TEXT,
@@ -525,6 +524,9 @@ prepared(IN_COPY, {
 prepared(Place(COPY, 15, 2, 1, "constructed", clipboard="counter"), {
     "Paste": keeps_keyboard(all_of(says("Inserted from the clipboard"), editor("digest")))})
 prepared(Place(COPY, 42, 2, 1, "FAIL"), {"Make Lower Case": TEXT})
+# The caret on the constructor's opening brace, alone on its line: the closing one is two lines
+# below (in view: nothing scrolls).
+prepared(Place(COPY, 18, 0, 0, ""), {"Go To Matching Bracket": keeps_keyboard(editor("caret"))})
 # Lines of declarations of several lengths, in no sorted order; lines indented by four and eight.
 prepared(Place(COPY, 10, 0, 0, None, lines=3), {"Center": TEXT, "Align Right": TEXT, "Sort Ascending": TEXT,
                                                "Sort Descending": TEXT})
