@@ -793,8 +793,10 @@ void OmbrelCodeEdit::findWithGoogle()
 {
     if (!selecting())
         selectWord();
-    if (!selecting())
+    if (!selecting()) {
+        sendMessage(QStringLiteral("Search The Web: no word at the caret"));
         return;
+    }
     // The query is percent-encoded: "&", "#", "+" or blanks in the text stay part of it.
     QUrl url(s_searchEngine + QStringLiteral("/search"));
     QUrlQuery query;

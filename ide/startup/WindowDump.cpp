@@ -637,16 +637,18 @@ void dumpTopLevel(QString &out, QWidget *top)
             out += QStringLiteral("  area @%1,%2 %3x%4\n").arg(corner.x()).arg(corner.y()).arg(editor->width()).arg(editor->height());
             // (Last: readers find the unsaved mark and a listing on the lines after the editor's.)
             // What the editor holds and where its caret and view stand: its lines, a digest of its
-            // text, the caret's column, the selection's length and the first line it shows.
+            // text, the caret's column, the selection's length, the first line it shows and whether
+            // it draws its white space.
             {
                 const QStringList lines = editor->lines();
                 const QString selected = editor->selecting() ? editor->getSelectedText() : QString();
-                out += QStringLiteral("  content lines=%1 digest=%2 column=%3 selected=%4 top=%5\n")
+                out += QStringLiteral("  content lines=%1 digest=%2 column=%3 selected=%4 top=%5 whitespace=%6\n")
                            .arg(lines.size())
                            .arg(qHash(lines.join(QLatin1Char('\n'))), 0, 16)
                            .arg(editor->caret().column)
                            .arg(selected.size())
-                           .arg(editor->topLine());
+                           .arg(editor->topLine())
+                           .arg(int(editor->viewingWhitespace()));
             }
         }
 }

@@ -262,7 +262,7 @@ def checked(then=None):
 
 def editor(*what):
     """An editor's content line changed in those parts (text digest "digest", "column",
-    "selected", "top", "lines"), its caret line ("caret"), its bookmarks ("bookmarks") or its
+    "selected", "top", "lines", "whitespace" drawn), its caret line ("caret"), its bookmarks ("bookmarks") or its
     unsaved state ("modified"); any of them when none is named."""
     def check(s):
         e0, e1 = contents(s.before), contents(s.after)

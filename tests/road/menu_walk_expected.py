@@ -491,7 +491,7 @@ prepared(IN_COPY, {
     "Switch Case": TEXT,
     # The selected word holds no tab (nor does the file): the text stays, the selection goes.
     "Untabify": KEPT_TEXT,
-    "Show White Space": nothing("unmeasured: the dump does not show the white-space marks drawn"),
+    "Show White Space": keeps_keyboard(editor("whitespace")),
     "Join Lines Without Space": TEXT,
     "Transpose Lines": TEXT,
     "Transpose Words": TEXT,
@@ -505,7 +505,8 @@ prepared(IN_COPY, {
     "Set Argument 1": says("Argument: 1"),
     "Insert File": opens("QFileDialog", "Insert File"),
     "Expand Template": says("No template 'constructed'"),
-    "Edit > Remove": nothing("unmeasured"),
+    "Edit > Remove": disabled_then("Remove takes the Project Explorer's items; in an editor Delete removes the "
+                                   "selection"),
     # Search
     "Find": opens("CodeEditFindDialog", "Find"),
     "Replace": opens("CodeEditFindDialog", "Replace"),
@@ -535,7 +536,8 @@ prepared(IN_COPY, {"Edit > Templates > " + n: keeps_keyboard(all_of(says(f"Expan
                    for n in ("for loop", "while loop", "do loop", "if statement", "if else statement",
                              "switch statement", "main function", "include guard")})
 # Chosen alone it says that no browser starts; after the walk's other commands it shows nothing.
-NO_RESULT = nothing("unmeasured: after the walk's other commands it shows nothing (no browser, no message)")
+# Chosen where the caret is on no word (after the walk's other commands) it says so.
+NO_WORD = says("Search The Web: no word at the caret")
 
 SEARCHED_AGAIN = nothing("unmeasured: the Find And Replace window shows already (Find In Document showed it) and the "
                          "dump does not tell a new search of the same word from the last")
@@ -562,7 +564,7 @@ def watched_row(s, expression):
 prepared(IN_SOURCE, {
     "Find In Document": dock("Find And Replace"),
     "Find In Project": SEARCHED_AGAIN, "Find In Solution": SEARCHED_AGAIN,
-    "Search The Web": any_of(BROWSER, NO_RESULT),
+    "Search The Web": any_of(BROWSER, NO_WORD),
     "Go To Definition": opens("WidgetStrip"),
     "Open Included File": opens("CodeEditFindMethodDialog"),
     "Switch Source And Disassembly": dock("Disassembly"),

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -561,13 +562,16 @@ TEST(IdeEditor, WebSearchEncodesTheQuery)
         EXPECT_EQ(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QString::fromUtf8(c.query));
         EXPECT_FALSE(url.hasFragment());
     }
-    // No word at the caret: nothing is opened.
+    // No word at the caret: nothing is opened, and the status bar says why.
     e.setText(QStringLiteral("   "));
     e.deselect();
     e.setCaret({0, 1}, false);
     window.urls.clear();
+    QSignalSpy said(&e, &CodeEdit::message);
     e.findWithGoogle();
     EXPECT_TRUE(window.urls.isEmpty());
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), QStringLiteral("Search The Web: no word at the caret"));
     OmbrelCodeEdit::setWindowServices(nullptr);
 }
 

@@ -306,7 +306,10 @@ CommandStates focusCommands(const FocusFacts &focus)
     for (const auto &[command, slot] : comparisons)
         add(out, command, chainEnables(focus.chain, text(slot), QString()));
     add(out, "EditDelete", chainEnables(focus.chain, QStringLiteral("del()"), QStringLiteral("canDelete")));
-    add(out, "EditRemove", chainEnables(focus.chain, QStringLiteral("del()"), QStringLiteral("canDelete")));
+    // Remove goes to the first window up the chain with remove() (the Project Explorer's items):
+    // enabled by that window's canDelete, so that where nothing takes it (an editor, whose
+    // selection Delete removes) it shows disabled instead of doing nothing.
+    add(out, "EditRemove", chainEnables(focus.chain, QStringLiteral("remove()"), QStringLiteral("canDelete")));
     add(out, "EditSelectAll", focus.codeEditor || chainEnables(focus.chain, QStringLiteral("selectAll()"), QString()));
     add(out, "EditRename", chainEnables(focus.chain, QStringLiteral("rename()"), QStringLiteral("canRename")));
     add(out, "EditGoToLine", focus.codeEditor);

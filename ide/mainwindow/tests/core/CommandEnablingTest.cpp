@@ -310,6 +310,11 @@ TEST(CommandEnabling, FocusChainAndEditorBindCommands)
     FocusObject dock;
     dock.slotSignatures = {"del()", "nextDifference()"};
     dock.properties = {{"canDelete", true}};
+    FocusObject remover;
+    remover.slotSignatures = {"del()", "remove()"};
+    remover.properties = {{"canDelete", true}};
+    FocusObject removerEmpty = remover;
+    removerEmpty.properties = {{"canDelete", false}};
 
     struct Case {
         const char *label;
@@ -327,7 +332,11 @@ TEST(CommandEnabling, FocusChainAndEditorBindCommands)
         // The explorer declares del() with canDelete false: the dock's true does not count.
         {"explorer inside a dock", {explorer, dock}, false, {}, false,
          names({"EditRename", "EditSelectAll", "CompareNextDifference"})},
-        {"dock alone", {dock}, false, {}, false, names({"EditDelete", "EditRemove", "CompareNextDifference"})},
+        // Remove goes where remove() is: a window with only del() takes Delete, not Remove.
+        {"dock alone", {dock}, false, {}, false, names({"EditDelete", "CompareNextDifference"})},
+        {"removing explorer", {remover}, false, {}, false, names({"EditDelete", "EditRemove"})},
+        {"explorer without anything to delete", {removerEmpty, dock}, false, {}, false,
+         names({"CompareNextDifference"})},
         // undo() without the property canUndo declared: enabled.
         {"line edit", {lineEdit}, false, {}, false,
          names({"EditCut", "EditCopy", "EditPaste", "EditSelectAll", "EditUndo"})},

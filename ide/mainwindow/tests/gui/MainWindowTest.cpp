@@ -66,6 +66,7 @@ public:
     int deleted = 0;
 public slots:
     void del() { ++deleted; }
+    void remove() { del(); }
 };
 
 } // namespace
@@ -525,11 +526,12 @@ TEST_F(MainWindowTest, FocusedWindowDecidesAndReceivesProxiedCommands)
     FocusProxy::setProxyWidget(child);
     ::actions->activate(QStringLiteral("EditDelete"));
     ::actions->activate(QStringLiteral("ProjectExplorerDelete"));
+    ::actions->activate(QStringLiteral("EditRemove"));
     FocusProxy::setProxyWidget(nullptr);
-    EXPECT_EQ(explorer->deleted, 2);
+    EXPECT_EQ(explorer->deleted, 3);
     // Without the proxy widget and with nothing focused, no one has del(): nothing happens.
     ::actions->activate(QStringLiteral("ProjectExplorerDelete"));
-    EXPECT_EQ(explorer->deleted, 2);
+    EXPECT_EQ(explorer->deleted, 3);
 }
 
 // The Window menu's entries follow the open editors.
