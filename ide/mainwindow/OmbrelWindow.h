@@ -902,6 +902,9 @@ private:
     ProjectElement *selectedProjectElement() const;
     // After symbols were loaded or unloaded: the frames and the views that read the files again.
     void symbolFilesChanged(SymbolicDebuggerInterface *d);
+    // Runs work; a failure it throws is shown as the event loop would show it (the status bar's
+    // error), false then.
+    bool saysFailure(const std::function<void()> &work);
     std::unique_ptr<DebugSourceLookup> m_sourceLookup;
 
     Frame *m_selectedFrame = nullptr;

@@ -304,14 +304,31 @@ CodeEdit *caretEditor(const OmbrelWindow *window)
 }
 } // namespace
 
+bool OmbrelWindow::saysFailure(const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const HException &e) {
+        // A probe that went away is told once, by the loss, in place of the failure's text.
+        if (!takeTargetLoss())
+            showError(e.message());
+        return false;
+    }
+}
+
 void OmbrelWindow::debugRunToClicked()
 {
     CodeEdit *edit = caretEditor(this);
     bool set = false;
-    if (auto *source = qobject_cast<OmbrelCodeEdit *>(edit))
-        set = source->setTemporaryBreakpointAtCaret();
-    else if (auto *disassembly = qobject_cast<DisassemblyCodeEdit *>(edit))
-        set = disassembly->setTemporaryBreakpointAtCaret();
+    // A line with no code is told here, not left to unwind through the event loop.
+    if (!saysFailure([&] {
+            if (auto *source = qobject_cast<OmbrelCodeEdit *>(edit))
+                set = source->setTemporaryBreakpointAtCaret();
+            else if (auto *disassembly = qobject_cast<DisassemblyCodeEdit *>(edit))
+                set = disassembly->setTemporaryBreakpointAtCaret();
+        }))
+        return;
     if (!set)
         return;
     setState(Running);
@@ -322,10 +339,13 @@ void OmbrelWindow::debugSetNextStatementClicked()
 {
     CodeEdit *edit = caretEditor(this);
     bool set = false;
-    if (auto *source = qobject_cast<OmbrelCodeEdit *>(edit))
-        set = source->setExecutionToCaret();
-    else if (auto *disassembly = qobject_cast<DisassemblyCodeEdit *>(edit))
-        set = disassembly->setExecutionToCaret();
+    if (!saysFailure([&] {
+            if (auto *source = qobject_cast<OmbrelCodeEdit *>(edit))
+                set = source->setExecutionToCaret();
+            else if (auto *disassembly = qobject_cast<DisassemblyCodeEdit *>(edit))
+                set = disassembly->setExecutionToCaret();
+        }))
+        return;
     if (set)
         setCall(0);
 }
