@@ -166,21 +166,29 @@ constexpr std::array<WordMasks, 17> wordMasks = [] {
     return m;
 }();
 
+// The hash of a text of at most 16 bytes from its two 8-byte loads, masked.
+[[gnu::always_inline]] inline quint32 hashOfHead(quint64 low, quint64 high, size_t n)
+{
+    quint64 h = low * 0x9E3779B97F4A7C15ull ^ high * 0xC2B2AE3D27D4EB4Full;
+    h ^= quint64(n) << 57;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return quint32(h >> 32);
+}
+
 // Words are short: the hash and the comparison load them as two 8-byte words, masked, which
 // needs HelpText::pagePadding readable bytes after each text.
 [[gnu::always_inline]] inline quint32 paddedHash(const char *p, size_t n)
 {
-    quint64 h;
     if (n <= 16) {
         const WordMasks &m = wordMasks[n];
-        h = (load64(p) & m.low) * 0x9E3779B97F4A7C15ull ^ (load64(p + 8) & m.high) * 0xC2B2AE3D27D4EB4Full;
-    } else {
-        h = 0x165667B19E3779F9ull;
-        size_t k = 0;
-        for (; k + 8 <= n; k += 8)
-            h = (h ^ load64(p + k)) * 0x9E3779B97F4A7C15ull;
-        h ^= (load64(p + k) & wordMasks[n - k].low) * 0xC2B2AE3D27D4EB4Full;
+        return hashOfHead(load64(p) & m.low, load64(p + 8) & m.high, n);
     }
+    quint64 h = 0x165667B19E3779F9ull;
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+        h = (h ^ load64(p + k)) * 0x9E3779B97F4A7C15ull;
+    h ^= (load64(p + k) & wordMasks[n - k].low) * 0xC2B2AE3D27D4EB4Full;
     h ^= quint64(n) << 57;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
@@ -198,25 +206,37 @@ constexpr std::array<WordMasks, 17> wordMasks = [] {
 
 } // namespace
 
-// The builder's words: an open-addressed table of 16-byte slots (a power of two, at most half of
+// The builder's words: an open-addressed table of 32-byte slots (a power of two, at most half of
 // them taken by words or by words removed) naming the word records, and the word texts in one
 // buffer. Records are numbered in the order they are made; there are fewer than 2^31, far more
-// than memory holds index words.
+// than memory holds index words. A slot holds the first 16 bytes of its word and the word's tally
+// on the page being counted, so that counting an occurrence of a word of up to 16 bytes touches
+// one slot and nothing else.
 struct HelpIndex::WordTable
 {
     static constexpr quint32 freeSlot = 0;
     static constexpr quint32 removedSlot = ~quint32(0); // a word was here: a look-up goes on past it
     static constexpr quint32 none = ~quint32(0);
 
-    // A text of at most 8 bytes without NUL is its head (the bytes past it are 0); the others
+    // A text of at most 16 bytes without NUL is its head (the bytes past it are 0); the others
     // are compared with their records.
     static constexpr quint32 fullCompare = 0x80000000u;
-    struct Slot
+    struct Head
     {
-        quint64 head = 0;
+        quint64 low;
+        quint64 high;
+        bool operator==(const Head &o) const { return ((low ^ o.low) | (high ^ o.high)) == 0; }
+    };
+    struct alignas(32) Slot
+    {
+        Head head{0, 0};
         quint32 hash = 0;
         quint32 word = freeSlot; // the record + 1, with fullCompare
+        // The word's tally: how often it occurs on page `page` (of tallyPage's numbers).
+        quint32 page = 0;
+        qint32 count = 0;
     };
+    static_assert(sizeof(Slot) == 32);
     struct Word
     {
         quint32 offset;      // of the text in `texts`
@@ -224,52 +244,93 @@ struct HelpIndex::WordTable
         HelpIndexWord *word; // null once the word is discarded
     };
 
-    static quint64 headOf(const char *p, size_t n) { return load64(p) & wordMasks[std::min<size_t>(n, 8)].low; }
-
-    static quint32 compareOf(quint64 head, size_t n)
+    static Head headOf(const char *p, size_t n)
     {
-        if (n > 8)
+        const WordMasks &m = wordMasks[std::min<size_t>(n, 16)];
+        return Head{load64(p) & m.low, load64(p + 8) & m.high};
+    }
+
+    static quint32 compareOf(const Head &head, size_t n)
+    {
+        if (n > 16)
             return fullCompare;
         // A NUL byte among the first n (the bytes past them set, so that they are not NUL).
-        const quint64 x = head | ~wordMasks[n].low;
-        return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) ? fullCompare : 0;
+        const auto hasNul = [](quint64 x) { return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0; };
+        return hasNul(head.low | ~wordMasks[n].low) || hasNul(head.high | ~wordMasks[n].high) ? fullCompare : 0;
     }
 
     std::vector<Slot> table = std::vector<Slot>(1024);
     std::vector<Word> words;
+    std::vector<quint32> slotOf; // of each record (its slot, while it has one)
     std::string texts; // each text followed by the next, the last by padding
     size_t textsEnd = 0;
     size_t taken = 0;
+    // The number of the page being counted: a slot whose page differs has no tally yet. Every
+    // build that counts into this table shares it, and a number is never used twice.
+    quint32 tallyPage = 0;
 
     size_t size() const { return words.size(); }
-    void prefetch(quint32 hash) const { __builtin_prefetch(&table[hash & (table.size() - 1)]); }
     Word &record(quint32 id) { return words[id]; }
     const Word &record(quint32 id) const { return words[id]; }
+    Slot &slotOfRecord(quint32 id) { return table[slotOf[id]]; }
+    static quint32 recordOf(const Slot &s) { return (s.word & ~fullCompare) - 1; }
     // The record's text, followed by HelpText::pagePadding readable bytes.
     const char *text(quint32 id) const { return texts.data() + words[id].offset; }
 
-    // The word's record, or none with `at` the free slot where it would go. `NoNul`: the text
-    // holds no NUL byte (as no page word).
+    // A fresh page number for the tallies (after the last number, every tally is cleared).
+    void nextTallyPage()
+    {
+        if (++tallyPage == 0) {
+            for (Slot &s : table)
+                s.page = 0;
+            tallyPage = 1;
+        }
+    }
+
+    // The word's record with `at` its slot, or none with `at` the free slot where it would go.
+    // `NoNul`: the text holds no NUL byte (as no page word).
     template<bool NoNul = false>
     [[gnu::always_inline]] quint32 find(const char *p, size_t n, quint32 hash, size_t &at) const
     {
         const size_t mask = table.size() - 1;
-        const quint64 head = headOf(p, n);
-        const quint32 compare = NoNul ? (n > 8 ? fullCompare : 0) : compareOf(head, n);
+        const Head head = headOf(p, n);
+        const quint32 compare = NoNul ? (n > 16 ? fullCompare : 0) : compareOf(head, n);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot s = table[i];
+            const Slot &s = table[i];
             if (s.word == freeSlot) {
                 at = i;
                 return none;
             }
-            if (s.hash != hash || s.head != head || s.word == removedSlot || (s.word & fullCompare) != compare)
+            if (s.hash != hash || !(s.head == head) || s.word == removedSlot || (s.word & fullCompare) != compare)
                 continue;
-            const quint32 index = (s.word & ~fullCompare) - 1;
-            if (!compare)
+            const quint32 index = recordOf(s);
+            if (!compare) {
+                at = i;
                 return index;
+            }
             const Word &w = words[index];
-            if (w.length == n && paddedEqual(texts.data() + w.offset, p, n))
+            if (w.length == n && paddedEqual(texts.data() + w.offset, p, n)) {
+                at = i;
                 return index;
+            }
+        }
+    }
+
+    // find() for a text of at most 16 bytes without NUL, by its head and hash: its slot is the
+    // one with the same head (no other word has it, and a free slot's head is zero).
+    [[gnu::always_inline]] quint32 findShort(const Head &head, quint32 hash, size_t &at) const
+    {
+        const size_t mask = table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot &s = table[i];
+            if (s.head == head && !(s.word & fullCompare)) {
+                at = i;
+                return recordOf(s);
+            }
+            if (s.word == freeSlot) {
+                at = i;
+                return none;
+            }
         }
     }
 
@@ -279,12 +340,18 @@ struct HelpIndex::WordTable
         if (words.size() >= fullCompare - 1 || textsEnd + n > ~quint32(0))
             throw std::length_error("more words than the help index's word table holds");
         words.push_back(Word{quint32(textsEnd), quint32(n), word});
+        slotOf.push_back(quint32(at));
         if (texts.size() < textsEnd + n + HelpText::pagePadding)
             texts.resize(std::max(2 * texts.size(), textsEnd + n + HelpText::pagePadding));
         std::memcpy(texts.data() + textsEnd, p, n);
         textsEnd += n;
-        const quint64 head = headOf(p, n);
-        table[at] = Slot{head, hash, quint32(words.size()) | compareOf(head, n)};
+        const Head head = headOf(p, n);
+        Slot &s = table[at];
+        s.head = head;
+        s.hash = hash;
+        s.word = quint32(words.size()) | compareOf(head, n);
+        s.page = 0;
+        s.count = 0;
         if (2 * ++taken > table.size())
             grow();
         return quint32(words.size() - 1);
@@ -315,6 +382,7 @@ struct HelpIndex::WordTable
             while (table[i].word != freeSlot)
                 i = (i + 1) & mask;
             table[i] = s;
+            slotOf[recordOf(s)] = quint32(i);
             ++taken;
         }
     }
@@ -348,7 +416,6 @@ void HelpIndex::clear()
     m_pendingPages.clear();
     m_pendingRefs.clear();
     m_wordMap = std::make_unique<WordTable>();
-    m_tally.clear();
     m_words.clear();
     m_wordBlocks.clear();
     m_wordBlockUsed = 0;
@@ -501,7 +568,6 @@ struct HelpIndexBuild::State
 {
     using WordTable = HelpIndex::WordTable;
     using PendingRef = HelpIndex::PendingRef;
-    using Tally = HelpIndex::Tally;
 
     struct Page
     {
@@ -530,16 +596,9 @@ struct HelpIndexBuild::State
         if (deferred) {
             own = std::make_unique<WordTable>();
             table = own.get();
-            tally = &ownTally;
-            tallyPage = &ownTallyPage;
         } else {
             table = index.m_wordMap.get();
-            tally = &index.m_tally;
-            tallyPage = &index.m_tallyPage;
         }
-        // A tally for every record there is, also those made outside a build.
-        if (tally->size() < table->size())
-            tally->resize(table->size());
     }
 
     // The record of the word (made when the table has none).
@@ -547,52 +606,50 @@ struct HelpIndexBuild::State
     [[gnu::always_inline]] quint32 record(const char *p, size_t n, quint32 hash)
     {
         size_t at = 0;
+        return record(p, n, hash, at);
+    }
+    // The same with `at` set to the word's slot.
+    [[gnu::always_inline]] quint32 record(const char *p, size_t n, quint32 hash, size_t &at)
+    {
         const quint32 found = table->find<true>(p, n, hash, at);
         if (found != WordTable::none) [[likely]]
             return found;
-        return make(at, p, n, hash);
+        const quint32 made = make(at, p, n, hash);
+        at = table->slotOf[made];
+        return made;
     }
 
     quint32 make(size_t at, const char *p, size_t n, quint32 hash)
     {
-        const quint32 made = deferred ? table->add(at, p, n, hash, nullptr) : index.makeWord(at, p, n, hash, nullptr);
-        if (tally->size() <= made)
-            tally->resize(std::max<size_t>({2 * tally->size(), size_t(made) + 1, 1024}));
-        return made;
+        return deferred ? table->add(at, p, n, hash, nullptr) : index.makeWord(at, p, n, hash, nullptr);
     }
 
-    [[gnu::always_inline]] void count(quint32 record, qint32 n)
+    // n occurrences of the word in the slot on the page being counted.
+    [[gnu::always_inline]] void countSlot(WordTable::Slot &s, qint32 n)
     {
-        Tally &t = (*tally)[record];
-        if (t.page != *tallyPage) {
-            t.page = *tallyPage;
-            t.count = 0;
-            page.push_back(PendingRef{record, 0});
+        if (s.page != table->tallyPage) {
+            s.page = table->tallyPage;
+            s.count = 0;
+            page.push_back(PendingRef{WordTable::recordOf(s), 0});
         }
-        t.count += n;
+        s.count += n;
     }
+    void count(quint32 record, qint32 n) { countSlot(table->slotOfRecord(record), n); }
 
-    // A word of the page, counted with the next ones: the table is larger than the nearest
-    // caches, so the slots of a batch of words are fetched while they are hashed, and their
-    // tallies while they are looked up. The text must stay until flush().
-    [[gnu::always_inline]] void wait(const char *p, size_t n)
+    // An occurrence of a word of the page (a text without NUL, as every page word).
+    [[gnu::always_inline]] void countWord(const char *p, size_t n)
     {
-        const quint32 hash = paddedHash(p, n);
-        table->prefetch(hash);
-        waiting[waitingCount++] = Waiting{p, quint32(n), hash};
-        if (waitingCount == waiting.size())
-            flush();
-    }
-    void flush()
-    {
-        std::array<quint32, std::tuple_size_v<decltype(waiting)>> records;
-        for (size_t k = 0; k < waitingCount; ++k) {
-            records[k] = record(waiting[k].text, waiting[k].length, waiting[k].hash);
-            __builtin_prefetch(tally->data() + records[k]);
+        size_t at = 0;
+        if (n <= 16) [[likely]] {
+            const WordMasks &m = wordMasks[n];
+            const WordTable::Head head{load64(p) & m.low, load64(p + 8) & m.high};
+            const quint32 hash = hashOfHead(head.low, head.high, n);
+            if (table->findShort(head, hash, at) == WordTable::none) [[unlikely]]
+                at = table->slotOf[make(at, p, n, hash)];
+        } else {
+            record(p, n, paddedHash(p, n), at);
         }
-        for (size_t k = 0; k < waitingCount; ++k)
-            count(records[k], 1);
-        waitingCount = 0;
+        countSlot(table->table[at], 1);
     }
 
     void replay(const Segment &s, qsizetype at)
@@ -614,25 +671,13 @@ struct HelpIndexBuild::State
     HelpIndex &index;
     const bool deferred;
     std::unique_ptr<WordTable> own;
-    std::vector<Tally> ownTally;
-    quint32 ownTallyPage = 0;
     WordTable *table = nullptr;
-    std::vector<Tally> *tally = nullptr;
-    quint32 *tallyPage = nullptr;
 
     bool counting = false;        // a page is being counted
     std::vector<PendingRef> page; // its words, in the order they first appear
     std::vector<Page> pages;      // the deferred pages
     std::vector<PendingRef> refs; // their words
 
-    struct Waiting
-    {
-        const char *text;
-        quint32 length;
-        quint32 hash;
-    };
-    std::array<Waiting, 32> waiting;
-    size_t waitingCount = 0;
 
     HelpText::PageScratch scratch;
     std::vector<Segment> segments;
@@ -684,12 +729,11 @@ struct HelpIndexBuild::State::Counter
     static constexpr bool wantsSegments = true;
     State &st;
 
-    [[gnu::always_inline]] void word(const char *p, size_t n) { st.wait(p, n); }
+    [[gnu::always_inline]] void word(const char *p, size_t n) { st.countWord(p, n); }
     // A word read with its entity references, in a buffer of its own for this call.
     void entityWord(const char *p, size_t n)
     {
-        st.flush();
-        st.count(st.record(p, n), 1);
+        st.countWord(p, n);
     }
     void opens(qsizetype base, quint64 bits)
     {
@@ -698,7 +742,6 @@ struct HelpIndexBuild::State::Counter
     }
     qsizetype segment(qsizetype at, bool &endsInTag)
     {
-        st.flush();
         return st.segment(at, endsInTag);
     }
 };
@@ -784,11 +827,7 @@ void HelpIndexBuild::countPage(QByteArrayView latin1, std::vector<qsizetype> *op
     if (!st.counting) {
         st.counting = true;
         st.page.clear();
-        if (++*st.tallyPage == 0) {
-            // Every page number has been used: the tallies start again.
-            std::fill(st.tally->begin(), st.tally->end(), HelpIndex::Tally{});
-            *st.tallyPage = 1;
-        }
+        st.table->nextTallyPage();
     }
     if (latin1.isEmpty())
         return;
@@ -804,7 +843,6 @@ void HelpIndexBuild::countPage(QByteArrayView latin1, std::vector<qsizetype> *op
         State::Counter<false> counter{st};
         HelpText::scanPageRange(st.data, 0, st.size, false, st.scratch, counter);
     }
-    st.flush();
     st.data = nullptr;
     st.opens = nullptr;
 }
@@ -816,7 +854,7 @@ void HelpIndexBuild::endPage(HelpEntry *entry)
         return;
     st.counting = false;
     for (HelpIndex::PendingRef &r : st.page)
-        r.count = (*st.tally)[r.word].count;
+        r.count = st.table->slotOfRecord(r.word).count;
     const quint64 serial = entry ? entry->serial() : 0;
     const quint64 generation = st.index.m_contents.generation();
     const qint32 id = entry && entry->hasId() ? entry->id() : 0;

@@ -362,15 +362,6 @@ private:
     };
     mutable std::vector<PendingPage> m_pendingPages;
     mutable std::vector<PendingRef> m_pendingRefs;
-    // How often each record's word occurs on the page being counted, by page number: the
-    // builds that count into the index's own table share it, and a number is never used twice.
-    struct Tally
-    {
-        quint32 page = 0;
-        qint32 count = 0;
-    };
-    std::vector<Tally> m_tally;
-    quint32 m_tallyPage = 0;
     // The builder's references by word and entry serial: the position in the word's pages.
     // The entry whose words addWord was given last, and the entries whose run of words was left.
     static constexpr quint64 noSerial = ~quint64(0);
