@@ -6,8 +6,17 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 QString xmlEscapeEntities(const QString &text)
 {
+    // Most texts hold nothing to escape: they are shared as they are.
+    const auto escaped = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '&' || u == '>' || u == '<' || u == '"' || u == '\'' || u == 0x00B7;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), escaped))
+        return text;
     QString out;
     out.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {

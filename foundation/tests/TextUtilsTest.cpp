@@ -103,6 +103,13 @@ TEST(TextUtils, XmlEntities)
 {
     const QString dot = QString(QChar(0x00B7));
     EXPECT_EQ(xmlEscapeEntities("a&b<c>d\"e'f" + dot), "a&amp;b&lt;c&gt;d&quot;e&apos;f&#183;");
+    // Each escaped character alone, at either end, and texts with none.
+    const std::pair<QString, QString> escapes[] = {
+        {"&", "&amp;"}, {"<x", "&lt;x"}, {"x>", "x&gt;"}, {"\"", "&quot;"}, {"'", "&apos;"}, {dot, "&#183;"},
+        {"", ""}, {"plain text", "plain text"}, {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const auto &[in, out] : escapes)
+        EXPECT_EQ(xmlEscapeEntities(in), out) << in.toStdString();
     // Texts that hold references themselves come back unchanged: one decoding pass.
     const QString texts[] = {
         "&lt;", "&amp;lt;", "&middot; &nbsp; &#183;", "x < y && z > \"w\" 'v'", "a" + dot + "b",

@@ -166,11 +166,11 @@ constexpr std::array<WordMasks, 17> wordMasks = [] {
     return m;
 }();
 
-// The hash of a text of at most 16 bytes from its two 8-byte loads, masked.
-[[gnu::always_inline]] inline quint32 hashOfHead(quint64 low, quint64 high, size_t n)
+// The hash of a text of at most 16 bytes from its two 8-byte loads, masked (the zero bytes past
+// the text tell its length, but for a text that holds NUL, which is compared in full).
+[[gnu::always_inline]] inline quint32 hashOfHead(quint64 low, quint64 high)
 {
     quint64 h = low * 0x9E3779B97F4A7C15ull ^ high * 0xC2B2AE3D27D4EB4Full;
-    h ^= quint64(n) << 57;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     return quint32(h >> 32);
@@ -182,7 +182,7 @@ constexpr std::array<WordMasks, 17> wordMasks = [] {
 {
     if (n <= 16) {
         const WordMasks &m = wordMasks[n];
-        return hashOfHead(load64(p) & m.low, load64(p + 8) & m.high, n);
+        return hashOfHead(load64(p) & m.low, load64(p + 8) & m.high);
     }
     quint64 h = 0x165667B19E3779F9ull;
     size_t k = 0;
@@ -543,7 +543,7 @@ void HelpIndex::addPageReferences(const PendingRef *refs, size_t n, HelpEntry *e
     const bool fresh = entry && serial != m_currentSerial && !m_leftSerials.contains(serial);
     const bool left = enterSerial(serial);
     if (fresh) {
-        if (m_pendingRefs.size() + n > ~quint32(0))
+        if (m_pendingRefs.size() + n >= 0x80000000u)
             completeReferences();
         m_pendingPages.push_back(PendingPage{entry, serial, generation, id, quint32(m_pendingRefs.size())});
         m_pendingRefs.insert(m_pendingRefs.end(), refs, refs + n);
@@ -643,7 +643,7 @@ struct HelpIndexBuild::State
         if (n <= 16) [[likely]] {
             const WordMasks &m = wordMasks[n];
             const WordTable::Head head{load64(p) & m.low, load64(p + 8) & m.high};
-            const quint32 hash = hashOfHead(head.low, head.high, n);
+            const quint32 hash = hashOfHead(head.low, head.high);
             if (table->findShort(head, hash, at) == WordTable::none) [[unlikely]]
                 at = table->slotOf[make(at, p, n, hash)];
         } else {
@@ -901,65 +901,65 @@ void HelpIndex::completeReferences() const
 {
     if (m_pendingPages.empty())
         return;
-    // The references sorted by word, each word's in page order (a counting sort), then each
-    // word's page list grown once.
+    // Each word's references in page order, written once where they stay: the words without
+    // pages so far get theirs in one block made for all of them, the others into a list each
+    // appends from. Counted by word first, then every reference placed after its word's last.
     const WordTable &t = *m_wordMap;
     const size_t words = t.size();
-    std::vector<quint32> start(words + 1, 0);
+    std::vector<quint32> counts(words, 0);
     for (const PendingRef &r : m_pendingRefs)
-        ++start[r.word + 1];
-    for (size_t w = 0; w < words; ++w)
-        start[w + 1] += start[w];
-    struct Sorted
-    {
-        quint32 page;
-        qint32 count;
-    };
-    std::vector<Sorted> sorted(m_pendingRefs.size());
-    {
-        std::vector<quint32> next(start.begin(), start.end() - 1);
-        for (size_t p = 0; p < m_pendingPages.size(); ++p) {
-            const size_t end = p + 1 < m_pendingPages.size() ? m_pendingPages[p + 1].firstRef : m_pendingRefs.size();
-            for (size_t k = m_pendingPages[p].firstRef; k < end; ++k)
-                sorted[next[m_pendingRefs[k].word]++] = Sorted{quint32(p), m_pendingRefs[k].count};
+        ++counts[r.word];
+    // Where each word's next reference goes: in the block (bit 31 clear) or in `more`.
+    constexpr quint32 inMoreBit = 0x80000000u;
+    std::vector<quint32> next(words, 0);
+    size_t inBlock = 0, inMore = 0;
+    for (size_t w = 0; w < words; ++w) {
+        if (!counts[w])
+            continue;
+        const HelpIndexWord *word = t.words[w].word;
+        if (word && word->pages.isEmpty()) {
+            next[w] = quint32(inBlock);
+            inBlock += counts[w];
+        } else {
+            next[w] = quint32(inMore) | inMoreBit;
+            inMore += counts[w];
         }
     }
-    // The words without pages so far get theirs in one block, made for all of them, each
-    // reference written once; the others append theirs.
-    size_t inBlock = 0;
-    for (size_t w = 0; w < words; ++w)
-        if (t.words[w].word && t.words[w].word->pages.isEmpty())
-            inBlock += start[w + 1] - start[w];
+    if (inBlock >= inMoreBit || inMore >= inMoreBit)
+        throw std::length_error("more page references than the help index holds at once");
     HelpIndexPage *const raw = inBlock ? static_cast<HelpIndexPage *>(::operator new(inBlock * sizeof(HelpIndexPage))) : nullptr;
     static_assert(std::is_trivially_destructible_v<HelpIndexPage>);
     const std::shared_ptr<HelpIndexPage[]> block(raw, [](HelpIndexPage *p) { ::operator delete(p); });
-    HelpIndexPage *out = raw;
-    std::vector<HelpIndexPage> more;
-    for (size_t w = 0; w < words; ++w) {
-        const quint32 from = start[w], to = start[w + 1];
-        HelpIndexWord *word = t.words[w].word;
-        if (from == to || !word)
-            continue;
-        const bool fresh = word->pages.isEmpty();
-        if (!fresh)
-            more.clear();
-        for (quint32 k = from; k < to; ++k) {
-            const PendingPage &page = m_pendingPages[sorted[k].page];
-            HelpIndexPage p;
-            p.count = sorted[k].count;
-            p.serial = page.serial;
-            p.entry = page.entry;
-            p.generation = page.generation;
-            p.id = page.id;
-            if (fresh)
-                new (out++) HelpIndexPage(p);
+    std::vector<HelpIndexPage> more(inMore);
+    for (size_t p = 0; p < m_pendingPages.size(); ++p) {
+        const PendingPage &page = m_pendingPages[p];
+        const size_t end = p + 1 < m_pendingPages.size() ? m_pendingPages[p + 1].firstRef : m_pendingRefs.size();
+        HelpIndexPage ref;
+        ref.serial = page.serial;
+        ref.entry = page.entry;
+        ref.generation = page.generation;
+        ref.id = page.id;
+        for (size_t k = page.firstRef; k < end; ++k) {
+            const PendingRef &r = m_pendingRefs[k];
+            ref.count = r.count;
+            const quint32 at = next[r.word]++;
+            if (!(at & inMoreBit)) [[likely]]
+                new (raw + at) HelpIndexPage(ref);
             else
-                more.push_back(p);
+                more[at & ~inMoreBit] = ref;
         }
-        if (fresh)
-            word->pages = HelpIndexPages::part(block, out - (to - from), qsizetype(to - from));
+    }
+    // Each cursor now stands just after its word's references.
+    for (size_t w = 0; w < words; ++w) {
+        const quint32 n = counts[w];
+        HelpIndexWord *word = t.words[w].word;
+        if (!n || !word)
+            continue;
+        const quint32 end = next[w] & ~inMoreBit;
+        if (!(next[w] & inMoreBit))
+            word->pages = HelpIndexPages::part(block, raw + (end - n), qsizetype(n));
         else
-            word->pages.append(more.data(), more.data() + more.size());
+            word->pages.append(more.data() + (end - n), more.data() + end);
     }
     m_pendingPages.clear();
     m_pendingRefs.clear();

@@ -697,7 +697,7 @@ HelpPageOutline HelpStore::outlinePage(const QByteArray &text, bool wantTitle, c
         qsizetype inserted = 0;
         if (!nameAttribute(QByteArrayView(text).sliced(nameEnd, e.tagEnd - nameEnd), h.anchor)) {
             h.anchor = xmlEscapeEntities(h.title);
-            const QString attribute = QStringLiteral(" name=\"%1\"").arg(h.anchor);
+            const QString attribute = QLatin1String(" name=\"") + h.anchor + QLatin1Char('"');
             outline.insertions.append({nameEnd, attribute});
             inserted = attribute.size();
         }
