@@ -13,6 +13,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <system_error>
@@ -623,13 +628,57 @@ QString fromLatin1(const QByteArray &text, qsizetype at, qsizetype n)
 
 } // namespace
 
+// The bytes of a local file read with the system's own calls (an open, a stat and a read for a
+// page whose size the stat tells), or none when it cannot be opened or is a directory.
+static std::optional<QByteArray> readLocalFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // A regular file is read up to the size it has now; one the stat tells no size of (as a
+    // pipe) up to its end.
+    const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+    QByteArray text;
+    text.resize(sized ? qsizetype(st.st_size) : qsizetype(64) << 10);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == text.size()) {
+            if (sized)
+                break;
+            text.resize(2 * text.size());
+        }
+        const ssize_t n = ::read(fd, text.data() + got, size_t(text.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    text.truncate(got);
+    return text;
+}
+
 std::optional<QByteArray> HelpStore::loadPage(const QString &url)
 {
-    QFile file(url);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray text = file.readAll();
-    HelpText::preprocess(text);
+    std::optional<QByteArray> text;
+    if (url.startsWith(QLatin1Char(':'))) {
+        // A resource of the program.
+        QFile file(url);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        text = file.readAll();
+    } else {
+        text = readLocalFile(url);
+        if (!text)
+            return std::nullopt;
+    }
+    HelpText::preprocess(*text);
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -793,6 +794,51 @@ TEST(HelpBuilder, HeadingLevelsAndUntitledPages)
     EXPECT_EQ(root->child(1)->title(), "no title provided in either content.xml or " + dir.path() + "/notitle.htm");
     EXPECT_EQ(root->child(2)->title(), QString());
     EXPECT_EQ(store.annotatedPage(dir.filePath("a.htm")).count(" name=\""), 5);
+}
+
+// A page is read whole whatever the file: its bytes as QFile reads them, preprocessed; none for a
+// file that is not there or a directory; a pipe (which tells no size) up to its end.
+TEST(HelpBuilder, PagesAreReadWholeFromEveryKindOfFile)
+{
+    QTemporaryDir dir;
+    QByteArray big;
+    for (int i = 0; big.size() < (300 << 10); ++i)
+        big += "<p>line " + QByteArray::number(i) + " of a long page</p>\n";
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"empty.htm", ""},
+        {"small.htm", "<html><title>T</title><body>caf\xc3\xa9 &amp; tea</body></html>"},
+        {"nul.htm", QByteArray("a\0b<p>c</p>", 11)},
+        {"big.htm", big},
+    };
+    for (const auto &f : files) {
+        const QString path = dir.filePath(f.name);
+        writeText(path, f.bytes);
+        QByteArray expected = f.bytes;
+        HelpText::preprocess(expected);
+        const std::optional<QByteArray> read = HelpStore::loadPage(path);
+        ASSERT_TRUE(read) << f.name;
+        EXPECT_EQ(*read, expected) << f.name;
+    }
+    EXPECT_FALSE(HelpStore::loadPage(dir.filePath("missing.htm")));
+    EXPECT_FALSE(HelpStore::loadPage(dir.path()));
+    EXPECT_FALSE(HelpStore::loadPage(QString()));
+
+    // A pipe, written by a shell while the page is read.
+    const QString fifo = dir.filePath("pipe.htm");
+    ASSERT_EQ(runTool("mkfifo", {fifo}), QByteArray());
+    QProcess writer;
+    writer.start("sh", {"-c", "cat \"$1\" > \"$2\"", "sh", dir.filePath("big.htm"), fifo});
+    ASSERT_TRUE(writer.waitForStarted());
+    const std::optional<QByteArray> piped = HelpStore::loadPage(fifo);
+    writer.waitForFinished();
+    QByteArray expected = big;
+    HelpText::preprocess(expected);
+    ASSERT_TRUE(piped);
+    EXPECT_EQ(*piped, expected);
 }
 
 } // namespace
