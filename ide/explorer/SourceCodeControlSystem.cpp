@@ -16,7 +16,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 SourceCodeControlSystem *sourceCodeControlSystem = nullptr;
 SourceCodeControlSystemProviderInterface *sccsif = nullptr;
@@ -35,10 +37,10 @@ QString attribute(const XMLElement *e, const char *name)
     return v ? QString::fromUtf8(v) : QString();
 }
 
-SourceCodeControlSystem::CommandWaiter &commandWaiter()
+SourceCodeControlSystem::CommandView *&commandView()
 {
-    static SourceCodeControlSystem::CommandWaiter waiter;
-    return waiter;
+    static SourceCodeControlSystem::CommandView *view = nullptr;
+    return view;
 }
 
 // One client run, shared by the calling thread and the thread that runs the client.
@@ -116,6 +118,26 @@ struct ClientRun
 
 } // namespace
 
+// A command started by startCommand: its thread, its Cancel and the client it runs now.
+struct SourceCodeControlSystem::Command
+{
+    QString name;
+    std::unique_ptr<QThread> thread;
+    std::atomic<bool> cancelled{false};
+    // The window no longer answers: the host stops the command and waits for its thread.
+    std::atomic<bool> abandoned{false};
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::shared_ptr<ClientRun> client;
+    QString cancelledText;
+    int timeout = 0;
+};
+
+namespace {
+// The command whose thread this is; null on every other thread.
+thread_local SourceCodeControlSystem::Command *ownCommand = nullptr;
+} // namespace
+
 void splitSourceControlOutput(QByteArray &bytes, SourceCodeControlSystemProviderInterfaceHelpers::StringList &lines)
 {
     if (bytes.isEmpty())
@@ -139,7 +161,7 @@ void splitSourceControlOutput(QByteArray &bytes, SourceCodeControlSystemProvider
         lines.push_back(data + start);
 }
 
-SourceCodeControlSystem::SourceCodeControlSystem()
+SourceCodeControlSystem::SourceCodeControlSystem() : m_context(std::make_unique<QObject>())
 {
     sccsif = nullptr;
 }
@@ -147,6 +169,148 @@ SourceCodeControlSystem::SourceCodeControlSystem()
 SourceCodeControlSystem::~SourceCodeControlSystem()
 {
     disable();
+}
+
+QString SourceCodeControlSystem::busyCommand() const
+{
+    return m_command ? m_command->name : QString();
+}
+
+QString SourceCodeControlSystem::busyMessage() const
+{
+    return QStringLiteral("The source-control command %1 is still running: wait for it to end or stop it with Cancel.")
+        .arg(busyCommand());
+}
+
+bool SourceCodeControlSystem::startCommand(const QString &name, std::function<void()> work, std::function<void()> done)
+{
+    if (m_command)
+        return false;
+    auto command = std::make_shared<Command>();
+    command->name = name;
+    command->timeout = commandTimeout();
+    CommandView *view = commandView();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!view || !app || QThread::currentThread() != m_context->thread()) {
+        // Nobody shows a command that runs: it runs here.
+        m_command = command;
+        m_lastCancelled = false;
+        m_lastCancelledText.clear();
+        if (work)
+            work();
+        m_command.reset();
+        if (done)
+            done();
+        return true;
+    }
+    m_command = command;
+    Command *raw = command.get();
+    command->thread.reset(QThread::create([raw, work = std::move(work)] {
+        ownCommand = raw;
+        if (work)
+            work();
+        ownCommand = nullptr;
+    }));
+    std::weak_ptr<Command> weak = command;
+    QObject::connect(command->thread.get(), &QThread::finished, m_context.get(), [this, weak, done = std::move(done)] {
+        std::shared_ptr<Command> ended = weak.lock();
+        // A command stopped by stopCommand has ended already, without its done.
+        if (!ended || ended != m_command)
+            return;
+        finishCommand(ended);
+        if (done)
+            done();
+    }, Qt::QueuedConnection);
+    view->commandStarted(*this, name);
+    command->thread->start();
+    return true;
+}
+
+void SourceCodeControlSystem::finishCommand(const std::shared_ptr<Command> &command)
+{
+    command->thread->wait();
+    m_lastCancelled = command->cancelled.load();
+    {
+        std::lock_guard<std::mutex> lock(command->mutex);
+        m_lastCancelledText = command->cancelledText;
+    }
+    m_command.reset();
+    if (CommandView *view = commandView())
+        view->commandEnded();
+}
+
+void SourceCodeControlSystem::cancelCommand()
+{
+    if (!m_command)
+        return;
+    std::lock_guard<std::mutex> lock(m_command->mutex);
+    m_command->cancelled.store(true);
+    if (m_command->client)
+        m_command->client->cancelled.store(true);
+    m_command->answered.notify_all();
+}
+
+void SourceCodeControlSystem::stopCommand()
+{
+    std::shared_ptr<Command> command = m_command;
+    if (!command)
+        return;
+    command->abandoned.store(true);
+    cancelCommand();
+    if (command->thread)
+        command->thread->wait();
+    m_command.reset();
+    m_lastCancelled = true;
+    if (CommandView *view = commandView())
+        view->commandEnded();
+}
+
+bool SourceCodeControlSystem::onWindowThread(const std::function<void()> &f)
+{
+    Command *command = ownCommand;
+    if (!command) {
+        f();
+        return true;
+    }
+    if (command->cancelled.load())
+        return false;
+    // Shared with the queued call, which may run after this thread stopped waiting for it.
+    struct Call
+    {
+        std::function<void()> f;
+        bool started = false;
+        bool finished = false;
+    };
+    auto call = std::make_shared<Call>();
+    call->f = f;
+    std::shared_ptr<Command> keep = m_command;
+    QMetaObject::invokeMethod(m_context.get(), [call, keep] {
+        {
+            std::lock_guard<std::mutex> lock(keep->mutex);
+            if (keep->abandoned.load() || keep->cancelled.load()) {
+                call->finished = true;
+                keep->answered.notify_all();
+                return;
+            }
+            call->started = true;
+        }
+        CommandView *view = commandView();
+        if (view)
+            view->questionAsked(true);
+        call->f();
+        if (view && commandView() == view)
+            view->questionAsked(false);
+        std::lock_guard<std::mutex> lock(keep->mutex);
+        call->finished = true;
+        keep->answered.notify_all();
+    }, Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(command->mutex);
+    // A question already on the screen is answered whatever Cancel says meanwhile; one not yet
+    // shown is dropped by Cancel or by a window that stops the command.
+    command->answered.wait(lock, [&] {
+        return call->finished || command->abandoned.load() || (!call->started && command->cancelled.load());
+    });
+    return call->started && call->finished;
 }
 
 void SourceCodeControlSystem::createEnvironmentEntries(const QString &listPath)
@@ -245,6 +409,8 @@ void SourceCodeControlSystem::enable(const QString &name)
 
 void SourceCodeControlSystem::disable()
 {
+    // The provider is released under no command.
+    stopCommand();
     sccExtension = nullptr;
     if (sccsif) {
         if (m_library) {
@@ -270,14 +436,14 @@ void SourceCodeControlSystem::environmentSettingChanged(const QString &key)
     }
 }
 
-bool SourceCodeControlSystem::hasCommandWaiter()
+bool SourceCodeControlSystem::hasCommandView()
 {
-    return bool(commandWaiter());
+    return commandView() != nullptr;
 }
 
-void SourceCodeControlSystem::setCommandWaiter(CommandWaiter waiter)
+void SourceCodeControlSystem::setCommandView(CommandView *view)
 {
-    commandWaiter() = std::move(waiter);
+    commandView() = view;
 }
 
 int SourceCodeControlSystem::commandTimeout() const
@@ -291,8 +457,10 @@ int SourceCodeControlSystem::commandTimeout() const
 int SourceCodeControlSystem::runCommand(StringList arguments, const char *directory, StringList &output,
                                         StringList &errors, const char *input)
 {
-    if (m_running) {
-        // A second command from the waiter's event loop would free the first one's lines.
+    Command *command = ownCommand;
+    const bool otherCommandRuns = m_command && m_command->thread && m_command.get() != command;
+    if (otherCommandRuns || m_running) {
+        // The provider and the lines it was handed belong to the command that runs.
         static const char busy[] = "another source-control command is still running";
         errors.push_back(busy);
         return -1;
@@ -318,19 +486,40 @@ int SourceCodeControlSystem::runCommand(StringList arguments, const char *direct
         if (run->input.size() > kMaxInput)
             run->input.truncate(kMaxInput);
     }
-    run->timeout = commandTimeout();
+    // A command's thread reads no setting: the time-out was taken when it started.
+    run->timeout = command ? command->timeout : commandTimeout();
     run->command = QFileInfo(run->program).fileName();
     if (!run->arguments.isEmpty())
         run->command += QLatin1Char(' ') + run->arguments.constFirst();
 
     m_running = true;
-    std::unique_ptr<QThread> thread(QThread::create([run] { run->execute(); }));
-    thread->start();
-    const CommandWaiter &waiter = commandWaiter();
-    const bool guiThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-    if (waiter && guiThread)
-        waiter(run->command, [run] { return run->done.load(); }, [run] { run->cancelled.store(true); });
-    thread->wait();
+    bool started = true;
+    if (command) {
+        std::lock_guard<std::mutex> lock(command->mutex);
+        if (command->cancelled.load()) {
+            // A cancelled command starts no client after the one stopped.
+            started = false;
+            run->failure = QStringLiteral("'%1' was cancelled").arg(run->command);
+        } else {
+            command->client = run;
+        }
+    }
+    if (started) {
+        if (command) {
+            const QString shown = run->command;
+            QMetaObject::invokeMethod(m_context.get(), [shown] {
+                if (CommandView *view = commandView())
+                    view->clientStarted(shown);
+            }, Qt::QueuedConnection);
+        }
+        run->execute();
+    }
+    if (command) {
+        std::lock_guard<std::mutex> lock(command->mutex);
+        command->client.reset();
+        if (run->cancelled.load() && command->cancelledText.isEmpty())
+            command->cancelledText = run->failure;
+    }
     m_running = false;
 
     m_stdout = std::move(run->out);
@@ -349,9 +538,9 @@ int SourceCodeControlSystem::runCommand(StringList arguments, const char *direct
 // fills it and what the user gets while it is empty.
 DRAVO_SEAM_OPTIONAL("sccsif", "project explorer", "bound when Source Code Control is enabled",
                     [] { return sccsif != nullptr; });
-DRAVO_SEAM("SourceCodeControlSystem::setCommandWaiter", "project explorer",
-           "a source-control client blocks the windows without a Cancel button",
-           [] { return SourceCodeControlSystem::hasCommandWaiter(); });
+DRAVO_SEAM("SourceCodeControlSystem::setCommandView", "project explorer",
+           "a source-control command blocks the windows without progress or a Cancel button",
+           [] { return SourceCodeControlSystem::hasCommandView(); });
 DRAVO_SEAM("EnvironmentSettings::settingChanged to source control", "source control settings",
            "a changed source-control setting takes effect only after a restart",
            [] { return seams::isConnected("EnvironmentSettings::settingChanged to source control"); });

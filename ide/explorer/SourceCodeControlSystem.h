@@ -5,6 +5,7 @@
 #include "ide/explorer/SourceCodeControlProvider.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QList>
 #include <QString>
 
@@ -49,22 +50,57 @@ public:
     // Passes a changed setting of the bound provider on; other keys are ignored.
     void environmentSettingChanged(const QString &key);
 
-    // Runs the client on a thread of its own. Meanwhile the calling thread waits through the
-    // installed waiter (the IDE's shows the command with a Cancel button and keeps the windows
-    // painted) or, without one, blocks. A client that gives no output for the time-out (the
-    // setting "Environment/Source Code Control/Command Time-out", in seconds) is stopped, as is
-    // a cancelled one, with an error line saying so and the result -1. While a command runs,
-    // another one (from the waiter's event loop) is refused with -1.
+    // Runs the client and waits for its end. A command started by startCommand runs its clients
+    // on the command's own thread, where the command's Cancel stops them; called on the window's
+    // thread while a command runs, it is refused (-1, with an error line saying so): the provider
+    // belongs to that command until it ends. A client that gives no output for the time-out (the
+    // setting "Environment/Source Code Control/Command Time-out", in seconds) is stopped, as is a
+    // cancelled one, with an error line saying so and the result -1.
     int runCommand(StringList arguments, const char *directory, StringList &output, StringList &errors,
                    const char *input = nullptr) override;
 
-    // What the calling thread does while a client runs: returns once finished() is true, and
-    // calls cancel() (then keeps waiting for finished()) when the user asks to stop. The text
-    // names the command ("svn update").
-    using CommandWaiter = std::function<void(const QString &command, const std::function<bool()> &finished,
-                                             const std::function<void()> &cancel)>;
-    static void setCommandWaiter(CommandWaiter waiter);
-    static bool hasCommandWaiter();
+    // A source-control command: `work` (the provider's calls, on plain copies of what it needs)
+    // runs on a thread of its own, and `done` afterwards on the thread that started it, from that
+    // thread's event loop; the calling thread goes on at once, with no loop of its own. One command
+    // at a time: while one runs (busy()), another is refused (false, nothing run). Without a view
+    // (tests, tools) or outside a Qt application the command runs at once on the calling thread,
+    // work then done.
+    bool startCommand(const QString &name, std::function<void()> work, std::function<void()> done);
+    bool busy() const { return m_command != nullptr; }
+    // The name of the command that runs ("Check In"); empty while none does.
+    QString busyCommand() const;
+    // What a command refused because another runs tells the user.
+    QString busyMessage() const;
+    // Stops the running command's client and the clients it would start after it; the command's
+    // questions are answered as cancelled. Its done still runs.
+    void cancelCommand();
+    // Inside a command's done: whether it was cancelled, and the stopped client's line.
+    bool commandCancelled() const { return m_lastCancelled; }
+    QString cancelledText() const { return m_lastCancelledText; }
+    // Cancels the running command and waits for its thread, without its done (the provider is to
+    // be released, or the program ends).
+    void stopCommand();
+    // Runs `f` on the window's thread and waits for it (a question the command asks the user);
+    // at once when called there. False, with `f` not run, once the command was cancelled.
+    bool onWindowThread(const std::function<void()> &f);
+
+    // What the window shows of a running command; every call on the window's thread.
+    class CommandView
+    {
+    public:
+        virtual ~CommandView() = default;
+        virtual void commandStarted(SourceCodeControlSystem &host, const QString &name) = 0;
+        // The client the command runs now, by its name and first argument ("svn commit").
+        virtual void clientStarted(const QString &command) = 0;
+        virtual void commandEnded() = 0;
+        // A question of the command is on the screen (true) or answered (false).
+        virtual void questionAsked(bool open) { (void)open; }
+    };
+    static void setCommandView(CommandView *view);
+    static bool hasCommandView();
+
+    // A command that runs (its thread, its Cancel, its client); the host's own.
+    struct Command;
 
     // The time-out of a client without output, in milliseconds: the setting's value unless set
     // here (tests; 0 returns to the setting).
@@ -91,6 +127,12 @@ private:
     EnvironmentPropertyValue *m_timeout = nullptr;
     int m_timeoutOverride = 0;
     bool m_running = false;
+    std::shared_ptr<Command> m_command;
+    bool m_lastCancelled = false;
+    QString m_lastCancelledText;
+    // Lives on the window's thread: the commands' ends and questions are queued to it.
+    std::unique_ptr<QObject> m_context;
+    void finishCommand(const std::shared_ptr<Command> &command);
 };
 
 // Splits captured bytes into lines in place (LF, CR LF and a lone CR end a line; empty lines

@@ -39,6 +39,38 @@ bool sourceControlPathUnder(const QString &path, const QString &root)
     return !root.isEmpty() && parts.size() >= rootParts.size() && parts.mid(0, rootParts.size()) == rootParts;
 }
 
+namespace {
+
+void copySourceControlState(ProjectNode &to, const ProjectNode &from)
+{
+    to.sccState = from.sccState;
+    to.sccRelativePath = from.sccRelativePath;
+    to.sccRemotePath = from.sccRemotePath;
+    to.sccStatus = from.sccStatus;
+    to.sccProviderStatus = from.sccProviderStatus;
+    to.sccLocalRevision = from.sccLocalRevision;
+    to.sccRemoteRevision = from.sccRemoteRevision;
+    to.sccCheckedOut = from.sccCheckedOut;
+    to.sccDifferent = from.sccDifferent;
+    to.sccOldVersion = from.sccOldVersion;
+    to.sccPicture = from.sccPicture;
+    to.sccBackground = from.sccBackground;
+}
+
+} // namespace
+
+SourceControlNodeCopy::SourceControlNodeCopy(const ProjectNode &node, const QString &filePath) : file(filePath)
+{
+    m_tag = node.tag();
+    m_name = node.name();
+    copySourceControlState(*this, node);
+}
+
+void SourceControlNodeCopy::applyTo(ProjectNode &node) const
+{
+    copySourceControlState(node, *this);
+}
+
 void resetSourceControlStatus(ProjectNode &node)
 {
     node.sccState = (node.isSolution() || node.isFile()) ? 1 : 0;

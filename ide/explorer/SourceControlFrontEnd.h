@@ -38,6 +38,18 @@ QStringList sourceControlPathComponents(const QString &path);
 // Whether `path` is `root` or lies below it, compared component by component.
 bool sourceControlPathUnder(const QString &path, const QString &root);
 
+// A node's source-control state apart from the tree, with its file: what a command works on off
+// the window's thread. applyTo gives a node of the tree the state the copy holds.
+class SourceControlNodeCopy : public ProjectNode
+{
+public:
+    SourceControlNodeCopy(const ProjectNode &node, const QString &filePath);
+    void applyTo(ProjectNode &node) const;
+    // Whether `node` is the one copied (the same kind and file).
+    bool copies(const ProjectNode &node, const QString &filePath) const { return node.tag() == tag() && filePath == file; }
+    QString file;
+};
+
 // Fetches the node's status (state 1, 2 or 3 nodes; nothing for state 0 or a closed
 // connection). `filePath` is the node's file. A file outside the local root becomes state 0.
 void refreshSourceControlStatus(ProjectNode &node, SourceCodeControlSystemProviderInterface *provider, bool open,

@@ -443,6 +443,12 @@ void OmbrelWindow::settingChanged(const QString &key)
 
     if (is(environment->sourceCodeControlEnabled) || is(environment->sourceCodeControlProvider)) {
         ProjectWindow *explorer = ::projectWindow;
+        // The provider changes under no command: one that runs is stopped, and the user told.
+        if (sourceCodeControlSystem && sourceCodeControlSystem->busy()) {
+            const QString stopped = sourceCodeControlSystem->busyCommand();
+            sourceCodeControlSystem->stopCommand();
+            displayError(QStringLiteral("The source-control command %1 was stopped: the provider changed.").arg(stopped));
+        }
         if (explorer && explorer->sourceControl())
             explorer->sourceControl()->closeSourceCodeControlSystem();
         if (sourceCodeControlSystem) {

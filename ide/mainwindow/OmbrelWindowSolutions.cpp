@@ -303,6 +303,12 @@ bool OmbrelWindow::closeSolution(const QString &title)
         return refuseWith(QStringLiteral("You cannot exit or close a solution while debugging."));
     if (scriptSystem && scriptSystem->executing())
         return refuseWith(QStringLiteral("You cannot exit or close a solution while a script is running."));
+    // The command works on the solution's files and reports to its tree: it ends first (or the
+    // user stops it with its Cancel).
+    if (sourceCodeControlSystem && sourceCodeControlSystem->busy())
+        return refuseWith(
+            QStringLiteral("You cannot exit or close a solution while the source-control command %1 is running.")
+                .arg(sourceCodeControlSystem->busyCommand()));
     if (!checkUnnamedEditors() || !checkProjectSaved())
         return refuse();
     try {

@@ -43,16 +43,9 @@ struct EditorSourceControl : CodeEditSourceControl
         ProjectItem *node = selectedNodeOf(file);
         if (!node)
             return;
-        SourceControlCommands *commands = projectWindow->sourceControl();
-        if (node->sccState == 1)
-            commands->refreshNode(node);
-        if (node->sccState != 2 || node->sccCheckedOut)
-            return;
         // The setting is the dialog's "don't show this dialog again", which the editor read too.
-        commands->executeSourceCodeControlOperation(
-            SccCheckOut, node, false, environment ? environment->sourceCodeControlInhibitCheckoutOnEditDialog : nullptr);
-        projectWindow->refresh();
-        commands->updateSourceCodeControlActions();
+        projectWindow->sourceControl()->checkOutOnEdit(
+            node, environment ? environment->sourceCodeControlInhibitCheckoutOnEditDialog : nullptr);
     }
     bool active() const override { return sccsif && projectWindow && projectWindow->sourceControlOpen(); }
     bool supportsCheckOut() const override { return sccsif && sccsif->checkOutSupported(); }
@@ -87,7 +80,7 @@ void install(ServiceScope &scope)
     ProjectSystem::setFlagNamesProvider([] { return OmbrelLinearGradient::userGradientList(); });
     scope.atEnd([] { ProjectSystem::setFlagNamesProvider({}); });
     installSourceControlProgress();
-    scope.atEnd([] { SourceCodeControlSystem::setCommandWaiter({}); });
+    scope.atEnd([] { SourceCodeControlSystem::setCommandView(nullptr); });
     OmbrelCodeEdit::setSourceControl(&editorSourceControl);
     scope.atEnd([] { OmbrelCodeEdit::setSourceControl(nullptr); });
     roster::install(scope, kRows);

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSplitter>
@@ -70,23 +71,15 @@ QStringList commandSetting(EnvironmentPropertyValue *setting)
     return setting ? setting->toStringList(false) : QStringList();
 }
 
-// The questions of a run, asked with the dialogs and boxes through the prompts.
+// The questions of a run, asked with the dialogs and boxes through the prompts, on the window's
+// thread. The run's progress is the command's own (the host's view): nothing shows here.
 class DialogQuestions : public SourceControlQuestions
 {
 public:
-    DialogQuestions(ProjectWindow *window, SourceControlPrompts *prompts, int total)
-        : m_window(window), m_prompts(prompts)
-    {
-        m_progress = new QProgressDialog(QStringLiteral("Source Control Operation"), QString(), 0, total, window);
-        m_progress->setObjectName(QStringLiteral("progress"));
-        m_progress->setWindowModality(Qt::WindowModal);
-        m_progress->setMinimumDuration(500);
-    }
-    ~DialogQuestions() override { delete m_progress; }
+    DialogQuestions(ProjectWindow *window, SourceControlPrompts *prompts) : m_window(window), m_prompts(prompts) {}
 
     int askDifferent(const QString &caption, const QString &text, bool allowMerge, bool &applyToAll) override
     {
-        pauseProgress();
         SourceCodeControlDifferentDialog dialog(m_window, caption, text, allowMerge);
         if (m_prompts->exec(&dialog) != QDialog::Accepted)
             return -1;
@@ -95,7 +88,6 @@ public:
     }
     int askOldVersion(const QString &text) override
     {
-        pauseProgress();
         const int answer = m_prompts->information(m_window, QStringLiteral("Check In"), text,
                                                   {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Yes&All")},
                                                   1, 1);
@@ -103,32 +95,60 @@ public:
     }
     bool reportFailure(const QString &caption, const QString &text) override
     {
-        pauseProgress();
         return m_prompts->information(m_window, caption, text, {QStringLiteral("&OK"), QStringLiteral("&Cancel")}, 0, 1)
             == 0;
     }
     void reportBatchFailure(const QString &caption, const QString &text) override
     {
-        pauseProgress();
         m_prompts->information(m_window, caption, text, {QStringLiteral("&OK")}, 0, 0);
-    }
-    void progress(int step, int total) override
-    {
-        m_progress->setMaximum(total);
-        m_progress->setValue(step);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
 
 private:
-    // A question or a report must not sit under the progress dialog, which would otherwise
-    // show itself over it once its delay has passed (and take the clicks meant for the
-    // question): it is hidden and its delay stopped, and the next step's progress starts it
-    // again.
-    void pauseProgress() { m_progress->reset(); }
-
     ProjectWindow *m_window;
     SourceControlPrompts *m_prompts;
-    QProgressDialog *m_progress;
+};
+
+// The questions of a run on the command's thread: each is asked on the window's thread, and once
+// the command is cancelled answered as stopped without asking.
+class CommandThreadQuestions : public SourceControlQuestions
+{
+public:
+    explicit CommandThreadQuestions(std::shared_ptr<DialogQuestions> window) : m_window(std::move(window)) {}
+
+    int askDifferent(const QString &caption, const QString &text, bool allowMerge, bool &applyToAll) override
+    {
+        int answer = -1;
+        bool all = false;
+        ask([&] { answer = m_window->askDifferent(caption, text, allowMerge, all); });
+        applyToAll = all;
+        return answer;
+    }
+    int askOldVersion(const QString &text) override
+    {
+        int answer = 1;
+        ask([&] { answer = m_window->askOldVersion(text); });
+        return answer;
+    }
+    bool reportFailure(const QString &caption, const QString &text) override
+    {
+        bool goOn = false;
+        ask([&] { goOn = m_window->reportFailure(caption, text); });
+        return goOn;
+    }
+    void reportBatchFailure(const QString &caption, const QString &text) override
+    {
+        ask([&] { m_window->reportBatchFailure(caption, text); });
+    }
+
+private:
+    static void ask(const std::function<void()> &f)
+    {
+        if (sourceCodeControlSystem)
+            sourceCodeControlSystem->onWindowThread(f);
+        else
+            f();
+    }
+    std::shared_ptr<DialogQuestions> m_window;
 };
 
 class WindowCompareHost : public SourceControlCompareHost
@@ -151,6 +171,59 @@ private:
     ProjectWindow *m_window;
     SourceControlPrompts *m_prompts;
 };
+
+// The compare and merge commands' host on the command's thread: what the user sees or answers
+// goes to the window's thread; the external tools run where the command runs.
+class CommandThreadCompareHost : public SourceControlCompareHost
+{
+public:
+    explicit CommandThreadCompareHost(std::shared_ptr<WindowCompareHost> window) : m_window(std::move(window)) {}
+    void filesIdentical() override { ask([&] { m_window->filesIdentical(); }); }
+    void showDifferences(const QString &remoteTitle, const QString &localTitle, const QStringList &remote,
+                         const QStringList &local) override
+    {
+        ask([&] { m_window->showDifferences(remoteTitle, localTitle, remote, local); });
+    }
+    bool askSaveMerge(const QString &text) override
+    {
+        bool save = false;
+        ask([&] { save = m_window->askSaveMerge(text); });
+        return save;
+    }
+    void reportError(const QString &caption, const QString &text) override
+    {
+        ask([&] { m_window->reportError(caption, text); });
+    }
+    void filesChanged() override { ask([&] { m_window->filesChanged(); }); }
+
+private:
+    static void ask(const std::function<void()> &f)
+    {
+        if (sourceCodeControlSystem)
+            sourceCodeControlSystem->onWindowThread(f);
+        else
+            f();
+    }
+    std::shared_ptr<WindowCompareHost> m_window;
+};
+
+// What a command's thread learnt of the provider's last failure, for the window to show.
+struct ProviderError
+{
+    QString command;
+    QString text;
+    void take(SourceCodeControlSystemProviderInterface *provider)
+    {
+        command = QString::fromLocal8Bit(provider->getLastErrorCommand());
+        text = QString::fromLocal8Bit(provider->getLastError());
+    }
+};
+
+// The status fetch of a copy on the command's thread.
+void fetchCopy(SourceControlNodeCopy &copy, SourceCodeControlSystemProviderInterface *provider, bool open)
+{
+    refreshSourceControlStatus(copy, provider, open, copy.file);
+}
 
 } // namespace
 
@@ -417,35 +490,149 @@ void SourceControlCommands::resetAll()
     });
 }
 
+bool SourceControlCommands::refuseWhileBusy(const QString &caption)
+{
+    if (!sourceCodeControlSystem || !sourceCodeControlSystem->busy())
+        return false;
+    m_prompts->warning(m_window, caption, sourceCodeControlSystem->busyMessage());
+    return true;
+}
+
+bool SourceControlCommands::busy() const
+{
+    return sourceCodeControlSystem && sourceCodeControlSystem->busy();
+}
+
+bool SourceControlCommands::startCommand(const QString &name, std::function<void()> work, std::function<void()> done)
+{
+    if (!sourceCodeControlSystem) {
+        work();
+        done();
+        return true;
+    }
+    QPointer<SourceControlCommands> self(this);
+    return sourceCodeControlSystem->startCommand(name, std::move(work), [self, done = std::move(done)] {
+        if (!self)
+            return;
+        done();
+        // Files saved while the command ran are told to the provider now, one after the other.
+        if (!self->busy() && !self->m_savedWhileBusy.isEmpty())
+            self->fileSaved(self->m_savedWhileBusy.takeFirst());
+    });
+}
+
+QSet<ProjectItem *> SourceControlCommands::liveNodes()
+{
+    QSet<ProjectItem *> live;
+    forEachNode([&](ProjectItem *node) { live.insert(node); });
+    return live;
+}
+
+void SourceControlCommands::reportCancelled(const QString &caption)
+{
+    if (!sourceCodeControlSystem || !sourceCodeControlSystem->commandCancelled())
+        return;
+    const QString client = sourceCodeControlSystem->cancelledText();
+    m_prompts->warning(m_window, caption,
+                       client.isEmpty() ? QStringLiteral("%1 was cancelled before it ended.").arg(caption)
+                                        : QStringLiteral("%1 was cancelled before it ended: %2.").arg(caption, client));
+}
+
+bool SourceControlCommands::fetchStatus(const QList<ProjectItem *> &nodes, std::function<void()> before,
+                                        std::function<void()> then)
+{
+    auto copies = std::make_shared<std::vector<std::pair<ProjectItem *, std::shared_ptr<SourceControlNodeCopy>>>>();
+    for (ProjectItem *node : nodes)
+        copies->emplace_back(node, std::make_shared<SourceControlNodeCopy>(*node, node->getFile()));
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    const bool isOpen = open();
+    return startCommand(
+        QStringLiteral("Refresh Status"),
+        [copies, provider, isOpen, before] {
+            if (before)
+                before();
+            // One provider query per directory answers every node of it; the rest are cache
+            // look-ups.
+            for (auto &entry : *copies)
+                fetchCopy(*entry.second, provider, isOpen);
+        },
+        [this, copies, then] {
+            const QSet<ProjectItem *> live = liveNodes();
+            for (auto &entry : *copies) {
+                if (!live.contains(entry.first))
+                    continue;
+                entry.second->applyTo(*entry.first);
+                applyStatusToRow(entry.first);
+            }
+            if (then)
+                then();
+        });
+}
+
 void SourceControlCommands::refreshSourceCodeControlStatus()
 {
+    if (refuseWhileBusy(QStringLiteral("Refresh Status")))
+        return;
     resetAll();
-    if (sccsif)
-        sccsif->refresh();
-    // One provider query per directory answers every node of it; the rest are cache look-ups.
+    QList<ProjectItem *> nodes;
     if (open())
-        forEachNode([this](ProjectItem *node) { refreshNode(node); });
-    m_window->refresh();
-    updateSourceCodeControlActions();
+        forEachNode([&](ProjectItem *node) { nodes.append(node); });
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    const auto shown = [this] {
+        m_window->refresh();
+        updateSourceCodeControlActions();
+    };
+    if (!provider) {
+        shown();
+        return;
+    }
+    fetchStatus(nodes, [provider] { provider->refresh(); }, shown);
 }
 
 void SourceControlCommands::fileSaved(const QString &path)
 {
     if (!open() || !sccsif)
         return;
+    if (busy()) {
+        // The provider belongs to the command that runs: it hears of the file once that ends.
+        if (!m_savedWhileBusy.contains(path))
+            m_savedWhileBusy.append(path);
+        return;
+    }
     ProjectItem *found = nullptr;
     forEachNode([&](ProjectItem *node) {
         if (!found && (node->isFile() || node->isSolution()) && node->getFile() == path)
             found = node;
     });
-    if (found) {
-        if (found->sccState == 1)
-            refreshNode(found);
-        if (found->sccState == 2 && !sccsif->saved(found->sccRelativePath.toLocal8Bit().constData()))
-            showLastSourceCodeControlError();
-        refreshNode(found);
+    if (!found) {
+        m_window->refresh();
+        return;
     }
-    m_window->refresh();
+    auto copy = std::make_shared<SourceControlNodeCopy>(*found, found->getFile());
+    auto error = std::make_shared<ProviderError>();
+    auto failed = std::make_shared<bool>(false);
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    const bool isOpen = open();
+    startCommand(
+        QStringLiteral("Refresh Status"),
+        [copy, error, failed, provider, isOpen] {
+            if (copy->sccState == 1)
+                fetchCopy(*copy, provider, isOpen);
+            if (copy->sccState == 2 && !provider->saved(copy->sccRelativePath.toLocal8Bit().constData())) {
+                *failed = true;
+                error->take(provider);
+            }
+            fetchCopy(*copy, provider, isOpen);
+        },
+        [this, found, copy, error, failed] {
+            if (liveNodes().contains(found)) {
+                copy->applyTo(*found);
+                applyStatusToRow(found);
+            }
+            if (*failed)
+                m_prompts->warning(m_window, error->command, error->text);
+            m_window->refresh();
+        });
 }
 
 void SourceControlCommands::addSourceCodeControlActions(ProjectItem *node, OmbrelPopupMenu *menu, bool asSubmenu)
@@ -490,8 +677,10 @@ void SourceControlCommands::addSourceCodeControlActions(ProjectItem *node, Ombre
 void SourceControlCommands::updateSourceCodeControlActions()
 {
     ProjectItem *node = currentNode();
-    if (node && node->sccState == 1)
-        refreshNode(node);
+    // A status not fetched yet is fetched by a command of its own, and the commands enabled
+    // again once it is known; meanwhile the node enables what a node of unknown status does.
+    if (node && node->sccState == 1 && open() && sccsif && !busy())
+        fetchStatus({node}, {}, [this] { updateSourceCodeControlActions(); });
     const bool holdsFiles = node && m_window->countFiles(node) > 0;
     const bool mergeSet = environment && !commandSetting(environment->sourceCodeControlMergeCommand).isEmpty();
     const QSet<QString> on = sourceControlEnabledCommands(node, sccsif != nullptr, open(), holdsFiles,
@@ -518,7 +707,7 @@ bool SourceControlCommands::loginWith(const QString &user, const QString &passwo
 
 bool SourceControlCommands::login()
 {
-    if (!sccsif)
+    if (!sccsif || refuseWhileBusy(QStringLiteral("Connect")))
         return false;
     SourceCodeControlLogin stored = m_window->sourceControlLogin();
     SourceCodeControlLoginDialog dialog(m_window, stored.user, stored.password, stored.database, sccsif,
@@ -541,6 +730,8 @@ bool SourceControlCommands::login()
 
 void SourceControlCommands::openSourceCodeControlSystem()
 {
+    if (refuseWhileBusy(QStringLiteral("Connect")))
+        return;
     if (!login()) {
         SourceCodeControlLogin stored = m_window->sourceControlLogin();
         m_window->setSourceControlLogin(stored, false);
@@ -586,7 +777,7 @@ void SourceControlCommands::openSourceCodeControlSystem()
 
 void SourceControlCommands::closeSourceCodeControlSystem()
 {
-    if (!open())
+    if (!open() || refuseWhileBusy(QStringLiteral("Disconnect")))
         return;
     if (sccsif)
         sccsif->logout();
@@ -637,8 +828,6 @@ bool SourceControlCommands::openSolutionFromSourceCodeControl(QString &solutionP
 void SourceControlCommands::addProjectItem(SourceCodeControlMultiDialog *dialog, int operation, ProjectItem *node,
                                            bool recursive, QTreeWidgetItem *&last)
 {
-    if (node->sccState == 1)
-        refreshNode(node);
     bool listed = false;
     for (int i = 0; i < dialog->fileList()->topLevelItemCount(); ++i) {
         auto *item = static_cast<SourceCodeControlMultiDialogCheckBoxItem *>(dialog->fileList()->topLevelItem(i));
@@ -656,12 +845,34 @@ void SourceControlCommands::addProjectItem(SourceCodeControlMultiDialog *dialog,
     }
 }
 
+void SourceControlCommands::collectUnfetched(ProjectItem *node, bool recursive, QList<ProjectItem *> &unfetched)
+{
+    if (node->sccState == 1)
+        unfetched.append(node);
+    if (recursive && (node->isSolution() || node->isProject() || node->isFolder()))
+        for (int i = 0; i < node->childCount(); ++i)
+            if (ProjectItem *child = ProjectItem::fromItem(node->child(i)))
+                collectUnfetched(child, recursive, unfetched);
+}
+
 bool SourceControlCommands::executeSourceCodeControlOperation(int operation, ProjectItem *node, bool recursive,
-                                                              EnvironmentPropertyValue *inhibitSetting)
+                                                              EnvironmentPropertyValue *inhibitSetting,
+                                                              std::function<void()> finished)
 {
     if (!sccsif || !node)
         return false;
     const QString name = sourceCodeControlMultiOperationString(operation);
+    if (refuseWhileBusy(name))
+        return false;
+    // The dialog lists files by their status: statuses not fetched yet are fetched first.
+    QList<ProjectItem *> unfetched;
+    collectUnfetched(node, recursive, unfetched);
+    if (!unfetched.isEmpty() && open()) {
+        return fetchStatus(unfetched, {}, [=] {
+            if (liveNodes().contains(node))
+                executeSourceCodeControlOperation(operation, node, recursive, inhibitSetting, finished);
+        });
+    }
     SourceCodeControlMultiDialog dialog(m_window, operation, inhibitSetting != nullptr);
     QTreeWidgetItem *last = nullptr;
     addProjectItem(&dialog, operation, node, recursive, last);
@@ -675,15 +886,63 @@ bool SourceControlCommands::executeSourceCodeControlOperation(int operation, Pro
         if (inhibitSetting)
             inhibitSetting->setPropertyValue(dialog.getDontShowThisAgain() ? QStringLiteral("Yes") : QStringLiteral("No"));
     }
-    std::vector<SourceControlRunItem> items;
+    // The run works on copies of the listed nodes; the tree gets their states when it ends.
+    struct Run
+    {
+        std::vector<std::pair<ProjectItem *, std::shared_ptr<SourceControlNodeCopy>>> copies;
+        std::vector<SourceControlRunItem> items;
+        bool result = false;
+    };
+    auto run = std::make_shared<Run>();
     for (int i = 0; i < dialog.fileList()->topLevelItemCount(); ++i) {
         auto *item = static_cast<SourceCodeControlMultiDialogCheckBoxItem *>(dialog.fileList()->topLevelItem(i));
-        items.push_back({item->node(), item->text(0), item->isOn()});
+        auto *listed = static_cast<ProjectItem *>(item->node());
+        auto copy = std::make_shared<SourceControlNodeCopy>(*listed, listed->getFile());
+        run->copies.emplace_back(listed, copy);
+        run->items.push_back({copy.get(), item->text(0), item->isOn()});
     }
-    DialogQuestions questions(m_window, m_prompts, int(items.size()));
-    return runSourceControlOperation(
-        operation, items, dialog.getComment(), sccsif, questions,
-        [this](ProjectNode &n) { refreshNode(static_cast<ProjectItem *>(&n)); }, sccExtension);
+    const QString comment = dialog.getComment();
+    auto questions = std::make_shared<DialogQuestions>(m_window, m_prompts);
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    SourceCodeControlSystemProviderExtension *extension = sccExtension;
+    const bool isOpen = open();
+    return startCommand(
+        name,
+        [run, operation, comment, questions, provider, extension, isOpen] {
+            CommandThreadQuestions asked(questions);
+            run->result = runSourceControlOperation(
+                operation, run->items, comment, provider, asked,
+                [provider, isOpen](ProjectNode &n) { fetchCopy(static_cast<SourceControlNodeCopy &>(n), provider, isOpen); },
+                extension);
+        },
+        [this, run, name, finished] {
+            const QSet<ProjectItem *> live = liveNodes();
+            for (auto &[listed, copy] : run->copies) {
+                if (!live.contains(listed))
+                    continue;
+                copy->applyTo(*listed);
+                applyStatusToRow(listed);
+            }
+            const bool cancelled = sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled();
+            reportCancelled(name);
+            m_window->refresh();
+            updateSourceCodeControlActions();
+            if (cancelled && open() && sccsif) {
+                // What a stopped client left is the provider's to say: the files' statuses again.
+                QList<ProjectItem *> again;
+                for (auto &[listed, copy] : run->copies)
+                    if (live.contains(listed)) {
+                        resetSourceControlStatus(*listed);
+                        again.append(listed);
+                    }
+                fetchStatus(again, {}, [this] {
+                    m_window->refresh();
+                    updateSourceCodeControlActions();
+                });
+            }
+            if (finished)
+                finished();
+        });
 }
 
 void SourceControlCommands::executeSourceCodeControlAction(int operation, bool recursive,
@@ -693,35 +952,72 @@ void SourceControlCommands::executeSourceCodeControlAction(int operation, bool r
     if (!node)
         return;
     executeSourceCodeControlOperation(operation, node, recursive, inhibitSetting);
-    m_window->refresh();
-    updateSourceCodeControlActions();
+}
+
+void SourceControlCommands::checkOutOnEdit(ProjectItem *node, EnvironmentPropertyValue *inhibitSetting)
+{
+    if (!node || !open() || refuseWhileBusy(QStringLiteral("Check Out")))
+        return;
+    if (node->sccState == 1) {
+        fetchStatus({node}, {}, [=] {
+            if (liveNodes().contains(node) && node->sccState != 1)
+                checkOutOnEdit(node, inhibitSetting);
+        });
+        return;
+    }
+    if (node->sccState != 2 || node->sccCheckedOut)
+        return;
+    executeSourceCodeControlOperation(SccCheckOut, node, false, inhibitSetting);
+}
+
+void SourceControlCommands::compareCommand(const QString &caption, bool merging)
+{
+    ProjectItem *node = currentNode();
+    if (!node || !sccsif || refuseWhileBusy(caption) || !m_window->saveProjectItem(node))
+        return;
+    auto copy = std::make_shared<SourceControlNodeCopy>(*node, node->getFile());
+    auto host = std::make_shared<WindowCompareHost>(m_window, m_prompts);
+    const QStringList command = commandSetting(
+        environment ? (merging ? environment->sourceCodeControlMergeCommand : environment->sourceCodeControlDiffCommand)
+                    : nullptr);
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    const bool isOpen = open();
+    startCommand(
+        caption,
+        [copy, host, command, provider, isOpen, merging] {
+            CommandThreadCompareHost asked(host);
+            if (merging)
+                mergeSourceControlFile(*copy, copy->file, command, provider, asked,
+                                       [provider, isOpen](ProjectNode &n) {
+                                           fetchCopy(static_cast<SourceControlNodeCopy &>(n), provider, isOpen);
+                                       });
+            else
+                showSourceControlDifferences(*copy, copy->file, command, provider, asked);
+        },
+        [this, node, copy, caption] {
+            if (liveNodes().contains(node)) {
+                copy->applyTo(*node);
+                applyStatusToRow(node);
+            }
+            reportCancelled(caption);
+            m_window->refresh();
+            updateSourceCodeControlActions();
+        });
 }
 
 void SourceControlCommands::showDifferences()
 {
-    ProjectItem *node = currentNode();
-    if (!node || !sccsif || !m_window->saveProjectItem(node))
-        return;
-    WindowCompareHost host(m_window, m_prompts);
-    showSourceControlDifferences(*node, node->getFile(),
-                                 commandSetting(environment ? environment->sourceCodeControlDiffCommand : nullptr), sccsif,
-                                 host);
+    compareCommand(QStringLiteral("Show Differences"), false);
 }
 
 void SourceControlCommands::merge()
 {
-    ProjectItem *node = currentNode();
-    if (!node || !sccsif || !m_window->saveProjectItem(node))
-        return;
-    WindowCompareHost host(m_window, m_prompts);
-    mergeSourceControlFile(*node, node->getFile(),
-                           commandSetting(environment ? environment->sourceCodeControlMergeCommand : nullptr), sccsif, host,
-                           [this](ProjectNode &n) { refreshNode(static_cast<ProjectItem *>(&n)); });
+    compareCommand(QStringLiteral("Merge"), true);
 }
 
 void SourceControlCommands::showSourceCodeControlExplorer()
 {
-    if (!sccsif)
+    if (!sccsif || refuseWhileBusy(QStringLiteral("Source Control Explorer")))
         return;
     SourceCodeControlExplorer explorer(m_window, QStringLiteral("Source Control Explorer"), sccsif);
     m_prompts->exec(&explorer);
@@ -730,7 +1026,7 @@ void SourceControlCommands::showSourceCodeControlExplorer()
 void SourceControlCommands::showLastSourceCodeControlError()
 {
     // Captioned with the client's failed sub-command, the client's own error lines as its text.
-    if (sccsif)
+    if (sccsif && !busy())
         m_prompts->warning(m_window, QString::fromLocal8Bit(sccsif->getLastErrorCommand()),
                            QString::fromLocal8Bit(sccsif->getLastError()));
 }
@@ -762,24 +1058,40 @@ QString SourceControlCommands::statusText(const ProjectItem &node)
 void SourceControlCommands::showStatus()
 {
     ProjectItem *node = currentNode();
-    if (!node || !sccsif)
+    if (!node || !sccsif || refuseWhileBusy(QStringLiteral("Show Status")))
         return;
     // What the provider says now, not what the tree last showed: the file may have changed
     // since the provider last read its directory.
-    if (node->sccState == 1)
-        refreshNode(node);
-    if (!node->sccRelativePath.isEmpty())
-        sccsif->saved(node->sccRelativePath.toLocal8Bit().constData());
-    resetSourceControlStatus(*node);
-    refreshNode(node);
-    m_prompts->showText(m_window, QStringLiteral("Source Control Status"), statusText(*node));
-    updateSourceCodeControlActions();
+    auto copy = std::make_shared<SourceControlNodeCopy>(*node, node->getFile());
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    const bool isOpen = open();
+    startCommand(
+        QStringLiteral("Show Status"),
+        [copy, provider, isOpen] {
+            if (copy->sccState == 1)
+                fetchCopy(*copy, provider, isOpen);
+            if (!copy->sccRelativePath.isEmpty())
+                provider->saved(copy->sccRelativePath.toLocal8Bit().constData());
+            resetSourceControlStatus(*copy);
+            fetchCopy(*copy, provider, isOpen);
+        },
+        [this, node, copy] {
+            if (!liveNodes().contains(node))
+                return;
+            copy->applyTo(*node);
+            applyStatusToRow(node);
+            if (sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled())
+                reportCancelled(QStringLiteral("Show Status"));
+            else
+                m_prompts->showText(m_window, QStringLiteral("Source Control Status"), statusText(*node));
+            updateSourceCodeControlActions();
+        });
 }
 
 ProjectItem *SourceControlCommands::extensionNode(const QString &caption, const QString &missing)
 {
     ProjectItem *node = currentNode();
-    if (!node || !sccsif)
+    if (!node || !sccsif || refuseWhileBusy(caption))
         return nullptr;
     if (!sccExtension) {
         m_prompts->warning(m_window, caption, missing);
@@ -794,19 +1106,48 @@ void SourceControlCommands::showHistory()
                                       QStringLiteral("The source control provider keeps no history of files."));
     if (!node)
         return;
-    if (node->sccState == 1)
-        refreshNode(node);
-    const char *history = sccExtension->history(node->sccRelativePath.toLocal8Bit().constData());
-    if (!history) {
-        showLastSourceCodeControlError();
-        return;
-    }
-    // A file with a very long history shows its newest part.
-    constexpr qsizetype maximum = qsizetype(4) << 20;
-    QString text = QString::fromLocal8Bit(history);
-    if (text.size() > maximum)
-        text = text.left(maximum) + QStringLiteral("\n...");
-    m_prompts->showText(m_window, QStringLiteral("History of %1").arg(QFileInfo(node->getFile()).fileName()), text);
+    struct History
+    {
+        bool found = false;
+        QString text;
+        ProviderError error;
+    };
+    auto copy = std::make_shared<SourceControlNodeCopy>(*node, node->getFile());
+    auto history = std::make_shared<History>();
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    SourceCodeControlSystemProviderExtension *extension = sccExtension;
+    const bool isOpen = open();
+    startCommand(
+        QStringLiteral("Show History"),
+        [copy, history, provider, extension, isOpen] {
+            if (copy->sccState == 1)
+                fetchCopy(*copy, provider, isOpen);
+            const char *text = extension->history(copy->sccRelativePath.toLocal8Bit().constData());
+            history->found = text != nullptr;
+            if (text) {
+                // A file with a very long history shows its newest part.
+                constexpr qsizetype maximum = qsizetype(4) << 20;
+                history->text = QString::fromLocal8Bit(text);
+                if (history->text.size() > maximum)
+                    history->text = history->text.left(maximum) + QStringLiteral("\n...");
+            } else {
+                history->error.take(provider);
+            }
+        },
+        [this, node, copy, history] {
+            const bool live = liveNodes().contains(node);
+            if (live) {
+                copy->applyTo(*node);
+                applyStatusToRow(node);
+            }
+            if (sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled())
+                reportCancelled(QStringLiteral("Show History"));
+            else if (!history->found)
+                m_prompts->warning(m_window, history->error.command, history->error.text);
+            else
+                m_prompts->showText(m_window, QStringLiteral("History of %1").arg(QFileInfo(copy->file).fileName()),
+                                    history->text);
+        });
 }
 
 void SourceControlCommands::removeFromSourceControl()
@@ -816,6 +1157,4 @@ void SourceControlCommands::removeFromSourceControl()
     if (!node)
         return;
     executeSourceCodeControlOperation(SccRemove, node, false, nullptr);
-    m_window->refresh();
-    updateSourceCodeControlActions();
 }

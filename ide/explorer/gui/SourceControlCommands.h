@@ -7,6 +7,8 @@
 #include "ide/explorer/SourceControlFrontEnd.h"
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -66,7 +68,8 @@ public:
     // The node the commands act on: the current item unless it is a configuration or property.
     ProjectItem *currentNode() const;
 
-    // Status.
+    // Status. refreshNode asks the provider on this thread (tests; the commands fetch statuses
+    // by commands of their own).
     void refreshNode(ProjectItem *node);
     void resetAll();
     // Resets every node, asks the provider to refresh and fetches the status of every node.
@@ -84,9 +87,15 @@ public:
     void closeSourceCodeControlSystem();
     bool openSolutionFromSourceCodeControl(QString &solutionPath);
 
-    // Operations.
+    // Operations. Each runs as the source-control host's one command: the provider's calls on
+    // a thread of their own, what they found applied to the tree here once they end (the host's
+    // view shows the progress meanwhile); while another command runs each is refused with a box
+    // saying so. True when the operation was started (its end comes later, then `finished`).
     bool executeSourceCodeControlOperation(int operation, ProjectItem *node, bool recursive,
-                                           EnvironmentPropertyValue *inhibitSetting);
+                                           EnvironmentPropertyValue *inhibitSetting,
+                                           std::function<void()> finished = {});
+    // The first change of a file that is not checked out: Check Out, once its status is known.
+    void checkOutOnEdit(ProjectItem *node, EnvironmentPropertyValue *inhibitSetting);
     void executeSourceCodeControlAction(int operation, bool recursive, EnvironmentPropertyValue *inhibitSetting);
     void showDifferences();
     void merge();
@@ -102,7 +111,22 @@ public:
     // The status text showStatus shows for a node.
     static QString statusText(const ProjectItem &node);
 
+    // Whether a source-control command runs; a command started now is refused.
+    bool busy() const;
+    // While a command runs: the box saying so, under the caption, and true.
+    bool refuseWhileBusy(const QString &caption);
+
 private:
+    bool startCommand(const QString &name, std::function<void()> work, std::function<void()> done);
+    // Fetches the nodes' statuses by a command (after `before`, on its thread), shows them and
+    // calls `then`; false when the command could not start.
+    bool fetchStatus(const QList<ProjectItem *> &nodes, std::function<void()> before, std::function<void()> then);
+    void collectUnfetched(ProjectItem *node, bool recursive, QList<ProjectItem *> &unfetched);
+    // The nodes in the tree now: a command's end applies its copies only to nodes still there.
+    QSet<ProjectItem *> liveNodes();
+    // In a command's end: a cancelled command says so under the caption.
+    void reportCancelled(const QString &caption);
+    void compareCommand(const QString &caption, bool merging);
     // The operation of a command name; empty for a name without one.
     std::function<void()> handler(const QString &name);
     void addProjectItem(SourceCodeControlMultiDialog *dialog, int operation, ProjectItem *node, bool recursive,
@@ -117,4 +141,6 @@ private:
     SourceControlPrompts m_defaultPrompts;
     SourceControlPrompts *m_prompts = &m_defaultPrompts;
     QHash<QString, QAction *> m_actions;
+    // Files saved while a command ran, told to the provider after it.
+    QStringList m_savedWhileBusy;
 };

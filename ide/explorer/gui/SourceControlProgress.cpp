@@ -3,10 +3,8 @@
 #include "ide/explorer/SourceCodeControlSystem.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -14,51 +12,104 @@ namespace {
 // Commands that end at once show nothing; a longer one shows its dialog after this long.
 constexpr int kDialogDelay = 400;
 
-void waitForClient(const QString &command, const std::function<bool()> &finished, const std::function<void()> &cancel)
+// The progress of the one source-control command that runs: after a moment a dialog names the
+// client it runs, with a Cancel button that stops it. The dialog is not modal and runs no loop of
+// its own: the windows go on as before, and a second command is refused by the host.
+class ProgressView : public SourceCodeControlSystem::CommandView
 {
-    // Until the dialog shows, the loop paints but takes no input: a click now would start a
-    // second command under the one that runs.
-    QElapsedTimer since;
-    since.start();
-    while (!finished() && since.elapsed() < kDialogDelay) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        QThread::msleep(5);
+public:
+    void commandStarted(SourceCodeControlSystem &host, const QString &name) override
+    {
+        m_host = &host;
+        m_client = name;
+        m_stopping = false;
+        QWidget *parent = QApplication::activeWindow();
+        if (parent && parent->isModal() && parent->parentWidget())
+            parent = parent->window();
+        delete m_dialog;
+        m_dialog = new QProgressDialog(parent);
+        m_dialog->setWindowTitle(QStringLiteral("Source Control"));
+        m_dialog->setObjectName(QStringLiteral("SourceControlProgress"));
+        m_dialog->setCancelButtonText(QStringLiteral("Cancel"));
+        m_dialog->setRange(0, 0);
+        m_dialog->setWindowModality(Qt::NonModal);
+        m_dialog->setAutoClose(false);
+        m_dialog->setAutoReset(false);
+        // The dialog shows when the delay below says so, not by its own timer.
+        m_dialog->setMinimumDuration(24 * 3600 * 1000);
+        m_dialog->reset();
+        m_dialog->hide();
+        showLabel();
+        QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog, [this] {
+            if (m_stopping || !m_host)
+                return;
+            m_stopping = true;
+            showLabel();
+            m_host->cancelCommand();
+        });
+        if (!m_delay) {
+            m_delay = new QTimer;
+            m_delay->setSingleShot(true);
+            QObject::connect(m_delay, &QTimer::timeout, [this] {
+                if (m_dialog && m_host && m_host->busy())
+                    m_dialog->show();
+            });
+        }
+        m_delay->start(kDialogDelay);
     }
-    if (finished())
-        return;
 
-    QProgressDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Source Control"));
-    dialog.setObjectName(QStringLiteral("SourceControlProgress"));
-    dialog.setLabelText(QStringLiteral("Running %1...").arg(command));
-    dialog.setCancelButtonText(QStringLiteral("Cancel"));
-    dialog.setRange(0, 0);
-    dialog.setMinimumDuration(0);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.show();
-    QEventLoop loop;
-    QTimer poll;
-    bool cancelled = false;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (finished()) {
-            loop.quit();
+    void clientStarted(const QString &command) override
+    {
+        m_client = command;
+        showLabel();
+    }
+
+    // A question must not sit under the progress, which would take the clicks meant for it: the
+    // dialog hides while one is open and shows again a moment after it is answered.
+    void questionAsked(bool open) override
+    {
+        if (!m_dialog || !m_delay)
             return;
+        if (open) {
+            m_delay->stop();
+            m_dialog->hide();
+        } else if (m_host && m_host->busy()) {
+            m_delay->start(kDialogDelay);
         }
-        if (dialog.wasCanceled() && !cancelled) {
-            cancelled = true;
-            dialog.setLabelText(QStringLiteral("Stopping %1...").arg(command));
-            cancel();
+    }
+
+    void commandEnded() override
+    {
+        if (m_delay)
+            m_delay->stop();
+        if (m_dialog) {
+            m_dialog->hide();
+            m_dialog->deleteLater();
+            m_dialog = nullptr;
         }
-    });
-    poll.start(20);
-    loop.exec();
-}
+        m_host = nullptr;
+    }
+
+private:
+    void showLabel()
+    {
+        if (m_dialog)
+            m_dialog->setLabelText((m_stopping ? QStringLiteral("Stopping %1...") : QStringLiteral("Running %1..."))
+                                       .arg(m_client));
+    }
+
+    SourceCodeControlSystem *m_host = nullptr;
+    QPointer<QProgressDialog> m_dialog;
+    QTimer *m_delay = nullptr;
+    QString m_client;
+    bool m_stopping = false;
+};
+
+ProgressView view;
 
 } // namespace
 
 void installSourceControlProgress()
 {
-    SourceCodeControlSystem::setCommandWaiter(waitForClient);
+    SourceCodeControlSystem::setCommandView(&view);
 }

@@ -1,6 +1,6 @@
-// The wait of the IDE while a source-control client runs: the windows keep painting, and after a
-// moment a dialog names the command with a Cancel button that stops the client.
+// What the IDE shows while a source-control command runs: after a moment a dialog names the
+// client with a Cancel button that stops it; the windows go on meanwhile.
 #pragma once
 
-// Installs the waiter into the source-control host (SourceCodeControlSystem::setCommandWaiter).
+// Installs the view into the source-control host (SourceCodeControlSystem::setCommandView).
 void installSourceControlProgress();

@@ -13,7 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QCoreApplication>
 #include <QThread>
+
+#include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -92,9 +96,8 @@ TEST(SourceControlHost, RunsCommandsAsTheShellDoes)
 }
 
 // A client that stops answering is stopped after the time-out with an error line saying so; one
-// that keeps talking runs on past it (the time-out counts silence, not the whole run); Cancel
-// from the waiter stops a client at once; the waiter sees the command's name.
-TEST(SourceControlHost, StalledClientsEndWithAnErrorAndCancelStopsOne)
+// that keeps talking runs on past it (the time-out counts silence, not the whole run).
+TEST(SourceControlHost, StalledClientsEndWithAnError)
 {
     SourceCodeControlSystem host;
     host.setCommandTimeout(600);
@@ -111,27 +114,134 @@ TEST(SourceControlHost, StalledClientsEndWithAnErrorAndCancelStopsOne)
     EXPECT_EQ(hostLines(out), QStringList({"1", "2", "3", "4", "5", "6"}));
     EXPECT_TRUE(err.empty());
 
-    host.setCommandTimeout(60000);
-    QString seen;
-    int nested = 0;
-    SourceCodeControlSystem::setCommandWaiter([&](const QString &command, const std::function<bool()> &finished,
-                                                  const std::function<void()> &cancel) {
-        seen = command;
-        // A command asked for while one runs is refused, not run under it.
-        SourceCodeControlSystemProviderInterfaceHelpers::StringList o, e;
-        nested = host.runCommand({"true"}, nullptr, o, e);
-        cancel();
-        while (!finished())
-            QThread::msleep(10);
-    });
-    out.clear();
-    err.clear();
-    EXPECT_EQ(host.runCommand({"sleep", "60"}, nullptr, out, err), -1);
-    SourceCodeControlSystem::setCommandWaiter(nullptr);
-    EXPECT_EQ(seen, "sleep 60");
-    EXPECT_EQ(nested, -1);
-    ASSERT_EQ(err.size(), 1u);
-    EXPECT_STREQ(err.front(), "'sleep 60' was cancelled");
+}
+
+// What the window's view of a running command saw, in order.
+struct RecordingView : SourceCodeControlSystem::CommandView
+{
+    QStringList seen;
+    void commandStarted(SourceCodeControlSystem &, const QString &name) override { seen << "started " + name; }
+    void clientStarted(const QString &command) override { seen << "client " + command; }
+    void commandEnded() override { seen << "ended"; }
+    void questionAsked(bool open) override { seen << (open ? "asking" : "answered"); }
+};
+
+// Runs the events of this thread until `condition` holds (the command's end arrives by them).
+void runEventsUntil(const std::function<bool()> &condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+}
+
+// A command runs its work on a thread of its own and its end on the starting thread's event
+// loop: the starting thread goes on at once. Meanwhile a second command and a client asked for
+// on the starting thread are refused; a question runs on the starting thread; Cancel stops the
+// client, starts no later one, drops later questions and is told in the end.
+TEST(SourceControlHost, CommandsRunOffTheStartingThreadAndCancelStopsThem)
+{
+    SourceCodeControlSystem host;
+    RecordingView view;
+    SourceCodeControlSystem::setCommandView(&view);
+    QThread *questionThread = nullptr;
+    QThread *workThread = nullptr;
+    int slept = 0, after = 0;
+    bool askedAfterCancel = true;
+    QStringList afterErrors;
+    bool done = false;
+    const bool started = host.startCommand(
+        "Check In",
+        [&] {
+            workThread = QThread::currentThread();
+            host.onWindowThread([&] { questionThread = QThread::currentThread(); });
+            SourceCodeControlSystemProviderInterfaceHelpers::StringList o, e;
+            slept = host.runCommand({"sleep", "60"}, nullptr, o, e);
+            o.clear();
+            e.clear();
+            after = host.runCommand({"true"}, nullptr, o, e);
+            afterErrors = hostLines(e);
+            askedAfterCancel = host.onWindowThread([] {});
+        },
+        [&] { done = true; });
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(done) << "the command ran on the starting thread";
+    EXPECT_TRUE(host.busy());
+    EXPECT_EQ(host.busyCommand(), "Check In");
+    runEventsUntil([&] { return view.seen.contains("client sleep 60"); });
+
+    EXPECT_FALSE(host.startCommand("Get Latest", [] { ADD_FAILURE() << "a second command ran"; }, [] {}));
+    SourceCodeControlSystemProviderInterfaceHelpers::StringList out, err;
+    EXPECT_EQ(host.runCommand({"true"}, nullptr, out, err), -1);
+    EXPECT_EQ(hostLines(err), QStringList({"another source-control command is still running"}));
+    EXPECT_EQ(host.busyMessage(),
+              "The source-control command Check In is still running: wait for it to end or stop it with Cancel.");
+
+    host.cancelCommand();
+    runEventsUntil([&] { return done; });
+    SourceCodeControlSystem::setCommandView(nullptr);
+    EXPECT_EQ(questionThread, QThread::currentThread());
+    EXPECT_NE(workThread, QThread::currentThread());
+    EXPECT_EQ(slept, -1);
+    EXPECT_EQ(after, -1);
+    EXPECT_EQ(afterErrors, QStringList({"'true' was cancelled"}));
+    EXPECT_FALSE(askedAfterCancel);
+    EXPECT_FALSE(host.busy());
+    EXPECT_TRUE(host.commandCancelled());
+    EXPECT_EQ(host.cancelledText(), "'sleep 60' was cancelled");
+    EXPECT_EQ(view.seen, QStringList({"started Check In", "asking", "answered", "client sleep 60", "ended"}));
+
+    // The next command starts afresh.
+    done = false;
+    int result = -1;
+    ASSERT_TRUE(host.startCommand(
+        "Refresh Status",
+        [&] {
+            SourceCodeControlSystemProviderInterfaceHelpers::StringList o, e;
+            result = host.runCommand({"true"}, nullptr, o, e);
+        },
+        [&] { done = true; }));
+    SourceCodeControlSystem::setCommandView(&view);
+    runEventsUntil([&] { return done; });
+    SourceCodeControlSystem::setCommandView(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(host.commandCancelled());
+}
+
+// Without a view (tests, tools) a command runs at once on the calling thread; a command stopped
+// while its question waits for the window ends without its question and without its end.
+TEST(SourceControlHost, CommandsWithoutAViewRunAtOnceAndAStoppedOneEndsWithoutItsEnd)
+{
+    SourceCodeControlSystem host;
+    QThread *workThread = nullptr;
+    bool done = false;
+    ASSERT_TRUE(host.startCommand(
+        "Show History", [&] { workThread = QThread::currentThread(); }, [&] { done = true; }));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(workThread, QThread::currentThread());
+
+    RecordingView view;
+    SourceCodeControlSystem::setCommandView(&view);
+    std::atomic<bool> asking{false};
+    bool answered = true, questionRan = false;
+    done = false;
+    ASSERT_TRUE(host.startCommand(
+        "Check In",
+        [&] {
+            asking = true;
+            answered = host.onWindowThread([&] { questionRan = true; });
+        },
+        [&] { done = true; }));
+    while (!asking)
+        QThread::yieldCurrentThread();
+    // The window never answers (it stops the command instead): the thread is released.
+    host.stopCommand();
+    EXPECT_FALSE(host.busy());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    SourceCodeControlSystem::setCommandView(nullptr);
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(questionRan);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(view.seen.constLast(), "ended");
 }
 
 class ProviderList : public ::testing::Test

@@ -36,6 +36,14 @@
 
 namespace {
 
+// With the IDE's parts installed the commands run on a thread of their own: their ends arrive
+// by the event loop.
+void finishCommands()
+{
+    while (sourceCodeControlSystem && sourceCodeControlSystem->busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+}
+
 void render(QWidget &widget, const QString &name)
 {
     widget.show();
@@ -427,12 +435,15 @@ TEST_F(SourceControlWindow, TheFirstChangeInAnEditorChecksTheSelectedFileOut)
     // The IDE's project window is the one the main window makes.
     scope.set(projectWindow, window.get());
     commands->refreshSourceCodeControlStatus();
+    finishCommands();
     window->listView()->setCurrentItem(node("main.c"));
+    finishCommands();
 
     OmbrelCodeEdit other(nullptr, "editor", {}, OmbrelCodeEdit::Text);
     ASSERT_TRUE(other.load(Path(wc + "/src/util.c")));
     other.setFilename(Path(wc + "/src/util.c"), true);
     other.typing("y");
+    finishCommands();
     EXPECT_TRUE(prompts.dialogs.empty());
 
     prompts.dialogs.push_back([](QDialog *d) {
@@ -443,6 +454,7 @@ TEST_F(SourceControlWindow, TheFirstChangeInAnEditorChecksTheSelectedFileOut)
     ASSERT_TRUE(edit.load(Path(wc + "/src/main.c")));
     edit.setFilename(Path(wc + "/src/main.c"), true);
     edit.typing("x");
+    finishCommands();
     EXPECT_TRUE(prompts.dialogs.empty()) << "no check-out dialog";
     QString info;
     ASSERT_EQ(runTool({"svn", "info", "--non-interactive", url + "/trunk/src/main.c"}, QString(), &info), 0);
