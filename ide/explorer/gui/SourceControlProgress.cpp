@@ -23,9 +23,15 @@ public:
         m_host = &host;
         m_client = name;
         m_stopping = false;
+        // Over the main window (kept above it by the window manager), not over the dialog that
+        // started the command, which goes when the command starts.
         QWidget *parent = QApplication::activeWindow();
-        if (parent && parent->isModal() && parent->parentWidget())
-            parent = parent->window();
+        while (parent && parent->parentWidget())
+            parent = parent->parentWidget()->window();
+        if (!parent)
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->inherits("QMainWindow") && top->isVisible())
+                    parent = top;
         delete m_dialog;
         m_dialog = new QProgressDialog(parent);
         m_dialog->setWindowTitle(QStringLiteral("Source Control"));
@@ -51,8 +57,11 @@ public:
             m_delay = new QTimer;
             m_delay->setSingleShot(true);
             QObject::connect(m_delay, &QTimer::timeout, [this] {
-                if (m_dialog && m_host && m_host->busy())
+                if (m_dialog && m_host && m_host->busy()) {
+                    m_dialog->resize(m_dialog->sizeHint().expandedTo(QSize(360, 0)));
                     m_dialog->show();
+                    m_dialog->raise();
+                }
             });
         }
         m_delay->start(kDialogDelay);
