@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -117,6 +118,18 @@ struct ClientRun
 };
 
 } // namespace
+
+QString SourceCodeControlSystem::clientName(const QString &program, const QStringList &arguments)
+{
+    static const QRegularExpression word(QStringLiteral("^[a-z][a-z-]*$"));
+    QString name = QFileInfo(program).fileName();
+    if (arguments.isEmpty())
+        return name;
+    for (const QString &argument : arguments)
+        if (word.match(argument).hasMatch())
+            return name + QLatin1Char(' ') + argument;
+    return name + QLatin1Char(' ') + arguments.constFirst();
+}
 
 // A command started by startCommand: its thread, its Cancel and the client it runs now.
 struct SourceCodeControlSystem::Command
@@ -488,9 +501,7 @@ int SourceCodeControlSystem::runCommand(StringList arguments, const char *direct
     }
     // A command's thread reads no setting: the time-out was taken when it started.
     run->timeout = command ? command->timeout : commandTimeout();
-    run->command = QFileInfo(run->program).fileName();
-    if (!run->arguments.isEmpty())
-        run->command += QLatin1Char(' ') + run->arguments.constFirst();
+    run->command = clientName(run->program, run->arguments);
 
     m_running = true;
     bool started = true;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -101,6 +102,10 @@ public:
 
     // A command that runs (its thread, its Cancel, its client); the host's own.
     struct Command;
+
+    // What the user reads of a client: the program and its sub-command, the first argument that
+    // is a plain word ("cvs -f -d :local:/r commit" is "cvs commit"), or else its first argument.
+    static QString clientName(const QString &program, const QStringList &arguments);
 
     // The time-out of a client without output, in milliseconds: the setting's value unless set
     // here (tests; 0 returns to the setting).

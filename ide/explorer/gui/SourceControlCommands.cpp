@@ -956,7 +956,9 @@ void SourceControlCommands::executeSourceCodeControlAction(int operation, bool r
 
 void SourceControlCommands::checkOutOnEdit(ProjectItem *node, EnvironmentPropertyValue *inhibitSetting)
 {
-    if (!node || !open() || refuseWhileBusy(QStringLiteral("Check Out")))
+    // Keys typed while a command runs (the check-out the first key asked for, most often) ask
+    // nothing more: the editor takes them as it does in a file that needs no check-out.
+    if (!node || !open() || busy())
         return;
     if (node->sccState == 1) {
         fetchStatus({node}, {}, [=] {

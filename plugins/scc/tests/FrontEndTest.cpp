@@ -116,6 +116,26 @@ TEST(SourceControlHost, StalledClientsEndWithAnError)
 
 }
 
+// The progress and the error lines name a client by its program and sub-command.
+TEST(SourceControlHost, ClientsAreNamedByTheirSubCommand)
+{
+    const struct
+    {
+        const char *program;
+        QStringList arguments;
+        const char *name;
+    } cases[] = {
+        {"/usr/bin/svn", {"commit", "--non-interactive", "-m", "x", "main.c"}, "svn commit"},
+        {"cvs", {"-f", "-d", ":pserver:alice@127.0.0.1:2401/srv/cvs", "commit", "-m", "x"}, "cvs commit"},
+        {"cvs", {"-d", "/srv/cvsroot", "update", "-d"}, "cvs update"},
+        {"sh", {"-c", "echo started; exec sleep 60"}, "sh -c"},
+        {"sleep", {"60"}, "sleep 60"},
+        {"true", {}, "true"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SourceCodeControlSystem::clientName(c.program, c.arguments), c.name) << c.program;
+}
+
 // What the window's view of a running command saw, in order.
 struct RecordingView : SourceCodeControlSystem::CommandView
 {

@@ -24,7 +24,7 @@ r = road.Road(tools=("xdotool", "import", "svn", "svnadmin"))
 work = r.work
 home = os.path.join(work, "home")
 os.makedirs(home)
-real_svn = shutil.which("svn")
+real_svn = shutil.which("svn")  # before the stalling one is on PATH
 env = dict(os.environ, HOME=home)
 
 
@@ -48,52 +48,8 @@ for copy in (wc, other):
 solution = os.path.join(wc, next(f for f in os.listdir(wc) if f.endswith(".wzp")))
 main_c = os.path.join(wc, "main.c")
 
-# The stalling client: for a sub-command with a fifo of its name in the stall folder it notes
-# that it waits, then reads the fifo (which blocks until the test opens it) before it runs the
-# real svn. Stopped meanwhile, it leaves no process behind: the wait is the shell's own.
 tools = os.path.join(work, "tools")
-stall = os.path.join(work, "stall")
-os.makedirs(tools)
-os.makedirs(stall)
-with open(os.path.join(tools, "svn"), "w") as f:
-    f.write(f"""#!/bin/sh
-for a in "$@"; do
-  case "$a" in */*) continue ;; esac
-  if [ -p "{stall}/$a" ]; then
-    echo $$ > "{stall}/$a.waiting"
-    read line < "{stall}/$a"
-    break
-  fi
-done
-exec {real_svn} "$@"
-""")
-os.chmod(os.path.join(tools, "svn"), 0o755)
-
-
-def stall_on(sub):
-    os.mkfifo(os.path.join(stall, sub))
-
-
-def waiting(sub):
-    return os.path.exists(os.path.join(stall, sub + ".waiting"))
-
-
-def let_go(sub):
-    """The stalled client of `sub` goes on; no later one stalls."""
-    path = os.path.join(stall, sub)
-    with open(path, "w") as fifo:
-        fifo.write("go\n")
-    os.remove(path)
-    os.remove(path + ".waiting")
-
-
-def unstall(sub):
-    """The stall of `sub` removed after the IDE stopped its client."""
-    for name in (sub, sub + ".waiting"):
-        if os.path.exists(os.path.join(stall, name)):
-            os.remove(os.path.join(stall, name))
-
-
+stall = scc_road.StalledClient(work, tools, "svn")
 ide = r.start_ide(solution, env={"HOME": home, "PATH": tools + os.pathsep + os.environ["PATH"]},
                   args=["-set-setting", "Environment/Source Code Control/Enabled=Yes",
                         "-set-setting", "Environment/Source Code Control/Provider=Subversion"])
@@ -102,92 +58,16 @@ scc.login("alice", "pass-word", url + "/trunk")
 scc.open_project("Project 'hello'")
 
 
-def progress_label(text):
-    for line in road.window_lines(text, "Source Control", "QProgressDialog") or []:
-        m = re.match(r"\s*label (.*?)( @-?\d+,-?\d+)?$", line)
-        if m and m.group(1).strip():
-            return m.group(1).strip()
-    return None
+busy = scc_road.BusyRoad(scc)
+stall_on, unstall, let_go = stall.stall_on, stall.unstall, stall.let_go
 
 
 def while_waiting(what, sub, client, shot):
-    """While the command's client waits: the window answers three dumps in a row, each showing
-    the progress named after the client, and paints it (a screenshot); then another
-    source-control command (Tools > Source Control > Refresh Status) and Exit are refused with
-    the reason."""
-    if not scc.wait_until(f"the {what}'s client to wait", lambda: waiting(sub), 60):
-        return False
-    answered = 0
-    for _ in range(3):
-        text = ide.dump(5)
-        if text and progress_label(text) == f"Running {client}...":
-            answered += 1
-    if not answered:
-        # The progress shows a moment after the command starts.
-        shown = ide.wait_for(f"the progress of {client}", lambda t: t if progress_label(t) else None, 10)
-        for _ in range(3):
-            text = ide.dump(5)
-            if text and progress_label(text) == f"Running {client}...":
-                answered += 1
-    r.check(answered == 3, f"{what}: the window answered {answered} dump(s) with the progress of {client} (wanted 3); "
-            f"it shows {progress_label(ide.last)!r}")
-    r.screenshot(shot)
-
-    # A second command: the menu opens (the progress is not modal) and the command says why not.
-    refused = None
-    items = ide.open_menu("Tools")
-    item = next((i for i in items or [] if i["text"] == "Source Control"), None)
-    if r.check(item, f"{what}: the Tools menu does not open while the command runs: {items}"):
-        road.move(*item["at"])
-        sub_items = ide.wait_for("the Source Control menu",
-                                 lambda t: next((m[1] for m in road.popups(t) if m[0] == "Source Control" and m[1]),
-                                                None), 10)
-        target = next((i for i in sub_items or [] if road.plain(i["text"]).rstrip(".") == "Refresh Status"), None)
-        if r.check(target and target["enabled"], f"{what}: Refresh Status is not offered: {sub_items}"):
-            road.click(*target["at"])
-            refused = ide.wait_for("the refusal of a second command",
-                                   lambda t: road.messages(t) or None, 20)
-        else:
-            ide.close_menus()
-    said = " ".join(text for text, _ in refused or [])
-    r.check("The source-control command" in said and "is still running" in said,
-            f"{what}: a second command said {said!r}")
-    if refused:
-        r.screenshot(shot + "-refused")
-        road.key("Return")
-        scc.wait_until("the refusal to close", lambda: not road.messages(ide.dump()), 10)
-
-    # Exit waits for the command: refused with the reason, and the IDE stays.
-    ide.activate()
-    road.key("alt+F4")
-    box = ide.wait_for("the refusal to exit", lambda t: road.window_lines(t, None, "OmbrelMessageBox"), 20)
-    said = " ".join(line[len("label "):] for line in box or [] if line.startswith("label "))
-    r.check(f"You cannot exit or close a solution while the source-control command {what.split(' let')[0]} is running."
-            in said, f"{what}: Exit said {said!r}")
-    if box:
-        road.key("Return")
-        ide.wait_for("the refusal to close", lambda t: t if not road.has_window(t, "OmbrelMessageBox") else None, 10)
-    r.check(ide.process.poll() is None, f"{what}: the IDE ended on Exit while the command ran")
-    return True
+    return busy.while_waiting(what, lambda: stall.waiting(sub), client, shot)
 
 
 def cancel(what, client, caption):
-    """The progress's Cancel: it says it stops the client, and the command then says it was
-    cancelled."""
-    lines = road.window_lines(ide.dump(), "Source Control", "QProgressDialog")
-    found = road.buttons(lines).get("Cancel")
-    if not r.check(found, f"{what}: the progress has no Cancel: {lines}"):
-        return
-    road.click(*found["at"])
-    box = ide.wait_for(f"{what} to say it was cancelled", lambda t: road.messages(t) or None, 30)
-    said = " ".join(text for text, _ in box or [])
-    r.check(f"{caption} was cancelled before it ended: '{client}' was cancelled." in said,
-            f"{what}: after Cancel the IDE said {said!r}")
-    if box:
-        r.screenshot(f"{caption.lower().replace(' ', '-')}-cancelled")
-        road.key("Return")
-        scc.wait_until("the box to close", lambda: not road.messages(ide.dump()), 10)
-    scc.finished()
+    busy.cancel(what, client, caption)
 
 
 # Check In, cancelled while svn commit waits: nothing reaches the repository.

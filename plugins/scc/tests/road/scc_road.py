@@ -2,6 +2,8 @@
 the mouse, wait for their windows, select files in the Project Explorer, and check that no
 message box says something went wrong."""
 import os
+import re
+import shutil
 import socket
 import subprocess
 import threading
@@ -343,3 +345,142 @@ class MergeRoad:
             self.r.screenshot("reload")
             self.answer(lines, "Yes")
             time.sleep(0.5)
+
+
+class StalledClient:
+    """A client on PATH before the real one (`program`, found on PATH now, written into
+    `tools`) that stalls: for a sub-command with a fifo of its name in the stall folder it notes
+    that it waits, then reads the fifo (which blocks until the test opens it) before it runs the
+    real client. Stopped meanwhile it leaves no process behind: the wait is the shell's own."""
+
+    def __init__(self, work, tools, program):
+        self.real = shutil.which(program)
+        self.folder = os.path.join(work, "stall")
+        os.makedirs(tools, exist_ok=True)
+        os.makedirs(self.folder)
+        path = os.path.join(tools, program)
+        with open(path, "w") as f:
+            f.write(f"""#!/bin/sh
+for a in "$@"; do
+  case "$a" in */*) continue ;; esac
+  if [ -p "{self.folder}/$a" ]; then
+    echo $$ > "{self.folder}/$a.waiting"
+    read line < "{self.folder}/$a"
+    break
+  fi
+done
+exec {self.real} "$@"
+""")
+        os.chmod(path, 0o755)
+
+    def stall_on(self, sub):
+        os.mkfifo(os.path.join(self.folder, sub))
+
+    def waiting(self, sub):
+        return os.path.exists(os.path.join(self.folder, sub + ".waiting"))
+
+    def let_go(self, sub):
+        """The stalled client of `sub` goes on; no later one stalls."""
+        path = os.path.join(self.folder, sub)
+        with open(path, "w") as fifo:
+            fifo.write("go\n")
+        os.remove(path)
+        os.remove(path + ".waiting")
+
+    def unstall(self, sub):
+        """The stall of `sub` removed after the IDE stopped its client."""
+        for name in (sub, sub + ".waiting"):
+            if os.path.exists(os.path.join(self.folder, name)):
+                os.remove(os.path.join(self.folder, name))
+
+
+def progress_label(text):
+    """The label of the source-control command's progress, or None while it shows none."""
+    for line in road.window_lines(text, "Source Control", "QProgressDialog") or []:
+        m = re.match(r"\s*label (.*?)( @-?\d+,-?\d+)?$", line)
+        if m and m.group(1).strip():
+            return m.group(1).strip()
+    return None
+
+
+class BusyRoad:
+    """What a user tries while a source-control command waits on its client."""
+
+    def __init__(self, scc):
+        self.scc = scc
+        self.r = scc.r
+        self.ide = scc.ide
+
+    def while_waiting(self, what, waiting, client, shot):
+        """While the command's client waits (waiting() true): the window answers three dumps in a
+        row, each showing the progress named after the client, and paints it (a screenshot); then
+        another source-control command (Tools > Source Control > Refresh Status) and Exit are
+        refused with the reason."""
+        r, ide, scc = self.r, self.ide, self.scc
+        if not scc.wait_until(f"the {what}'s client to wait", waiting, 60):
+            return False
+        # The progress shows a moment after the command starts.
+        ide.wait_for(f"the progress of {client}", lambda t: t if progress_label(t) else None, 10, fail=False)
+        answered = 0
+        for _ in range(3):
+            text = ide.dump(5)
+            if text and progress_label(text) == f"Running {client}...":
+                answered += 1
+        r.check(answered == 3, f"{what}: the window answered {answered} dump(s) with the progress of {client} "
+                f"(wanted 3); it shows {progress_label(ide.last)!r}")
+        r.screenshot(shot)
+
+        # A second command: the menu opens (the progress is not modal) and the command says why not.
+        refused = None
+        items = ide.open_menu("Tools")
+        item = next((i for i in items or [] if i["text"] == "Source Control"), None)
+        if r.check(item, f"{what}: the Tools menu does not open while the command runs: {items}"):
+            road.move(*item["at"])
+            entries = ide.wait_for("the Source Control menu",
+                                   lambda t: next((m[1] for m in road.popups(t) if m[0] == "Source Control" and m[1]),
+                                                  None), 10)
+            target = next((i for i in entries or [] if road.plain(i["text"]).rstrip(".") == "Refresh Status"), None)
+            if r.check(target and target["enabled"], f"{what}: Refresh Status is not offered: {entries}"):
+                road.click(*target["at"])
+                refused = ide.wait_for("the refusal of a second command", lambda t: road.messages(t) or None, 20)
+            else:
+                ide.close_menus()
+        said = " ".join(text for text, _ in refused or [])
+        r.check("The source-control command" in said and "is still running" in said,
+                f"{what}: a second command said {said!r}")
+        if refused:
+            r.screenshot(shot + "-refused")
+            road.key("Return")
+            scc.wait_until("the refusal to close", lambda: not road.messages(ide.dump()), 10)
+
+        # Exit waits for the command: refused with the reason, and the IDE stays.
+        ide.activate()
+        road.key("alt+F4")
+        box = ide.wait_for("the refusal to exit", lambda t: road.window_lines(t, None, "OmbrelMessageBox"), 20)
+        said = " ".join(line[len("label "):] for line in box or [] if line.startswith("label "))
+        command = what.split(" let")[0]
+        r.check(f"You cannot exit or close a solution while the source-control command {command} is running." in said,
+                f"{what}: Exit said {said!r}")
+        if box:
+            road.key("Return")
+            ide.wait_for("the refusal to close", lambda t: t if not road.has_window(t, "OmbrelMessageBox") else None, 10)
+        r.check(ide.process.poll() is None, f"{what}: the IDE ended on Exit while the command ran")
+        return True
+
+    def cancel(self, what, client, caption):
+        """The progress's Cancel: the command then says it was cancelled, naming the client."""
+        r, ide, scc = self.r, self.ide, self.scc
+        lines = road.window_lines(ide.dump(), "Source Control", "QProgressDialog")
+        found = road.buttons(lines).get("Cancel")
+        if not r.check(found, f"{what}: the progress has no Cancel: {lines}"):
+            return
+        road.click(*found["at"])
+        box = ide.wait_for(f"{what} to say it was cancelled", lambda t: road.messages(t) or None, 30)
+        said = " ".join(text for text, _ in box or [])
+        r.check(f"{caption} was cancelled before it ended: '{client}' was cancelled." in said,
+                f"{what}: after Cancel the IDE said {said!r}")
+        if box:
+            r.screenshot(f"{caption.lower().replace(' ', '-')}-cancelled")
+            road.key("Return")
+            scc.wait_until("the box to close", lambda: not road.messages(ide.dump()), 10)
+        scc.finished()
