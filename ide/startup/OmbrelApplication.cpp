@@ -1,5 +1,6 @@
 #include "ide/startup/OmbrelApplication.h"
 
+#include "foundation/HException.h"
 #include "foundation/Seams.h"
 #include "ui/toolkit/InstanceChannel.h"
 
@@ -9,6 +10,7 @@
 #include "foundation/UserData.h"
 
 #include <QKeyEvent>
+#include <QThread>
 
 #include <cmath>
 #include <cstdio>
@@ -147,7 +149,16 @@ bool OmbrelApplication::notify(QObject *receiver, QEvent *event)
     case InputFilter::Deliver:
         break;
     }
-    return QApplication::notify(receiver, event);
+    if (!commandFailed || QThread::currentThread() != thread())
+        return QApplication::notify(receiver, event);
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const OmbrelCancelException &) {
+        return true;
+    } catch (const HException &e) {
+        commandFailed(e.message());
+        return true;
+    }
 }
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
@@ -155,6 +166,9 @@ bool OmbrelApplication::notify(QObject *receiver, QEvent *event)
 DRAVO_SEAM("OmbrelApplication::messageReceived", "later starts' messages",
            "a second start's solution or package is handed over and dropped",
            [] { return seams::isConnected("OmbrelApplication::messageReceived") || !qobject_cast<OmbrelApplication *>(qApp); });
+DRAVO_SEAM("OmbrelApplication::commandFailed", "command failures",
+           "a command's failure unwinds through the event loop to the start-up's last catch",
+           [] { auto *app = qobject_cast<OmbrelApplication *>(qApp); return !app || bool(app->commandFailed); });
 DRAVO_SEAM("OmbrelApplication::input.cancelOperation", "input blocking",
            "Escape during a long operation cancels nothing",
            [] { auto *app = qobject_cast<OmbrelApplication *>(qApp); return !app || bool(app->input.cancelOperation); });

@@ -58,9 +58,16 @@ public:
     // Made by the first handOver, once the command line has set the user folder.
     InstanceChannel *channel() const { return m_channel; }
 
+    // Delivers the event through the input filter. A command that fails with an HException while
+    // an event of the window's thread is delivered ends there: commandFailed shows it (or, unset,
+    // it goes on to the caller as before), so no failure unwinds through Qt's event loop, whose
+    // frames (and the events they were delivering) it would skip, and none lands in the catch of
+    // an unrelated operation that happened to be processing events. A cancel ends the event
+    // silently.
     bool notify(QObject *receiver, QEvent *event) override;
 
     InputFilter input;
+    std::function<void(const QString &message)> commandFailed;
 
 signals:
     void messageReceived(const QString &text);

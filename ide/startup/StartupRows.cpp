@@ -35,6 +35,7 @@
 #include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/debugviews/gui/WatchWindow.h"
 #include "ide/explorer/gui/SourceControlCommands.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
 #include "properties/EnvironmentSettings.h"
 #include "script/gui/OmbrelScriptSystem.h"
@@ -302,6 +303,27 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
                  app->input.busy = blocked;
                  app->input.cancelButton = cancelButton;
                  return old;
+             });
+         }},
+        // A command's failure is shown where the command ran; the loss of a probe is told once,
+        // by the loss, in place of the failure's own text.
+        {"command failures", Phase::Shown,
+         [](IdeStartup &ide, ServiceScope &scope) {
+             auto *app = qobject_cast<OmbrelApplication *>(&ide.m_app);
+             if (!app)
+                 return;
+             QPointer<ARMDravoOmbrelWindow> window = ide.m_window;
+             const auto shown = [window](const QString &message) {
+                 if (window && !window->takeTargetLoss())
+                     window->showError(message);
+             };
+             // At the command the failure ends before any of Qt's frames; the application's
+             // delivery catches the rest (a window's own signals and timers).
+             OmbrelAction::setFailureShown(shown);
+             app->commandFailed = shown;
+             scope.atEnd([app] {
+                 OmbrelAction::setFailureShown({});
+                 app->commandFailed = {};
              });
          }},
     };

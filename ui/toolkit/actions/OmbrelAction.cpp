@@ -1,6 +1,7 @@
 #include "ui/toolkit/actions/OmbrelAction.h"
 
 #include "ui/toolkit/actions/Fluent.h"
+#include "foundation/HException.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 #include "ui/toolkit/widgets/OmbrelToolButton.h"
@@ -83,6 +84,35 @@ SecondaryKeyWindow &OmbrelAction::keyWindow()
     return window;
 }
 
+namespace {
+
+std::function<void(const QString &)> &failureShown()
+{
+    static std::function<void(const QString &)> shown;
+    return shown;
+}
+
+} // namespace
+
+void OmbrelAction::setFailureShown(std::function<void(const QString &message)> shown)
+{
+    failureShown() = std::move(shown);
+}
+
+void OmbrelAction::runShowingFailure(const std::function<void()> &emitting)
+{
+    if (!failureShown()) {
+        emitting();
+        return;
+    }
+    try {
+        emitting();
+    } catch (const OmbrelCancelException &) {
+    } catch (const HException &e) {
+        failureShown()(e.message());
+    }
+}
+
 void OmbrelAction::init()
 {
     m_lastEnabled = isEnabled();
@@ -93,7 +123,7 @@ void OmbrelAction::init()
     connect(this, &QAction::triggered, this, [this](bool checked) {
         if (isCheckable())
             setOn(checked);
-        emit activated();
+        runShowingFailure([this] { emit activated(); });
     });
     GUIBuilder::registerObject(this);
 }
@@ -190,7 +220,8 @@ bool OmbrelAction::addTo(QWidget *container)
         addedTo(button, strip);
         if (m_shiftAction) {
             button->setShiftClickEnabled(true);
-            connect(button, &OmbrelToolButton::shiftClicked, m_shiftAction, &OmbrelAction::activated);
+            connect(button, &OmbrelToolButton::shiftClicked, m_shiftAction,
+                    [shift = m_shiftAction] { runShowingFailure([shift] { emit shift->activated(); }); });
         }
         return true;
     }
@@ -402,7 +433,7 @@ void DeferredOmbrelAction::onActivated()
         QTimer::singleShot(0, this, &DeferredOmbrelAction::onActivated);
         return;
     }
-    emit deferredActivated();
+    runShowingFailure([this] { emit deferredActivated(); });
 }
 
 bool OmbrelAction::activationConnected() const

@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QShortcut>
 
+#include <functional>
+
 class QToolButton;
 
 class OmbrelAction : public QAction
@@ -66,6 +68,11 @@ public:
     // The window on which actions without a widget above them keep their secondary keys (the
     // main window); null forgets it.
     static void setSecondaryKeyWindow(QWidget *window);
+    // Where the failure of a command (an HException thrown by a handler of activated() or
+    // deferredActivated()) is shown: it ends there, at the action, instead of unwinding through
+    // the menu, key or tool button that ran the command and the event loop under them. A cancel
+    // ends the command silently. Unset, a failure goes on to whoever triggered the action.
+    static void setFailureShown(std::function<void(const QString &message)> shown);
 
     // The primary key; the enabled state stays as it was.
     virtual void setAccel(QKeySequence key);
@@ -127,6 +134,8 @@ protected:
     // The enabled state has changed (by any path); refreshes the places and emits
     // enableChanged().
     virtual void enabledStateChanged();
+    // Runs emitting, a signal of the command's, showing its failure (setFailureShown).
+    static void runShowingFailure(const std::function<void()> &emitting);
 
 private slots:
     void toolToggled(bool on);

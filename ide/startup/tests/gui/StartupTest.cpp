@@ -763,6 +763,7 @@ TEST_F(Ide, EachRowTakenAwayIsReportedByName)
         {QStringLiteral("release news to the start page"), "no release icon: the test's settings check no updates"},
         {QStringLiteral("later starts' messages"), "the test's application is not the program's single instance"},
         {QStringLiteral("input blocking"), "the test's application is not the program's, which blocks input"},
+        {QStringLiteral("command failures"), "the test's application is not the program's, which shows them"},
     };
     for (const QString &row : names) {
         if (idleHere.contains(row))

@@ -4,6 +4,7 @@
 // a click on a ribbon action's panel button; Alt and a menu title's letter from a text field
 // opens the menu although tool buttons mark the same letter.
 #include "ui/toolkit/actions/DropdownAction.h"
+#include "foundation/HException.h"
 #include "ui/toolkit/actions/Fluent.h"
 #include "ui/toolkit/actions/FluentAction.h"
 #include "ui/toolkit/actions/OmbrelComboAction.h"
@@ -162,6 +163,53 @@ TEST_F(ActionDisplayTest, DeferredCommandFromAPopupRunsAfterItCloses)
     });
     outer.exec();
     EXPECT_EQ(deferred, QList<int>{1});
+}
+
+// A command that fails ends at its action: the failure is shown there, the menu, key or tool
+// button that ran it carries on (the next command runs), and a cancel shows nothing. With
+// nothing to show it, the failure reaches whoever triggered the action, as before.
+TEST_F(ActionDisplayTest, AFailedCommandIsShownAtItsActionAndTheNextCommandRuns)
+{
+    auto *strip = new WidgetStrip(&window);
+    layout->addWidget(strip);
+    OmbrelAction load(QStringLiteral("Load"), squareIcon(), QStringLiteral("&Load"), QKeySequence(), &window, "Load");
+    OmbrelAction cancel(QStringLiteral("Cancel"), QStringLiteral("&Cancel"), QKeySequence(), &window, "Cancel");
+    OmbrelAction next(QStringLiteral("Next"), QStringLiteral("&Next"), QKeySequence(), &window, "Next");
+    DeferredOmbrelAction build(QStringLiteral("Build"), QStringLiteral("&Build"), QKeySequence(), &window, "Build");
+    load.setShiftAction(&cancel);
+    ASSERT_TRUE(load.addTo(strip));
+    QObject::connect(&load, &OmbrelAction::activated, &window, [] { throw HException("invalid ELF file: cut.elf"); });
+    QObject::connect(&cancel, &OmbrelAction::activated, &window, [] { throw OmbrelCancelException(); });
+    int nexts = 0;
+    QObject::connect(&next, &OmbrelAction::activated, &window, [&] { ++nexts; });
+    QObject::connect(&build, &DeferredOmbrelAction::deferredActivated, &window,
+                     [] { throw HException("no project to build"); });
+    showWindow();
+
+    // Unset: the caller of the action meets the failure.
+    EXPECT_THROW(load.trigger(), HException);
+    EXPECT_THROW(build.trigger(), HException);
+
+    QStringList shown;
+    OmbrelAction::setFailureShown([&](const QString &message) { shown << message; });
+    QMenu menu;
+    menu.addAction(&load);
+    menu.addAction(&next);
+    QTimer::singleShot(0, &menu, [&] {
+        QTest::keyClick(&menu, Qt::Key_Down);
+        QTest::keyClick(&menu, Qt::Key_Return);
+    });
+    menu.exec(window.mapToGlobal(QPoint(10, 10)));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("invalid ELF file: cut.elf")});
+    next.trigger();
+    EXPECT_EQ(nexts, 1);
+    QTest::mouseClick(load.places().at(0), Qt::LeftButton, Qt::ShiftModifier); // the cancel
+    EXPECT_EQ(shown.size(), 1);
+    QTest::mouseClick(load.places().at(0), Qt::LeftButton);
+    build.trigger();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("invalid ELF file: cut.elf"), QStringLiteral("invalid ELF file: cut.elf"),
+                                  QStringLiteral("no project to build")}));
+    OmbrelAction::setFailureShown({});
 }
 
 TEST_F(ActionDisplayTest, ChoiceInOneComboBoxReachesOnlyTheAction)
