@@ -18,6 +18,7 @@
 #include "arm/isa/sim/ARMSimulator.h"
 #include "arm/isa/sim/ARMBlockRunLoop.h"
 
+#include <bit>
 #include <cstdint>
 
 // A chain goes from entry to entry and block to block by calls in tail position, which an
@@ -303,6 +304,71 @@ struct ARMStateBlockHandlers {
         transferFull<Key, false, Chain>(s, e);
     }
 
+    // LDM and STM without the PC, the user bank or an empty list (PUSH and POP of other
+    // registers); Key: W << 1 | L. The list args[0], the base's slot args[1], the first word's
+    // offset from the base args[3] and the written-back base's args[6] (both signed, as their
+    // bits), the bytes transferred args[7], the slots of r13 and r14 args[4] and args[5] (r0 to
+    // r12 in their own slots). Where every word lies in one directly reached page the registers
+    // change as the callback changes them (the base written back first unless listed; a listed
+    // base that a store writes back, after the stores); else the callback with the step state
+    // written first, and the look after its access.
+    template <unsigned Key, bool Chain>
+    [[gnu::noinline]] static void multipleFull(Simulator &s, const Entry &e)
+    {
+        ARMSimulator &c = core(s);
+        const unsigned index = unsigned(&e - c.m_armBlock->entries);
+        c.announceARMBlockEntry(index);
+        const unsigned op = e.opcode;
+        s.ARMLoadStoreMultipleInstruction((op >> 24) & 1, (op >> 23) & 1, false, (op >> 21) & 1,
+                                          (op >> 20) & 1, (op >> 16) & 15, op & 0xFFFF);
+        if (endsBlockAfter(s, *c.m_armBlock, index)) [[unlikely]]
+            return;
+        next<Chain>(s, e);
+    }
+    // The registers of the list in order with their slots.
+    template <typename Each>
+    [[gnu::always_inline]] static void forEachListed(const Entry &e, Each each)
+    {
+        unsigned offset = 0;
+        for (unsigned list = e.args[0]; list; list &= list - 1, offset += 4) {
+            const unsigned n = unsigned(std::countr_zero(list));
+            each(n < 13 ? n : e.args[4 + (n - 13)], offset);
+        }
+    }
+    template <unsigned Key, bool Chain> static void multiple(Simulator &s, const Entry &e)
+    {
+        constexpr bool W = (Key >> 1) & 1, L = Key & 1;
+        unsigned *r = fileSlots(s);
+        const unsigned base = r[e.args[1]];
+        const unsigned start = base + e.args[3];
+        const unsigned baseNumber = (e.opcode >> 16) & 15;
+        const bool listed = (e.opcode >> baseNumber) & 1;
+        if constexpr (L) {
+            const std::uint8_t *page = core(s).directReadPageOfWords<false>(start, e.args[7]);
+            if (page) [[likely]] {
+                if (W && !listed)
+                    r[e.args[1]] = base + e.args[6];
+                forEachListed(e, [&](unsigned slot, unsigned offset) __attribute__((always_inline)) {
+                    r[slot] = ARMSimulatorRAM::loadFrom<4>(page, start + offset);
+                });
+                return next<Chain>(s, e);
+            }
+        } else {
+            std::uint8_t *page = core(s).directWritePageOfWords<false>(start, e.args[7]);
+            if (page) [[likely]] {
+                if (W && !listed)
+                    r[e.args[1]] = base + e.args[6];
+                forEachListed(e, [&](unsigned slot, unsigned offset) __attribute__((always_inline)) {
+                    ARMSimulatorRAM::storeTo<4>(page, start + offset, r[slot]);
+                });
+                if (W && listed)
+                    r[e.args[1]] = base + e.args[6];
+                return next<Chain>(s, e);
+            }
+        }
+        multipleFull<Key, Chain>(s, e);
+    }
+
     // A branch whose condition fails: the step state it leaves (r15 and the buffer's next
     // address on the next instruction); false, leaving nothing, when the condition passes.
     [[gnu::always_inline]] static bool passedOver(Simulator &s, const Entry &e, unsigned *r)
@@ -360,6 +426,17 @@ struct ARMStateBlockHandlers {
     {
         unsigned *r = fileSlots(s);
         r[e.args[0]] = r[e.args[2]] * r[e.args[5]] + (Accumulate ? r[e.args[1]] : 0);
+        next<Chain>(s, e);
+    }
+
+    // UMULL and SMULL without flags: RdLo args[0], RdHi args[1] = Rm args[2] * Rs args[5],
+    // the low word written first (as the callback writes them).
+    template <bool Signed, bool Chain> static void multiplyLong(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const std::uint64_t v = ARMSimBits::longProduct<Signed>(r[e.args[2]], r[e.args[5]]);
+        r[e.args[0]] = unsigned(v);
+        r[e.args[1]] = unsigned(v >> 32);
         next<Chain>(s, e);
     }
 
@@ -484,9 +561,9 @@ struct ARMStateBlockHandlers {
 
     // The tail of a block that ends in a B, BL, BX or BLX, once it has set the pc: where the
     // runner lets the chain lead on (m_armLinkLeft, the instructions it may still run), the
-    // chain of the block at the pc that this block last led into (its link for the pc after
-    // its last entry, or the other), with no return to the runner between them, while that
-    // block holds the pc, this block's generation (the memory's: nothing in a chain changes
+    // chain of the block at the pc (the one this block last led into, its link for the pc
+    // after its last entry or the other, else the one made there), with no return to the
+    // runner between them, where that block holds the pc, this block's generation (the memory's: nothing in a chain changes
     // code without ending it before its tail) and mode, fits the budget, is run as its chain
     // by a run with bookkeeping where the run has any (m_armLinkRecords), and was found to run
     // whole by the owner's test in this run where there is one (m_armLinkSerial). Each block
@@ -496,11 +573,20 @@ struct ARMStateBlockHandlers {
     [[gnu::always_inline]] static void leadOn(Simulator &s)
     {
         ARMSimulator &c = core(s);
-        const ARMInstructionBlock &b = *c.m_armBlock;
+        ARMInstructionBlock &b = const_cast<ARMInstructionBlock &>(*c.m_armBlock);
         const unsigned pc = fileSlots(s)[ARMRegisters::r15];
-        ARMInstructionBlock *const n = pc == b.fallThrough ? b.linkedFall : b.linked;
-        if (!n || n->address != pc || n->generation != b.generation || n->state != b.state
-            || (c.m_armLinkRecords && !c.m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(pc)])
+        ARMInstructionBlock *&link = pc == b.fallThrough ? b.linkedFall : b.linked;
+        ARMInstructionBlock *n = link;
+        if (!n || n->address != pc || n->generation != b.generation || n->state != b.state) [[unlikely]] {
+            // Another block than the one last led into (a return to another caller, a block
+            // remade): the one made at the pc for the mode in this generation, if any, becomes
+            // the link.
+            n = c.m_blocks.find(pc, b.state, b.generation);
+            if (!n)
+                return;
+            link = n;
+        }
+        if ((c.m_armLinkRecords && !c.m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(pc)])
             || (c.m_armLinkSerial != 0 && n->through != c.m_armLinkSerial)) [[unlikely]]
             return;
         return leadInto(s, *n);
@@ -612,6 +698,11 @@ constexpr auto kLiteralOf = byOperation<32>([](auto key) -> Entry::Handler {
     constexpr unsigned k = decltype(key)::value;
     return kFormOf<Form, &H::literal<k, false>, &H::literal<k, true>>;
 });
+template <int Form>
+constexpr auto kMultipleOf = byOperation<4>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    return kFormOf<Form, &H::multiple<k, false>, &H::multiple<k, true>>;
+});
 // The chain's wrappers by their steps (ARMBlockStep bits).
 constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
     return &H::stepped<decltype(key)::value>;
@@ -650,6 +741,7 @@ DRAVO_ARM_BLOCK_TABLE(kDataRegisterShifted)
 DRAVO_ARM_BLOCK_TABLE(kTransferImmediate)
 DRAVO_ARM_BLOCK_TABLE(kTransferRegister)
 DRAVO_ARM_BLOCK_TABLE(kLiteral)
+DRAVO_ARM_BLOCK_TABLE(kMultiple)
 #undef DRAVO_ARM_BLOCK_TABLE
 
 } // namespace
@@ -743,6 +835,32 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
         copy.args[1] = rn;
         return true;
     }
+    case Callback::ARMLoadStoreMultipleInstruction: { // P, U, S, W, L, Rn, list
+        const bool P = a[0] != 0, U = a[1] != 0, S = a[2] != 0, W = a[3] != 0, L = a[4] != 0;
+        const unsigned Rn = a[5] & 15, list = a[6] & 0xFFFF;
+        if (S || list == 0 || (list & 0x8000) || Rn == 15)
+            return false;
+        const std::uint8_t rn = read(Rn);
+        if (rn == kNone || (W && written(Rn) != rn))
+            return false;
+        for (unsigned n = 0; n < 15; ++n) {
+            if (!((list >> n) & 1))
+                continue;
+            const std::uint8_t slot = L ? written(n) : read(n);
+            if (slot == kNone || (n < 13 && slot != n))
+                return false;
+        }
+        const unsigned bytes = 4 * unsigned(std::popcount(list));
+        copy.args[0] = list;
+        copy.args[1] = rn;
+        copy.args[3] = U ? (P ? 4u : 0u) : (P ? 0u - bytes : 4u - bytes);
+        copy.args[4] = L ? written(13) : read(13);
+        copy.args[5] = L ? written(14) : read(14);
+        copy.args[6] = U ? bytes : 0u - bytes;
+        copy.args[7] = bytes;
+        kMultiple(copy, chained, conditional, unsigned(W) << 1 | unsigned(L));
+        return true;
+    }
     case Callback::ARMBranchAndBranchWithLink: { // L, imm24
         const bool link = a[0] != 0;
         copy.args[3] = copy.address + 8 + (ARMSimBits::signExtend(a[1] & 0xFFFFFF, 24) << 2);
@@ -775,6 +893,22 @@ bool ARMStateBlockHandlers::specialise(Entry &copy, const ARMBlockContext &conte
         copy.handler = link ? &H::exchange<true, false> : &H::exchange<false, false>;
         chained = copy.handler;
         conditional = nullptr;
+        return true;
+    }
+    case Callback::ARM_SMULL: // S, RdHi, RdLo, Rs, Rm
+    case Callback::ARM_UMULL: {
+        const bool isSigned = Callback(copy.callback) == Callback::ARM_SMULL;
+        const std::uint8_t hi = written(a[1]), lo = written(a[2]), rs = read(a[3]), rm = read(a[4]);
+        if (a[0] || hi == kNone || lo == kNone || rs == kNone || rm == kNone)
+            return false;
+        copy.args[0] = lo;
+        copy.args[1] = hi;
+        copy.args[2] = rm;
+        copy.args[5] = rs;
+        copy.handler = isSigned ? &H::multiplyLong<true, false> : &H::multiplyLong<false, false>;
+        chained = isSigned ? &H::multiplyLong<true, true> : &H::multiplyLong<false, true>;
+        conditional = isSigned ? &H::onCondition<&H::multiplyLong<true, true>>
+                               : &H::onCondition<&H::multiplyLong<false, true>>;
         return true;
     }
     case Callback::ARM_MLA:   // S, Rd, Ra, Rs, Rm

@@ -361,6 +361,25 @@ TEST(ClassicRunLoop, ARMDivisionStepsMatchSingleSteps)
     compareARMWithTimer("classicrun/armdivide.S", 400, arm926);
 }
 
+// Loads and stores of several registers and long multiplies inside ARM-state blocks: PUSH and
+// POP around calls, every address mode with and without write-back, listed bases, conditional
+// forms both ways on flags set in the block, a store over the block's own code ahead, words
+// across a page, an unaligned base, the IRQ handler's banked stack and FIQ mode's banked r8 to
+// r12, under the timer, a level line and a line raised between runs, with the trace and counts
+// and without; then with an observer that aborts the accesses to 0x9000-0x90FF (the words
+// across the page abort after the first ones), where every access takes the memory interface.
+TEST(ClassicRunLoop, ARMMultipleTransfersAndLongMultipliesMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armmultiple.S", 800, arm926);
+    compareARMWithTimer("classicrun/armmultiple.S", 800, arm926);
+    unsigned aborts = 0;
+    arm926.prepare = abortingObserver(aborts);
+    compareARMWithTimer("classicrun/armmultiple.S", 800, arm926);
+    EXPECT_GT(aborts, 100u) << "the observer aborted accesses";
+}
+
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
 // on at the vector in ARM state, one instruction a step, with no half left pending.
 TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)
