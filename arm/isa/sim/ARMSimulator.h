@@ -290,12 +290,15 @@ private:
     std::uint32_t m_armTurnsAllowed = 0;
     // The ARM blocks that the chain under way led into by itself (ARMStateBlockHandlers::leadOn):
     // m_armTrail[0] the block the runner called it for, then each block a tail led into, all
-    // but the last (m_armTrailAt) run whole once (fewer than kARMTrail in all); m_armLinkLeft the instructions the chain may
+    // but the last (m_armTrailAt) run whole once and m_armTrailRuns times more (a loop of one
+    // block led into), the last as many times before the run under way (fewer than kARMTrail
+    // places in all); m_armLinkLeft the instructions the chain may
     // still lead into (0 outside a chain the runner lets lead on); m_armLinkRecords: the run
     // counts or traces, so only blocks that such a run runs as their chains may be led into;
     // m_armLinkSerial: where not 0, only blocks whose through it is.
     static constexpr unsigned kARMTrail = 128;
     ARMInstructionBlock *m_armTrail[kARMTrail] = {};
+    std::uint32_t m_armTrailRuns[kARMTrail] = {}; // whole runs more of each place (0 once read)
     unsigned m_armTrailAt = 0;
     std::uint32_t m_armLinkLeft = 0;
     bool m_armLinkRecords = false;

@@ -20,6 +20,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 // A chain goes from entry to entry and block to block by calls in tail position, which an
 // optimizing build makes jumps; a sanitizer's build keeps them calls, so there its stack grows
@@ -34,10 +35,15 @@
 
 namespace {
 
+// kTurnsOnTrailMerge: the runs of a block led into that follow one another are one place of
+// the trail (where the chain's calls stay frames, each is a place of its own, so that the
+// trail's length bounds the chain's depth).
 #ifdef DRAVO_ARM_CHAIN_KEEPS_FRAMES
 constexpr unsigned kTurnsAtOnce = 16, kTrailUsed = 32;
+constexpr bool kTurnsOnTrailMerge = false;
 #else
 constexpr unsigned kTurnsAtOnce = 256, kTrailUsed = 128;
+constexpr bool kTurnsOnTrailMerge = true;
 #endif
 
 using Entry = ARMPredecodedInstruction;
@@ -608,6 +614,26 @@ struct ARMStateBlockHandlers {
         return head.handler(s, head);
     }
 
+    // Another whole run of the block under way, which a tail led into (the last place of the
+    // trail), where the budget holds it: counted on its place (m_armTrailRuns, which the runner
+    // clears as it reads it), or where the chain's calls stay frames, a place of its own.
+    [[gnu::always_inline]] static void turnOnTrail(Simulator &s)
+    {
+        ARMSimulator &c = core(s);
+        ARMInstructionBlock &n = const_cast<ARMInstructionBlock &>(*c.m_armBlock);
+        if constexpr (!kTurnsOnTrailMerge) {
+            return leadInto(s, n);
+        } else {
+            if (n.length > c.m_armLinkLeft) [[unlikely]]
+                return;
+            ++c.m_armTrailRuns[c.m_armTrailAt];
+            c.m_armLinkLeft -= n.length;
+            c.m_armBlockBase += n.length;
+            const Entry &head = n.entries[0];
+            return head.handler(s, head);
+        }
+    }
+
     // The same for a B or BL back to the start of its block, which then runs the block's chain
     // again at once where the runner allows another whole run (m_armTurnsAllowed, taken off as
     // the run begins): a loop of one block turns without a return to the runner between its
@@ -628,9 +654,10 @@ struct ARMStateBlockHandlers {
         }
         if (c.m_armTurnsAllowed == 0) {
             // A block another one's tail led into (the runner allows turns only to the block it
-            // calls the chain for): its turns go on the trail as any block led into.
+            // calls the chain for): its turns are counted on its place of the trail where the
+            // budget holds them.
             if (c.m_armTrailAt != 0)
-                return leadInto(s, const_cast<ARMInstructionBlock &>(*c.m_armBlock));
+                return turnOnTrail(s);
             return;
         }
         --c.m_armTurnsAllowed;
@@ -1267,9 +1294,10 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 base += made * length; // (m_armBlockBase is past the blocks led into since)
             };
             // After a call of the chain: the blocks its tails led into by themselves
-            // (ARMStateBlockHandlers::leadOn), each but the last run whole once, counted and
-            // traced in order after the runs of the block the chain was called for; the run goes
-            // on as the last one's, the block under way.
+            // (ARMStateBlockHandlers::leadOn), each but the last run whole once and as many
+            // times more as its place of the trail says (m_armTrailRuns), counted and traced in
+            // order after the runs of the block the chain was called for; the run goes on as the
+            // last one's, the block under way, after the whole runs of it its place holds.
             const auto replay = [&]() __attribute__((always_inline)) {
                 m_armLinkLeft = 0;
                 const unsigned at = m_armTrailAt;
@@ -1283,10 +1311,9 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 // in a row are recorded as one.)
                 for (unsigned k = 1; k < at;) {
                     ARMInstructionBlock *const b = m_armTrail[k];
-                    unsigned runs = 1;
-                    while (k + runs < at && m_armTrail[k + runs] == b)
-                        ++runs;
-                    k += runs;
+                    unsigned runs = 1 + std::exchange(m_armTrailRuns[k], 0);
+                    while (++k < at && m_armTrail[k] == b)
+                        runs += 1 + std::exchange(m_armTrailRuns[k], 0);
                     if constexpr ((Bookkeeping & 2) != 0)
                         m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(b->address)],
                                                b->length, traceDepth, runs);
@@ -1300,6 +1327,10 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 length = block->length;
                 blockSlot = ARMInstructionBlocks::slotOf(address);
                 quietEnd = m_armBlockQuietEnds[blockSlot];
+                const unsigned more = std::exchange(m_armTrailRuns[at], 0);
+                turns += more;
+                left -= more * length;
+                base += more * length;
             };
             try {
                 // The whole block as one chain (it ends at the last entry or where an access
