@@ -474,27 +474,32 @@ struct ARMStateBlockHandlers {
 
     // CMP Rn, Rm, <shift>; SUBCS Rd, Rn, Rm, <the same shift>; ORRCS Ro, Rp, Rs, <a shift>,
     // the step of the shift-and-subtract division loops (there Rd is Rn and Ro is Rp), in one
-    // handler: the compare's flags, then where it leaves C set the difference and the bit. The compare's
-    // fields as its chained form has them, its shift type in args[7]; the SUB's and ORR's in
-    // their own copies (the ORR's shift type in its args[7]). Nothing among them can fault or
-    // end the block, so the chain runs all three or none; it goes on after the ORR.
-    static void compareSubtractOr(Simulator &s, const Entry &e)
+    // handler: the compare's flags, then where it leaves C set the difference and the bit. The
+    // compare's fields as its chained form has them, the SUB's and ORR's in their own copies;
+    // Key: the compare's shift type << 2 | the ORR's. The difference and the bit are selected,
+    // not branched to, as the compare's outcome is as often one way as the other. Nothing among
+    // them can fault or end the block, so the chain runs all three or none; it goes on after
+    // the ORR.
+    template <unsigned Key> static void compareSubtractOr(Simulator &s, const Entry &e)
     {
         {
             ARMRegisterSlots v = view(s);
             unsigned *r = fileSlots(s);
             unsigned carry = v.carryFlag();
             const unsigned n = r[e.args[1]];
-            const unsigned operand = Ops::immediateShift(r[e.args[2]], e.args[7], e.args[4], carry);
+            const unsigned operand = Ops::immediateShift(r[e.args[2]], Key >> 2, e.args[4], carry);
             const unsigned d = n - operand;
             Ops::dataProcessingFlags(v, Ops::Sub, n, operand, d, carry);
-            if (n >= operand) {
-                const Entry &orr = (&e)[2];
-                r[(&e)[1].args[0]] = d;
-                unsigned unused = 1;
-                r[orr.args[0]] = r[orr.args[1]]
-                                 | Ops::immediateShift(r[orr.args[2]], orr.args[7], orr.args[4], unused);
-            }
+            // All ones where the compare leaves C set (as masks: a compiler turns a choice
+            // between a register and memory into a branch).
+            const unsigned taken = 0u - unsigned(n >= operand);
+            unsigned &difference = r[(&e)[1].args[0]];
+            difference = (d & taken) | (difference & ~taken);
+            const Entry &orr = (&e)[2];
+            unsigned unused = 1;
+            const unsigned bit = r[orr.args[1]] | Ops::immediateShift(r[orr.args[2]], Key & 3, orr.args[4], unused);
+            unsigned &quotient = r[orr.args[0]];
+            quotient = (bit & taken) | (quotient & ~taken);
         }
         const Entry &after = (&e)[3];
         return after.handler(s, after);
@@ -729,6 +734,9 @@ template <int Form>
 constexpr auto kMultipleOf = byOperation<4>([](auto key) -> Entry::Handler {
     constexpr unsigned k = decltype(key)::value;
     return kFormOf<Form, &H::multiple<k, false>, &H::multiple<k, true>>;
+});
+constexpr auto kCompareSubtractOr = byOperation<16>([](auto key) -> Entry::Handler {
+    return &H::compareSubtractOr<decltype(key)::value>;
 });
 // The chain's wrappers by their steps (ARMBlockStep bits).
 constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
@@ -1085,9 +1093,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
             || ((sub >> 16) & 15) != rn || (sub & 0xFFFu) != (cmp & 0xFFFu)
             || (cmp & 0xFE0u) == 0x060u || (orr & 0xFE0u) == 0x060u) // RRX reads the carry
             continue;
-        block.entries[i].args[7] = (cmp >> 5) & 3;
-        block.entries[i + 2].args[7] = (orr >> 5) & 3;
-        block.entries[i].handler = &H::compareSubtractOr;
+        block.entries[i].handler = kCompareSubtractOr[((cmp >> 5) & 3) << 2 | ((orr >> 5) & 3)];
         i += 2;
     }
     Entry &end = block.entries[length - 1];
