@@ -193,6 +193,58 @@ struct ARMStateBlockHandlers {
         if constexpr (S)
             Ops::dataProcessingFlags(v, kind, n, operand, r, carry);
     }
+    // The chain's form of a conditional entry of the data-processing operation Op without
+    // flags on the second operand (Shifted: Rm shifted by an immediate, shift type Key & 3,
+    // else the immediate): the result is written where the condition passes on the status slot
+    // and the destination keeps its value where it fails, selected by a mask rather than
+    // branched to (a condition on data goes either way as often), then the next entry.
+    // Key as for dataImmediate or dataShifted, S clear.
+    template <unsigned Key, bool Shifted> static void dataSelected(Simulator &s, const Entry &e)
+    {
+        {
+            constexpr unsigned Op = Shifted ? Key >> 3 : Key >> 1;
+            static_assert(Op < 8 || Op > 11, "the tests always set the flags");
+            unsigned *r = fileSlots(s);
+            const unsigned status = r[ARMRegisters::cpsr];
+            unsigned operand = e.args[3];
+            if constexpr (Shifted) {
+                unsigned carry = (status >> 29) & 1;
+                operand = Ops::immediateShift(r[e.args[2]], Key & 3, e.args[4], carry);
+            }
+            const unsigned n = (Op == 13 || Op == 15) ? 0 : r[e.args[1]];
+            const unsigned c = (status >> 29) & 1;
+            unsigned result;
+            if constexpr (Op == 0)
+                result = n & operand;
+            else if constexpr (Op == 1)
+                result = n ^ operand;
+            else if constexpr (Op == 2)
+                result = n - operand;
+            else if constexpr (Op == 3)
+                result = operand - n;
+            else if constexpr (Op == 4)
+                result = n + operand;
+            else if constexpr (Op == 5)
+                result = n + operand + c;
+            else if constexpr (Op == 6)
+                result = n - operand - (1 - c);
+            else if constexpr (Op == 7)
+                result = operand - n - (1 - c);
+            else if constexpr (Op == 12)
+                result = n | operand;
+            else if constexpr (Op == 13)
+                result = operand;
+            else if constexpr (Op == 14)
+                result = n & ~operand;
+            else
+                result = ~operand;
+            const unsigned passes =
+                0u - ((ARMSimulator::kConditionPasses[e.opcode >> 28] >> (status >> 28)) & 1u);
+            unsigned &d = r[e.args[0]];
+            d = (result & passes) | (d & ~passes);
+        }
+        next<true>(s, e);
+    }
     // Key: op << 1 | S.
     template <unsigned Key, bool Chain> static void dataImmediate(Simulator &s, const Entry &e)
     {
@@ -710,6 +762,24 @@ constexpr auto kDataShiftedOf = byOperation<128>([](auto key) -> Entry::Handler 
     constexpr unsigned k = decltype(key)::value;
     return kFormOf<Form, &H::dataShifted<k, false>, &H::dataShifted<k, true>>;
 });
+// The chain's forms of the conditional operations without flags that select their result
+// (dataSelected), by the keys of the two tables above; null for the others.
+constexpr auto kDataImmediateSelected = byOperation<32>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    constexpr unsigned op = k >> 1;
+    if constexpr ((k & 1) == 0 && (op < 8 || op > 11))
+        return &H::dataSelected<k, false>;
+    else
+        return nullptr;
+});
+constexpr auto kDataShiftedSelected = byOperation<128>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    constexpr unsigned op = k >> 3;
+    if constexpr (((k >> 2) & 1) == 0 && (op < 8 || op > 11))
+        return &H::dataSelected<k, true>;
+    else
+        return nullptr;
+});
 template <int Form>
 constexpr auto kDataRegisterShiftedOf = byOperation<128>([](auto key) -> Entry::Handler {
     constexpr unsigned k = decltype(key)::value;
@@ -1040,6 +1110,43 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
                                    : (how & ~kEnds) == kConditional && conditional[i]
                                        ? conditional[i]
                                        : kStepped[how];
+    }
+    // A conditional operation without flags under the flags of a logical operation before it
+    // in the block (a test of bits, TST or ANDS say, with only such conditional operations
+    // between them) selects its result rather than branching: a condition on bits of data
+    // goes either way as often, where one on a compare of a count or a bound mostly goes one
+    // way (and a branch then keeps the result off the flags' path).
+    for (unsigned i = 1; i < length; ++i) {
+        Entry &entry = block.entries[i];
+        if (block.steps[i] != kConditional || entry.handler != conditional[i])
+            continue;
+        const std::uint32_t op = entry.opcode;
+        const Callback callback = Callback(entry.callback);
+        Entry::Handler selected = nullptr;
+        if (callback == Callback::ARMDataProcessingImmediate)
+            selected = kDataImmediateSelected[((op >> 21) & 15) << 1 | ((op >> 20) & 1)];
+        else if (callback == Callback::ARMDataProcessingImmediateShift)
+            selected = kDataShiftedSelected[((op >> 21) & 15) << 3 | ((op >> 20) & 1) << 2 | ((op >> 5) & 3)];
+        if (!selected)
+            continue;
+        for (unsigned j = i; j-- > 0;) {
+            const std::uint32_t before = block.entries[j].opcode;
+            const Callback kind = Callback(block.entries[j].callback);
+            const bool dataProcessing = kind == Callback::ARMDataProcessingImmediate
+                                        || kind == Callback::ARMDataProcessingImmediateShift
+                                        || kind == Callback::ARMDataProcessingRegisterShift;
+            if (!dataProcessing)
+                break;
+            if (before & (1u << 20)) { // sets the flags
+                const unsigned operation = (before >> 21) & 15;
+                const bool logical = operation <= 1 || operation == 8 || operation == 9 || operation >= 12;
+                if (logical && (before >> 28) == 14)
+                    entry.handler = selected;
+                break;
+            }
+            if ((before >> 28) == 14)
+                break; // an unconditional operation between them
+        }
     }
     // Runs of entries that apply one operation with an immediate to one register (immediateRun),
     // from entries that run their specialised handler alone, before the last.

@@ -380,6 +380,20 @@ TEST(ClassicRunLoop, ARMMultipleTransfersAndLongMultipliesMatchSingleSteps)
     EXPECT_GT(aborts, 100u) << "the observer aborted accesses";
 }
 
+// Conditional operations without flags right after a bit test (TST, TEQ, ANDS, MOVS with the
+// shifter's carry, and others) on pseudo-random data, each condition passing and failing in
+// turn: every operation with an immediate and a shifted register (RRX, and those that read the
+// carry), several under one test, one after an unconditional operation, beside those under a
+// compare and in a loop of one block, under the timer, a level line and a line raised between
+// runs, with the trace and counts and without.
+TEST(ClassicRunLoop, ARMConditionalOperationsAfterBitTestsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armselect.S", 800, arm926);
+    compareARMWithTimer("classicrun/armselect.S", 800, arm926);
+}
+
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
 // on at the vector in ARM state, one instruction a step, with no half left pending.
 TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)
