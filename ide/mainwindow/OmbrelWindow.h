@@ -1119,7 +1119,6 @@ private:
 extern OmbrelWindow *ombrelWindow;
 
 class DravoOmbrelWindow : public OmbrelWindow,
-                          public TargetInterfaceHelperFunctions,
                           public TargetIOServerHelperFunctions,
                           public ProjectLoadFileList
 {
@@ -1245,28 +1244,6 @@ public:
     void onBreakpoint() override;
     virtual void runScript(const Path &file, const QString &text);
 
-    // TargetInterfaceHelperFunctions
-    void progress(int done, int total, const char *what, const char *units, bool flag) override;
-    void message(const QString &text) override;
-    void error(const QString &text) override;
-    bool query(const QString &question) override;
-    void message(const QString &text, int flags) override;
-    void success(const QString &text) override;
-    void beginGroup(const QString &title, int flags) override;
-    void endGroup(const QString &text) override;
-    // The reason as an error line of the group (its task shows the red cross and opens on the
-    // error), then the group closed; the error box is the failed command's.
-    void failGroup(const QString &reason) override;
-    bool checkCancelled() override;
-    bool differentialDownloadEnabled() override;
-    bool debugStartupComplete() const override;
-    unsigned evaluateExpression(const QString &text) override;
-    bool getInstruction(unsigned address, bool flag, unsigned &instruction) override;
-    void updateUI() override;
-    unsigned updateUICallsToSkip() override;
-    bool executeJavaScript(const QString &text) override;
-    QStringList executeJavaScriptWithResult(const QString &text) override;
-
     // TargetIOServerHelperFunctions
     void errorOccurred(const char *text) override;
     void debugBreakOccurred() override;
@@ -1342,7 +1319,6 @@ private:
     void teardownTargetSide();
     QString projectSetting(ProjectElement *project, const char *name, const QString &configuration,
                            bool expanded = true) const;
-    BuildLogItem *logGroup() const { return m_logGroup; }
 
     TargetInterface *m_target = nullptr; // the targets window keeps the target interfaces
     std::unique_ptr<TargetWorker> m_targetWorker;
@@ -1361,7 +1337,6 @@ private:
     QTimer *m_externalDisconnectTimer = nullptr;
     QTimer *m_debugTimer = nullptr;
     QString m_entryPoint;
-    BuildLogItem *m_logGroup = nullptr;
     DebuggerBreakpoint *m_startupBreakpoint = nullptr;
     bool m_resumeAfterStartup = false;
     // A classic core's SWI vector is caught for the program's semihosting exit (by a

@@ -19,6 +19,10 @@ namespace mainwindow {
 // font settings' chooser. The scope removes them.
 void installWindowHosts(ServiceScope &scope);
 
+// The target side's hosts over the main window (dravoOmbrelWindow): what the target layer's
+// call-backs ask of it. The scope removes them.
+void installTargetHosts(ServiceScope &scope);
+
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);

@@ -2,12 +2,13 @@
 // call-backs every target gets.
 #include "ide/startup/core/ARMTargetInterfaceFactory.h"
 
-#include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/targetviews/TargetCallbacks.h"
 
 TargetInterfaceHelperFunctions *targetInterfaceHelperFunctions()
 {
-    // The main window's target side answers the target layer; none before it exists.
-    return dravoOmbrelWindow;
+    // The target views answer the target layer over the main window (the host the start-up
+    // installs).
+    return ide::targetviews::targetCallbacks();
 }
 
 TargetInterfaceFactory *TargetInterfaceFactory::instance()

@@ -1,6 +1,6 @@
 // The lower layers' hosts over the main window for every test of a program, as the start-up's
-// part "main window hosts" installs them before the window is used: a test program's support
-// registers it once (::testing::AddGlobalTestEnvironment).
+// parts "main window hosts" and "target side hosts" install them before the window is used: a
+// test program's support registers it once (::testing::AddGlobalTestEnvironment).
 #pragma once
 
 #include "foundation/ServiceScope.h"
@@ -11,7 +11,11 @@
 class WindowHostsEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { mainwindow::installWindowHosts(m_scope); }
+    void SetUp() override
+    {
+        mainwindow::installWindowHosts(m_scope);
+        mainwindow::installTargetHosts(m_scope);
+    }
     void TearDown() override { m_scope.clear(); }
 
 private:

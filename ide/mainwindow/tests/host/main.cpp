@@ -273,6 +273,7 @@ int main(int argc, char **argv)
     // The lower layers' hosts over the window, as the start-up installs them.
     ServiceScope hosts;
     mainwindow::installWindowHosts(hosts);
+    mainwindow::installTargetHosts(hosts);
     Options o;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {

@@ -3,6 +3,7 @@
 // the error slots, and a lost connection noticed by the poll.
 #include "ide/mainwindow/tests/target/TargetSessionSupport.h"
 
+#include "ide/targetviews/TargetCallbacks.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 #include "target/gui/TargetIOServerTerminal.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
@@ -20,13 +21,15 @@ namespace {
 TEST(TargetCallbacks, QueryAsksYesOrNo)
 {
     Session s;
+    TargetInterfaceHelperFunctions *callbacks = ide::targetviews::targetCallbacks();
+    ASSERT_NE(callbacks, nullptr);
     for (int answer : {int(OmbrelDialog::Yes), int(OmbrelDialog::No)}) {
         QStringList asked;
         OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
             asked << r.text << r.informativeText;
             return answer;
         });
-        EXPECT_EQ(s.window->query(QStringLiteral("Erase the whole flash?")), answer == OmbrelDialog::Yes);
+        EXPECT_EQ(callbacks->query(QStringLiteral("Erase the whole flash?")), answer == OmbrelDialog::Yes);
         EXPECT_EQ(asked, (QStringList{"Target system query", "Erase the whole flash?"}));
     }
     OmbrelMessageBox::setHandler({});
@@ -74,10 +77,12 @@ TEST(TargetCallbacks, ExpressionValuesComeFromTheDebugger)
     s.connect();
     s.window->startDebugging(s.sim->project.project(), QStringLiteral("Debug"), 11);
     ASSERT_TRUE(s.waitStopped());
-    EXPECT_EQ(s.window->evaluateExpression(QStringLiteral("main")), s.program.symbol("main") & ~1u);
-    EXPECT_EQ(s.window->evaluateExpression(QStringLiteral("2+3*4")), 14u);
-    EXPECT_EQ(s.window->evaluateExpression(QStringLiteral("no_such_symbol +")), 0u);
-    EXPECT_TRUE(s.window->debugStartupComplete());
+    TargetInterfaceHelperFunctions *callbacks = ide::targetviews::targetCallbacks();
+    ASSERT_NE(callbacks, nullptr);
+    EXPECT_EQ(callbacks->evaluateExpression(QStringLiteral("main")), s.program.symbol("main") & ~1u);
+    EXPECT_EQ(callbacks->evaluateExpression(QStringLiteral("2+3*4")), 14u);
+    EXPECT_EQ(callbacks->evaluateExpression(QStringLiteral("no_such_symbol +")), 0u);
+    EXPECT_TRUE(callbacks->debugStartupComplete());
 }
 
 // A target that reports itself disconnected from outside is dropped by the poll: the user is

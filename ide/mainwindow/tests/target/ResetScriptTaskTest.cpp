@@ -6,6 +6,7 @@
 
 #include "buildsystem/gui/BuildLog.h"
 #include "buildsystem/gui/BuildLogItem.h"
+#include "ide/targetviews/TargetCallbacks.h"
 #include "foundation/HException.h"
 #include "script/gui/OmbrelScriptSystem.h"
 #include "target/TargetMemoryInterface.h"
@@ -143,7 +144,8 @@ TEST(ResetScriptTask, AMessageOutsideATaskIsACardThatHasEnded)
     ASSERT_TRUE(s.build());
     BuildLog log(nullptr, "#Build_Log");
     buildLog = &log;
-    TargetInterfaceHelperFunctions *host = s.window.get();
+    TargetInterfaceHelperFunctions *host = ide::targetviews::targetCallbacks();
+    ASSERT_NE(host, nullptr);
     host->message(QStringLiteral("Executing stop script TargetInterface.stop()"));
     BuildLogItem *card = lastTask(log, QStringLiteral("Executing stop script TargetInterface.stop()"));
     ASSERT_NE(card, nullptr) << taskTitles(log).join('\n').toStdString();

@@ -6,6 +6,7 @@
 #include "foundation/UserData.h"
 #include "ide/mainwindow/WindowServices.h"
 #include "ide/mainwindow/tests/WindowHostsEnvironment.h"
+#include "ide/targetviews/TargetCallbacks.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/commands/Actions.h"
 #include "ui/docking/docking/WindowGroup.h"
@@ -103,8 +104,9 @@ Session::Session()
     window = std::make_unique<ARMDravoOmbrelWindow>();
     window->makeConnections();
     window->setDisplayEnabled(true);
-    // The target reports to the window, as the IDE's target factory makes it.
-    sim->target = std::make_unique<ARMSimulatorTargetInterface>(window.get());
+    // The target reports to the window through the IDE's call-backs, as the IDE's target
+    // factory makes it.
+    sim->target = std::make_unique<ARMSimulatorTargetInterface>(ide::targetviews::targetCallbacks());
     // The debug start builds nothing here: the program is built by the test.
     settings->writeSetting(settings->buildBuildBeforeDebug, QStringLiteral("Yes"));
 }

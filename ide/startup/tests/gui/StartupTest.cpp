@@ -50,6 +50,7 @@
 #include "ide/targetviews/RegistersWindow.h"
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/startpage/Dashboard.h"
+#include "ide/targetviews/TargetCallbacks.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "project/ProjectSystem.h"
 #include "properties/PropertyClass.h"
@@ -71,6 +72,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -803,6 +805,44 @@ TEST_F(Ide, TheStartPageAsksTheMainWindowAndItsHostTakenAwayIsReported)
         << startup::wiringReport().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(ide->reinstall(QStringLiteral("main window hosts")));
     EXPECT_EQ(dashboardHost()->projectHistory(), ide->roster().store("projectHistory"));
+}
+
+// The target side's hosts are the main window's, each installed by a row of its own: with the
+// row taken away the target side has no host over the window, and the report names the seam and
+// the row; put back, the window answers again.
+TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
+{
+    struct Case
+    {
+        const char *row;
+        const char *line; // the report's line while the row is away
+        std::function<bool()> answers; // the window answers through the host
+    };
+    const Case cases[] = {
+        {"target side hosts",
+         "seam setTargetCallbacksHost: no target has call-backs: a download, verify or erase shows no task, asks "
+         "nothing and cannot be cancelled (filled by target side hosts)",
+         [] {
+             // A target's task reaches the window's build log.
+             TargetInterfaceHelperFunctions *callbacks = targetInterfaceHelperFunctions();
+             if (callbacks != ide::targetviews::targetCallbacks())
+                 return false;
+             callbacks->beginGroup(QStringLiteral("Erasing the target"), TargetInterfaceHelperFunctions::Timed);
+             const bool logged = ide::targetviews::targetCallbacks()->logGroup() != nullptr;
+             callbacks->endGroup(QString());
+             return logged && ide::targetviews::targetCallbacksHost()->window() == ombrelWindow;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_TRUE(c.answers());
+        ASSERT_TRUE(ide->withdraw(QString::fromLatin1(c.row)));
+        EXPECT_FALSE(c.answers());
+        EXPECT_TRUE(startup::wiringReport().contains(QString::fromLatin1(c.line)))
+            << startup::wiringReport().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(ide->reinstall(QString::fromLatin1(c.row)));
+        EXPECT_TRUE(c.answers());
+    }
 }
 
 // Every seam a library declares names a row of the start-up's tables (or a phase of the

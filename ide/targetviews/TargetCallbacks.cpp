@@ -1,0 +1,273 @@
+#include "ide/targetviews/TargetCallbacks.h"
+
+#include "buildsystem/gui/BuildLog.h"
+#include "buildsystem/gui/BuildLogItem.h"
+#include "debugger/symdbgif.h"
+#include "foundation/HException.h"
+#include "foundation/Release.h"
+#include "foundation/Seams.h"
+#include "script/gui/ScriptSystem.h"
+#include "target/TargetReadCache.h"
+#include "target/TargetWorker.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/output/BuildLogInterface.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace ide::targetviews {
+
+namespace {
+
+TargetCallbacksHost defaultHost;
+TargetCallbacksHost *installedHost = nullptr;
+TargetCallbacks callbacks;
+
+TargetCallbacksHost *host()
+{
+    return targetCallbacksHost();
+}
+
+// The build log, while there is a window that shows it.
+BuildLogInterface *theBuildLog()
+{
+    return host()->window() ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
+}
+
+TargetWorker *worker()
+{
+    return host()->targetWorker();
+}
+
+bool onWorker()
+{
+    TargetWorker *w = worker();
+    return w && w->onWorkerThread();
+}
+
+// The simulator's calls of updateUI (those it skips counted as made) and the last time the
+// event loop ran from one.
+unsigned uiCalls = 0;
+QElapsedTimer uiEventsRun;
+
+} // namespace
+
+TargetCallbacksHost *targetCallbacksHost()
+{
+    return installedHost ? installedHost : &defaultHost;
+}
+
+void setTargetCallbacksHost(TargetCallbacksHost *host)
+{
+    installedHost = host;
+}
+
+TargetCallbacks *targetCallbacks()
+{
+    return &callbacks;
+}
+
+// The seam this file defines, for the start-up's wiring report.
+DRAVO_SEAM("setTargetCallbacksHost", "target side hosts",
+           "no target has call-backs: a download, verify or erase shows no task, asks nothing and cannot be "
+           "cancelled",
+           [] { return seams::derived(targetCallbacksHost()); });
+
+void TargetCallbacks::progress(int done, int total, const char *, const char *, bool)
+{
+    if (onWorker()) {
+        worker()->onPostingThread([&] { progress(done, total, nullptr, nullptr, false); });
+        return;
+    }
+    BuildLogInterface *log = theBuildLog();
+    if (log && m_logGroup && total >= 0)
+        log->setTotalSteps(m_logGroup, total);
+    Q_UNUSED(done);
+}
+
+void TargetCallbacks::message(const QString &text)
+{
+    if (onWorker()) {
+        worker()->onPostingThread([&] { message(text); });
+        return;
+    }
+    BuildLogInterface *log = theBuildLog();
+    if (!log)
+        return;
+    // Outside any task (a stop, run or attach script's "Executing ..." line) the message is a
+    // task card of its own that is over as soon as it is told: it must not show as running.
+    if (BuildLogItem *item = log->addMessage(text); item && !item->parent())
+        item->markCompleted();
+}
+
+void TargetCallbacks::error(const QString &text)
+{
+    if (onWorker()) {
+        worker()->onPostingThread([&] { error(text); });
+        return;
+    }
+    if (BuildLogInterface *log = theBuildLog())
+        log->addError(text);
+    host()->displayError(text);
+}
+
+bool TargetCallbacks::query(const QString &question)
+{
+    if (onWorker())
+        return worker()->onPostingThread<bool>([&] { return query(question); }, false);
+    return OmbrelMessageBox::popup(OmbrelMessageBox::Question, host()->window(), QString::fromLatin1(Get_OMBREL_NAME()),
+                                   QStringLiteral("Target system query"), question,
+                                   OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No) == OmbrelDialog::Yes;
+}
+
+void TargetCallbacks::message(const QString &text, int)
+{
+    message(text);
+}
+
+void TargetCallbacks::success(const QString &) {}
+
+void TargetCallbacks::beginGroup(const QString &title, int flags)
+{
+    if (onWorker()) {
+        worker()->onPostingThread([&] { beginGroup(title, flags); });
+        return;
+    }
+    if (BuildLogInterface *log = theBuildLog())
+        m_logGroup = log->beginGroup(title, flags);
+}
+
+void TargetCallbacks::endGroup(const QString &text)
+{
+    if (onWorker()) {
+        worker()->onPostingThread([&] { endGroup(text); });
+        return;
+    }
+    if (BuildLogInterface *log = theBuildLog())
+        log->endGroup(text);
+    m_logGroup = nullptr;
+}
+
+void TargetCallbacks::failGroup(const QString &reason)
+{
+    if (onWorker()) {
+        worker()->onPostingThread([&] { failGroup(reason); });
+        return;
+    }
+    if (BuildLogInterface *log = theBuildLog()) {
+        log->addError(reason);
+        // The failed task opens on its error line, so the task list shows why it failed.
+        if (m_logGroup)
+            m_logGroup->setOpen(true);
+        log->endGroup(QString());
+    }
+    m_logGroup = nullptr;
+}
+
+bool TargetCallbacks::checkCancelled()
+{
+    if (onWorker())
+        return worker()->onPostingThread<bool>([&] { return checkCancelled(); }, true);
+    return host()->operationCancelled();
+}
+
+bool TargetCallbacks::differentialDownloadEnabled()
+{
+    return host()->differentialDownloadEnabled();
+}
+
+bool TargetCallbacks::debugStartupComplete() const
+{
+    SymbolicDebuggerInterface *debugger = host()->debugger();
+    return debugger && debugger->isStartupComplete();
+}
+
+unsigned TargetCallbacks::evaluateExpression(const QString &text)
+{
+    if (onWorker())
+        return worker()->onPostingThread<unsigned>([&] { return evaluateExpression(text); }, 0u);
+    SymbolicDebuggerInterface *debugger = host()->debugger();
+    if (!debugger)
+        return 0;
+    try {
+        ExpressionType value;
+        if (!debugger->evaluateExpression(ExpressionContext{}, text, value))
+            return 0;
+        return unsigned(value.getUInteger());
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool TargetCallbacks::getInstruction(unsigned address, bool flag, unsigned &instruction)
+{
+    if (onWorker())
+        return worker()->onPostingThread<bool>([&] { return getInstruction(address, flag, instruction); }, false);
+    SymbolicDebuggerInterface *debugger = host()->debugger();
+    return debugger && debugger->getInstruction(address, flag, instruction);
+}
+
+void TargetCallbacks::updateUI()
+{
+    // On the target worker the window's thread is live by itself.
+    if (onWorker())
+        return;
+    // The simulator calls this every few hundred instructions: the event loop runs at most
+    // once a millisecond, as often as the debug timer can fire, so that the window stays live
+    // without the event loop costing more than the simulation. The clock itself is read every
+    // 8th call (a few thousand instructions, microseconds apart); the others return at once.
+    if (uiEventsRun.isValid() && ((++uiCalls & 7) != 0 || uiEventsRun.nsecsElapsed() < 1000000))
+        return;
+    uiEventsRun.start();
+    qApp->processEvents();
+}
+
+unsigned TargetCallbacks::updateUICallsToSkip()
+{
+    // The calls before the next one that reads the clock.
+    const unsigned skip = 7 - (uiCalls & 7);
+    uiCalls += skip;
+    return skip;
+}
+
+bool TargetCallbacks::executeJavaScript(const QString &text)
+{
+    if (onWorker()) {
+        // The script system is the window thread's: the script runs there while the operation waits.
+        QString failure;
+        const bool ran = worker()->onPostingThread<bool>([&] {
+            try {
+                return executeJavaScript(text);
+            } catch (const HException &e) {
+                failure = e.message();
+                return false;
+            }
+        }, false);
+        if (!ran)
+            throw HException(failure.isEmpty() ? QStringLiteral("The target script did not run") : failure);
+        return true;
+    }
+    if (!scriptSystem)
+        throw HException("No script engine is available to run the target script");
+    // No message box of the script system's own: the script's error fails the target operation
+    // that ran it, whose caller reports it (the task list and the command's error).
+    // A target script reads the target itself (the worker that may own it waits for it).
+    TargetReadCache::DirectReads direct;
+    QString failure;
+    if (!scriptSystem->executeReporting(text, failure))
+        throw HException(failure);
+    return true;
+}
+
+QStringList TargetCallbacks::executeJavaScriptWithResult(const QString &text)
+{
+    if (onWorker())
+        return worker()->onPostingThread<QStringList>([&] { return executeJavaScriptWithResult(text); }, QStringList());
+    TargetReadCache::DirectReads direct;
+    return scriptSystem ? scriptSystem->executeWithResult(text, false) : QStringList();
+}
+
+} // namespace ide::targetviews
