@@ -61,6 +61,7 @@ class LoadFileInterface;
 class LoadFileList;
 class SymbolicDebuggerInterface;
 class TargetInterface;
+class WindowThreadTerminal;
 class TargetWorker;
 namespace semihosting {
 struct Call;
@@ -1207,8 +1208,6 @@ public:
                                         const QString &configuration);
     void disconnectTargetInterface();
     bool takeTargetLoss() override;
-    virtual void setDeviceType(TargetJTAGInterface::DeviceType type, unsigned irBefore, unsigned irAfter,
-                               unsigned drBefore, unsigned drAfter);
     // The base window's objects, the packages directory on the load path and, while a target
     // is held, its "TargetInterface" object: target scripts (reset, attach, connect, ...) run in
     // such a context, as they do in the command-line loader.
@@ -1322,7 +1321,7 @@ private:
 
     TargetInterface *m_target = nullptr; // the targets window keeps the target interfaces
     std::unique_ptr<TargetWorker> m_targetWorker;
-    class WindowThreadTerminal *m_windowThreadTerminal = nullptr; // owned; the debug I/O server's terminal
+    WindowThreadTerminal *m_windowThreadTerminal = nullptr; // owned; the debug I/O server's terminal
     // The facts the command rules read while the worker owns the target: those of the last
     // time the window could ask.
     mutable enabling::TargetFacts m_lastTargetFacts;
@@ -1362,7 +1361,6 @@ private:
     QString m_syncedConfiguration;
     // The start over after the build of continueToDebug: that build is not asked for again.
     bool m_builtForDebug = false;
-    class TargetWindowHost *m_targetWindowHost = nullptr; // owned
     // ----------------------------------------------------------------------------------------
 
     QString m_autoConnectTarget;

@@ -28,6 +28,7 @@
 #include "target/TargetInterface.h"
 #include "target/TargetInterfaceFactory.h"
 #include "target/gui/TargetIOServerTerminal.h"
+#include "target/gui/WindowThreadTerminal.h"
 #include "target/TargetWorker.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "buildsystem/gui/BuildLog.h"
@@ -67,112 +68,12 @@ void progressing()
 
 } // namespace
 
-// The debug terminal as the debug I/O server sees it: the server runs where the target's
-// operation runs, on the target worker too; the terminal is a widget of the window's thread,
-// asked there while the operation waits.
-class WindowThreadTerminal : public TargetIOServerTerminalInterface
-{
-public:
-    WindowThreadTerminal(TargetIOServerTerminal *terminal, const std::unique_ptr<TargetWorker> &worker)
-        : m_terminal(terminal), m_worker(worker)
-    {
-    }
-    void addOutput(const QString &text) override
-    {
-        ask<bool>([&] { return m_terminal->addOutput(text), true; }, false);
-    }
-    QString getInputLine() override { return ask<QString>([&] { return m_terminal->getInputLine(); }, QString()); }
-    int inputLines() const override { return ask<int>([&] { return m_terminal->inputLines(); }, 0); }
-    QChar getInputChar() override { return ask<QChar>([&] { return m_terminal->getInputChar(); }, QChar()); }
-    bool inputCharAvailable() const override
-    {
-        return ask<bool>([&] { return m_terminal->inputCharAvailable(); }, false);
-    }
-    bool inputEnded() const override { return ask<bool>([&] { return m_terminal->inputEnded(); }, true); }
-
-private:
-    template <class T>
-    T ask(std::function<T()> fn, T fallback) const
-    {
-        return m_worker ? m_worker->onPostingThread<T>(std::move(fn), fallback) : fn();
-    }
-    TargetIOServerTerminal *m_terminal;
-    const std::unique_ptr<TargetWorker> &m_worker;
-};
-
 namespace {
 
 bool settingIsYes(EnvironmentPropertyValue *setting)
 {
     return environment && setting && environment->readSetting(setting) == QLatin1String("Yes");
 }
-
-// The targets window's view of the main window: it connects through the window, so every
-// connection is the window's current target interface.
-class WindowTargetHost : public StandaloneTargetWindowHost
-{
-public:
-    explicit WindowTargetHost(DravoOmbrelWindow *window) : m_window(window) {}
-
-    TargetInterfaceFactory *targetFactory() override
-    {
-        return DravoOmbrelWindow::targetFactorySource ? DravoOmbrelWindow::targetFactorySource()
-                                                      : TargetWindowHost::targetFactory();
-    }
-    TargetInterface *targetInterface() const override { return m_window->targetInterface(); }
-    void setTargetInterface(TargetInterface *target) override { m_window->setTargetInterface(target); }
-    bool connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *element,
-                                const QString &configuration) override
-    {
-        TargetInterface *before = m_window->targetInterface();
-        m_window->connectTargetInterface(target, interactive, element, configuration);
-        if (target && before && m_window->targetInterface() == before && before != target)
-            return false; // the user kept the running session
-        return target ? m_window->targetIsConnected() : true;
-    }
-    bool debugging() const override
-    {
-        return m_window->state() == Running || m_window->state() == Stopped;
-    }
-    ProjectElement *activeProjectElement() const override
-    {
-        return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
-    }
-    QString buildConfiguration() const override { return m_window->buildConfiguration(); }
-    void invalidateMemoryWindows() override { m_window->emit_invalidateMemoryWindows(); }
-    void setDeviceType(TargetJTAGInterface::DeviceType type, unsigned irBefore, unsigned irAfter, unsigned drBefore,
-                       unsigned drAfter) override
-    {
-        m_window->setDeviceType(type, irBefore, irAfter, drBefore, drAfter);
-    }
-    void reportError(const QString &text) override { m_window->displayError(text); }
-    // The selected target's properties go to the properties window, which deletes the
-    // (transient) list when it shows another.
-    void setProperties(const QString &key, PropertyValueList *list, const QString &title,
-                       PropertyOperations *operations) override
-    {
-        if (!propertiesWindow) {
-            StandaloneTargetWindowHost::setProperties(key, list, title, operations);
-            return;
-        }
-        propertiesWindow->setProperties(key, nullptr, title, list, false, operations);
-    }
-    void clearProperties(const QString &key) override
-    {
-        if (propertiesWindow)
-            propertiesWindow->clearProperties(key);
-        else
-            StandaloneTargetWindowHost::clearProperties(key);
-    }
-    void showPropertiesWindow() override
-    {
-        if (propertiesWindow)
-            m_window->focusWindow(propertiesWindow);
-    }
-
-private:
-    DravoOmbrelWindow *m_window;
-};
 
 } // namespace
 
@@ -195,18 +96,10 @@ void DravoOmbrelWindow::setupTargetSide()
     m_debugTimer = new QTimer(this);
     m_debugTimer->setObjectName(QStringLiteral("dravoombrel-debug-timer"));
     connect(m_debugTimer, &QTimer::timeout, this, &DravoOmbrelWindow::pollDebugger);
-
-    // The targets window connects and disconnects through this window from now on.
-    m_targetWindowHost = new WindowTargetHost(this);
-    setTargetWindowHost(m_targetWindowHost);
 }
 
 void DravoOmbrelWindow::teardownTargetSide()
 {
-    if (targetWindowHost() == m_targetWindowHost)
-        setTargetWindowHost(nullptr);
-    delete m_targetWindowHost;
-    m_targetWindowHost = nullptr;
     // The worker's operation under way ends (its transfers fail at once) before the target
     // goes with the window.
     if (m_target && targetBusy())
@@ -531,21 +424,6 @@ void DravoOmbrelWindow::targetContextMenuRequested(const QPoint &position)
         menu->removeAccelerators();
         menu->popup(position);
     }
-}
-
-void DravoOmbrelWindow::setDeviceType(TargetJTAGInterface::DeviceType, unsigned irBefore, unsigned irAfter,
-                                      unsigned drBefore, unsigned drAfter)
-{
-    ProjectElement *project = MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
-    if (!project || !projectSystem)
-        return;
-    const std::pair<const char *, unsigned> values[] = {{"arm_linker_jtag_pad_pre_ir", irBefore},
-                                                        {"arm_linker_jtag_pad_post_ir", irAfter},
-                                                        {"arm_linker_jtag_pad_pre_dr", drBefore},
-                                                        {"arm_linker_jtag_pad_post_dr", drAfter}};
-    for (const auto &[name, value] : values)
-        projectSystem->setProperty(project, QString::fromLatin1(name), QStringLiteral("Common"),
-                                   targetsession::paddingText(value), false);
 }
 
 void DravoOmbrelWindow::timerEvent(QTimerEvent *event)

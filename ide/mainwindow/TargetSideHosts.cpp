@@ -1,12 +1,17 @@
 // The target side's hosts over the main window: what the target layer's call-backs ask of it
-// (its worker, its error box, the operation's Cancel, the settings, the debugger). The start-up
-// installs them as the part "target side hosts"; the scope removes them.
+// (its worker, its error box, the operation's Cancel, the settings, the debugger) and the
+// targets window's connections, which are the window's. The start-up installs them as the part
+// "target side hosts"; the scope removes them.
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/WindowServices.h"
 
 #include "foundation/ServiceScope.h"
+#include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
+#include "ide/mainwindow/core/TargetSession.h"
 #include "ide/targetviews/TargetCallbacks.h"
+#include "ide/targetviews/core/TargetWindowHost.h"
+#include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
 
 namespace {
@@ -35,6 +40,112 @@ struct MainWindowTargetCallbacks : ide::targetviews::TargetCallbacksHost
     SymbolicDebuggerInterface *debugger() const override { return ::debugger; }
 } mainWindowTargetCallbacks;
 
+// The targets window's view of the main window: it connects through the window, so every
+// connection is the window's current target interface. Without a window it keeps its own.
+class WindowTargetHost : public StandaloneTargetWindowHost
+{
+public:
+    TargetInterfaceFactory *targetFactory() override
+    {
+        return DravoOmbrelWindow::targetFactorySource ? DravoOmbrelWindow::targetFactorySource()
+                                                      : TargetWindowHost::targetFactory();
+    }
+    TargetInterface *targetInterface() const override
+    {
+        return window() ? window()->targetInterface() : StandaloneTargetWindowHost::targetInterface();
+    }
+    void setTargetInterface(TargetInterface *target) override
+    {
+        if (window())
+            window()->setTargetInterface(target);
+        else
+            StandaloneTargetWindowHost::setTargetInterface(target);
+    }
+    bool connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *element,
+                                const QString &configuration) override
+    {
+        DravoOmbrelWindow *w = window();
+        if (!w)
+            return StandaloneTargetWindowHost::connectTargetInterface(target, interactive, element, configuration);
+        TargetInterface *before = w->targetInterface();
+        w->connectTargetInterface(target, interactive, element, configuration);
+        if (target && before && w->targetInterface() == before && before != target)
+            return false; // the user kept the running session
+        return target ? w->targetIsConnected() : true;
+    }
+    bool debugging() const override
+    {
+        if (!window())
+            return StandaloneTargetWindowHost::debugging();
+        return window()->state() == Running || window()->state() == Stopped;
+    }
+    ProjectElement *activeProjectElement() const override
+    {
+        if (!window())
+            return StandaloneTargetWindowHost::activeProjectElement();
+        return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+    }
+    QString buildConfiguration() const override
+    {
+        return window() ? window()->buildConfiguration() : StandaloneTargetWindowHost::buildConfiguration();
+    }
+    void invalidateMemoryWindows() override
+    {
+        if (window())
+            window()->emit_invalidateMemoryWindows();
+        else
+            StandaloneTargetWindowHost::invalidateMemoryWindows();
+    }
+    // The JTAG chain's padding goes to the active project's linker settings.
+    void setDeviceType(TargetJTAGInterface::DeviceType, unsigned irBefore, unsigned irAfter, unsigned drBefore,
+                       unsigned drAfter) override
+    {
+        ProjectElement *project = activeProjectElement();
+        if (!project || !projectSystem)
+            return;
+        const std::pair<const char *, unsigned> values[] = {{"arm_linker_jtag_pad_pre_ir", irBefore},
+                                                            {"arm_linker_jtag_pad_post_ir", irAfter},
+                                                            {"arm_linker_jtag_pad_pre_dr", drBefore},
+                                                            {"arm_linker_jtag_pad_post_dr", drAfter}};
+        for (const auto &[name, value] : values)
+            projectSystem->setProperty(project, QString::fromLatin1(name), QStringLiteral("Common"),
+                                       targetsession::paddingText(value), false);
+    }
+    void reportError(const QString &text) override
+    {
+        if (window())
+            window()->displayError(text);
+        else
+            StandaloneTargetWindowHost::reportError(text);
+    }
+    // The selected target's properties go to the properties window, which deletes the
+    // (transient) list when it shows another.
+    void setProperties(const QString &key, PropertyValueList *list, const QString &title,
+                       PropertyOperations *operations) override
+    {
+        if (!propertiesWindow) {
+            StandaloneTargetWindowHost::setProperties(key, list, title, operations);
+            return;
+        }
+        propertiesWindow->setProperties(key, nullptr, title, list, false, operations);
+    }
+    void clearProperties(const QString &key) override
+    {
+        if (propertiesWindow)
+            propertiesWindow->clearProperties(key);
+        else
+            StandaloneTargetWindowHost::clearProperties(key);
+    }
+    void showPropertiesWindow() override
+    {
+        if (propertiesWindow && window())
+            window()->focusWindow(propertiesWindow);
+    }
+
+private:
+    static DravoOmbrelWindow *window() { return dravoOmbrelWindow; }
+} windowTargetHost;
+
 } // namespace
 
 namespace mainwindow {
@@ -45,6 +156,12 @@ void installTargetHosts(ServiceScope &scope)
     scope.atEnd([] {
         if (ide::targetviews::targetCallbacksHost() == &mainWindowTargetCallbacks)
             ide::targetviews::setTargetCallbacksHost(nullptr);
+    });
+    // The targets window connects and disconnects through the window.
+    setTargetWindowHost(&windowTargetHost);
+    scope.atEnd([] {
+        if (targetWindowHost() == &windowTargetHost)
+            setTargetWindowHost(nullptr);
     });
 }
 

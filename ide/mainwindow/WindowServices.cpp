@@ -754,8 +754,9 @@ void installWindowServices(ServiceScope &scope)
     scope.set(helpHost, &help);
     setProjectExplorerHost(&explorer);
     scope.atEnd([] { setProjectExplorerHost(nullptr); });
-    // The main window's target side connects targets once it exists.
-    if (!targetWindowHostInstalled()) {
+    // A window without a target side connects targets through the targets window's own host
+    // (the target side's is the row "target side hosts").
+    if (!targetWindowHostInstalled() && !dravoOmbrelWindow) {
         // The factory is the program's (each program defines its own): reached through the
         // source the start-up sets, never by name from this library.
         targets.setTargetFactory(DravoOmbrelWindow::targetFactorySource ? DravoOmbrelWindow::targetFactorySource()

@@ -157,5 +157,5 @@ bool targetWindowHostInstalled()
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
-DRAVO_SEAM("setTargetWindowHost", "main window", "the targets window connects nothing",
+DRAVO_SEAM("setTargetWindowHost", "target side hosts", "the targets window connects nothing",
            [] { return targetWindowHostInstalled(); });

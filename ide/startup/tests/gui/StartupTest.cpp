@@ -52,6 +52,7 @@
 #include "ide/packages/startpage/Dashboard.h"
 #include "ide/targetviews/TargetCallbacks.h"
 #include "ide/targetviews/TargetWindow.h"
+#include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
@@ -831,6 +832,13 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
              const bool logged = ide::targetviews::targetCallbacks()->logGroup() != nullptr;
              callbacks->endGroup(QString());
              return logged && ide::targetviews::targetCallbacksHost()->window() == ombrelWindow;
+         }},
+        {"target side hosts", "seam setTargetWindowHost: the targets window connects nothing (filled by target side hosts)",
+         [] {
+             // The targets window's connection is the window's.
+             return targetWindowHostInstalled() && dravoOmbrelWindow &&
+                    targetWindowHost()->targetInterface() == dravoOmbrelWindow->targetInterface() &&
+                    !targetWindowHost()->debugging();
          }},
     };
     for (const Case &c : cases) {
