@@ -25,6 +25,8 @@ void classifyBlockBytes(const char *in, char *out, PageBlock &b)
             b.close |= bit;
         if (c == '&')
             b.amp |= bit;
+        if ((c | 0x20) == 's')
+            b.ess |= bit;
     }
 }
 
@@ -54,7 +56,7 @@ __m128i inRange(__m128i v, char lo, int n)
 void classifyBlockSse2(const char *in, char *out, PageBlock &b)
 {
     const __m128i caseBit = _mm_set1_epi8(0x20);
-    quint64 word = 0, open = 0, close = 0, amp = 0;
+    quint64 word = 0, open = 0, close = 0, amp = 0, ess = 0;
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16 * k));
         const __m128i lower = _mm_or_si128(v, _mm_and_si128(inRange(v, 'A', 26), caseBit));
@@ -69,11 +71,13 @@ void classifyBlockSse2(const char *in, char *out, PageBlock &b)
         open |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<'))))) << shift;
         close |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('>'))))) << shift;
         amp |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('&'))))) << shift;
+        ess |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, caseBit), _mm_set1_epi8('s'))))) << shift;
     }
     b.word = word;
     b.open = open;
     b.close = close;
     b.amp = amp;
+    b.ess = ess;
 }
 
 // The word characters by nibbles: a byte is one when the bit of its high nibble (2 to 7, bit 0 to
@@ -97,12 +101,12 @@ constexpr NibbleTables nibbleTables = [] {
 // The constants live in the caller's registers; a lambda would not inherit the target.
 struct Avx2Constants
 {
-    __m256i lowTable, highTable, nibble, zero, caseBit, upperShift, upperLimit, lt, gt, ampersand;
+    __m256i lowTable, highTable, nibble, zero, caseBit, upperShift, upperLimit, lt, gt, ampersand, ess;
 };
 
 __attribute__((target("avx2"))) inline void classifyBlockAvx2(const Avx2Constants &c, const char *in, char *out, PageBlock &b)
 {
-    quint64 masks[4] = {};
+    quint64 masks[5] = {};
     for (int k = 0; k < 2; ++k) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 32 * k));
         const __m256i upper = _mm256_cmpgt_epi8(c.upperLimit, _mm256_add_epi8(v, c.upperShift));
@@ -115,11 +119,13 @@ __attribute__((target("avx2"))) inline void classifyBlockAvx2(const Avx2Constant
         masks[1] |= quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c.lt)))) << shift;
         masks[2] |= quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c.gt)))) << shift;
         masks[3] |= quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c.ampersand)))) << shift;
+        masks[4] |= quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(v, c.caseBit), c.ess)))) << shift;
     }
     b.word = masks[0];
     b.open = masks[1];
     b.close = masks[2];
     b.amp = masks[3];
+    b.ess = masks[4];
 }
 
 __attribute__((target("avx2"))) void classifyPageAvx2(const char *in, qsizetype n, char *lower, PageBlock *blocks)
@@ -133,7 +139,8 @@ __attribute__((target("avx2"))) void classifyPageAvx2(const char *in, qsizetype 
                           _mm256_set1_epi8(char(-128 + 26)),
                           _mm256_set1_epi8('<'),
                           _mm256_set1_epi8('>'),
-                          _mm256_set1_epi8('&')};
+                          _mm256_set1_epi8('&'),
+                          _mm256_set1_epi8('s')};
     const qsizetype whole = n / 64;
     for (qsizetype b = 0; b < whole; ++b)
         classifyBlockAvx2(c, in + 64 * b, lower + 64 * b, blocks[b]);

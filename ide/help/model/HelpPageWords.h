@@ -67,13 +67,14 @@ inline const PageEntity *pageEntityAt(const char *data, qsizetype n, qsizetype i
 }
 
 // The bytes of one 64-byte block of a page, a bit each (bit k: byte k): word characters, '<',
-// '>' and '&'.
+// '>', '&', and 's' or 'S' (which may follow the '<' of a style or script element).
 struct PageBlock
 {
     quint64 word = 0;
     quint64 open = 0;
     quint64 close = 0;
     quint64 amp = 0;
+    quint64 ess = 0;
 };
 
 // What the splitter keeps between pages: a page's bytes lower-cased (ASCII letters), padded, at
@@ -269,8 +270,9 @@ bool scanPageRange(const char *const data, const qsizetype from, const qsizetype
             int done = 0;           // the bits below it are handed over
             quint64 carryIn = carry; // a run from the block before, until it is handed over
             if constexpr (Reader::wantsSegments) {
-                // The '<' that start a tag: the byte before lies outside a tag, or ends one.
-                quint64 starts = k.open & ~(((tags & ~k.close) << 1) | quint64(before));
+                // The '<' that start a tag (the byte before lies outside a tag, or ends one) and
+                // are followed by 's' or 'S' (the last one's next byte is in the next block).
+                quint64 starts = k.open & ~(((tags & ~k.close) << 1) | quint64(before)) & ((k.ess >> 1) | (quint64(1) << 63));
                 bool jumped = false;
                 while (starts) {
                     const int s = __builtin_ctzll(starts);

@@ -299,7 +299,7 @@ TEST(HelpBuilder, PageClassifiersAgreeWithTheByteClassifier)
             ASSERT_EQ(lower, expectedLower) << int(kind);
             for (qsizetype b = 0; b < blocks; ++b) {
                 const HelpText::PageBlock &x = got[size_t(b)], &y = expected[size_t(b)];
-                ASSERT_TRUE(x.word == y.word && x.open == y.open && x.close == y.close && x.amp == y.amp)
+                ASSERT_TRUE(x.word == y.word && x.open == y.open && x.close == y.close && x.amp == y.amp && x.ess == y.ess)
                     << "classifier " << int(kind) << ", block " << b << " of " << page.left(80).toStdString();
             }
         }
