@@ -99,12 +99,29 @@ void classifyPage(const char *in, qsizetype n, char *lower, PageBlock *blocks);
 enum class PageClassifier { Bytes, Sse2, Avx2 };
 bool classifyPageWith(PageClassifier kind, const char *in, qsizetype n, char *lower, PageBlock *blocks);
 
+// Bit k: the parity of the bits 0 to k.
+inline quint64 prefixParity(quint64 x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
 // The bits of the block inside tags, '<' and '>' included: a tag runs from a '<' outside a tag
 // to the next '>'. `inTag` carries a tag on from the block before and on to the next.
 inline quint64 pageTagBits(quint64 open, quint64 close, bool &inTag)
 {
-    if (!inTag && !open)
-        return 0;
+    // Where every '<' comes outside a tag and every '>' inside one, as in nearly every block,
+    // the bytes after an odd number of them (counting a tag carried on as one) lie in a tag.
+    const quint64 odd = prefixParity(open | close) ^ (inTag ? ~quint64(0) : 0);
+    if (!((open & ~odd) | (close & odd))) [[likely]] {
+        inTag = odd >> 63;
+        return odd | close;
+    }
     quint64 bits = 0;
     int from = 0; // bits below it are settled
     for (;;) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 void writeText(const QString &path, const QByteArray &text)
@@ -307,6 +309,49 @@ TEST(HelpBuilder, PageClassifiersAgreeWithTheByteClassifier)
 #if defined(__x86_64__)
     EXPECT_GE(compared, pages.size()) << "the SSE2 classifier was not run";
 #endif
+}
+
+// The tag bits of a page's blocks, block after block with the tag carried on, equal the rule read
+// a byte at a time (a tag runs from a '<' outside a tag to the next '>'), on blocks where '<' and
+// '>' alternate and on blocks where they do not (a '>' in text, a '<' inside a tag).
+TEST(HelpBuilder, TagBitsEqualTheRuleByteByByte)
+{
+    std::vector<QByteArray> pages = {
+        "<p>text</p>", "a > b < c > d", "<a title=\"x<y\">z</a>", "<<>>", ">>><<<", QByteArray(63, 'a') + "<b>",
+        QByteArray(63, 'a') + "><", "<" + QByteArray(200, 'a') + ">", QByteArray(64, '<'), QByteArray(64, '>'),
+    };
+    std::mt19937 random(164);
+    for (const double tags : {0.02, 0.1, 0.3}) {
+        for (const double strays : {0.0, 0.01, 0.2}) {
+            QByteArray page;
+            std::uniform_real_distribution<double> u(0, 1);
+            for (int i = 0; i < 64 * 40; ++i) {
+                const double r = u(random);
+                page += r < tags ? '<' : r < 2 * tags ? '>' : r < 2 * tags + strays ? (u(random) < 0.5 ? '<' : '>') : 'a';
+            }
+            pages.push_back(page);
+        }
+    }
+    for (const QByteArray &page : pages) {
+        bool inTag = false, expectedInTag = false;
+        for (qsizetype base = 0; base < page.size(); base += 64) {
+            quint64 open = 0, close = 0, expected = 0;
+            for (int k = 0; k < 64; ++k) {
+                const char c = base + k < page.size() ? page[base + k] : '\0'; // as the classifier pads
+                open |= quint64(c == '<') << k;
+                close |= quint64(c == '>') << k;
+                if (!expectedInTag && c == '<')
+                    expectedInTag = true;
+                if (expectedInTag) {
+                    expected |= quint64(1) << k;
+                    if (c == '>')
+                        expectedInTag = false;
+                }
+            }
+            ASSERT_EQ(HelpText::pageTagBits(open, close, inTag), expected) << page.toStdString() << " at " << base;
+            ASSERT_EQ(inTag, expectedInTag) << page.toStdString() << " at " << base;
+        }
+    }
 }
 
 // The builder over the text reader: one addWord a word occurrence.
