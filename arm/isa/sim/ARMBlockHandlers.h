@@ -593,7 +593,13 @@ struct ARMBlockHandlers {
     [[gnu::always_inline]] static ARMInstructionBlock *linkedAt(Simulator &s, ARMInstructionBlock &b,
                                                                 unsigned pc)
     {
-        ARMInstructionBlock *&link = pc == b.fallThrough ? b.linkedFall : b.linked;
+        return linkedAt(s, b, pc, pc == b.fallThrough ? b.linkedFall : b.linked);
+    }
+    // linkedAt through the one of b's links (linked, linkedFall) to look at and keep.
+    [[gnu::always_inline]] static ARMInstructionBlock *linkedAt(Simulator &s, ARMInstructionBlock &b,
+                                                                unsigned pc,
+                                                                ARMInstructionBlock *&link)
+    {
         ARMInstructionBlock *n = link;
         if (!n || n->address != pc) [[unlikely]] {
             // The block the runner would find at pc, made in b's generation (the memory's:
@@ -605,8 +611,9 @@ struct ARMBlockHandlers {
                 return nullptr;
             link = n;
         }
-        if (n->generation != b.generation || !n->fast || !n->chained
-            || n->length > s.m_chainLeft || (s.m_chainSerial != 0 && n->through != s.m_chainSerial)
+        // Made in b's generation, fast and chained whole (linkGeneration), within the budget.
+        if (n->linkGeneration != b.generation || n->length > s.m_chainLeft
+            || (s.m_chainSerial != 0 && n->through != s.m_chainSerial)
             || s.m_chainAt + 1 == Simulator::kChainTrail) [[unlikely]]
             return nullptr;
         return n;
@@ -704,7 +711,8 @@ struct ARMBlockHandlers {
         compared<Source>(r, e, a, b);
         const unsigned d = a - b;
         const Entry &branch = (&e)[1];
-        const unsigned pc = passesAfterSubtract<Cond>(a, b, d) ? branch.args[3] : branch.args[6];
+        const bool taken = passesAfterSubtract<Cond>(a, b, d);
+        const unsigned pc = taken ? branch.args[3] : branch.args[6];
         ARMRegisterSlots v = view(s, e);
         if constexpr (writesDifference(Source))
             v.setReg(e.args[0], d);
@@ -715,7 +723,9 @@ struct ARMBlockHandlers {
                 return Ops::flagsAfterSub(v, a, b, d);
             return turnAgain(s, block, owe(s, block, v, a, b, d));
         }
-        ARMInstructionBlock *const n = linkedAt(s, block, pc & ~1u);
+        // The link for the way the branch went (either holds only the block at its pc).
+        ARMInstructionBlock *const n =
+            linkedAt(s, block, pc & ~1u, taken ? block.linked : block.linkedFall);
         if (!n) [[unlikely]]
             return Ops::flagsAfterSub(v, a, b, d);
         return leadOn(s, *n, owe(s, *n, v, a, b, d));

@@ -48,6 +48,12 @@ struct ARMInstructionBlock {
     std::uint32_t length = 0;            // entries, 1..kMaxLength
     std::uint32_t state = 0;             // the status register under the state mask
     std::uint64_t generation = 0;        // the memory's code generation it was made in
+    // For a core whose tails lead from block to block by themselves (ARMBlockHandlers::linkTail):
+    // its generation while it is fast with a chain that runs it whole, so that one compare tells
+    // a tail that it may be led into; else kNoLink (when it is made, and once it is forgotten or
+    // no longer fast). The core that sets fast and chained keeps it.
+    static constexpr std::uint64_t kNoLink = ~std::uint64_t(0) - 1;
+    std::uint64_t linkGeneration = kNoLink;
     // Whole runs not yet added to the execution counts (ARMBlockRunCounts); 0 when it is made.
     std::uint32_t runs = 0;
     std::uint32_t plain = 0;             // the leading entries that run as Plain (< length)
@@ -168,6 +174,7 @@ public:
         block.runs = 0; // ARMBlockRunCounts::flush comes first where runs are counted
         block.through = 0;
         block.fast = false;
+        block.linkGeneration = ARMInstructionBlock::kNoLink;
         block.linked = nullptr;
         block.linkedFall = nullptr;
         block.chained = false;

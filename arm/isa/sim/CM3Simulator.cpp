@@ -1072,6 +1072,7 @@ void CM3Simulator::afterFullAccess(const ARMPredecodedInstruction &entry)
     m_block->steps[index] = ARMInstructionBlock::Stores;
     ARMInstructionBlocks::index(*m_block);
     m_block->fast = false; // an entry is checked now
+    m_block->linkGeneration = ARMInstructionBlock::kNoLink;
     throw ARMBlockEndsAfterEntry();
 }
 
@@ -1088,6 +1089,7 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     // chain does not look at them between its blocks.
     const unsigned last = block.length - 1;
     block.fast = false;
+    block.linkGeneration = ARMInstructionBlock::kNoLink;
     for (unsigned i = 0; i < last; ++i)
         if (block.steps[i] != ARMInstructionBlock::Plain)
             return;
@@ -1128,6 +1130,9 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     else
         block.chained = block.lead != 0 && chained;
     block.fast = true;
+    // A tail leads into it by itself where it is chained whole (linkTail).
+    if (block.chained)
+        block.linkGeneration = block.generation;
 }
 
 void CM3Simulator::foldIT(ARMInstructionBlock &block, std::uint32_t specialised)
@@ -1218,6 +1223,7 @@ void CM3Simulator::forget(ARMInstructionBlock &block)
     // Made again where a run reaches it. Its address stays: the run under way may still count
     // and trace runs of it, by its slot's keys.
     block.generation = ~std::uint64_t(0);
+    block.linkGeneration = ARMInstructionBlock::kNoLink;
 }
 
 void CM3Simulator::forgetSideExits(ARMInstructionBlock &block)
