@@ -457,12 +457,13 @@ HelpIndexWord *HelpIndex::newBuilderWord()
     return new (at) HelpIndexWord;
 }
 
-quint32 HelpIndex::makeWord(size_t at, const char *utf8, size_t length, quint32 hash, const QString *text)
+quint32 HelpIndex::makeWord(size_t at, const char *utf8, size_t length, quint32 hash, const QString *text, bool ascii)
 {
     WordPointer made(newBuilderWord(), WordDeleter{true});
+    Q_ASSERT(!ascii || std::all_of(utf8, utf8 + length, [](char c) { return uchar(c) < 0x80; }));
     if (text)
         made->word = *text;
-    else if (std::all_of(utf8, utf8 + length, [](char c) { return uchar(c) < 0x80; }))
+    else if (ascii || std::all_of(utf8, utf8 + length, [](char c) { return uchar(c) < 0x80; }))
         made->word = QString::fromLatin1(utf8, qsizetype(length)); // as UTF-8, only faster
     else
         made->word = QString::fromUtf8(utf8, qsizetype(length));
@@ -621,7 +622,8 @@ struct HelpIndexBuild::State
 
     quint32 make(size_t at, const char *p, size_t n, quint32 hash)
     {
-        return deferred ? table->add(at, p, n, hash, nullptr) : index.makeWord(at, p, n, hash, nullptr);
+        // A page word is ASCII: the splitter's word characters are.
+        return deferred ? table->add(at, p, n, hash, nullptr) : index.makeWord(at, p, n, hash, nullptr, true);
     }
 
     // n occurrences of the word in the slot on the page being counted.

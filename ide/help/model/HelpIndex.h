@@ -310,8 +310,8 @@ private:
     // HelpText::pagePadding readable bytes.
     quint32 builderWord(QByteArrayView utf8, const QString *text, quint32 hash);
     // A new word after the last one, for the free slot `at` of the word table where find()
-    // left off.
-    quint32 makeWord(size_t at, const char *utf8, size_t length, quint32 hash, const QString *text);
+    // left off; `ascii`: the bytes are known to be ASCII (as every word of a page's splitter).
+    quint32 makeWord(size_t at, const char *utf8, size_t length, quint32 hash, const QString *text, bool ascii = false);
     void addWord(QByteArrayView utf8, const QString *text, HelpEntry *entry, qint32 count);
     // Makes the entry's serial the current one; whether its run of words was left before.
     bool enterSerial(quint64 serial);
