@@ -7,6 +7,7 @@
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/mainwindow/core/CommandEnabling.h"
 #include "ide/mainwindow/core/RunState.h"
+#include "ide/targetviews/LoadFileTransfers.h"
 #include "ide/toolwindows/OpenDocuments.h"
 #include "project/FileType.h"
 #include "project/SessionManager.h"
@@ -1227,13 +1228,9 @@ public:
     TargetInterface *offerSimulator();
     virtual void debugExecute(ProjectElement *project, const QString &configuration);
     virtual void debugVerify(ProjectElement *project, const QString &configuration);
-    virtual void downloadLoadFiles(TargetInterface *target, LoadFileList &list, bool flag);
-    virtual void patchLoadFiles(TargetInterface *target, LoadFileList &list);
-    virtual void downloadLoadFile(TargetInterface *target, LoadFileInterface *file, const char *name);
-    virtual void verifyLoadFiles(TargetInterface *target, const LoadFileList &list, bool flag, bool reportSuccess,
-                                 bool flag2);
-    virtual void verifyLoadFile(TargetInterface *target, LoadFileInterface *file, const char *name,
-                                bool reportSuccess, bool flag2);
+    // How the window's downloads and verifies ask their questions: on the window's thread, over
+    // the window, verifying a download when the environment asks for it.
+    ide::targetviews::LoadFileTransfer loadFileTransfer();
     void debugGo() override;
     void debugRestartToMain() override;
     void debugBreak() override;

@@ -17,7 +17,7 @@
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
 #include "ide/mainwindow/core/TargetSession.h"
 #include "ide/targetviews/TargetWindow.h"
-#include "ide/targetviews/VerifyDiffDialog.h"
+#include "ide/targetviews/LoadFileTransfers.h"
 #include "project/ProjectSystem.h"
 #include "properties/PropertyValueGroups.h"
 #include "target/TargetInterface.h"
@@ -411,8 +411,8 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
                 if (!plan.load)
                     return;
                 LoadFileList &list = *files;
-                patchLoadFiles(target, list);
-                downloadLoadFiles(target, list, true);
+                ide::targetviews::patchLoadFiles(target, list);
+                ide::targetviews::downloadLoadFiles(target, list, true, loadFileTransfer());
                 // The reset before the download read the vector table of whatever the memory
                 // held then: the core starts again from the downloaded program's.
                 if (target->capabilities() & targetsession::Reset)
@@ -485,7 +485,7 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
         LoadFileInterface *mainFile = getLoadFileList(project, configuration, list);
         if (!mainFile)
             return;
-        downloadLoadFiles(target, list, false);
+        ide::targetviews::downloadLoadFiles(target, list, false, loadFileTransfer());
         if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
             hideWindow(outputWindow);
         if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
@@ -509,7 +509,7 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
         this,
         [this, target, files, mainFile] {
             target->reset(true, true);
-            downloadLoadFiles(target, *files, false);
+            ide::targetviews::downloadLoadFiles(target, *files, false, loadFileTransfer());
             target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
             target->clear();
         },
@@ -544,7 +544,7 @@ void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &conf
         showTranscript();
     m_target->syncSettingsWithProject(project, configuration);
     if (!targetOperationsOffThread()) {
-        verifyLoadFiles(m_target, *list, false, true, false);
+        ide::targetviews::verifyLoadFiles(m_target, *list, false, true, false, loadFileTransfer());
         return;
     }
     // Over a probe the comparison's reads wait on the target worker; its questions, the
@@ -555,7 +555,7 @@ void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &conf
         this,
         [this, target, list] {
             target->windowReads().clear();
-            verifyLoadFiles(target, *list, false, true, false);
+            ide::targetviews::verifyLoadFiles(target, *list, false, true, false, loadFileTransfer());
         },
         [this, list](const TargetWorker::Outcome &outcome) {
             hideOperationCancelButton();
@@ -567,111 +567,12 @@ void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &conf
         });
 }
 
-void DravoOmbrelWindow::patchLoadFiles(TargetInterface *target, LoadFileList &list)
+ide::targetviews::LoadFileTransfer DravoOmbrelWindow::loadFileTransfer()
 {
-    for (const LoadFileListItem &item : list)
-        item.loadFile->clearPatches();
-    for (const LoadFileListItem &item : list)
-        target->patchLoadFile(item.loadFile);
-}
-
-void DravoOmbrelWindow::downloadLoadFiles(TargetInterface *target, LoadFileList &list, bool flag)
-{
-    list.sort();
-    if (list.overlap())
-        throw HException("cannot download multiple load files because they overlap");
-    for (const LoadFileListItem &item : list)
-        target->checkLoadFileFits(item.loadFile);
-    target->loadBegin();
-    try {
-        if (target->loaderEraseAll()) {
-            target->eraseAll();
-        } else {
-            for (const LoadFileListItem &item : list)
-                target->eraseLoadFile(item.loadFile, item.name.constData(), flag, true);
-        }
-        for (const LoadFileListItem &item : list)
-            target->downloadLoadFile(item.loadFile, item.name.constData(), flag, true);
-        target->flushMemoryInterfaces();
-        if ((target->capabilities() & targetsession::Verify) && dravoOmbrelEnvironmentSettings &&
-            yes(dravoOmbrelEnvironmentSettings->targetEnableLoadVerification))
-            verifyLoadFiles(target, list, flag, false, true);
-    } catch (...) {
-        target->loadEnd();
-        throw;
-    }
-    target->loadEnd();
-}
-
-void DravoOmbrelWindow::downloadLoadFile(TargetInterface *target, LoadFileInterface *file, const char *name)
-{
-    LoadFileList list;
-    list.add(file, name, false);
-    downloadLoadFiles(target, list, false);
-}
-
-void DravoOmbrelWindow::verifyLoadFile(TargetInterface *target, LoadFileInterface *file, const char *name,
-                                       bool reportSuccess, bool flag2)
-{
-    LoadFileList list;
-    list.add(file, name, false);
-    verifyLoadFiles(target, list, false, reportSuccess, flag2);
-}
-
-void DravoOmbrelWindow::verifyLoadFiles(TargetInterface *target, const LoadFileList &list, bool flag,
-                                        bool reportSuccess, bool flag2)
-{
-    bool failed = false;
-    target->loadBegin();
-    try {
-        for (const LoadFileListItem &item : list) {
-            if (target->verifyLoadFile(item.loadFile, item.name.constData(), flag, flag2))
-                continue;
-            failed = true;
-            // The questions and the comparison are the window thread's (the verify may run on
-            // the target worker); the upload is the target's.
-            const auto onWindowThread = [this](std::function<int()> fn) {
-                return m_targetWorker ? m_targetWorker->onPostingThread<int>(std::move(fn), int(OmbrelDialog::No)) : fn();
-            };
-            const int answer = onWindowThread([this] {
-                return OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QStringLiteral("Target System"),
-                                               QStringLiteral("Verifier has found errors"),
-                                               QStringLiteral("Do you want to compare the differences?"), 0x103, 0x204);
-            });
-            if (answer == OmbrelDialog::Yes) {
-                LoadFileSections uploaded;
-                target->uploadLoadFile(item.loadFile, item.name.constData(), uploaded);
-                TargetMemoryInterface *code = target->codeMemory();
-                const int width = 2 * (code ? code->wordLength() : 4);
-                const QString where = target->deviceId() + QStringLiteral(" - ") + target->targetName();
-                onWindowThread([&] {
-                    QApplication::setOverrideCursor(Qt::WaitCursor);
-                    auto *dialog = new VerifyDiffDialog(QFileInfo(QString::fromLocal8Bit(item.name)).fileName(),
-                                                        item.loadFile->loadFileSections(), where, uploaded, width, this);
-                    QApplication::restoreOverrideCursor();
-                    dialog->exec();
-                    delete dialog;
-                    return 0;
-                });
-            }
-            break;
-        }
-    } catch (...) {
-        target->loadEnd();
-        throw;
-    }
-    target->loadEnd();
-    if (reportSuccess && !failed) {
-        const auto told = [this] {
-            return OmbrelMessageBox::popup(OmbrelMessageBox::Success, this, QStringLiteral("Target System"),
-                                           QStringLiteral("Verify complete"),
-                                           QStringLiteral("Verifier has found no errors."), OmbrelDialog::Ok);
-        };
-        if (m_targetWorker)
-            m_targetWorker->onPostingThread<int>(told, 0);
-        else
-            told();
-    }
+    return {m_targetWorker.get(), this, [] {
+                return dravoOmbrelEnvironmentSettings &&
+                       yes(dravoOmbrelEnvironmentSettings->targetEnableLoadVerification);
+            }};
 }
 
 bool DravoOmbrelWindow::refuseWhileTargetBusy()
