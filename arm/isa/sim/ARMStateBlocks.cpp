@@ -471,7 +471,7 @@ struct ARMStateBlockHandlers {
             r[e.args[4]] = e.args[5];
         core(s).setReg(15, target);
         if constexpr (Chain)
-            return leadOn(s);
+            return leadOn<!Link>(s);
     }
     template <bool Link> [[gnu::noinline]] static void exchangeFull(Simulator &s, const Entry &e)
     {
@@ -633,21 +633,23 @@ struct ARMStateBlockHandlers {
     // led into is put on the trail (m_armTrail) for the runner to count and trace in order;
     // a full trail returns to the runner. Between such blocks nothing is due, as between the
     // runner's own (runARMBlocks).
-    [[gnu::always_inline]] static void leadOn(Simulator &s)
+    // Relinks: where the link holds another block (a return to another caller than the last,
+    // a block remade), the one made at the pc for the mode in this generation, if any, becomes
+    // the link and is led into; else (a BLX, whose calls through a table go to many places in
+    // turn, and which measured faster leaving to the runner) the chain ends.
+    template <bool Relinks = true> [[gnu::always_inline]] static void leadOn(Simulator &s)
     {
         ARMSimulator &c = core(s);
         ARMInstructionBlock &b = const_cast<ARMInstructionBlock &>(*c.m_armBlock);
         const unsigned pc = fileSlots(s)[ARMRegisters::r15];
-        ARMInstructionBlock *&link = pc == b.fallThrough ? b.linkedFall : b.linked;
-        ARMInstructionBlock *n = link;
+        ARMInstructionBlock *n = pc == b.fallThrough ? b.linkedFall : b.linked;
         if (!n || n->address != pc || n->generation != b.generation || n->state != b.state) [[unlikely]] {
-            // Another block than the one last led into (a return to another caller, a block
-            // remade): the one made at the pc for the mode in this generation, if any, becomes
-            // the link.
+            if constexpr (!Relinks)
+                return;
             n = c.m_blocks.find(pc, b.state, b.generation);
             if (!n)
                 return;
-            link = n;
+            (pc == b.fallThrough ? b.linkedFall : b.linked) = n;
         }
         if ((c.m_armLinkRecords && !c.m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(pc)])
             || (c.m_armLinkSerial != 0 && n->through != c.m_armLinkSerial)) [[unlikely]]
