@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -381,6 +382,51 @@ TEST(HelpSearch, GlobalFindAndQueryOverGitsManualEqualAScanOfThePages)
             got << row.title + " " + row.url + " " + row.hits;
         EXPECT_EQ(got, expected);
     }
+}
+
+// Every page the built index gives a word of letters, digits and '_' is a page where grep finds the
+// word as a word of its own (the index's word characters include grep's, and the index reads only
+// the text outside tags, with its references decoded, where a word grep finds stands as well):
+// checked for every such word of the index at once, against the words grep -o -w cuts each page
+// into (in the C locale, where no byte beyond ASCII is a letter, as for the index).
+TEST(HelpSearch, IndexPagesOfEveryWordAreAmongThePagesGrepFindsItOn)
+{
+    const GitManual *git = gitManual();
+    ASSERT_TRUE(git) << "git-doc is not installed (scripts/install-deps)";
+    HelpStore &store = const_cast<HelpStore &>(git->store);
+    HelpIndex &index = store.index();
+    QStringList args{QStringLiteral("-c"), QStringLiteral("cd \"$1\" && shift && LC_ALL=C exec grep -H -o -w -E '[A-Za-z0-9_]+' \"$@\""),
+                     QStringLiteral("sh"), git->dir.path()};
+    args << git->pages;
+    QHash<QString, QSet<QString>> grepWords; // page file: its words, lower-cased
+    const QByteArray out = runTool("sh", args);
+    for (const QByteArray &line : out.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            grepWords[QString::fromLatin1(line.left(colon))].insert(QString::fromLatin1(line.mid(colon + 1)).toLower());
+    }
+    ASSERT_EQ(grepWords.size(), git->pages.size());
+    const QRegularExpression plain(QStringLiteral("^[a-z0-9_]+$"));
+    int checked = 0, references = 0;
+    QStringList wrong;
+    for (int w = 0; w < index.size(); ++w) {
+        const QString word = index.at(w).word;
+        if (!plain.match(word).hasMatch())
+            continue;
+        ++checked;
+        HelpSearchResultList list;
+        index.compilePages(w, list);
+        for (const HelpSearchResult &r : list.results()) {
+            ++references;
+            const QString page = QFileInfo(r.url).fileName();
+            if (r.combinedHitCount < 1 || !grepWords.value(page).contains(word))
+                wrong << word + QStringLiteral(" on ") + page;
+        }
+    }
+    EXPECT_GT(checked, 5000);
+    EXPECT_GT(references, 50000);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " pages of words where grep does not find them, as "
+                                 << wrong.mid(0, 10).join(QStringLiteral(", ")).toStdString();
 }
 
 // The global find of a word over git's manual, on the built index, finds the pages that
