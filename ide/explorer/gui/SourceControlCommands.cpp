@@ -732,12 +732,67 @@ void SourceControlCommands::openSourceCodeControlSystem()
 {
     if (refuseWhileBusy(QStringLiteral("Connect")))
         return;
-    if (!login()) {
+    if (!sccsif) {
         SourceCodeControlLogin stored = m_window->sourceControlLogin();
         m_window->setSourceControlLogin(stored, false);
         refreshSourceCodeControlStatus();
         return;
     }
+    SourceCodeControlLogin stored = m_window->sourceControlLogin();
+    QPointer<SourceCodeControlLoginDialog> dialog = new SourceCodeControlLoginDialog(
+        m_window, stored.user, stored.password, stored.database, sccsif,
+        sourceCodeControlSystem ? sourceCodeControlSystem->currentProvider() : nullptr);
+    askLogin(dialog);
+}
+
+void SourceControlCommands::askLogin(QPointer<SourceCodeControlLoginDialog> dialog)
+{
+    if (!dialog || !sccsif || m_prompts->exec(dialog) != QDialog::Accepted) {
+        if (dialog)
+            dialog->deleteLater();
+        SourceCodeControlLogin stored = m_window->sourceControlLogin();
+        m_window->setSourceControlLogin(stored, false);
+        refreshSourceCodeControlStatus();
+        return;
+    }
+    const QString user = dialog->user(), password = dialog->password(), repository = dialog->repository();
+    auto ok = std::make_shared<bool>(false);
+    auto error = std::make_shared<ProviderError>();
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    startCommand(
+        QStringLiteral("Connect"),
+        [=] {
+            *ok = provider->login(user.toLocal8Bit().constData(), password.toLocal8Bit().constData(),
+                                  repository.toLocal8Bit().constData());
+            if (!*ok)
+                error->take(provider);
+        },
+        [=] {
+            if (!*ok) {
+                // The refusal, captioned with the client's failed sub-command; then the dialog
+                // again.
+                if (!(sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled()))
+                    m_prompts->warning(m_window, error->command, error->text);
+                else
+                    reportCancelled(QStringLiteral("Connect"));
+                askLogin(dialog);
+                return;
+            }
+            if (dialog)
+                dialog->deleteLater();
+            SourceCodeControlLogin stored = m_window->sourceControlLogin();
+            stored.user = user;
+            stored.password = password;
+            stored.database = repository;
+            if (sourceCodeControlSystem && sourceCodeControlSystem->currentProvider())
+                stored.provider = sourceCodeControlSystem->currentProvider()->name;
+            m_window->setSourceControlLogin(stored, open());
+            connectRoots();
+        });
+}
+
+void SourceControlCommands::connectRoots()
+{
     SourceCodeControlLogin stored = m_window->sourceControlLogin();
     const bool haveSolution = projectSystem && projectSystem->haveSolution();
     // The roots kept from before belong to the solution they were mapped for: a solution that
@@ -747,27 +802,66 @@ void SourceControlCommands::openSourceCodeControlSystem()
         stored.localRoot.clear();
         stored.repositoryRoot.clear();
     }
-    if ((stored.localRoot.isEmpty() || stored.repositoryRoot.isEmpty()) && haveSolution) {
-        stored.localRoot = projectSystem->solutionDirectory();
-        if (sccsif->setRoots(stored.localRoot.toLocal8Bit().constData())) {
-            stored.localRoot = QString::fromLocal8Bit(sccsif->getLocalRoot());
-            stored.repositoryRoot = QString::fromLocal8Bit(sccsif->getRemoteRoot());
-        }
+    if (!((stored.localRoot.isEmpty() || stored.repositoryRoot.isEmpty()) && haveSolution && sccsif)) {
+        mapRoots(stored);
+        return;
     }
+    // The provider offers the roots of the solution's folder.
+    stored.localRoot = projectSystem->solutionDirectory();
+    struct Offered
+    {
+        bool found = false;
+        QString local, remote;
+    };
+    auto offered = std::make_shared<Offered>();
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    const QString local = stored.localRoot;
+    startCommand(
+        QStringLiteral("Connect"),
+        [offered, provider, local] {
+            offered->found = provider->setRoots(local.toLocal8Bit().constData());
+            if (offered->found) {
+                offered->local = QString::fromLocal8Bit(provider->getLocalRoot());
+                offered->remote = QString::fromLocal8Bit(provider->getRemoteRoot());
+            }
+        },
+        [this, offered, stored]() mutable {
+            if (offered->found) {
+                stored.localRoot = offered->local;
+                stored.repositoryRoot = offered->remote;
+            }
+            mapRoots(stored);
+        });
+}
+
+void SourceControlCommands::mapRoots(SourceCodeControlLogin stored)
+{
+    if (!sccsif)
+        return;
     SourceCodeControlRootMappingsDialog dialog(m_window, stored.localRoot, stored.repositoryRoot, sccsif);
     const bool wasOpen = open();
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
     if (m_prompts->exec(&dialog) == QDialog::Accepted) {
         stored.localRoot = dialog.localRoot();
         stored.repositoryRoot = dialog.remoteRoot();
-        bool nowOpen = wasOpen;
-        if (sccsif->setRoots(stored.localRoot.toLocal8Bit().constData(), stored.repositoryRoot.toLocal8Bit().constData()))
-            nowOpen = true;
-        else
-            showLastSourceCodeControlError();
-        m_window->setSourceControlLogin(stored, nowOpen);
-        refreshSourceCodeControlStatus();
+        auto ok = std::make_shared<bool>(false);
+        auto error = std::make_shared<ProviderError>();
+        startCommand(
+            QStringLiteral("Connect"),
+            [ok, error, provider, stored] {
+                *ok = provider->setRoots(stored.localRoot.toLocal8Bit().constData(),
+                                         stored.repositoryRoot.toLocal8Bit().constData());
+                if (!*ok)
+                    error->take(provider);
+            },
+            [this, ok, error, stored, wasOpen] {
+                if (!*ok)
+                    m_prompts->warning(m_window, error->command, error->text);
+                m_window->setSourceControlLogin(stored, *ok || wasOpen);
+                refreshSourceCodeControlStatus();
+            });
     } else if (wasOpen) {
-        sccsif->logout();
+        provider->logout();
         m_window->setSourceControlLogin(stored, false);
         refreshSourceCodeControlStatus();
     } else {

@@ -20,6 +20,8 @@ class OmbrelPopupMenu;
 class ProjectItem;
 class ProjectWindow;
 class QAction;
+class SourceCodeControlLoginDialog;
+struct SourceCodeControlLogin;
 class SourceCodeControlMultiDialog;
 class QDialog;
 class QTreeWidgetItem;
@@ -127,6 +129,11 @@ private:
     // In a command's end: a cancelled command says so under the caption.
     void reportCancelled(const QString &caption);
     void compareCommand(const QString &caption, bool merging);
+    // Connect's steps: the login dialog and the provider's login (the dialog again after a
+    // refusal), the roots the provider offers for the solution, the root mappings dialog.
+    void askLogin(QPointer<SourceCodeControlLoginDialog> dialog);
+    void connectRoots();
+    void mapRoots(SourceCodeControlLogin stored);
     // The operation of a command name; empty for a name without one.
     std::function<void()> handler(const QString &name);
     void addProjectItem(SourceCodeControlMultiDialog *dialog, int operation, ProjectItem *node, bool recursive,

@@ -2,7 +2,7 @@
 """Source-control commands that take long, in the real IDE, against a Subversion repository made
 at test time (file:// URL) with a client that stalls: an `svn` on PATH before the real one waits,
 for the sub-command the test names, on a fifo until the test lets it go or the IDE stops it.
-While Check In, Get Latest Version and Show History wait on their client the window answers its
+While Connect, Check In, Get Latest Version and Show History wait on their client the window answers its
 dumps and paints its progress ("Running svn commit..." under "Source Control"), another
 source-control command and Exit are refused with the reason, and the progress's Cancel stops the
 client ("Stopping svn commit...") and the command says it was cancelled. What lands is read with
@@ -54,21 +54,36 @@ ide = r.start_ide(solution, env={"HOME": home, "PATH": tools + os.pathsep + os.e
                   args=["-set-setting", "Environment/Source Code Control/Enabled=Yes",
                         "-set-setting", "Environment/Source Code Control/Provider=Subversion"])
 scc = scc_road.SourceControlRoad(r, ide)
-scc.login("alice", "pass-word", url + "/trunk")
-scc.open_project("Project 'hello'")
-
-
 busy = scc_road.BusyRoad(scc)
 stall_on, unstall, let_go = stall.stall_on, stall.unstall, stall.let_go
 
 
-def while_waiting(what, sub, client, shot):
-    return busy.while_waiting(what, lambda: stall.waiting(sub), client, shot)
+def while_waiting(what, sub, client, shot, second="Refresh Status"):
+    return busy.while_waiting(what, lambda: stall.waiting(sub), client, shot, second)
 
 
 def cancel(what, client, caption):
     busy.cancel(what, client, caption)
 
+
+# Connect, while the login's svn list waits, then let go: the root mappings follow.
+stall_on("list")
+if scc.command("Connect") and scc.window("Source Control Login"):
+    road.type_text("alice")
+    road.key("Tab")
+    road.type_text("pass-word")
+    road.key("Tab", "ctrl+a")
+    road.type_text(url + "/trunk")
+    road.key("Return")
+    # Before the login ends Refresh Status is not offered: Connect again is the second command.
+    if while_waiting("Connect", "list", "svn list", "connect-waits", "Connect"):
+        let_go("list")
+    if scc.window("Select Source Control Root Mappings"):
+        road.key("Return")
+    scc.finished()
+    scc.no_message("connecting")
+unstall("list")
+scc.open_project("Project 'hello'")
 
 # Check In, cancelled while svn commit waits: nothing reaches the repository.
 with open(main_c, "a") as f:

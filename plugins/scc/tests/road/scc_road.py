@@ -411,11 +411,11 @@ class BusyRoad:
         self.r = scc.r
         self.ide = scc.ide
 
-    def while_waiting(self, what, waiting, client, shot):
+    def while_waiting(self, what, waiting, client, shot, second="Refresh Status"):
         """While the command's client waits (waiting() true): the window answers three dumps in a
         row, each showing the progress named after the client, and paints it (a screenshot); then
-        another source-control command (Tools > Source Control > Refresh Status) and Exit are
-        refused with the reason."""
+        another source-control command (Tools > Source Control > `second`) and Exit are refused
+        with the reason."""
         r, ide, scc = self.r, self.ide, self.scc
         if not scc.wait_until(f"the {what}'s client to wait", waiting, 60):
             return False
@@ -439,8 +439,8 @@ class BusyRoad:
             entries = ide.wait_for("the Source Control menu",
                                    lambda t: next((m[1] for m in road.popups(t) if m[0] == "Source Control" and m[1]),
                                                   None), 10)
-            target = next((i for i in entries or [] if road.plain(i["text"]).rstrip(".") == "Refresh Status"), None)
-            if r.check(target and target["enabled"], f"{what}: Refresh Status is not offered: {entries}"):
+            target = next((i for i in entries or [] if road.plain(i["text"]).rstrip(".") == second), None)
+            if r.check(target and target["enabled"], f"{what}: {second} is not offered: {entries}"):
                 road.click(*target["at"])
                 refused = ide.wait_for("the refusal of a second command", lambda t: road.messages(t) or None, 20)
             else:
