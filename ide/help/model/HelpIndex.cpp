@@ -260,6 +260,7 @@ struct HelpIndex::WordTable
     }
 
     std::vector<Slot> table = std::vector<Slot>(1024);
+    size_t mask = 1023; // the table's size less one
     std::vector<Word> words;
     std::vector<quint32> slotOf; // of each record (its slot, while it has one)
     std::string texts; // each text followed by the next, the last by padding
@@ -292,7 +293,6 @@ struct HelpIndex::WordTable
     template<bool NoNul = false>
     [[gnu::always_inline]] quint32 find(const char *p, size_t n, quint32 hash, size_t &at) const
     {
-        const size_t mask = table.size() - 1;
         const Head head = headOf(p, n);
         const quint32 compare = NoNul ? (n > 16 ? fullCompare : 0) : compareOf(head, n);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -320,7 +320,6 @@ struct HelpIndex::WordTable
     // one with the same head (no other word has it, and a free slot's head is zero).
     [[gnu::always_inline]] quint32 findShort(const Head &head, quint32 hash, size_t &at) const
     {
-        const size_t mask = table.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot &s = table[i];
             if (s.head == head && !(s.word & fullCompare)) {
@@ -361,7 +360,6 @@ struct HelpIndex::WordTable
     void forget(quint32 id, quint32 hash)
     {
         words[id].word = nullptr;
-        const size_t mask = table.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask)
             if (table[i].word != removedSlot && (table[i].word & ~fullCompare) == id + 1) {
                 table[i].word = removedSlot;
@@ -374,7 +372,7 @@ struct HelpIndex::WordTable
         std::vector<Slot> old(table.size() * 2);
         old.swap(table);
         taken = 0;
-        const size_t mask = table.size() - 1;
+        mask = table.size() - 1;
         for (const Slot &s : old) {
             if (s.word == freeSlot || s.word == removedSlot)
                 continue;
