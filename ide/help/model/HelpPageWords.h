@@ -256,7 +256,23 @@ bool scanPageRange(const char *const data, const qsizetype from, const qsizetype
             take(run, base + end, runHasAmp || (amp & ((quint64(1) << end) - 1)));
             run = -1;
         }
-        // Then the edges go in pairs, a start and an end, but for a run that goes on.
+        // Then the edges go in pairs, a start and an end, but for a run that goes on. Most
+        // blocks hold no '&' in their words: their runs are taken without looking for one.
+        if (!amp) [[likely]] {
+            while (edges) {
+                const int start = __builtin_ctzll(edges);
+                edges &= edges - 1;
+                if (!edges) {
+                    run = base + start;
+                    runHasAmp = false;
+                    break;
+                }
+                const int end = __builtin_ctzll(edges);
+                edges &= edges - 1;
+                take(base + start, base + end, false);
+            }
+            return;
+        }
         while (edges) {
             const int start = __builtin_ctzll(edges);
             edges &= edges - 1;
