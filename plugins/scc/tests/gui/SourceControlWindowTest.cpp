@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QProcess>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -421,6 +422,71 @@ TEST_F(SourceControlWindow, StatusHistoryAndRemovalReachTheProvider)
     EXPECT_EQ(prompts.told, (QStringList{"Show History|The source control provider keeps no history of files.",
                                          "Remove From Source Control|The source control provider cannot remove files."}));
     sccExtension = extension;
+}
+
+// With the IDE's progress installed a command runs off the window's thread: Check In returns at
+// once while its client runs; meanwhile Show History and Refresh Status are refused with the
+// reason and a saved file waits for the command's end; the progress names the client, and its
+// Cancel says it stops it and stops it; the command then says so, the change stays uncommitted
+// (svn's own status) and the file's status is fetched again.
+TEST_F(SourceControlWindow, WhileACommandRunsOthersAreRefusedAndCancelStopsIt)
+{
+    writeText(wc + "/src/main.c", "int main(void) { return 5; }\n");
+    connect();
+    // A client whose commit never ends by itself.
+    const QString slow = scratch.path() + "/slow";
+    QDir().mkpath(slow);
+    writeText(slow + "/svn", "#!/bin/sh\nfor a; do [ \"$a\" = commit ] && exec sleep 600; done\nexec svn \"$@\"\n");
+    QFile::setPermissions(slow + "/svn", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(sccsif->setOption("Environment/Source Code Control/SVNExecutable", (slow + "/svn").toLocal8Bit()));
+    ServiceScope scope;
+    ide::explorer::install(scope);
+    scope.set(projectWindow, window.get());
+    window->listView()->setCurrentItem(node("main.c"));
+    finishCommands();
+    ASSERT_TRUE(node("main.c")->sccDifferent);
+
+    prompts.dialogs.push_back([](QDialog *) { return int(QDialog::Accepted); });
+    commands->executeSourceCodeControlAction(SccCheckIn, false, settings->sourceCodeControlInhibitCheckinDialog);
+    ASSERT_TRUE(sourceCodeControlSystem->busy()) << "the check-in ran on the window's thread";
+    const QString busy =
+        "The source-control command Check In is still running: wait for it to end or stop it with Cancel.";
+    commands->showHistory();
+    commands->refreshSourceCodeControlStatus();
+    commands->fileSaved(wc + "/src/main.c");
+    EXPECT_EQ(prompts.told, (QStringList{"Show History|" + busy, "Refresh Status|" + busy}));
+
+    QProgressDialog *progress = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == "SourceControlProgress")
+            progress = qobject_cast<QProgressDialog *>(w);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), "Source Control");
+    EXPECT_FALSE(progress->isModal());
+    QPointer<QProgressDialog> shown(progress);
+    while (shown && shown->labelText() != "Running svn commit...")
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(shown);
+    QPushButton *cancel = nullptr;
+    for (QPushButton *b : shown->findChildren<QPushButton *>())
+        if (b->text() == "Cancel")
+            cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    if (shown)
+        EXPECT_EQ(shown->labelText(), "Stopping svn commit...");
+    finishCommands();
+    // The saved file's turn, then the stopped file's status again.
+    finishCommands();
+    ASSERT_GE(prompts.told.size(), 3) << prompts.told.join('\n').toStdString();
+    EXPECT_EQ(prompts.told[2], "Check In|Check In was cancelled before it ended: 'svn commit' was cancelled.");
+    EXPECT_EQ(prompts.told.size(), 3) << prompts.told.join('\n').toStdString();
+    QString status;
+    runTool({"svn", "status", "--non-interactive", wc + "/src/main.c"}, QString(), &status);
+    EXPECT_TRUE(status.startsWith('M')) << status.toStdString();
+    EXPECT_TRUE(node("main.c")->sccDifferent);
+    EXPECT_EQ(node("main.c")->sccState, 2);
+    scope.clear();
 }
 
 // The explorer's part answers the editors: the first change of the file selected in the project
