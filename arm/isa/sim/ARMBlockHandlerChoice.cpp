@@ -864,6 +864,18 @@ bool ARMOnlyRegisterOperations(const Entry *entries, unsigned count)
     return true;
 }
 
+bool ARMPassesFlagsThrough(const Entry *entries, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        const FlagUse u = flagUseOf(entries[i]);
+        if (!u.registerOnly || u.reads != 0 || u.writes != 0)
+            return false;
+    }
+    const Entry::Handler tail = entries[count - 1].handler;
+    return tail == kBlockBranch[14] || tail == kBlockCompareZeroBranch[0]
+           || tail == kBlockCompareZeroBranch[1];
+}
+
 unsigned ARMFlagsWrittenAt(const Entry *entries, unsigned count)
 {
     unsigned written = 0;

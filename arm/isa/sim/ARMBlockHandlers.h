@@ -573,20 +573,43 @@ struct ARMBlockHandlers {
     // for the runner to count and trace, in order; a full trail returns to the runner. Nothing
     // in a fast block can pend an exception, stop the core or change code without ending the
     // block (afterFullAccess), so the runner's tests between blocks hold here too.
+    // The flags a compare's tail owed to b, a block that leaves them alone (flagsPass), are still
+    // owed at its tail: passed on to the block it leads into (passOwed), or written where the
+    // chain ends there.
     template <Entry::Handler Tail> [[gnu::flatten]] static void linkTail(Simulator &s, const Entry &e)
     {
         Tail(s, e);
         ARMInstructionBlock &b = *s.m_block;
         const unsigned pc = fileSlots(s)[15] & ~1u;
+        ARMInstructionBlock *const owed = b.flagsPass ? s.m_flagsOwedTo : nullptr;
         if (pc == b.address) {
             if (b.length > s.m_chainLeft) [[unlikely]]
-                return;
-            return turnAgain(s, b, nullptr);
+                return payOwed(s, owed);
+            return turnAgain(s, b, owed);
         }
         ARMInstructionBlock *const n = linkedAt(s, b, pc);
         if (!n) [[unlikely]]
-            return;
-        return leadOn(s, *n, nullptr);
+            return payOwed(s, owed);
+        return leadOn(s, *n, owed ? passOwed(s, *n) : nullptr);
+    }
+    // The flags owed (m_owedA - m_owedB under m_owedMask) written, where owed is not null.
+    [[gnu::always_inline]] static void payOwed(Simulator &s, ARMInstructionBlock *owed)
+    {
+        if (owed) {
+            ARMRegisterSlots v{s.m_slots, s.m_owedMask};
+            Ops::flagsAfterSub(v, s.m_owedA, s.m_owedB, s.m_owedA - s.m_owedB);
+            s.m_flagsOwedTo = nullptr;
+        }
+    }
+    // The flags owed, for the block n a tail leads into: as owe gives them (owed to n, or
+    // written, or dropped where nothing in n sees them).
+    [[gnu::always_inline]] static ARMInstructionBlock *passOwed(Simulator &s, ARMInstructionBlock &n)
+    {
+        if (n.flagsAt == ARMInstructionBlock::kMaxLength && !n.flagsPass) {
+            payOwed(s, &n);
+            return nullptr;
+        }
+        return n.flagsUnseen ? nullptr : &n;
     }
     // The block that the tail of b, the block under way, leads into by itself at pc, another
     // block's start (linkTail), or null.
@@ -765,13 +788,13 @@ struct ARMBlockHandlers {
         }
     }
     // The flags of a - b (difference d) for the block n a compare's tail leads into: owed to n
-    // (recorded, and n returned) where it writes them all before it reads any, else written
-    // (and null returned).
+    // (recorded, and n returned) where it writes them all before it reads any or leaves them
+    // alone to its tail (flagsPass, which passes them on), else written (and null returned).
     [[gnu::always_inline]] static ARMInstructionBlock *owe(Simulator &s, ARMInstructionBlock &n,
                                                            ARMRegisterSlots &v, unsigned a,
                                                            unsigned b, unsigned d)
     {
-        if (n.flagsAt == ARMInstructionBlock::kMaxLength) {
+        if (n.flagsAt == ARMInstructionBlock::kMaxLength && !n.flagsPass) {
             Ops::flagsAfterSub(v, a, b, d);
             return nullptr;
         }

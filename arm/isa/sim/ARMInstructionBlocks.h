@@ -87,6 +87,10 @@ struct ARMInstructionBlock {
     // Whether only register operations come before that entry, so that nothing can see the
     // flags the block is entered with (a tail before it need neither write nor owe them).
     bool flagsUnseen = false;
+    // Whether no entry reads or writes the flags, all are register operations and the tail is a
+    // branch that reads none (B, CBZ, CBNZ): flags owed to the block are still owed at its tail,
+    // which passes them on to the block it leads into or writes them as the chain ends there.
+    bool flagsPass = false;
     // For such a core: the entries that are conditional branches the block goes on after where
     // they do not pass (its side exits, bit n for entry n; 0 when it is made). A fast block's
     // chain leaves the block at one that passes, the run of the block up to it counted as a
@@ -180,6 +184,7 @@ public:
         block.chained = false;
         block.flagsAt = ARMInstructionBlock::kMaxLength;
         block.flagsUnseen = false;
+        block.flagsPass = false;
         block.exits = 0;
         block.folded = 0;
         block.exitsTaken = 0;

@@ -128,6 +128,10 @@ bool ARMLinkChain(ARMPredecodedInstruction &tail, bool alone, std::uint32_t fall
 // Whether the count entries are all register operations on a block's handlers (none reaches
 // memory, faults, ends the block or reads the step state).
 bool ARMOnlyRegisterOperations(const ARMPredecodedInstruction *entries, unsigned count);
+// Whether the count entries (count > 0, handlers as a block's entries are made, before fusing)
+// are register operations that neither read nor write a flag, the last a branch that reads none
+// (B, CBZ, CBNZ): ARMInstructionBlock::flagsPass.
+bool ARMPassesFlagsThrough(const ARMPredecodedInstruction *entries, unsigned count);
 // Whether the entry is on a block's branch handler, with its target and condition (14 always).
 bool ARMBlockBranchTarget(const ARMPredecodedInstruction &entry, std::uint32_t &target,
                           unsigned &condition);

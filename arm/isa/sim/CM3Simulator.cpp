@@ -1090,6 +1090,7 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     const unsigned last = block.length - 1;
     block.fast = false;
     block.linkGeneration = ARMInstructionBlock::kNoLink;
+    block.flagsPass = false;
     for (unsigned i = 0; i < last; ++i)
         if (block.steps[i] != ARMInstructionBlock::Plain)
             return;
@@ -1108,6 +1109,9 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
     const unsigned flagsAt = ARMFlagsWrittenAt(block.entries, block.length);
     block.flagsAt = std::uint8_t(flagsAt < block.length ? flagsAt : ARMInstructionBlock::kMaxLength);
     block.flagsUnseen = flagsAt < block.length && ARMOnlyRegisterOperations(block.entries, flagsAt);
+    // Where it leaves the flags alone, up to and with a tail that branches without reading them
+    // (told before the entries are fused; kept where the tail leads on by itself, below).
+    const bool passesFlags = ARMPassesFlagsThrough(block.entries, block.length);
     // Flags written again before anything could read them are not computed.
     ARMDropDeadFlags(block.entries, block.length);
     // A register operation before the branch takes the branch too: one call for both.
@@ -1125,9 +1129,12 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
                         block.address,
                         block.flagsAt == ARMInstructionBlock::kMaxLength ? 0
                         : block.flagsUnseen                               ? 2
-                                                                          : 1))
+                                                                          : 1)) {
         block.chained = true;
-    else
+        // Its tail is linkTail's, which passes on the flags owed to the block or writes them
+        // (a side exit, which leaves the chain to the runner, would drop them).
+        block.flagsPass = passesFlags && block.exits == 0;
+    } else
         block.chained = block.lead != 0 && chained;
     block.fast = true;
     // A tail leads into it by itself where it is chained whole (linkTail).

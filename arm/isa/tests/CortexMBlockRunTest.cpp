@@ -579,4 +579,19 @@ TEST(CortexMBlockRun, FlagsWrittenAgainInTheirBlockMatchSingleSteps)
     compareWithHandlers("deadflags.S", kFlagRunCases, expected);
 }
 
+// Blocks that leave the flags alone (register operations without flags, then B) between a
+// compare fused with its branch and the block that uses its flags, one or two in a row: the
+// compare's tail owes them to the first, whose tail passes them on or writes them
+// where the chain ends there (the budget, the trail, a block it cannot lead into), into a
+// conditional branch, MRS, ADC, an IT block, a device read whose line's entry stacks them, or a
+// block that writes them all first; registers, the status register, trace and counts as single
+// steps give them, with SysTick's deadline, the poll's and the budget's end all over.
+TEST(CortexMBlockRun, FlagsPassedThroughBlocksThatLeaveThemAloneMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    // 160 passes, a device line about every eighth read of it.
+    const Expected expected{160, {{16, 50}, {15, 20}}};
+    compareWithHandlers("passflags.S", kFlagRunCases, expected);
+}
+
 } // namespace
