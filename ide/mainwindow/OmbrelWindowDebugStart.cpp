@@ -11,15 +11,15 @@
 #include "debugger/arm/SemihostingExit.h"
 #include "debugger/symdbgif.h"
 #include "expr/loadfile/LoadFile.h"
-#include "buildsystem/Builder.h"
+#include "buildsystem/DryRun.h"
 #include "target/stapl/STAPLParser.h"
 #include "foundation/HException.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
 #include "ide/mainwindow/core/TargetSession.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "ide/targetviews/LoadFileTransfers.h"
+#include "ide/targetviews/TargetProjectCheck.h"
 #include "project/ProjectSystem.h"
-#include "properties/PropertyValueGroups.h"
 #include "target/TargetInterface.h"
 #include "target/TargetMemoryInterface.h"
 #include "target/TargetWorker.h"
@@ -82,24 +82,6 @@ int breakpointsSet()
     return window->store().check();
 }
 
-// The dry run of the debug start: it runs nothing and only lets the engine say whether any
-// step is out of date.
-class DryRunBuilder : public Builder
-{
-public:
-    void beginGroup(ProjectElement *, const QString &, int) override {}
-    void endGroup(ProjectElement *) override {}
-    void init() override {}
-    void setDirectory(const QString &) override {}
-    void setCommand(const QStringList &) override {}
-    void setEnvironment(const QStringList &) override {}
-    void setOutputFiles(const QStringList &) override {}
-    void setTemporaryFiles(const QStringList &) override {}
-    void doit() override {}
-    void error(const QString &) override {}
-    bool showsOnly() const override { return true; }
-};
-
 void refreshTargetViews()
 {
     if (targetWindow)
@@ -145,15 +127,7 @@ bool DravoOmbrelWindow::continueToDebug(ProjectElement *project, const QString &
     if (environment && !yes(environment->buildBuildBeforeDebug)) {
         clearAndShowBuildLog();
         // A dry run: does anything need building?
-        bool outOfDate = false;
-        if (buildSystem && project) {
-            try {
-                DryRunBuilder builder;
-                outOfDate = buildSystem->build(project, configuration, &builder, 0x44, true, false) != 0;
-            } catch (const HException &) {
-                outOfDate = true;
-            }
-        }
+        const bool outOfDate = buildSystem && project && needsBuilding(*buildSystem, project, configuration);
         if (!outOfDate)
             return true;
         const int answer = OmbrelMessageBox::popup(
@@ -186,22 +160,9 @@ bool DravoOmbrelWindow::continueToDebug(ProjectElement *project, const QString &
 
 bool DravoOmbrelWindow::targetCompatibleWithProject(ProjectElement *project, const QString &configuration)
 {
-    if (!dravoOmbrelEnvironmentSettings || !yes(dravoOmbrelEnvironmentSettings->targetEnableProcessorCheck))
-        return true;
-    PropertyValueGroupClass *group = propertyValueGroups ? propertyValueGroups->getGroupClass(QStringLiteral("Target"))
-                                                         : nullptr;
-    if (!group || !projectSystem || !m_target)
-        return true;
-    const QString processor = projectSystem->settingFor(project, group, configuration);
-    if (m_target->isCompatibleWith(processor))
-        return true;
-    const int answer = OmbrelMessageBox::popup(
-        OmbrelMessageBox::Warning, this, QStringLiteral("Target System"), QStringLiteral("Target processor mismatch"),
-        QStringLiteral("The target processor defined in the project (%1) is not the\nsame as the processor attached to "
-                       "the target interface (%2).\n\nDo you want to continue and download anyway?")
-            .arg(processor, m_target->deviceId()),
-        OmbrelDialog::Yes, 0x1304, 0, dravoOmbrelEnvironmentSettings->targetEnableProcessorCheck);
-    return answer == OmbrelDialog::Yes;
+    return ide::targetviews::targetFitsProject(
+        m_target, project, configuration,
+        dravoOmbrelEnvironmentSettings ? dravoOmbrelEnvironmentSettings->targetEnableProcessorCheck : nullptr, this);
 }
 
 TargetInterface *DravoOmbrelWindow::offerSimulator()
