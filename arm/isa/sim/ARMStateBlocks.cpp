@@ -711,6 +711,12 @@ struct ARMStateBlockHandlers {
                 return;
             }
         }
+        return turnTaken(s);
+    }
+    // The branch back taken: the next whole run of the block, where the runner allows one.
+    [[gnu::always_inline]] static void turnTaken(Simulator &s)
+    {
+        ARMSimulator &c = core(s);
         if (c.m_armTurnsAllowed == 0) {
             // A block another one's tail led into (the runner allows turns only to the block it
             // calls the chain for): its turns are counted on its place of the trail where the
@@ -724,6 +730,77 @@ struct ARMStateBlockHandlers {
         c.m_armBlockBase += block.length;
         const Entry &head = block.entries[0];
         return head.handler(s, head);
+    }
+
+    // Whether the condition Cond (0..13) passes on the flags that a subtraction of operand from
+    // n leaves (CMP, SUBS), from the operands themselves.
+    template <unsigned Cond>
+    [[gnu::always_inline]] static bool subtractionPasses(unsigned n, unsigned operand)
+    {
+        const unsigned d = n - operand;
+        const bool negative = int(d) < 0;
+        const bool overflow = (((n ^ operand) & (n ^ d)) >> 31) != 0;
+        if constexpr (Cond == 0)
+            return n == operand;
+        else if constexpr (Cond == 1)
+            return n != operand;
+        else if constexpr (Cond == 2)
+            return n >= operand;
+        else if constexpr (Cond == 3)
+            return n < operand;
+        else if constexpr (Cond == 4)
+            return negative;
+        else if constexpr (Cond == 5)
+            return !negative;
+        else if constexpr (Cond == 6)
+            return overflow;
+        else if constexpr (Cond == 7)
+            return !overflow;
+        else if constexpr (Cond == 8)
+            return n > operand;
+        else if constexpr (Cond == 9)
+            return n <= operand;
+        else if constexpr (Cond == 10)
+            return int(n) >= int(operand);
+        else if constexpr (Cond == 11)
+            return int(n) < int(operand);
+        else if constexpr (Cond == 12)
+            return int(n) > int(operand);
+        else
+            return int(n) <= int(operand);
+    }
+    // A CMP or SUBS with an immediate (Shifted false) or CMP of a register shifted left by an
+    // immediate (Shifted), Step its step form, and the B under condition Cond that ends the
+    // block after it (Turn: back to the block's start), in one handler that takes the branch
+    // by the operands rather than by the flags it has just written: the flags as the step
+    // writes them, then the branch as lastBranch or turnBranch take it.
+    template <Entry::Handler Step, bool Shifted, unsigned Cond, bool Turn>
+    [[gnu::flatten]] static void compareThenBranch(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const unsigned n = r[e.args[1]];
+        unsigned unused = 0;
+        const unsigned operand = Shifted ? Ops::immediateShift(r[e.args[2]], 0, e.args[4], unused) : e.args[3];
+        Step(s, e);
+        const Entry &branch = (&e)[1];
+        ARMSimulator &c = core(s);
+        if (!subtractionPasses<Cond>(n, operand)) {
+            r[ARMRegisters::r15] = branch.address + 4;
+            c.m_nextAddress = branch.address + 4;
+            if constexpr (Turn) {
+                if (c.m_armTrailAt != 0)
+                    return leadOn(s);
+                return;
+            } else {
+                return leadOn(s);
+            }
+        }
+        r[ARMRegisters::r15] = branch.args[3];
+        c.m_nextAddress = 0xFFFFFFFFu;
+        if constexpr (Turn)
+            return turnTaken(s);
+        else
+            return leadOn(s);
     }
 
     // An entry that sets the flags (Step, its step form) and the conditional B that ends the
@@ -831,6 +908,23 @@ constexpr FlagsThenBranch kFlagsThenBranch[] = {
     kFlagsThenBranchOf<&H::dataImmediate<5u, false>>,  // SUBS
     kFlagsThenBranchOf<&H::dataImmediate<9u, false>>,  // ADDS
     kFlagsThenBranchOf<&H::dataShifted<84u, false>>,   // CMP of registers
+};
+
+// compareThenBranch for the compare or subtraction whose step form is Step, by the branch's
+// condition << 1 | whether it turns.
+template <Entry::Handler Step, bool Shifted>
+constexpr auto kCompareThenBranchOf = byOperation<28>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    return &H::compareThenBranch<Step, Shifted, (k >> 1), (k & 1) != 0>;
+});
+struct CompareThenBranch {
+    Entry::Handler step;
+    const std::array<Entry::Handler, 28> &forms;
+};
+const CompareThenBranch kCompareThenBranch[] = {
+    {&H::dataImmediate<21u, false>, kCompareThenBranchOf<&H::dataImmediate<21u, false>, false>}, // CMP
+    {&H::dataImmediate<5u, false>, kCompareThenBranchOf<&H::dataImmediate<5u, false>, false>},   // SUBS
+    {&H::dataShifted<84u, false>, kCompareThenBranchOf<&H::dataShifted<84u, false>, true>},      // CMP of registers
 };
 
 // Sets the copy's handler, chained and conditional to the three forms of table's row.
@@ -1239,6 +1333,10 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
         for (const FlagsThenBranch &pair : kFlagsThenBranch)
             if (stepHandlers[length - 2] == pair.step)
                 block.entries[length - 2].handler = turns ? pair.beforeTurn : pair.beforeBranch;
+        const unsigned condition = end.opcode >> 28;
+        for (const CompareThenBranch &pair : kCompareThenBranch)
+            if (stepHandlers[length - 2] == pair.step && condition < 14)
+                block.entries[length - 2].handler = pair.forms[condition << 1 | unsigned(turns)];
     }
     m_armBlockQuietEnds[ARMInstructionBlocks::slotOf(address)] = quietEnd;
     // Where every entry has its specialised handler (none takes the step state, none can enter

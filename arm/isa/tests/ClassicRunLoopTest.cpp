@@ -394,6 +394,19 @@ TEST(ClassicRunLoop, ARMConditionalOperationsAfterBitTestsMatchSingleSteps)
     compareARMWithTimer("classicrun/armselect.S", 800, arm926);
 }
 
+// Blocks that end in a compare (CMP with an immediate and of a register shifted left, SUBS with
+// an immediate) and a conditional B: every condition code taken and not, on pseudo-random
+// operands and edge values (equal, one apart, signed overflow), the B leaving the block and
+// the B back to the start of a loop of one block, the flags read after the loops, under the
+// timer, a level line and a line raised between runs, with the trace and counts and without.
+TEST(ClassicRunLoop, ARMComparesAndBranchesMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armcomparebranch.S", 100, arm926);
+    compareARMWithTimer("classicrun/armcomparebranch.S", 100, arm926);
+}
+
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
 // on at the vector in ARM state, one instruction a step, with no half left pending.
 TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)
