@@ -273,3 +273,27 @@ void TargetInterface::readForWindow(const TargetReadCache::Read &read)
     }
     m_windowReads.store(read, bytes.data());
 }
+
+void TargetInterface::writeForWindow(const TargetReadCache::Write &write)
+{
+    TargetMemoryInterface *memory = dataMemory();
+    if (!memory)
+        throw HException("The target has no data memory");
+    switch (write.kind) {
+    case TargetReadCache::Write::Download:
+        memory->downloadBytes(write.address, write.count, write.data.data());
+        break;
+    case TargetReadCache::Write::Halves:
+        memory->pokeMultUint16(write.address, write.count, reinterpret_cast<const unsigned short *>(write.data.data()));
+        break;
+    case TargetReadCache::Write::Words:
+        memory->pokeMultUint32(write.address, write.count, reinterpret_cast<const unsigned *>(write.data.data()));
+        break;
+    case TargetReadCache::Write::Word:
+        memory->pokeWord(write.address, write.word);
+        break;
+    default:
+        memory->pokeBytes(write.address, write.count, write.data.data());
+        break;
+    }
+}

@@ -172,6 +172,8 @@ public:
     // Makes one read the window wanted (on the worker's thread) and keeps its bytes or its
     // failure in windowReads().
     void readForWindow(const TargetReadCache::Read &read);
+    // Makes a write kept from the window's thread (on the worker's thread); its failure passes on.
+    void writeForWindow(const TargetReadCache::Write &write);
     // disconnect() and connect(getSelectedConnection(), true) when connected; false otherwise.
     bool reconnect();
 

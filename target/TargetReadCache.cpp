@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t kMaximumEntries = 4096;
 
 thread_local int directDepth = 0;
+thread_local TargetReadCache::Writes *keptWrites = nullptr;
 
 } // namespace
 
@@ -131,4 +132,32 @@ TargetReadCache::DirectReads::DirectReads()
 TargetReadCache::DirectReads::~DirectReads()
 {
     --directDepth;
+}
+
+TargetReadCache::Writes::Writes(TargetReadCache &cache) : m_cache(cache), m_outer(keptWrites)
+{
+    keptWrites = this;
+}
+
+TargetReadCache::Writes::~Writes()
+{
+    keptWrites = m_outer;
+}
+
+std::vector<TargetReadCache::Write> TargetReadCache::Writes::take()
+{
+    std::vector<Write> taken;
+    taken.swap(m_kept);
+    return taken;
+}
+
+bool TargetReadCache::keepingWrites() const
+{
+    return keptWrites && &keptWrites->m_cache == this;
+}
+
+void TargetReadCache::keepWrite(Write write)
+{
+    if (keptWrites && &keptWrites->m_cache == this)
+        keptWrites->m_kept.push_back(std::move(write));
 }

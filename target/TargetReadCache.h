@@ -60,6 +60,40 @@ public:
     // connection, this is not its thread, and no DirectReads scope is open on this thread.
     bool throughCache() const;
 
+    // A write the window's thread made to the target while a worker owns it, kept for the
+    // worker to make (a view's change is worked out where the views read, and only its writes
+    // wait on the probe): which of the target's writes it was, where, and what it wrote.
+    struct Write {
+        enum Kind { Bytes, Download, Halves, Words, Word };
+        Kind kind = Bytes;
+        unsigned address = 0;
+        unsigned count = 0; // bytes, halves or words
+        std::vector<unsigned char> data; // the elements as they were in memory
+        unsigned long long word = 0;
+    };
+    // True when the calling thread keeps its writes for the worker (a Writes scope is open
+    // for this cache on it).
+    bool keepingWrites() const;
+    void keepWrite(Write write);
+
+    // Writes on this thread to the target of this cache are kept, in order, while it lives;
+    // take() gives them.
+    class Writes
+    {
+    public:
+        explicit Writes(TargetReadCache &cache);
+        ~Writes();
+        Writes(const Writes &) = delete;
+        Writes &operator=(const Writes &) = delete;
+        std::vector<Write> take();
+
+    private:
+        friend class TargetReadCache;
+        TargetReadCache &m_cache;
+        Writes *m_outer;
+        std::vector<Write> m_kept;
+    };
+
     // Reads on this thread go to the target while it lives (a script the user runs waits for
     // its own reads, as it always has).
     class DirectReads

@@ -242,6 +242,9 @@ public:
     // Lays the saved instructions of the software breakpoints wholly inside the range over the
     // elements read (element size 1, 2 or 4 bytes).
     void overlayBreakpoints(unsigned address, unsigned count, unsigned elementSize, void *elements);
+    // Keeps a write (a TargetReadCache::Write kind, length bytes of elements) for the target
+    // worker when the calling thread keeps its writes; false when it is to be made here.
+    bool keepForWorker(int kind, unsigned address, unsigned count, const void *elements, unsigned length);
     int debugAccessNesting() const { return debugAccessCount; }
 
     // ---- trace -------------------------------------------------------------------------------

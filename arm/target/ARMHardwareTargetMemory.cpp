@@ -24,6 +24,23 @@ constexpr unsigned char kRefusedFill = 0xFE;
 
 } // namespace
 
+bool ARMHardwareTargetInterface::keepForWorker(int kind, unsigned address, unsigned count, const void *elements,
+                                               unsigned length)
+{
+    // A view's change worked out on the window's thread while the worker owns the probe: the
+    // worker makes the write (what the views read before stays theirs until it is made).
+    if (!m_windowReads.keepingWrites())
+        return false;
+    TargetReadCache::Write write;
+    write.kind = TargetReadCache::Write::Kind(kind);
+    write.address = address;
+    write.count = count;
+    const auto *bytes = static_cast<const unsigned char *>(elements);
+    write.data.assign(bytes, bytes + length);
+    m_windowReads.keepWrite(std::move(write));
+    return true;
+}
+
 void ARMHardwareTargetInterface::overlayBreakpoints(unsigned address, unsigned count, unsigned elementSize,
                                                     void *elements)
 {
@@ -79,41 +96,57 @@ void ARMHardwareTargetInterface::overlayBreakpoints(unsigned address, unsigned c
 
 void ARMHardwareTargetInterface::downloadBytes(unsigned address, unsigned count, const unsigned char *bytes)
 {
-    m_windowReads.clear();
     if (restrictedMemoryRange(address, count, false))
         return;
+    if (keepForWorker(TargetReadCache::Write::Download, address, count, bytes, count))
+        return;
+    m_windowReads.clear();
     memoryInterface(debugInterface).downloadBytes(address, count, bytes);
 }
 
 void ARMHardwareTargetInterface::pokeBytes(unsigned address, unsigned count, const unsigned char *bytes)
 {
-    m_windowReads.clear();
     if (restrictedMemoryRange(address, count, false))
         return;
+    if (keepForWorker(TargetReadCache::Write::Bytes, address, count, bytes, count))
+        return;
+    m_windowReads.clear();
     memoryInterface(debugInterface).pokeBytes(address, count, bytes);
 }
 
 void ARMHardwareTargetInterface::pokeMultUint16(unsigned address, unsigned count, const unsigned short *values)
 {
-    m_windowReads.clear();
     if (restrictedMemoryRange(address, count * 2, false))
         return;
+    if (keepForWorker(TargetReadCache::Write::Halves, address, count, values, count * 2))
+        return;
+    m_windowReads.clear();
     memoryInterface(debugInterface).pokeMultUint16(address, count, values);
 }
 
 void ARMHardwareTargetInterface::pokeMultUint32(unsigned address, unsigned count, const unsigned *values)
 {
-    m_windowReads.clear();
     if (restrictedMemoryRange(address, count * 4, false))
         return;
+    if (keepForWorker(TargetReadCache::Write::Words, address, count, values, count * 4))
+        return;
+    m_windowReads.clear();
     memoryInterface(debugInterface).pokeMultUint32(address, count, values);
 }
 
 void ARMHardwareTargetInterface::pokeWord(unsigned address, unsigned long long value)
 {
-    m_windowReads.clear();
     if (restrictedMemoryRange(address, 4, false))
         return;
+    if (m_windowReads.keepingWrites()) {
+        TargetReadCache::Write write;
+        write.kind = TargetReadCache::Write::Word;
+        write.address = address;
+        write.word = value;
+        m_windowReads.keepWrite(std::move(write));
+        return;
+    }
+    m_windowReads.clear();
     memoryInterface(debugInterface).pokeWord(address, value);
 }
 

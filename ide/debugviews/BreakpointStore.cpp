@@ -338,6 +338,7 @@ void BreakpointStore::deleteRow(BreakpointListItem *row)
     BreakpointGroupItem *g = row->groupItem();
     if (m_selected == row)
         m_selected = nullptr;
+    m_deferred.erase(row);
     Q_EMIT rowDeleted(row);
     auto it = std::find_if(g->rows.begin(), g->rows.end(), [&](const auto &r) { return r.get() == row; });
     if (it != g->rows.end())
@@ -407,7 +408,7 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
             if (row->isException())
                 return;
             if (row->breakpoint) {
-                d->clearBreakpoint(row->breakpoint);
+                takeOut(row->breakpoint);
                 row->breakpoint = nullptr;
             }
             deleteRow(row);
@@ -415,7 +416,7 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
         }
         if (s == BreakpointDisabled) {
             if (row->breakpoint) {
-                d->clearBreakpoint(row->breakpoint);
+                takeOut(row->breakpoint);
                 row->breakpoint = nullptr;
             } else if (row->isException()) {
                 d->setExceptionEnabled(row->expression, false);
@@ -427,6 +428,12 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
                 d->setExceptionEnabled(row->expression, true);
             } else {
                 bool failed = false;
+                if (!row->breakpoint && host()->targetBusy()) {
+                    // The debugger is the target worker's until what is out there is back
+                    // (a breakpoint taken out, a poll): the breakpoint is made then.
+                    deferState(row, s);
+                    return;
+                }
                 if (!row->breakpoint) {
                     try {
                         row->breakpoint = setBreakpoint(row);
@@ -470,10 +477,35 @@ void BreakpointStore::setState(BreakpointListItem *row, int state)
 void BreakpointStore::updateBreakpoint(BreakpointListItem *row)
 {
     if (debugging() && row->breakpoint) {
-        debugger()->clearBreakpoint(row->breakpoint);
+        takeOut(row->breakpoint);
         row->breakpoint = nullptr;
     }
     check();
+}
+
+void BreakpointStore::takeOut(DebuggerBreakpoint *breakpoint)
+{
+    // Over a probe the core's breakpoint is taken out on the target worker (a software one
+    // puts the program's instruction back), in turn with the other target operations.
+    SymbolicDebuggerInterface *d = debugger();
+    host()->runOnTarget([d, breakpoint] { d->clearBreakpoint(breakpoint); });
+}
+
+void BreakpointStore::deferState(BreakpointListItem *row, int state)
+{
+    m_deferred[row] = state;
+    if (m_deferredAsked)
+        return;
+    m_deferredAsked = true;
+    host()->whenTargetIdle(this, [this] {
+        m_deferredAsked = false;
+        std::map<BreakpointListItem *, int> deferred;
+        deferred.swap(m_deferred);
+        const std::vector<BreakpointListItem *> live = rows();
+        for (const auto &[row, state] : deferred)
+            if (std::find(live.begin(), live.end(), row) != live.end())
+                applyState(row, state, debugging());
+    });
 }
 
 void BreakpointStore::setAllBreakpointState(int state)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -246,6 +247,13 @@ private:
 
     DebugViewsHost *m_host;
     std::vector<std::unique_ptr<BreakpointGroupItem>> m_groups;
+    // The debugger's breakpoint taken out (over a probe on the target worker).
+    void takeOut(DebuggerBreakpoint *breakpoint);
+    // A row's state applied once the target worker has nothing out (the states asked meanwhile,
+    // the last for each row).
+    void deferState(BreakpointListItem *row, int state);
+    std::map<BreakpointListItem *, int> m_deferred;
+    bool m_deferredAsked = false;
     BreakpointGroupItem *m_activeGroup = nullptr;
     BreakpointGroupItem *m_defaultGroup = nullptr;
     BreakpointItem *m_selected = nullptr;

@@ -1,6 +1,7 @@
 #include "ide/debugviews/DebugViewsHost.h"
 
 #include "debugger/symdbgif.h"
+#include "foundation/HException.h"
 #include "foundation/Seams.h"
 #include "properties/PropertyValue.h"
 
@@ -111,6 +112,26 @@ void DebugViewsHost::setThreadLocalStorageExpression(const QString &expression)
 void DebugViewsHost::openTextFile(const Path &file)
 {
     records.append({QStringLiteral("openTextFile"), {file.osPathQString()}});
+}
+
+void DebugViewsHost::changeTarget(std::function<void()> change, std::function<void(const QString &)> failed)
+{
+    records.append({QStringLiteral("changeTarget"), {}});
+    if (!failed) {
+        change();
+        return;
+    }
+    try {
+        change();
+    } catch (const HException &e) {
+        failed(e.message());
+    }
+}
+
+void DebugViewsHost::whenTargetIdle(QObject *context, std::function<void()> fn)
+{
+    if (context)
+        fn();
 }
 
 void DebugViewsHost::updateDebugState()

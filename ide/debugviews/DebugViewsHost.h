@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -95,6 +96,23 @@ public:
     virtual void setThreadLocalStorageExpression(const QString &expression);
     // A text editor on the file (the main window's openTextFile).
     virtual void openTextFile(const Path &file);
+
+    // A change a view makes to the stopped target (a memory or register write, a value
+    // assigned). Over a probe the window works it out on its own thread from what the target's
+    // worker read (the reads it needs first, when they are not read yet) and hands its writes
+    // to the worker, so that a slow or silent probe keeps the window answering; the views are
+    // shown again once they are made (what was read before is forgotten). Here, and for the
+    // simulator, it is made at once. failed, if given, runs on the window's thread with the
+    // failure's text (without it an HException of the change passes on here, and is shown in
+    // the status bar over the worker); a probe lost meanwhile is told by the window instead.
+    virtual void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed = {});
+    // An operation on the target that evaluates nothing (a breakpoint taken out of the core):
+    // over a probe it runs on the target's worker in turn; here at once.
+    virtual void runOnTarget(std::function<void()> op) { op(); }
+    // Whether a change or other target operation is still out on the target's worker (the
+    // debugger is the worker's until then); fn runs once none is (at once here).
+    virtual bool targetBusy() const { return false; }
+    virtual void whenTargetIdle(QObject *context, std::function<void()> fn);
 
     // What the base host records of the calls above, for tests.
     struct Record {

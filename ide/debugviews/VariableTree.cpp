@@ -203,6 +203,10 @@ VariableNode *VariableTree::add(const QString &name, const QString &expression, 
                           && candidate->sizeInBits == sizeInBits;
         if (same) {
             if (candidate->state == VariableNode::Pending || !candidate->value.equiv(value)) {
+                // A value that could not be read (a read still to come) is editable again
+                // once it is read, as when it was first shown.
+                if (candidate->state == VariableNode::Pending)
+                    candidate->valueEditable = true;
                 candidate->generation = 0;
                 candidate->previousValue = std::move(candidate->value);
                 candidate->value = value;
@@ -705,10 +709,14 @@ void VariableTree::dataCommand(VariableNode *row, valueformat::DataCommand comma
         ctx.frame = h->selectedFrame();
         ctx.file = row->file;
         ctx.line = row->line;
-        try {
-            evaluateForEffect(d, ctx, valueformat::dataCommandText(command, row->expression));
-        } catch (const ParserException &) {
-        }
+        // Over a probe the assignment waits on the target's worker (its reads too).
+        const QString text = valueformat::dataCommandText(command, row->expression);
+        h->changeTarget([d, ctx, text] {
+            try {
+                evaluateForEffect(d, ctx, text);
+            } catch (const ParserException &) {
+            }
+        });
     }
     h->setCall(h->selectedCall());
 }
@@ -724,12 +732,21 @@ void VariableTree::modify(VariableNode *row, const QString &text)
         ctx.frame = host()->selectedFrame();
         try {
             const ExpressionType value = valueformat::editedValue(row->value, text, radix);
-            d->setExpression(ctx, row->expression, value);
-            // The value is also written as an assignment in the frame, which reaches every
-            // object the row's expression can name (a debugger may write only some itself).
-            const QString right = assignable(value);
-            if (!right.isEmpty())
-                evaluateForEffect(d, ctx, QLatin1Char('(') + row->expression + QStringLiteral(")=") + right);
+            // Over a probe the write waits on the target's worker; the rows are shown again
+            // once it is done.
+            const QString expression = row->expression;
+            host()->changeTarget([d, ctx, expression, value] {
+                try {
+                    d->setExpression(ctx, expression, value);
+                    // The value is also written as an assignment in the frame, which reaches
+                    // every object the row's expression can name (a debugger may write only
+                    // some itself).
+                    const QString right = assignable(value);
+                    if (!right.isEmpty())
+                        evaluateForEffect(d, ctx, QLatin1Char('(') + expression + QStringLiteral(")=") + right);
+                } catch (const ParserException &) {
+                }
+            });
         } catch (const ParserException &) {
         }
     }

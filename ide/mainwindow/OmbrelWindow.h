@@ -313,6 +313,14 @@ public:
     // Whether the target and the debugger belong to another thread now (an operation under way
     // on the target worker): the window does not read them.
     virtual bool targetOwnedElsewhere() const { return false; }
+    // A change the views make to the stopped target (a write, an assignment, a breakpoint
+    // taken out): made at once here; over a probe it waits on the target worker.
+    virtual void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed);
+    // An operation on the target that evaluates nothing (a breakpoint taken out of the core):
+    // at once here; over a probe on the target worker, in turn.
+    virtual void runOnTarget(std::function<void()> op) { op(); }
+    // Runs fn once the target is the window's own again (at once here).
+    virtual void whenTargetOwnedHere(QObject *context, std::function<void()> fn);
     virtual enabling::TargetFacts targetFacts() const;
     enabling::FocusFacts focusFacts(QWidget *focus, Edit *editor) const;
 
@@ -1190,6 +1198,13 @@ public:
     TargetWorker *targetWorker() const { return m_targetWorker.get(); }
     bool targetBusy() const;
     bool targetOwnedElsewhere() const override { return targetBusy(); }
+    // Over a probe a view's change is worked out here from what the worker read (again after
+    // the reads it needs) and its writes wait in turn on the worker; once they are made the
+    // views are shown again (read anew), or the failure is told (a lost probe by the window,
+    // once).
+    void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed) override;
+    void runOnTarget(std::function<void()> op) override;
+    void whenTargetOwnedHere(QObject *context, std::function<void()> fn) override;
     // True (and the status bar says why) while an operation is out: a new start, download or
     // verify waits for it.
     bool refuseWhileTargetBusy();
@@ -1344,6 +1359,13 @@ private:
     // a fetch asked for and not begun; rounds of fetches since the stop was shown.
     void ownWindowReads(bool on);
     bool m_windowReadsFetchAsked = false;
+    // A view's change being worked out: tried again after the reads it needs.
+    struct TargetChange {
+        std::function<void()> change;
+        std::function<void(const QString &)> failed;
+        int rounds = 0;
+    };
+    void tryTargetChange(std::shared_ptr<TargetChange> asked);
     int m_windowReadRounds = 0;
     // The stop's showing ended at a read not made yet: all of it comes again after the fetch.
     bool m_stopShownInPart = false;

@@ -3,6 +3,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "foundation/Bookmark.h"
+#include "foundation/HException.h"
 #include "foundation/Release.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/Seams.h"
@@ -511,6 +512,25 @@ enabling::RunFacts OmbrelWindow::runFacts() const
 enabling::TargetFacts OmbrelWindow::targetFacts() const
 {
     return {};
+}
+
+void OmbrelWindow::changeTarget(std::function<void()> change, std::function<void(const QString &)> failed)
+{
+    if (!failed) {
+        change();
+        return;
+    }
+    try {
+        change();
+    } catch (const HException &e) {
+        failed(e.message());
+    }
+}
+
+void OmbrelWindow::whenTargetOwnedHere(QObject *context, std::function<void()> fn)
+{
+    if (context)
+        fn();
 }
 
 void OmbrelWindow::setCommandEnabled(const QString &name, bool enabled)

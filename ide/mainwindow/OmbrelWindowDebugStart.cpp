@@ -592,6 +592,129 @@ void DravoOmbrelWindow::runTargetOperation(std::function<void()> op, bool endSes
     });
 }
 
+void DravoOmbrelWindow::changeTarget(std::function<void()> change, std::function<void(const QString &)> failed)
+{
+    if (!targetOperationsOffThread()) {
+        OmbrelWindow::changeTarget(std::move(change), std::move(failed));
+        return;
+    }
+    tryTargetChange(std::make_shared<TargetChange>(TargetChange{std::move(change), std::move(failed), 0}));
+}
+
+void DravoOmbrelWindow::tryTargetChange(std::shared_ptr<TargetChange> asked)
+{
+    if (!m_target || !targetOperationsOffThread())
+        return;
+    // The change is worked out here, where the views read (the debugger's evaluation is the
+    // window's): what it reads comes from what the worker read, and its writes are kept for
+    // the worker to make, in order, after what is out there.
+    TargetInterface *target = m_target;
+    std::vector<TargetReadCache::Write> writes;
+    QString error;
+    bool reading = false;
+    {
+        TargetReadCache::Writes kept(target->windowReads());
+        try {
+            asked->change();
+        } catch (const TargetReadPending &) {
+            reading = true;
+        } catch (const HException &e) {
+            error = e.message().isEmpty() ? QStringLiteral("the change of the target failed") : e.message();
+        }
+        writes = kept.take();
+    }
+    const auto tell = [this, asked](const QString &text) {
+        if (asked->failed)
+            asked->failed(text);
+        else
+            showError(text);
+    };
+    if (reading) {
+        // It needs a read the worker has not made: the reads are made and it is worked out
+        // again (nothing of this try is written).
+        std::vector<TargetReadCache::Read> wanted = target->windowReads().takeWanted();
+        if (++asked->rounds > 8 || wanted.empty()) {
+            tell(QStringLiteral("the change needs more of the target's memory than can be read for it"));
+            return;
+        }
+        m_targetWorker->post(
+            this,
+            [target, wanted] {
+                for (const TargetReadCache::Read &read : wanted) {
+                    target->readForWindow(read);
+                    if (!target->isConnected() || target->hasBeenExternallyDisconnected())
+                        break;
+                }
+            },
+            [this, asked](const TargetWorker::Outcome &outcome) {
+                if (outcome.cancelled || m_targetRequestPending || takeTargetLoss())
+                    return;
+                tryTargetChange(asked);
+            });
+        return;
+    }
+    if (writes.empty()) {
+        if (!error.isEmpty())
+            tell(error);
+        refreshStoppedViews();
+        return;
+    }
+    // What the change wrote before a failure is written, as it would have been at once.
+    m_targetWorker->post(
+        this,
+        [target, writes = std::move(writes)] {
+            target->windowReads().clear();
+            for (const TargetReadCache::Write &write : writes)
+                target->writeForWindow(write);
+        },
+        [this, tell, error](const TargetWorker::Outcome &outcome) {
+            if (outcome.cancelled || m_targetRequestPending)
+                return;
+            if (takeTargetLoss())
+                return;
+            if (!outcome.error.isEmpty())
+                tell(outcome.error);
+            else if (!error.isEmpty())
+                tell(error);
+            // Every view reads again what the change wrote.
+            if (state() == Stopped)
+                refreshStoppedViews();
+        });
+}
+
+void DravoOmbrelWindow::runOnTarget(std::function<void()> op)
+{
+    if (!targetOperationsOffThread()) {
+        OmbrelWindow::runOnTarget(std::move(op));
+        return;
+    }
+    // In turn after what is out; what the views read before does not hold after it.
+    TargetInterface *target = m_target;
+    m_targetWorker->post(
+        this,
+        [target, op = std::move(op)] {
+            target->windowReads().clear();
+            op();
+        },
+        [this](const TargetWorker::Outcome &outcome) {
+            if (outcome.cancelled || m_targetRequestPending || takeTargetLoss())
+                return;
+            if (!outcome.error.isEmpty())
+                showError(outcome.error);
+            if (state() == Stopped)
+                refreshStoppedViews();
+        });
+}
+
+void DravoOmbrelWindow::whenTargetOwnedHere(QObject *context, std::function<void()> fn)
+{
+    if (!m_targetWorker) {
+        OmbrelWindow::whenTargetOwnedHere(context, std::move(fn));
+        return;
+    }
+    m_targetWorker->whenIdle(context, std::move(fn));
+}
+
 void DravoOmbrelWindow::targetOperationFailed(const QString &message)
 {
     // The user has asked for the session's end or the target's disconnection meanwhile: the

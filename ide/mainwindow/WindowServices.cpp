@@ -352,6 +352,29 @@ public:
         if (ombrelWindow)
             ombrelWindow->locateTextEditor(file, column, line);
     }
+    // The views' changes of the target go by the window: over a probe they wait on its worker.
+    void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->changeTarget(std::move(change), std::move(failed));
+        else
+            DebugViewsHost::changeTarget(std::move(change), std::move(failed));
+    }
+    void runOnTarget(std::function<void()> op) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->runOnTarget(std::move(op));
+        else
+            DebugViewsHost::runOnTarget(std::move(op));
+    }
+    bool targetBusy() const override { return ombrelWindow && ombrelWindow->targetOwnedElsewhere(); }
+    void whenTargetIdle(QObject *context, std::function<void()> fn) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->whenTargetOwnedHere(context, std::move(fn));
+        else
+            DebugViewsHost::whenTargetIdle(context, std::move(fn));
+    }
     void toggleBreakpoint(const Path &file, int line) override
     {
         if (BreakpointMarks *marks = breakpointMarks())

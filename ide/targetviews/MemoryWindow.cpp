@@ -26,6 +26,7 @@
 #include <QDomElement>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -587,12 +588,20 @@ void MemoryWindow::onItemChanged(QTreeWidgetItem *treeItem, int column)
         redisplay();
         return;
     }
-    try {
-        debugger->setMemory(space(), address, value, unsigned(m_table.dataSize()), m_accessByWidth->isChecked());
-    } catch (const HException &e) {
-        OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QString::fromLatin1(Get_OMBREL_BRANDING()),
-                                QStringLiteral("Cannot write memory"), e.message(), 1);
-    }
+    // Over a probe the write waits on the target's worker; the rows show the memory again
+    // once it is done (the views are shown again after a change), or its failure.
+    const QString where = space();
+    const unsigned size = unsigned(m_table.dataSize());
+    const bool byWidth = m_accessByWidth->isChecked();
+    QPointer<MemoryWindow> self(this);
+    debugViewsHostInstance()->changeTarget(
+        [debugger, where, address, value, size, byWidth] { debugger->setMemory(where, address, value, size, byWidth); },
+        [self](const QString &error) {
+            if (!self)
+                return;
+            OmbrelMessageBox::popup(OmbrelMessageBox::Critical, self, QString::fromLatin1(Get_OMBREL_BRANDING()),
+                                    QStringLiteral("Cannot write memory"), error, 1);
+        });
     redisplay();
 }
 

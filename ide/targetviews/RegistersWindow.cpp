@@ -126,8 +126,15 @@ RegistersWindowListViewItem::RegistersWindowListViewItem(RegisterGroupListItem *
 
 void RegistersWindowListViewItem::writeRegister(unsigned address, unsigned size, unsigned long long value)
 {
-    if (SymbolicDebuggerInterface *d = theDebugger())
-        d->setRegisterValue(debugViewsHostInstance()->selectedFrame(), address, size, value, registerFlag);
+    // A device register's write waits on the target's worker over a probe; the rows are
+    // shown again once it is done.
+    if (SymbolicDebuggerInterface *d = theDebugger()) {
+        Frame *frame = debugViewsHostInstance()->selectedFrame();
+        const bool isRegister = registerFlag;
+        debugViewsHostInstance()->changeTarget(
+            [d, frame, address, size, value, isRegister] { d->setRegisterValue(frame, address, size, value, isRegister); },
+            [](const QString &error) { debugViewsHostInstance()->showError(error); });
+    }
 }
 
 bool RegistersWindowListViewItem::readRegister(unsigned address, unsigned size, unsigned long long &value)

@@ -149,3 +149,43 @@ TEST(TargetReadCache, OnlyThreadsOtherThanTheOwningWorkerReadThroughItAndADirect
     EXPECT_FALSE(cache.hasWanted());
     EXPECT_EQ(lookUp(cache, {0x10, 4, 1}, out), QStringLiteral("pending: reading..."));
 }
+
+TEST(TargetReadCache, WritesAreKeptOnlyInsideAScopeForThatCacheOnThatThreadInOrder)
+{
+    TargetReadCache a, b;
+    const auto write = [](unsigned address, unsigned char value) {
+        TargetReadCache::Write w;
+        w.address = address;
+        w.count = 1;
+        w.data = {value};
+        return w;
+    };
+    EXPECT_FALSE(a.keepingWrites()) << "no scope: writes go to the target";
+    a.keepWrite(write(1, 1)); // dropped: nobody keeps them
+    std::vector<TargetReadCache::Write> outer, inner;
+    {
+        TargetReadCache::Writes keptA(a);
+        EXPECT_TRUE(a.keepingWrites());
+        EXPECT_FALSE(b.keepingWrites()) << "another target's writes are not this scope's";
+        EXPECT_FALSE(std::async(std::launch::async, [&] { return a.keepingWrites(); }).get())
+            << "another thread (the worker) writes to the target";
+        a.keepWrite(write(0x10, 1));
+        {
+            TargetReadCache::Writes keptB(b);
+            EXPECT_TRUE(b.keepingWrites());
+            EXPECT_FALSE(a.keepingWrites()) << "the inner scope is for the other target";
+            b.keepWrite(write(0x20, 2));
+            inner = keptB.take();
+        }
+        EXPECT_TRUE(a.keepingWrites()) << "the outer scope again";
+        a.keepWrite(write(0x11, 3));
+        outer = keptA.take();
+    }
+    EXPECT_FALSE(a.keepingWrites());
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].address, 0x20u);
+    ASSERT_EQ(outer.size(), 2u);
+    EXPECT_EQ(outer[0].address, 0x10u);
+    EXPECT_EQ(outer[1].address, 0x11u);
+    EXPECT_EQ(outer[1].data, std::vector<unsigned char>{3});
+}

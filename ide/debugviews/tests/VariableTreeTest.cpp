@@ -150,6 +150,40 @@ TEST(VariableTree, PendingRowsCountAsChangedAndEntriesOutliveRows)
     EXPECT_EQ(t.displayed.count("n"), 1u);
 }
 
+TEST(VariableTree, ARowReadAgainAfterAFailedReadIsEditableAgain)
+{
+    // A watch whose value could not be read (a probe's read still to come) shows the failure
+    // and cannot be edited; read again, its value can be edited as before, unless it is a
+    // string or an array.
+    struct Case {
+        const char *what;
+        ExpressionType value;
+        bool array;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"an int", integer(5), false, true},
+        {"a string", ExpressionType(QStringLiteral("text"), 4), false, false},
+        {"an array", ExpressionType(QStringLiteral("@0x104"), 4), true, false},
+    };
+    for (const Case &c : cases) {
+        ReplayTree t;
+        VariableNode *row = t.createRow(VariableNode::Pending, Path(), 0, "v", "v", QString(), -1);
+        t.addDisplayed(row);
+        t.addPrimitive("v", "v", integer(1), "int", new AddressMarker(0x50));
+        ASSERT_TRUE(row->valueEditable) << c.what;
+        // The failed read, as the watch tree's update marks it.
+        row->state = VariableNode::Pending;
+        row->valueEditable = false;
+        if (c.array)
+            t.endArray(t.beginArray("v", "v", c.value, "int", new AddressMarker(0x50), 8));
+        else
+            t.addPrimitive("v", "v", c.value, "int", new AddressMarker(0x50));
+        EXPECT_EQ(row->valueEditable, c.editable) << c.what;
+        EXPECT_EQ(row->state, VariableNode::Changed) << c.what;
+    }
+}
+
 TEST(VariableTree, GenerationsKeepTheRowsOfTheLastTwoScans)
 {
     ReplayTree t;
