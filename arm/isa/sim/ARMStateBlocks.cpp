@@ -1211,19 +1211,30 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     // in the block (a test of bits, TST or ANDS say, with only such conditional operations
     // between them) selects its result rather than branching: a condition on bits of data
     // goes either way as often, where one on a compare of a count or a bound mostly goes one
-    // way (and a branch then keeps the result off the flags' path).
-    for (unsigned i = 1; i < length; ++i) {
-        Entry &entry = block.entries[i];
+    // way (and a branch then keeps the result off the flags' path). Not where a conditional
+    // entry after it under the same flags branches anyway (a store, say, or the block's B):
+    // that branch then goes the way this one would have, and the selection only adds work.
+    const auto selectedFor = [&](unsigned i) -> Entry::Handler {
+        const Entry &entry = block.entries[i];
         if (block.steps[i] != kConditional || entry.handler != conditional[i])
-            continue;
+            return nullptr;
         const std::uint32_t op = entry.opcode;
         const Callback callback = Callback(entry.callback);
-        Entry::Handler selected = nullptr;
         if (callback == Callback::ARMDataProcessingImmediate)
-            selected = kDataImmediateSelected[((op >> 21) & 15) << 1 | ((op >> 20) & 1)];
-        else if (callback == Callback::ARMDataProcessingImmediateShift)
-            selected = kDataShiftedSelected[((op >> 21) & 15) << 3 | ((op >> 20) & 1) << 2 | ((op >> 5) & 3)];
+            return kDataImmediateSelected[((op >> 21) & 15) << 1 | ((op >> 20) & 1)];
+        if (callback == Callback::ARMDataProcessingImmediateShift)
+            return kDataShiftedSelected[((op >> 21) & 15) << 3 | ((op >> 20) & 1) << 2 | ((op >> 5) & 3)];
+        return nullptr;
+    };
+    for (unsigned i = 1; i < length; ++i) {
+        Entry &entry = block.entries[i];
+        const Entry::Handler selected = selectedFor(i);
         if (!selected)
+            continue;
+        bool branchesAfter = false;
+        for (unsigned k = i + 1; k < length && (block.steps[k] & kConditional) != 0 && !branchesAfter; ++k)
+            branchesAfter = !selectedFor(k);
+        if (branchesAfter)
             continue;
         for (unsigned j = i; j-- > 0;) {
             const std::uint32_t before = block.entries[j].opcode;
