@@ -1,6 +1,7 @@
 #include "ide/explorer/gui/SourceControlExplorer.h"
 
 #include "ide/explorer/SourceCodeControlProvider.h"
+#include "ide/explorer/SourceCodeControlSystem.h"
 #include "foundation/images/ImageGetters.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -8,9 +9,13 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 SourceCodeControlExplorerDirectoryItem::SourceCodeControlExplorerDirectoryItem(QTreeWidget *list, const QString &rootText,
                                                                                SourceCodeControlExplorer *e)
@@ -34,14 +39,16 @@ SourceCodeControlExplorerDirectoryItem::SourceCodeControlExplorerDirectoryItem(Q
 
 void SourceCodeControlExplorerDirectoryItem::setOpen(bool open)
 {
-    if (open && childCount() == 0) {
+    if (open && childCount() == 0 && !directoriesLoaded) {
+        // The sub-directories come from the provider; the directory opens once they are read.
         explorer->addDirectories(this);
-        if (childCount() == 0) {
-            setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-            setExpanded(false);
-            updatePixmap();
-            return;
-        }
+        return;
+    }
+    if (open && childCount() == 0) {
+        setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        setExpanded(false);
+        updatePixmap();
+        return;
     }
     setExpanded(open);
     updatePixmap();
@@ -99,10 +106,11 @@ SourceCodeControlExplorer::SourceCodeControlExplorer(QWidget *parent, const QStr
     // children: a directory not read yet reads them here, and the tree then opens it.
     connect(m_directories, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
         auto *directory = static_cast<SourceCodeControlExplorerDirectoryItem *>(item);
-        if (directory->childCount() == 0 && !directory->isExpanded()) {
-            addDirectories(directory);
-            if (directory->childCount() == 0)
-                directory->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        if (directory->childCount() == 0 && !directory->isExpanded() && !directory->directoriesLoaded) {
+            addDirectories(directory, false);
+            // Read by a command that ends later: the directory opens then.
+            if (!directory->directoriesLoaded)
+                directory->openWhenRead = true;
         }
     });
     connect(m_directories, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) {
@@ -114,6 +122,13 @@ SourceCodeControlExplorer::SourceCodeControlExplorer(QWidget *parent, const QStr
                                                             QString::fromLocal8Bit(provider ? provider->getRoot() : ""), this);
     m_directories->setCurrentItem(root);
     root->setOpen(true);
+}
+
+SourceCodeControlExplorer::~SourceCodeControlExplorer()
+{
+    // A listing still read when the dialog goes is of no more use: it is stopped.
+    if (m_reading && sourceCodeControlSystem && sourceCodeControlSystem->busy())
+        sourceCodeControlSystem->cancelCommand();
 }
 
 QString SourceCodeControlExplorer::getSelectedFileName() const
@@ -128,15 +143,95 @@ QStringList SourceCodeControlExplorer::getSelectedDirectoryName() const
     return QStringList{item ? item->path : QString()};
 }
 
-void SourceCodeControlExplorer::addDirectories(SourceCodeControlExplorerDirectoryItem *item)
+void SourceCodeControlExplorer::read(std::function<void()> work, std::function<void()> done)
 {
-    if (!m_provider)
+    // One listing at a time: the provider answers one command; the next waits for its end.
+    QPointer<SourceCodeControlExplorer> self(this);
+    auto start = [self, work = std::move(work), done = std::move(done)] {
+        if (!self)
+            return;
+        const auto ended = [self, done] {
+            if (!self)
+                return;
+            if (sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled()) {
+                // A stopped listing leaves the directory unread, to be read again when opened.
+                const QString client = sourceCodeControlSystem->cancelledText();
+                // The user stopped the listing: what waited for it is not read either.
+                self->m_waiting.clear();
+                QMessageBox::warning(self, self->windowTitle(),
+                                     client.isEmpty() ? QStringLiteral("The listing was cancelled before it ended.")
+                                                      : QStringLiteral("The listing was cancelled before it ended: %1.")
+                                                            .arg(client));
+            } else {
+                done();
+            }
+            self->m_reading = false;
+            if (!self->m_waiting.isEmpty())
+                self->m_waiting.takeFirst()();
+        };
+        self->m_reading = true;
+        if (!sourceCodeControlSystem || !sourceCodeControlSystem->startCommand(QStringLiteral("Source Control Explorer"),
+                                                                              work, ended)) {
+            // Without the host (tests) the listing is read here; a command of another window
+            // running keeps the directory as it is.
+            if (!sourceCodeControlSystem) {
+                work();
+                ended();
+            } else {
+                self->m_reading = false;
+            }
+        }
+    };
+    if (m_reading)
+        m_waiting.append(start);
+    else
+        start();
+}
+
+SourceCodeControlExplorerDirectoryItem *SourceCodeControlExplorer::directoryAt(const QString &path) const
+{
+    std::function<SourceCodeControlExplorerDirectoryItem *(QTreeWidgetItem *)> find =
+        [&](QTreeWidgetItem *item) -> SourceCodeControlExplorerDirectoryItem * {
+        auto *directory = static_cast<SourceCodeControlExplorerDirectoryItem *>(item);
+        if (directory->path == path)
+            return directory;
+        for (int i = 0; i < item->childCount(); ++i)
+            if (auto *found = find(item->child(i)))
+                return found;
+        return nullptr;
+    };
+    for (int i = 0; i < m_directories->topLevelItemCount(); ++i)
+        if (auto *found = find(m_directories->topLevelItem(i)))
+            return found;
+    return nullptr;
+}
+
+void SourceCodeControlExplorer::addDirectories(SourceCodeControlExplorerDirectoryItem *item, bool open)
+{
+    if (!m_provider || !item)
         return;
-    const int n = m_provider->iterateRemoteDirectory(item->path.toLocal8Bit().constData(), true);
-    QTreeWidgetItem *after = nullptr;
-    for (int i = 0; i < n; ++i)
-        after = new SourceCodeControlExplorerDirectoryItem(item, after,
-                                                           QString::fromLocal8Bit(m_provider->getRemoteDirectoryEntry()), this);
+    auto names = std::make_shared<QStringList>();
+    SourceCodeControlSystemProviderInterface *provider = m_provider;
+    const QString path = item->path;
+    read(
+        [names, provider, path] {
+            const int n = provider->iterateRemoteDirectory(path.toLocal8Bit().constData(), true);
+            for (int i = 0; i < n; ++i)
+                names->append(QString::fromLocal8Bit(provider->getRemoteDirectoryEntry()));
+        },
+        [this, names, path, open] {
+            SourceCodeControlExplorerDirectoryItem *directory = directoryAt(path);
+            if (!directory)
+                return;
+            qDeleteAll(directory->takeChildren());
+            QTreeWidgetItem *after = nullptr;
+            for (const QString &name : std::as_const(*names))
+                after = new SourceCodeControlExplorerDirectoryItem(directory, after, name, this);
+            directory->directoriesLoaded = true;
+            if (open || directory->openWhenRead || directory->childCount() == 0)
+                directory->setOpen(true);
+            directory->openWhenRead = false;
+        });
 }
 
 void SourceCodeControlExplorer::directorySelected(QTreeWidgetItem *current)
@@ -144,12 +239,33 @@ void SourceCodeControlExplorer::directorySelected(QTreeWidgetItem *current)
     auto *item = static_cast<SourceCodeControlExplorerDirectoryItem *>(current);
     if (!item)
         return;
-    if (!item->filesLoaded && m_provider) {
-        const int n = m_provider->iterateRemoteDirectory(item->path.toLocal8Bit().constData(), false);
-        for (int i = 0; i < n; ++i)
-            item->files.append(QString::fromLocal8Bit(m_provider->getRemoteDirectoryEntry()));
-        item->filesLoaded = true;
+    m_files->clear();
+    if (item->filesLoaded || !m_provider) {
+        showFiles(item);
+        return;
     }
+    auto names = std::make_shared<QStringList>();
+    SourceCodeControlSystemProviderInterface *provider = m_provider;
+    const QString path = item->path;
+    read(
+        [names, provider, path] {
+            const int n = provider->iterateRemoteDirectory(path.toLocal8Bit().constData(), false);
+            for (int i = 0; i < n; ++i)
+                names->append(QString::fromLocal8Bit(provider->getRemoteDirectoryEntry()));
+        },
+        [this, names, path] {
+            SourceCodeControlExplorerDirectoryItem *directory = directoryAt(path);
+            if (!directory)
+                return;
+            directory->files = *names;
+            directory->filesLoaded = true;
+            if (m_directories->currentItem() == directory)
+                showFiles(directory);
+        });
+}
+
+void SourceCodeControlExplorer::showFiles(SourceCodeControlExplorerDirectoryItem *item)
+{
     m_files->clear();
     QTreeWidgetItem *after = nullptr;
     for (const QString &name : std::as_const(item->files))
@@ -182,19 +298,36 @@ void SourceCodeControlExplorer::directoryCommand(SourceCodeControlExplorerDirect
 {
     if (!m_provider || !item)
         return;
-    if (id == 0) {
-        if (m_provider->createDirectory(item->path.toLocal8Bit().constData(), name.toLocal8Bit().constData())) {
-            qDeleteAll(item->takeChildren());
-            addDirectories(item);
-            item->setChildIndicatorPolicy(item->childCount() ? QTreeWidgetItem::ShowIndicator
-                                                             : QTreeWidgetItem::DontShowIndicator);
-        } else {
-            QMessageBox::warning(this, QString::fromLocal8Bit(m_provider->getLastErrorCommand()),
-                                 QString::fromLocal8Bit(m_provider->getLastError()));
-        }
-    } else if (id == 1) {
-        if (!m_provider->refreshDirectoriesList(item->path.toLocal8Bit().constData()))
-            QMessageBox::warning(this, QString::fromLocal8Bit(m_provider->getLastErrorCommand()),
-                                 QString::fromLocal8Bit(m_provider->getLastError()));
-    }
+    struct Outcome
+    {
+        bool ok = false;
+        QString command, error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    SourceCodeControlSystemProviderInterface *provider = m_provider;
+    const QString path = item->path;
+    read(
+        [outcome, provider, path, id, name] {
+            if (id == 0)
+                outcome->ok = provider->createDirectory(path.toLocal8Bit().constData(), name.toLocal8Bit().constData());
+            else
+                outcome->ok = provider->refreshDirectoriesList(path.toLocal8Bit().constData());
+            if (!outcome->ok) {
+                outcome->command = QString::fromLocal8Bit(provider->getLastErrorCommand());
+                outcome->error = QString::fromLocal8Bit(provider->getLastError());
+            }
+        },
+        [this, outcome, path, id] {
+            if (!outcome->ok) {
+                QMessageBox::warning(this, outcome->command, outcome->error);
+                return;
+            }
+            SourceCodeControlExplorerDirectoryItem *directory = directoryAt(path);
+            if (id != 0 || !directory)
+                return;
+            // The new directory shows once the listing is read again.
+            qDeleteAll(directory->takeChildren());
+            directory->directoriesLoaded = false;
+            directory->setOpen(true);
+        });
 }

@@ -6,7 +6,10 @@
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 
 #include <QDialog>
+#include <QList>
 #include <QStringList>
+
+#include <functional>
 
 class OmbrelListView;
 class SourceCodeControlExplorer;
@@ -25,6 +28,8 @@ public:
     void updatePixmap();
 
     QString path;
+    bool directoriesLoaded = false;
+    bool openWhenRead = false;
     bool filesLoaded = false;
     QStringList files;
     SourceCodeControlExplorer *explorer;
@@ -42,12 +47,15 @@ class SourceCodeControlExplorer : public QDialog
 
 public:
     SourceCodeControlExplorer(QWidget *parent, const QString &caption, SourceCodeControlSystemProviderInterface *provider);
+    ~SourceCodeControlExplorer() override;
 
     // The file list's current name; null when none.
     QString getSelectedFileName() const;
     // One element: the current directory's path, or a null string when none.
     QStringList getSelectedDirectoryName() const;
-    void addDirectories(SourceCodeControlExplorerDirectoryItem *item);
+    // Reads the directory's sub-directories (by a source-control command when the host runs
+    // one; the tree shows them once it ends) and opens it.
+    void addDirectories(SourceCodeControlExplorerDirectoryItem *item, bool open = true);
 
     OmbrelListView *directoryList() const { return m_directories; }
     OmbrelListView *fileList() const { return m_files; }
@@ -59,7 +67,15 @@ private slots:
     void contextMenuRequested(const QPoint &point);
 
 private:
+    // Runs the provider's listing as a command of the host (or here, without one) and `done`
+    // here; one after the other.
+    void read(std::function<void()> work, std::function<void()> done);
+    SourceCodeControlExplorerDirectoryItem *directoryAt(const QString &path) const;
+    void showFiles(SourceCodeControlExplorerDirectoryItem *item);
+
     SourceCodeControlSystemProviderInterface *m_provider;
+    bool m_reading = false;
+    QList<std::function<void()>> m_waiting;
     OmbrelListView *m_directories;
     OmbrelListView *m_files;
 };

@@ -23,11 +23,16 @@ public:
         m_host = &host;
         m_client = name;
         m_stopping = false;
-        // Over the main window (kept above it by the window manager), not over the dialog that
-        // started the command, which goes when the command starts.
-        QWidget *parent = QApplication::activeWindow();
-        while (parent && parent->parentWidget())
-            parent = parent->parentWidget()->window();
+        // Over the modal dialog the command was started from (the repository explorer), whose
+        // modality would otherwise keep the Cancel from the user; else over the main window
+        // (kept above it by the window manager), not over the dialog that started the command and
+        // closed as it started.
+        QWidget *parent = QApplication::activeModalWidget();
+        if (!parent || !parent->isVisible()) {
+            parent = QApplication::activeWindow();
+            while (parent && parent->parentWidget())
+                parent = parent->parentWidget()->window();
+        }
         if (!parent)
             for (QWidget *top : QApplication::topLevelWidgets())
                 if (top->inherits("QMainWindow") && top->isVisible())
@@ -58,6 +63,11 @@ public:
             m_delay->setSingleShot(true);
             QObject::connect(m_delay, &QTimer::timeout, [this] {
                 if (m_dialog && m_host && m_host->busy()) {
+                    // A modal dialog open now (the repository explorer whose listing this is)
+                    // takes the progress, which it would otherwise keep from the user.
+                    QWidget *modal = QApplication::activeModalWidget();
+                    if (modal && modal != m_dialog && modal->isVisible() && m_dialog->parentWidget() != modal)
+                        m_dialog->setParent(modal, m_dialog->windowFlags());
                     m_dialog->resize(m_dialog->sizeHint().expandedTo(QSize(360, 0)));
                     m_dialog->show();
                     m_dialog->raise();

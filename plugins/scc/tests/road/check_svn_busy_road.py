@@ -2,7 +2,7 @@
 """Source-control commands that take long, in the real IDE, against a Subversion repository made
 at test time (file:// URL) with a client that stalls: an `svn` on PATH before the real one waits,
 for the sub-command the test names, on a fifo until the test lets it go or the IDE stops it.
-While Connect, Check In, Get Latest Version and Show History wait on their client the window answers its
+While Connect, Check In, Get Latest Version, Show History and the repository explorer's listing wait on their client the window answers its
 dumps and paints its progress ("Running svn commit..." under "Source Control"), another
 source-control command and Exit are refused with the reason, and the progress's Cancel stops the
 client ("Stopping svn commit...") and the command says it was cancelled. What lands is read with
@@ -146,6 +146,31 @@ if scc.select("main.c") and scc.command("Show History"):
     r.check(shown == revisions, f"the history shows {shown}, svn log {revisions}")
     road.key("Escape")
     scc.window_closed("History of main.c")
+
+# The repository explorer, while its listing's svn list waits: the window answers with the
+# progress over the explorer (a modal dialog), whose Cancel stops the listing and says so; opened
+# again, the explorer lists the repository.
+stall_on("list")
+if ide.menu("View", "Source Control Explorer") and scc.window("Source Control Explorer"):
+    if scc.wait_until("the listing's client to wait", lambda: stall.waiting("list"), 60):
+        ide.wait_for("the progress of svn list", lambda t: t if scc_road.progress_label(t) else None, 10, fail=False)
+        answered = sum(1 for _ in range(3) if scc_road.progress_label(ide.dump(5)) == "Running svn list...")
+        r.check(answered == 3, f"explorer: the window answered {answered} dump(s) with the listing's progress")
+        r.screenshot("explorer-waits")
+        found = road.buttons(road.window_lines(ide.dump(), "Source Control", "QProgressDialog")).get("Cancel")
+        if r.check(found, "explorer: the listing's progress has no Cancel"):
+            road.click(*found["at"])
+            box = ide.wait_for("the explorer to say the listing was cancelled", lambda t: road.messages(t) or None, 30)
+            said = " ".join(text for text, _ in box or [])
+            r.check("The listing was cancelled before it ended: 'svn list' was cancelled." in said,
+                    f"explorer: after Cancel it said {said!r}")
+            if box:
+                road.key("Return")
+                scc.wait_until("the box to close", lambda: not road.messages(ide.dump()), 10)
+    road.key("Escape")
+    scc.window_closed("Source Control Explorer")
+unstall("list")
+scc.explorer()
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 r.finish()
