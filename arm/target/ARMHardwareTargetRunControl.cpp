@@ -105,12 +105,13 @@ void ARMHardwareTargetInterface::stop()
 
 void ARMHardwareTargetInterface::poll(bool &stopped, bool &commDataReady)
 {
-    // What the window read belongs to the stop before: the core has run since.
-    m_windowReads.clear();
     ARMDebugInterface &di = requireInterface(debugInterface);
     di.poll(stopped, commDataReady);
+    // What the window read while the core runs is a look at the running program, kept until
+    // the window asks for the next; once the core has stopped none of it holds.
     if (!stopped)
         return;
+    m_windowReads.clear();
     targetStopped = 1;
     stopTrace();
     executeStopScript();

@@ -113,6 +113,12 @@ public:
     // debugger is the worker's until then); fn runs once none is (at once here).
     virtual bool targetBusy() const { return false; }
     virtual void whenTargetIdle(QObject *context, std::function<void()> fn);
+    // A view that updates by itself while the program runs begins a look at the running
+    // target. Over a probe what the views read before is forgotten, the reads the view then
+    // asks for are made by one operation of the target worker and runningReadsDone is
+    // signalled once they are in; false while the previous look is still out (the view waits
+    // for its next period). Here every read is made at once.
+    virtual bool beginRunningReads() { return true; }
 
     // What the base host records of the calls above, for tests.
     struct Record {
@@ -132,6 +138,8 @@ Q_SIGNALS:
     void fileLinesChanged(const Path &file, int line, int delta);
     // setCall while stopped with frames: the call stack marks the row; -1: it is cleared.
     void callSelected(int index);
+    // The reads of a look at the running target are in (see beginRunningReads).
+    void runningReadsDone();
 
 private:
     SymbolicDebuggerInterface *m_debugger = nullptr;

@@ -321,6 +321,9 @@ public:
     virtual void runOnTarget(std::function<void()> op) { op(); }
     // Runs fn once the target is the window's own again (at once here).
     virtual void whenTargetOwnedHere(QObject *context, std::function<void()> fn);
+    // A view's look at the running target (see DebugViewsHost::beginRunningReads): every read
+    // is made at once here.
+    virtual bool beginRunningReads() { return true; }
     virtual enabling::TargetFacts targetFacts() const;
     enabling::FocusFacts focusFacts(QWidget *focus, Edit *editor) const;
 
@@ -1205,6 +1208,9 @@ public:
     void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed) override;
     void runOnTarget(std::function<void()> op) override;
     void whenTargetOwnedHere(QObject *context, std::function<void()> fn) override;
+    // While the program runs over a probe the views' reads are made by the worker too, one
+    // look out at a time.
+    bool beginRunningReads() override;
     // True (and the status bar says why) while an operation is out: a new start, download or
     // verify waits for it.
     bool refuseWhileTargetBusy();
@@ -1366,6 +1372,10 @@ private:
         int rounds = 0;
     };
     void tryTargetChange(std::shared_ptr<TargetChange> asked);
+    // A look at the running program is out on the worker; fetches made for the same look.
+    bool m_runningReadsOut = false;
+    int m_runningReadRounds = 0;
+    void fetchRunningReads();
     int m_windowReadRounds = 0;
     // The stop's showing ended at a read not made yet: all of it comes again after the fetch.
     bool m_stopShownInPart = false;

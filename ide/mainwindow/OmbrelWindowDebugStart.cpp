@@ -4,6 +4,7 @@
 // debugger while it runs, and the run control of the debug commands.
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/mainwindow/core/BuildCommands.h"
 
@@ -866,8 +867,66 @@ void DravoOmbrelWindow::ownWindowReads(bool on)
     reads.setOwner(owner);
 }
 
+bool DravoOmbrelWindow::beginRunningReads()
+{
+    if (!m_target || !targetOperationsOffThread() || state() != Running)
+        return true;
+    if (m_runningReadsOut)
+        return false;
+    // The views read what the worker read for this look (none of the last one's holds: the
+    // program has run since).
+    ownWindowReads(true);
+    m_runningReadRounds = 0;
+    return true;
+}
+
+void DravoOmbrelWindow::fetchRunningReads()
+{
+    TargetInterface *target = m_target;
+    // One look out at a time: what is wanted meanwhile goes with the next round.
+    if (m_runningReadsOut || !target->windowReads().hasWanted())
+        return;
+    std::vector<TargetReadCache::Read> wanted = target->windowReads().takeWanted();
+    // A view whose reads lead to more reads (a pointer's target) is shown again for each
+    // round, a few rounds a look.
+    if (++m_runningReadRounds > 16) {
+        for (const TargetReadCache::Read &read : wanted)
+            target->windowReads().storeFailure(read, QStringLiteral("too many reads for one look"));
+        return;
+    }
+    m_runningReadsOut = true;
+    m_targetWorker->post(
+        this,
+        [target, wanted] {
+            for (const TargetReadCache::Read &read : wanted) {
+                target->readForWindow(read);
+                if (!target->isConnected() || target->hasBeenExternallyDisconnected())
+                    break;
+            }
+        },
+        [this](const TargetWorker::Outcome &outcome) {
+            m_runningReadsOut = false;
+            if (m_targetRequestPending || state() != Running)
+                return;
+            if (takeTargetLoss())
+                return;
+            if (!outcome.error.isEmpty()) {
+                targetOperationFailed(outcome.error);
+                return;
+            }
+            emit debugViewsHostInstance()->runningReadsDone();
+            // More wanted by what was just shown, or asked while this round was out.
+            if (m_target && m_target->windowReads().hasWanted())
+                fetchRunningReads();
+        });
+}
+
 void DravoOmbrelWindow::fetchWindowReads()
 {
+    if (m_target && targetOperationsOffThread() && state() == Running) {
+        fetchRunningReads();
+        return;
+    }
     if (!m_target || !targetOperationsOffThread() || state() != Stopped) {
         // What was wanted belongs to a stop that is over.
         if (m_target)

@@ -368,6 +368,7 @@ public:
             DebugViewsHost::runOnTarget(std::move(op));
     }
     bool targetBusy() const override { return ombrelWindow && ombrelWindow->targetOwnedElsewhere(); }
+    bool beginRunningReads() override { return !ombrelWindow || ombrelWindow->beginRunningReads(); }
     void whenTargetIdle(QObject *context, std::function<void()> fn) override
     {
         if (ombrelWindow)

@@ -117,12 +117,24 @@ void WatchWindow::comboActivated(int index)
 
 void WatchWindow::start(ProjectElement *, const QString &)
 {
+    connect(debugViewsHostInstance(), &DebugViewsHost::runningReadsDone, this, &WatchWindow::runningReadsDone,
+            Qt::UniqueConnection);
     comboActivated(m_frequencyCombo->currentIndex());
 }
 
 void WatchWindow::timerUpdate()
 {
-    if (debugViewsHostInstance()->state() != DebugViewsHost::Stopped)
+    // While the program runs, a fresh look at it: over a probe the reads are made by the
+    // target worker (one look out at a time; a period that comes meanwhile is skipped) and
+    // the rows follow when they are read.
+    DebugViewsHost *host = debugViewsHostInstance();
+    if (host->state() != DebugViewsHost::Stopped && host->beginRunningReads())
+        m_view->update(nullptr);
+}
+
+void WatchWindow::runningReadsDone()
+{
+    if (m_updateTimer->isActive() && debugViewsHostInstance()->state() == DebugViewsHost::Running)
         m_view->update(nullptr);
 }
 

@@ -44,6 +44,8 @@ public Q_SLOTS:
     void clearAllWatches();
     void editorLinesChanged(const Path &file, int line, int delta);
     void timerUpdate();
+    // The reads a running look asked for are in: the rows show them.
+    void runningReadsDone();
 
 private Q_SLOTS:
     void comboActivated(int index);
