@@ -676,7 +676,8 @@ public slots:
     void openQuickClicked();
 
     // ---- Solutions, sessions and the active project ---------------------------------------
-    void openSolution(const QString &fileName);
+    // True when the solution is open afterwards.
+    bool openSolution(const QString &fileName);
     void closeSolution();
     virtual bool closeSolution(const QString &title);
     // Writes the session file beside the open solution; on failure asks Retry / Ignore / Cancel

@@ -142,10 +142,10 @@ int OmbrelWindow::lastConfigurationIndex() const
 
 // ---- Opening ------------------------------------------------------------------------------
 
-void OmbrelWindow::openSolution(const QString &fileName)
+bool OmbrelWindow::openSolution(const QString &fileName)
 {
     if (haveSolution() && !closeSolution(QStringLiteral("Close")))
-        return;
+        return false;
     const bool display = m_displayEnabled;
     setDisplayEnabled(false);
     setState(Building);
@@ -189,6 +189,7 @@ void OmbrelWindow::openSolution(const QString &fileName)
         front->setFocus();
     else if (QWidget *document = m_editGroup->topWidget())
         document->setFocus();
+    return loaded && haveSolution();
 }
 
 void OmbrelWindow::fileOpenSolutionClicked()
@@ -214,25 +215,22 @@ void OmbrelWindow::openLastProject()
 
 void OmbrelWindow::openSolutionFromSourceCodeControl()
 {
+    const QString caption = QStringLiteral("Open Solution From Source Control");
     // Without a provider there is nothing to open from: the open solution stays.
     if (!sccsif) {
         showMessage(QStringLiteral("No source control provider is enabled"));
         return;
     }
+    ProjectWindow *explorer = ::projectWindow;
+    if (!explorer || !explorer->sourceControl() || explorer->sourceControl()->refuseWhileBusy(caption))
+        return;
     if (haveSolution() && !closeSolution(QStringLiteral("Close")))
         return;
-    const bool display = m_displayEnabled;
-    setDisplayEnabled(false);
-    setState(Building);
-    if (ProjectWindow *explorer = ::projectWindow; explorer && explorer->sourceControl()) {
-        QString path;
-        if (explorer->sourceControl()->openSolutionFromSourceCodeControl(path)) {
-            refreshState();
-            explorer->setActiveProject();
-        }
-    }
-    setState(Idle);
-    setDisplayEnabled(display);
+    // The login, the choice of the solution and its roots run as source-control commands; the
+    // solution chosen is opened here, on the window's thread, once its roots are set.
+    QPointer<OmbrelWindow> self(this);
+    explorer->sourceControl()->openSolutionFromSourceCodeControl(
+        [self](const QString &path) { return self && self->openSolution(path); });
 }
 
 bool OmbrelWindow::onFileLoad(FileType *type, const Path &path, ProjectFile *)

@@ -393,10 +393,7 @@ std::function<void()> SourceControlCommands::handler(const QString &name)
     if (name == QLatin1String("SourceControlRemoveFromSourceControl"))
         return [this] { removeFromSourceControl(); };
     if (name == QLatin1String("SourceControlOpenSolution"))
-        return [this] {
-            QString path;
-            openSolutionFromSourceCodeControl(path);
-        };
+        return [this] { openSolutionFromSourceCodeControl({}); };
     struct Op
     {
         const char *name;
@@ -705,29 +702,6 @@ bool SourceControlCommands::loginWith(const QString &user, const QString &passwo
                                    repository.toLocal8Bit().constData());
 }
 
-bool SourceControlCommands::login()
-{
-    if (!sccsif || refuseWhileBusy(QStringLiteral("Connect")))
-        return false;
-    SourceCodeControlLogin stored = m_window->sourceControlLogin();
-    SourceCodeControlLoginDialog dialog(m_window, stored.user, stored.password, stored.database, sccsif,
-                                        sourceCodeControlSystem ? sourceCodeControlSystem->currentProvider() : nullptr);
-    for (;;) {
-        if (m_prompts->exec(&dialog) != QDialog::Accepted)
-            return false;
-        if (loginWith(dialog.user(), dialog.password(), dialog.repository()))
-            break;
-        showLastSourceCodeControlError();
-    }
-    stored.user = dialog.user();
-    stored.password = dialog.password();
-    stored.database = dialog.repository();
-    if (sourceCodeControlSystem && sourceCodeControlSystem->currentProvider())
-        stored.provider = sourceCodeControlSystem->currentProvider()->name;
-    m_window->setSourceControlLogin(stored, open());
-    return true;
-}
-
 void SourceControlCommands::openSourceCodeControlSystem()
 {
     if (refuseWhileBusy(QStringLiteral("Connect")))
@@ -742,17 +716,23 @@ void SourceControlCommands::openSourceCodeControlSystem()
     QPointer<SourceCodeControlLoginDialog> dialog = new SourceCodeControlLoginDialog(
         m_window, stored.user, stored.password, stored.database, sccsif,
         sourceCodeControlSystem ? sourceCodeControlSystem->currentProvider() : nullptr);
-    askLogin(dialog);
+    askLogin(
+        dialog, QStringLiteral("Connect"), [this] { connectRoots(); },
+        [this] {
+            SourceCodeControlLogin stored = m_window->sourceControlLogin();
+            m_window->setSourceControlLogin(stored, false);
+            refreshSourceCodeControlStatus();
+        });
 }
 
-void SourceControlCommands::askLogin(QPointer<SourceCodeControlLoginDialog> dialog)
+void SourceControlCommands::askLogin(QPointer<SourceCodeControlLoginDialog> dialog, const QString &caption,
+                                     std::function<void()> loggedIn, std::function<void()> declined)
 {
     if (!dialog || !sccsif || m_prompts->exec(dialog) != QDialog::Accepted) {
         if (dialog)
             dialog->deleteLater();
-        SourceCodeControlLogin stored = m_window->sourceControlLogin();
-        m_window->setSourceControlLogin(stored, false);
-        refreshSourceCodeControlStatus();
+        if (declined)
+            declined();
         return;
     }
     const QString user = dialog->user(), password = dialog->password(), repository = dialog->repository();
@@ -760,7 +740,7 @@ void SourceControlCommands::askLogin(QPointer<SourceCodeControlLoginDialog> dial
     auto error = std::make_shared<ProviderError>();
     SourceCodeControlSystemProviderInterface *provider = sccsif;
     startCommand(
-        QStringLiteral("Connect"),
+        caption,
         [=] {
             *ok = provider->login(user.toLocal8Bit().constData(), password.toLocal8Bit().constData(),
                                   repository.toLocal8Bit().constData());
@@ -774,8 +754,8 @@ void SourceControlCommands::askLogin(QPointer<SourceCodeControlLoginDialog> dial
                 if (!(sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled()))
                     m_prompts->warning(m_window, error->command, error->text);
                 else
-                    reportCancelled(QStringLiteral("Connect"));
-                askLogin(dialog);
+                    reportCancelled(caption);
+                askLogin(dialog, caption, loggedIn, declined);
                 return;
             }
             if (dialog)
@@ -787,7 +767,8 @@ void SourceControlCommands::askLogin(QPointer<SourceCodeControlLoginDialog> dial
             if (sourceCodeControlSystem && sourceCodeControlSystem->currentProvider())
                 stored.provider = sourceCodeControlSystem->currentProvider()->name;
             m_window->setSourceControlLogin(stored, open());
-            connectRoots();
+            if (loggedIn)
+                loggedIn();
         });
 }
 
@@ -879,44 +860,79 @@ void SourceControlCommands::closeSourceCodeControlSystem()
     refreshSourceCodeControlStatus();
 }
 
-bool SourceControlCommands::openSolutionFromSourceCodeControl(QString &solutionPath)
+void SourceControlCommands::openSolutionFromSourceCodeControl(std::function<bool(const QString &)> open)
 {
-    if (!login())
-        return false;
-    SourceCodeControlExplorer explorer(m_window, QStringLiteral("Select solution (.wzp) file"), sccsif);
-    if (m_prompts->exec(&explorer) != QDialog::Accepted)
-        return false;
-    const QString directory = explorer.getSelectedDirectoryName().join(QLatin1Char('/'));
-    const QString file = explorer.getSelectedFileName();
+    const QString caption = QStringLiteral("Open Solution From Source Control");
+    if (!sccsif || refuseWhileBusy(caption))
+        return;
+    SourceCodeControlLogin stored = m_window->sourceControlLogin();
+    QPointer<SourceCodeControlLoginDialog> dialog = new SourceCodeControlLoginDialog(
+        m_window, stored.user, stored.password, stored.database, sccsif,
+        sourceCodeControlSystem ? sourceCodeControlSystem->currentProvider() : nullptr);
+    askLogin(dialog, caption, [this, open] { chooseSolution(open); }, {});
+}
+
+void SourceControlCommands::chooseSolution(std::function<bool(const QString &)> open)
+{
+    const QString caption = QStringLiteral("Open Solution From Source Control");
+    if (!sccsif)
+        return;
+    QString directory, file;
+    {
+        SourceCodeControlExplorer explorer(m_window, QStringLiteral("Select solution (.wzp) file"), sccsif);
+        if (m_prompts->exec(&explorer) != QDialog::Accepted)
+            return;
+        directory = explorer.getSelectedDirectoryName().join(QLatin1Char('/'));
+        file = explorer.getSelectedFileName();
+    }
     SourceCodeControlLogin stored = m_window->sourceControlLogin();
     stored.repositoryRoot = directory;
     stored.localRoot.clear();
-    SourceCodeControlRootMappingsDialog mapping(m_window, stored.localRoot, stored.repositoryRoot, sccsif);
-    if (m_prompts->exec(&mapping) != QDialog::Accepted)
-        return false;
-    stored.localRoot = mapping.localRoot();
-    stored.repositoryRoot = mapping.remoteRoot();
-    if (!sccsif->setRoots(stored.localRoot.toLocal8Bit().constData(), stored.repositoryRoot.toLocal8Bit().constData())) {
-        showLastSourceCodeControlError();
-        return false;
+    {
+        SourceCodeControlRootMappingsDialog mapping(m_window, stored.localRoot, stored.repositoryRoot, sccsif);
+        if (m_prompts->exec(&mapping) != QDialog::Accepted)
+            return;
+        stored.localRoot = mapping.localRoot();
+        stored.repositoryRoot = mapping.remoteRoot();
     }
-    m_window->setSourceControlLogin(stored, true);
-    // The chosen file below the mapped repository root: the directory's components after the
-    // root's, then the file name.
-    if (file.isEmpty())
-        return false;
-    const QStringList chosen = sourceControlPathComponents(directory);
-    const QStringList rootParts = sourceControlPathComponents(stored.repositoryRoot);
-    if (chosen.size() < rootParts.size() || chosen.mid(0, rootParts.size()) != rootParts)
-        return false;
-    QStringList relative = chosen.mid(rootParts.size());
-    relative.append(file);
-    solutionPath = stored.localRoot + QLatin1Char('/') + relative.join(QLatin1Char('/'));
-    if (!m_window->commands()->openSolution(m_window, solutionPath))
-        return false;
-    if (ProjectItem *top = ProjectItem::fromItem(m_window->listView()->topLevelItem(0)))
-        executeSourceCodeControlOperation(SccGetFromSourceControl, top, true, nullptr);
-    return true;
+    auto ok = std::make_shared<bool>(false);
+    auto error = std::make_shared<ProviderError>();
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    startCommand(
+        caption,
+        [ok, error, provider, stored] {
+            *ok = provider->setRoots(stored.localRoot.toLocal8Bit().constData(),
+                                     stored.repositoryRoot.toLocal8Bit().constData());
+            if (!*ok)
+                error->take(provider);
+        },
+        [this, ok, error, stored, directory, file, open, caption] {
+            if (!*ok) {
+                if (sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled())
+                    reportCancelled(caption);
+                else
+                    m_prompts->warning(m_window, error->command, error->text);
+                return;
+            }
+            m_window->setSourceControlLogin(stored, true);
+            // The chosen file below the mapped repository root: the directory's components after
+            // the root's, then the file name.
+            if (file.isEmpty())
+                return;
+            const QStringList chosen = sourceControlPathComponents(directory);
+            const QStringList rootParts = sourceControlPathComponents(stored.repositoryRoot);
+            if (chosen.size() < rootParts.size() || chosen.mid(0, rootParts.size()) != rootParts)
+                return;
+            QStringList relative = chosen.mid(rootParts.size());
+            relative.append(file);
+            QString solutionPath = stored.localRoot + QLatin1Char('/') + relative.join(QLatin1Char('/'));
+            // Without the main window (tools, tests) the project window opens it.
+            const bool opened = open ? open(solutionPath) : m_window->commands()->openSolution(m_window, solutionPath);
+            if (!opened)
+                return;
+            if (ProjectItem *top = ProjectItem::fromItem(m_window->listView()->topLevelItem(0)))
+                executeSourceCodeControlOperation(SccGetFromSourceControl, top, true, nullptr);
+        });
 }
 
 void SourceControlCommands::addProjectItem(SourceCodeControlMultiDialog *dialog, int operation, ProjectItem *node,

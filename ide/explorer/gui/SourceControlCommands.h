@@ -83,11 +83,14 @@ public:
     void updateSourceCodeControlActions();
 
     // The connection.
-    bool login();
     bool loginWith(const QString &user, const QString &password, const QString &repository);
     void openSourceCodeControlSystem();
     void closeSourceCodeControlSystem();
-    bool openSolutionFromSourceCodeControl(QString &solutionPath);
+    // Opens a solution kept in source control: the login, the solution file chosen in the
+    // repository and the roots it lies below, the provider's calls run as commands; once the roots
+    // are set `open` is called here with the solution's local path (true when it opened), then the
+    // solution's files are got from source control. Returns at once.
+    void openSolutionFromSourceCodeControl(std::function<bool(const QString &)> open);
 
     // Operations. Each runs as the source-control host's one command: the provider's calls on
     // a thread of their own, what they found applied to the tree here once they end (the host's
@@ -131,7 +134,13 @@ private:
     void compareCommand(const QString &caption, bool merging);
     // Connect's steps: the login dialog and the provider's login (the dialog again after a
     // refusal), the roots the provider offers for the solution, the root mappings dialog.
-    void askLogin(QPointer<SourceCodeControlLoginDialog> dialog);
+    // The login dialog, then the login as a command under `caption`; a refusal shows the dialog
+    // again. Logged in: `loggedIn`; the dialog declined: `declined`.
+    void askLogin(QPointer<SourceCodeControlLoginDialog> dialog, const QString &caption,
+                  std::function<void()> loggedIn, std::function<void()> declined);
+    // Opening a solution from source control after its login: the repository's solution file
+    // chosen, its roots mapped and set by a command, then `open`.
+    void chooseSolution(std::function<bool(const QString &)> open);
     void connectRoots();
     void mapRoots(SourceCodeControlLogin stored);
     // The operation of a command name; empty for a name without one.
