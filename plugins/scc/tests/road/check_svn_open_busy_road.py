@@ -4,11 +4,12 @@ solution, against a Subversion repository made at test time (file:// URL), with 
 stalls on a fifo (an `svn` on PATH before the real one).
 - While the login's svn list waits the window answers its dumps and paints the progress ("Running
   svn list..."), Connect and Exit are refused with the reason, and the progress's Cancel stops
-  the client and says so; the login dialog comes back, declined: no solution is open and no
-  solution of the repository is in the IDE's history.
-- Again, let go: the repository's explorer offers the solution file, the root mappings take the
-  working copy, and the solution opens (the project window shows its project, the title its
-  name); svn's own status of the working copy is unchanged by it.
+  the client and says so; the login dialog comes back, declined: no solution is open.
+- Again, the login let go: the repository's explorer offers the solution file and the root
+  mappings take the working copy; the roots' svn info stalls, the window answers with its
+  progress, and Cancel says so: no solution is open.
+- Again, the roots' client let go: the solution opens (the project window shows its project, the
+  title its name); svn's own status of the working copy is unchanged by it.
 
     check_svn_open_busy_road.py <dravoombrel> <source dir> <work dir>
 """
@@ -97,7 +98,59 @@ if scc.command(CAPTION) and log_in():
     no_solution("after the cancelled open")
 stall.unstall("list")
 
-# Again, the login let go after the window answered: the explorer, the roots, the solution.
+def choose_solution():
+    """The repository's explorer: the solution file chosen and OK."""
+    if not scc.window("Select solution (.wzp) file"):
+        return False
+    # The explorer's files list shows the root folder's files once its listing is in.
+    found = ide.wait_for(
+        "the solution file in the explorer",
+        lambda t: next((l for l in road.window_lines(t, "Select solution") or []
+                        if re.match(r"\s+row " + re.escape(solution_file) + r" @", l)), None), 30)
+    if not found:
+        return False
+    x, y = re.search(r"@(-?\d+),(-?\d+)$", found).groups()
+    road.click(int(x), int(y))
+    time.sleep(0.3)
+    r.screenshot("open-explorer")
+    found_ok = road.buttons(road.window_lines(ide.dump(), "Select solution")).get("OK")
+    if r.check(found_ok, "the explorer has no OK"):
+        road.click(*found_ok["at"])
+    return bool(found_ok)
+
+
+def map_roots():
+    """The Root Mappings dialog takes the working copy as the local root; the svn info that sets
+    the roots stalls (the login asks svn info too: the stall starts here)."""
+    if not scc.window("Select Source Control Root Mappings"):
+        return False
+    places = [line.rsplit("@", 1)[1] for line in
+              road.window_lines(ide.dump(), "Select Source Control Root Mappings") or []
+              if line.startswith("  field ")]
+    if not r.check(places, "the Root Mappings dialog shows no local root field"):
+        return False
+    x, y = places[0].split(",")
+    road.click(int(x), int(y))
+    road.key("ctrl+a")
+    road.type_text(wc)
+    r.screenshot("open-root-mappings")
+    stall.stall_on("info")
+    road.key("Return")
+    scc.window_closed("Select Source Control Root Mappings")
+    return True
+
+
+def roots_wait(what):
+    """The roots' svn info waits: the window answers with its progress and nothing is open."""
+    if not scc.wait_until(f"{what}: the roots' client to wait", lambda: stall.waiting("info"), 60):
+        return False
+    shown = ide.wait_for(f"{what}: the progress of svn info",
+                         lambda t: t if scc_road.progress_label(t) == "Running svn info..." else None, 10)
+    no_solution(f"{what}, while the roots' client waits")
+    return bool(shown)
+
+
+# The login let go; the roots' svn info stalls and is cancelled: nothing opens.
 stall.stall_on("list")
 if scc.command(CAPTION) and log_in():
     if scc.wait_until("the login's client to wait", lambda: stall.waiting("list"), 60):
@@ -106,35 +159,16 @@ if scc.command(CAPTION) and log_in():
         r.screenshot("open-let-go-waits")
         no_solution("while the login waits")
         stall.let_go("list")
-    text = scc.window("Select solution (.wzp) file")
-    if text:
-        # The explorer's files list shows the root folder's files once its listing is in.
-        found = ide.wait_for(
-            "the solution file in the explorer",
-            lambda t: next((l for l in road.window_lines(t, "Select solution") or []
-                            if re.match(r"\s+row " + re.escape(solution_file) + r" @", l)), None), 30)
-        if found:
-            x, y = re.search(r"@(-?\d+),(-?\d+)$", found).groups()
-            road.click(int(x), int(y))
-            time.sleep(0.3)
-            r.screenshot("open-explorer")
-            found_ok = road.buttons(road.window_lines(ide.dump(), "Select solution")).get("OK")
-            if r.check(found_ok, "the explorer has no OK"):
-                road.click(*found_ok["at"])
-        else:
-            r.fail(f"the explorer does not list {solution_file}: {road.window_lines(ide.last, 'Select solution')}")
-    if scc.window("Select Source Control Root Mappings"):
-        places = [line.rsplit("@", 1)[1] for line in
-                  road.window_lines(ide.dump(), "Select Source Control Root Mappings") or []
-                  if line.startswith("  field ")]
-        if r.check(places, "the Root Mappings dialog shows no local root field"):
-            x, y = places[0].split(",")
-            road.click(int(x), int(y))
-            road.key("ctrl+a")
-            road.type_text(wc)
-            r.screenshot("open-root-mappings")
-            road.key("Return")
-            scc.window_closed("Select Source Control Root Mappings")
+    if choose_solution() and map_roots() and roots_wait("the roots cancelled"):
+        r.screenshot("open-roots-wait")
+        busy.cancel(CAPTION, "svn info", CAPTION)
+        no_solution("after the roots were cancelled")
+stall.unstall("list")
+stall.unstall("info")
+
+# Again, the roots' client let go after the window answered: the solution opens.
+if scc.command(CAPTION) and log_in() and choose_solution() and map_roots() and roots_wait("the roots let go"):
+    stall.let_go("info")
     opened = ide.wait_for("the solution to open",
                           lambda t: t if any(row[0][0].strip() == "Project 'hello'"
                                              for row in road.rows(t, "Project Explorer")) else None, 60)
@@ -152,6 +186,7 @@ if scc.command(CAPTION) and log_in():
                      lambda t: t if not (road.has_window(t, None, "Get From Source Control") or road.messages(t))
                      else None, 10)
     r.screenshot("open-opened")
+stall.unstall("info")
 stall.unstall("list")
 status_after = svn("status", wc).stdout
 r.check(status_after == status_before, f"svn status of the working copy was {status_before!r}, is {status_after!r}")
