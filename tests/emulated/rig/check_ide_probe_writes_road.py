@@ -15,6 +15,11 @@ in the work dir. As a user:
    window answers its dumps again and again (the session still stopped, no box). Then one box
    says "The probe Generic FT2232 stopped answering", the session has ended and the target
    shows disconnected.
+5. Connected again and stopped in main, F9 on line 3 (twice's body) sets a breakpoint; the probe
+   goes silent and F9 takes it out: the mark goes at once, the window answers its dumps while
+   the worker takes it out of the core and reads the views again, then the loss is told once.
+6. Connected again and stopped in main, F9 on line 3 and F9 again, then F5: the program runs on
+   (three dumps say it runs), though twice is called on every pass of the loop.
 
 Each dump answered while the write is out is an event the window's thread answered during it
 (no clock is read for that).
@@ -212,4 +217,63 @@ if r.check(stopped(text) and at, f"not stopped with counter watched: {window_tit
     the_loss("watch-write")
 if os.path.exists(silence):
     os.remove(silence)
+
+
+def toggle_on_twice():
+    """F9 on line 3 (twice's body) of forever.c: the caret put there by the keys."""
+    editor = rigroad.forever_editor(ide.dump())
+    if not editor:
+        return None
+    road.click(editor["x"] + 200, editor["y"])
+    time.sleep(0.3)
+    road.key("ctrl+Home")
+    road.key("Down")
+    road.key("Down")
+    road.key("F9")
+    return ide.wait_for("the breakpoint mark to change", lambda t: t, 5)
+
+
+def marks(text):
+    return (rigroad.forever_editor(text or "") or {}).get("breakpoints")
+
+
+# 5. A new session; a breakpoint on twice's line, then the probe goes silent and F9 takes it out
+# of the core: the mark goes at once and the window answers while the worker takes it out and
+# reads the views again; then the loss is told once.
+r.milestone("a new session: a breakpoint on line 3, the probe silent, F9 takes it out")
+if connect_probe() and r.check(start_in_main(), "the second session did not stop in main"):
+    toggle_on_twice()
+    set_ = ide.wait_for("the mark on line 3", lambda t: t if marks(t) == [3] else None, 10)
+    if r.check(set_, f"F9 on line 3 left the marks {marks(ide.last)}"):
+        open(silence, "w").close()
+        road.key("F9")
+        answered_while_out("breakpoint clear")
+        r.check(marks(ide.last) == [], f"the marks while the breakpoint is taken out: {marks(ide.last)}")
+        r.screenshot("breakpoint-clear-under-way")
+        the_loss("breakpoint-clear")
+if os.path.exists(silence):
+    os.remove(silence)
+
+# 6. Over the answering probe: the breakpoint set and taken out again while stopped, then F5:
+# the program runs on through twice (called on every pass of the loop) without stopping.
+r.milestone("the probe answers: a breakpoint set and taken out on line 3, then F5")
+if connect_probe() and r.check(start_in_main(), "the third session did not stop in main"):
+    toggle_on_twice()
+    ide.wait_for("the mark on line 3", lambda t: t if marks(t) == [3] else None, 10)
+    road.key("F9")
+    cleared = ide.wait_for("the mark to go", lambda t: t if marks(t) == [] and "(Stopped)" in window_title(t) else None,
+                           30)
+    if r.check(cleared, f"F9 again left the marks {marks(ide.last)}"):
+        ide.activate()
+        road.key("F5")
+        ide.wait_for("the program to run", lambda t: t if "(Running)" in window_title(t) else None, 30)
+        running = 0
+        for _ in range(3):
+            text = ide.dump(seconds=30)
+            if text and "(Running)" in window_title(text) and not boxes(text):
+                running += 1
+            time.sleep(1)
+        r.check(running == 3, f"after the breakpoint was taken out the program stopped: {window_title(ide.last)!r}, "
+                              f"the editor's execution line {(rigroad.forever_editor(ide.last) or {}).get('execution')}")
+        r.screenshot("running-without-the-breakpoint")
 r.finish()
