@@ -47,23 +47,16 @@ TOLD = "The probe Generic FT2232 stopped answering"
 CAPTION = "Target Connection"
 
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
-silence = os.path.join(r.work, "probe-silent")
-env = rigroad.rig_environment(r, "ft2232-arm7:mute-on=" + silence)
-project, _, _ = rigroad.arm7_program(r, "forever.c")
-
-
-solution = rigroad.arm7_solution(project, "arm7", "forever.elf", "TargetInterface.resetAndStop(10)")
-
-ide = r.start_ide(solution, env=env)
+rig = rigroad.ForeverRig(r)
+ide = rig.start("arm7")
 
 
 def mute():
-    open(silence, "w").close()
+    rig.fail()
 
 
 def unmute():
-    if os.path.exists(silence):
-        os.remove(silence)
+    rig.mend()
 
 
 from rigroad import answer_boxes, boxes, forever_editor, in_session, indicator, target_row, window_title
@@ -182,7 +175,7 @@ unmute()
 # 4. Start Debugging while the probe is silent (no reset script: the reset is the target's own).
 r.milestone("a second IDE; the probe goes silent, Start Debugging")
 ide.kill()
-ide = r.start_ide(rigroad.arm7_solution(project, "plain", "forever.elf"), env=env)
+ide = rig.start("plain", None)
 
 
 def start_under_way(text):

@@ -37,13 +37,8 @@ CAPTION = "Target Connection"
 WATCH = "Watch 1"
 
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
-silence = os.path.join(r.work, "probe-silent")
-env = rigroad.rig_environment(r, "ft2232-arm7:mute-on=" + silence)
-project, _, _ = rigroad.arm7_program(r, "forever.c")
-
-solution = rigroad.arm7_solution(project, "views", "forever.elf", "TargetInterface.resetAndStop(10)")
-
-ide = r.start_ide(solution, env=env)
+rig = rigroad.ForeverRig(r)
+ide = rig.start("views")
 from rigroad import boxes, forever_editor, in_session, indicator, window_title
 
 connect_probe, start_in_main, loss_box, check_the_loss = rigroad.session_checks(r, lambda: ide, TOLD)
@@ -139,7 +134,7 @@ if r.check(row and tool and after is not None, f"no counter row or Show In Memor
 
 r.milestone("the probe goes silent; Memory 1 moves down")
 if r.check(move, "Memory 1 shows no Move Down By Size tool"):
-    open(silence, "w").close()
+    rig.fail()
     road.click(*move)
     answered = 0
     deadline = time.time() + 60
@@ -166,8 +161,7 @@ if r.check(move, "Memory 1 shows no Move Down By Size tool"):
 # 4. Verify on the target worker: over the answering probe it finds the program the session
 # downloaded; over the silent probe the window answers while the comparison waits.
 r.milestone("the probe answers; Debug > Target > Verify Active Project")
-if os.path.exists(silence):
-    os.remove(silence)
+rig.mend()
 if connect_probe() and ide.menu("Debug", "Target", "Verify Active Project"):
     rigroad.answer_boxes(ide.wait_for("the question of the out-of-date project or none", lambda t: t, 10) or "")
     verified = ide.wait_for("the verify's verdict",
@@ -181,7 +175,7 @@ if connect_probe() and ide.menu("Debug", "Target", "Verify Active Project"):
         ide.wait_for("the verdict to go", lambda t: t if not boxes(t) else None, 20)
 
 r.milestone("the probe goes silent; Verify Active Project")
-open(silence, "w").close()
+rig.fail()
 if ide.menu("Debug", "Target", "Verify Active Project"):
     answered = 0
     deadline = time.time() + 60
@@ -201,6 +195,5 @@ if ide.menu("Debug", "Target", "Verify Active Project"):
         r.check(len(boxes(lost)) == 1, f"verify: boxes besides the probe's silence: {boxes(lost)}")
         r.check("Disconnected" in (indicator(lost) or ""), f"verify: the target indicator says {indicator(lost)!r}")
         ide.click_button(CAPTION, "No")
-if os.path.exists(silence):
-    os.remove(silence)
+rig.mend()
 r.finish()

@@ -32,12 +32,8 @@ WATCH = "Watch 1"
 COMBO = "watch-window-update-frequency-combo:flat"
 
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
-silence = os.path.join(r.work, "probe-silent")
-env = rigroad.rig_environment(r, "ft2232-arm7:mute-on=" + silence)
-project, _, _ = rigroad.arm7_program(r, "forever.c")
-solution = rigroad.arm7_solution(project, "running", "forever.elf", "TargetInterface.resetAndStop(10)")
-
-ide = r.start_ide(solution, env=env)
+rig = rigroad.ForeverRig(r)
+ide = rig.start("running")
 from rigroad import boxes, in_session, indicator, window_title
 
 connect_probe, start_in_main, loss_box, check_the_loss = rigroad.session_checks(r, lambda: ide, TOLD)
@@ -112,7 +108,7 @@ r.check(len(seen) >= 3 and all(b > a for a, b in zip(seen, seen[1:])) and all(v 
 # 3. The probe goes silent while the program runs: the window answers while the watch's look
 # and the poll wait; then the loss is told once.
 r.milestone("the probe goes silent while the program runs")
-open(silence, "w").close()
+rig.fail()
 answered = 0
 deadline = time.time() + 60
 while answered < 3 and time.time() < deadline:
@@ -129,6 +125,5 @@ if lost:
     r.check(not in_session(lost), f"the session goes on: {window_title(lost)}")
     r.check("Disconnected" in (indicator(lost) or ""), f"the target indicator says {indicator(lost)!r}")
     ide.click_button(CAPTION, "No")
-if os.path.exists(silence):
-    os.remove(silence)
+rig.mend()
 r.finish()

@@ -40,12 +40,8 @@ MEMORY = "Memory 1"
 COUNTER = "0x00002078"
 
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
-silence = os.path.join(r.work, "probe-silent")
-env = rigroad.rig_environment(r, "ft2232-arm7:mute-on=" + silence)
-project, _, _ = rigroad.arm7_program(r, "forever.c")
-solution = rigroad.arm7_solution(project, "writes", "forever.elf", "TargetInterface.resetAndStop(10)")
-
-ide = r.start_ide(solution, env=env)
+rig = rigroad.ForeverRig(r)
+ide = rig.start("writes")
 from rigroad import boxes, in_session, indicator, window_title
 
 connect_probe, start_in_main, loss_box, check_the_loss = rigroad.session_checks(r, lambda: ide, TOLD)
@@ -210,13 +206,12 @@ r.milestone("the probe goes silent; Watch 1's value edited to 5")
 text = ide.dump()
 cells, at = watched(text)
 if r.check(stopped(text) and at, f"not stopped with counter watched: {window_title(text)!r} {cells}"):
-    open(silence, "w").close()
+    rig.fail()
     edit_watch(text, at, "5")
     answered_while_out("watch write")
     r.screenshot("watch-write-under-way")
     the_loss("watch-write")
-if os.path.exists(silence):
-    os.remove(silence)
+rig.mend()
 
 
 def toggle_on_twice():
@@ -245,14 +240,13 @@ if connect_probe() and r.check(start_in_main(), "the second session did not stop
     toggle_on_twice()
     set_ = ide.wait_for("the mark on line 3", lambda t: t if marks(t) == [3] else None, 10)
     if r.check(set_, f"F9 on line 3 left the marks {marks(ide.last)}"):
-        open(silence, "w").close()
+        rig.fail()
         road.key("F9")
         answered_while_out("breakpoint clear")
         r.check(marks(ide.last) == [], f"the marks while the breakpoint is taken out: {marks(ide.last)}")
         r.screenshot("breakpoint-clear-under-way")
         the_loss("breakpoint-clear")
-if os.path.exists(silence):
-    os.remove(silence)
+rig.mend()
 
 # 6. Over the answering probe: the breakpoint set and taken out again while stopped, then F5:
 # the program runs on through twice (called on every pass of the loop) without stopping.

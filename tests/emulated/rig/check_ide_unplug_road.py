@@ -29,21 +29,16 @@ TOLD = "The probe Generic FT2232 was disconnected"
 CAPTION = "Target Connection"
 
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
-cable = os.path.join(r.work, "cable-pulled")
-env = rigroad.rig_environment(r, "ft2232-arm7:unplug-on=" + cable)
-project, _, _ = rigroad.arm7_program(r, "forever.c")
-solution = rigroad.arm7_solution(project, "arm7", "forever.elf", "TargetInterface.resetAndStop(10)")
-
-ide = r.start_ide(solution, env=env)
+rig = rigroad.ForeverRig(r, "unplug-on")
+ide = rig.start("arm7")
 
 
 def unplug():
-    open(cable, "w").close()
+    rig.fail()
 
 
 def plug_in():
-    if os.path.exists(cable):
-        os.remove(cable)
+    rig.mend()
 
 
 from rigroad import answer_boxes, boxes, forever_editor, in_session, indicator, target_row, window_title

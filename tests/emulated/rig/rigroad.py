@@ -57,6 +57,29 @@ def arm7_solution(project, name, elf, reset_script=None, files=()):
     return path
 
 
+class ForeverRig:
+    """data/forever.c built for the ARM7 board behind the emulated FT2232 rig, whose probe fails
+    while the switch file exists: fault "mute-on" (every read waits its whole time-out and fails)
+    or "unplug-on" (the cable is pulled)."""
+
+    def __init__(self, r, fault="mute-on"):
+        self.r = r
+        self.switch = os.path.join(r.work, {"mute-on": "probe-silent", "unplug-on": "cable-pulled"}[fault])
+        self.env = rig_environment(r, f"ft2232-arm7:{fault}={self.switch}")
+        self.project, _, _ = arm7_program(r, "forever.c")
+
+    def start(self, name, reset_script="TargetInterface.resetAndStop(10)"):
+        """The IDE started on the board's solution `name`."""
+        return self.r.start_ide(arm7_solution(self.project, name, "forever.elf", reset_script), env=self.env)
+
+    def fail(self):
+        open(self.switch, "w").close()
+
+    def mend(self):
+        if os.path.exists(self.switch):
+            os.remove(self.switch)
+
+
 def window_title(text):
     return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
 
