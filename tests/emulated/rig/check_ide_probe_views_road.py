@@ -39,19 +39,9 @@ WATCH = "Watch 1"
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
 rig = rigroad.ForeverRig(r)
 ide = rig.start("views")
-from rigroad import boxes, forever_editor, in_session, indicator, window_title
+from rigroad import boxes, forever_editor, in_session, indicator, watched, watched_value, window_title
 
 connect_probe, start_in_main, loss_box, check_the_loss = rigroad.session_checks(r, lambda: ide, TOLD)
-
-
-def watched(text):
-    """The cells of Watch 1's counter row, or None."""
-    return next((c for c, _ in road.rows(text or "", WATCH) if c and c[0] == "counter"), None)
-
-
-def watched_value(text):
-    cells = watched(text)
-    return road.leading_number(cells[1]) if cells and len(cells) > 1 else None
 
 
 def stopped(text):
@@ -59,20 +49,7 @@ def stopped(text):
 
 
 # 1. Stopped in main, counter watched.
-if not connect_probe() or not r.check(start_in_main(), "the session did not stop in main"):
-    r.finish()
-r.milestone("stopped in main; counter into Watch 1")
-shown = ide.debug_window(WATCH)
-if not r.check(shown, "Watch 1 did not show"):
-    r.finish()
-blank = next((at for cells, at in road.rows(shown, WATCH) if not cells[0]), None)
-if not r.check(blank, f"Watch 1 has no blank row: {road.rows(shown, WATCH)}"):
-    r.finish()
-road.click(*blank)
-time.sleep(0.3)
-road.type_text("counter")
-road.key("Return")
-first = ide.wait_for("Watch 1 to show counter's value", lambda t: t if watched_value(t) is not None else None, 60)
+first = rigroad.watch_in_main(r, ide, connect_probe, start_in_main)
 r.screenshot("watched")
 if not first:
     r.finish()
@@ -144,7 +121,7 @@ if r.check(move, "Memory 1 shows no Move Down By Size tool"):
             break
         answered += 1
         # What was read before stays in view while the new read is out.
-        r.check(watched_value(text) == after, f"Watch 1 shows {watched(text)} while the memory read is out")
+        r.check(watched_value(text) == after, f"Watch 1 shows {watched(text)[0]} while the memory read is out")
     r.check(answered >= 3, f"the window answered {answered} dump(s) while the memory read waited for the silent "
                            f"probe (wanted 3); it showed {window_title(ide.last)!r}, boxes {boxes(ide.last)}")
     r.screenshot("memory-read-under-way")

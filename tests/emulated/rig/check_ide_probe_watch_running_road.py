@@ -34,14 +34,9 @@ COMBO = "watch-window-update-frequency-combo:flat"
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
 rig = rigroad.ForeverRig(r)
 ide = rig.start("running")
-from rigroad import boxes, in_session, indicator, window_title
+from rigroad import boxes, in_session, indicator, watched_value, window_title
 
 connect_probe, start_in_main, loss_box, check_the_loss = rigroad.session_checks(r, lambda: ide, TOLD)
-
-
-def watched_value(text):
-    cells = next((c for c, _ in road.rows(text or "", WATCH) if c and c[0] == "counter"), None)
-    return road.leading_number(cells[1]) if cells and len(cells) > 1 else None
 
 
 def running(text):
@@ -59,20 +54,7 @@ def list_rows(text):
 
 
 # 1. Stopped in main, counter watched, the watch set to update twice a second.
-if not connect_probe() or not r.check(start_in_main(), "the session did not stop in main"):
-    r.finish()
-r.milestone("stopped in main; counter into Watch 1, updated twice a second")
-shown = ide.debug_window(WATCH)
-if not r.check(shown, "Watch 1 did not show"):
-    r.finish()
-blank = next((at for cells, at in road.rows(shown, WATCH) if not cells[0]), None)
-if not r.check(blank, f"Watch 1 has no blank row: {road.rows(shown, WATCH)}"):
-    r.finish()
-road.click(*blank)
-time.sleep(0.3)
-road.type_text("counter")
-road.key("Return")
-first = ide.wait_for("Watch 1 to show counter's value", lambda t: t if watched_value(t) is not None else None, 60)
+first = rigroad.watch_in_main(r, ide, connect_probe, start_in_main)
 box = combo(first)
 if not r.check(first and box, f"no counter value or no update box in Watch 1: {box}"):
     r.finish()

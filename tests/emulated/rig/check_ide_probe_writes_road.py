@@ -42,19 +42,9 @@ COUNTER = "0x00002078"
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
 rig = rigroad.ForeverRig(r)
 ide = rig.start("writes")
-from rigroad import boxes, in_session, indicator, window_title
+from rigroad import boxes, in_session, indicator, watched, watched_value, window_title
 
 connect_probe, start_in_main, loss_box, check_the_loss = rigroad.session_checks(r, lambda: ide, TOLD)
-
-
-def watched(text):
-    """The cells of Watch 1's counter row and where the row is, or (None, None)."""
-    return next(((c, at) for c, at in road.rows(text or "", WATCH) if c and c[0] == "counter"), (None, None))
-
-
-def watched_value(text):
-    cells, _ = watched(text)
-    return road.leading_number(cells[1]) if cells and len(cells) > 1 else None
 
 
 def stopped(text):
@@ -143,20 +133,7 @@ def the_loss(what):
 
 
 # 1. Stopped in main, counter watched.
-if not connect_probe() or not r.check(start_in_main(), "the session did not stop in main"):
-    r.finish()
-r.milestone("stopped in main; counter into Watch 1")
-shown = ide.debug_window(WATCH)
-if not r.check(shown, "Watch 1 did not show"):
-    r.finish()
-blank = next((at for cells, at in road.rows(shown, WATCH) if not cells[0]), None)
-if not r.check(blank, f"Watch 1 has no blank row: {road.rows(shown, WATCH)}"):
-    r.finish()
-road.click(*blank)
-time.sleep(0.3)
-road.type_text("counter")
-road.key("Return")
-first = ide.wait_for("Watch 1 to show counter's value", lambda t: t if watched_value(t) is not None else None, 60)
+first = rigroad.watch_in_main(r, ide, connect_probe, start_in_main)
 if not first:
     r.finish()
 

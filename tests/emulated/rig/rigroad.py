@@ -80,6 +80,36 @@ class ForeverRig:
             os.remove(self.switch)
 
 
+def watched(text, window="Watch 1", name="counter"):
+    """The cells of the watch window's row of name and the row's place, or (None, None)."""
+    return next(((c, at) for c, at in road.rows(text or "", window) if c and c[0] == name), (None, None))
+
+
+def watched_value(text, window="Watch 1", name="counter"):
+    cells, _ = watched(text, window, name)
+    return road.leading_number(cells[1]) if cells and len(cells) > 1 else None
+
+
+def watch_in_main(r, ide, connect_probe, start_in_main, name="counter", window="Watch 1"):
+    """Connects the probe, starts debugging to the stop in main and types name into the watch
+    window's blank row: the dump that shows its value; the test ends where a step fails."""
+    if not connect_probe() or not r.check(start_in_main(), "the session did not stop in main"):
+        r.finish()
+    r.milestone(f"stopped in main; {name} into {window}")
+    shown = ide.debug_window(window)
+    if not r.check(shown, f"{window} did not show"):
+        r.finish()
+    blank = next((at for cells, at in road.rows(shown, window) if not cells[0]), None)
+    if not r.check(blank, f"{window} has no blank row: {road.rows(shown, window)}"):
+        r.finish()
+    road.click(*blank)
+    time.sleep(0.3)
+    road.type_text(name)
+    road.key("Return")
+    return ide.wait_for(f"{window} to show {name}'s value",
+                        lambda t: t if watched_value(t, window, name) is not None else None, 60)
+
+
 def window_title(text):
     return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
 
