@@ -1377,6 +1377,9 @@ private:
     bool m_runningReadsOut = false;
     int m_runningReadRounds = 0;
     void fetchRunningReads();
+    // Whether what the worker read for the views (its failure: error) still serves the session,
+    // in the state it was asked in; a lost probe is told once, a failed read as the failure.
+    bool windowReadsStand(const QString &error, State asked);
     int m_windowReadRounds = 0;
     // The stop's showing ended at a read not made yet: all of it comes again after the fetch.
     bool m_stopShownInPart = false;

@@ -880,6 +880,46 @@ bool DravoOmbrelWindow::beginRunningReads()
     return true;
 }
 
+namespace {
+
+// The reads the views wanted, made by the worker in turn; a probe that went or stopped answering
+// ends them (the rest would only wait too).
+std::function<void()> readsForWindow(TargetInterface *target, std::vector<TargetReadCache::Read> wanted)
+{
+    return [target, wanted = std::move(wanted)] {
+        for (const TargetReadCache::Read &read : wanted) {
+            target->readForWindow(read);
+            if (!target->isConnected() || target->hasBeenExternallyDisconnected())
+                break;
+        }
+    };
+}
+
+// False, every read wanted failing with why, once the views have asked for more rounds than bound.
+bool withinReadRounds(TargetInterface *target, const std::vector<TargetReadCache::Read> &wanted, int rounds,
+                      int bound, const char *why)
+{
+    if (rounds <= bound)
+        return true;
+    for (const TargetReadCache::Read &read : wanted)
+        target->windowReads().storeFailure(read, QString::fromLatin1(why));
+    return false;
+}
+
+} // namespace
+
+bool DravoOmbrelWindow::windowReadsStand(const QString &error, State asked)
+{
+    // A later request, a state left, a lost probe or a failed read end the round.
+    if (m_targetRequestPending || state() != asked || takeTargetLoss())
+        return false;
+    if (!error.isEmpty()) {
+        targetOperationFailed(error);
+        return false;
+    }
+    return true;
+}
+
 void DravoOmbrelWindow::fetchRunningReads()
 {
     TargetInterface *target = m_target;
@@ -889,31 +929,15 @@ void DravoOmbrelWindow::fetchRunningReads()
     std::vector<TargetReadCache::Read> wanted = target->windowReads().takeWanted();
     // A view whose reads lead to more reads (a pointer's target) is shown again for each
     // round, a few rounds a look.
-    if (++m_runningReadRounds > 16) {
-        for (const TargetReadCache::Read &read : wanted)
-            target->windowReads().storeFailure(read, QStringLiteral("too many reads for one look"));
+    if (!withinReadRounds(target, wanted, ++m_runningReadRounds, 16, "too many reads for one look"))
         return;
-    }
     m_runningReadsOut = true;
     m_targetWorker->post(
-        this,
-        [target, wanted] {
-            for (const TargetReadCache::Read &read : wanted) {
-                target->readForWindow(read);
-                if (!target->isConnected() || target->hasBeenExternallyDisconnected())
-                    break;
-            }
-        },
+        this, readsForWindow(target, std::move(wanted)),
         [this](const TargetWorker::Outcome &outcome) {
             m_runningReadsOut = false;
-            if (m_targetRequestPending || state() != Running)
+            if (!windowReadsStand(outcome.error, Running))
                 return;
-            if (takeTargetLoss())
-                return;
-            if (!outcome.error.isEmpty()) {
-                targetOperationFailed(outcome.error);
-                return;
-            }
             emit debugViewsHostInstance()->runningReadsDone();
             // More wanted by what was just shown, or asked while this round was out.
             if (m_target && m_target->windowReads().hasWanted())
@@ -950,30 +974,13 @@ void DravoOmbrelWindow::fetchWindowReads()
         return;
     // A view whose reads lead to more reads (a pointer's target, a structure's members) is
     // shown again for each round; a bound keeps a view that never settles from asking forever.
-    if (++m_windowReadRounds > 64) {
-        for (const TargetReadCache::Read &read : wanted)
-            target->windowReads().storeFailure(read, QStringLiteral("too many reads for one stop"));
+    if (!withinReadRounds(target, wanted, ++m_windowReadRounds, 64, "too many reads for one stop"))
         return;
-    }
     m_targetWorker->post(
-        this,
-        [target, wanted] {
-            for (const TargetReadCache::Read &read : wanted) {
-                target->readForWindow(read);
-                // A probe that went or stopped answering: the rest would only wait too.
-                if (!target->isConnected() || target->hasBeenExternallyDisconnected())
-                    break;
-            }
-        },
+        this, readsForWindow(target, std::move(wanted)),
         [this](const TargetWorker::Outcome &outcome) {
-            if (m_targetRequestPending || state() != Stopped)
+            if (!windowReadsStand(outcome.error, Stopped))
                 return;
-            if (takeTargetLoss())
-                return;
-            if (!outcome.error.isEmpty()) {
-                targetOperationFailed(outcome.error);
-                return;
-            }
             const bool whole = m_stopShownInPart;
             m_stopShownInPart = false;
             try {
