@@ -263,9 +263,11 @@ private:
     }
     // The step state that the chain's last B or BL of a block leaves unwritten (lastBranch):
     // its address, opcode and condition.
-    void settleARMBlockEnd(const ARMInstructionBlock &block)
+    void settleARMBlockEnd(const ARMInstructionBlock &block) { settleARMBlockEntry(block, block.length - 1); }
+    // The same for the B of entry index (the block's last, or a side exit taken).
+    void settleARMBlockEntry(const ARMInstructionBlock &block, unsigned index)
     {
-        const ARMPredecodedInstruction &entry = block.entries[block.length - 1];
+        const ARMPredecodedInstruction &entry = block.entries[index];
         m_thisInstructionAddress = entry.address;
         m_instruction = entry.opcode;
         m_condition = entry.opcode >> 28;
@@ -284,6 +286,10 @@ private:
         m_armStepHandlers;
     std::uint32_t m_armBlockBase = 0;                // the instruction count at its start
     std::uint32_t m_armBlockEnd = 0; // its entries to run: brought forward by an access
+    // Set where the chain of the ARM block under way left it at a conditional B before its
+    // last entry whose condition passed (ARMStateBlockHandlers::sideExit; m_armBlockEnd is then
+    // the entries up to it); the runner clears it as it reads it.
+    bool m_armExited = false;
     // The whole runs more that the chain of the ARM block under way may make by itself where
     // its last B or BL goes back to its start (ARMStateBlockHandlers::turnBranch), each taken
     // off as it begins; set by the runner before it calls the chain.

@@ -56,6 +56,7 @@ enum ARMBlockStep : std::uint8_t {
     kLast = 4,        // the block's last entry: the chain ends after it
     kChecks = 8,      // a general handler that may reach memory: the block may end after it
     kEnds = 16,       // a conditional specialised load or store, which may end the block itself
+    kExit = 32,       // a conditional B before the last entry: where it passes the block ends
 };
 
 // What an ARM entry does to the flow: Excluded entries start no block and end one before
@@ -595,6 +596,23 @@ struct ARMStateBlockHandlers {
             }
             next<true>(s, e);
         }
+    }
+
+    // A conditional B before the block's last entry (a side exit): where its condition passes
+    // on the status slot, the branch with the step state it leaves in r15 and the buffer's next
+    // address, and the block ends after it (m_armBlockEnd, m_armExited) for the runner to go on
+    // from the target; else the next entry. The rest of its step state is written as for the
+    // block's last B (settleARMBlockEnd) where the run ends there.
+    static void sideExit(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        if (!((ARMSimulator::kConditionPasses[e.opcode >> 28] >> (r[ARMRegisters::cpsr] >> 28)) & 1))
+            return next<true>(s, e);
+        ARMSimulator &c = core(s);
+        r[ARMRegisters::r15] = e.args[3];
+        c.m_nextAddress = 0xFFFFFFFFu;
+        c.m_armBlockEnd = unsigned(&e - c.m_armBlock->entries) + 1;
+        c.m_armExited = true;
     }
 
     // The chain's form of a B or BL that ends its block: the branch with the step state it
@@ -1177,6 +1195,13 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
         stepHandlers[length] = copy.handler;
         if (condition != 14)
             how |= kConditional;
+        // A conditional B forward goes on in the block where it does not pass (a side exit,
+        // unless it turns out to be the last entry); one back (a loop's, mostly taken) ends the
+        // block, which then turns or leads into the loop's block by itself.
+        const bool exits =
+            condition != 14 && copy.handler == &H::branch<false, false> && copy.args[3] > at;
+        if (exits)
+            how |= kExit;
         // A specialised load or store looks after its own access where it leaves the inline
         // path (transferFull); an access through a general handler is looked at after it.
         if (memory && (how & kAnnounce))
@@ -1187,7 +1212,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
         block.steps[length] = how;
         ++length;
         last = at;
-        if (flow == ARMFlow::Ends || at >= 0xFFFFFFF8u)
+        if ((flow == ARMFlow::Ends && !exits) || at >= 0xFFFFFFF8u)
             break;
         at += 4;
     }
@@ -1195,14 +1220,15 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
         return nullptr;
     // The last entry leaves the step state; the look after it is the block's end.
     block.steps[length - 1] =
-        std::uint8_t((block.steps[length - 1] & ~kChecks) | kAnnounce | kLast);
+        std::uint8_t((block.steps[length - 1] & ~(kChecks | kExit)) | kAnnounce | kLast);
     // The chain: an entry's operation alone where it has no more steps, its operation under its
     // condition where that is its only other step (a load or store that ends the block after
     // itself where its access leaves plain memory), else its wrapper; a B or BL at the end in
     // its own form, after which nothing is to be looked at.
     for (unsigned i = 0; i < length; ++i) {
         const std::uint8_t how = block.steps[i];
-        block.entries[i].handler = how == 0 ? chained[i]
+        block.entries[i].handler = (how & kExit) != 0 ? &H::sideExit
+                                   : how == 0 ? chained[i]
                                    : (how & ~kEnds) == kConditional && conditional[i]
                                        ? conditional[i]
                                        : kStepped[how];
@@ -1404,6 +1430,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     // entry, confirmed in the same generation, so the buffer holds that block's first opcode.
     const ARMInstructionBlock *ran = nullptr;
     unsigned ranIndex = 0;
+    bool ranExited = false; // its chain left it at a side exit (sideExit)
     // Where a block's instruction ended the run in an exception: the steps made then.
     bool raised = false;
     unsigned raisedSteps = 0;
@@ -1602,9 +1629,13 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             ran = block;
             ranIndex = i - 1;
             left -= i;
-            if (i < length || left == 0) [[unlikely]]
+            // A side exit taken leaves as a B at the block's end would (nothing changed the
+            // state, mode or masks, nor raised a line, nor stopped the core).
+            const bool exited = std::exchange(m_armExited, false);
+            ranExited = exited;
+            if ((i < length && !exited) || left == 0) [[unlikely]]
                 return 0;
-            if (!quietEnd) [[unlikely]]
+            if (!quietEnd && !exited) [[unlikely]]
                 return m_running ? 1 : 0;
             // A BX or BLX into Thumb state: the loop's own test ends the run there.
             if (slot[ARMRegisters::cpsr] & t) [[unlikely]]
@@ -1627,7 +1658,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             }
             // The block's tail leads into it by itself from now on (leadOn).
             (pc == block->fallThrough ? block->linkedFall : block->linked) = next;
-            base += length;
+            base += i; // (the whole block, or the entries up to its side exit)
             block = next;
         }
     };
@@ -1647,7 +1678,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         const unsigned pollState = m_pollState;
         m_armBlockEnd = length;
         unsigned i = 0;
-        bool leaves = false;
+        bool leaves = false, exited = false;
         try {
             const ARMPredecodedInstruction::Handler *const stepHandlers = m_armStepHandlers[blockSlot];
             for (; i < m_armBlockEnd; ++i) {
@@ -1658,10 +1689,25 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                     record(entry);
                     continue;
                 }
+                const bool passes =
+                    !(how & kConditional)
+                    || ((kConditionPasses[block->conditions[i]] >> (slot[ARMRegisters::cpsr] >> 28)) & 1);
+                if (how & kExit) {
+                    // A side exit: where it passes, the block ends after its branch.
+                    if (!passes) {
+                        record(entry);
+                        continue;
+                    }
+                    announceARMBlockEntry(i);
+                    stepHandlers[i](*this, entry);
+                    record(entry);
+                    ++i;
+                    exited = true;
+                    break;
+                }
                 if (how & kAnnounce)
                     announceARMBlockEntry(i);
-                if (!(how & kConditional)
-                    || ((kConditionPasses[block->conditions[i]] >> (slot[ARMRegisters::cpsr] >> 28)) & 1))
+                if (passes)
                     stepHandlers[i](*this, entry);
                 record(entry);
                 // A store into watched code, an access to a device (whose poll is then due at
@@ -1682,10 +1728,11 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             raisedAt(*block, i, base);
             return 0;
         }
-        leaves = leaves || i < length;
+        leaves = leaves || (i < length && !exited);
         m_cycleCount = base + i;
         ran = block;
         ranIndex = i - 1;
+        ranExited = false; // (its step state written as it ran)
         left -= i;
         if (leaves || left == 0) [[unlikely]]
             return 0;
@@ -1733,8 +1780,10 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         return raisedSteps;
     if (ran) {
         const unsigned ranSlot = ARMInstructionBlocks::slotOf(ran->address);
-        if (ranIndex + 1 == ran->length && m_armBlockQuietEnds[ranSlot]
-            && (Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[ranSlot]))
+        if (ranExited)
+            settleARMBlockEntry(*ran, ranIndex);
+        else if (ranIndex + 1 == ran->length && m_armBlockQuietEnds[ranSlot]
+                 && (Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[ranSlot]))
             settleARMBlockEnd(*ran);
         leaveARMBlockBuffer(*ran, ranIndex);
     }

@@ -407,6 +407,30 @@ TEST(ClassicRunLoop, ARMComparesAndBranchesMatchSingleSteps)
     compareARMWithTimer("classicrun/armcomparebranch.S", 100, arm926);
 }
 
+// ARM-state blocks that go on past conditional branches forward (a branch taken leaves the
+// block after it): every condition code taken and not on pseudo-random operands, flags set by
+// compares, a bit test, an addition and a move several instructions before their branch, a
+// block that runs its entries one by one with the bookkeeping (CLZ, LDRH among them), stores
+// over the block's own code after such a branch, a loop of one block whose branch out is taken
+// at every turn in turn and after long runs (more turns than one call of its chain makes), a
+// routine called by BL and left by BX LR; under the timer, a level line and a line raised
+// between runs, with the trace and counts and without, and in long runs between raised lines.
+TEST(ClassicRunLoop, ARMSideExitsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armsideexits.S", 300, arm926);
+    compareARMWithTimer("classicrun/armsideexits.S", 300, arm926);
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armsideexits.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    for (const bool trace : {true, false})
+        compare({"line raised between long runs", [] { return std::make_unique<RaisedLine>(); },
+                 trace, false, 5000},
+                image, 300, arm926);
+}
+
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
 // on at the vector in ARM state, one instruction a step, with no half left pending.
 TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)
