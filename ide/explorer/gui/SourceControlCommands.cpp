@@ -108,6 +108,15 @@ private:
     SourceControlPrompts *m_prompts;
 };
 
+// A question a command's thread asks: on the window's thread, or at once without the host.
+void askOnWindowThread(const std::function<void()> &f)
+{
+    if (sourceCodeControlSystem)
+        sourceCodeControlSystem->onWindowThread(f);
+    else
+        f();
+}
+
 // The questions of a run on the command's thread: each is asked on the window's thread, and once
 // the command is cancelled answered as stopped without asking.
 class CommandThreadQuestions : public SourceControlQuestions
@@ -141,13 +150,7 @@ public:
     }
 
 private:
-    static void ask(const std::function<void()> &f)
-    {
-        if (sourceCodeControlSystem)
-            sourceCodeControlSystem->onWindowThread(f);
-        else
-            f();
-    }
+    static void ask(const std::function<void()> &f) { askOnWindowThread(f); }
     std::shared_ptr<DialogQuestions> m_window;
 };
 
@@ -197,13 +200,7 @@ public:
     void filesChanged() override { ask([&] { m_window->filesChanged(); }); }
 
 private:
-    static void ask(const std::function<void()> &f)
-    {
-        if (sourceCodeControlSystem)
-            sourceCodeControlSystem->onWindowThread(f);
-        else
-            f();
-    }
+    static void ask(const std::function<void()> &f) { askOnWindowThread(f); }
     std::shared_ptr<WindowCompareHost> m_window;
 };
 

@@ -206,6 +206,22 @@ SourceCodeControlExplorerDirectoryItem *SourceCodeControlExplorer::directoryAt(c
     return nullptr;
 }
 
+namespace {
+
+// The names in the repository's directory at path (its directories, else its files), read on the
+// command's thread.
+std::function<void()> remoteListing(SourceCodeControlSystemProviderInterface *provider, const QString &path,
+                                    bool directories, std::shared_ptr<QStringList> names)
+{
+    return [provider, path, directories, names] {
+        const int n = provider->iterateRemoteDirectory(path.toLocal8Bit().constData(), directories);
+        for (int i = 0; i < n; ++i)
+            names->append(QString::fromLocal8Bit(provider->getRemoteDirectoryEntry()));
+    };
+}
+
+} // namespace
+
 void SourceCodeControlExplorer::addDirectories(SourceCodeControlExplorerDirectoryItem *item, bool open)
 {
     if (!m_provider || !item)
@@ -214,11 +230,7 @@ void SourceCodeControlExplorer::addDirectories(SourceCodeControlExplorerDirector
     SourceCodeControlSystemProviderInterface *provider = m_provider;
     const QString path = item->path;
     read(
-        [names, provider, path] {
-            const int n = provider->iterateRemoteDirectory(path.toLocal8Bit().constData(), true);
-            for (int i = 0; i < n; ++i)
-                names->append(QString::fromLocal8Bit(provider->getRemoteDirectoryEntry()));
-        },
+        remoteListing(provider, path, true, names),
         [this, names, path, open] {
             SourceCodeControlExplorerDirectoryItem *directory = directoryAt(path);
             if (!directory)
@@ -248,11 +260,7 @@ void SourceCodeControlExplorer::directorySelected(QTreeWidgetItem *current)
     SourceCodeControlSystemProviderInterface *provider = m_provider;
     const QString path = item->path;
     read(
-        [names, provider, path] {
-            const int n = provider->iterateRemoteDirectory(path.toLocal8Bit().constData(), false);
-            for (int i = 0; i < n; ++i)
-                names->append(QString::fromLocal8Bit(provider->getRemoteDirectoryEntry()));
-        },
+        remoteListing(provider, path, false, names),
         [this, names, path] {
             SourceCodeControlExplorerDirectoryItem *directory = directoryAt(path);
             if (!directory)
