@@ -117,6 +117,12 @@ void DebugViewsHost::openTextFile(const Path &file)
 void DebugViewsHost::changeTarget(std::function<void()> change, std::function<void(const QString &)> failed)
 {
     records.append({QStringLiteral("changeTarget"), {}});
+    changeAtOnce(change, failed);
+}
+
+void DebugViewsHost::changeAtOnce(const std::function<void()> &change,
+                                  const std::function<void(const QString &)> &failed)
+{
     if (!failed) {
         change();
         return;

@@ -106,6 +106,8 @@ public:
     // failure's text (without it an HException of the change passes on here, and is shown in
     // the status bar over the worker); a probe lost meanwhile is told by the window instead.
     virtual void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed = {});
+    // The change made at once, its failure given to failed (if given; else it passes on).
+    static void changeAtOnce(const std::function<void()> &change, const std::function<void(const QString &)> &failed);
     // An operation on the target that evaluates nothing (a breakpoint taken out of the core):
     // over a probe it runs on the target's worker in turn; here at once.
     virtual void runOnTarget(std::function<void()> op) { op(); }

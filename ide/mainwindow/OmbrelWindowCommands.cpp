@@ -20,6 +20,7 @@
 #include "ide/explorer/gui/SourceControlCommands.h"
 #include "ide/mainwindow/FocusProxy.h"
 #include "ide/mainwindow/core/CommandConnections.h"
+#include "ide/debugviews/DebugViewsHost.h"
 #include "project/ProjectElement.h"
 #include "script/gui/OmbrelScriptSystem.h"
 #include "project/ProjectSystem.h"
@@ -516,15 +517,7 @@ enabling::TargetFacts OmbrelWindow::targetFacts() const
 
 void OmbrelWindow::changeTarget(std::function<void()> change, std::function<void(const QString &)> failed)
 {
-    if (!failed) {
-        change();
-        return;
-    }
-    try {
-        change();
-    } catch (const HException &e) {
-        failed(e.message());
-    }
+    DebugViewsHost::changeAtOnce(change, failed);
 }
 
 void OmbrelWindow::whenTargetOwnedHere(QObject *context, std::function<void()> fn)
