@@ -13,8 +13,6 @@ go brought the other working copy's change in.
 """
 import os
 import re
-import shutil
-import subprocess
 import time
 
 import road
@@ -24,27 +22,13 @@ r = road.Road(tools=("xdotool", "import", "svn", "svnadmin"))
 work = r.work
 home = os.path.join(work, "home")
 os.makedirs(home)
-real_svn = shutil.which("svn")  # before the stalling one is on PATH
-env = dict(os.environ, HOME=home)
 
-
-def svn(*args, cwd=None):
-    return subprocess.run([real_svn, args[0], "--non-interactive"] + list(args[1:]), text=True, capture_output=True,
-                          cwd=cwd, env=env)
-
-
-repo = os.path.join(work, "repo")
-subprocess.run(["svnadmin", "create", repo], check=True)
-url = "file://" + repo
-example = os.path.join(work, "import")
-shutil.copytree(os.path.join(r.source, "examples", "hello-cm3"), example)
-imported = svn("import", "-m", "the example", example, url + "/trunk")
-r.check(imported.returncode == 0, f"svn import: {imported.stderr}")
+repository = scc_road.SvnRepository(r, home)
+svn, url = repository.svn, repository.url
 wc = os.path.join(work, "wc")
 other = os.path.join(work, "other")
 for copy in (wc, other):
-    out = svn("checkout", url + "/trunk", copy)
-    r.check(out.returncode == 0, f"svn checkout: {out.stderr}")
+    repository.checkout(copy)
 solution = os.path.join(wc, next(f for f in os.listdir(wc) if f.endswith(".wzp")))
 main_c = os.path.join(wc, "main.c")
 

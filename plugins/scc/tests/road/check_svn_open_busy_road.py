@@ -15,8 +15,6 @@ stalls on a fifo (an `svn` on PATH before the real one).
 """
 import os
 import re
-import shutil
-import subprocess
 import time
 
 import road
@@ -26,26 +24,12 @@ r = road.Road(tools=("xdotool", "import", "svn", "svnadmin"))
 work = r.work
 home = os.path.join(work, "home")
 os.makedirs(home)
-real_svn = shutil.which("svn")  # before the stalling one is on PATH
-env = dict(os.environ, HOME=home)
 CAPTION = "Open Solution From Source Control"
 
-
-def svn(*args, cwd=None):
-    return subprocess.run([real_svn, args[0], "--non-interactive"] + list(args[1:]), text=True, capture_output=True,
-                          cwd=cwd, env=env)
-
-
-repo = os.path.join(work, "repo")
-subprocess.run(["svnadmin", "create", repo], check=True)
-url = "file://" + repo
-example = os.path.join(work, "import")
-shutil.copytree(os.path.join(r.source, "examples", "hello-cm3"), example)
-imported = svn("import", "-m", "the example", example, url + "/trunk")
-r.check(imported.returncode == 0, f"svn import: {imported.stderr}")
+repository = scc_road.SvnRepository(r, home)
+svn, url = repository.svn, repository.url
 wc = os.path.join(work, "wc")
-out = svn("checkout", url + "/trunk", wc)
-r.check(out.returncode == 0, f"svn checkout: {out.stderr}")
+repository.checkout(wc)
 solution_file = next(f for f in os.listdir(wc) if f.endswith(".wzp"))
 status_before = svn("status", wc).stdout
 

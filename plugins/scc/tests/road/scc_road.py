@@ -347,6 +347,33 @@ class MergeRoad:
             time.sleep(0.5)
 
 
+class SvnRepository:
+    """A Subversion repository made at test time in the work dir (file:// URL), the hello-cm3
+    example imported under trunk, and svn's own client run with the test's home: svn(...) runs
+    it (not the stalling one a test may put on PATH later), checkout(folder) makes a working
+    copy."""
+
+    def __init__(self, r, home):
+        self.r = r
+        self.real_svn = shutil.which("svn")
+        self.env = dict(os.environ, HOME=home)
+        repo = os.path.join(r.work, "repo")
+        subprocess.run(["svnadmin", "create", repo], check=True)
+        self.url = "file://" + repo
+        example = os.path.join(r.work, "import")
+        shutil.copytree(os.path.join(r.source, "examples", "hello-cm3"), example)
+        imported = self.svn("import", "-m", "the example", example, self.url + "/trunk")
+        r.check(imported.returncode == 0, f"svn import: {imported.stderr}")
+
+    def svn(self, *args, cwd=None):
+        return subprocess.run([self.real_svn, args[0], "--non-interactive"] + list(args[1:]), text=True,
+                              capture_output=True, cwd=cwd, env=self.env)
+
+    def checkout(self, folder):
+        out = self.svn("checkout", self.url + "/trunk", folder)
+        self.r.check(out.returncode == 0, f"svn checkout: {out.stderr}")
+
+
 class StalledClient:
     """A client on PATH before the real one (`program`, found on PATH now, written into
     `tools`) that stalls: for a sub-command with a fifo of its name in the stall folder it notes
