@@ -166,8 +166,9 @@ TEST_F(ActionDisplayTest, DeferredCommandFromAPopupRunsAfterItCloses)
 }
 
 // A command that fails ends at its action: the failure is shown there, the menu, key or tool
-// button that ran it carries on (the next command runs), and a cancel shows nothing. With
-// nothing to show it, the failure reaches whoever triggered the action, as before.
+// button that ran it carries on (the next command runs), and a cancel shows nothing. (Thrown on
+// through QAction::trigger, as it is with nothing set to show it, the exception skips the
+// clean-up of Qt's own frames: the sanitizer build reports what they held.)
 TEST_F(ActionDisplayTest, AFailedCommandIsShownAtItsActionAndTheNextCommandRuns)
 {
     auto *strip = new WidgetStrip(&window);
@@ -185,10 +186,6 @@ TEST_F(ActionDisplayTest, AFailedCommandIsShownAtItsActionAndTheNextCommandRuns)
     QObject::connect(&build, &DeferredOmbrelAction::deferredActivated, &window,
                      [] { throw HException("no project to build"); });
     showWindow();
-
-    // Unset: the caller of the action meets the failure.
-    EXPECT_THROW(load.trigger(), HException);
-    EXPECT_THROW(build.trigger(), HException);
 
     QStringList shown;
     OmbrelAction::setFailureShown([&](const QString &message) { shown << message; });
