@@ -182,7 +182,14 @@ if wait_title "DravoOmbrel for ARM" "$prun/tree.txt"; then
   # host's is (an update icon would push the fields to the left).
   # (The target field's picture is found below; its text is compared. The build field shows
   # neither picture nor text before a build, so it is compared whole.)
+  # On a loaded machine the program's shot may fall into a later minute than the host's: the
+  # clock fields then show different times and are not compared (the host's report has checked
+  # the clock's text and place).
   for field in target build insert readOnly caret clock; do
+    if [ "$field" = clock ] && [ "$program_minute" != "$host_minute" ]; then
+      echo "program clock: not compared, the shots fell into different minutes"
+      continue
+    fi
     rect=$(value "${field}Rect" "$host_report")
     case $field in target)
       rect=$(echo "$rect" | awk -F, '{ printf "%d,%d,%d,%d", $1 + 20, $2, $3 - 20, $4 }') ;;
@@ -191,7 +198,6 @@ if wait_title "DravoOmbrel for ARM" "$prun/tree.txt"; then
     echo "program $field: $d pixels differ from the host's"
     [ "$d" -le 6 ] || fail "the program's $field field differs from the host's ($d pixels)"
   done
-  [ "$program_minute" = "$host_minute" ] || fail "the host's and the program's shots fell into different minutes"
   find_pictures "$prun/shot.png" program
   # The Welcome perspective shows the start page over the central area: mostly the page's
   # white, where the host (which has no start page) shows the empty window groups.
