@@ -745,6 +745,13 @@ public:
     // offers to connect again, and answers true (the failure itself is then not shown). The
     // window alone has no target: false.
     virtual bool takeTargetLoss() { return false; }
+    // A command's failure: the status bar's error, or, where the probe went away, the loss told
+    // once in place of the failure's text.
+    void showFailure(const QString &message)
+    {
+        if (!takeTargetLoss())
+            showError(message);
+    }
 
 public slots:
     // Navigation to locations: header/source, bookmarks with waypoints, any location.

@@ -310,9 +310,7 @@ bool OmbrelWindow::saysFailure(const std::function<void()> &work)
         work();
         return true;
     } catch (const HException &e) {
-        // A probe that went away is told once, by the loss, in place of the failure's text.
-        if (!takeTargetLoss())
-            showError(e.message());
+        showFailure(e.message());
         return false;
     }
 }

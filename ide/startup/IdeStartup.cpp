@@ -643,10 +643,9 @@ int IdeStartup::exec()
             return QApplication::exec();
         } catch (const OmbrelCancelException &) {
         } catch (const HException &e) {
-            // A command that failed because the probe went away: the window tells of the loss
-            // itself, once, in place of the failure's own text.
-            if (m_window && !m_window->takeTargetLoss())
-                m_window->showError(e.message());
+            // The last resort, for a failure thrown outside any event's delivery.
+            if (m_window)
+                m_window->showFailure(e.message());
         }
     }
 }

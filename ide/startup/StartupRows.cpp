@@ -314,8 +314,8 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
                  return;
              QPointer<ARMDravoOmbrelWindow> window = ide.m_window;
              const auto shown = [window](const QString &message) {
-                 if (window && !window->takeTargetLoss())
-                     window->showError(message);
+                 if (window)
+                     window->showFailure(message);
              };
              // At the command the failure ends before any of Qt's frames; the application's
              // delivery catches the rest (a window's own signals and timers).
