@@ -16,7 +16,7 @@
 #include "target/stapl/STAPLParser.h"
 #include "foundation/HException.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
-#include "ide/mainwindow/core/TargetSession.h"
+#include "ide/targetviews/core/TargetSession.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "ide/targetviews/LoadFileTransfers.h"
 #include "ide/targetviews/TargetProjectCheck.h"

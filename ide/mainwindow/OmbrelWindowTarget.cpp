@@ -18,7 +18,7 @@
 #include "foundation/images/ImageGetters.h"
 #include "ide/mainwindow/DravoOmbrelProjectWindow.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
-#include "ide/mainwindow/core/TargetSession.h"
+#include "ide/targetviews/core/TargetSession.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"

@@ -8,7 +8,7 @@
 #include "foundation/ServiceScope.h"
 #include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
-#include "ide/mainwindow/core/TargetSession.h"
+#include "ide/targetviews/core/TargetSession.h"
 #include "ide/targetviews/TargetCallbacks.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ide/mainwindow/core/RunState.h"
+#include "ide/targetviews/core/TargetSession.h"
 
 #include <QHash>
 #include <QList>
@@ -40,21 +41,8 @@ struct RunFacts
     bool selectedLoadable = false; // ... the project explorer's selected element
 };
 
-struct TargetFacts
-{
-    bool connected = false;
-    bool canAutoConnect = false;
-    bool canDebug = false;
-    bool canAttach = false;
-    bool canExecute = false;
-    bool canLoad = false;
-    bool canAccessMemory = false;
-    bool canVerify = false;
-    bool interfaceExists = false;
-    unsigned capabilities = 0; // of the target interface; read only when it exists
-    bool canAccessInterruptsEnables = false;
-    bool interruptsEnabled = false;
-};
+// The target's facts are the target side's (its capability rules make them).
+using TargetFacts = targetsession::TargetFacts;
 
 // The build cancel command, the project-configuration views, the 28 build commands and the
 // breakpoint commands, as the state is recorded.

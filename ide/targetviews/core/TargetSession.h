@@ -1,11 +1,9 @@
-// The rules of the target side of the main window that need no widget: what a target
-// interface's capability bits allow, the target indicator's text, what a debug start does for
-// its flags, where the program is started, when the initial breakpoint is set, how the
-// debugger's stop is handled while start-up is incomplete, and the small text conversions the
-// debug start uses.
+// The rules of the IDE's target side that need no widget: what a target interface's
+// capability bits allow, the facts the command enabling reads of the target, the target
+// indicator's text, what a debug start does for its flags, where the program is started, when
+// the initial breakpoint is set, how the debugger's stop is handled while start-up is
+// incomplete, and the small text conversions the debug start uses.
 #pragma once
-
-#include "ide/mainwindow/core/CommandEnabling.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,8 +43,23 @@ struct Capabilities {
 };
 Capabilities capabilitiesOf(bool held, unsigned capabilities);
 
-// The facts the command enabling reads.
-enabling::TargetFacts targetFacts(bool held, bool connected, unsigned capabilities, const QString &autoConnectTarget);
+// The facts the command enabling reads of the target.
+struct TargetFacts
+{
+    bool connected = false;
+    bool canAutoConnect = false;
+    bool canDebug = false;
+    bool canAttach = false;
+    bool canExecute = false;
+    bool canLoad = false;
+    bool canAccessMemory = false;
+    bool canVerify = false;
+    bool interfaceExists = false;
+    unsigned capabilities = 0; // of the target interface; read only when it exists
+    bool canAccessInterruptsEnables = false;
+    bool interruptsEnabled = false;
+};
+TargetFacts targetFacts(bool held, bool connected, unsigned capabilities, const QString &autoConnectTarget);
 
 // The target indicator: " Disconnected " without a target; " <device> on <name> " with a
 // device identification, else " <name> ".

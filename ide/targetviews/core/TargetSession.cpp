@@ -1,4 +1,4 @@
-#include "ide/mainwindow/core/TargetSession.h"
+#include "ide/targetviews/core/TargetSession.h"
 
 #include <QRegularExpression>
 
@@ -20,10 +20,10 @@ Capabilities capabilitiesOf(bool held, unsigned c)
     return r;
 }
 
-enabling::TargetFacts targetFacts(bool held, bool connected, unsigned capabilities, const QString &autoConnectTarget)
+TargetFacts targetFacts(bool held, bool connected, unsigned capabilities, const QString &autoConnectTarget)
 {
     const Capabilities c = capabilitiesOf(held, capabilities);
-    enabling::TargetFacts f;
+    TargetFacts f;
     f.connected = held && connected;
     f.canAutoConnect = !autoConnectTarget.isEmpty();
     f.canDebug = c.canDebug;

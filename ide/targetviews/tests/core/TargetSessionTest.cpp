@@ -1,7 +1,7 @@
 // The target side's rules: capability bits, the indicator text, the debug start's flags and
 // entry point, the initial breakpoint, the stop while start-up is incomplete, and the text
 // conversions (the literal parse against the C library's strtoul).
-#include "ide/mainwindow/core/TargetSession.h"
+#include "ide/targetviews/core/TargetSession.h"
 
 #include <gtest/gtest.h>
 
