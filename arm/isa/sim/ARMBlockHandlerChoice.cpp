@@ -559,7 +559,7 @@ bool ARMBlockBranchTarget(const Entry &e, std::uint32_t &target, unsigned &condi
     return false;
 }
 
-bool ARMBlockMaySideExit(const Entry &e)
+bool ARMBlockMaySideExit(const Entry &e, std::uint32_t start)
 {
     std::uint32_t target;
     unsigned condition;
@@ -571,8 +571,10 @@ bool ARMBlockMaySideExit(const Entry &e)
     } else {
         return false;
     }
-    // Forward only: a branch back is most often a loop's, taken far more than not.
-    return target > e.address && target < 0xFFFFFFF0u;
+    // A branch back to the block's start or into the block is its loop's, taken far more than
+    // not; one back to before the block most often leaves an inner loop whose block holds it
+    // (a block whose side exit is taken often is made again without them for a while).
+    return (target > e.address || target < start) && target < 0xFFFFFFF0u;
 }
 
 bool ARMFuseWithBranch(Entry &first, Entry &branch)

@@ -478,9 +478,10 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
     // endRunAfterInstruction where an access must be looked at. Without blocks and an own
     // test, owner's (a class deriving from it may have one).
     constexpr bool kDefaultContinue = !OwnTest;
-    // A block's side exits are given up (forgetSideExits) where this many are taken within
-    // this many instructions of the first of them.
-    constexpr std::uint32_t kSideExitSpan = 512, kSideExitsInSpan = 8;
+    // A block's side exits are given up for a while (forgetSideExits) where this many are taken
+    // within this many instructions of the first of them. One taken after this many whole runs
+    // of its block in a row is a loop's way out.
+    constexpr std::uint32_t kSideExitSpan = 512, kSideExitsInSpan = 8, kSideExitAfterTurns = 2;
     const auto continues = [owner]() __attribute__((always_inline)) {
         if constexpr (Blocks && !OwnTest)
             return true;
@@ -705,6 +706,9 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                                 exitEntry = c.m_sideExit;
                                 c.m_sideExit = nullptr;
                                 const unsigned count = unsigned(exitEntry - b->entries) + 1;
+                                // Whether the block turned a few times before in this visit
+                                // (a loop's exit: it saved the ends of those turns).
+                                const bool afterTurns = turns >= kSideExitAfterTurns;
                                 if (turns != 0)
                                     account();
                                 if constexpr ((Bookkeeping & 1) != 0)
@@ -714,13 +718,18 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                                 base += count;
                                 remaining -= count;
                                 // Taken often, a side exit costs more than the block's end it
-                                // saves: the block is made again without them.
+                                // saves: the block is made again without them for a while.
+                                if (afterTurns) {
+                                    std::uint8_t &loops =
+                                        c.m_sideExitsAfterTurns[ARMInstructionBlocks::slotOf(b->address)];
+                                    loops += loops < kSideExitsRanLong;
+                                }
                                 if (base - b->exitsSince > kSideExitSpan) {
                                     b->exitsSince = base;
                                     b->exitsTaken = 0;
                                 }
                                 if (++b->exitsTaken >= kSideExitsInSpan)
-                                    c.forgetSideExits(*b);
+                                    c.forgetSideExits(*b, base);
                                 if (c.m_pendingException != 0 || c.m_maybePending || !c.m_running)
                                     [[unlikely]]
                                     goto leave;

@@ -135,10 +135,12 @@ bool ARMPassesFlagsThrough(const ARMPredecodedInstruction *entries, unsigned cou
 // Whether the entry is on a block's branch handler, with its target and condition (14 always).
 bool ARMBlockBranchTarget(const ARMPredecodedInstruction &entry, std::uint32_t &target,
                           unsigned &condition);
-// Whether a fast block may go on after the entry, on a block's handler that would end it: a
-// conditional branch (B<c>, CBZ, CBNZ) forward to a target below the exception return values,
-// which is then one of the block's side exits (ARMInstructionBlock::exits).
-bool ARMBlockMaySideExit(const ARMPredecodedInstruction &entry);
+// Whether a fast block that starts at start may go on after the entry, on a block's handler that
+// would end it: a conditional branch (B<c>, CBZ, CBNZ) to a target below the exception return
+// values, forward, or back to before start (a loop's own branch back to the block's start or
+// into it, taken far more than not, ends its block), which is then one of the block's side exits
+// (ARMInstructionBlock::exits).
+bool ARMBlockMaySideExit(const ARMPredecodedInstruction &entry, std::uint32_t start);
 // The number of instructions an IT entry makes conditional (1..4).
 unsigned ARMPredecodedITLength(const ARMPredecodedInstruction &entry);
 // The IT state (ITSTATE[7:0]: first condition, mask) an IT entry sets.

@@ -1066,7 +1066,7 @@ void CM3Simulator::afterFullAccess(const ARMPredecodedInstruction &entry)
     if (m_block->exits) {
         // Only a fast block's chain runs side exits: the block is made again without them,
         // and it is that block whose entry is checked from then on.
-        forgetSideExits(*m_block);
+        forgetSideExits(*m_block, m_cycleCount);
         throw ARMBlockEndsAfterEntry();
     }
     m_block->steps[index] = ARMInstructionBlock::Stores;
@@ -1233,10 +1233,49 @@ void CM3Simulator::forget(ARMInstructionBlock &block)
     block.linkGeneration = ARMInstructionBlock::kNoLink;
 }
 
-void CM3Simulator::forgetSideExits(ARMInstructionBlock &block)
+void CM3Simulator::forgetSideExits(ARMInstructionBlock &block, std::uint32_t now)
 {
-    m_noSideExits[ARMInstructionBlocks::slotOf(block.address)] = true;
+    const unsigned slot = ARMInstructionBlocks::slotOf(block.address);
+    std::uint8_t &shift = m_sideExitsWaitShift[slot];
+    if (m_sideExitsAfterTurns[slot] >= kSideExitsRanLong)
+        shift = 0;
+    else if ((kSideExitsWait << shift) < kSideExitsLongestWait)
+        ++shift;
+    m_noSideExits[slot] = true;
+    m_sideExitsGivenUpAt[slot] = now;
     forget(block);
+    // The next look at the waiting slots no later than this one's wait.
+    std::uint32_t wait = kSideExitsWait << shift;
+    if (m_sideExitsWaiting) {
+        const std::uint32_t since = now - m_sideExitsLookedAt;
+        wait = std::min(wait, since < m_sideExitsWaitLeft ? m_sideExitsWaitLeft - since : 0u);
+    }
+    m_sideExitsWaiting = true;
+    m_sideExitsLookedAt = now;
+    m_sideExitsWaitLeft = wait;
+}
+
+void CM3Simulator::retrySideExits(std::uint32_t now)
+{
+    std::uint32_t next = kSideExitsLongestWait;
+    bool waiting = false;
+    for (unsigned slot = 0; slot < ARMInstructionBlocks::kBlocks; ++slot) {
+        if (!m_noSideExits[slot])
+            continue;
+        const std::uint32_t wait = kSideExitsWait << m_sideExitsWaitShift[slot];
+        const std::uint32_t since = now - m_sideExitsGivenUpAt[slot];
+        if (since >= wait) {
+            // Its block (or another in its slot) made again where a run reaches it.
+            m_noSideExits[slot] = false;
+            forget(m_blocks.inSlot(slot));
+        } else {
+            waiting = true;
+            next = std::min(next, wait - since);
+        }
+    }
+    m_sideExitsWaiting = waiting;
+    m_sideExitsLookedAt = now;
+    m_sideExitsWaitLeft = next;
 }
 
 ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
@@ -1263,20 +1302,22 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
         ARMPredecodedInstruction probe = entry;
         return !prepare(probe, true);
     };
-    // A forward conditional branch need not end the block: the fast chain leaves it there only
-    // where it passes (a side exit), so that a loop whose body holds such a branch (a test that
-    // seldom leaves the loop) runs as one block. Not where the slot's block had one taken
+    // A conditional branch need not end the block (but one back to its start: that is its
+    // loop's): the fast chain leaves it there only where it passes (a side exit), so that a loop
+    // whose body holds such a branch (a test that seldom leaves the loop, forward or back to
+    // the code around an inner loop) runs as one block. Not where the slot's block had one taken
     // often (forgetSideExits), nor where the block made with them would not be fast.
     const unsigned slot = ARMInstructionBlocks::slotOf(address);
     ARMInstructionBlock *block =
         m_blocks.make(address, 0, generation, cache, m_decodeMask, true, prepare, checked,
                       [&](const ARMPredecodedInstruction &copy) {
-                          return !m_noSideExits[slot] && ARMBlockMaySideExit(copy);
+                          return !m_noSideExits[slot] && ARMBlockMaySideExit(copy, address);
                       });
     if (!block)
         return nullptr;
     const bool fold = !m_noFoldedIT[slot];
     finishBlock(*block, cache, fold);
+    m_sideExitsAfterTurns[slot] = 0;
     // Folded IT blocks run only in a fast chain (the general chain runs the IT state).
     if ((block->exits || block->folded) && (!block->fast || !block->chained)) {
         const bool folded = block->folded != 0;

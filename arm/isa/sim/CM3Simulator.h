@@ -336,9 +336,21 @@ private:
     // A block's steps, fast form and trace keys, after it is made (makeBlock).
     // fold: the block's IT blocks may run folded into its fast chain (foldIT).
     void finishBlock(ARMInstructionBlock &block, const ARMPredecodedInstruction *cache, bool fold);
-    // The block forgotten, to be made again without side exits, as every block of its slot
-    // from then on (one taken often costs more than the block's end it saves).
-    void forgetSideExits(ARMInstructionBlock &block);
+    // The block forgotten, to be made again without side exits, as every block of its slot for
+    // a while from the instruction count now (one taken often costs more than the block's end
+    // it saves): until retrySideExits gives them back to the slot, after a wait that doubles
+    // each time the slot's block with them is given up before it ran long (up to
+    // kSideExitsLongestWait), and is the shortest again after one that ran long.
+    void forgetSideExits(ARMInstructionBlock &block, std::uint32_t now);
+    // Side exits given back to the slots whose wait is over at the instruction count now (the
+    // block of each forgotten, to be made again with them), also where the count went back
+    // (a reset); the next look at them set.
+    [[gnu::noinline]] void retrySideExits(std::uint32_t now);
+    static constexpr std::uint32_t kSideExitsWait = 1u << 14, kSideExitsLongestWait = 1u << 22;
+    // A block with side exits that was left this many times by one after some turns of its own
+    // (a loop's way out) before they were given up ran long: the slot's next wait is the
+    // shortest.
+    static constexpr std::uint8_t kSideExitsRanLong = 8;
     // The block no longer found (a generation the memory never has).
     static void forget(ARMInstructionBlock &block);
     // Where the IT blocks of a block just made lie whole before its tail, with only entries on
@@ -360,6 +372,16 @@ private:
     ARMInstructionBlocks m_blocks;              // runs of confirmed entries, made as runs reach them
     const ARMSimulatorRAM *m_blockMemory = nullptr; // the memory they were made over
     bool m_noSideExits[ARMInstructionBlocks::kBlocks] = {}; // by slot (forgetSideExits)
+    // By slot: the instruction count where its side exits were given up, the wait before they
+    // are given back (kSideExitsWait << the slot's shift), the times its block made last was
+    // left by a side exit after some turns of its own (up to kSideExitsRanLong).
+    std::uint32_t m_sideExitsGivenUpAt[ARMInstructionBlocks::kBlocks] = {};
+    std::uint8_t m_sideExitsWaitShift[ARMInstructionBlocks::kBlocks] = {};
+    std::uint8_t m_sideExitsAfterTurns[ARMInstructionBlocks::kBlocks] = {};
+    // Whether a slot waits for its side exits, and the next look at them: from the count
+    // m_sideExitsLookedAt, after m_sideExitsWaitLeft instructions.
+    bool m_sideExitsWaiting = false;
+    std::uint32_t m_sideExitsLookedAt = 0, m_sideExitsWaitLeft = 0;
     bool m_noFoldedIT[ARMInstructionBlocks::kBlocks] = {};  // by slot (forgetFoldedIT)
     // The steps' own bits of a block's entries (makeBlock): the entry keeps its general
     // handler, which may read the instruction count and the registers a fault restores; it
@@ -480,9 +502,15 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
     if (m_blockMemory != m_watchedFetch) [[unlikely]] {
         m_blocks.clear();
         std::fill(std::begin(m_noSideExits), std::end(m_noSideExits), false);
+        std::fill(std::begin(m_sideExitsWaitShift), std::end(m_sideExitsWaitShift), std::uint8_t(0));
+        m_sideExitsWaiting = false;
         std::fill(std::begin(m_noFoldedIT), std::end(m_noFoldedIT), false);
         m_blockMemory = m_watchedFetch;
     }
+    // Side exits given up a while ago tried again (they are given up where they are taken
+    // often: an inner loop's exit taken after few turns while its outer loop's count is low).
+    if (m_sideExitsWaiting && m_cycleCount - m_sideExitsLookedAt >= m_sideExitsWaitLeft) [[unlikely]]
+        retrySideExits(m_cycleCount);
     // Blocks stand for the steps between two calls of continueAfterStep where it is the default
     // one, or where a final owner with its own tells which blocks may run whole.
     using BaseContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();

@@ -509,6 +509,32 @@ TEST(CortexMBlockRun, BlocksThatGoOnAfterABranchMatchSingleSteps)
     compareWithHandlers("sideexits.S", cases, expected);
 }
 
+// Blocks that go on after conditional branches back to code before them: an insertion sort's
+// inner loop leaving back to its outer loop's code (fused with a compare, and 32-bit on flags
+// written two instructions back), after long runs or short; a block that leaves back on most
+// visits (its side exits given up and given back again after a while, over and over); a branch
+// back into its own block; PendSV pended by a store, a device line, a bus fault and a folded IT
+// block in a block that leaves back. Registers, trace and counts as single steps give them, with
+// SysTick's deadline, the poll's and the budget's end all over.
+TEST(CortexMBlockRun, BlocksThatGoOnAfterABranchBackMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 8000, long runs", true, true, 7999, 0,
+         20000, true},
+        {"inline data, trace and counts, SysTick every 37", true, true, 36, 0, 97, true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"inline data, counts, SysTick every 301, short runs", false, true, 300, 0, 13, true},
+        {"data through the interface, trace and counts, SysTick every 1000", true, true, 999, 0,
+         4000},
+    };
+    // 400 passes of about 2,900 instructions: PendSV, a bus fault and device reads each on one
+    // in eight.
+    const Expected expected{400, {{14, 50}, {5, 50}, {16, 5}, {15, 20}}};
+    compareWithHandlers("backexits.S", cases, expected);
+}
+
 // passesAfterSubtract<condition>(a, b, a - b), for a condition known at run time.
 template <std::size_t... C>
 bool passesAfterSubtract(unsigned condition, unsigned a, unsigned b, std::index_sequence<C...>)
