@@ -8,6 +8,7 @@
 #include "ide/mainwindow/core/CommandEnabling.h"
 #include "ide/mainwindow/core/RunState.h"
 #include "ide/targetviews/LoadFileTransfers.h"
+#include "ide/targetviews/TargetConnection.h"
 #include "ide/toolwindows/OpenDocuments.h"
 #include "project/FileType.h"
 #include "project/SessionManager.h"
@@ -1156,12 +1157,15 @@ public:
     // decimal).
     bool getLoadAddress(uint32_t &address) override;
 
+    // The target connection: the current target interface, its worker, its loss poll and the
+    // facts the commands read (null once the window's target side has gone).
+    ide::targetviews::TargetConnection *targetConnection() const { return m_connection.get(); }
     // The current target interface's name and capabilities, or the remembered ones of the last
-    // connected target when none is held.
+    // connected target when none is held (the session stores them).
     QString autoConnectTarget() const;
-    void setAutoConnectTarget(const QString &name) { m_autoConnectTarget = name; }
+    void setAutoConnectTarget(const QString &name);
     uint autoConnectCapabilities() const;
-    void setAutoConnectCapabilities(uint bits) { m_autoConnectCapabilities = bits; }
+    void setAutoConnectCapabilities(uint bits);
 
     enabling::TargetFacts targetFacts() const override;
     // Environment options: the IDE's own dialog.
@@ -1171,7 +1175,7 @@ public:
 
     // Replaces the facts the enabling rules read (tests drive the commands with it); without
     // one they come from the current target interface.
-    void setTargetFactsSource(std::function<enabling::TargetFacts()> source) { m_targetFacts = std::move(source); }
+    void setTargetFactsSource(std::function<enabling::TargetFacts()> source);
     bool targetIsConnected() override;
     bool targetCanAutoConnect() override;
     bool targetCanDebug() override;
@@ -1190,13 +1194,12 @@ public:
     // The program's target factory, which the targets window makes targets with (start-up
     // sets it; none: the targets window's own default).
     static class TargetInterfaceFactory *(*targetFactorySource)();
-    TargetInterface *targetInterface() const { return m_target; }
+    TargetInterface *targetInterface() const;
     // Replaces the pointer and nothing else (the JTAG chain explorer's current target).
-    void setTargetInterface(TargetInterface *target) { m_target = target; }
+    void setTargetInterface(TargetInterface *target);
     TargetIOServer *targetServer() const { return m_server; }
     TargetIOServerWindow *debugTerminal() const { return m_terminal; }
     QTimer *debugTimer() const { return m_debugTimer; }
-    QTimer *externalDisconnectTimer() const { return m_externalDisconnectTimer; }
     QString entryPoint() const { return m_entryPoint; }
     DebuggerBreakpoint *startupCompletionBreakpoint() const { return m_startupBreakpoint; }
     bool resumeAfterStartup() const { return m_resumeAfterStartup; }
@@ -1206,7 +1209,7 @@ public:
     // to the target worker: the window stays live while the probe answers slowly or not at
     // all. While an operation is outstanding the worker owns the target and the debugger: the
     // window does not touch them, and what needs them waits for whenTargetIdle.
-    TargetWorker *targetWorker() const { return m_targetWorker.get(); }
+    TargetWorker *targetWorker() const;
     bool targetBusy() const;
     bool targetOwnedElsewhere() const override { return targetBusy(); }
     // Over a probe a view's change is worked out here from what the worker read (again after
@@ -1234,9 +1237,8 @@ public:
 
     // Makes the target current and connects it; null only disconnects. interactive: a user
     // command asked (questions and errors are shown), else the system (silently).
-    virtual void connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *project,
-                                        const QString &configuration);
-    void disconnectTargetInterface();
+    void connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *project,
+                                const QString &configuration);
     bool takeTargetLoss() override;
     // The base window's objects, the packages directory on the load path and, while a target
     // is held, its "TargetInterface" object: target scripts (reset, attach, connect, ...) run in
@@ -1284,17 +1286,22 @@ public:
 
 public slots:
     void connectTargetInterface(TargetInterface *target) { connectTargetInterface(target, true, nullptr, QString()); }
-    void pollExternalDisconnection();
     void pollDebugger();
     // A stop the poll found: the start-up's completion, the program's exit, else the views.
     void serveStop();
-    // The connection has gone for reason (empty: the target cannot tell why).
-    void targetLost(const QString &reason);
     void targetContextMenuRequested(const QPoint &position);
     virtual void debugStopClicked();
     virtual void debugRestartClicked();
     void showTargetError(const QString &text);
     void logTargetError(const QString &text);
+
+public:
+    // What the window shows of the target connection (its host calls them): the current target
+    // after a (dis)connection (the targets window, the indicator, the debugger, the views), a
+    // target disconnected (its JTAG chain's rows) and no target current any more.
+    void showTargetChange(TargetInterface *target);
+    void showTargetDisconnected(TargetInterface *target);
+    void showTargetReleased();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -1345,21 +1352,16 @@ private:
     QString projectSetting(ProjectElement *project, const char *name, const QString &configuration,
                            bool expanded = true) const;
 
-    TargetInterface *m_target = nullptr; // the targets window keeps the target interfaces
-    std::unique_ptr<TargetWorker> m_targetWorker;
+    std::unique_ptr<ide::targetviews::TargetConnection> m_connection;
+    // A disconnect or stop asked for while an operation is outstanding: done once it ends.
+    bool targetRequestPending() const { return m_connection && m_connection->requestPending(); }
     WindowThreadTerminal *m_windowThreadTerminal = nullptr; // owned; the debug I/O server's terminal
-    // The facts the command rules read while the worker owns the target: those of the last
-    // time the window could ask.
-    mutable enabling::TargetFacts m_lastTargetFacts;
     // Posts op (a run-control operation on the debugger) to the worker when the target's
     // operations go there, else runs it here; a failure ends as a failure of the poll does.
     void runTargetOperation(std::function<void()> op, bool endSessionOnFailure = false);
     void targetOperationFailed(const QString &message);
-    // A disconnect or stop asked for while an operation is outstanding: done once it ends.
-    bool m_targetRequestPending = false;
     TargetIOServer *m_server = nullptr;  // owned (its file table is class-wide)
     TargetIOServerWindow *m_terminal = nullptr;
-    QTimer *m_externalDisconnectTimer = nullptr;
     QTimer *m_debugTimer = nullptr;
     QString m_entryPoint;
     DebuggerBreakpoint *m_startupBreakpoint = nullptr;
@@ -1397,15 +1399,10 @@ private:
     void armSemihostingExit();
     bool m_showTerminalOnOutput = false;
     bool m_showTerminalOnInput = false;
-    ProjectElement *m_syncedProject = nullptr; // of the last synchronisation, for macro expansion
-    QString m_syncedConfiguration;
     // The start over after the build of continueToDebug: that build is not asked for again.
     bool m_builtForDebug = false;
     // ----------------------------------------------------------------------------------------
 
-    QString m_autoConnectTarget;
-    uint m_autoConnectCapabilities = 0;
-    std::function<enabling::TargetFacts()> m_targetFacts;
     OmbrelAction *m_enableInterrupts = nullptr;
     OmbrelAction *m_disableInterrupts = nullptr;
     DropdownAction *m_raiseInterrupt = nullptr;

@@ -162,7 +162,7 @@ bool DravoOmbrelWindow::continueToDebug(ProjectElement *project, const QString &
 bool DravoOmbrelWindow::targetCompatibleWithProject(ProjectElement *project, const QString &configuration)
 {
     return ide::targetviews::targetFitsProject(
-        m_target, project, configuration,
+        targetInterface(), project, configuration,
         dravoOmbrelEnvironmentSettings ? dravoOmbrelEnvironmentSettings->targetEnableProcessorCheck : nullptr, this);
 }
 
@@ -201,9 +201,9 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
     // Without a target nothing could be debugged: say so before building, and offer the
     // simulator.
     TargetInterface *chosen = nullptr;
-    if (!m_target) {
-        chosen = targetWindow && !m_autoConnectTarget.isEmpty()
-                     ? targetWindow->getTargetInterfaceByName(m_autoConnectTarget)
+    if (!targetInterface()) {
+        chosen = targetWindow && !m_connection->rememberedTarget().isEmpty()
+                     ? targetWindow->getTargetInterfaceByName(m_connection->rememberedTarget())
                      : nullptr;
         if (!chosen && !(chosen = offerSimulator()))
             return;
@@ -212,28 +212,26 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
     if (!saveFiles()
         || !continueToDebug(project, configuration, [this, project, configuration, flags, chosen] {
                guardedDebugStart(this, [&] {
-                   if (!m_target && chosen)
+                   if (!targetInterface() && chosen)
                        connectTargetInterface(chosen, true, project, configuration);
                    startDebugging(project, configuration, flags);
                });
            }))
         return;
 
-    if (!m_target) {
+    if (!targetInterface()) {
         connectTargetInterface(chosen, true, project, configuration);
     } else {
-        m_syncedProject = project;
-        m_syncedConfiguration = configuration;
-        m_target->syncSettingsWithProject(project, configuration);
+        m_connection->syncWithProject(project, configuration);
     }
-    if (!m_target || !targetCompatibleWithProject(project, configuration))
+    if (!targetInterface() || !targetCompatibleWithProject(project, configuration))
         return;
     if (!debugger)
         throw HException("No debugger is available");
 
     setPerspective(QStringLiteral("Debug"));
 
-    TargetInterface *target = m_target;
+    TargetInterface *target = targetInterface();
     std::function<void()> started;
     // Over a probe the reset (or attach) and the download are one operation on the target
     // worker, after the symbols and breakpoints are in place; else they come in their places.
@@ -384,17 +382,17 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
                 // The download waits on the probe on the target worker; the window answers
                 // meanwhile (Stop Debugging, Disconnect and the Stop button among the rest).
                 updateDebugActions();
-                m_targetWorker->post(this, download, [this, started](const TargetWorker::Outcome &outcome) {
+                targetWorker()->post(this, download, [this, started](const TargetWorker::Outcome &outcome) {
                     hideOperationCancelButton();
-                    if (outcome.ok() && !m_targetRequestPending) {
+                    if (outcome.ok() && !targetRequestPending()) {
                         guardedDebugStart(this, started);
                         updateDebugActions();
                         return;
                     }
-                    const bool lost = !m_targetRequestPending && takeTargetLoss();
+                    const bool lost = !targetRequestPending() && takeTargetLoss();
                     if (!lost && state() != Idle)
                         debugStopClicked();
-                    if (!lost && !outcome.error.isEmpty() && !m_targetRequestPending) {
+                    if (!lost && !outcome.error.isEmpty() && !targetRequestPending()) {
                         if (BuildLogInterface *log = theBuildLog())
                             log->addError(outcome.error);
                         displayError(outcome.error);
@@ -428,19 +426,19 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
                guardedDebugStart(this, [&] { debugExecute(project, configuration); });
            }))
         return;
-    if (!m_target) {
-        TargetInterface *remembered = targetWindow && !m_autoConnectTarget.isEmpty()
-                                          ? targetWindow->getTargetInterfaceByName(m_autoConnectTarget)
+    if (!targetInterface()) {
+        TargetInterface *remembered = targetWindow && !m_connection->rememberedTarget().isEmpty()
+                                          ? targetWindow->getTargetInterfaceByName(m_connection->rememberedTarget())
                                           : nullptr;
         connectTargetInterface(remembered, true, project, configuration);
     } else {
-        m_target->syncSettingsWithProject(project, configuration);
+        targetInterface()->syncSettingsWithProject(project, configuration);
     }
-    if (!m_target || !targetCompatibleWithProject(project, configuration))
+    if (!targetInterface() || !targetCompatibleWithProject(project, configuration))
         return;
     if (environment && yes(environment->debuggingShowTranscriptOnLoad))
         showTranscript();
-    TargetInterface *target = m_target;
+    TargetInterface *target = targetInterface();
     if (!targetOperationsOffThread()) {
         target->reset(true, true);
         LoadFileList list;
@@ -467,7 +465,7 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
     if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
         m_terminal->terminal()->clear();
     showOperationCancelButton();
-    m_targetWorker->post(
+    targetWorker()->post(
         this,
         [this, target, files, mainFile] {
             target->reset(true, true);
@@ -477,7 +475,7 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
         },
         [this, files](const TargetWorker::Outcome &outcome) {
             hideOperationCancelButton();
-            if (m_targetRequestPending)
+            if (targetRequestPending())
                 return;
             if (outcome.ok()) {
                 if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
@@ -498,22 +496,22 @@ void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &conf
 {
     if (refuseWhileTargetBusy())
         return;
-    if (!m_target)
+    if (!targetInterface())
         return;
     auto list = std::make_shared<LoadFileList>();
     getLoadFileList(project, configuration, *list);
     if (environment && yes(environment->debuggingShowTranscriptOnLoad))
         showTranscript();
-    m_target->syncSettingsWithProject(project, configuration);
+    targetInterface()->syncSettingsWithProject(project, configuration);
     if (!targetOperationsOffThread()) {
-        ide::targetviews::verifyLoadFiles(m_target, *list, false, true, false, loadFileTransfer());
+        ide::targetviews::verifyLoadFiles(targetInterface(), *list, false, true, false, loadFileTransfer());
         return;
     }
     // Over a probe the comparison's reads wait on the target worker; its questions, the
     // differences and the verdict come to the window's thread.
-    TargetInterface *target = m_target;
+    TargetInterface *target = targetInterface();
     showOperationCancelButton();
-    m_targetWorker->post(
+    targetWorker()->post(
         this,
         [this, target, list] {
             target->windowReads().clear();
@@ -521,7 +519,7 @@ void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &conf
         },
         [this, list](const TargetWorker::Outcome &outcome) {
             hideOperationCancelButton();
-            if (m_targetRequestPending || outcome.error.isEmpty() || takeTargetLoss())
+            if (targetRequestPending() || outcome.error.isEmpty() || takeTargetLoss())
                 return;
             if (BuildLogInterface *log = theBuildLog())
                 log->addError(outcome.error);
@@ -531,7 +529,7 @@ void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &conf
 
 ide::targetviews::LoadFileTransfer DravoOmbrelWindow::loadFileTransfer()
 {
-    return {m_targetWorker.get(), this, [] {
+    return {targetWorker(), this, [] {
                 return dravoOmbrelEnvironmentSettings &&
                        yes(dravoOmbrelEnvironmentSettings->targetEnableLoadVerification);
             }};
@@ -547,13 +545,13 @@ bool DravoOmbrelWindow::refuseWhileTargetBusy()
 
 bool DravoOmbrelWindow::targetBusy() const
 {
-    return m_targetWorker && m_targetWorker->busy();
+    return m_connection && m_connection->busy();
 }
 
 void DravoOmbrelWindow::whenTargetIdle(std::function<void()> fn)
 {
-    if (m_targetWorker)
-        m_targetWorker->whenIdle(this, std::move(fn));
+    if (m_connection)
+        m_connection->whenIdle(this, std::move(fn));
     else
         fn();
 }
@@ -562,7 +560,7 @@ bool DravoOmbrelWindow::targetOperationsOffThread() const
 {
     // A target over a probe: its transfers wait on the bus. The simulator's work is the
     // window's own (it answers at once and runs its program in slices).
-    return m_targetWorker && m_target && m_target->canBeExternallyDisconnected();
+    return m_connection && m_connection->operationsOffThread();
 }
 
 void DravoOmbrelWindow::runTargetOperation(std::function<void()> op, bool endSessionOnFailure)
@@ -572,13 +570,13 @@ void DravoOmbrelWindow::runTargetOperation(std::function<void()> op, bool endSes
         return;
     }
     // What the views read before belongs to the core as it was.
-    TargetInterface *target = m_target;
+    TargetInterface *target = targetInterface();
     op = [target, op = std::move(op)] {
         target->windowReads().clear();
         op();
     };
-    m_targetWorker->post(this, std::move(op), [this, endSessionOnFailure](const TargetWorker::Outcome &outcome) {
-        if (outcome.error.isEmpty() || m_targetRequestPending)
+    targetWorker()->post(this, std::move(op), [this, endSessionOnFailure](const TargetWorker::Outcome &outcome) {
+        if (outcome.error.isEmpty() || targetRequestPending())
             return;
         // A probe that went or stopped answering ends the session; any other failure of a
         // step or run is told, and the poll that follows finds where the core is (a start
@@ -604,12 +602,12 @@ void DravoOmbrelWindow::changeTarget(std::function<void()> change, std::function
 
 void DravoOmbrelWindow::tryTargetChange(std::shared_ptr<TargetChange> asked)
 {
-    if (!m_target || !targetOperationsOffThread())
+    if (!targetInterface() || !targetOperationsOffThread())
         return;
     // The change is worked out here, where the views read (the debugger's evaluation is the
     // window's): what it reads comes from what the worker read, and its writes are kept for
     // the worker to make, in order, after what is out there.
-    TargetInterface *target = m_target;
+    TargetInterface *target = targetInterface();
     std::vector<TargetReadCache::Write> writes;
     QString error;
     bool reading = false;
@@ -638,7 +636,7 @@ void DravoOmbrelWindow::tryTargetChange(std::shared_ptr<TargetChange> asked)
             tell(QStringLiteral("the change needs more of the target's memory than can be read for it"));
             return;
         }
-        m_targetWorker->post(
+        targetWorker()->post(
             this,
             [target, wanted] {
                 for (const TargetReadCache::Read &read : wanted) {
@@ -648,7 +646,7 @@ void DravoOmbrelWindow::tryTargetChange(std::shared_ptr<TargetChange> asked)
                 }
             },
             [this, asked](const TargetWorker::Outcome &outcome) {
-                if (outcome.cancelled || m_targetRequestPending || takeTargetLoss())
+                if (outcome.cancelled || targetRequestPending() || takeTargetLoss())
                     return;
                 tryTargetChange(asked);
             });
@@ -661,7 +659,7 @@ void DravoOmbrelWindow::tryTargetChange(std::shared_ptr<TargetChange> asked)
         return;
     }
     // What the change wrote before a failure is written, as it would have been at once.
-    m_targetWorker->post(
+    targetWorker()->post(
         this,
         [target, writes = std::move(writes)] {
             target->windowReads().clear();
@@ -669,7 +667,7 @@ void DravoOmbrelWindow::tryTargetChange(std::shared_ptr<TargetChange> asked)
                 target->writeForWindow(write);
         },
         [this, tell, error](const TargetWorker::Outcome &outcome) {
-            if (outcome.cancelled || m_targetRequestPending)
+            if (outcome.cancelled || targetRequestPending())
                 return;
             if (takeTargetLoss())
                 return;
@@ -690,15 +688,15 @@ void DravoOmbrelWindow::runOnTarget(std::function<void()> op)
         return;
     }
     // In turn after what is out; what the views read before does not hold after it.
-    TargetInterface *target = m_target;
-    m_targetWorker->post(
+    TargetInterface *target = targetInterface();
+    targetWorker()->post(
         this,
         [target, op = std::move(op)] {
             target->windowReads().clear();
             op();
         },
         [this](const TargetWorker::Outcome &outcome) {
-            if (outcome.cancelled || m_targetRequestPending || takeTargetLoss())
+            if (outcome.cancelled || targetRequestPending() || takeTargetLoss())
                 return;
             if (!outcome.error.isEmpty())
                 showError(outcome.error);
@@ -709,18 +707,18 @@ void DravoOmbrelWindow::runOnTarget(std::function<void()> op)
 
 void DravoOmbrelWindow::whenTargetOwnedHere(QObject *context, std::function<void()> fn)
 {
-    if (!m_targetWorker) {
+    if (!targetWorker()) {
         OmbrelWindow::whenTargetOwnedHere(context, std::move(fn));
         return;
     }
-    m_targetWorker->whenIdle(context, std::move(fn));
+    targetWorker()->whenIdle(context, std::move(fn));
 }
 
 void DravoOmbrelWindow::targetOperationFailed(const QString &message)
 {
     // The user has asked for the session's end or the target's disconnection meanwhile: the
     // failure of what they gave up is not theirs to read.
-    if (m_targetRequestPending)
+    if (targetRequestPending())
         return;
     // A probe that went away or stopped answering: said once, in the user's words.
     if (takeTargetLoss())
@@ -742,9 +740,9 @@ void DravoOmbrelWindow::pollDebugger()
     if (targetOperationsOffThread()) {
         auto stopped = std::make_shared<bool>(false);
         auto call = std::make_shared<std::optional<semihosting::Call>>();
-        TargetInterface *target = m_target;
+        TargetInterface *target = targetInterface();
         const bool swiExit = m_swiExitBreakpoint;
-        m_targetWorker->post(
+        targetWorker()->post(
             this,
             [stopped, call, target, swiExit] {
                 *stopped = debugger && debugger->isStopped();
@@ -758,7 +756,7 @@ void DravoOmbrelWindow::pollDebugger()
                 if (!outcome.error.isEmpty()) {
                     m_debugTimer->stop();
                     targetOperationFailed(outcome.error);
-                } else if (*stopped && !m_targetRequestPending) {
+                } else if (*stopped && !targetRequestPending()) {
                     m_stopCall = call;
                     serveStop();
                     m_stopCall.reset();
@@ -849,10 +847,10 @@ void DravoOmbrelWindow::onBreakpoint()
 
 void DravoOmbrelWindow::ownWindowReads(bool on)
 {
-    if (!m_target)
+    if (!targetInterface())
         return;
-    TargetReadCache &reads = m_target->windowReads();
-    const std::thread::id owner = on && m_targetWorker ? m_targetWorker->threadId() : std::thread::id();
+    TargetReadCache &reads = targetInterface()->windowReads();
+    const std::thread::id owner = on && targetWorker() ? targetWorker()->threadId() : std::thread::id();
     if (owner == std::thread::id()) {
         reads.setOwner(owner);
         reads.setWanted({});
@@ -869,7 +867,7 @@ void DravoOmbrelWindow::ownWindowReads(bool on)
 
 bool DravoOmbrelWindow::beginRunningReads()
 {
-    if (!m_target || !targetOperationsOffThread() || state() != Running)
+    if (!targetInterface() || !targetOperationsOffThread() || state() != Running)
         return true;
     if (m_runningReadsOut)
         return false;
@@ -911,7 +909,7 @@ bool withinReadRounds(TargetInterface *target, const std::vector<TargetReadCache
 bool DravoOmbrelWindow::windowReadsStand(const QString &error, State asked)
 {
     // A later request, a state left, a lost probe or a failed read end the round.
-    if (m_targetRequestPending || state() != asked || takeTargetLoss())
+    if (targetRequestPending() || state() != asked || takeTargetLoss())
         return false;
     if (!error.isEmpty()) {
         targetOperationFailed(error);
@@ -922,7 +920,7 @@ bool DravoOmbrelWindow::windowReadsStand(const QString &error, State asked)
 
 void DravoOmbrelWindow::fetchRunningReads()
 {
-    TargetInterface *target = m_target;
+    TargetInterface *target = targetInterface();
     // One look out at a time: what is wanted meanwhile goes with the next round.
     if (m_runningReadsOut || !target->windowReads().hasWanted())
         return;
@@ -932,7 +930,7 @@ void DravoOmbrelWindow::fetchRunningReads()
     if (!withinReadRounds(target, wanted, ++m_runningReadRounds, 16, "too many reads for one look"))
         return;
     m_runningReadsOut = true;
-    m_targetWorker->post(
+    targetWorker()->post(
         this, readsForWindow(target, std::move(wanted)),
         [this](const TargetWorker::Outcome &outcome) {
             m_runningReadsOut = false;
@@ -940,21 +938,21 @@ void DravoOmbrelWindow::fetchRunningReads()
                 return;
             emit debugViewsHostInstance()->runningReadsDone();
             // More wanted by what was just shown, or asked while this round was out.
-            if (m_target && m_target->windowReads().hasWanted())
+            if (targetInterface() && targetInterface()->windowReads().hasWanted())
                 fetchRunningReads();
         });
 }
 
 void DravoOmbrelWindow::fetchWindowReads()
 {
-    if (m_target && targetOperationsOffThread() && state() == Running) {
+    if (targetInterface() && targetOperationsOffThread() && state() == Running) {
         fetchRunningReads();
         return;
     }
-    if (!m_target || !targetOperationsOffThread() || state() != Stopped) {
+    if (!targetInterface() || !targetOperationsOffThread() || state() != Stopped) {
         // What was wanted belongs to a stop that is over.
-        if (m_target)
-            m_target->windowReads().takeWanted();
+        if (targetInterface())
+            targetInterface()->windowReads().takeWanted();
         return;
     }
     if (targetBusy()) {
@@ -968,7 +966,7 @@ void DravoOmbrelWindow::fetchWindowReads()
         }
         return;
     }
-    TargetInterface *target = m_target;
+    TargetInterface *target = targetInterface();
     std::vector<TargetReadCache::Read> wanted = target->windowReads().takeWanted();
     if (wanted.empty())
         return;
@@ -976,7 +974,7 @@ void DravoOmbrelWindow::fetchWindowReads()
     // shown again for each round; a bound keeps a view that never settles from asking forever.
     if (!withinReadRounds(target, wanted, ++m_windowReadRounds, 64, "too many reads for one stop"))
         return;
-    m_targetWorker->post(
+    targetWorker()->post(
         this, readsForWindow(target, std::move(wanted)),
         [this](const TargetWorker::Outcome &outcome) {
             if (!windowReadsStand(outcome.error, Stopped))
@@ -1000,10 +998,10 @@ void DravoOmbrelWindow::fetchWindowReads()
 void DravoOmbrelWindow::armSemihostingExit()
 {
     m_swiExitBreakpoint = false;
-    if (!debugger || !semihosting::classicCore(m_target))
+    if (!debugger || !semihosting::classicCore(targetInterface()))
         return;
     try {
-        m_swiExitBreakpoint = semihosting::catchSWIByBreakpoint(debugger, m_target);
+        m_swiExitBreakpoint = semihosting::catchSWIByBreakpoint(debugger, targetInterface());
     } catch (const HException &e) {
         // The program runs; only its end by a semihosting SWI goes unnoticed. (Told on the
         // window's thread: the start may run on the target worker.)
@@ -1012,8 +1010,8 @@ void DravoOmbrelWindow::armSemihostingExit()
             if (BuildLogInterface *log = theBuildLog())
                 log->addError(text);
         };
-        if (m_targetWorker)
-            m_targetWorker->onPostingThread(tell);
+        if (targetWorker())
+            targetWorker()->onPostingThread(tell);
         else
             tell();
     }
@@ -1022,7 +1020,7 @@ void DravoOmbrelWindow::armSemihostingExit()
 bool DravoOmbrelWindow::serveProgramStop()
 {
     const std::optional<semihosting::Call> call =
-        m_stopCall ? *m_stopCall : semihosting::callAtStop(debugger, m_target, m_swiExitBreakpoint);
+        m_stopCall ? *m_stopCall : semihosting::callAtStop(debugger, targetInterface(), m_swiExitBreakpoint);
     if (call) {
         if (call->isExit()) {
             m_debugTimer->stop();
@@ -1089,8 +1087,8 @@ void DravoOmbrelWindow::debugStop()
     m_swiExitBreakpoint = false; // the debugger's clear removes it
     OmbrelWindow::debugStop();
     refreshTargetViews();
-    if (m_target)
-        m_target->debugEnd();
+    if (targetInterface())
+        targetInterface()->debugEnd();
 }
 
 void DravoOmbrelWindow::debugStopClicked()
@@ -1099,11 +1097,11 @@ void DravoOmbrelWindow::debugStopClicked()
     if (targetBusy()) {
         // The worker's operation is out: the session ends once it is back (a probe that does
         // not answer lets it go at its time-out, and every transfer after it fails at once).
-        if (!m_targetRequestPending) {
-            m_targetRequestPending = true;
+        if (!targetRequestPending()) {
+            m_connection->setRequestPending(true);
             showMessage(QStringLiteral("Stopping the debugging session: waiting for the probe to answer"));
             whenTargetIdle([this] {
-                m_targetRequestPending = false;
+                m_connection->setRequestPending(false);
                 debugStopClicked();
             });
         }
@@ -1122,8 +1120,8 @@ void DravoOmbrelWindow::debugRestartClicked()
     const bool running = state() != Stopped;
     if (!running)
         setState(Running);
-    const bool reset = m_target && environment && yes(environment->debuggerRestartResetsTarget);
-    TargetInterface *target = m_target;
+    const bool reset = targetInterface() && environment && yes(environment->debuggerRestartResetsTarget);
+    TargetInterface *target = targetInterface();
     const QString entry = m_entryPoint;
     m_debugTimer->start(1);
     // After the poll under way, if any, on the target worker over a probe.

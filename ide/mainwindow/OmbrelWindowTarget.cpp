@@ -52,29 +52,6 @@ BuildLogInterface *theBuildLog()
     return ombrelWindow ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
 }
 
-// What the target layer calls while it works: the event loop runs, at most every 30 ms, so
-// the window repaints and the Cancel button answers.
-void progressing()
-{
-    // On the target worker the window's thread answers by itself.
-    if (QThread::currentThread() != qApp->thread())
-        return;
-    static QElapsedTimer last;
-    if (last.isValid() && last.elapsed() < 30)
-        return;
-    last.start();
-    qApp->processEvents();
-}
-
-} // namespace
-
-namespace {
-
-bool settingIsYes(EnvironmentPropertyValue *setting)
-{
-    return environment && setting && environment->readSetting(setting) == QLatin1String("Yes");
-}
-
 } // namespace
 
 // ---- Construction ---------------------------------------------------------------------------
@@ -86,13 +63,9 @@ void DravoOmbrelWindow::setupTargetSide()
                                           QStringLiteral("DebugTerminalWindow"));
     if (QAction *focus = m_terminal->focusAction())
         focus->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+D")));
-    m_targetWorker = std::make_unique<TargetWorker>();
-    m_windowThreadTerminal = new WindowThreadTerminal(m_terminal->terminal(), m_targetWorker);
+    m_connection = std::make_unique<ide::targetviews::TargetConnection>();
+    m_windowThreadTerminal = new WindowThreadTerminal(m_terminal->terminal(), m_connection->workerHandle());
     m_server = new TargetIOServer(static_cast<TargetIOServerHelperFunctions *>(this), m_windowThreadTerminal);
-
-    m_externalDisconnectTimer = new QTimer(this);
-    m_externalDisconnectTimer->setObjectName(QStringLiteral("external-disconnect-timer"));
-    connect(m_externalDisconnectTimer, &QTimer::timeout, this, &DravoOmbrelWindow::pollExternalDisconnection);
     m_debugTimer = new QTimer(this);
     m_debugTimer->setObjectName(QStringLiteral("dravoombrel-debug-timer"));
     connect(m_debugTimer, &QTimer::timeout, this, &DravoOmbrelWindow::pollDebugger);
@@ -102,52 +75,65 @@ void DravoOmbrelWindow::teardownTargetSide()
 {
     // The worker's operation under way ends (its transfers fail at once) before the target
     // goes with the window.
-    if (m_target && targetBusy())
-        m_target->cancelTransfers();
-    m_targetWorker.reset();
-    m_target = nullptr;
+    if (m_connection)
+        m_connection->shutDown();
     // The debug I/O server writes to the terminal, which the window's children still hold here.
     delete m_server;
     m_server = nullptr;
     delete m_windowThreadTerminal;
     m_windowThreadTerminal = nullptr;
+    m_connection.reset();
 }
 
-// ---- Capability queries ---------------------------------------------------------------------
+// ---- The connection and its facts -----------------------------------------------------------
+
+TargetInterface *DravoOmbrelWindow::targetInterface() const
+{
+    return m_connection ? m_connection->target() : nullptr;
+}
+
+void DravoOmbrelWindow::setTargetInterface(TargetInterface *target)
+{
+    if (m_connection)
+        m_connection->setTarget(target);
+}
+
+TargetWorker *DravoOmbrelWindow::targetWorker() const
+{
+    return m_connection ? m_connection->worker() : nullptr;
+}
 
 QString DravoOmbrelWindow::autoConnectTarget() const
 {
-    return m_target ? m_target->targetName() : m_autoConnectTarget;
+    return m_connection ? m_connection->autoConnectTarget() : QString();
+}
+
+void DravoOmbrelWindow::setAutoConnectTarget(const QString &name)
+{
+    if (m_connection)
+        m_connection->setAutoConnectTarget(name);
 }
 
 uint DravoOmbrelWindow::autoConnectCapabilities() const
 {
-    return m_target ? m_target->capabilities() : m_autoConnectCapabilities;
+    return m_connection ? m_connection->autoConnectCapabilities() : 0;
+}
+
+void DravoOmbrelWindow::setAutoConnectCapabilities(uint bits)
+{
+    if (m_connection)
+        m_connection->setAutoConnectCapabilities(bits);
+}
+
+void DravoOmbrelWindow::setTargetFactsSource(std::function<enabling::TargetFacts()> source)
+{
+    if (m_connection)
+        m_connection->setFactsSource(std::move(source));
 }
 
 enabling::TargetFacts DravoOmbrelWindow::targetFacts() const
 {
-    if (m_targetFacts)
-        return m_targetFacts();
-    // The worker owns the target: the commands go by what it was when last asked.
-    if (targetBusy())
-        return m_lastTargetFacts;
-    bool connected = false;
-    try {
-        connected = m_target && m_target->isConnected();
-    } catch (const HException &) {
-    }
-    enabling::TargetFacts facts =
-        targetsession::targetFacts(m_target, connected, autoConnectCapabilities(), m_autoConnectTarget);
-    if (!m_target && !m_autoConnectTarget.isEmpty())
-        facts.canAutoConnect = true;
-    if (debugger && connected) {
-        facts.canAccessInterruptsEnables = debugger->canAccessInterruptsEnables();
-        if (state() == Stopped && facts.canAccessInterruptsEnables)
-            facts.interruptsEnabled = debugger->getInterruptsEnabled();
-    }
-    m_lastTargetFacts = facts;
-    return facts;
+    return m_connection ? m_connection->facts() : enabling::TargetFacts();
 }
 
 bool DravoOmbrelWindow::targetIsConnected()
@@ -187,9 +173,7 @@ bool DravoOmbrelWindow::targetCanAccessMemory()
 
 bool DravoOmbrelWindow::targetCanReset()
 {
-    if (m_targetFacts)
-        return m_targetFacts().interfaceExists && (m_targetFacts().capabilities & targetsession::Reset);
-    return targetsession::capabilitiesOf(m_target, autoConnectCapabilities()).canReset;
+    return m_connection && m_connection->canReset();
 }
 
 bool DravoOmbrelWindow::targetCanVerify()
@@ -226,8 +210,8 @@ void DravoOmbrelWindow::installScriptObjects(ESContext *context, ScriptHostClass
     }
     // The target is the targets window's and outlives the run; the same object as the
     // command-line loader installs.
-    if (m_target)
-        m_target->installScriptObject(context);
+    if (TargetInterface *target = targetInterface())
+        target->installScriptObject(context);
 }
 
 void DravoOmbrelWindow::createProjectWindow()
@@ -241,179 +225,48 @@ void DravoOmbrelWindow::createProjectWindow()
 void DravoOmbrelWindow::connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *project,
                                                const QString &configuration)
 {
-    if (m_target && targetBusy()) {
-        // The worker's operation on the current target is out: its transfers fail from now on,
-        // so that it ends at once (one that waits on the bus ends at its time-out), and the
-        // (dis)connection is made when it is back. The window answers meanwhile.
-        m_target->cancelTransfers();
-        m_targetWorker->cancel();
-        m_debugTimer->stop();
-        if (!m_targetRequestPending)
-            showMessage(QStringLiteral("Disconnecting target interface \"%1\": waiting for the probe's transfer under way")
-                            .arg(m_target->targetName()));
-        m_targetRequestPending = true;
-        whenTargetIdle([this, target, project, configuration] {
-            m_targetRequestPending = false;
-            connectTargetInterface(target, false, project, configuration);
-        });
-        return;
-    }
-    if (target)
-        target->setProgressing(&progressing);
-    if (javaScriptConsole)
-        javaScriptConsole->deleteContext();
+    if (m_connection)
+        m_connection->connectTarget(target, interactive, project, configuration);
+}
 
-    const auto report = [&](const HException &e) {
-        if (interactive)
-            displayError(e.message());
-    };
+bool DravoOmbrelWindow::takeTargetLoss()
+{
+    return m_connection && m_connection->takeLoss();
+}
 
-    if (m_target) {
-        try {
-            if (interactive) {
-                if (!checkNotDebugging())
-                    return;
-            } else {
-                try {
-                    m_debugTimer->stop();
-                    if (state() == Running || state() == Stopped)
-                        debugStop();
-                } catch (const HException &) {
-                }
-            }
-            disconnectTargetInterface();
-        } catch (const HException &e) {
-            report(e);
-        }
-    }
-
-    if (target) {
-        m_target = target;
-        try {
-            try {
-                m_syncedProject = project;
-                m_syncedConfiguration = configuration;
-                m_target->syncSettingsWithProject(project, configuration);
-                const bool identify = dravoOmbrelEnvironmentSettings &&
-                                      settingIsYes(dravoOmbrelEnvironmentSettings->targetIdentify);
-                m_target->connect(m_target->getSelectedConnection(), identify);
-                if (m_target->canBeExternallyDisconnected())
-                    m_externalDisconnectTimer->start(1000);
-                showMessage(QStringLiteral("Connected target interface \"%1\"").arg(m_target->targetName()));
-            } catch (const HException &) {
-                disconnectTargetInterface();
-                throw;
-            }
-        } catch (const HException &e) {
-            report(e);
-        }
-    }
-
+void DravoOmbrelWindow::showTargetChange(TargetInterface *target)
+{
     if (targetWindow) {
-        targetWindow->ensureTargetInterfaceVisible(m_target);
+        targetWindow->ensureTargetInterfaceVisible(target);
         targetWindow->refresh();
     }
     if (TextIconLabel *indicator = targetIndicator()) {
-        indicator->setText(0, targetsession::indicatorText(m_target, m_target ? m_target->deviceId() : QString(),
-                                                           m_target ? m_target->targetName() : QString()));
-        if (!m_target && timerIndicator())
+        indicator->setText(0, targetsession::indicatorText(target, target ? target->deviceId() : QString(),
+                                                           target ? target->targetName() : QString()));
+        if (!target && timerIndicator())
             timerIndicator()->hide();
     }
-    if (m_target) {
-        m_autoConnectTarget = m_target->targetName();
-        m_autoConnectCapabilities = m_target->capabilities();
-    }
     if (debugger) {
-        debugger->setTargetInterface(m_target);
+        debugger->setTargetInterface(target);
         debugger->setTargetIOServer(m_server);
     }
     emit onConnect();
     refreshState();
 }
 
-void DravoOmbrelWindow::disconnectTargetInterface()
+void DravoOmbrelWindow::showTargetDisconnected(TargetInterface *target)
 {
-    if (!m_target)
-        return;
-    TargetInterface *target = m_target;
-    // No worker owns it any more: a next session starts with every thread reading it itself.
-    target->windowReads().setOwner(std::thread::id());
-    target->windowReads().setWanted({});
-    const auto always = [&] {
-        m_externalDisconnectTimer->stop();
-        m_target = nullptr;
-        if (timerIndicator())
-            timerIndicator()->hide();
-        emit onDisconnect();
-    };
-    try {
-        if (target->isConnected()) {
-            target->disconnect();
-            if (targetWindow) {
-                targetWindow->removeChainItems(target);
-                targetWindow->refresh();
-            }
-            showMessage(QStringLiteral("Disconnected target interface \"%1\"").arg(target->targetName()));
-        }
-    } catch (...) {
-        always();
-        throw;
+    if (targetWindow) {
+        targetWindow->removeChainItems(target);
+        targetWindow->refresh();
     }
-    always();
 }
 
-void DravoOmbrelWindow::pollExternalDisconnection()
+void DravoOmbrelWindow::showTargetReleased()
 {
-    static bool busy = false;
-    if (busy || (scriptSystem && scriptSystem->executing()))
-        return;
-    busy = true;
-    // While the worker owns the target its operation tells of a loss itself.
-    if (!m_target || targetBusy()) {
-        busy = false;
-        return;
-    }
-    takeTargetLoss();
-    busy = false;
-}
-
-bool DravoOmbrelWindow::takeTargetLoss()
-{
-    if (!m_target)
-        return false;
-    bool lost = false;
-    QString reason;
-    try {
-        lost = !m_target->isConnected() || m_target->hasBeenExternallyDisconnected();
-        if (lost)
-            reason = m_target->externalDisconnectionReason();
-    } catch (const HException &) {
-        lost = true;
-    }
-    if (lost)
-        targetLost(reason);
-    return lost;
-}
-
-void DravoOmbrelWindow::targetLost(const QString &reason)
-{
-    TargetInterface *target = m_target;
-    ProjectElement *project = m_syncedProject;
-    const QString configuration = m_syncedConfiguration;
-    // The session ends and the target is shown disconnected before the user is asked anything.
-    m_debugTimer->stop();
-    connectTargetInterface(nullptr, false, nullptr, QString());
-    showTranscript();
-    const QString lost = QStringLiteral("Target connection has been lost");
-    if (BuildLogInterface *log = theBuildLog())
-        log->addError(reason.isEmpty() ? lost : reason);
-    showMessage(reason.isEmpty() ? lost : reason);
-    const int answer = OmbrelMessageBox::popup(
-        OmbrelMessageBox::Warning, this, QStringLiteral("Target Connection"), reason.isEmpty() ? lost : reason,
-        QStringLiteral("The debugging session has ended and the target is disconnected. Connect to it again?"),
-        OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No | OmbrelDialog::Escape);
-    if (answer == OmbrelDialog::Yes && target)
-        connectTargetInterface(target, true, project, configuration);
+    if (timerIndicator())
+        timerIndicator()->hide();
+    emit onDisconnect();
 }
 
 void DravoOmbrelWindow::targetContextMenuRequested(const QPoint &position)
@@ -451,7 +304,7 @@ void DravoOmbrelWindow::logTargetError(const QString &text)
 
 void DravoOmbrelWindow::errorOccurred(const char *text)
 {
-    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+    if (targetWorker() && targetWorker()->onWorkerThread()) {
         // Told once the operation has ended: the window stops the debugger then.
         const QString message = QString::fromLocal8Bit(text);
         QMetaObject::invokeMethod(this, [this, message] { errorOccurred(message.toLocal8Bit().constData()); }, Qt::QueuedConnection);
@@ -469,7 +322,7 @@ void DravoOmbrelWindow::errorOccurred(const char *text)
 
 void DravoOmbrelWindow::debugBreakOccurred()
 {
-    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+    if (targetWorker() && targetWorker()->onWorkerThread()) {
         QMetaObject::invokeMethod(this, [this] { debugBreakOccurred(); }, Qt::QueuedConnection);
         return;
     }
@@ -479,8 +332,8 @@ void DravoOmbrelWindow::debugBreakOccurred()
 
 void DravoOmbrelWindow::inputRequested()
 {
-    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
-        m_targetWorker->onPostingThread([&] { inputRequested(); });
+    if (targetWorker() && targetWorker()->onWorkerThread()) {
+        targetWorker()->onPostingThread([&] { inputRequested(); });
         return;
     }
     if (m_showTerminalOnInput && m_terminal && !m_terminal->isVisible())
@@ -490,8 +343,8 @@ void DravoOmbrelWindow::inputRequested()
 
 void DravoOmbrelWindow::outputUpdated()
 {
-    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
-        m_targetWorker->onPostingThread([&] { outputUpdated(); });
+    if (targetWorker() && targetWorker()->onWorkerThread()) {
+        targetWorker()->onPostingThread([&] { outputUpdated(); });
         return;
     }
     if (m_showTerminalOnOutput && m_terminal && !m_terminal->isVisible())
@@ -501,7 +354,7 @@ void DravoOmbrelWindow::outputUpdated()
 
 void DravoOmbrelWindow::exitOccurred(int code)
 {
-    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
+    if (targetWorker() && targetWorker()->onWorkerThread()) {
         QMetaObject::invokeMethod(this, [this, code] { exitOccurred(code); }, Qt::QueuedConnection);
         return;
     }
@@ -528,15 +381,15 @@ void DravoOmbrelWindow::programExited(int status)
 
 void DravoOmbrelWindow::loadSymbols(const char *file, unsigned loadAddress, const char *startupSymbol)
 {
-    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
-        m_targetWorker->onPostingThread([&] { loadSymbols(file, loadAddress, startupSymbol); });
+    if (targetWorker() && targetWorker()->onWorkerThread()) {
+        targetWorker()->onPostingThread([&] { loadSymbols(file, loadAddress, startupSymbol); });
         return;
     }
-    if (!debugger || !m_target)
+    if (!debugger || !targetInterface())
         return;
     QString name = QString::fromLocal8Bit(file);
     if (buildSystem)
-        name = buildSystem->replaceMacros(m_syncedProject, name, m_syncedConfiguration);
+        name = buildSystem->replaceMacros(m_connection->syncedProject(), name, m_connection->syncedConfiguration());
     debugger->loadSymbols(Path(name), loadAddress);
     if (startupSymbol && *startupSymbol) {
         debugger->setStartupComplete(false);
@@ -553,15 +406,15 @@ void DravoOmbrelWindow::loadSymbols(const char *file, unsigned loadAddress, cons
 
 void DravoOmbrelWindow::unloadSymbols(const char *file)
 {
-    if (m_targetWorker && m_targetWorker->onWorkerThread()) {
-        m_targetWorker->onPostingThread([&] { unloadSymbols(file); });
+    if (targetWorker() && targetWorker()->onWorkerThread()) {
+        targetWorker()->onPostingThread([&] { unloadSymbols(file); });
         return;
     }
-    if (!debugger || !m_target)
+    if (!debugger || !targetInterface())
         return;
     QString name = QString::fromLocal8Bit(file);
     if (buildSystem)
-        name = buildSystem->replaceMacros(m_syncedProject, name, m_syncedConfiguration);
+        name = buildSystem->replaceMacros(m_connection->syncedProject(), name, m_connection->syncedConfiguration());
     debugger->unloadSymbols(Path(name));
     debugger->clearBreakpoint(nullptr);
     // That took the semihosting exit's catch too.

@@ -1,18 +1,23 @@
 // The target side's hosts over the main window: what the target layer's call-backs ask of it
 // (its worker, its error box, the operation's Cancel, the settings, the debugger) and the
 // targets window's connections, which are the window's. The start-up installs them as the part
-// "target side hosts"; the scope removes them.
+// "target side hosts"; the scope removes them. The target connection's host (the session, the
+// messages, the views that follow the target) is the part "target connection host".
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/WindowServices.h"
 
 #include "foundation/ServiceScope.h"
+#include "debugger/symdbgif.h"
 #include "ide/explorer/gui/PropertiesWindow.h"
+#include "ide/forth/ScriptWindow.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
 #include "ide/targetviews/core/TargetSession.h"
 #include "ide/targetviews/TargetCallbacks.h"
+#include "ide/targetviews/TargetConnection.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
+#include "script/gui/ScriptSystem.h"
 
 namespace {
 
@@ -146,6 +151,75 @@ private:
     static DravoOmbrelWindow *window() { return dravoOmbrelWindow; }
 } windowTargetHost;
 
+// The target connection's view of the main window: its session stops before the target goes,
+// and its target indicator, targets window, debugger and views follow the current target.
+struct MainWindowTargetConnection : ide::targetviews::TargetConnectionHost
+{
+    static DravoOmbrelWindow *w() { return dravoOmbrelWindow; }
+    QWidget *window() const override { return w(); }
+    bool debugging() const override { return w() && (w()->state() == Running || w()->state() == Stopped); }
+    bool agreeToStopDebugging() override { return !w() || w()->checkNotDebugging(); }
+    void stopSessionPoll() override
+    {
+        if (w() && w()->debugTimer())
+            w()->debugTimer()->stop();
+    }
+    void endSession() override
+    {
+        if (w())
+            w()->debugStop();
+    }
+    void targetChanging() override
+    {
+        // The console's context holds the target's script object.
+        if (javaScriptConsole)
+            javaScriptConsole->deleteContext();
+    }
+    void targetChanged(TargetInterface *target) override
+    {
+        if (w())
+            w()->showTargetChange(target);
+    }
+    void targetDisconnected(TargetInterface *target) override
+    {
+        if (w())
+            w()->showTargetDisconnected(target);
+    }
+    void targetReleased() override
+    {
+        if (w())
+            w()->showTargetReleased();
+    }
+    void showMessage(const QString &text) override
+    {
+        if (w())
+            w()->showMessage(text);
+    }
+    void displayError(const QString &text) override
+    {
+        if (w())
+            w()->displayError(text);
+    }
+    void logError(const QString &text) override
+    {
+        if (w())
+            w()->logTargetError(text);
+    }
+    bool scriptRunning() const override { return scriptSystem && scriptSystem->executing(); }
+    bool identifyOnConnect() const override
+    {
+        return dravoOmbrelEnvironmentSettings && settingIsYes(dravoOmbrelEnvironmentSettings->targetIdentify);
+    }
+    void addSessionFacts(targetsession::TargetFacts &facts) const override
+    {
+        if (!::debugger)
+            return;
+        facts.canAccessInterruptsEnables = ::debugger->canAccessInterruptsEnables();
+        if (w() && w()->state() == Stopped && facts.canAccessInterruptsEnables)
+            facts.interruptsEnabled = ::debugger->getInterruptsEnabled();
+    }
+} mainWindowTargetConnection;
+
 } // namespace
 
 namespace mainwindow {
@@ -162,6 +236,15 @@ void installTargetHosts(ServiceScope &scope)
     scope.atEnd([] {
         if (targetWindowHost() == &windowTargetHost)
             setTargetWindowHost(nullptr);
+    });
+}
+
+void installTargetConnectionHost(ServiceScope &scope)
+{
+    ide::targetviews::setTargetConnectionHost(&mainWindowTargetConnection);
+    scope.atEnd([] {
+        if (ide::targetviews::targetConnectionHost() == &mainWindowTargetConnection)
+            ide::targetviews::setTargetConnectionHost(nullptr);
     });
 }
 

@@ -23,6 +23,10 @@ void installWindowHosts(ServiceScope &scope);
 // call-backs ask of it. The scope removes them.
 void installTargetHosts(ServiceScope &scope);
 
+// The target connection's host over the main window (dravoOmbrelWindow): the debugging session,
+// the messages and the views that follow the current target. The scope removes it.
+void installTargetConnectionHost(ServiceScope &scope);
+
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);

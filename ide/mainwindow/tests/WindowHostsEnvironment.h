@@ -1,5 +1,5 @@
 // The lower layers' hosts over the main window for every test of a program, as the start-up's
-// parts "main window hosts" and "target side hosts" install them before the window is used: a
+// parts "main window hosts", "target side hosts" and "target connection host" install them before the window is used: a
 // test program's support registers it once (::testing::AddGlobalTestEnvironment).
 #pragma once
 
@@ -15,6 +15,7 @@ public:
     {
         mainwindow::installWindowHosts(m_scope);
         mainwindow::installTargetHosts(m_scope);
+        mainwindow::installTargetConnectionHost(m_scope);
     }
     void TearDown() override { m_scope.clear(); }
 

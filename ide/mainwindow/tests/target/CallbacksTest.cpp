@@ -114,17 +114,17 @@ TEST(TargetCallbacks, ALostConnectionDisconnectsTheWindow)
         asked.clear();
         s.window->connectTargetInterface(&target, false, nullptr, QString());
         ASSERT_TRUE(s.window->targetIsConnected());
-        EXPECT_TRUE(s.window->externalDisconnectTimer()->isActive());
-        EXPECT_EQ(s.window->externalDisconnectTimer()->interval(), 1000);
-        s.window->pollExternalDisconnection();
+        EXPECT_TRUE(s.window->targetConnection()->lossTimer()->isActive());
+        EXPECT_EQ(s.window->targetConnection()->lossTimer()->interval(), 1000);
+        s.window->targetConnection()->pollLoss();
         EXPECT_EQ(s.window->targetInterface(), &target);
         EXPECT_TRUE(asked.isEmpty());
         target.unplugged = true;
         target.reason = QString::fromLatin1(reason);
         answer = OmbrelDialog::No;
-        s.window->pollExternalDisconnection();
+        s.window->targetConnection()->pollLoss();
         EXPECT_EQ(s.window->targetInterface(), nullptr);
-        EXPECT_FALSE(s.window->externalDisconnectTimer()->isActive());
+        EXPECT_FALSE(s.window->targetConnection()->lossTimer()->isActive());
         const QString told = *reason ? QString::fromLatin1(reason) : QStringLiteral("Target connection has been lost");
         EXPECT_EQ(asked, QStringList{QStringLiteral("Target Connection: ") + told + offer});
     }
@@ -133,11 +133,11 @@ TEST(TargetCallbacks, ALostConnectionDisconnectsTheWindow)
     s.window->connectTargetInterface(&target, false, nullptr, QString());
     target.unplugged = true;
     answer = OmbrelDialog::Yes;
-    s.window->pollExternalDisconnection();
+    s.window->targetConnection()->pollLoss();
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(s.window->targetInterface(), &target);
     EXPECT_TRUE(s.window->targetIsConnected());
-    EXPECT_TRUE(s.window->externalDisconnectTimer()->isActive());
+    EXPECT_TRUE(s.window->targetConnection()->lossTimer()->isActive());
     OmbrelMessageBox::setHandler({});
     s.window->connectTargetInterface(nullptr, false, nullptr, QString());
 }

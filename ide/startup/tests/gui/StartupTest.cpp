@@ -5,10 +5,12 @@
 #include "ide/history/NewsFeeds.h"
 #include "ide/packages/PackageSystemPackageInfo.h"
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
+#include "ui/toolkit/widgets/TextIconLabel.h"
 #include "ide/startup/DockWindowRoster.h"
 #include "ide/startup/IdeParts.h"
 #include "ide/startup/IdeStartup.h"
 #include "ide/startup/WiringReport.h"
+#include "ide/targetviews/TargetConnection.h"
 
 #include "foundation/QTxHost.h"
 #include "foundation/Seams.h"
@@ -839,6 +841,19 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
              return targetWindowHostInstalled() && dravoOmbrelWindow &&
                     targetWindowHost()->targetInterface() == dravoOmbrelWindow->targetInterface() &&
                     !targetWindowHost()->debugging();
+         }},
+        {"target connection host",
+         "seam setTargetConnectionHost: a target connects unseen: the debugger, the targets window, the status bar "
+         "and the views are not told, and a lost probe is not noticed (filled by target connection host)",
+         [] {
+             // A (dis)connection is shown in the window's target indicator.
+             TextIconLabel *indicator = dravoOmbrelWindow ? dravoOmbrelWindow->targetIndicator() : nullptr;
+             if (!indicator || !dravoOmbrelWindow->targetConnection())
+                 return false;
+             indicator->setText(0, QStringLiteral("unseen"));
+             dravoOmbrelWindow->connectTargetInterface(nullptr, false, nullptr, QString());
+             return indicator->text(0) == QStringLiteral(" Disconnected ") &&
+                    ide::targetviews::targetConnectionHost()->window() == dravoOmbrelWindow;
          }},
     };
     for (const Case &c : cases) {

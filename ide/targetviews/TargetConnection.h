@@ -1,0 +1,152 @@
+// The IDE's connection to its target: the current target interface (the targets window keeps
+// the interfaces), connecting and disconnecting it, the worker that runs its operations off the
+// window's thread, the poll that notices a connection lost from outside (a probe unplugged or
+// no longer answering), the project its settings were last synchronised with, and the facts the
+// command enabling reads of it. What the connection asks of the main window (the debugging
+// session, the messages, the views that follow the target) is a host the start-up installs
+// (setTargetConnectionHost); until then it answers as a program without a window would: a
+// connection is made and told to nobody.
+#pragma once
+
+#include "ide/targetviews/core/TargetSession.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class ProjectElement;
+class QTimer;
+class QWidget;
+class TargetInterface;
+class TargetWorker;
+
+namespace ide::targetviews {
+
+// What the connection asks of the main window. The defaults are those of a program without one.
+class TargetConnectionHost
+{
+public:
+    virtual ~TargetConnectionHost() = default;
+    // The window the connection's questions are asked over (null: none is asked).
+    virtual QWidget *window() const { return nullptr; }
+    // Whether a debugging session runs (the program running or stopped under the debugger).
+    virtual bool debugging() const { return false; }
+    // Before a user's (dis)connection while a session runs: asks to stop it and stops it; false
+    // when the user keeps it.
+    virtual bool agreeToStopDebugging() { return true; }
+    // Before a (dis)connection nobody asked for, or a loss: the session's poll stops and a
+    // running session ends without asking.
+    virtual void stopSessionPoll() {}
+    virtual void endSession() {}
+    // Before the current target changes: what holds the target's objects lets them go (the
+    // script console's context).
+    virtual void targetChanging() {}
+    // After a connect, a disconnect or a failed connect: the views follow the current target
+    // (null: none), and the debugger works on it.
+    virtual void targetChanged(TargetInterface *target) { Q_UNUSED(target); }
+    // The target was disconnected (its JTAG chain's rows go).
+    virtual void targetDisconnected(TargetInterface *target) { Q_UNUSED(target); }
+    // No target is current any more, whether it disconnected or failed to (the counter's
+    // field, the views).
+    virtual void targetReleased() {}
+    // A transient status text, a failed user command's error and an error in the build log.
+    virtual void showMessage(const QString &text) { Q_UNUSED(text); }
+    virtual void displayError(const QString &text) { Q_UNUSED(text); }
+    virtual void logError(const QString &text) { Q_UNUSED(text); }
+    // Whether a script runs now (the loss poll waits for it: the script owns the target).
+    virtual bool scriptRunning() const { return false; }
+    // The environment's "identify the target on connect" setting.
+    virtual bool identifyOnConnect() const { return false; }
+    // The session's part of the facts (the interrupt enables the debugger reads), added when the
+    // target is connected.
+    virtual void addSessionFacts(targetsession::TargetFacts &facts) const { Q_UNUSED(facts); }
+};
+
+// The installed host, else one answering the defaults.
+TargetConnectionHost *targetConnectionHost();
+void setTargetConnectionHost(TargetConnectionHost *host);
+
+class TargetConnection : public QObject
+{
+public:
+    explicit TargetConnection(QObject *parent = nullptr);
+    // An operation the worker has under way ends first (its transfers fail at once).
+    ~TargetConnection() override;
+    // The same before the owner lets go of what the worker's operations reach: the worker
+    // goes, and no target is current.
+    void shutDown();
+
+    TargetInterface *target() const { return m_target; }
+    // Replaces the pointer and nothing else (the JTAG chain explorer's current target).
+    void setTarget(TargetInterface *target) { m_target = target; }
+
+    // Makes the target current and connects it; null only disconnects. interactive: a user
+    // asked, so a running session is stopped only if the user agrees and failures are shown.
+    // While the worker has an operation out on the current target, its transfers are cancelled
+    // and the request is made once it is back.
+    void connectTarget(TargetInterface *target, bool interactive, ProjectElement *project, const QString &configuration);
+    void disconnectTarget();
+
+    // The worker that runs the target's operations off the window's thread.
+    TargetWorker *worker() const { return m_worker.get(); }
+    // The worker's handle, for those who follow it while it is there (the debug terminal).
+    const std::unique_ptr<TargetWorker> &workerHandle() const { return m_worker; }
+    // Whether the worker has an operation out (it owns the target and the debugger meanwhile).
+    bool busy() const;
+    // Runs fn once the worker has no operation outstanding (at once when it has none).
+    void whenIdle(QObject *context, std::function<void()> fn);
+    // Whether the current target's operations go to the worker (a target over a probe; the
+    // simulator answers at once and runs its program in slices on the window's thread).
+    bool operationsOffThread() const;
+    // A (dis)connection or a session's end waits for the worker's operation to come back.
+    bool requestPending() const { return m_requestPending; }
+    void setRequestPending(bool pending) { m_requestPending = pending; }
+
+    // The loss poll, every second while a target that can be disconnected from outside is
+    // connected: a target lost is told (takeLoss).
+    QTimer *lossTimer() const { return m_lossTimer; }
+    void pollLoss();
+    // When the connection has gone: ends the session, disconnects the target, tells the user
+    // once and offers to connect again; true. Otherwise false.
+    bool takeLoss();
+
+    // The project and configuration the target's settings were last synchronised with (macros
+    // in the target's symbol files expand in them); sync makes the target follow them.
+    void syncWithProject(ProjectElement *project, const QString &configuration);
+    ProjectElement *syncedProject() const { return m_syncedProject; }
+    QString syncedConfiguration() const { return m_syncedConfiguration; }
+
+    // The current target's name and capabilities, or the remembered ones of the last connected
+    // target when none is held (the session stores them).
+    QString autoConnectTarget() const;
+    void setAutoConnectTarget(const QString &name) { m_autoConnectTarget = name; }
+    uint autoConnectCapabilities() const;
+    void setAutoConnectCapabilities(uint bits) { m_autoConnectCapabilities = bits; }
+    // The remembered target's name alone (empty: none).
+    QString rememberedTarget() const { return m_autoConnectTarget; }
+
+    // What the command rules read: while the worker owns the target, as it was when last asked.
+    targetsession::TargetFacts facts() const;
+    bool canReset() const;
+    // Tests give the facts directly (empty: from the current target).
+    void setFactsSource(std::function<targetsession::TargetFacts()> source) { m_factsSource = std::move(source); }
+
+private:
+    void lost(const QString &reason);
+
+    TargetInterface *m_target = nullptr;
+    std::unique_ptr<TargetWorker> m_worker;
+    QTimer *m_lossTimer = nullptr;
+    bool m_polling = false;
+    bool m_requestPending = false;
+    ProjectElement *m_syncedProject = nullptr;
+    QString m_syncedConfiguration;
+    QString m_autoConnectTarget;
+    uint m_autoConnectCapabilities = 0;
+    mutable targetsession::TargetFacts m_lastFacts;
+    std::function<targetsession::TargetFacts()> m_factsSource;
+};
+
+} // namespace ide::targetviews
