@@ -532,8 +532,8 @@ struct ARMStateBlockHandlers {
     // Key: the compare's shift type << 2 | the ORR's. The difference and the bit are selected,
     // not branched to, as the compare's outcome is as often one way as the other. Nothing among
     // them can fault or end the block, so the chain runs all three or none; it goes on after
-    // the ORR.
-    template <unsigned Key> static void compareSubtractOr(Simulator &s, const Entry &e)
+    // the ORR. Flags: the compare's flags are written (else they are dead: see deadFlags).
+    template <unsigned Key, bool Flags = true> static void compareSubtractOr(Simulator &s, const Entry &e)
     {
         {
             ARMRegisterSlots v = view(s);
@@ -542,7 +542,8 @@ struct ARMStateBlockHandlers {
             const unsigned n = r[e.args[1]];
             const unsigned operand = Ops::immediateShift(r[e.args[2]], Key >> 2, e.args[4], carry);
             const unsigned d = n - operand;
-            Ops::dataProcessingFlags(v, Ops::Sub, n, operand, d, carry);
+            if constexpr (Flags)
+                Ops::dataProcessingFlags(v, Ops::Sub, n, operand, d, carry);
             // All ones where the compare leaves C set (as masks: a compiler turns a choice
             // between a register and memory into a branch).
             const unsigned taken = 0u - unsigned(n >= operand);
@@ -904,6 +905,9 @@ constexpr auto kMultipleOf = byOperation<4>([](auto key) -> Entry::Handler {
 });
 constexpr auto kCompareSubtractOr = byOperation<16>([](auto key) -> Entry::Handler {
     return &H::compareSubtractOr<decltype(key)::value>;
+});
+constexpr auto kCompareSubtractOrWithoutFlags = byOperation<16>([](auto key) -> Entry::Handler {
+    return &H::compareSubtractOr<decltype(key)::value, false>;
 });
 // The chain's wrappers by their steps (ARMBlockStep bits).
 constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
@@ -1374,6 +1378,66 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
         for (const CompareThenBranch &pair : kCompareThenBranch)
             if (stepHandlers[length - 2] == pair.step && condition < 14)
                 block.entries[length - 2].handler = pair.forms[condition << 1 | unsigned(turns)];
+    }
+    // Flags that nothing can see: an operation that sets them (in the chain by its specialised
+    // handler alone, or a division step) followed in the block by a compare or an arithmetic
+    // operation that writes all four unconditionally, with only entries between that neither read
+    // the flags nor may leave the block (no condition, no carry read by ADC, SBC, RSC or RRX, no
+    // access, which may fault or end the block, no side exit, no entry run by its step handler):
+    // the chain runs its form without the flags (the step handlers, which a run with bookkeeping
+    // may use instead, still write them).
+    const auto dataProcessingAt = [&](unsigned i) {
+        const Callback kind = Callback(block.entries[i].callback);
+        return kind == Callback::ARMDataProcessingImmediate || kind == Callback::ARMDataProcessingImmediateShift
+               || kind == Callback::ARMDataProcessingRegisterShift;
+    };
+    const auto readsCarry = [&](unsigned i) { // of a data-processing entry
+        const std::uint32_t op = block.entries[i].opcode;
+        const unsigned operation = (op >> 21) & 15;
+        const bool rrx = Callback(block.entries[i].callback) == Callback::ARMDataProcessingImmediateShift
+                         && (op & 0xFE0u) == 0x060u;
+        return (operation >= 5 && operation <= 7) || rrx;
+    };
+    const auto writesAllFlags = [&](unsigned i) {
+        const std::uint32_t op = block.entries[i].opcode;
+        const unsigned operation = (op >> 21) & 15;
+        const bool arithmetic = operation == 2 || operation == 3 || operation == 4 || operation == 10
+                                || operation == 11;
+        return dataProcessingAt(i) && (op >> 28) == 14 && (op & (1u << 20)) && arithmetic && !readsCarry(i)
+               && ((op >> 12) & 15) != 15 && (block.steps[i] == 0 || i + 1 == length);
+    };
+    const auto passesOver = [&](unsigned i) {
+        if (block.steps[i] != 0)
+            return false;
+        const Callback kind = Callback(block.entries[i].callback);
+        return (dataProcessingAt(i) && !readsCarry(i)) || kind == Callback::ARM_MUL || kind == Callback::ARM_MLA
+               || kind == Callback::ARM_UMULL || kind == Callback::ARM_SMULL;
+    };
+    const auto flagsDeadFrom = [&](unsigned k) {
+        for (; k < length; ++k) {
+            if (writesAllFlags(k))
+                return true;
+            if (!passesOver(k))
+                return false;
+        }
+        return false;
+    };
+    for (unsigned i = 0; i + 1 < length; ++i) {
+        Entry &entry = block.entries[i];
+        const std::uint32_t op = entry.opcode;
+        const unsigned operation = (op >> 21) & 15, type = (op >> 5) & 3;
+        if (entry.handler == chained[i] && block.steps[i] == 0 && dataProcessingAt(i) && (op & (1u << 20))
+            && flagsDeadFrom(i + 1)) {
+            const Callback kind = Callback(entry.callback);
+            entry.handler = kind == Callback::ARMDataProcessingImmediate ? kDataImmediateOf<1>[operation << 1]
+                            : kind == Callback::ARMDataProcessingImmediateShift
+                                ? kDataShiftedOf<1>[operation << 3 | type]
+                                : kDataRegisterShiftedOf<1>[operation << 3 | type];
+            continue;
+        }
+        for (unsigned key = 0; key < kCompareSubtractOr.size(); ++key)
+            if (entry.handler == kCompareSubtractOr[key] && flagsDeadFrom(i + 3))
+                entry.handler = kCompareSubtractOrWithoutFlags[key];
     }
     m_armBlockQuietEnds[ARMInstructionBlocks::slotOf(address)] = quietEnd;
     // Where every entry has its specialised handler (none takes the step state, none can enter

@@ -431,6 +431,34 @@ TEST(ClassicRunLoop, ARMSideExitsMatchSingleSteps)
                 image, 300, arm926);
 }
 
+// Flags set and written again by a compare or an arithmetic operation later in the same block
+// before anything reads them, which the chain leaves unwritten: every kind of operation that
+// sets them, with operations and multiplies between, the writer at the block's end and before
+// it, in a loop of one block; and near misses whose flags are seen (an ADC, SBC or RRX, a
+// conditional operation, a CLZ, a side exit, a load and a store, a store over the instruction
+// ahead, writers that read the carry, set only some flags or are conditional), each followed by
+// an MRS; under the timer, a level line and a line raised between runs, with the trace and counts
+// and without, in long runs, and with an observer that aborts the accesses between them.
+TEST(ClassicRunLoop, ARMFlagsWrittenAgainMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armdeadflags.S", 200, arm926);
+    compareARMWithTimer("classicrun/armdeadflags.S", 200, arm926);
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armdeadflags.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    for (const bool trace : {true, false})
+        compare({"line raised between long runs", [] { return std::make_unique<RaisedLine>(); },
+                 trace, false, 5000},
+                image, 200, arm926);
+    unsigned aborts = 0;
+    arm926.prepare = abortingObserver(aborts);
+    compareARMWithTimer("classicrun/armdeadflags.S", 200, arm926);
+    EXPECT_GT(aborts, 100u) << "the observer aborted accesses";
+}
+
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
 // on at the vector in ARM state, one instruction a step, with no half left pending.
 TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)
