@@ -5,6 +5,8 @@
 #include "foundation/Seams.h"
 #include "properties/PropertyValue.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace {
@@ -132,6 +134,27 @@ void DebugViewsHost::changeAtOnce(const std::function<void()> &change,
     } catch (const HException &e) {
         failed(e.message());
     }
+}
+
+void DebugViewsHost::accessTarget(QObject *context, std::function<void()> op,
+                                  std::function<void(const QString &)> done)
+{
+    records.append({QStringLiteral("accessTarget"), {}});
+    accessAtOnce(context, op, done);
+}
+
+void DebugViewsHost::accessAtOnce(QObject *context, const std::function<void()> &op,
+                                  const std::function<void(const QString &)> &done)
+{
+    QPointer<QObject> alive(context);
+    QString error;
+    try {
+        op();
+    } catch (const HException &e) {
+        error = e.message().isEmpty() ? QStringLiteral("the target access failed") : e.message();
+    }
+    if (done && (alive || !context))
+        done(error);
 }
 
 void DebugViewsHost::whenTargetIdle(QObject *context, std::function<void()> fn)

@@ -111,6 +111,16 @@ public:
     // An operation on the target that evaluates nothing (a breakpoint taken out of the core):
     // over a probe it runs on the target's worker in turn; here at once.
     virtual void runOnTarget(std::function<void()> op) { op(); }
+    // A read or write of the target that a view makes beside the debugger (a debug unit's
+    // registers over the probe): over a probe op runs on the target's worker in turn, and done
+    // follows on the window's thread with the text of op's failure (empty when it succeeded,
+    // or when the session is ending meanwhile), unless context has gone by then, the probe was
+    // lost (which the window tells once) or the target is being disconnected (op may then not
+    // have run). op must touch nothing of the window's. Here both run at once.
+    virtual void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done);
+    // op and done at once, op's HException given to done.
+    static void accessAtOnce(QObject *context, const std::function<void()> &op,
+                             const std::function<void(const QString &)> &done);
     // Whether a change or other target operation is still out on the target's worker (the
     // debugger is the worker's until then); fn runs once none is (at once here).
     virtual bool targetBusy() const { return false; }

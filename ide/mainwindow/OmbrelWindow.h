@@ -320,6 +320,9 @@ public:
     // An operation on the target that evaluates nothing (a breakpoint taken out of the core):
     // at once here; over a probe on the target worker, in turn.
     virtual void runOnTarget(std::function<void()> op) { op(); }
+    // A view's read or write beside the debugger (see DebugViewsHost::accessTarget): at once
+    // here; over a probe on the target worker, in turn.
+    virtual void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done);
     // Runs fn once the target is the window's own again (at once here).
     virtual void whenTargetOwnedHere(QObject *context, std::function<void()> fn);
     // A view's look at the running target (see DebugViewsHost::beginRunningReads): every read
@@ -1218,6 +1221,7 @@ public:
     // once).
     void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed) override;
     void runOnTarget(std::function<void()> op) override;
+    void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done) override;
     void whenTargetOwnedHere(QObject *context, std::function<void()> fn) override;
     // While the program runs over a probe the views' reads are made by the worker too, one
     // look out at a time.

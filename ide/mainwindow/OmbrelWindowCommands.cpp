@@ -520,6 +520,11 @@ void OmbrelWindow::changeTarget(std::function<void()> change, std::function<void
     DebugViewsHost::changeAtOnce(change, failed);
 }
 
+void OmbrelWindow::accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done)
+{
+    DebugViewsHost::accessAtOnce(context, op, done);
+}
+
 void OmbrelWindow::whenTargetOwnedHere(QObject *context, std::function<void()> fn)
 {
     if (context)

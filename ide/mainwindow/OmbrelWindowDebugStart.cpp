@@ -705,6 +705,31 @@ void DravoOmbrelWindow::runOnTarget(std::function<void()> op)
         });
 }
 
+void DravoOmbrelWindow::accessTarget(QObject *context, std::function<void()> op,
+                                     std::function<void(const QString &)> done)
+{
+    if (!targetOperationsOffThread()) {
+        OmbrelWindow::accessTarget(context, std::move(op), std::move(done));
+        return;
+    }
+    // In turn after what is out; the view hears how it went unless the probe went (told once,
+    // here).
+    targetWorker()->post(context, std::move(op), [this, done = std::move(done)](const TargetWorker::Outcome &outcome) {
+        // Cancelled: the target is being disconnected, and the views with it.
+        if (outcome.cancelled || !done)
+            return;
+        // The session is ending meanwhile: the failure of what the user gave up is not theirs
+        // to read.
+        if (targetRequestPending()) {
+            done(QString());
+            return;
+        }
+        if (takeTargetLoss())
+            return;
+        done(outcome.error);
+    });
+}
+
 void DravoOmbrelWindow::whenTargetOwnedHere(QObject *context, std::function<void()> fn)
 {
     if (!targetWorker()) {

@@ -367,6 +367,13 @@ public:
         else
             DebugViewsHost::runOnTarget(std::move(op));
     }
+    void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->accessTarget(context, std::move(op), std::move(done));
+        else
+            DebugViewsHost::accessTarget(context, std::move(op), std::move(done));
+    }
     bool targetBusy() const override { return ombrelWindow && ombrelWindow->targetOwnedElsewhere(); }
     bool beginRunningReads() override { return !ombrelWindow || ombrelWindow->beginRunningReads(); }
     void whenTargetIdle(QObject *context, std::function<void()> fn) override

@@ -5,6 +5,7 @@
 #include "foundation/HException.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
+#include "target/TargetInterface.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <list>
+#include <memory>
 
 namespace {
 
@@ -43,15 +45,163 @@ public:
     }
     bool readRegister(unsigned address, unsigned, unsigned long long &value) override
     {
-        m_window->readRegister(address, value);
-        return true;
+        return DebugRegisterValues::show(this, m_window->values().find(address), value);
     }
 
 private:
     ICEWindow *m_window;
 };
 
+// The keys of the register rows that an update reads.
+std::vector<unsigned> rowKeys(BitFieldListView *view, unsigned etbKey = 0)
+{
+    std::vector<unsigned> keys;
+    for (int g = 0; g < view->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = view->topLevelItem(g);
+        for (int r = 0; r < group->childCount(); ++r) {
+            auto *row = dynamic_cast<BitFieldListViewItem *>(group->child(r));
+            if (!row || !BitFieldMath::readOnUpdate(row->access, false))
+                continue;
+            const auto *etm = dynamic_cast<ETMWindowListViewItem *>(row);
+            keys.push_back(row->address + (etm && etm->isETB ? etbKey : 0));
+        }
+    }
+    return keys;
+}
+
+// The rows show the values now known. Unlike the view's update this leaves the current row
+// alone: the values may come in while the user's edit of a row is ending.
+void showValues(BitFieldListView *view)
+{
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        if (auto *group = dynamic_cast<RegisterGroupListItem *>(view->topLevelItem(i)))
+            group->update();
+}
+
 } // namespace
+
+// ---- DebugRegisterValues -----------------------------------------------------------------------
+
+void DebugRegisterValues::read(QObject *context, TargetInterface *target, std::vector<unsigned> keys, Reader reader,
+                               std::function<void()> shown)
+{
+    for (unsigned key : keys) {
+        Value &v = m_values[key];
+        if (v.state != Value::Read)
+            v.failure.clear();
+        v.state = Value::Reading;
+    }
+    Round round{context, target, std::move(keys), std::move(reader), std::move(shown)};
+    if (m_out) {
+        // After the round out; only the latest asked counts.
+        m_next.clear();
+        m_next.push_back(std::move(round));
+        return;
+    }
+    start(std::move(round));
+}
+
+void DebugRegisterValues::start(Round round)
+{
+    struct Result {
+        bool done = false;
+        bool ok = false;
+        unsigned long long value = 0;
+        QString failure;
+    };
+    auto results = std::make_shared<std::vector<Result>>(round.keys.size());
+    const std::vector<unsigned> keys = round.keys;
+    m_out = true;
+    const unsigned generation = ++m_generation;
+    TargetInterface *target = round.target;
+    Reader reader = round.reader;
+    debugViewsHostInstance()->accessTarget(
+        round.context,
+        [results, keys, reader, target] {
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                Result &r = (*results)[i];
+                r.done = true;
+                try {
+                    r.ok = reader(keys[i], r.value);
+                } catch (const HException &e) {
+                    r.failure = e.message().isEmpty() ? QStringLiteral("read failed") : e.message();
+                    if (target && (!target->isConnected() || target->hasBeenExternallyDisconnected()))
+                        break;
+                }
+            }
+        },
+        [this, results, keys, generation, shown = std::move(round.shown)](const QString &error) {
+            if (generation != m_generation)
+                return; // forgotten meanwhile
+            m_out = false;
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const Result &r = (*results)[i];
+                Value &v = m_values[keys[i]];
+                if (!r.done) {
+                    v.state = Value::Failed;
+                    v.failure = error.isEmpty() ? QStringLiteral("not read") : error;
+                } else if (!r.failure.isEmpty()) {
+                    v.state = Value::Failed;
+                    v.failure = r.failure;
+                } else if (r.ok) {
+                    v.state = Value::Read;
+                    v.value = r.value;
+                } else {
+                    v.state = Value::Unreadable;
+                }
+            }
+            if (shown)
+                shown();
+            if (!m_out && !m_next.empty()) {
+                Round next = std::move(m_next.back());
+                m_next.clear();
+                start(std::move(next));
+            }
+        });
+}
+
+const DebugRegisterValues::Value *DebugRegisterValues::find(unsigned key) const
+{
+    const auto it = m_values.find(key);
+    return it == m_values.end() ? nullptr : &it->second;
+}
+
+void DebugRegisterValues::invalidate(unsigned key)
+{
+    const auto it = m_values.find(key);
+    if (it != m_values.end() && it->second.state == Value::Read)
+        it->second.state = Value::Reading;
+}
+
+void DebugRegisterValues::forget()
+{
+    m_values.clear();
+    m_next.clear();
+    m_out = false;
+    ++m_generation;
+}
+
+bool DebugRegisterValues::show(BitFieldListViewItem *row, const Value *value, unsigned long long &out)
+{
+    if (!value)
+        return false;
+    switch (value->state) {
+    case Value::Read:
+        out = value->value;
+        return true;
+    case Value::Failed:
+        BitFieldListView::setRowText(row, 1, value->failure);
+        return false;
+    case Value::Reading:
+        if (!row->hasValue)
+            BitFieldListView::setRowText(row, 1, QStringLiteral("reading..."));
+        return false;
+    case Value::Unread:
+    case Value::Unreadable:
+        break;
+    }
+    return false;
+}
 
 void addDebugRegisterSet(BitFieldListView *view, const DebugRegisterSet &set)
 {
@@ -105,7 +255,9 @@ void ICEWindow::forget()
 {
     m_interface = nullptr;
     m_ice = nullptr;
+    m_target = nullptr;
     m_kind = NoRegisters;
+    m_values.forget();
 }
 
 void ICEWindow::update()
@@ -125,6 +277,7 @@ void ICEWindow::update()
     }
     if (listView->topLevelItemCount() == 0) {
         m_interface = di;
+        m_target = target;
         if ((m_ice = dynamic_cast<ARMDIDebugInterface *>(di))) {
             m_kind = EmbeddedIce;
             addDebugRegisterSet(listView, ICERegisterSets::embeddedIce());
@@ -133,7 +286,33 @@ void ICEWindow::update()
             addDebugRegisterSet(listView, ICERegisterSets::cortexM());
         }
     }
-    listView->update();
+    readRows();
+}
+
+void ICEWindow::readRows()
+{
+    if (m_kind == NoRegisters) {
+        listView->update();
+        return;
+    }
+    ARMDIDebugInterface *ice = m_ice;
+    ARMDebugInterface *di = m_interface;
+    const Kind kind = m_kind;
+    m_values.read(
+        this, m_target, rowKeys(listView),
+        [ice, di, kind](unsigned address, unsigned long long &value) {
+            if (ice)
+                value = ice->getDebugRegister(ARMDIDebugInterface::DebugRegisters(address));
+            else if (kind == CortexM)
+                value = di->peekUint32(address);
+            else
+                return false;
+            return true;
+        },
+        [this] { showValues(listView); });
+    // The values read before (or "reading...") until the new ones are in.
+    if (m_values.reading())
+        listView->update();
 }
 
 void ICEWindow::reset()
@@ -154,30 +333,37 @@ void ICEWindow::onDisconnect()
 
 bool ICEWindow::readRegister(unsigned address, unsigned long long &value)
 {
-    try {
-        if (m_ice) {
-            value = m_ice->getDebugRegister(ARMDIDebugInterface::DebugRegisters(address));
-            return true;
-        }
-        if (m_kind == CortexM && m_interface) {
-            value = m_interface->peekUint32(address);
-            return true;
-        }
-    } catch (const HException &) {
-    }
-    return false;
+    const DebugRegisterValues::Value *v = m_values.find(address);
+    if (!v || v->state != DebugRegisterValues::Value::Read)
+        return false;
+    value = v->value;
+    return true;
 }
+
 
 void ICEWindow::writeRegister(unsigned address, unsigned long long value)
 {
-    try {
-        if (m_ice)
-            m_ice->setDebugRegister(ARMDIDebugInterface::DebugRegisters(address), unsigned(value));
-        else if (m_kind == CortexM && m_interface)
-            m_interface->pokeUint32(address, unsigned(value));
-    } catch (const HException &e) {
-        debugViewsHostInstance()->showError(e.message());
-    }
+    if (m_kind == NoRegisters)
+        return;
+    ARMDIDebugInterface *ice = m_ice;
+    ARMDebugInterface *di = m_interface;
+    const Kind kind = m_kind;
+    m_values.invalidate(address);
+    debugViewsHostInstance()->accessTarget(
+        this,
+        [ice, di, kind, address, value] {
+            if (ice)
+                ice->setDebugRegister(ARMDIDebugInterface::DebugRegisters(address), unsigned(value));
+            else if (kind == CortexM)
+                di->pokeUint32(address, unsigned(value));
+        },
+        [this](const QString &error) {
+            if (!error.isEmpty())
+                debugViewsHostInstance()->showError(error);
+            // What the register holds now, whether or not the write went.
+            if (m_kind != NoRegisters)
+                readRows();
+        });
 }
 
 // ---- ETMWindow ---------------------------------------------------------------------------------
@@ -199,7 +385,8 @@ void ETMWindowListViewItem::writeRegister(unsigned address, unsigned, unsigned l
 
 bool ETMWindowListViewItem::readRegister(unsigned address, unsigned, unsigned long long &value)
 {
-    return isETB ? m_window->readETBRegister(address, value) : m_window->readETMRegister(address, value);
+    return DebugRegisterValues::show(this, m_window->values().find(address + (isETB ? ETMWindow::kETBKey : 0)),
+                                     value);
 }
 
 ETMWindowListView::ETMWindowListView(ETMWindow *window, QWidget *parent) : BitFieldListView(parent), m_window(window)
@@ -264,13 +451,24 @@ void ETMWindow::onConnect()
     listView->clear();
     etm = nullptr;
     etb = nullptr;
+    m_target = nullptr;
+    m_values.forget();
     ARMHardwareTargetInterface *target = hardwareTarget();
     if (!target || !target->hasTraceInterface())
         return;
     etm = target;
-    for (unsigned n = 0; n < ETMRegisters::kRegisterCount; ++n)
-        if (m_written.written(n))
-            etm->writeETMRegister(n, m_written.value(n));
+    m_target = target;
+    // The values the user gave go into the ETM's cache, in turn with the target's other work.
+    ETMWrittenRegisters written = m_written;
+    ARMETMInterface *cache = etm;
+    debugViewsHostInstance()->accessTarget(
+        this,
+        [cache, written] {
+            for (unsigned n = 0; n < ETMRegisters::kRegisterCount; ++n)
+                if (written.written(n))
+                    cache->writeETMRegister(n, written.value(n));
+        },
+        {});
     const ETMFeatures features = featuresOf(*etm);
     m_resources = ETMRegisters::resources(features);
     listView->setMakingETBRows(false);
@@ -283,7 +481,7 @@ void ETMWindow::onConnect()
         addDebugRegisterSet(listView, {ETMRegisters::etbRegisters()});
         listView->setMakingETBRows(false);
     }
-    listView->update();
+    readRows();
 }
 
 void ETMWindow::onDisconnect()
@@ -292,56 +490,94 @@ void ETMWindow::onDisconnect()
     listView->clear();
     etm = nullptr;
     etb = nullptr;
+    m_target = nullptr;
+    m_values.forget();
 }
 
 void ETMWindow::update()
 {
     DisplayWindow::update();
     if (debugViewsHostInstance()->targetIsConnected() && etm)
+        readRows();
+}
+
+void ETMWindow::readRows()
+{
+    if (!etm) {
+        listView->update();
+        return;
+    }
+    ARMETMInterface *e = etm;
+    ARMETBInterface *b = etb;
+    m_values.read(
+        this, m_target, rowKeys(listView, kETBKey),
+        [e, b](unsigned key, unsigned long long &value) {
+            if (key & kETBKey) {
+                if (!b)
+                    return false;
+                value = b->readETBRegister(key & ~kETBKey);
+                return true;
+            }
+            unsigned v = 0;
+            if (!e->readETMRegister(key, v))
+                return false;
+            value = v;
+            return true;
+        },
+        [this] { showValues(listView); });
+    if (m_values.reading())
         listView->update();
 }
 
+void ETMWindow::change(std::function<void()> op)
+{
+    debugViewsHostInstance()->accessTarget(this, std::move(op), [this](const QString &error) {
+        if (!error.isEmpty())
+            debugViewsHostInstance()->showError(error);
+        if (etm)
+            readRows();
+    });
+}
+
+namespace {
+
+bool readValue(const DebugRegisterValues::Value *v, unsigned long long &value)
+{
+    if (!v || v->state != DebugRegisterValues::Value::Read)
+        return false;
+    value = v->value;
+    return true;
+}
+
+} // namespace
+
 bool ETMWindow::readETMRegister(unsigned n, unsigned long long &value)
 {
-    unsigned v = 0;
-    try {
-        if (!etm || !etm->readETMRegister(n, v))
-            return false;
-    } catch (const HException &) {
-        return false;
-    }
-    value = v;
-    return true;
+    return readValue(m_values.find(n), value);
 }
 
 void ETMWindow::writeETMRegister(unsigned n, unsigned long long value)
 {
     m_written.set(n, unsigned(value));
-    if (etm)
-        etm->writeETMRegister(n, unsigned(value));
+    if (!etm)
+        return;
+    m_values.invalidate(n);
+    ARMETMInterface *e = etm;
+    change([e, n, value] { e->writeETMRegister(n, unsigned(value)); });
 }
 
 bool ETMWindow::readETBRegister(unsigned n, unsigned long long &value)
 {
-    if (!etb)
-        return false;
-    try {
-        value = etb->readETBRegister(n);
-    } catch (const HException &) {
-        return false;
-    }
-    return true;
+    return etb && readValue(m_values.find(n + kETBKey), value);
 }
 
 void ETMWindow::writeETBRegister(unsigned n, unsigned long long value)
 {
     if (!etb)
         return;
-    try {
-        etb->writeETBRegister(n, unsigned(value));
-    } catch (const HException &e) {
-        debugViewsHostInstance()->showError(e.message());
-    }
+    m_values.invalidate(n + kETBKey);
+    ARMETBInterface *b = etb;
+    change([b, n, value] { b->writeETBRegister(n, unsigned(value)); });
 }
 
 void ETMWindow::addClientMenuEntries(OmbrelPopupMenu *menu)
@@ -363,8 +599,12 @@ void ETMWindow::clearRegister()
     if (row->isETB)
         return;
     m_written.clear(row->address);
-    if (etm)
-        etm->clearWrittenETMRegister(row->address);
+    if (!etm)
+        return;
+    m_values.invalidate(row->address);
+    ARMETMInterface *e = etm;
+    const unsigned n = row->address;
+    change([e, n] { e->clearWrittenETMRegister(n); });
 }
 
 void ETMWindow::saveSession(QDomDocument &document, QDomElement &element)

@@ -8,12 +8,17 @@
 #include "ide/targetviews/tests/common/DebugRegisterRig.h"
 
 #include "arm/target/GenericARMDebugInterfaces.h"
+#include "ide/debugviews/DebugViewsHost.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QImage>
+#include <QPointer>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -253,4 +258,150 @@ TEST(ETMWindow, ASessionAddsItsRegistersBelow1024)
     EXPECT_EQ(window.written().value(0x10), 0xFFu);
     EXPECT_EQ(window.written().value(0), 7u) << "a bad number counts as 0";
     EXPECT_TRUE(window.written().written(8)) << "loading adds to the defaults";
+}
+
+namespace {
+
+// A host whose target accesses wait, as a probe's do on the target's worker, until the test lets
+// them run (each op, then its done, in the order they were asked); a failure given for the next
+// one is its done's error, the op not run.
+struct WaitingHost : DebugViewsHost
+{
+    WaitingHost()
+    {
+        setTargetConnected(true);
+        setDebugViewsHost(this);
+    }
+    ~WaitingHost() override { setDebugViewsHost(nullptr); }
+    void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done) override
+    {
+        waiting.push_back({context, std::move(op), std::move(done)});
+    }
+    // Lets everything asked run, and what those ask meanwhile; the number of accesses run.
+    int runAll()
+    {
+        int ran = 0;
+        while (!waiting.empty()) {
+            Access a = std::move(waiting.front());
+            waiting.erase(waiting.begin());
+            const QString failure = std::exchange(failNext, QString());
+            if (failure.isEmpty())
+                DebugViewsHost::accessAtOnce(a.context, a.op, a.done);
+            else if (a.done && a.context)
+                a.done(failure);
+            ++ran;
+        }
+        return ran;
+    }
+    struct Access {
+        QPointer<QObject> context;
+        std::function<void()> op;
+        std::function<void(const QString &)> done;
+    };
+    std::vector<Access> waiting;
+    QString failNext;
+};
+
+} // namespace
+
+// Over a probe the windows read and write only in their accesses of the target (on its worker):
+// meanwhile the rows say "reading..." or keep what was read before, and nothing reaches the
+// probe; a write's failure is shown and the rows are read again.
+TEST(DebugRegisterWindows, OverAWorkerTheRowsWaitForTheirAccessesOfTheTarget)
+{
+    WaitingHost host;
+    {
+        DebugRegisterRig rig("ARM7TDMI", "ARM7TDI", "v4T");
+        ASSERT_TRUE(rig.control);
+        ASSERT_TRUE(rig.connect()) << rig.host.lines.join('\n').toStdString();
+        rig.debugRegister(1) = 0x19;
+        ICEWindow window(QStringLiteral("EmbeddedICE Registers"), QPixmap(), QStringLiteral("ICEWindow"), nullptr,
+                         QStringLiteral("$arm_ide_ice_window"));
+        rig.control->calls.clear();
+        window.update();
+        QTreeWidgetItem *status = findRow(window.list(), "Debug Registers", "Debug Status");
+        QTreeWidgetItem *mask = findRow(window.list(), "Watchpoint 1", "Data Mask");
+        ASSERT_TRUE(status && mask);
+        EXPECT_EQ(status->text(1), "reading...");
+        EXPECT_EQ(mask->text(1), "reading...");
+        EXPECT_TRUE(rig.control->calls.empty()) << rig.control->calls.front();
+        EXPECT_EQ(host.runAll(), 1) << "one access for every row";
+        EXPECT_EQ(BitFieldListView::base(status)->value, 0x19u);
+        const QString shown = status->text(1);
+        EXPECT_NE(shown, "reading...");
+
+        // The next stop: what was read before stays until the new value is in.
+        rig.debugRegister(1) = 0x09;
+        window.update();
+        window.update(); // asked again while the first is out: one more round after it
+        EXPECT_EQ(status->text(1), shown);
+        EXPECT_EQ(host.runAll(), 2);
+        EXPECT_EQ(BitFieldListView::base(status)->value, 0x09u);
+
+        // A write waits for its access, then the rows are read again from the register.
+        window.list()->setValue(BitFieldListView::base(mask), QStringLiteral("0x12345678"));
+        EXPECT_NE(rig.debugRegister(19), 0x12345678u);
+        host.runAll();
+        EXPECT_EQ(rig.debugRegister(19), 0x12345678u);
+        EXPECT_EQ(BitFieldListView::base(mask)->value, 0x12345678u);
+
+        // A failed write is told, and the row shows what the register holds.
+        window.list()->setValue(BitFieldListView::base(mask), QStringLiteral("0x1"));
+        host.failNext = QStringLiteral("write failed: the probe refused");
+        host.runAll();
+        EXPECT_EQ(host.lastError(), "write failed: the probe refused");
+        EXPECT_EQ(rig.debugRegister(19), 0x12345678u);
+        EXPECT_EQ(BitFieldListView::base(mask)->value, 0x12345678u);
+
+        // A read that fails shows its failure on the rows it did not read.
+        window.update();
+        host.failNext = QStringLiteral("read failed: time-out");
+        host.runAll();
+        EXPECT_EQ(status->text(1), "read failed: time-out");
+
+        // Disconnected while a round is out: its end changes nothing of the empty list.
+        window.update();
+        window.onDisconnect();
+        host.runAll();
+        EXPECT_EQ(window.list()->topLevelItemCount(), 0);
+    }
+    {
+        DebugRegisterRig rig("ARM7TDMI", "ARM7TDI", "v4T", "ETM+ETB");
+        ASSERT_TRUE(rig.control);
+        rig.debugRegister(0x1000 + 1) = 0x80000000u | (1u << 13) | 2;
+        rig.debugRegister(0x1000 + 121) = 0x4114F240;
+        rig.debugRegister(0x2000 + 1) = 0x400; // ETB RAM depth
+        ASSERT_TRUE(rig.connect()) << rig.host.lines.join('\n').toStdString();
+        ETMWindow window(QStringLiteral("ETM Registers"), QPixmap(), QStringLiteral("ETMWindow"), nullptr,
+                         QStringLiteral("$arm_ide_etm_window"));
+        rig.control->calls.clear();
+        window.onConnect();
+        QTreeWidgetItem *depth = findRow(window.list(), "ETB", "RAM Depth");
+        QTreeWidgetItem *control = findRow(window.list(), "ETB", "Control");
+        QTreeWidgetItem *event =
+            findRow(window.list(), "TraceEnable", QString::fromLatin1(ARMETMInterface::getRegisterName(8)));
+        ASSERT_TRUE(depth && control && event);
+        EXPECT_EQ(depth->text(1), "reading...");
+        EXPECT_EQ(event->text(1), "reading...");
+        EXPECT_TRUE(rig.control->calls.empty()) << rig.control->calls.front();
+        host.runAll();
+        EXPECT_EQ(BitFieldListView::base(depth)->value, 0x400u);
+        EXPECT_EQ(BitFieldListView::base(event)->value, 0x6Fu) << "the session's default, from the ETM's cache";
+
+        // An ETB write waits for its access; an ETM value goes to the cache in turn.
+        window.list()->setValue(BitFieldListView::base(control), QStringLiteral("1"));
+        window.list()->setValue(BitFieldListView::base(event), QStringLiteral("0x10"));
+        EXPECT_EQ(rig.debugRegister(0x2000 + 8), 0u);
+        EXPECT_EQ(window.written().value(8), 0x10u);
+        host.runAll();
+        EXPECT_EQ(rig.debugRegister(0x2000 + 8), 1u);
+        EXPECT_EQ(BitFieldListView::base(event)->value, 0x10u);
+        EXPECT_EQ(BitFieldListView::base(control)->value, 1u);
+        window.list()->setValue(BitFieldListView::base(control), QStringLiteral("0"));
+        host.failNext = QStringLiteral("write failed: the probe refused");
+        host.runAll();
+        EXPECT_EQ(host.lastError(), "write failed: the probe refused");
+        EXPECT_EQ(BitFieldListView::base(control)->value, 1u) << "read again: the ETB kept its value";
+        window.onDisconnect();
+    }
 }
