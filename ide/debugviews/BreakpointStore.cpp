@@ -12,6 +12,8 @@
 #include <QDomNode>
 #include <QRegularExpression>
 
+#include <memory>
+
 #include <algorithm>
 
 namespace {
@@ -319,8 +321,11 @@ void BreakpointStore::deleteGroup(BreakpointGroupItem *group)
     if (m_selected && (m_selected == group || (m_selected->rtti() == BreakpointListItem::RTTI
                                                && static_cast<BreakpointListItem *>(m_selected)->groupItem() == group)))
         m_selected = nullptr;
-    for (const auto &r : group->rows)
+    for (const auto &r : group->rows) {
+        m_deferred.erase(r.get());
+        m_setting.erase(r.get());
         Q_EMIT rowDeleted(r.get());
+    }
     m_groups.erase(it);
     Q_EMIT changed();
 }
@@ -339,6 +344,7 @@ void BreakpointStore::deleteRow(BreakpointListItem *row)
     if (m_selected == row)
         m_selected = nullptr;
     m_deferred.erase(row);
+    m_setting.erase(row);
     Q_EMIT rowDeleted(row);
     auto it = std::find_if(g->rows.begin(), g->rows.end(), [&](const auto &r) { return r.get() == row; });
     if (it != g->rows.end())
@@ -404,6 +410,8 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
 {
     SymbolicDebuggerInterface *d = debugging ? debugger() : nullptr;
     if (debugging) {
+        if (s == BreakpointNone || s == BreakpointDisabled)
+            m_setting.erase(row); // one being set goes again once made
         if (s == BreakpointNone) {
             if (row->isException())
                 return;
@@ -428,10 +436,17 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
                 d->setExceptionEnabled(row->expression, true);
             } else {
                 bool failed = false;
+                if (!row->breakpoint && m_setting.count(row))
+                    return; // on its way
                 if (!row->breakpoint && host()->targetBusy()) {
                     // The debugger is the target worker's until what is out there is back
-                    // (a breakpoint taken out, a poll): the breakpoint is made then.
-                    deferState(row, s);
+                    // (a breakpoint taken out, a poll). A line's breakpoint is made by the
+                    // worker in turn after it; one that needs the debugger's evaluation (an
+                    // expression, a condition) is made here once the worker is idle.
+                    if (row->expression.isEmpty() && row->condition.trimmed().isEmpty() && !row->filename.isEmpty())
+                        setOnWorker(row);
+                    else
+                        deferState(row, s);
                     return;
                 }
                 if (!row->breakpoint) {
@@ -459,11 +474,70 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
         deleteRow(row);
         return;
     }
+    settle(row, s);
+}
+
+void BreakpointStore::settle(BreakpointListItem *row, int s)
+{
     const bool retitled = row->refreshIfChanged();
     if (row->state != s || retitled) {
         row->state = s;
         Q_EMIT changed();
     }
+}
+
+void BreakpointStore::setOnWorker(BreakpointListItem *row)
+{
+    SymbolicDebuggerInterface *d = debugger();
+    const Path file = row->filename;
+    const int line = row->line;
+    const int count = int(row->counter);
+    const bool hardware = row->useHW;
+    const QString action = row->action;
+    const QString unit = row->hardwareBreakpoint;
+    // The line's code is looked up here first as well (what the lookup builds of the debug
+    // information is then built, on the thread where the views read it).
+    try {
+        DebuggerBreakpoint *existing = nullptr;
+        d->canBreakAt(QString(), file, line, existing);
+    } catch (const HException &) {
+    }
+    const unsigned ticket = ++m_settingTickets;
+    m_setting[row] = ticket;
+    auto made = std::make_shared<DebuggerBreakpoint *>(nullptr);
+    host()->accessTarget(
+        this,
+        [d, made, file, line, count, hardware, action, unit] {
+            *made = d->setBreakpoint(QString(), file, line, count, hardware, false, action, unit);
+        },
+        [this, row, ticket, made, d](const QString &error) {
+            const auto it = m_setting.find(row);
+            const bool wanted = it != m_setting.end() && it->second == ticket;
+            if (wanted)
+                m_setting.erase(it);
+            const std::vector<BreakpointListItem *> live = rows();
+            const bool alive = std::find(live.begin(), live.end(), row) != live.end();
+            if (!wanted || !alive || !debugging() || debugger() != d || row->breakpoint) {
+                // Taken out, disabled or gone meanwhile, or the session it was made for is over.
+                if (*made && debugging() && debugger() == d)
+                    takeOut(*made);
+                return;
+            }
+            row->breakpoint = *made;
+            if (error.isEmpty()) {
+                row->reason.clear();
+            } else {
+                const QString before = row->reason;
+                row->reason = error;
+                row->breakpoint = nullptr;
+                if (row->reason != before && saysRefusal(row->reason))
+                    host()->showError(QStringLiteral("%1: %2").arg(row->title(), row->reason));
+            }
+            if (row->breakpoint)
+                row->permanent = row->breakpoint->isPermanent();
+            settle(row, row->breakpoint ? BreakpointEnabled : BreakpointInvalid);
+            refresh();
+        });
 }
 
 void BreakpointStore::setState(BreakpointListItem *row, int state)

@@ -254,6 +254,14 @@ private:
     void deferState(BreakpointListItem *row, int state);
     std::map<BreakpointListItem *, int> m_deferred;
     bool m_deferredAsked = false;
+    // A line's breakpoint made by the target worker while it was busy, in turn after what was
+    // out; the row takes it (or the failure's reason) once it is back, unless it was taken out,
+    // disabled or set again meanwhile (each request's ticket).
+    void setOnWorker(BreakpointListItem *row);
+    std::map<BreakpointListItem *, unsigned> m_setting;
+    unsigned m_settingTickets = 0;
+    // The row shows state s (changed is signalled when it or the row's title changed).
+    void settle(BreakpointListItem *row, int s);
     BreakpointGroupItem *m_activeGroup = nullptr;
     BreakpointGroupItem *m_defaultGroup = nullptr;
     BreakpointItem *m_selected = nullptr;
