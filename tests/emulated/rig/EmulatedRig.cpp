@@ -23,6 +23,9 @@
 //                  -ENODEV from then on, enumerations do not list it until the file goes (a
 //                  test makes the file where a user pulls the cable, removes it to plug the
 //                  probe in again)
+//   window-log=PATH while the file PATH exists, every bulk transfer the program makes on its
+//                  main thread (the window's) appends a line to it (a test makes the file where
+//                  the window's thread must leave the probe to the target's worker)
 //   stuck          a system-speed access never completes (ARM7/ARM9)
 //   idcode=V       the core's TAP answers IDCODE V (ARM7/ARM9)
 // The core runs a branch-to-self at 0 until a debugger stops it. An unknown rig or knob is
@@ -50,7 +53,7 @@ namespace {
 struct Knobs {
     bool unplugged = false, stuck = false;
     long mute = -1;
-    std::string unplugOn, muteOn;
+    std::string unplugOn, muteOn, windowLog;
     bool hasIdcode = false;
     std::uint32_t idcode = 0;
 };
@@ -98,11 +101,47 @@ private:
     std::string m_path;
 };
 
+// A device function that writes down, while a file exists, each bulk transfer made on the
+// program's main thread.
+class WindowThreadLog : public UsbFunction
+{
+public:
+    WindowThreadLog(UsbFunction *inner, std::string path) : m_inner(inner), m_path(std::move(path)) {}
+    int bulkOut(int ep, const unsigned char *b, int n) override
+    {
+        note("bulk out");
+        return m_inner->bulkOut(ep, b, n);
+    }
+    int bulkIn(int ep, unsigned char *b, int max, int timeout) override
+    {
+        note("bulk in");
+        return m_inner->bulkIn(ep, b, max, timeout);
+    }
+    int control(int t, int r, int v, int i, char *b, int n) override { return m_inner->control(t, r, v, i, b, n); }
+    void reset() override { m_inner->reset(); }
+
+private:
+    void note(const char *what)
+    {
+        if (::gettid() != ::getpid() || ::access(m_path.c_str(), F_OK) != 0)
+            return;
+        if (std::FILE *f = std::fopen(m_path.c_str(), "a")) {
+            std::fprintf(f, "%s\n", what);
+            std::fclose(f);
+        }
+    }
+    UsbFunction *m_inner;
+    std::string m_path;
+};
+
 UsbFunction *wrap(UsbFunction *f, const Knobs &k)
 {
     if (!k.muteOn.empty())
         f = new Silencing(f, k.muteOn);
-    return k.mute >= 0 ? new Muting(f, k.mute) : f;
+    if (k.mute >= 0)
+        f = new Muting(f, k.mute);
+    // Outermost: a transfer that waits on a silent probe is written down too.
+    return k.windowLog.empty() ? f : new WindowThreadLog(f, k.windowLog);
 }
 
 // Attaches the device; with unplug-on it is off the bus while the file exists.
@@ -220,6 +259,8 @@ bool parseKnob(const std::string &knob, Knobs &k)
         k.unplugOn = value;
     else if (name == "mute-on" && !value.empty())
         k.muteOn = value;
+    else if (name == "window-log" && !value.empty())
+        k.windowLog = value;
     else if (name == "mute" && !value.empty()) {
         k.mute = std::strtol(value.c_str(), &end, 0);
         return *end == 0 && k.mute >= 0;

@@ -62,11 +62,31 @@ class ForeverRig:
     while the switch file exists: fault "mute-on" (every read waits its whole time-out and fails)
     or "unplug-on" (the cable is pulled)."""
 
-    def __init__(self, r, fault="mute-on"):
+    def __init__(self, r, fault="mute-on", window_log=False):
         self.r = r
         self.switch = os.path.join(r.work, {"mute-on": "probe-silent", "unplug-on": "cable-pulled"}[fault])
-        self.env = rig_environment(r, f"ft2232-arm7:{fault}={self.switch}")
+        knobs = f"ft2232-arm7:{fault}={self.switch}"
+        # With window_log the rig writes down the transfers made on the IDE's main thread while
+        # the log file exists (watch_window_thread .. window_thread_transfers).
+        self.log = os.path.join(r.work, "window-thread-transfers")
+        if window_log:
+            knobs += f",window-log={self.log}"
+        self.env = rig_environment(r, knobs)
         self.project, _, _ = arm7_program(r, "forever.c")
+
+    def watch_window_thread(self):
+        """From now on each probe transfer of the window's thread is written down."""
+        with open(self.log, "w"):
+            pass
+
+    def window_thread_transfers(self):
+        """The transfers the window's thread made since watch_window_thread, which ends."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            lines = f.read().splitlines()
+        os.remove(self.log)
+        return lines
 
     def start(self, name, reset_script="TargetInterface.resetAndStop(10)"):
         """The IDE started on the board's solution `name`."""

@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Road test: the EmbeddedICE Registers window and a breakpoint set while the program runs, in
+the real IDE over the emulated FT2232 rig (an ARM7TDMI board): their reads and writes of the
+probe are made by the target worker, never by the window's thread.
+
+data/forever.c (a loop that adds twice(1) to the global counter) is built by arm-none-eabi-gcc
+in the work dir. The rig writes down every probe transfer the IDE's main thread (the window's)
+makes while the test watches. As a user:
+1. "Generic FT2232" is connected from the Targets window and Debug > Start Debugging stops in
+   main. Watched from here: View > Tool Windows > EmbeddedICE Registers, never opened before,
+   shows the board's registers (Debug Status with DBGACK set: the core is halted); Watchpoint
+   1's Address Value edited to 0x1234 shows 0x00001234 read back from the board. The window's
+   thread made no transfer meanwhile.
+2. The probe goes silent (the rig's mute-on file: every read waits its whole time-out of 10 s
+   and fails) and the window's Refresh reads the registers again: the window answers its dumps
+   again and again (still stopped, no box) while the worker waits; then one box says "The probe
+   Generic FT2232 stopped answering" and the target shows disconnected.
+3. Connected again and stopped in main, the probe goes silent and Watchpoint 1's Address Value
+   is edited: the same, for the write.
+4. Connected again and stopped in main, F5 runs the program; watched from here, F9 on line 3
+   (twice's body) while it runs: the program stops there, and the window's thread made no
+   transfer (the breakpoint went in by the worker, after the poll it was busy with).
+5. F9 on line 3 takes the breakpoint out, F5 again, the probe goes silent, and F9 on line 7 while
+   it runs: the window answers its dumps
+   while the breakpoint waits for the worker, then one box tells of the loss.
+
+Each dump answered while an operation is out is an event the window's thread answered during
+it (no clock is read for that).
+
+    check_ide_probe_debug_registers_road.py <dravoombrel> <source dir> <work dir>
+"""
+import re
+import time
+
+import rigroad
+import road
+
+TOLD = "The probe Generic FT2232 stopped answering"
+CAPTION = "Target Connection"
+ICE = "EmbeddedICE Registers"
+
+r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
+rig = rigroad.ForeverRig(r, window_log=True)
+ide = rig.start("debugregisters")
+from rigroad import boxes, in_session, indicator, window_title
+
+connect_probe, start_in_main, loss_box, check_the_loss = rigroad.session_checks(r, lambda: ide, TOLD)
+
+
+def stopped(text):
+    return "(Stopped)" in window_title(text) and not boxes(text)
+
+
+def register(text, name):
+    """The cells of the ICE window's row of the register name and its place, or (None, None)."""
+    return next(((c, at) for c, at in road.rows(text or "", ICE) if c and c[0] == name), (None, None))
+
+
+def value(text, name):
+    cells, _ = register(text, name)
+    if not cells or len(cells) < 2 or not re.fullmatch(r"0x[0-9A-Fa-f]+", cells[1]):
+        return None
+    return int(cells[1], 16)
+
+
+def editing(text):
+    focus = next((l for l in (text or "").splitlines() if l.startswith("focus ")), "")
+    return "LineEdit" in focus
+
+
+def edit_register(text, name, typed):
+    """A click in the row's value column opens its editor; typed replaces what it shows."""
+    cells, at = register(text, name)
+    cols = road.columns(text, ICE)
+    if not at or len(cols) < 2:
+        return r.check(False, f"the {ICE} window shows no {name} row to edit: {road.rows(text, ICE)[:6]}")
+    for _ in range(4):
+        road.click(cols[0]["edge"][0] + max(4, cols[1]["width"] // 2), at[1])
+        time.sleep(0.5)
+        if editing(ide.dump()):
+            break
+    road.key("ctrl+a")
+    road.type_text(typed)
+    road.key("Return")
+    return True
+
+
+def ice_in_front():
+    """The dump with the ICE window shown: brought to the front of its group by its menu item
+    when another window of the group is in front (the Output comes forward with the session's
+    messages)."""
+    text = ide.dump()
+    if road.section(text, ICE):
+        return text
+    ide.menu("View", "Tool Windows", ICE)
+    return ide.wait_for(f"the {ICE} window", lambda t: t if road.section(t, ICE) else None, 20)
+
+
+def ice_shows(what, predicate, seconds=30):
+    """The dump once the ICE window shows what predicate wants, or None."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        text = ice_in_front()
+        if text and predicate(text):
+            return text
+        time.sleep(0.5)
+    r.check(False, f"timed out waiting for {what}: the {ICE} window shows {road.rows(ide.last, ICE)[:8]}")
+    return None
+
+
+def open_ice():
+    """The ICE window shown with its registers' rows (the groups opened by the user)."""
+    shown = ice_in_front()
+    if not r.check(shown, f"the {ICE} window did not show"):
+        return None
+    # The groups open by a click on their expander (the rows' keys): Right on each.
+    for _ in range(3):
+        text = ice_in_front()
+        if register(text, "Address Value")[1] and register(text, "Debug Status")[1]:
+            return text
+        groups = [at for cells, at in road.rows(text, ICE) if cells and cells[0] in ("Debug Registers", "Watchpoint 1")]
+        for at in groups:
+            road.click(*at)
+            road.key("Right")
+        time.sleep(0.5)
+    return ice_in_front()
+
+
+def answered_while_out(what, state="(Stopped)"):
+    answered = 0
+    deadline = time.time() + 60
+    while answered < 3 and time.time() < deadline:
+        text = ide.dump(seconds=60)
+        if not text or state not in window_title(text) or boxes(text):
+            break
+        answered += 1
+    r.check(answered >= 3, f"{what}: the window answered {answered} dump(s) while the probe was silent (wanted 3); "
+                           f"it showed {window_title(ide.last)!r}, boxes {boxes(ide.last)}")
+    return answered
+
+
+def the_loss(what):
+    lost = ide.wait_for(f"{what}: the box that tells the probe stopped answering", loss_box, 90)
+    r.screenshot(f"{what}-silent")
+    if lost:
+        shown = boxes(lost)
+        r.check(len(shown) == 1, f"{what}: boxes besides the probe's silence: {shown}")
+        r.check(not in_session(lost), f"{what}: the session goes on: {window_title(lost)}")
+        r.check("Disconnected" in (indicator(lost) or ""), f"{what}: the target indicator says {indicator(lost)!r}")
+        ide.click_button(CAPTION, "No")
+        ide.wait_for("the box to go", lambda t: t if not boxes(t) else None, 20)
+
+
+def window_thread_quiet(what):
+    made = rig.window_thread_transfers()
+    r.check(not made, f"{what}: the window's thread made {len(made)} probe transfer(s) itself "
+                      f"(first {made[:4]})")
+
+
+# 1. Stopped in main; the ICE window opened for the first time shows the board's registers, and
+# an edit is read back from it; the window's thread makes no transfer.
+if not connect_probe() or not r.check(start_in_main(), "the session did not stop in main"):
+    r.finish()
+r.milestone(f"stopped in main; {ICE} opened")
+rig.watch_window_thread()
+text = open_ice()
+text = ice_shows(f"the {ICE} window's values",
+                 lambda t: value(t, "Debug Status") is not None and value(t, "Address Value") is not None)
+r.screenshot("ice-window")
+if text:
+    status = value(text, "Debug Status")
+    r.check(status & 0x9 == 0x9, f"Debug Status shows {status:#x}: DBGACK and nMREQ of the halted core are not set")
+    edit_register(text, "Address Value", "0x1234")
+    text = ice_shows("Address Value to show 0x00001234", lambda t: stopped(t) and value(t, "Address Value") == 0x1234)
+    r.screenshot("ice-written")
+    r.check(text, f"after the edit Address Value shows {register(ide.last, 'Address Value')[0]}")
+window_thread_quiet("the ICE window's reads and write")
+
+# 2. The probe silent, Refresh: the window answers while the reads wait, then the loss once.
+r.milestone("the probe goes silent; the ICE window's Refresh")
+text = ice_in_front()
+cells, at = register(text, "Debug Status")
+if r.check(stopped(text) and at, f"not stopped with the ICE rows: {window_title(text)!r} {cells}"):
+    rig.fail()
+    road.click(*at, button=3)
+    menu = ide.wait_for("the ICE window's context menu",
+                        lambda t: next((items for name, items in road.popups(t)
+                                        if any(road.plain(i["text"]) == "Refresh" for i in items)), None), 10)
+    item = next((i for i in menu or [] if road.plain(i["text"]) == "Refresh"), None)
+    if r.check(item, "the ICE window's context menu has no Refresh"):
+        road.click(*item["at"])
+        answered_while_out("ICE refresh")
+        r.screenshot("ice-refresh-under-way")
+        the_loss("ice-refresh")
+rig.mend()
+
+# 3. Again: the probe silent and a register edited.
+r.milestone("a new session: the probe silent, Address Value edited")
+if connect_probe() and r.check(start_in_main(), "the second session did not stop in main"):
+    # The rows are made anew for the new connection: the groups are opened again.
+    open_ice()
+    text = ice_shows(f"the {ICE} window's values", lambda t: value(t, "Address Value") is not None)
+    if text:
+        rig.fail()
+        edit_register(text, "Address Value", "0x5678")
+        answered_while_out("ICE write")
+        r.screenshot("ice-write-under-way")
+        the_loss("ice-write")
+rig.mend()
+
+
+def toggle_on(line):
+    """F9 on a line of forever.c: the caret put there by the keys."""
+    editor = rigroad.forever_editor(ide.dump())
+    if not editor:
+        return False
+    road.click(editor["x"] + 200, editor["y"])
+    time.sleep(0.3)
+    road.key("ctrl+Home")
+    for _ in range(line - 1):
+        road.key("Down")
+    road.key("F9")
+    return True
+
+
+def marks(text):
+    return (rigroad.forever_editor(text or "") or {}).get("breakpoints")
+
+
+def running(text):
+    return text if "(Running)" in window_title(text) and not boxes(text) else None
+
+
+# 4. Running; F9 on line 3: the program stops there, the breakpoint set by the worker.
+r.milestone("a new session: F5, then F9 on line 3 while the program runs")
+if connect_probe() and r.check(start_in_main(), "the third session did not stop in main"):
+    ide.activate()
+    road.key("F5")
+    if ide.wait_for("the program to run", running, 30):
+        rig.watch_window_thread()
+        toggle_on(3)
+        hit = ide.wait_for("the stop on line 3", lambda t: t if "(Stopped)" in window_title(t)
+                           and (rigroad.forever_editor(t) or {}).get("execution") == 3 else None, 60)
+        r.screenshot("breakpoint-hit")
+        r.check(hit, f"F9 on line 3 while running: the marks {marks(ide.last)}, {window_title(ide.last)!r}, "
+                     f"execution line {(rigroad.forever_editor(ide.last) or {}).get('execution')}")
+        r.check(marks(ide.last) == [3], f"the marks after the stop: {marks(ide.last)}")
+        window_thread_quiet("the breakpoint set while the program ran")
+
+        # 5. Running again, the probe silent, F9 on line 7.
+        r.milestone("line 3's breakpoint taken out; F5, the probe silent, F9 on line 7 while the program runs")
+        toggle_on(3)
+        ide.wait_for("line 3's mark to go", lambda t: t if marks(t) == [] else None, 20)
+        ide.activate()
+        road.key("F5")
+        if ide.wait_for("the program to run again", running, 30):
+            rig.fail()
+            toggle_on(7)
+            answered_while_out("breakpoint set while running", "(Running)")
+            r.screenshot("breakpoint-set-under-way")
+            the_loss("breakpoint-set")
+rig.mend()
+r.finish()
