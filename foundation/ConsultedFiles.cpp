@@ -480,6 +480,11 @@ void finish(bool upToDate)
     keep = keep && !r.unsure && settled(r) && onLocalFileSystems(r);
     if (keep) {
         UpToDateBuffer &content = r.header;
+        // Each item: its tag, six numbers with blanks, the path's length and two line ends.
+        size_t size = r.output.size() + 64;
+        for (const Item &item : r.items)
+            size += item.path.size() + 2 + 6 * 22 + 24;
+        content.reserve(size);
         for (const Item &item : r.items) {
             content.append(item.follow ? "F " : "L ");
             content.appendIdentity(&item.identity);
@@ -487,11 +492,16 @@ void finish(bool upToDate)
         }
         content.append("O ");
         content.appendField(r.output.data(), r.output.size());
-        keep = upToDateWriteStamp(r.stampPath.c_str(), content);
+        // A stamp that cannot be written leaves the one before it as it was: that one still
+        // vouches only for what it recorded, each item checked again by the next start.
+        if (!upToDateWriteStamp(r.stampPath.c_str(), content)) {
+            stop();
+            return;
+        }
         // The stamp's own time is the clock its file system keeps: one behind this machine's
         // clock (a file server's) would make the step test above meaningless.
         UpToDateIdentity stamp;
-        keep = keep && upToDateIdentityOf(r.stampPath.c_str(), stamp) == UpToDateProbe::Present
+        keep = upToDateIdentityOf(r.stampPath.c_str(), stamp) == UpToDateProbe::Present
             && stamp.modified >= r.startNs[r.look] - 10'000'000;
     }
     if (!keep)

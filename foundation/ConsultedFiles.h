@@ -71,7 +71,9 @@ bool recheck();
 // written when nothing made the run unsure, nothing was written but what passed through
 // printed, and no consulted file changed so recently that a change within the file system's
 // clock step could go unseen; it holds what the run saw when it first looked. Otherwise the
-// stamp of these arguments is removed. Never fails: a stamp not written costs only time.
+// stamp of these arguments is removed. A stamp that cannot be written (a full disk) leaves the
+// one before it as it was, which the next start checks item by item as ever. Never fails: a
+// stamp not written costs only time.
 void finish(bool upToDate);
 
 } // namespace ConsultedFiles

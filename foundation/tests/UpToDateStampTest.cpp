@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -183,7 +184,7 @@ TEST_F(Stamped, AnyChangeOrDamageIsNotReplayedAndPrintsNothing)
         {"another version", [](Stamped &t) {
              ASSERT_TRUE(t.write([](UpToDateBuffer &b) {
                  std::string text(b.data(), b.size());
-                 text.replace(text.find("uptodate 1"), 10, "uptodate 2");
+                 text.replace(text.find("uptodate 2"), 10, "uptodate 3");
                  b.clear();
                  b.append(text.data(), text.size());
              }));
@@ -315,4 +316,65 @@ TEST(UpToDateBuffer, NumbersAreThoseOfPrintf)
         std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(v));
         EXPECT_EQ(std::string(b.data(), b.size()), expected);
     }
+}
+
+// The identity's six numbers written in place read as printf prints them, whatever their
+// lengths, into a buffer that grows on the way (the room each needs asked for up front).
+TEST(UpToDateBuffer, IdentitiesAreThoseOfPrintf)
+{
+    const std::vector<uint64_t> values = {0, 9, 10, 99, 100, 12345678901234567ull, UINT64_MAX};
+    UpToDateBuffer b;
+    std::string expected;
+    for (uint64_t a : values)
+        for (uint64_t m : values) {
+            UpToDateIdentity id;
+            id.present = true;
+            id.device = a;
+            id.inode = m;
+            id.size = a ^ m;
+            id.modified = int64_t(m) < 0 ? INT64_MIN : -int64_t(m);
+            id.changed = int64_t(a & uint64_t(INT64_MAX));
+            id.mode = uint32_t(m);
+            b.appendIdentity(&id);
+            char text[200];
+            std::snprintf(text, sizeof text, "%llu %llu %llu %lld %lld %u ", static_cast<unsigned long long>(id.device),
+                          static_cast<unsigned long long>(id.inode), static_cast<unsigned long long>(id.size),
+                          static_cast<long long>(id.modified), static_cast<long long>(id.changed), id.mode);
+            expected += text;
+            b.appendIdentity(nullptr);
+            expected += "- ";
+        }
+    ASSERT_TRUE(b.good());
+    EXPECT_EQ(std::string(b.data(), b.size()), expected);
+}
+
+// The stamp's last line tells a stamp from any other text of its length that differs in one
+// byte, and from every text it is cut short to (a write cut short by a crash), at every
+// alignment of the lanes.
+TEST(UpToDateChecksum, EveryByteChangedAndEveryCutIsTold)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "F 2049 " + std::to_string(1000 + i) + " 417 1767229200000000000 1767229200000000000 33188 \n";
+    const uint64_t whole = upToDateChecksum(text.data(), text.size());
+    std::vector<uint64_t> seen;
+    for (size_t n = 0; n < text.size(); ++n)
+        seen.push_back(upToDateChecksum(text.data(), n));
+    seen.push_back(whole);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "two lengths share a checksum";
+    for (size_t at = 0; at < text.size(); ++at)
+        for (const unsigned char flip : {0x01, 0x20, 0x80}) {
+            std::string changed = text;
+            changed[at] = char(changed[at] ^ flip);
+            ASSERT_NE(upToDateChecksum(changed.data(), changed.size()), whole) << "byte " << at;
+        }
+    // Two bytes swapped: what a sum of the bytes would not see.
+    for (size_t at = 0; at + 1 < text.size(); ++at)
+        if (text[at] != text[at + 1]) {
+            std::string swapped = text;
+            std::swap(swapped[at], swapped[at + 1]);
+            ASSERT_NE(upToDateChecksum(swapped.data(), swapped.size()), whole) << "bytes " << at;
+        }
+    EXPECT_EQ(upToDateChecksum(nullptr, 0), upToDateChecksum("", 0));
 }

@@ -14,7 +14,7 @@ extern char **environ;
 
 namespace {
 
-constexpr char kMagic[] = "dravo-uptodate 1\n";
+constexpr char kMagic[] = "dravo-uptodate 2\n";
 constexpr char kFolder[] = ".dravo_uptodate";
 // A stamp larger than this is not read (a tree of a million files stays well below).
 constexpr size_t kMaximumStamp = size_t(1) << 30;
@@ -265,26 +265,12 @@ UpToDateBuffer::~UpToDateBuffer()
 
 void UpToDateBuffer::append(const void *bytes, size_t count)
 {
-    if (m_failed || count == 0)
+    if (count == 0)
         return;
-    if (count > m_capacity - m_size) {
-        size_t capacity = m_capacity ? m_capacity : 4096;
-        while (capacity - m_size < count) {
-            if (capacity > SIZE_MAX / 2) {
-                m_failed = true;
-                return;
-            }
-            capacity *= 2;
-        }
-        char *grown = static_cast<char *>(std::realloc(m_data, capacity));
-        if (!grown) {
-            m_failed = true;
-            return;
-        }
-        m_data = grown;
-        m_capacity = capacity;
-    }
-    std::memcpy(m_data + m_size, bytes, count);
+    char *at = room(count);
+    if (!at)
+        return;
+    std::memcpy(at, bytes, count);
     m_size += count;
 }
 
@@ -293,17 +279,61 @@ void UpToDateBuffer::append(const char *text)
     append(text, std::strlen(text));
 }
 
+namespace {
+
+// value's decimal digits written to end backwards; returns where they begin.
+char *decimalBefore(char *end, uint64_t value)
+{
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    while (value >= 100) {
+        const unsigned pair = unsigned(value % 100) * 2;
+        value /= 100;
+        *--end = pairs[pair + 1];
+        *--end = pairs[pair];
+    }
+    if (value >= 10) {
+        *--end = pairs[value * 2 + 1];
+        *--end = pairs[value * 2];
+    } else {
+        *--end = char('0' + value);
+    }
+    return end;
+}
+
+// value, then one blank, at out; returns the end.
+char *putNumber(char *out, uint64_t value)
+{
+    char digits[24];
+    char *const end = digits + sizeof digits;
+    const char *at = decimalBefore(end, value);
+    const size_t n = size_t(end - at);
+    std::memcpy(out, at, n);
+    out[n] = ' ';
+    return out + n + 1;
+}
+
+char *putSigned(char *out, int64_t value)
+{
+    if (value < 0) {
+        *out++ = '-';
+        // The magnitude of INT64_MIN does not fit an int64_t: negated as unsigned.
+        return putNumber(out, 0 - uint64_t(value));
+    }
+    return putNumber(out, uint64_t(value));
+}
+
+} // namespace
+
 // A stamp of a no-op build holds some ten thousand numbers: written here, without the
 // formatted printing's parsing of a format for each.
 void UpToDateBuffer::appendNumber(uint64_t value)
 {
     char digits[24];
-    char *at = digits + sizeof digits;
-    do {
-        *--at = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    append(at, size_t(digits + sizeof digits - at));
+    char *const end = digits + sizeof digits;
+    const char *at = decimalBefore(end, value);
+    append(at, size_t(end - at));
 }
 
 void UpToDateBuffer::appendSigned(int64_t value)
@@ -332,24 +362,52 @@ void UpToDateBuffer::appendField(const void *bytes, size_t count)
     append("\n", 1);
 }
 
+char *UpToDateBuffer::room(size_t count)
+{
+    if (m_failed)
+        return nullptr;
+    if (count > m_capacity - m_size) {
+        size_t capacity = m_capacity ? m_capacity : 4096;
+        while (capacity - m_size < count) {
+            if (capacity > SIZE_MAX / 2) {
+                m_failed = true;
+                return nullptr;
+            }
+            capacity *= 2;
+        }
+        char *grown = static_cast<char *>(std::realloc(m_data, capacity));
+        if (!grown) {
+            m_failed = true;
+            return nullptr;
+        }
+        m_data = grown;
+        m_capacity = capacity;
+    }
+    return m_data + m_size;
+}
+
+void UpToDateBuffer::reserve(size_t count)
+{
+    room(count);
+}
+
 void UpToDateBuffer::appendIdentity(const UpToDateIdentity *id)
 {
     if (!id || !id->present) {
         append("- ", 2);
         return;
     }
-    appendNumber(id->device);
-    append(" ", 1);
-    appendNumber(id->inode);
-    append(" ", 1);
-    appendNumber(id->size);
-    append(" ", 1);
-    appendSigned(id->modified);
-    append(" ", 1);
-    appendSigned(id->changed);
-    append(" ", 1);
-    appendNumber(id->mode);
-    append(" ", 1);
+    // Six numbers of at most 20 digits and a sign, each with its blank: written in place.
+    char *const start = room(6 * 22);
+    if (!start)
+        return;
+    char *at = putNumber(start, id->device);
+    at = putNumber(at, id->inode);
+    at = putNumber(at, id->size);
+    at = putSigned(at, id->modified);
+    at = putSigned(at, id->changed);
+    at = putNumber(at, id->mode);
+    m_size += size_t(at - start);
 }
 
 uint64_t upToDateHash(const void *bytes, size_t count, uint64_t seed)
@@ -361,6 +419,49 @@ uint64_t upToDateHash(const void *bytes, size_t count, uint64_t seed)
         h *= 0x100000001b3ull;
     }
     return h;
+}
+
+namespace {
+
+uint64_t load64(const unsigned char *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint64_t mix(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+} // namespace
+
+// Four lanes of eight bytes each per turn, independent of one another, so that a stamp of a
+// few hundred kilobytes is summed in a few microseconds rather than a byte per multiply.
+uint64_t upToDateChecksum(const void *bytes, size_t count)
+{
+    constexpr uint64_t k1 = 0x9e3779b97f4a7c15ull, k2 = 0xc2b2ae3d27d4eb4full;
+    const auto *p = static_cast<const unsigned char *>(bytes);
+    uint64_t lane[4] = {k1, k2, k1 ^ k2, uint64_t(count)};
+    size_t at = 0;
+    for (; at + 32 <= count; at += 32)
+        for (int i = 0; i < 4; ++i) {
+            const uint64_t v = (lane[i] ^ load64(p + at + 8 * size_t(i))) * k1;
+            lane[i] = (v ^ (v >> 29)) * k2;
+        }
+    uint64_t h = mix(lane[0]) ^ mix(lane[1] + k1) ^ mix(lane[2] + k2) ^ mix(lane[3]);
+    for (; at + 8 <= count; at += 8)
+        h = mix(h ^ load64(p + at));
+    uint64_t tail = 0;
+    if (count > at)
+        std::memcpy(&tail, p + at, count - at);
+    return mix(h ^ tail ^ (uint64_t(count - at) << 56));
 }
 
 bool upToDateHeader(UpToDateBuffer &out, int argc, char **argv, const char *bodyPath)
@@ -402,7 +503,7 @@ bool upToDateHeader(UpToDateBuffer &out, int argc, char **argv, const char *body
 
 bool upToDateWriteStamp(const char *path, UpToDateBuffer &content)
 {
-    const uint64_t hash = upToDateHash(content.data(), content.size());
+    const uint64_t hash = upToDateChecksum(content.data(), content.size());
     content.append("X ");
     content.appendHex(hash);
     content.append("\n");
@@ -453,7 +554,7 @@ int upToDateReplay(int argc, char **argv, const UpToDateOption *options, const c
         const size_t body = size - kTrailer;
         UpToDateBuffer trailer;
         trailer.append("X ");
-        trailer.appendHex(upToDateHash(data, body));
+        trailer.appendHex(upToDateChecksum(data, body));
         trailer.append("\n");
         if (trailer.good() && trailer.size() == kTrailer && std::memcmp(data + body, trailer.data(), kTrailer) == 0) {
             Cursor c(data + header.size(), body - header.size());

@@ -7,7 +7,7 @@
 // C library only: the windowless programs' executables read stamps before loading anything.
 //
 // Format (text lines; a length-prefixed field is "<decimal length>\n<bytes>\n"):
-//   "dravo-uptodate 1\n"
+//   "dravo-uptodate 2\n"
 //   "A <count>\n" and each argument length-prefixed
 //   "C " the working directory, length-prefixed
 //   "E <16 hex digits>\n"        hash of the whole environment, in order
@@ -17,7 +17,7 @@
 //   "F <identity> " a consulted path, length-prefixed (any number of these)
 //   "L <identity> " a path whose own entry was consulted (a link read: lstat), likewise
 //   "O " the bytes printed on standard output, length-prefixed
-//   "X <16 hex digits>\n"        hash of every byte before this line
+//   "X <16 hex digits>\n"        checksum of every byte before this line (upToDateChecksum)
 // <identity> is "<device> <inode> <size> <mtime ns> <ctime ns> <mode>" in decimal, or "-" for a
 // path probed and not found.
 
@@ -77,6 +77,8 @@ public:
     // "<length>\n<bytes>\n"
     void appendField(const void *bytes, size_t count);
     void appendIdentity(const UpToDateIdentity *identity);
+    // Makes room for count more bytes, so that appends up to that many do not move the bytes.
+    void reserve(size_t count);
     void clear() { m_size = 0; }
 
     const char *data() const { return m_data; }
@@ -85,6 +87,9 @@ public:
     bool good() const { return !m_failed; }
 
 private:
+    // Where count more bytes go (the buffer grown to hold them), or null once it cannot grow.
+    char *room(size_t count);
+
     char *m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
@@ -93,8 +98,10 @@ private:
 
 // 64-bit FNV-1a, continued from seed.
 uint64_t upToDateHash(const void *bytes, size_t count, uint64_t seed = 0xcbf29ce484222325ull);
+// A 64-bit checksum of a whole text, eight bytes at a time: what a stamp's last line holds.
+uint64_t upToDateChecksum(const void *bytes, size_t count);
 
-// The header every stamp of this start begins with ("dravo-uptodate 1" to "B ..."): the
+// The header every stamp of this start begins with ("dravo-uptodate 2" to "B ..."): the
 // arguments, working directory, environment, ids, terminals and the identities of program
 // (the executable, /proc/self/exe) and body. False when one cannot be read.
 bool upToDateHeader(UpToDateBuffer &out, int argc, char **argv, const char *bodyPath);

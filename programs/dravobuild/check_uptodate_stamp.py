@@ -458,7 +458,7 @@ def check_damaged_and_options(tree):
         ("a byte of a path changed", good.replace(b"/lib/", b"/lub/", 1)),
         ("a byte of the output changed", good.replace(b'Building "', b'Building "X', 1)),
         ("empty", b""),
-        ("another format", good.replace(b"dravo-uptodate 1", b"dravo-uptodate 2", 1)),
+        ("another format", good.replace(b"dravo-uptodate 2", b"dravo-uptodate 3", 1)),
     ]
     for name, data in damages:
         with open(stamp, "wb") as f:
