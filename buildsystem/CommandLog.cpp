@@ -649,6 +649,28 @@ QByteArrayView recordedDependenciesInPlace(const QString &outputPath)
     return found ? QByteArrayView(*found) : QByteArrayView();
 }
 
+QList<std::pair<QByteArrayView, QByteArrayView>> dependencyRecordsInPlace(const QString &outputPath)
+{
+    const Cached &entry = logBeside(outputPath, Depends);
+    QList<std::pair<QByteArrayView, QByteArrayView>> records;
+    records.reserve(entry.byName.size());
+    QSet<QByteArrayView> taken;
+    const bool repeats = entry.names.size() != entry.byName.size();
+    for (const QByteArray &name : entry.names) {
+        const auto found = entry.byName.constFind(name);
+        if (found == entry.byName.cend())
+            continue;
+        if (repeats) {
+            const qsizetype before = taken.size();
+            taken.insert(QByteArrayView(found.key()));
+            if (taken.size() == before)
+                continue;
+        }
+        records.append({QByteArrayView(found.key()), QByteArrayView(*found)});
+    }
+    return records;
+}
+
 bool recordDependencies(const QString &outputPath, const QByteArray &word)
 {
     return recordIn(Path::absoluteDirectoryOf(outputPath) + dependencyFileName(), outputPath, word, false);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace CommandLog {
 
 // The file of an output directory: "<directory>/.dravo_commands". One line per record of an
@@ -61,6 +63,9 @@ QByteArray recordedDependencies(const QString &outputPath);
 // into CommandLog, which may drop or replace the kept file.
 QByteArrayView recordedDependenciesInPlace(const QString &outputPath);
 bool recordDependencies(const QString &outputPath, const QByteArray &word);
+// Every record of that file beside the output, as (name, word) in the order the names were
+// first recorded, in place and valid as above; empty when there is none.
+QList<std::pair<QByteArrayView, QByteArrayView>> dependencyRecordsInPlace(const QString &outputPath);
 
 // Writes the records appended since the last sync through to the disk and closes the files;
 // the build calls it when it ends, also when it is stopped or fails. False when a file could

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QStringView>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,33 @@ public:
     // open(2) of path for reading (close-on-exec): the descriptor, or -1.
     int openForReading(QStringView path);
     // Closes the handles: whoever holds this calls it whenever a directory may have been
-    // replaced (a step ran), since a handle keeps naming the directory it was opened on.
+    // replaced (a step ran), since a handle keeps naming the directory it was opened on. What
+    // was read ahead is dropped with them.
     void clear();
+
+    // Has helper threads read the status of these files (absolute names in the system's
+    // encoding, each ended by a NUL, in the order the build will ask for them) ahead of
+    // status(): a call for one of them that a helper has answered by then takes that answer,
+    // which is what the call would have read a moment earlier; any other call reads the
+    // status itself, as ever, and never waits for a helper. Nothing when there are too few
+    // names or no processor to spare.
+    void readAhead(std::string names);
+    // Whether readAhead() of that many names would start helpers.
+    static bool readsAhead(size_t names);
+    // How many calls of status(), of any handles, took a status read ahead (for tests).
+    static size_t statusesReadAhead();
+
+    // Read-ahead settings for tests: helpers, the fewest names worth them, and whether
+    // readAhead() waits for the helpers to finish (so that every name is answered ahead).
+    struct ReadAheadSettings {
+        // At most this many helpers, one for each namesPerHelper names (and a processor to
+        // spare for each).
+        int helpers = 6;
+        size_t namesPerHelper = 192;
+        size_t fewestNames = 256;
+        bool waitForHelpers = false;
+    };
+    static ReadAheadSettings &readAheadSettings();
 
     // The handles kept at most: past that, files in further directories are reached by path.
     static constexpr size_t maximumHandles = 64;
@@ -45,4 +71,9 @@ private:
     };
     std::vector<Handle> m_handles;
     size_t m_last = 0;
+
+    struct ReadAhead;
+    static void *runHelper(void *shared);
+    // Shared with the helpers, which may still be running when it is dropped here.
+    std::shared_ptr<ReadAhead> m_readAhead;
 };

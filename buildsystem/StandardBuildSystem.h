@@ -348,6 +348,10 @@ private:
     // The steps of the project being built (for the time of one platformBuild): the files
     // its dependency files name are about as many, with the headers they share.
     int m_expectedSteps = 0;
+    // The output directories whose objects, dependency files and sources were read ahead
+    // (DirectoryHandles::readAhead) in this platformBuild: each once, from its kept lists.
+    QStringList m_readAheadDirectories;
+    void readAheadOfDependencies(const QString &object, DirectoryHandles &directories);
     QString computeOutput(BuildAction action, ProjectElement *element, const QString &configuration, bool absolute);
     // A relative output joined to the project directory.
     QString absoluteOutput(ProjectElement *element, const QString &text);

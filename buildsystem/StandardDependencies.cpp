@@ -15,6 +15,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 bool readableFile(const QString &path)
@@ -53,14 +59,65 @@ QStringList StandardBuildSystem::getObjectFileDependencies(const QString &projec
     QStringList list;
     // Read in place: nothing below calls into the log before the list is made.
     const QByteArrayView kept = CommandLog::recordedDependenciesInPlace(object);
-    if (!kept.isEmpty() && DependencyFile::listFromKept(kept, size, modified, names, list) && !list.isEmpty())
+    if (!kept.isEmpty() && DependencyFile::listFromKept(kept, size, modified, names, list) && !list.isEmpty()) {
+        if (directories)
+            readAheadOfDependencies(object, *directories);
         return list;
+    }
     list = DependencyFile::read(path, names, directories);
     // What changed after the look above is kept with the older time: read again next time.
     if (!list.isEmpty())
         if (const QByteArray word = DependencyFile::keptList(list, size, modified); !word.isEmpty())
             CommandLog::recordDependencies(object, word);
     return list;
+}
+
+void StandardBuildSystem::readAheadOfDependencies(const QString &object, DirectoryHandles &directories)
+{
+    // The first object of a directory whose list was kept: the others most likely are too, and
+    // the build asks next, object after object, for each one's status, its dependency file's
+    // and its source's (the first name of its list).
+    const qsizetype slash = object.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return;
+    const QStringView directory = QStringView(object).first(slash);
+    // Mostly the directory of the object before.
+    if (!m_readAheadDirectories.isEmpty() && m_readAheadDirectories.last() == directory)
+        return;
+    for (const QString &done : std::as_const(m_readAheadDirectories))
+        if (done == directory)
+            return;
+    m_readAheadDirectories.append(directory.toString());
+    const QList<std::pair<QByteArrayView, QByteArrayView>> records = CommandLog::dependencyRecordsInPlace(object);
+    if (!DirectoryHandles::readsAhead(3 * size_t(records.size())))
+        return;
+    std::string folder = Path::encodedName(directory).toStdString();
+    folder += '/';
+    // Each name ended by a NUL: the object's, its dependency file's, its source's.
+    std::string names;
+    size_t size = 0;
+    for (const auto &[name, word] : records)
+        size += 2 * (folder.size() + size_t(name.size())) + 4 + std::min<size_t>(size_t(word.size()), 256);
+    names.reserve(size);
+    for (const auto &[recorded, kept] : records) {
+        const std::string_view name(recorded.data(), size_t(recorded.size()));
+        if (name.empty() || name[0] == '.' || name.find('/') != std::string_view::npos
+            || name.find('\0') != std::string_view::npos)
+            continue;
+        names.append(folder).append(name).push_back('\0');
+        names.append(folder).append(name.substr(0, name.rfind('.'))).append(".d").push_back('\0');
+        // The word is "<size>.<time>" and the listed names, each after a ','; the source is the
+        // first as the list names it (a name with an escape is left to the build).
+        const std::string_view word(kept.data(), size_t(kept.size()));
+        const size_t comma = word.find(',');
+        if (comma == std::string_view::npos)
+            continue;
+        const std::string_view source = word.substr(comma + 1, word.find(',', comma + 1) - comma - 1);
+        if (!source.empty() && source[0] == '/' && source.find('%') == std::string_view::npos
+            && source.find('\0') == std::string_view::npos)
+            names.append(source).push_back('\0');
+    }
+    directories.readAhead(std::move(names));
 }
 
 void StandardBuildSystem::getDependencies(ProjectElement *element, const QString &configuration,

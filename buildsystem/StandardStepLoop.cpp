@@ -383,6 +383,7 @@ bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &
     m_formationGlobal.clear();
     m_formationLevels.clear();
     m_formationChains.clear();
+    m_readAheadDirectories.clear();
     if (element->isProject()) {
         const int count = countJobs(element, configuration, flags);
         if (builder)

@@ -202,4 +202,92 @@ TEST_F(DirectoryHandlesTest, ReplacedDirectoryIsSeenAfterClearing)
     rules.setCachingFileTimes(false);
 }
 
+// Read-ahead settings for one test: helpers for any number of names, and readAhead() waits for
+// them, so that every name given is answered ahead whatever the machine's load.
+class ReadAheadForTest
+{
+public:
+    explicit ReadAheadForTest(int helpers = 3)
+        : m_saved(DirectoryHandles::readAheadSettings())
+    {
+        DirectoryHandles::ReadAheadSettings &s = DirectoryHandles::readAheadSettings();
+        s.helpers = helpers;
+        s.namesPerHelper = 1;
+        s.fewestNames = 1;
+        s.waitForHelpers = true;
+    }
+    ~ReadAheadForTest() { DirectoryHandles::readAheadSettings() = m_saved; }
+
+private:
+    DirectoryHandles::ReadAheadSettings m_saved;
+};
+
+std::string joinedNames(const QStringList &names)
+{
+    std::string joined;
+    for (const QString &name : names)
+        joined.append(QFile::encodeName(name).constData()).push_back('\0');
+    return joined;
+}
+
+// Names read ahead by helpers, of every shape the engine hands on and in more directories than
+// a helper keeps handles for: each is answered as the whole path answers, from the helpers
+// once, then by the call itself. After clear() (a step ran) nothing read ahead is used.
+TEST_F(DirectoryHandlesTest, ReadAheadAnswersAsTheWholePathDoesOnce)
+{
+    const QString root = dir.path();
+    QStringList names = {
+        root + "/a.c",           root + "/sub/b.h",         root + "/sub/deeper/c.h", root + "/with space/d.o",
+        root + "/ünï/é.c",       root + "/linked/b.h",      root + "/sub/to_a.c",     root + "/sub/dangling.c",
+        root + "/sub/missing.h", root + "/nothing/here.h",  root + "/a.c/under_a_file", root + "/sub/../a.c",
+        root + "/sub/./b.h",     root + "//sub//b.h",       root + "/sub/",           root + "/sub",
+        "/",                     "/bin",
+    };
+    for (int i = 0; i < 12; ++i) {
+        names << path(QStringLiteral("many%1/f.o").arg(i));
+        if (i % 3)
+            writeFile(names.last(), QByteArray::number(i));
+    }
+    // One name twice: the first of its entries answers.
+    names << root + "/a.c";
+    const ReadAheadForTest settings;
+    DirectoryHandles handles;
+    handles.readAhead(joinedNames(names));
+    const size_t before = DirectoryHandles::statusesReadAhead();
+    names.removeDuplicates();
+    for (const QString &name : std::as_const(names)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(handlesSay(handles, name), statSays(name));
+    }
+    EXPECT_EQ(DirectoryHandles::statusesReadAhead() - before, size_t(names.size()));
+    // Asked again: read by the call.
+    for (const QString &name : std::as_const(names))
+        EXPECT_EQ(handlesSay(handles, name), statSays(name)) << name.toStdString();
+    EXPECT_EQ(DirectoryHandles::statusesReadAhead() - before, size_t(names.size()));
+
+    // Read ahead, then changed: after clear() the call reads the new status.
+    handles.readAhead(joinedNames({path("a.c"), path("sub/b.h")}));
+    ASSERT_EQ(runTool("touch", {"-d", "2030-01-01 00:00:00", path("a.c")}).exitCode, 0);
+    handles.clear();
+    EXPECT_EQ(handlesSay(handles, path("a.c")), statSays(path("a.c")));
+    EXPECT_EQ(handlesSay(handles, path("sub/b.h")), statSays(path("sub/b.h")));
+    EXPECT_EQ(DirectoryHandles::statusesReadAhead() - before, size_t(names.size()));
+}
+
+// Too few names, or no helper allowed: nothing is read ahead, and every call reads itself.
+TEST_F(DirectoryHandlesTest, NoReadAheadWithoutHelpersOrNames)
+{
+    for (const int helpers : {0, 3}) {
+        const ReadAheadForTest settings(helpers);
+        DirectoryHandles::readAheadSettings().fewestNames = 3;
+        DirectoryHandles handles;
+        const size_t before = DirectoryHandles::statusesReadAhead();
+        handles.readAhead(joinedNames(helpers ? QStringList{path("a.c"), path("sub/b.h")}
+                                              : QStringList{path("a.c"), path("sub/b.h"), path("sub/deeper/c.h")}));
+        for (const char *name : {"a.c", "sub/b.h", "sub/deeper/c.h"})
+            EXPECT_EQ(handlesSay(handles, path(name)), statSays(path(name))) << name;
+        EXPECT_EQ(DirectoryHandles::statusesReadAhead(), before) << helpers << " helpers";
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "buildsystem/CommandLog.h"
 #include "buildsystem/DependencyFile.h"
+#include "buildsystem/DirectoryHandles.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "project/SolutionFile.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace dravo::test;
@@ -281,6 +283,116 @@ TEST_F(StepLoop, ManyFilesStayUpToDateUntilASharedHeaderChanges)
     w.age("app/shared7.h", -5);
     EXPECT_EQ(w.build(), BuildSystem::Complete);
     EXPECT_EQ(w.runs(), users + QStringList{link});
+}
+
+// The statuses that helpers read ahead decide as the build's own reads do. A tree of many
+// files whose products are then changed, removed and added to: sources and headers made newer,
+// an object, a dependency file and a header removed, a dependency file rewritten to name one
+// more header, new sources in the project. The checks (nothing run) with the statuses read
+// ahead say exactly what the checks without helpers say, before and after the rewritten
+// dependency file's list is kept again; the build then runs exactly the steps they named. Each
+// starts as a new process does, with no list kept in memory.
+TEST_F(StepLoop, StatusesReadAheadDecideAsTheBuildsOwn)
+{
+    const int count = 120;
+    const auto projectXml = [](int files) {
+        QByteArray xml = R"(<solution Name="S">
+  <configuration Name="Debug"/>
+  <project Name="app" project_type="Executable" project_directory="app">
+)";
+        for (int i = 0; i < files; ++i)
+            xml += "    <file file_name=\"f" + QByteArray::number(i) + ".c\"/>\n";
+        return xml + "  </project>\n</solution>\n";
+    };
+    for (int i = 0; i < count + 3; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        w.write("app/f" + n + ".c", "#include \"own" + n + ".h\"\n#include \"shared" + QByteArray::number(i % 9) +
+                                        ".h\"\nint f" + n + ";\n");
+        w.write("app/own" + n + ".h", "int o;\n");
+    }
+    for (int h = 0; h < 9; ++h)
+        w.write("app/shared" + QByteArray::number(h) + ".h", "int s;\n");
+    w.load(projectXml(count));
+    ASSERT_EQ(w.build(), BuildSystem::Complete);
+    ageProducts();
+    ASSERT_EQ(w.build(), BuildSystem::UpToDate);
+
+    w.age("app/f3.c", -5);                  // changed
+    w.age("app/own40.h", -5);
+    w.age("app/shared4.h", -5);             // named by every ninth file
+    ASSERT_TRUE(QFile::remove(w.path("app/Debug/f7.o")));   // missing
+    ASSERT_TRUE(QFile::remove(w.path("app/Debug/f9.d")));
+    ASSERT_TRUE(QFile::remove(w.path("app/own11.h")));
+    // Rewritten with its time kept: the kept list no longer holds for it and it is read again.
+    {
+        struct stat before;
+        ASSERT_EQ(::stat(QFile::encodeName(w.path("app/Debug/f20.d")).constData(), &before), 0);
+        QFile d(w.path("app/Debug/f20.d"));
+        ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+        QByteArray text = d.readAll();
+        d.close();
+        ASSERT_TRUE(text.endsWith('\n'));
+        text.chop(1);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        d.write(text + " \\\n " + QFile::encodeName(w.path("app/shared4.h")) + "\n");
+        d.close();
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(w.path("app/Debug/f20.d")).constData(), times, 0), 0);
+    }
+    w.load(projectXml(count + 3));          // new sources, never built
+
+    DirectoryHandles::ReadAheadSettings &settings = DirectoryHandles::readAheadSettings();
+    const DirectoryHandles::ReadAheadSettings saved = settings;
+    const auto check = [&](bool ahead) {
+        settings = saved;
+        if (ahead) {
+            settings.helpers = 3;
+            settings.namesPerHelper = 1;
+            settings.fewestNames = 1;
+            settings.waitForHelpers = true;
+        } else {
+            settings.helpers = 0;
+        }
+        // As a new process starts (dravobuild's): no list kept in memory.
+        w.rules.forgetKeptDependencies();
+        const size_t before = DirectoryHandles::statusesReadAhead();
+        EXPECT_EQ(w.build(BuildSystem::NoExecution), BuildSystem::Complete);
+        EXPECT_TRUE(w.runs().isEmpty());
+        const size_t taken = DirectoryHandles::statusesReadAhead() - before;
+        settings = saved;
+        if (ahead)
+            EXPECT_GE(taken, size_t(2 * count)) << "objects and dependency files answered ahead";
+        else
+            EXPECT_EQ(taken, size_t(0));
+        return w.builder.calls;
+    };
+    const QStringList aheadFirst = check(true);
+    const QStringList ownFirst = check(false);
+    const QStringList own = check(false);
+    const QStringList ahead = check(true);
+    EXPECT_EQ(aheadFirst, ownFirst);
+    EXPECT_EQ(own, ownFirst);
+    EXPECT_EQ(ahead, own);
+    for (const QString &reason : {w.path("app/f3.c") + " is newer than Debug/f3.o.",
+                                  w.path("app/own40.h") + " is newer than Debug/f40.o.",
+                                  w.path("app/shared4.h") + " is newer than Debug/f4.o.",
+                                  w.path("app/shared4.h") + " is newer than Debug/f20.o.",
+                                  w.path("app/own11.h") + " does not exist.", QStringLiteral("Debug/f7.o does not exist."),
+                                  QStringLiteral("Debug/f121.o does not exist.")})
+        EXPECT_TRUE(own.contains("message " + reason)) << reason.toStdString() << "\n" << own.join('\n').toStdString();
+
+    QStringList expected;
+    for (int i = 0; i < count + 3; ++i)
+        // (f9 without its dependency file is judged by its source alone, which is older.)
+        if (i == 3 || i == 40 || i % 9 == 4 || i == 7 || i == 11 || i == 20 || i >= count)
+            expected.append("cc app/Debug/f" + QString::number(i) + ".o f" + QString::number(i) + ".c");
+    w.write("app/own11.h", "int o;\n", -5);
+    w.rules.forgetKeptDependencies();
+    ASSERT_EQ(w.build(), BuildSystem::Complete);
+    QStringList compiled = w.runs();
+    ASSERT_FALSE(compiled.isEmpty());
+    compiled.removeLast(); // the link
+    EXPECT_EQ(compiled, expected);
 }
 
 TEST_F(StepLoop, DependencyCache)
