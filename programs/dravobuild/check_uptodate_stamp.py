@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A no-op dravobuild answered from its stamp, against strace and the GNU ARM tool chain.
 
-    check_uptodate_stamp.py DRAVOBUILD BUILD_DIR SOURCE_DIR
+    check_uptodate_stamp.py DRAVOBUILD BUILD_DIR SOURCE_DIR FAULT_SHIM
 
 The fixture: a solution of a library (two sources, a shared header, a dynamic folder of
 sources) and, in a project file it imports, an executable that links the library against the
@@ -25,6 +25,8 @@ arm-none-eabi-gcc by dravobuild itself, with a settings file in the user's folde
   start replays: each runs the body, which prints the no-op.
 - A damaged stamp (cut short, a byte changed, a header changed) is never replayed, and the
   body's answer is right; a start with -echo, -show or -rebuild never replays.
+- A stamp whose write fails (FAULT_SHIM, tests/faultshim, at each step of the write) leaves
+  the stamp before it as it was, and the run's answer is the body's.
 """
 import os
 import re
@@ -34,7 +36,7 @@ import sys
 import tempfile
 import time
 
-DRAVOBUILD, BUILD, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
+DRAVOBUILD, BUILD, SOURCE, FAULT_SHIM = (os.path.abspath(a) for a in sys.argv[1:5])
 FAILURES = []
 HEAD = "<!DOCTYPE DravoOmbrel_Project_File>\n"
 CONFIG = "THUMB Debug"
@@ -479,6 +481,42 @@ def check_damaged_and_options(tree):
             fail(f"{option[0]}: left a stamp of its own: {tree.stamps()}")
 
 
+def check_stamp_write_fails(tree):
+    """A run whose stamp cannot be written (the file system failing at a step of the write,
+    under the fault shim) answers as ever and leaves the stamp before it byte for byte, with no
+    temporary beside it; a start as before then still replays that stamp. The same run without
+    the fault writes a stamp of its own: the failing runs did reach the write."""
+    wrote, replay = tree.settle()
+    stamp = tree.stamp()
+    if not replay or not os.path.exists(stamp):
+        fail("failing stamp write: no stamp to keep")
+        return
+    old = open(stamp, "rb").read()
+    # Another environment: the stamp's header no longer holds, so the body runs the no-op and
+    # writes the stamp of these arguments anew.
+    shimmed = dict(tree.env, LD_PRELOAD=FAULT_SHIM)
+    for step in ("write", "full", "close", "rename"):
+        env = dict(shimmed, DRAVO_FAULT=f"match=.dravo_uptodate;step={step};errno=ENOSPC")
+        stamps = tree.stamps()
+        time.sleep(0.25)
+        code, out, err, loaded = tree.run(env=env)
+        if not loaded or (code, out) != replay[:2]:
+            fail(f"stamp write failing at {step}: body loaded {loaded}, {(code, out, err)!r} against {replay[:3]!r}")
+        if not os.path.exists(stamp) or open(stamp, "rb").read() != old:
+            fail(f"stamp write failing at {step}: the stamp before it was not kept as it was")
+        if tree.stamps() != stamps:
+            fail(f"stamp write failing at {step}: left beside the stamp: {tree.stamps()}")
+        code, out, err, loaded = tree.run()
+        if loaded or (code, out, err) != replay[:3]:
+            fail(f"after the write failing at {step}: the stamp before it was not replayed "
+                 f"(body loaded {loaded}, {(code, out, err)!r})")
+    time.sleep(0.25)
+    code, out, err, loaded = tree.run(env=dict(shimmed, DRAVO_FAULT="match=nothing-of-the-tree;step=write"))
+    if not loaded or code != 0 or not os.path.exists(stamp) or open(stamp, "rb").read() == old:
+        fail("stamp write without a fault: no stamp of its own was written")
+    tree.settle()
+
+
 def main():
     base = tempfile.mkdtemp(prefix="dravobuild-stamp-")
     try:
@@ -494,6 +532,7 @@ def main():
             check_cases(tree)
             check_future_time(tree)
             check_damaged_and_options(tree)
+            check_stamp_write_fails(tree)
     finally:
         shutil.rmtree(base, ignore_errors=True)
     if FAILURES:
