@@ -99,8 +99,11 @@ struct DirectoryHandles::ReadAhead {
     std::vector<uint32_t> table;
     // Where the build's next call most likely asks (it asks in the names' order).
     size_t next = 0;
-    // The entries not yet looked at by a helper: they take entries[left - 1] and count down.
-    std::atomic<size_t> left{0};
+    // The entries not yet looked at by a helper: they take entries[left - batch, left) and
+    // count down, a batch at a time (each take is one exchange on a line all of them share).
+    // Below zero when none are left.
+    static constexpr int64_t batch = 16;
+    std::atomic<int64_t> left{0};
 
     bool is(const Entry &e, const char *name, size_t length) const
     {
@@ -155,17 +158,17 @@ struct DirectoryHandles::ReadAhead {
             last = used++;
             return folders[last].handle;
         };
-        for (size_t at = left.load(std::memory_order_relaxed); at > 0; at = left.load(std::memory_order_relaxed)) {
-            if (!left.compare_exchange_weak(at, at - 1, std::memory_order_relaxed))
-                continue;
-            Entry &e = entries[at - 1];
-            int free = Free;
-            if (!e.state.compare_exchange_strong(free, Taken, std::memory_order_relaxed))
-                continue;
-            const int handle = handleOf(e);
-            e.found = (handle < 0 ? ::stat(e.name, &e.status) : ::fstatat(handle, e.name + e.folder + 1, &e.status, 0)) == 0;
-            e.state.store(Answered, std::memory_order_release);
-        }
+        for (int64_t end; (end = left.fetch_sub(batch, std::memory_order_relaxed)) > 0;)
+            for (int64_t at = end; at > std::max<int64_t>(0, end - batch);) {
+                Entry &e = entries[size_t(--at)];
+                int free = Free;
+                if (!e.state.compare_exchange_strong(free, Taken, std::memory_order_relaxed))
+                    continue;
+                const int handle = handleOf(e);
+                e.found = (handle < 0 ? ::stat(e.name, &e.status)
+                                      : ::fstatat(handle, e.name + e.folder + 1, &e.status, 0)) == 0;
+                e.state.store(Answered, std::memory_order_release);
+            }
         for (size_t k = 0; k < used; ++k)
             if (folders[k].handle >= 0)
                 ::close(folders[k].handle);
@@ -240,7 +243,7 @@ void DirectoryHandles::readAhead(std::string names)
         e.folder = slash && size_t(slash - at) + 1 < length ? size_t(slash - at) : 0;
         at += length + 1;
     }
-    ahead->left.store(count, std::memory_order_relaxed);
+    ahead->left.store(int64_t(count), std::memory_order_relaxed);
     // Small stacks: a helper only calls stat(2). A helper that cannot be started leaves its
     // share to the others and to the build's own calls.
     std::vector<pthread_t> started;
@@ -368,7 +371,7 @@ void DirectoryHandles::clear()
 {
     // Helpers still running find nothing left to take, and free the entries when they end.
     if (m_readAhead)
-        m_readAhead->left.store(0, std::memory_order_relaxed);
+        m_readAhead->left.store(INT64_MIN / 2, std::memory_order_relaxed);
     m_readAhead.reset();
     for (const Handle &h : m_handles)
         if (h.handle >= 0)
