@@ -24,6 +24,9 @@
    a tree without its command log (both sides remove it first): every object's record is then
    appended, a line each, and the log synced once at the end, so the engine's cost per step
    stays flat.
+5. The no-op without a stamp (removed first, as in 2) of 500 and 1,000 files (the trees of 3):
+   this dravobuild beside ninja -n behind the same removal, and with a BASELINE, the
+   baseline's beside ninja -n and this one beside the baseline's, in one run.
 SECTIONS (optional, default "1234") picks the parts to run. BASELINE (optional) is another build
 directory: section 3 then also runs its dravobuild beside this one on each tree, as it is and
 without a stamp.
@@ -227,6 +230,20 @@ if "3" in SECTIONS:
         # The archive of every object is made again each time: 10 s a run at 16,000 files.
         if BASELINE and count <= 1000:
             rebuild_one(work, lib, 7)
+        shutil.rmtree(work)
+
+# 5. The no-op without a stamp of 500 and 1,000 files, beside ninja -n and the baseline's.
+if "5" in SECTIONS:
+    for count in (500, 1000):
+        work, lib = scaled_tree(count)
+        print(f"{count} files, each with a dependency file naming nine files", flush=True)
+        without_stamp(work, lib, 11)
+        if BASELINE:
+            drop = "rm -f " + shlex.quote(os.path.join(work, ".dravo_uptodate")) + "/*"
+            baseline = " ".join(shlex.quote(w) for w in [BASELINE, *dravobuild(work)[1:]])
+            print("the baseline's, without a stamp, beside ninja -n:", flush=True)
+            paired(["sh", "-c", f"{drop} && exec {baseline}"], f"sh -c \"{drop} && exec ninja -n\"", 11, lib)
+            without_stamp(work, lib, 11, baseline)
         shutil.rmtree(work)
 
 # 4. A full build of 1,000 files beside its shell script.
