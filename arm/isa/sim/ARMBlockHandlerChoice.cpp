@@ -790,10 +790,16 @@ FlagUse flagUseOf(const Entry &e)
             u.reads = kAllFlags;
         return u;
     }
+    if (indexIn(kBlockCompareZeroBranch, h, k)) {
+        // Before a block's tail it is a side exit: where it passes the chain leaves the block
+        // there, and what runs next may read any flag.
+        u.reads = kAllFlags;
+        return u;
+    }
     if (indexIn(kBlockExtend, h, k) || indexIn(kBlockMultiply, h, k)
         || indexIn(kBlockMultiplyLong, h, k) || indexIn(kBlockMove16, h, k)
         || indexIn(kBlockAddImmediate, h, k) || indexIn(kBlockExtendAdd, h, k)
-        || indexIn(kBlockBitFieldExtract, h, k) || indexIn(kBlockCompareZeroBranch, h, k))
+        || indexIn(kBlockBitFieldExtract, h, k))
         return u;
     return FlagUse{};
 }
@@ -868,7 +874,8 @@ bool ARMOnlyRegisterOperations(const Entry *entries, unsigned count)
 
 bool ARMPassesFlagsThrough(const Entry *entries, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i) {
+    // The tail, which ends the block, only so (a CBZ or CBNZ there reads none).
+    for (unsigned i = 0; i + 1 < count; ++i) {
         const FlagUse u = flagUseOf(entries[i]);
         if (!u.registerOnly || u.reads != 0 || u.writes != 0)
             return false;

@@ -513,9 +513,10 @@ TEST(CortexMBlockRun, BlocksThatGoOnAfterABranchMatchSingleSteps)
 // inner loop leaving back to its outer loop's code (fused with a compare, and 32-bit on flags
 // written two instructions back), after long runs or short; a block that leaves back on most
 // visits (its side exits given up and given back again after a while, over and over); a branch
-// back into its own block; PendSV pended by a store, a device line, a bus fault and a folded IT
-// block in a block that leaves back. Registers, trace and counts as single steps give them, with
-// SysTick's deadline, the poll's and the budget's end all over.
+// back into its own block; a CBZ that leaves a block between two operations that write all the
+// flags (the flags where it leaves are the first's); PendSV pended by a store, a device line, a
+// bus fault and a folded IT block in a block that leaves back. Registers, trace and counts as
+// single steps give them, with SysTick's deadline, the poll's and the budget's end all over.
 TEST(CortexMBlockRun, BlocksThatGoOnAfterABranchBackMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");

@@ -4,7 +4,8 @@
 @ fused with their compare, one 32-bit on flags written two instructions back), its runs long
 @ or short as the numbers fall; a scan whose block leaves back on most of its visits, on its
 @ first run (its side exits are given up, then given back after a while, again and again); a
-@ branch back into its own block (a loop's, which ends the block). A loop whose block leaves
+@ branch back into its own block (a loop's, which ends the block); a CBZ that leaves a loop's
+@ block between two subtractions that write all the flags. A loop whose block leaves
 @ back holds a store to ICSR (pending PendSV), a device read (a line on every eighth read) and a
 @ read the bus refuses (the handler steps over it) on some passes, and an IT block folded
 @ into it. Each pass folds its results into r4 and stores it.
@@ -124,6 +125,18 @@ probe:
     adds r1, #1
     b probe
 scanned:
+    @ A loop of one block whose CBZ leaves it between two flag-setting subtractions: where it
+    @ leaves, the flags are the first's (the second, which writes them all again, has not run).
+    and r3, r0, #3
+    mov r5, r0
+cbzl:
+    subs r2, r5, #2
+    cbz r3, cbzout
+    subs r3, #1
+    b cbzl
+cbzout:
+    mrs r1, apsr
+    add r4, r4, r1, lsr #28
     @ A loop that branches back into its own block (to lp2), which ends the block there.
     movs r1, #6
     movs r2, #0
