@@ -90,10 +90,11 @@ struct DirectoryHandles::ReadAhead {
         bool found = false;
         // Another entry of the same name comes first (the build's own thread alone reads it).
         bool duplicate = false;
-        struct stat status;
     };
     std::string names;
     std::unique_ptr<Entry[]> entries;
+    // Each entry's status, apart: its pages are first written by whoever reads the status.
+    std::unique_ptr<struct stat[]> statuses;
     size_t count = 0;
     // 1 + the index of an entry, 0 for a free slot; at most half full.
     std::vector<uint32_t> table;
@@ -165,8 +166,9 @@ struct DirectoryHandles::ReadAhead {
                 if (!e.state.compare_exchange_strong(free, Taken, std::memory_order_relaxed))
                     continue;
                 const int handle = handleOf(e);
-                e.found = (handle < 0 ? ::stat(e.name, &e.status)
-                                      : ::fstatat(handle, e.name + e.folder + 1, &e.status, 0)) == 0;
+                struct stat &status = statuses[size_t(at)];
+                e.found = (handle < 0 ? ::stat(e.name, &status) : ::fstatat(handle, e.name + e.folder + 1, &status, 0))
+                    == 0;
                 e.state.store(Answered, std::memory_order_release);
             }
         for (size_t k = 0; k < used; ++k)
@@ -231,8 +233,8 @@ void DirectoryHandles::readAhead(std::string names)
         return;
     auto ahead = std::make_shared<ReadAhead>();
     ahead->names = std::move(names);
-    // Default-initialised: each status is written by whoever reads it.
     ahead->entries.reset(new ReadAhead::Entry[count]);
+    ahead->statuses.reset(new struct stat[count]);
     for (const char *at = ahead->names.data(); ahead->count < count; ++ahead->count) {
         const size_t length = std::strlen(at);
         ReadAhead::Entry &e = ahead->entries[ahead->count];
@@ -338,7 +340,7 @@ bool DirectoryHandles::status(QStringView path, struct stat &info)
     if (ahead && ahead->state.compare_exchange_strong(state, ReadAhead::Taken, std::memory_order_acquire)) {
         found = ahead->found;
         if (found)
-            info = ahead->status;
+            info = m_readAhead->statuses[size_t(ahead - m_readAhead->entries.get())];
         g_statusesReadAhead.fetch_add(1, std::memory_order_relaxed);
     } else {
         // Not answered yet: taken from the helpers (one may be reading it now) and read here,
