@@ -224,6 +224,8 @@ public:
         forgetFileTimes();
     }
     void forgetFileTimes();
+    // The path exists() and upToDate() examine for name against directory.
+    static QString examinedPath(const QString &directory, const QString &name);
     // Makes room for the files about `steps` build steps examine (each step's output and input,
     // the headers they share), so that the tables of times are not rebuilt as they fill up.
     void expectExaminedFiles(int steps);

@@ -53,6 +53,11 @@ const QMap<QString, FileTime> &BuildSystem::fileTimes() const
     return m_fileTimes;
 }
 
+QString BuildSystem::examinedPath(const QString &directory, const QString &name)
+{
+    return resolve(directory, name);
+}
+
 void BuildSystem::forgetFileTimes()
 {
     m_directories.clear();

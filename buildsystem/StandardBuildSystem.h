@@ -352,6 +352,8 @@ private:
     // (DirectoryHandles::readAhead) in this platformBuild: each once, from its kept lists.
     QStringList m_readAheadDirectories;
     void readAheadOfDependencies(const QString &object, DirectoryHandles &directories);
+    // The same for the first object of the project, before its steps are counted.
+    void readAheadOfFirstObject(ProjectElement *project, const QString &configuration);
     QString computeOutput(BuildAction action, ProjectElement *element, const QString &configuration, bool absolute);
     // A relative output joined to the project directory.
     QString absoluteOutput(ProjectElement *element, const QString &text);

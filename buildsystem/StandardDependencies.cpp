@@ -120,6 +120,33 @@ void StandardBuildSystem::readAheadOfDependencies(const QString &object, Directo
     directories.readAhead(std::move(names));
 }
 
+void StandardBuildSystem::readAheadOfFirstObject(ProjectElement *project, const QString &configuration)
+{
+    DirectoryHandles *directories = directoryHandles();
+    if (!directories)
+        return;
+    // The first file of the project (depth first, as the step loop goes) that is compiled.
+    ProjectElement *file = nullptr;
+    for (ProjectElement *e = project->firstChild(); e;) {
+        if (e->isFile() && isCompile(buildAction(e, configuration))) {
+            file = e;
+            break;
+        }
+        if (e->isFolder() && e->firstChild()) {
+            e = e->firstChild();
+            continue;
+        }
+        while (e != project && !e->nextSibling())
+            e = e->parent();
+        e = e == project ? nullptr : e->nextSibling();
+    }
+    if (!file)
+        return;
+    const QString out = output(buildAction(file, configuration), file, configuration, false);
+    if (!out.isEmpty())
+        readAheadOfDependencies(examinedPath(currentProjectDirectory, out), *directories);
+}
+
 void StandardBuildSystem::getDependencies(ProjectElement *element, const QString &configuration,
                                           QStringList &dependencies)
 {

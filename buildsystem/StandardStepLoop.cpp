@@ -385,6 +385,9 @@ bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &
     m_formationChains.clear();
     m_readAheadDirectories.clear();
     if (element->isProject()) {
+        // The helpers read ahead while the steps are counted.
+        if (!(flags & (Force | Clean | ThisElementOnly)))
+            readAheadOfFirstObject(element, configuration);
         const int count = countJobs(element, configuration, flags);
         if (builder)
             builder->setTotalSteps(element, count);
