@@ -434,8 +434,9 @@ constexpr unsigned kFoldedOps[] = {0, 2, 4};
 namespace {
 
 // The compares and subtractions fused with a side exit after them (compareExit), by the source
-// of their operands (as for linkCompare), flags and tail (Flags << 1 | ToTail), and condition.
-template <unsigned Source, bool Flags, bool ToTail, std::size_t... C>
+// of their operands (as for linkCompare), flags and tail (Flags << 1 | ToTail: Flags 0 left out,
+// 1 written, 2 owed), and condition.
+template <unsigned Source, unsigned Flags, bool ToTail, std::size_t... C>
 constexpr auto compareExitRow(std::index_sequence<C...>)
 {
     return std::array<Entry::Handler, sizeof...(C)>{
@@ -444,11 +445,12 @@ constexpr auto compareExitRow(std::index_sequence<C...>)
 template <unsigned Source> constexpr auto compareExitRows()
 {
     constexpr auto conditions = std::make_index_sequence<14>();
-    return std::array<std::array<Entry::Handler, 14>, 4>{
-        compareExitRow<Source, false, false>(conditions), compareExitRow<Source, false, true>(conditions),
-        compareExitRow<Source, true, false>(conditions), compareExitRow<Source, true, true>(conditions)};
+    return std::array<std::array<Entry::Handler, 14>, 6>{
+        compareExitRow<Source, 0, false>(conditions), compareExitRow<Source, 0, true>(conditions),
+        compareExitRow<Source, 1, false>(conditions), compareExitRow<Source, 1, true>(conditions),
+        compareExitRow<Source, 2, false>(conditions), compareExitRow<Source, 2, true>(conditions)};
 }
-constexpr std::array<std::array<std::array<Entry::Handler, 14>, 4>, 6> kCompareExits = {
+constexpr std::array<std::array<std::array<Entry::Handler, 14>, 6>, 6> kCompareExits = {
     compareExitRows<0>(), compareExitRows<1>(), compareExitRows<2>(),
     compareExitRows<3>(), compareExitRows<4>(), compareExitRows<5>()};
 
@@ -466,8 +468,11 @@ int compareSourceOf(Entry::Handler h)
 }
 
 // Whether the entries from `from` to `count` write N, Z, C and V again before anything reads
-// them, with only register operations up to there.
-bool flagsWrittenAgain(const Entry *entries, unsigned from, unsigned count);
+// them, with only register operations up to there; overTransfers: or with loads and stores on
+// a block's handler too, all before the first operation that writes a flag. at: the entry that
+// writes the last of them.
+bool flagsWrittenAgain(const Entry *entries, unsigned from, unsigned count, bool overTransfers,
+                       unsigned &at);
 
 } // namespace
 
@@ -508,9 +513,18 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
         const int source = compareSourceOf(entries[i].handler);
         if (source < 0 || !ARMBlockBranchTarget(entries[i + 1], target, condition) || condition >= 14)
             continue;
-        const bool flags = !flagsWrittenAgain(entries, i + 2, count);
+        // The flags left out, else owed up to the entry that writes them again (args[7], which
+        // no block handler reads: a compare is never the chain's last link), else written.
+        unsigned at = 0;
+        unsigned flags = 1;
+        if (flagsWrittenAgain(entries, i + 2, count, false, at)) {
+            flags = 0;
+        } else if (flagsWrittenAgain(entries, i + 2, count, true, at)) {
+            flags = 2;
+            entries[i].args[7] = at;
+        }
         ARMBlockHandlers::setChain(
-            entries[i], kCompareExits[unsigned(source)][(flags ? 2 : 0) | (i + 2 == count ? 1 : 0)][condition]);
+            entries[i], kCompareExits[unsigned(source)][flags << 1 | (i + 2 == count ? 1 : 0)][condition]);
         ++i;
     }
     entries[count - 1].args[7] = fallThrough;
@@ -848,16 +862,26 @@ bool blockTransfer(Entry::Handler h)
 
 namespace {
 
-bool flagsWrittenAgain(const Entry *entries, unsigned from, unsigned count)
+bool flagsWrittenAgain(const Entry *entries, unsigned from, unsigned count, bool overTransfers,
+                       unsigned &at)
 {
     unsigned written = 0;
     for (unsigned i = from; i < count; ++i) {
         const FlagUse u = flagUseOf(entries[i]);
-        if (!u.registerOnly || (u.reads & ~written) != 0)
+        if (!u.registerOnly) {
+            // A load or store whose access leaves plain memory writes the flags owed first, all
+            // four: over none an entry before it wrote already.
+            if (overTransfers && written == 0 && blockTransfer(entries[i].handler))
+                continue;
+            return false;
+        }
+        if ((u.reads & ~written) != 0)
             return false;
         written |= u.writes;
-        if (written == kNZCV)
+        if (written == kNZCV) {
+            at = i;
             return true;
+        }
     }
     return false;
 }

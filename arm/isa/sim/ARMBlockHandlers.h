@@ -846,11 +846,14 @@ struct ARMBlockHandlers {
     }
     // A compare or subtraction (its operands by Source, as for linkCompare) and the side exit
     // after it ((&e)[1], condition Cond) as one link of a fast block's chain: the exit taken
-    // from the operands, the flags written where it is taken and, where it is not, unless Flags
-    // is false (a later register operation writes them all before anything reads them, with
-    // only register operations between). The chain goes on after the exit's entry (ToTail: the
-    // tail, the pc after the block's last entry, the exit's args[7], set first).
-    template <unsigned Source, unsigned Cond, bool Flags, bool ToTail>
+    // from the operands, the flags written where it is taken and, where it is not, as Flags
+    // says: 1 written; 0 not (a later register operation writes them all before anything reads
+    // them, with only register operations between); 2 owed (m_flagsOwedAt: the same, with
+    // loads and stores too between, the first of them before any operation that writes a flag:
+    // one whose access leaves plain memory writes them first). The chain goes on after the
+    // exit's entry (ToTail: the tail, the pc after the block's last entry, the exit's args[7],
+    // set first).
+    template <unsigned Source, unsigned Cond, unsigned Flags, bool ToTail>
     [[gnu::flatten]] static void compareExit(Simulator &s, const Entry &e)
     {
         unsigned *const r = fileSlots(s);
@@ -867,8 +870,13 @@ struct ARMBlockHandlers {
             s.m_sideExit = &exit;
             return;
         }
-        if constexpr (Flags)
+        if constexpr (Flags == 1) {
             Ops::flagsAfterSub(v, a, b, d);
+        } else if constexpr (Flags == 2) {
+            s.m_owedAtA = a;
+            s.m_owedAtB = b;
+            s.m_flagsOwedAt = &e;
+        }
         return goOn<ToTail ? 2 : 1>(s, exit);
     }
     // First's entry and then the branch of the entry after it, in one handler: the pc is left

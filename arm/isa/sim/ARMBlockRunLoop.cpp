@@ -698,6 +698,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                             c.m_chainLeft = 0;
                             c.m_chainBudget = 0;
                             c.m_flagsOwedTo = nullptr; // the chain's tail wrote its flags
+                            c.m_flagsOwedAt = nullptr;
                             entry = tail;
                             if (c.m_sideExit) [[unlikely]] {
                                 // The block under way left at a side exit that passed: its
@@ -786,6 +787,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
                 // As runARMInstructionBlockChain ends a block after such an entry (whose access
                 // wrote any flags owed).
                 c.m_flagsOwedTo = nullptr;
+                c.m_flagsOwedAt = nullptr;
                 if (!entry)
                     entry = inChain();
                 if (turns != 0)
@@ -799,6 +801,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
             } catch (...) {
                 // And as it leaves a block at a fault.
                 c.m_flagsOwedTo = nullptr;
+                c.m_flagsOwedAt = nullptr;
                 if (!entry)
                     entry = inChain();
                 if (turns != 0)

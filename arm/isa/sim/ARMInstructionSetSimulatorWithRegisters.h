@@ -328,6 +328,14 @@ public:
     std::uint32_t m_owedA = 0;
     ARMInstructionBlock *m_flagsOwedTo = nullptr;
     std::uint32_t m_owedB = 0, m_owedMask = 0;
+    // Where a compare fused with the side exit after it went on without writing its flags
+    // (ARMBlockHandlers::compareExit), as the entries after it up to the one that writes them all
+    // again are register operations and loads and stores: the compare's entry (null where
+    // none is owed; its args[7] the index of that entry, its args[4] the status mask) and the
+    // operands. A load or store between whose access leaves plain memory writes them first
+    // (beforeFullAccess); the runner of the chain forgets them as the chain's call ends.
+    const ARMPredecodedInstruction *m_flagsOwedAt = nullptr;
+    std::uint32_t m_owedAtA = 0, m_owedAtB = 0;
     // The side exit of the block under way that left the chain (ARMBlockHandlers::sideExit),
     // null where none did; the runner of the chain takes it as the call ends.
     const ARMPredecodedInstruction *m_sideExit = nullptr;

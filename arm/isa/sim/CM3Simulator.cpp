@@ -1007,6 +1007,18 @@ void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
         }
         m_flagsOwedTo = nullptr;
     }
+    // The flags a compare before this access left out, where this access comes before the
+    // entry that writes them again (its args[7]).
+    if (m_flagsOwedAt) [[unlikely]] {
+        const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(m_flagsOwedAt)
+                                   - reinterpret_cast<std::uintptr_t>(m_block->entries))
+                                  / sizeof(ARMPredecodedInstruction);
+        if (at < index && index < m_flagsOwedAt->args[7]) {
+            ARMRegisterSlots v{m_plainSlots, m_flagsOwedAt->args[4]};
+            flagsAfterSub(v, m_owedAtA, m_owedAtB, m_owedAtA - m_owedAtB);
+        }
+        m_flagsOwedAt = nullptr;
+    }
     // An entry under a folded IT: the IT state as the general chain runs it (the IT bits it
     // leaves, its condition), for a fault's stacking or the steps after it where it ends the
     // block.

@@ -514,8 +514,10 @@ TEST(CortexMBlockRun, BlocksThatGoOnAfterABranchMatchSingleSteps)
 // written two instructions back), after long runs or short; a block that leaves back on most
 // visits (its side exits given up and given back again after a while, over and over); a branch
 // back into its own block; a CBZ that leaves a block between two operations that write all the
-// flags (the flags where it leaves are the first's); PendSV pended by a store, a device line, a
-// bus fault and a folded IT block in a block that leaves back. Registers, trace and counts as
+// flags (the flags where it leaves are the first's); a compare before a back exit that leaves
+// its flags to a later subtraction, with a device read between whose line stacks them (written
+// first); PendSV pended by a store, a device line, a bus fault and a folded IT block in a block
+// that leaves back. Registers, trace and counts as
 // single steps give them, with SysTick's deadline, the poll's and the budget's end all over.
 TEST(CortexMBlockRun, BlocksThatGoOnAfterABranchBackMatchSingleSteps)
 {
@@ -530,9 +532,9 @@ TEST(CortexMBlockRun, BlocksThatGoOnAfterABranchBackMatchSingleSteps)
         {"data through the interface, trace and counts, SysTick every 1000", true, true, 999, 0,
          4000},
     };
-    // 400 passes of about 2,900 instructions: PendSV, a bus fault and device reads each on one
-    // in eight.
-    const Expected expected{400, {{14, 50}, {5, 50}, {16, 5}, {15, 20}}};
+    // 400 passes of about 2,900 instructions: PendSV and a bus fault each on one in eight, some
+    // five device reads a pass (a line on every eighth).
+    const Expected expected{400, {{14, 50}, {5, 50}, {16, 200}, {15, 20}}};
     compareWithHandlers("backexits.S", cases, expected);
 }
 

@@ -5,7 +5,8 @@
 @ or short as the numbers fall; a scan whose block leaves back on most of its visits, on its
 @ first run (its side exits are given up, then given back after a while, again and again); a
 @ branch back into its own block (a loop's, which ends the block); a CBZ that leaves a loop's
-@ block between two subtractions that write all the flags. A loop whose block leaves
+@ block between two subtractions that write all the flags; a compare before a back exit whose
+@ flags the next subtraction writes again, with a device read between. A loop whose block leaves
 @ back holds a store to ICSR (pending PendSV), a device read (a line on every eighth read) and a
 @ read the bus refuses (the handler steps over it) on some passes, and an IT block folded
 @ into it. Each pass folds its results into r4 and stores it.
@@ -137,6 +138,24 @@ cbzl:
 cbzout:
     mrs r1, apsr
     add r4, r4, r1, lsr #28
+    @ A loop whose compare before a back exit leaves its flags to the subtraction that writes
+    @ them again, with a device read between (a line on every eighth read, whose entry stacks
+    @ them; the run may end right after it).
+    and r12, r0, #3
+    movs r1, #7
+    b devl
+devback:
+    adds r4, r4, r1
+    b devdone
+devl:
+    cmp r12, r1
+    beq devback
+    ldr r3, [r10]
+    eor r4, r4, r3
+    subs r1, #1
+    add r4, r4, #1
+    b devl
+devdone:
     @ A loop that branches back into its own block (to lp2), which ends the block there.
     movs r1, #6
     movs r2, #0
