@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -922,14 +923,59 @@ void SourceControlCommands::chooseSolution(std::function<bool(const QString &)> 
                 return;
             QStringList relative = chosen.mid(rootParts.size());
             relative.append(file);
-            QString solutionPath = stored.localRoot + QLatin1Char('/') + relative.join(QLatin1Char('/'));
-            // Without the main window (tools, tests) the project window opens it.
-            const bool opened = open ? open(solutionPath) : m_window->commands()->openSolution(m_window, solutionPath);
-            if (!opened)
+            const QString solutionPath = stored.localRoot + QLatin1Char('/') + relative.join(QLatin1Char('/'));
+            if (QFileInfo::exists(solutionPath)) {
+                openChosenSolution(solutionPath, open);
                 return;
-            if (ProjectItem *top = ProjectItem::fromItem(m_window->listView()->topLevelItem(0)))
-                executeSourceCodeControlOperation(SccGetFromSourceControl, top, true, nullptr);
+            }
+            // The working copy lacks the solution file: it is got from the repository first, as
+            // a command of its own, and opened once it is there.
+            getChosenSolution(relative.join(QLatin1Char('/')), solutionPath, open);
         });
+}
+
+void SourceControlCommands::getChosenSolution(const QString &relative, const QString &solutionPath,
+                                              std::function<bool(const QString &)> open)
+{
+    const QString caption = QStringLiteral("Open Solution From Source Control");
+    if (!sccsif)
+        return;
+    auto ok = std::make_shared<bool>(false);
+    auto error = std::make_shared<ProviderError>();
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    const QByteArray path = relative.toLocal8Bit();
+    startCommand(
+        caption,
+        [ok, error, provider, path] {
+            *ok = provider->getFile(path.constData(), false);
+            if (!*ok)
+                error->take(provider);
+        },
+        [this, ok, error, solutionPath, open, caption] {
+            if (!*ok) {
+                if (sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled())
+                    reportCancelled(caption);
+                else
+                    m_prompts->warning(m_window, error->command, error->text);
+                return;
+            }
+            if (!QFileInfo::exists(solutionPath)) {
+                m_prompts->warning(m_window, caption,
+                                   QStringLiteral("%1 is not in the repository.").arg(QDir::toNativeSeparators(solutionPath)));
+                return;
+            }
+            openChosenSolution(solutionPath, open);
+        });
+}
+
+void SourceControlCommands::openChosenSolution(QString solutionPath, const std::function<bool(const QString &)> &open)
+{
+    // Without the main window (tools, tests) the project window opens it.
+    const bool opened = open ? open(solutionPath) : m_window->commands()->openSolution(m_window, solutionPath);
+    if (!opened)
+        return;
+    if (ProjectItem *top = ProjectItem::fromItem(m_window->listView()->topLevelItem(0)))
+        executeSourceCodeControlOperation(SccGetFromSourceControl, top, true, nullptr);
 }
 
 void SourceControlCommands::addProjectItem(SourceCodeControlMultiDialog *dialog, int operation, ProjectItem *node,

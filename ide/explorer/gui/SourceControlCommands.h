@@ -89,7 +89,8 @@ public:
     // Opens a solution kept in source control: the login, the solution file chosen in the
     // repository and the roots it lies below, the provider's calls run as commands; once the roots
     // are set `open` is called here with the solution's local path (true when it opened), then the
-    // solution's files are got from source control. Returns at once.
+    // solution's files are got from source control. A solution file missing from the working
+    // copy is got first, as a command of its own. Returns at once.
     void openSolutionFromSourceCodeControl(std::function<bool(const QString &)> open);
 
     // Operations. Each runs as the source-control host's one command: the provider's calls on
@@ -141,6 +142,11 @@ private:
     // Opening a solution from source control after its login: the repository's solution file
     // chosen, its roots mapped and set by a command, then `open`.
     void chooseSolution(std::function<bool(const QString &)> open);
+    // The chosen solution file (relative: its path below the local root) got from the
+    // repository as a command, then opened.
+    void getChosenSolution(const QString &relative, const QString &solutionPath,
+                           std::function<bool(const QString &)> open);
+    void openChosenSolution(QString solutionPath, const std::function<bool(const QString &)> &open);
     void connectRoots();
     void mapRoots(SourceCodeControlLogin stored);
     // The operation of a command name; empty for a name without one.

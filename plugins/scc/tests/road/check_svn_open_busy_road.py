@@ -9,7 +9,12 @@ stalls on a fifo (an `svn` on PATH before the real one).
   mappings take the working copy; the roots' svn info stalls, the window answers with its
   progress, and Cancel says so: no solution is open.
 - Again, the roots' client let go: the solution opens (the project window shows its project, the
-  title its name); svn's own status of the working copy is unchanged by it.
+  title its name).
+- Closed, and its file deleted from the working copy: Open Solution From Source Control gets the
+  file (svn revert) as a command of its own. Stalled, the window answers with its progress,
+  Connect and Exit are refused, Cancel says so and nothing opens (the file still missing); let
+  go, the file is the repository's again and the solution opens. svn's own status of the working
+  copy is at the end what it was at the start.
 
     check_svn_open_busy_road.py <dravoombrel> <source dir> <work dir>
 """
@@ -103,9 +108,9 @@ def choose_solution():
     return bool(found_ok)
 
 
-def map_roots():
+def map_roots(stall_roots=True):
     """The Root Mappings dialog takes the working copy as the local root; the svn info that sets
-    the roots stalls (the login asks svn info too: the stall starts here)."""
+    the roots stalls unless told not to (the login asks svn info too: the stall starts here)."""
     if not scc.window("Select Source Control Root Mappings"):
         return False
     places = [line.rsplit("@", 1)[1] for line in
@@ -118,7 +123,8 @@ def map_roots():
     road.key("ctrl+a")
     road.type_text(wc)
     r.screenshot("open-root-mappings")
-    stall.stall_on("info")
+    if stall_roots:
+        stall.stall_on("info")
     road.key("Return")
     scc.window_closed("Select Source Control Root Mappings")
     return True
@@ -172,7 +178,75 @@ if scc.command(CAPTION) and log_in() and choose_solution() and map_roots() and r
     r.screenshot("open-opened")
 stall.unstall("info")
 stall.unstall("list")
-status_after = svn("status", wc).stdout
+
+# The working copy lacks the solution file: it is got from the repository (svn revert) as a
+# command of its own. Stalled, the window answers with its progress, Connect and Exit are
+# refused, and Cancel says so: nothing opens and the file is still missing. Let go, the file is
+# the repository's and the solution opens.
+solution_path = os.path.join(wc, solution_file)
+with open(solution_path, "rb") as f:
+    solution_text = f.read()
+
+
+def solution_closed():
+    ide.activate()
+    if not ide.menu("File", "Close Solution"):
+        return False
+    return bool(ide.wait_for("the solution to close", lambda t: t if solution_file[:-4] not in main_title() and
+                             not road.rows(t, "Project Explorer") else None, 30))
+
+
+def fetch_waits(what):
+    if not scc.wait_until(f"{what}: the solution file's client to wait", lambda: stall.waiting("revert"), 60):
+        return False
+    ide.wait_for(f"{what}: the progress of svn revert",
+                 lambda t: t if scc_road.progress_label(t) == "Running svn revert..." else None, 10)
+    no_solution(f"{what}, while the solution file's client waits")
+    return True
+
+
+if r.check(solution_closed(), f"Close Solution left {main_title()!r}"):
+    os.remove(solution_path)
+    stall.stall_on("revert")
+    if scc.command(CAPTION) and log_in() and choose_solution() and map_roots(stall_roots=False):
+        if busy.while_waiting(CAPTION, lambda: stall.waiting("revert"), "svn revert", "open-fetch-waits", "Connect"):
+            busy.cancel(CAPTION, "svn revert", CAPTION)
+            no_solution("after the solution file's fetch was cancelled")
+            r.check(not os.path.exists(solution_path), "the cancelled fetch left the solution file in the working copy")
+    stall.unstall("revert")
+    stall.stall_on("revert")
+    if scc.command(CAPTION) and log_in() and choose_solution() and map_roots(stall_roots=False) \
+            and fetch_waits("the solution file let go"):
+        stall.let_go("revert")
+        # The session the first opening left behind logs in again as the solution loads: the
+        # user declines it (the solution opens without it).
+        opened = None
+        deadline = time.time() + 60
+        while not opened and time.time() < deadline:
+            text = ide.dump()
+            if any(row[0][0].strip() == "Project 'hello'" for row in road.rows(text, "Project Explorer")):
+                opened = text
+            elif road.has_window(text, None, "Source Control Login"):
+                r.screenshot("open-fetched-login")
+                road.key("Escape")
+                scc.window_closed("Source Control Login")
+            else:
+                time.sleep(0.5)
+        r.check(opened, f"the fetched solution did not open: the title is {main_title()!r}")
+        r.check(os.path.exists(solution_path) and open(solution_path, "rb").read() == solution_text,
+                "the solution file got is not the repository's")
+        box = ide.wait_for("the Get From Source Control question",
+                           lambda t: t if road.has_window(t, None, "Get From Source Control") or road.messages(t)
+                           else None, 20, fail=False)
+        if box:
+            road.key("Escape")
+            ide.wait_for("the question to close",
+                         lambda t: t if not (road.has_window(t, None, "Get From Source Control") or road.messages(t))
+                         else None, 10)
+        r.screenshot("open-fetched")
+    stall.unstall("revert")
+# The session file saved when the solution closed is the user's, not the repository's.
+status_after = "".join(line for line in svn("status", wc).stdout.splitlines(True) if not line.rstrip().endswith(".wzs"))
 r.check(status_after == status_before, f"svn status of the working copy was {status_before!r}, is {status_after!r}")
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
