@@ -3,6 +3,9 @@
 #include <QtGlobal>
 
 BuildServicesScope::BuildServicesScope(ProjectBuildServices *services)
+    : m_previous(&projectBuildServices())
+    , m_previousProjects(projectSystem)
+    , m_previousRules(buildSystem)
 {
     setProjectBuildServices(services ? services : &m_ownServices);
 }
@@ -14,8 +17,9 @@ BuildServicesScope::~BuildServicesScope()
         m_projects->closeSolution();
     m_rules.reset();
     m_projects.reset();
-    projectSystem = nullptr;
-    setProjectBuildServices(nullptr);
+    setProjectBuildServices(m_previous);
+    projectSystem = m_previousProjects;
+    buildSystem = m_previousRules;
 }
 
 void BuildServicesScope::installProjects(std::unique_ptr<ProjectSystem> projects)

@@ -124,6 +124,41 @@ TEST(BuildServicesScope, GivenServicesAndReplacedRules)
     EXPECT_EQ(buildSystem, nullptr);
 }
 
+// A scope made inside another (a test's world inside its fixture's) gives the outer one back its
+// globals at its end, and the outer's classes stay with the engine's registry: once both end, no
+// class is listed anywhere, so no later scope is handed a class whose owner is gone.
+TEST(BuildServicesScope, AnInnerScopeGivesTheOuterOneItsServicesBack)
+{
+    Record record;
+    ProjectBuildServices *const base = &projectBuildServices();
+    {
+        BuildServicesScope outer;
+        ProjectBuildServices *const outerServices = &projectBuildServices();
+        RecordingProjects &projects = outer.makeProjects<RecordingProjects>(record);
+        RecordingRules &rules = outer.makeRules<RecordingRules>(record, QStringLiteral("outer"));
+        const PropertyClass *const outerClass = projects.projectDependenciesClass();
+        const qsizetype outerCount = BuildSystem::propertyClasses().size();
+        {
+            BuildServicesScope inner;
+            inner.makeProjects<RecordingProjects>(record);
+            inner.makeRules<RecordingRules>(record, QStringLiteral("inner"));
+            EXPECT_NE(projectSystem, &projects);
+        }
+        EXPECT_EQ(record.order, QStringList({"inner", "projects"}));
+        EXPECT_EQ(&projectBuildServices(), outerServices);
+        EXPECT_EQ(projectSystem, &projects);
+        EXPECT_EQ(buildSystem, &rules);
+        EXPECT_EQ(BuildSystem::findPropertyClass(QStringLiteral("project_dependencies")), outerClass);
+        EXPECT_EQ(BuildSystem::propertyClasses().size(), outerCount) << "the inner scope's classes went with it";
+    }
+    EXPECT_EQ(&projectBuildServices(), base);
+    EXPECT_TRUE(projectBuildServices().propertyClasses().isEmpty())
+        << "the base services were handed the outer scope's classes, which its end destroyed";
+    EXPECT_TRUE(BuildSystem::propertyClasses().isEmpty());
+    EXPECT_EQ(projectSystem, nullptr);
+    EXPECT_EQ(buildSystem, nullptr);
+}
+
 // A scope that made nothing, or only the project system, ends cleanly too.
 TEST(BuildServicesScope, PartlyMadeScopesEnd)
 {
