@@ -12,7 +12,11 @@
 
 #include <QDomDocument>
 
+#include <QPointer>
+
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace session;
 
@@ -601,4 +605,103 @@ TEST(BreakpointStoreOnTarget, PropertiesShowTheDebuggersBreakpoint)
     BreakpointListItem *refused = addLine(store, source, 100000); // past the last line with code
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(shown(*breakpointProperties(refused, &store)).last(), "currentreason=No code for breakpoint (read-only)");
+}
+
+namespace {
+
+// A debug host whose target worker is busy while `busy` is set: the target accesses and
+// operations asked meanwhile wait, in order, until the test lets them run; what waits for the
+// worker to be idle waits too.
+struct BusyHost : DebugViewsHost
+{
+    bool targetBusy() const override { return busy; }
+    void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done) override
+    {
+        waiting.push_back([context = QPointer<QObject>(context), op = std::move(op), done = std::move(done)] {
+            DebugViewsHost::accessAtOnce(context, op, done);
+        });
+    }
+    void runOnTarget(std::function<void()> op) override
+    {
+        if (!busy)
+            op();
+        else
+            waiting.push_back(std::move(op));
+    }
+    void whenTargetIdle(QObject *, std::function<void()> fn) override { idle.push_back(std::move(fn)); }
+    // The worker gets through what was asked (and what that asks), then is idle.
+    void finish()
+    {
+        while (!waiting.empty()) {
+            std::function<void()> next = std::move(waiting.front());
+            waiting.erase(waiting.begin());
+            next();
+        }
+        busy = false;
+        for (std::function<void()> &fn : std::exchange(idle, {}))
+            fn();
+    }
+    bool busy = true;
+    std::vector<std::function<void()>> waiting, idle;
+};
+
+} // namespace
+
+// A line's breakpoint set while the target worker is busy is made by the worker in turn, not
+// by the window once it is idle: the row takes it (or the refusal) when it is back, and one
+// taken out meanwhile leaves nothing planted. A conditional one waits for the worker to be idle
+// (its condition is the window's debugger's to evaluate).
+TEST(BreakpointStoreOnTarget, ALineSetWhileTheWorkerIsBusyIsMadeInTurn)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    const QString source = QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/cm3.c");
+    SimulatorDebugSession run("CortexM3", elf);
+    BusyHost host;
+    host.setDebugger(&run.debugger);
+    host.setTargetConnected(true);
+    host.setState(DebugViewsHost::Running);
+    BreakpointStore store(&host);
+    const size_t planted = run.sim.target->allBreakpoints().size();
+
+    BreakpointListItem *leaf = addLine(store, source, lineIn(source, "leaf-body"));
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->breakpoint, nullptr) << "made while the worker was busy";
+    EXPECT_EQ(run.sim.target->allBreakpoints().size(), planted);
+    EXPECT_EQ(host.waiting.size(), 1u) << "one operation of the worker, after what is out";
+    store.check(); // the store's check while the program runs asks nothing again
+    EXPECT_EQ(host.waiting.size(), 1u);
+
+    // Set and taken out before the worker got to it: made, then taken out again.
+    BreakpointListItem *count = addLine(store, source, lineIn(source, "accumulate-count"));
+    ASSERT_NE(count, nullptr);
+    store.setState(count, BreakpointNone);
+    // Past the last line with code: the worker's refusal is the row's reason.
+    BreakpointListItem *none = addLine(store, source, 100000);
+    ASSERT_NE(none, nullptr);
+    // A condition is the window's to evaluate: the row waits for the worker to be idle.
+    BreakpointListItem *conditional = store.appendRow(store.activeGroup());
+    conditional->filename = Path(source);
+    conditional->line = lineIn(source, "accumulate-count");
+    conditional->condition = QStringLiteral("i == 3");
+    store.setState(conditional, BreakpointEnabled);
+    EXPECT_EQ(host.waiting.size(), 3u);
+    EXPECT_EQ(host.idle.size(), 1u);
+
+    host.finish();
+    ASSERT_NE(leaf->breakpoint, nullptr);
+    EXPECT_EQ(leaf->state, BreakpointEnabled);
+    EXPECT_EQ(store.find(Path(source), lineIn(source, "accumulate-count")), conditional);
+    EXPECT_EQ(none->state, BreakpointInvalid);
+    EXPECT_EQ(none->reason, "No code for breakpoint");
+    ASSERT_NE(conditional->breakpoint, nullptr);
+    EXPECT_EQ(run.debugger.breakpointCondition(conditional->breakpoint), "i == 3");
+    EXPECT_EQ(run.sim.target->allBreakpoints().size(), planted + 2) << "leaf's and the conditional one";
+
+    // The program stops on the leaf's line, where the worker planted it.
+    ASSERT_TRUE(run.resume(true));
+    host.setState(DebugViewsHost::Stopped);
+    store.update();
+    EXPECT_TRUE(leaf->matched || conditional->matched);
 }
