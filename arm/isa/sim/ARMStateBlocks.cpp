@@ -559,6 +559,47 @@ struct ARMStateBlockHandlers {
         return after.handler(s, after);
     }
 
+    // Count division steps in a row (each a compareSubtractOr on the three entries after the
+    // step before) on one dividend (each compare's Rn, each SUB's Rn and Rd) and one quotient
+    // (each ORR's Rd and Rn), which are neither step's divisor nor bit register: the two stay in
+    // hand from step to step rather than in their slots. The first step's shift types Key as for
+    // compareSubtractOr, the others' LSR and LSR; only the last compare's flags are written
+    // (where Flags is set), the others' being written again by the compare after them. Nothing
+    // among them can fault or end the block; the chain goes on after the last ORR.
+    template <unsigned Key, unsigned Count, bool Flags> static void divisionSteps(Simulator &s, const Entry &e)
+    {
+        {
+            unsigned *r = fileSlots(s);
+            unsigned &dividend = r[e.args[1]];
+            unsigned &quotient = r[(&e)[2].args[0]];
+            unsigned d = dividend, q = quotient, n = 0, operand = 0;
+            [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
+                ((n = d, operand = step<K == 0 ? Key : 5u>(r, (&e)[3 * K], (&e)[3 * K + 2], d, q)), ...);
+            }(std::make_index_sequence<Count>());
+            dividend = d;
+            quotient = q;
+            if constexpr (Flags) {
+                ARMRegisterSlots v = view(s);
+                Ops::dataProcessingFlags(v, Ops::Sub, n, operand, n - operand, 0);
+            }
+        }
+        const Entry &after = (&e)[3 * Count];
+        return after.handler(s, after);
+    }
+    // One of them on the dividend d and quotient q in hand: the compare's operand, returned.
+    template <unsigned Key>
+    [[gnu::always_inline]] static unsigned step(const unsigned *r, const Entry &cmp, const Entry &orr, unsigned &d,
+                                                unsigned &q)
+    {
+        unsigned unused = 0;
+        const unsigned operand = Ops::immediateShift(r[cmp.args[2]], Key >> 2, cmp.args[4], unused);
+        const unsigned bit = Ops::immediateShift(r[orr.args[2]], Key & 3, orr.args[4], unused);
+        const unsigned taken = 0u - unsigned(d >= operand);
+        d = ((d - operand) & taken) | (d & ~taken);
+        q = ((q | bit) & taken) | (q & ~taken);
+        return operand;
+    }
+
     // The chain's form of a conditional entry that is its specialised handler alone (Chained,
     // that handler's chaining form, which goes on to the next entry or ends the block itself):
     // Chained where the condition passes on the status slot, else the next entry.
@@ -908,6 +949,16 @@ constexpr auto kCompareSubtractOr = byOperation<16>([](auto key) -> Entry::Handl
 });
 constexpr auto kCompareSubtractOrWithoutFlags = byOperation<16>([](auto key) -> Entry::Handler {
     return &H::compareSubtractOr<decltype(key)::value, false>;
+});
+// divisionSteps by the first step's shifts (LSL and LSL, or LSR and LSR) << 4 | the count of
+// steps (2 to 4) << 1 | whether the last one's flags are written.
+constexpr auto kDivisionSteps = byOperation<32>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    constexpr unsigned count = (k >> 1) & 7;
+    if constexpr (count < 2 || count > 4)
+        return nullptr;
+    else
+        return &H::divisionSteps<(k >> 4) != 0 ? 5u : 0u, count, (k & 1) != 0>;
 });
 // The chain's wrappers by their steps (ARMBlockStep bits).
 constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
@@ -1438,6 +1489,45 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
         for (unsigned key = 0; key < kCompareSubtractOr.size(); ++key)
             if (entry.handler == kCompareSubtractOr[key] && flagsDeadFrom(i + 3))
                 entry.handler = kCompareSubtractOrWithoutFlags[key];
+    }
+    // Division steps in a row on one dividend and one quotient (divisionSteps).
+    const auto stepKey = [&](unsigned i, bool &flags) -> int {
+        for (unsigned key = 0; key < kCompareSubtractOr.size(); ++key) {
+            if (block.entries[i].handler == kCompareSubtractOr[key] || block.entries[i].handler == kCompareSubtractOrWithoutFlags[key]) {
+                flags = block.entries[i].handler == kCompareSubtractOr[key];
+                return int(key);
+            }
+        }
+        return -1;
+    };
+    for (unsigned i = 0; i + 5 < length; ++i) {
+        bool flags = false;
+        const int first = stepKey(i, flags);
+        if (first != 0 && first != 5)
+            continue;
+        const Entry &cmp = block.entries[i];
+        const std::uint32_t dividend = cmp.args[1], quotient = block.entries[i + 2].args[0];
+        const auto sameRegisters = [&](unsigned j) {
+            const Entry &c = block.entries[j], &sub = block.entries[j + 1], &orr = block.entries[j + 2];
+            return c.args[1] == dividend && sub.args[0] == dividend && orr.args[0] == quotient
+                   && orr.args[1] == quotient && dividend != quotient && c.args[2] != dividend
+                   && c.args[2] != quotient && orr.args[2] != dividend && orr.args[2] != quotient;
+        };
+        if (!sameRegisters(i))
+            continue;
+        unsigned count = 1;
+        bool lastFlags = flags;
+        while (count < 4 && i + 3 * count + 2 < length) {
+            bool more = false;
+            if (stepKey(i + 3 * count, more) != 5 || !sameRegisters(i + 3 * count))
+                break;
+            lastFlags = more;
+            ++count;
+        }
+        if (count < 2)
+            continue;
+        block.entries[i].handler = kDivisionSteps[unsigned(first == 5) << 4 | count << 1 | unsigned(lastFlags)];
+        i += 3 * count - 1;
     }
     m_armBlockQuietEnds[ARMInstructionBlocks::slotOf(address)] = quietEnd;
     // Where every entry has its specialised handler (none takes the step state, none can enter

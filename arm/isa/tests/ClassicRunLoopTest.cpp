@@ -351,14 +351,19 @@ TEST(ClassicRunLoop, ARMReturnsAndCallsByBXMatchSingleSteps)
 
 // The shift-and-subtract division step (CMP, SUBCS, ORRCS with the same shift) in a loop of
 // one block and in straight code, with every shift kind, the compare passing and failing, and
-// near misses of it, under the timer, a level line and a line raised between runs, with the
-// trace and counts and without.
+// near misses of it; steps in a row, from two to five, with the last one's flags read and
+// written again, and near misses of a row; under the timer, a level line and a line raised
+// between runs, with the trace and counts and without.
 TEST(ClassicRunLoop, ARMDivisionStepsMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
     compareWithEachLine("classicrun/armdivide.S", 400, arm926);
     compareARMWithTimer("classicrun/armdivide.S", 400, arm926);
+    // Steps in a row on one dividend and quotient (the two kept in hand between them), and near
+    // misses that end a row or keep it from starting.
+    compareWithEachLine("classicrun/armdividerun.S", 200, arm926);
+    compareARMWithTimer("classicrun/armdividerun.S", 200, arm926);
 }
 
 // Loads and stores of several registers and long multiplies inside ARM-state blocks: PUSH and
