@@ -889,6 +889,12 @@ struct ARMBlockHandlers {
         First(s, e);
         const Entry &b = (&e)[1];
         unsigned *r = fileSlots(s);
+        // A branch always (the loop's B back, most often) without a look at the flags, so that
+        // the pc waits for no write of them.
+        if (b.args[5] == 14) {
+            r[15] = b.args[3];
+            return;
+        }
         r[15] = (kPassesOrAlways[b.args[5]] >> (r[16] >> 28)) & 1 ? b.args[3] : b.args[6];
     }
 };
