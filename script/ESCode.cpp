@@ -3,11 +3,12 @@
 #include "script/ESErrors.h"
 #include "script/ESString.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
 
-int g_liveCodes = 0;
+std::atomic<int> g_liveCodes{0};
 
 constexpr ESOpcodeInfo undefinedOpcode{"", ESOperandFormat::None, false, false};
 

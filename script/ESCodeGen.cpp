@@ -6,6 +6,7 @@
 #include "script/ESString.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -290,7 +291,7 @@ bool ESCompiler::genfusedpair(ESVmOpcode op, ESNode *left, ESNode *right, int li
 
 ESString *ESCompiler::mktempnam()
 {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     // Not QString::arg: its scan for the place markers reads Qt's Unicode tables, pages a
     // script would otherwise never touch.
     return ESStringPool::intern(QLatin1String("CG") + QString::number(counter++));

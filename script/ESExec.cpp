@@ -39,9 +39,10 @@ ESContext *mkexec(ESObject *globalObject, ESContext *context)
 {
     if (!context)
         context = new ESContext;
-    // Interning is idempotent; a given global object comes from a context that has the names.
-    if (!globalObject || !g_lengthString)
-        internWellKnownNames();
+    // The names are made once for the program (contexts are made on more than one thread; the
+    // pool keeps every name for good).
+    static const bool interned = (internWellKnownNames(), true);
+    (void)interned;
 
     ESContext &c = *context;
     // What the set-up makes is the context's own and stays: no collection looks at it, and the

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 ESString *g_numstr[100];
@@ -23,6 +24,10 @@ ESString *g_indexString;
 
 struct ESStringPoolState
 {
+    // Held by every operation of the pool past its construction: the window's scripts and a
+    // target worker's scripts intern names at the same time. The strings themselves never
+    // change once made, so a pointer handed out is read without it.
+    std::mutex lock;
     // Texts to positions in the vector.
     ESPositionIndex index;
     std::vector<ESString *> vector;
@@ -129,12 +134,16 @@ void ESStringPool::destroyString(ESString *s)
 
 ESString *ESStringPool::intern(const QString &text)
 {
-    return pool().add(text);
+    ESStringPoolState &p = pool();
+    std::lock_guard<std::mutex> hold(p.lock);
+    return p.add(text);
 }
 
 ESString *ESStringPool::get(std::int32_t index)
 {
-    return pool().vector[static_cast<std::size_t>(index)];
+    ESStringPoolState &p = pool();
+    std::lock_guard<std::mutex> hold(p.lock);
+    return p.vector[static_cast<std::size_t>(index)];
 }
 
 ESString *ESStringPool::number(std::uint32_t n)
@@ -142,6 +151,7 @@ ESString *ESStringPool::number(std::uint32_t n)
     ESStringPoolState &p = pool();
     if (n < 100)
         return g_numstr[n];
+    std::lock_guard<std::mutex> hold(p.lock);
     return p.number(n);
 }
 
@@ -150,6 +160,7 @@ ESString *ESStringPool::number(std::int32_t n)
     ESStringPoolState &p = pool();
     if (n >= 0 && n < 100)
         return g_numstr[n];
+    std::lock_guard<std::mutex> hold(p.lock);
     return n >= 0 ? p.number(std::uint32_t(n)) : p.add(QString::number(n));
 }
 
@@ -158,6 +169,7 @@ ESString *ESStringPool::existingNumber(std::uint32_t n)
     ESStringPoolState &p = pool();
     if (n < 100)
         return g_numstr[n];
+    std::lock_guard<std::mutex> hold(p.lock);
     if (n < p.numbers.size() && p.numbers[n])
         return p.numbers[n];
     const QString text = QString::number(n);
@@ -167,18 +179,24 @@ ESString *ESStringPool::existingNumber(std::uint32_t n)
 ESString *ESStringPool::character(char16_t c)
 {
     Q_ASSERT(c < 128);
-    ESString *&s = pool().characters[c];
+    ESStringPoolState &p = pool();
+    std::lock_guard<std::mutex> hold(p.lock);
+    ESString *&s = p.characters[c];
     if (!s)
-        s = intern(QString(QChar(c)));
+        s = p.add(QString(QChar(c)));
     return s;
 }
 
 std::int32_t ESStringPool::size()
 {
-    return static_cast<std::int32_t>(pool().vector.size());
+    ESStringPoolState &p = pool();
+    std::lock_guard<std::mutex> hold(p.lock);
+    return static_cast<std::int32_t>(p.vector.size());
 }
 
 void ESStringPool::clear()
 {
-    pool().clearAll();
+    ESStringPoolState &p = pool();
+    std::lock_guard<std::mutex> hold(p.lock);
+    p.clearAll();
 }

@@ -31,8 +31,8 @@ private:
     ~ESString() = default;
 };
 
-// The pool is process-wide and only grows; every operation is static. Used from the GUI thread
-// only. Only names (identifiers, property keys, literals) go through it; computed texts stay
+// The pool is process-wide and only grows; every operation is static and safe from any thread
+// (the window's scripts and a target worker's run at the same time). Only names (identifiers, property keys, literals) go through it; computed texts stay
 // Text values of their context.
 class ESStringPool
 {

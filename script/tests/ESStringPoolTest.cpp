@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 TEST(ESStringPool, InternsOnceAndIndexesByPosition)
@@ -47,6 +48,63 @@ TEST(ESStringPool, ManyTextsEachInternedOnce)
     EXPECT_EQ(ESStringPool::existingNumber(987654321u), nullptr);
     ESString *big = ESStringPool::intern(QStringLiteral("987654321"));
     EXPECT_EQ(ESStringPool::existingNumber(987654321u), big);
+}
+
+// The window's scripts and a target worker's intern at the same time: every text is one string
+// whichever thread made it, each thread's strings keep their texts, and the count is the
+// texts'. Two scripts run whole in two contexts on two threads meanwhile.
+TEST(ESStringPool, ThreadsInterningAtOnceShareOneStringPerText)
+{
+    constexpr int kThreads = 4;
+    constexpr int kTexts = 20000;
+    const std::int32_t before = ESStringPool::size();
+    std::vector<std::vector<ESString *>> made(kThreads);
+    std::vector<QString> results(2);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([t, &made] {
+                // Every thread interns the same texts, each in its own order, with number and
+                // character names between them.
+                for (int i = 0; i < kTexts; ++i) {
+                    const int k = t % 2 ? kTexts - 1 - i : i;
+                    made[std::size_t(t)].push_back(ESStringPool::intern(QStringLiteral("threaded-%1").arg(k)));
+                    ESStringPool::number(std::uint32_t(1000000 + k));
+                    ESStringPool::character(char16_t('a' + k % 26));
+                }
+            });
+        for (int t = 0; t < 2; ++t)
+            threads.emplace_back([t, &results] {
+                ESContext context;
+                mkexec(nullptr, &context);
+                const ESCompletion done = context.eval(
+                    QStringLiteral("var o = {}; for (var i = 0; i < 3000; i++) o['k' + i + '_%1'] = i; o.k2999_%1").arg(t));
+                results[std::size_t(t)] = context.toString(done.value);
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        for (int i = 0; i < kTexts; ++i) {
+            const int k = t % 2 ? kTexts - 1 - i : i;
+            ESString *s = made[std::size_t(t)][std::size_t(i)];
+            ASSERT_EQ(s->text, QStringLiteral("threaded-%1").arg(k));
+            ASSERT_EQ(s, made[0][std::size_t(k)]);
+            ASSERT_EQ(ESStringPool::get(s->index), s);
+        }
+    }
+    EXPECT_EQ(results, (std::vector<QString>{QStringLiteral("2999"), QStringLiteral("2999")}));
+    // Interned again here, every text is the string the threads got, and the pool holds no
+    // second copy of any of them (it does not grow).
+    const std::int32_t after = ESStringPool::size();
+    EXPECT_GE(after - before, 2 * kTexts);
+    for (int k = 0; k < kTexts; ++k) {
+        ASSERT_EQ(ESStringPool::intern(QStringLiteral("threaded-%1").arg(k)), made[0][std::size_t(k)]);
+        ASSERT_EQ(ESStringPool::number(std::uint32_t(1000000 + k)), ESStringPool::intern(QString::number(1000000 + k)));
+    }
+    EXPECT_EQ(ESStringPool::size(), after);
+    EXPECT_EQ(ESStringPool::intern(QStringLiteral("1000000"))->index, ESStringPool::number(1000000u)->index);
 }
 
 TEST(ESStringPool, NumberNamesShareThePrebuiltTable)
