@@ -14,6 +14,7 @@ TargetWorker::~TargetWorker()
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_ending = true;
+        m_stopAsked = true;
         m_queue.clear();
         if (m_interrupt)
             m_interrupt();
@@ -50,6 +51,7 @@ void TargetWorker::cancel()
     std::lock_guard<std::mutex> hold(m_lock);
     for (Job &job : m_queue)
         job.cancelled = true;
+    m_stopAsked = true;
     if (m_interrupt)
         m_interrupt();
 }
@@ -71,6 +73,7 @@ void TargetWorker::run()
                 return;
             job = std::move(m_queue.front());
             m_queue.pop_front();
+            m_stopAsked = false;
         }
         Outcome outcome;
         outcome.cancelled = job.cancelled;
@@ -89,6 +92,49 @@ void TargetWorker::run()
             outcome.error = QStringLiteral("the target operation failed");
         }
         finish(job, outcome);
+    }
+}
+
+void TargetWorker::toPostingThread(std::function<void()> fn)
+{
+    if (!onWorkerThread()) {
+        fn();
+        return;
+    }
+    deliverLater(std::move(fn));
+}
+
+void TargetWorker::deliverLater(std::function<void()> fn)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_deliveries.push_back(std::move(fn));
+    }
+    // One event per delivery: a delivery that fails leaves the next ones to their own events.
+    // The receiver is deleted only after the thread has ended, so it is there for this post;
+    // what is still queued when it goes is dropped with it.
+    QMetaObject::invokeMethod(m_receiver, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void TargetWorker::deliver()
+{
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_delivering};
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (m_deliveries.empty())
+                return;
+            next = std::move(m_deliveries.front());
+            m_deliveries.pop_front();
+        }
+        next();
     }
 }
 
@@ -123,16 +169,13 @@ void TargetWorker::finish(Job &job, const Outcome &outcome)
     // The operation's function goes here, on the thread that ran it (what it holds may be the
     // target's); the context is looked at only on the posting thread.
     job.op = nullptr;
-    QMetaObject::invokeMethod(
-        m_receiver,
-        [this, context = std::move(job.context), done = std::move(job.done), outcome] {
-            // Not outstanding any more while its done runs: that may use the target itself.
-            --m_outstanding;
-            if (context && done)
-                done(outcome);
-            settled();
-        },
-        Qt::QueuedConnection);
+    deliverLater([this, context = std::move(job.context), done = std::move(job.done), outcome] {
+        // Not outstanding any more while its done runs: that may use the target itself.
+        --m_outstanding;
+        if (context && done)
+            done(outcome);
+        settled();
+    });
 }
 
 void TargetWorker::settled()

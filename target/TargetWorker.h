@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -61,6 +62,10 @@ public:
     // What cancel calls for the running operation; it must be safe to call from any thread
     // (a link's cancelTransfers, say).
     void setInterrupt(std::function<void()> interrupt);
+    // True, read from any thread, once cancel (or the worker's end) has asked the running
+    // operation to end; false again when the next one starts. An operation that waits on no
+    // transfer (a target script's loop) looks at it to end.
+    bool stopAsked() const { return m_stopAsked.load(); }
 
     // What an operation needs of the posting thread (a question to the user, a line for the
     // task list, the debug terminal's input): fn runs there, through its event loop, while the
@@ -83,6 +88,16 @@ public:
         else
             callOnPostingThread(fn);
     }
+    // What an operation tells the posting thread without waiting for it (a line for the task
+    // list, a script's echo): fn runs there through its event loop, after what was handed over
+    // before it and before the operation's done; never once the worker is destroyed. On the
+    // posting thread fn runs at once.
+    //
+    // These and the outcomes are delivered one after the other in the order they were made:
+    // one that runs the event loop itself (a task-list row painted at once, a box) has the
+    // later ones wait until it returns, so that a group's end is never overtaken by the
+    // operation's done.
+    void toPostingThread(std::function<void()> fn);
 
     // True on the worker's own thread (for checks that the connection is used there only).
     bool onWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
@@ -100,6 +115,11 @@ private:
     bool callOnPostingThread(const std::function<void()> &fn);
     void finish(Job &job, const Outcome &outcome);
     void settled();
+    // Queues fn for delivery on the posting thread, in order (any thread).
+    void deliverLater(std::function<void()> fn);
+    // Delivers what is queued, in order; nothing when a delivery is already under way further
+    // up this thread's stack.
+    void deliver();
 
     // Lives on the posting thread: the outcomes are delivered through its event queue.
     QObject *m_receiver;
@@ -109,7 +129,10 @@ private:
     std::deque<Job> m_queue;
     bool m_ending = false;
     std::function<void()> m_interrupt;
+    std::atomic<bool> m_stopAsked{false};
+    std::deque<std::function<void()>> m_deliveries; // under m_lock
     // Posting thread only.
+    bool m_delivering = false;
     int m_outstanding = 0;
     std::deque<std::pair<QPointer<QObject>, std::function<void()>>> m_idle;
     std::thread m_thread;

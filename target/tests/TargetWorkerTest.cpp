@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -264,3 +265,51 @@ TEST(TargetWorker, ADoneWhoseContextWentIsNotCalledAndTheWorkerGoesIdle)
 }
 
 } // namespace
+
+// What an operation hands over without waiting arrives on the posting thread in order, before
+// its outcome; a delivery that runs the
+// event loop itself (a task-list row painted at once) is not overtaken by the ones after it.
+TEST(TargetWorker, HandedOverCallsArriveInOrderBeforeTheOutcomeEvenWhenOnePumpsEvents)
+{
+    QObject context;
+    TargetWorker worker;
+    QStringList seen;
+    std::set<std::thread::id> threads;
+    std::atomic<bool> opEnded{false};
+    std::atomic<bool> inError{false};
+    bool done = false;
+    worker.post(
+        &context,
+        [&] {
+            worker.toPostingThread([&] {
+                threads.insert(std::this_thread::get_id());
+                seen << "begin";
+            });
+            worker.toPostingThread([&] {
+                seen << "error";
+                inError = true;
+                // As a row painted at once does, while the operation goes on to its end: the
+                // later deliveries must wait. (The time only bounds how long a delivery that
+                // overtakes this one is given to show itself.)
+                QDeadlineTimer given(1000);
+                while (!done && !given.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                seen << "end";
+            });
+            while (!inError)
+                std::this_thread::yield();
+            worker.toPostingThread([&] { seen << "after"; });
+            opEnded = true;
+        },
+        [&](const TargetWorker::Outcome &) {
+            seen << "done";
+            done = true;
+        });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_EQ(seen.join(' ').toStdString(), "begin error end after done");
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    // On the posting thread itself a hand-over runs at once.
+    bool ran = false;
+    worker.toPostingThread([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
