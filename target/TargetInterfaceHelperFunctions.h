@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TargetInterfaceHelperFunctions
 {
 public:
@@ -59,6 +61,15 @@ public:
     virtual bool executeJavaScript(const QString &source) = 0;
     // The script's result as a list; empty for no result.
     virtual QStringList executeJavaScriptWithResult(const QString &source) = 0;
+    // Runs fn on the thread the IDE's project and target properties belong to (the window's)
+    // and waits for it; false when it could not run there (the IDE is closing). A target
+    // script on the target worker reads and sets those properties through it. By default fn
+    // runs at once.
+    virtual bool onPropertiesThread(const std::function<void()> &fn)
+    {
+        fn();
+        return true;
+    }
 
 protected:
     // Nobody deletes an implementer through this interface.

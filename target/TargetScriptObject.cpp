@@ -17,6 +17,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -243,10 +244,36 @@ void TargetInterface::installScriptObjectMethods(ESContext *context, ESClass *ho
 
 void TargetInterface::call(ESContext *context, ESObject *function, ESObject *, int argc, ESValue *args)
 {
+    const int id = function->builtinId;
+    const ESHostCall call{context, argc, args};
+    if (id == ScriptGetProjectProperty || id == ScriptGetTargetProperty || id == ScriptSetTargetProperty ||
+        id == ScriptSetDeviceTypeProperty) {
+        // The properties are the windows' too (the properties and targets windows show them):
+        // they are read and set on their own thread, the script waiting. The arguments are
+        // made texts here first (a conversion may run script code, which belongs on the
+        // script's thread), the results are interned names, made nowhere in the script's
+        // context, and nothing is collected meanwhile.
+        for (int i = 0; i < argc; ++i)
+            args[i] = ESValue::fromString(ESStringPool::intern(context->toString(args[i])));
+        const ESContext::NoCollection held(context);
+        std::exception_ptr failure;
+        const bool ran = hostCallbacks->onPropertiesThread([&] {
+            try {
+                callScriptMethod(*this, scriptMethods, id, call);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!ran)
+            throw HException(QStringLiteral("TargetInterface: the properties cannot be reached while the IDE closes"));
+        return;
+    }
     // A script reads the target itself, as it always has (the user's console, a macro), also
     // while the window's views read only what the target worker read for them.
     TargetReadCache::DirectReads direct;
-    callScriptMethod(*this, scriptMethods, function->builtinId, ESHostCall{context, argc, args});
+    callScriptMethod(*this, scriptMethods, id, call);
 }
 
 TargetMemoryInterface &TargetInterface::scriptMemory()

@@ -6,6 +6,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/WindowServices.h"
 
+#include "foundation/MacroSystem.h"
 #include "foundation/ServiceScope.h"
 #include "debugger/symdbgif.h"
 #include "ide/explorer/gui/PropertiesWindow.h"
@@ -43,6 +44,17 @@ struct MainWindowTargetCallbacks : ide::targetviews::TargetCallbacksHost
                settingIsYes(dravoOmbrelEnvironmentSettings->targetEnableDifferentialDownload);
     }
     SymbolicDebuggerInterface *debugger() const override { return ::debugger; }
+    // A script on the worker gets what the window's scripts get (DravoOmbrelWindow::
+    // installScriptObjects): the connected target and the packages' directory.
+    TargetInterface *scriptTarget() const override
+    {
+        return dravoOmbrelWindow ? dravoOmbrelWindow->targetInterface() : nullptr;
+    }
+    QStringList scriptLoadPaths() const override
+    {
+        const QString packages = macroSystem ? macroSystem->systemMacro(QStringLiteral("PackagesDir")) : QString();
+        return packages.isEmpty() ? QStringList() : QStringList{packages};
+    }
 } mainWindowTargetCallbacks;
 
 // The targets window's view of the main window: it connects through the window, so every

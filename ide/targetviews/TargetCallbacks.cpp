@@ -1,5 +1,7 @@
 #include "ide/targetviews/TargetCallbacks.h"
 
+#include "ide/targetviews/WorkerScriptRun.h"
+
 #include "buildsystem/gui/BuildLog.h"
 #include "buildsystem/gui/BuildLogItem.h"
 #include "debugger/symdbgif.h"
@@ -48,6 +50,17 @@ bool onWorker()
     return w && w->onWorkerThread();
 }
 
+// What a script run on the worker gets: the host's target and load path, and the operation's
+// Cancel, asked on the window's thread.
+WorkerScriptSetting workerScriptSetting()
+{
+    WorkerScriptSetting setting;
+    setting.target = host()->scriptTarget();
+    setting.loadPaths = host()->scriptLoadPaths();
+    setting.cancelled = [] { return host()->operationCancelled(); };
+    return setting;
+}
+
 // The simulator's calls of updateUI (those it skips counted as made) and the last time the
 // event loop ran from one.
 unsigned uiCalls = 0;
@@ -79,7 +92,7 @@ DRAVO_SEAM("setTargetCallbacksHost", "target side hosts",
 void TargetCallbacks::progress(int done, int total, const char *, const char *, bool)
 {
     if (onWorker()) {
-        worker()->onPostingThread([&] { progress(done, total, nullptr, nullptr, false); });
+        worker()->toPostingThread([this, done, total] { progress(done, total, nullptr, nullptr, false); });
         return;
     }
     BuildLogInterface *log = theBuildLog();
@@ -91,7 +104,7 @@ void TargetCallbacks::progress(int done, int total, const char *, const char *, 
 void TargetCallbacks::message(const QString &text)
 {
     if (onWorker()) {
-        worker()->onPostingThread([&] { message(text); });
+        worker()->toPostingThread([this, text] { message(text); });
         return;
     }
     BuildLogInterface *log = theBuildLog();
@@ -106,7 +119,7 @@ void TargetCallbacks::message(const QString &text)
 void TargetCallbacks::error(const QString &text)
 {
     if (onWorker()) {
-        worker()->onPostingThread([&] { error(text); });
+        worker()->toPostingThread([this, text] { error(text); });
         return;
     }
     if (BuildLogInterface *log = theBuildLog())
@@ -133,7 +146,7 @@ void TargetCallbacks::success(const QString &) {}
 void TargetCallbacks::beginGroup(const QString &title, int flags)
 {
     if (onWorker()) {
-        worker()->onPostingThread([&] { beginGroup(title, flags); });
+        worker()->toPostingThread([this, title, flags] { beginGroup(title, flags); });
         return;
     }
     if (BuildLogInterface *log = theBuildLog())
@@ -143,7 +156,7 @@ void TargetCallbacks::beginGroup(const QString &title, int flags)
 void TargetCallbacks::endGroup(const QString &text)
 {
     if (onWorker()) {
-        worker()->onPostingThread([&] { endGroup(text); });
+        worker()->toPostingThread([this, text] { endGroup(text); });
         return;
     }
     if (BuildLogInterface *log = theBuildLog())
@@ -154,7 +167,7 @@ void TargetCallbacks::endGroup(const QString &text)
 void TargetCallbacks::failGroup(const QString &reason)
 {
     if (onWorker()) {
-        worker()->onPostingThread([&] { failGroup(reason); });
+        worker()->toPostingThread([this, reason] { failGroup(reason); });
         return;
     }
     if (BuildLogInterface *log = theBuildLog()) {
@@ -236,18 +249,9 @@ unsigned TargetCallbacks::updateUICallsToSkip()
 bool TargetCallbacks::executeJavaScript(const QString &text)
 {
     if (onWorker()) {
-        // The script system is the window thread's: the script runs there while the operation waits.
-        QString failure;
-        const bool ran = worker()->onPostingThread<bool>([&] {
-            try {
-                return executeJavaScript(text);
-            } catch (const HException &e) {
-                failure = e.message();
-                return false;
-            }
-        }, false);
-        if (!ran)
-            throw HException(failure.isEmpty() ? QStringLiteral("The target script did not run") : failure);
+        // On the worker the script has an engine of its own, and its target calls wait on the
+        // probe here, not in the window.
+        runScriptOnWorker(*worker(), workerScriptSetting(), text);
         return true;
     }
     if (!scriptSystem)
@@ -265,9 +269,21 @@ bool TargetCallbacks::executeJavaScript(const QString &text)
 QStringList TargetCallbacks::executeJavaScriptWithResult(const QString &text)
 {
     if (onWorker())
-        return worker()->onPostingThread<QStringList>([&] { return executeJavaScriptWithResult(text); }, QStringList());
+        return runScriptOnWorker(*worker(), workerScriptSetting(), text);
     TargetReadCache::DirectReads direct;
     return scriptSystem ? scriptSystem->executeWithResult(text, false) : QStringList();
+}
+
+bool TargetCallbacks::onPropertiesThread(const std::function<void()> &fn)
+{
+    if (!onWorker()) {
+        fn();
+        return true;
+    }
+    return worker()->onPostingThread<bool>([&] {
+        fn();
+        return true;
+    }, false);
 }
 
 } // namespace ide::targetviews

@@ -1,7 +1,9 @@
 // The IDE's answers to the target layer: a target's progress, messages and task groups go to
 // the build log, its questions to a message box over the main window, its expressions and
 // instructions to the debugger, its scripts to the script system. A call made on the target
-// worker is answered on the window's thread while the worker's operation waits. What they ask
+// worker is handed to the window's thread: messages and task groups without waiting, questions
+// while the worker's operation waits; a script made there runs there, in an engine of its own
+// (WorkerScriptRun). What they ask
 // of the main window is a host the start-up installs (setTargetCallbacksHost); until then they
 // answer as a program without a window would (nothing logged, nothing cancelled).
 #pragma once
@@ -11,6 +13,7 @@
 class BuildLogItem;
 class QWidget;
 class SymbolicDebuggerInterface;
+class TargetInterface;
 class TargetWorker;
 
 namespace ide::targetviews {
@@ -33,6 +36,12 @@ public:
     virtual bool differentialDownloadEnabled() const { return false; }
     // The IDE's symbolic debugger (null: none).
     virtual SymbolicDebuggerInterface *debugger() const { return nullptr; }
+    // What a target script run on the worker gets besides the standard objects: the target of
+    // its "TargetInterface" and the directories of its load path after the installation's bin.
+    // Asked on the worker while it runs an operation of that target (which stays connected
+    // until the operation is back).
+    virtual TargetInterface *scriptTarget() const { return nullptr; }
+    virtual QStringList scriptLoadPaths() const { return {}; }
 };
 
 // The installed host, else one answering the defaults.
@@ -62,6 +71,8 @@ public:
     unsigned updateUICallsToSkip() override;
     bool executeJavaScript(const QString &text) override;
     QStringList executeJavaScriptWithResult(const QString &text) override;
+    // On the worker fn runs on the window's thread while the worker waits.
+    bool onPropertiesThread(const std::function<void()> &fn) override;
 
     // The task group the target opened and has not closed (null: none).
     BuildLogItem *logGroup() const { return m_logGroup; }

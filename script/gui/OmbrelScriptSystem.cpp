@@ -101,32 +101,22 @@ QStringList completionTexts(ESContext *context, const ESValue &value)
 
 } // namespace
 
-namespace {
-
-// A run's evaluation in a fresh context with the host objects. False with the caption and the
-// text of what went wrong; an HException of a host object passes on.
-bool evaluate(const QString &script, bool processEvents, QStringList &output, QString &caption, QString &failure)
+bool evaluateScriptIn(ESContext &context, const QString &script, QStringList &output, QString &caption,
+                      QString &failure)
 {
-    // The classes outlive the context, which goes first (declared after them).
-    ScriptHostClasses classes;
-    std::unique_ptr<MyESContext> context = std::make_unique<MyESContext>(processEvents);
-    mkexec(nullptr, context.get());
-    context->globalClass->addToLoadPath(QTx::rootDirectory() + QStringLiteral("/bin"));
-    installHostScriptObjects(context.get(), classes);
-
     caption = QStringLiteral("Script Runtime Error");
     try {
-        const ESCompletion completion = context->eval(script);
+        const ESCompletion completion = context.eval(script);
         if (completion.type == ESCompletion::Throw) {
-            failure = scriptThrownText(context.get(), completion.value);
+            failure = scriptThrownText(&context, completion.value);
             return false;
         }
-        output += completionTexts(context.get(), completion.value);
+        output += completionTexts(&context, completion.value);
         return true;
     } catch (const ESException &e) {
         // Turning the value into texts ran script code that threw: reported as the script's own
         // uncaught exception rather than let out to the caller.
-        failure = safeScriptThrownText(context.get(), e.value);
+        failure = safeScriptThrownText(&context, e.value);
     } catch (const ESFatalError &e) {
         caption = QStringLiteral("Script Fatal Error");
         failure = e.message;
@@ -139,6 +129,21 @@ bool evaluate(const QString &script, bool processEvents, QStringList &output, QS
         failure = QStringLiteral("internal error: ") + QString::fromLocal8Bit(e.what());
     }
     return false;
+}
+
+namespace {
+
+// A run's evaluation in a fresh context with the host objects. False with the caption and the
+// text of what went wrong; an HException of a host object passes on.
+bool evaluate(const QString &script, bool processEvents, QStringList &output, QString &caption, QString &failure)
+{
+    // The classes outlive the context, which goes first (declared after them).
+    ScriptHostClasses classes;
+    std::unique_ptr<MyESContext> context = std::make_unique<MyESContext>(processEvents);
+    mkexec(nullptr, context.get());
+    context->globalClass->addToLoadPath(QTx::rootDirectory() + QStringLiteral("/bin"));
+    installHostScriptObjects(context.get(), classes);
+    return evaluateScriptIn(*context, script, output, caption, failure);
 }
 
 // Target scripts that start target scripts (a reset script calling TargetInterface.reset)

@@ -24,6 +24,13 @@ private:
 QString scriptThrownText(ESContext *context, const ESValue &value);
 QString safeScriptThrownText(ESContext *context, const ESValue &value);
 
+// One run of script text in a context made and furnished by the caller (mkexec, load path, host
+// objects): the texts of the completion value are appended to output (as execute's). False with
+// the caption and text of what went wrong; an HException of a host object passes on. It touches
+// nothing of the window's, so a context used on one thread only may run it there.
+bool evaluateScriptIn(ESContext &context, const QString &script, QStringList &output, QString &caption,
+                      QString &failure);
+
 class OmbrelScriptSystem : public ScriptSystem
 {
     Q_OBJECT
