@@ -390,7 +390,9 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
                         return;
                     }
                     const bool lost = !targetRequestPending() && takeTargetLoss();
-                    if (!lost && state() != Idle)
+                    // A Stop Debugging or Disconnect asked for meanwhile ends the session itself
+                    // once the worker is idle (its end over a probe cut off would fail here).
+                    if (!lost && state() != Idle && !targetRequestPending())
                         debugStopClicked();
                     if (!lost && !outcome.error.isEmpty() && !targetRequestPending()) {
                         if (BuildLogInterface *log = theBuildLog())
@@ -1121,8 +1123,10 @@ void DravoOmbrelWindow::debugStopClicked()
     m_debugTimer->stop();
     if (targetBusy()) {
         // The worker's operation is out: the session ends once it is back (a probe that does
-        // not answer lets it go at its time-out, and every transfer after it fails at once).
+        // not answer lets it go at its time-out, and every transfer after it fails at once; a
+        // target script it runs is stopped).
         if (!targetRequestPending()) {
+            targetWorker()->cancel();
             m_connection->setRequestPending(true);
             showMessage(QStringLiteral("Stopping the debugging session: waiting for the probe to answer"));
             whenTargetIdle([this] {
