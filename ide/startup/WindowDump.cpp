@@ -496,6 +496,17 @@ void dumpTopLevel(QString &out, QWidget *top)
                     texts << field->text(slot).trimmed();
             out += QStringLiteral("statusfield %1 | %2\n").arg(field->objectName(), oneLine(texts.join(QLatin1Char(' '))));
         }
+        // The bar's buttons (the Stop of an operation under way) and where to click them.
+        for (auto *button : main->statusBar()->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || button->objectName().isEmpty())
+                continue;
+            const QPoint at = button->mapToGlobal(clickPlace(button));
+            out += QStringLiteral("statusbutton %1 | %2 | %3 @%4,%5\n")
+                       .arg(button->objectName(), oneLine(button->text()),
+                            button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+                       .arg(at.x())
+                       .arg(at.y());
+        }
     }
     if (auto *box = qobject_cast<QMessageBox *>(top))
         out += QStringLiteral("message %1 | %2\n").arg(oneLine(box->text()), oneLine(box->informativeText()));
