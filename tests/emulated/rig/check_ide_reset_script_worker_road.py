@@ -14,8 +14,8 @@ so while it waits on the probe the window answers. As a user:
    runs, the target stays connected.
 3. While the script waits, Debug > Stop Debugging ends it and the start: no box, no session,
    the target stays connected.
-4. While the script waits, the probe goes silent and the script is let go: its read waits on
-   the probe. Meanwhile the window answers its dumps (3 or more), the Debug menu opens with Stop
+4. While the script waits, the probe goes silent and the script is let go: once it says it
+   reads, its read waits on the probe. From then on the window answers its dumps (3 or more), the Debug menu opens with Stop
    Debugging enabled and Step Over not; then one box says "The probe Generic FT2232 stopped
    answering", the session has not started and the target shows disconnected.
 5. The same, and Disconnect in the Targets window's context menu: answered at once (the status
@@ -49,10 +49,12 @@ counter = next(int(line.split()[0], 16) for line in symbols.splitlines() if line
 
 waiting = os.path.join(r.work, "script-waits")
 go = os.path.join(r.work, "script-go")
+reading = os.path.join(r.work, "script-reads")
 read_back = os.path.join(r.work, "script-read")
 script = (f"TargetInterface.resetAndStop(10); TargetInterface.pokeUint32(0x{counter:x}, 0x{MARK:x}); "
           f"DWSys.writeStringToFile('{waiting}', 'waiting'); "
           f"while (!DWSys.fileExists('{go}')) Ombrel.Delay(20); "
+          f"DWSys.writeStringToFile('{reading}', 'reading'); "
           f"DWSys.writeStringToFile('{read_back}', '' + TargetInterface.peekUint32(0x{counter:x}))")
 ide = rig.start("worker", script)
 connect_probe, start_in_main, loss_box, check_the_loss = rigroad.session_checks(r, lambda: ide, TOLD)
@@ -177,15 +179,20 @@ if start_to_the_wait("stop debugging"):
 
 
 def silent_read(what):
-    """The script let go with the probe silent: its read waits on the probe."""
+    """The script let go with the probe silent: once it says it reads, its read waits on the
+    probe (said on disk, so that the window's answers are counted from there on)."""
+    remove(reading)
     rig.fail()
     open(go, "w").close()
+    deadline = time.time() + 60
+    while time.time() < deadline and not os.path.exists(reading):
+        time.sleep(0.05)
+    return r.check(os.path.exists(reading), f"{what}: the reset script never said it reads")
 
 
 # 4. The probe goes silent under the script's read.
 r.milestone("the script waits; the probe goes silent, the script is let go")
-if start_to_the_wait("silent probe"):
-    silent_read("silent probe")
+if start_to_the_wait("silent probe") and silent_read("silent probe"):
     if answered_during("silent probe"):
         items = ide.open_menu("Debug")
         enabled = {road.plain(i["text"]).rstrip("."): i["enabled"] for i in items or []}
@@ -205,8 +212,7 @@ if start_to_the_wait("silent probe"):
 # 5. Disconnect while the script's read waits on the silent probe.
 r.milestone("the script waits on the silent probe; Disconnect")
 rig.mend()
-if connect_probe() and start_to_the_wait("disconnect"):
-    silent_read("disconnect")
+if connect_probe() and start_to_the_wait("disconnect") and silent_read("disconnect"):
     if answered_during("disconnect", count=1) and ide.open_window("Targets"):
         shown = ide.wait_for("the Targets window to show Generic FT2232",
                              lambda t: t if target_row(t) and start_under_way(t) else None, 30)
