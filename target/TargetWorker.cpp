@@ -101,14 +101,14 @@ void TargetWorker::toPostingThread(std::function<void()> fn)
         fn();
         return;
     }
-    deliverLater(std::move(fn));
+    deliverLater(std::move(fn), true);
 }
 
-void TargetWorker::deliverLater(std::function<void()> fn)
+void TargetWorker::deliverLater(std::function<void()> fn, bool handOver)
 {
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_deliveries.push_back(std::move(fn));
+        m_deliveries.push_back(Delivery{std::move(fn), handOver});
     }
     // One event per delivery: a delivery that fails leaves the next ones to their own events.
     // The receiver is deleted only after the thread has ended, so it is there for this post;
@@ -118,15 +118,12 @@ void TargetWorker::deliverLater(std::function<void()> fn)
 
 void TargetWorker::deliver()
 {
-    if (m_delivering)
+    // A hand-over under way further up the stack runs the event loop only to paint: what
+    // comes after it waits for it to return.
+    if (m_handingOver)
         return;
-    m_delivering = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_delivering};
     for (;;) {
-        std::function<void()> next;
+        Delivery next;
         {
             std::lock_guard<std::mutex> hold(m_lock);
             if (m_deliveries.empty())
@@ -134,7 +131,18 @@ void TargetWorker::deliver()
             next = std::move(m_deliveries.front());
             m_deliveries.pop_front();
         }
-        next();
+        if (!next.handOver) {
+            // An outcome may wait in the event loop for the user (a box): the later ones are
+            // delivered meanwhile, as any event is.
+            next.fn();
+            continue;
+        }
+        m_handingOver = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{m_handingOver};
+        next.fn();
     }
 }
 
@@ -175,7 +183,7 @@ void TargetWorker::finish(Job &job, const Outcome &outcome)
         if (context && done)
             done(outcome);
         settled();
-    });
+    }, false);
 }
 
 void TargetWorker::settled()

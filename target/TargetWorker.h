@@ -93,10 +93,10 @@ public:
     // before it and before the operation's done; never once the worker is destroyed. On the
     // posting thread fn runs at once.
     //
-    // These and the outcomes are delivered one after the other in the order they were made:
-    // one that runs the event loop itself (a task-list row painted at once, a box) has the
-    // later ones wait until it returns, so that a group's end is never overtaken by the
-    // operation's done.
+    // These and the outcomes are delivered in the order they were made, and one of these that
+    // runs the event loop itself (a task-list row painted at once) has the later ones wait
+    // until it returns, so that a group's end is never overtaken by the operation's done. (An
+    // outcome that waits for the user in a box has the later ones delivered meanwhile.)
     void toPostingThread(std::function<void()> fn);
 
     // True on the worker's own thread (for checks that the connection is used there only).
@@ -115,11 +115,16 @@ private:
     bool callOnPostingThread(const std::function<void()> &fn);
     void finish(Job &job, const Outcome &outcome);
     void settled();
-    // Queues fn for delivery on the posting thread, in order (any thread).
-    void deliverLater(std::function<void()> fn);
-    // Delivers what is queued, in order; nothing when a delivery is already under way further
-    // up this thread's stack.
+    // Queues fn for delivery on the posting thread, in order (any thread): a hand-over or an
+    // outcome.
+    void deliverLater(std::function<void()> fn, bool handOver);
+    // Delivers what is queued, in order; nothing while a hand-over is under way further up
+    // this thread's stack.
     void deliver();
+    struct Delivery {
+        std::function<void()> fn;
+        bool handOver = false;
+    };
 
     // Lives on the posting thread: the outcomes are delivered through its event queue.
     QObject *m_receiver;
@@ -130,9 +135,9 @@ private:
     bool m_ending = false;
     std::function<void()> m_interrupt;
     std::atomic<bool> m_stopAsked{false};
-    std::deque<std::function<void()>> m_deliveries; // under m_lock
+    std::deque<Delivery> m_deliveries; // under m_lock
     // Posting thread only.
-    bool m_delivering = false;
+    bool m_handingOver = false;
     int m_outstanding = 0;
     std::deque<std::pair<QPointer<QObject>, std::function<void()>>> m_idle;
     std::thread m_thread;

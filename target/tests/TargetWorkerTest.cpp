@@ -313,3 +313,27 @@ TEST(TargetWorker, HandedOverCallsArriveInOrderBeforeTheOutcomeEvenWhenOnePumpsE
     worker.toPostingThread([&] { ran = true; });
     EXPECT_TRUE(ran);
 }
+
+// An outcome that waits in the event loop for the user (the box that tells of a lost probe)
+// has what comes meanwhile delivered, as the window's other events are: an operation posted
+// from there ends and tells its outcome, and the worker goes idle, while the box is up.
+TEST(TargetWorker, AnOutcomeThatWaitsForTheUserLetsTheLaterOnesThrough)
+{
+    QObject context;
+    TargetWorker worker;
+    bool firstDone = false;
+    bool secondDone = false;
+    bool seenWhileWaiting = false;
+    bool idleWhileWaiting = false;
+    worker.post(&context, [] {}, [&](const TargetWorker::Outcome &) {
+        worker.post(&context, [] {}, [&](const TargetWorker::Outcome &) { secondDone = true; });
+        // As a box does: the event loop runs until the later outcome is in (bounded only
+        // against a hang).
+        seenWhileWaiting = spinUntil([&] { return secondDone; });
+        idleWhileWaiting = !worker.busy();
+        firstDone = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return firstDone; }));
+    EXPECT_TRUE(seenWhileWaiting);
+    EXPECT_TRUE(idleWhileWaiting);
+}
