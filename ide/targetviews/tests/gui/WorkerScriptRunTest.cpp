@@ -253,9 +253,9 @@ TEST(WorkerScriptRun, FailuresAndStopsEndTheOperationWithTheirMessages)
     }
 }
 
-// The target's properties are the windows' too: a worker's script reads and sets them on the
-// window's thread while it waits, its arguments made texts on the worker first (an object's
-// toString is script code, run where the script runs).
+// The target's properties and the debugger are the window's: a worker's script reads and sets
+// them on the window's thread while it waits, its arguments made texts on the worker first (an
+// object's toString is script code, run where the script runs).
 TEST(WorkerScriptRun, PropertiesAreReadAndSetOnTheWindowsThread)
 {
     Fixture f;
@@ -273,9 +273,11 @@ TEST(WorkerScriptRun, PropertiesAreReadAndSetOnTheWindowsThread)
     const TargetWorker::Outcome outcome = f.run(
         QStringLiteral("var o = {toString: function() { return 'board-' + (3 + 4) }};"
                        "TargetInterface.setTargetProperty('device_id', o);"
-                       "TargetInterface.getTargetProperty('device_id')"),
+                       "[TargetInterface.getTargetProperty('device_id'), Debug.evaluate('counter + 1')]"),
         &result);
     EXPECT_TRUE(outcome.ok()) << outcome.error.toStdString();
-    EXPECT_EQ(result, QStringList{"board-7"});
+    // Debug.evaluate is asked on the window's thread too: with no program frames the debugger
+    // gives the expression back.
+    EXPECT_EQ(result, (QStringList{"0", "board-7", "1", "counter + 1", "length", "2"}));
     EXPECT_EQ(f.target.deviceId(), QStringLiteral("board-7"));
 }
