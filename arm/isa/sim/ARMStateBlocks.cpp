@@ -1712,13 +1712,17 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 recordChain(length);
                 base += length;
                 left -= length;
-                // (A loop's block that turned on the trail is there once for each run: those
-                // in a row are recorded as one.)
+                // (Where the chain's calls stay frames, a loop's block that turned on the trail
+                // is there once for each run: those in a row are recorded as one. Elsewhere its
+                // turns are counted on its one place.)
                 for (unsigned k = 1; k < at;) {
                     ARMInstructionBlock *const b = m_armTrail[k];
                     unsigned runs = 1 + std::exchange(m_armTrailRuns[k], 0);
-                    while (++k < at && m_armTrail[k] == b)
-                        runs += 1 + std::exchange(m_armTrailRuns[k], 0);
+                    ++k;
+                    if constexpr (!kTurnsOnTrailMerge) {
+                        for (; k < at && m_armTrail[k] == b; ++k)
+                            runs += 1 + std::exchange(m_armTrailRuns[k], 0);
+                    }
                     if constexpr ((Bookkeeping & 2) != 0)
                         m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(b->address)],
                                                b->length, traceDepth, runs);
