@@ -16,6 +16,7 @@
 #include "target/stapl/STAPLParser.h"
 #include "foundation/HException.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
+#include "ide/targetviews/core/DebugSessionStart.h"
 #include "ide/targetviews/core/TargetSession.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "ide/targetviews/LoadFileTransfers.h"
@@ -255,71 +256,24 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
         debugger->syncSettingsWithProject(project, configuration);
 
         // Symbols: each load file that has them; for the first one without, the external file.
-        bool first = true;
-        for (const LoadFileListItem &item : list) {
-            if (item.loadFile->hasSymbols()) {
-                debugger->loadSymbols(Path(QString::fromLocal8Bit(item.name)), item.loadFile->getLoadAddress());
-            } else if (first) {
-                const QString external = projectSetting(project, "external_debug_symbols_file_name", configuration);
-                if (!external.isEmpty()) {
-                    const uint32_t address = targetsession::unsignedFromText(
-                        projectSetting(project, "external_debug_symbols_load_address", configuration, false));
-                    debugger->loadSymbols(Path(external), address);
-                }
-            }
-            first = false;
-        }
+        ide::targetviews::loadSessionSymbols(
+            *debugger, list, projectSetting(project, "external_debug_symbols_file_name", configuration),
+            targetsession::unsignedFromText(
+                projectSetting(project, "external_debug_symbols_load_address", configuration, false)));
 
         OmbrelWindow::debugStart(project, configuration);
 
         // The startup-completion point: read in the window's build configuration.
-        const QString completion = projectSetting(project, "debug_startup_completion_point", buildConfiguration());
+        m_startupBreakpoint = nullptr;
         m_resumeAfterStartup = false;
-        if (completion.isEmpty() || plan.attach) {
-            debugger->setStartupComplete(true);
-            m_startupBreakpoint = nullptr;
-        } else {
-            debugger->setStartupComplete(false);
-            try {
-                m_startupBreakpoint = debugger->setBreakpoint(ExpressionContext{}, completion, QString(), 0, true,
-                                                              false, QString(), QString());
-            } catch (const DebuggerBreakpointFailure &) {
-                throw HException("cannot set startup completion breakpoint");
-            }
-            if (m_startupBreakpoint)
-                m_startupBreakpoint->visible = false;
-            m_resumeAfterStartup = true;
-        }
-
-        const QString initial = environment ? text(environment->debuggerInitialBreakpoint) : QString();
-        const QString mode = environment ? text(environment->debuggerSetInitialBreakpoint) : QString();
-        if (targetsession::wantInitialBreakpoint(initial, plan.attach, mode, breakpointsSet())) {
-            bool same = false;
-            if (m_startupBreakpoint) {
-                ExpressionType a, b;
-                try {
-                    same = debugger->evaluateExpression(ExpressionContext{}, initial, a) &&
-                           debugger->evaluateExpression(ExpressionContext{}, completion, b) &&
-                           a.getUInteger() == b.getUInteger();
-                } catch (...) {
-                    same = false;
-                }
-            }
-            if (same) {
-                m_resumeAfterStartup = false; // stop at the completion point instead
-            } else {
-                try {
-                    debugger->setBreakpoint(ExpressionContext{}, initial, QString(), 0, true, true, QString(),
-                                            QString());
-                } catch (const DebuggerBreakpointFailure &e) {
-                    // No such function in this program: start without the initial breakpoint.
-                    // The hardware's comparators all taken (by the user's breakpoints): say
-                    // why the start does not stop there.
-                    if (e.message().startsWith(QLatin1String("no hardware breakpoint left")))
-                        showError(QStringLiteral("Not stopping at %1: %2").arg(initial, e.message()));
-                }
-            }
-        }
+        const ide::targetviews::SessionBreakpoints armed = ide::targetviews::armSessionBreakpoints(
+            *debugger, projectSetting(project, "debug_startup_completion_point", buildConfiguration()), plan.attach,
+            environment ? text(environment->debuggerInitialBreakpoint) : QString(),
+            environment ? text(environment->debuggerSetInitialBreakpoint) : QString(), breakpointsSet());
+        m_startupBreakpoint = armed.startupBreakpoint;
+        m_resumeAfterStartup = armed.resumeAfterStartup;
+        if (!armed.notStopping.isEmpty())
+            showError(armed.notStopping);
         refreshTargetViews();
 
         // What comes after the download: the program's start under the debugger.
