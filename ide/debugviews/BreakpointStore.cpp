@@ -438,15 +438,19 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
                 bool failed = false;
                 if (!row->breakpoint && m_setting.count(row))
                     return; // on its way
+                // Over a probe a line's breakpoint is made by the target worker, in turn after
+                // what is out there (a breakpoint taken out, a poll): planting it while the
+                // program runs waits on the probe. One that needs the debugger's evaluation (an
+                // expression, a condition) is made here, once the worker is idle when it is busy
+                // (the debugger is the worker's until what is out is back).
+                const bool line =
+                    row->expression.isEmpty() && row->condition.trimmed().isEmpty() && !row->filename.isEmpty();
+                if (!row->breakpoint && line && (host()->targetBusy() || host()->targetOnWorker())) {
+                    setOnWorker(row);
+                    return;
+                }
                 if (!row->breakpoint && host()->targetBusy()) {
-                    // The debugger is the target worker's until what is out there is back
-                    // (a breakpoint taken out, a poll). A line's breakpoint is made by the
-                    // worker in turn after it; one that needs the debugger's evaluation (an
-                    // expression, a condition) is made here once the worker is idle.
-                    if (row->expression.isEmpty() && row->condition.trimmed().isEmpty() && !row->filename.isEmpty())
-                        setOnWorker(row);
-                    else
-                        deferState(row, s);
+                    deferState(row, s);
                     return;
                 }
                 if (!row->breakpoint) {

@@ -254,8 +254,8 @@ private:
     void deferState(BreakpointListItem *row, int state);
     std::map<BreakpointListItem *, int> m_deferred;
     bool m_deferredAsked = false;
-    // A line's breakpoint made by the target worker while it was busy, in turn after what was
-    // out; the row takes it (or the failure's reason) once it is back, unless it was taken out,
+    // A line's breakpoint made by the target worker (over a probe, or while it is busy), in
+    // turn after what is out; the row takes it (or the failure's reason) once it is back, unless it was taken out,
     // disabled or set again meanwhile (each request's ticket).
     void setOnWorker(BreakpointListItem *row);
     std::map<BreakpointListItem *, unsigned> m_setting;

@@ -124,6 +124,9 @@ public:
     // Whether a change or other target operation is still out on the target's worker (the
     // debugger is the worker's until then); fn runs once none is (at once here).
     virtual bool targetBusy() const { return false; }
+    // Whether the target's transfers are made by its worker (a target over a probe), busy or
+    // not: what a view asks of the target then goes there (false here).
+    virtual bool targetOnWorker() const { return false; }
     virtual void whenTargetIdle(QObject *context, std::function<void()> fn);
     // A view that updates by itself while the program runs begins a look at the running
     // target. Over a probe what the views read before is forgotten, the reads the view then

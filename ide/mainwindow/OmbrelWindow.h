@@ -314,6 +314,8 @@ public:
     // Whether the target and the debugger belong to another thread now (an operation under way
     // on the target worker): the window does not read them.
     virtual bool targetOwnedElsewhere() const { return false; }
+    // Whether the target's transfers are the target worker's (a target over a probe): none here.
+    virtual bool targetOnWorker() const { return false; }
     // A change the views make to the stopped target (a write, an assignment, a breakpoint
     // taken out): made at once here; over a probe it waits on the target worker.
     virtual void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed);
@@ -1215,6 +1217,7 @@ public:
     TargetWorker *targetWorker() const;
     bool targetBusy() const;
     bool targetOwnedElsewhere() const override { return targetBusy(); }
+    bool targetOnWorker() const override { return targetOperationsOffThread(); }
     // Over a probe a view's change is worked out here from what the worker read (again after
     // the reads it needs) and its writes wait in turn on the worker; once they are made the
     // views are shown again (read anew), or the failure is told (a lost probe by the window,

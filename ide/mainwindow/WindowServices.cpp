@@ -375,6 +375,7 @@ public:
             DebugViewsHost::accessTarget(context, std::move(op), std::move(done));
     }
     bool targetBusy() const override { return ombrelWindow && ombrelWindow->targetOwnedElsewhere(); }
+    bool targetOnWorker() const override { return ombrelWindow && ombrelWindow->targetOnWorker(); }
     bool beginRunningReads() override { return !ombrelWindow || ombrelWindow->beginRunningReads(); }
     void whenTargetIdle(QObject *context, std::function<void()> fn) override
     {

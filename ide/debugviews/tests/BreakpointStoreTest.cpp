@@ -615,6 +615,7 @@ namespace {
 struct BusyHost : DebugViewsHost
 {
     bool targetBusy() const override { return busy; }
+    bool targetOnWorker() const override { return onWorker; }
     void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done) override
     {
         waiting.push_back([context = QPointer<QObject>(context), op = std::move(op), done = std::move(done)] {
@@ -642,13 +643,14 @@ struct BusyHost : DebugViewsHost
             fn();
     }
     bool busy = true;
+    bool onWorker = false;
     std::vector<std::function<void()>> waiting, idle;
 };
 
 } // namespace
 
-// A line's breakpoint set while the target worker is busy is made by the worker in turn, not
-// by the window once it is idle: the row takes it (or the refusal) when it is back, and one
+// A line's breakpoint set while the target worker is busy (or over a probe at all) is made by
+// the worker in turn, not by the window once it is idle: the row takes it (or the refusal) when it is back, and one
 // taken out meanwhile leaves nothing planted. A conditional one waits for the worker to be idle
 // (its condition is the window's debugger's to evaluate).
 TEST(BreakpointStoreOnTarget, ALineSetWhileTheWorkerIsBusyIsMadeInTurn)
@@ -698,6 +700,17 @@ TEST(BreakpointStoreOnTarget, ALineSetWhileTheWorkerIsBusyIsMadeInTurn)
     ASSERT_NE(conditional->breakpoint, nullptr);
     EXPECT_EQ(run.debugger.breakpointCondition(conditional->breakpoint), "i == 3");
     EXPECT_EQ(run.sim.target->allBreakpoints().size(), planted + 2) << "leaf's and the conditional one";
+
+    // Over a probe the worker makes a line's breakpoint even when it is idle: the window's
+    // thread leaves the probe to it.
+    host.onWorker = true;
+    BreakpointListItem *idle = addLine(store, source, lineIn(source, "accumulate-count") + 1);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->breakpoint, nullptr);
+    EXPECT_EQ(host.waiting.size(), 1u);
+    host.finish();
+    EXPECT_NE(idle->breakpoint, nullptr) << idle->reason.toStdString();
+    store.setState(idle, BreakpointNone);
 
     // The program stops on the leaf's line, where the worker planted it.
     ASSERT_TRUE(run.resume(true));
