@@ -1,5 +1,7 @@
 #include "tests/emulated/EmbeddedIceTarget.h"
 
+#include "tests/emulated/EmulatedEtm.h"
+
 #include <bit>
 #include <cstdio>
 
@@ -62,6 +64,7 @@ int EmbeddedIceTarget::chainLength() const
     switch (m_chain) {
     case 1: return m_kind == ARM9 ? 67 : 33;
     case 2: return 38;
+    case 6: return m_etm ? 40 : 1;
     default: return 1;
     }
 }
@@ -129,6 +132,8 @@ void EmbeddedIceTarget::captureDR(std::uint32_t ir, std::vector<std::uint8_t> &b
         }
         putField(bits, 0, false, v);
     }
+    if (m_chain == 6 && m_etm && m_etmReadAddress >= 0)
+        putField(bits, 0, false, m_etm->read(unsigned(m_etmReadAddress)));
 }
 
 void EmbeddedIceTarget::updateDR(std::uint32_t ir, const std::vector<std::uint8_t> &bits)
@@ -151,6 +156,18 @@ void EmbeddedIceTarget::updateDR(std::uint32_t ir, const std::vector<std::uint8_
             m_instructionBus = field(bits, 35, true);
             m_chain1Bits = bits;
         }
+        return;
+    }
+    if (m_chain == 6 && m_etm) {
+        unsigned address = 0;
+        for (int i = 0; i < 7; ++i)
+            address |= unsigned(bits[std::size_t(32 + i)]) << i;
+        if (!bits[39]) {
+            m_etmReadAddress = int(address);
+            return;
+        }
+        m_etmReadAddress = -1;
+        m_etm->write(address, field(bits, 0, false));
         return;
     }
     if (m_chain == 2) {

@@ -2,7 +2,8 @@
 // RESTART 4, INTEST 0xC, IDCODE 0xE, BYPASS 0xF; scan chain 1 (33 bits on ARM7, 67 on ARM9)
 // feeds a debug-state core, scan chain 2 reaches the EmbeddedICE registers (debug control and
 // status, the ARM9TDMI's vector catch, the debug channel, two watchpoint units that compare the
-// running core's opcode fetches and data accesses).
+// running core's opcode fetches and data accesses); with an ETM given, scan chain 6 (40 bits: the
+// value, a 7-bit register number, the write bit) reaches its registers.
 //
 // The debug-state core runs the agent's fixed repertoire of ARM instructions over the
 // simulator's register file with a pipeline model: an instruction fetched at clock t executes
@@ -22,6 +23,8 @@
 #pragma once
 
 #include "tests/emulated/JtagTap.h"
+
+class EmulatedEtmRegisters;
 
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
@@ -55,6 +58,8 @@ public:
     std::vector<std::string> m_faults;
     std::uint32_t m_idcode = 0x3F0F0F0F;
     std::uint32_t iceRegister(int r) const { return m_ice[r & 31]; }
+    // The ETM behind scan chain 6 (not owned); none: the chain is one bit.
+    EmulatedEtmRegisters *m_etm = nullptr;
     unsigned systemSpeedRuns() const { return m_systemSpeedRuns; }
 
 protected:
@@ -108,6 +113,7 @@ private:
     unsigned m_chain = 0;
     std::uint32_t m_ice[32] = {};
     int m_iceReadAddress = -1; // chain 2: the register a read request named
+    int m_etmReadAddress = -1; // chain 6: the same for the ETM
     // Scan chain 1 as last updated: ARM7 the single bus word, ARM9 both fields.
     std::uint32_t m_instructionBus = 0, m_dataBus = 0;
     bool m_markBit = false;

@@ -26,6 +26,8 @@
 //   window-log=PATH while the file PATH exists, every bulk transfer the program makes on its
 //                  main thread (the window's) appends a line to it (a test makes the file where
 //                  the window's thread must leave the probe to the target's worker)
+//   etm            the core has an ETMv3.4 behind scan chain 6, with one pair of address
+//                  comparators and the FIFOFULL logic (ARM7/ARM9)
 //   stuck          a system-speed access never completes (ARM7/ARM9)
 //   idcode=V       the core's TAP answers IDCODE V (ARM7/ARM9)
 // The core runs a branch-to-self at 0 until a debugger stops it. An unknown rig or knob is
@@ -35,6 +37,7 @@
 #include "tests/emulated/Arm11Tap.h"
 #include "tests/emulated/CortexARSystem.h"
 #include "tests/emulated/EmbeddedIceTarget.h"
+#include "tests/emulated/EmulatedEtm.h"
 #include "tests/emulated/JtagTap.h"
 #include "tests/emulated/MpsseEngine.h"
 #include "tests/emulated/fakeusb/FakeUsb.h"
@@ -51,7 +54,7 @@
 namespace {
 
 struct Knobs {
-    bool unplugged = false, stuck = false;
+    bool unplugged = false, stuck = false, etm = false;
     long mute = -1;
     std::string unplugOn, muteOn, windowLog;
     bool hasIdcode = false;
@@ -183,6 +186,13 @@ void attachFt2232Classic(EmbeddedIceTarget::Kind kind, const Knobs &k)
     // Owned for the life of the process: the programs may call libusb until their very end.
     auto *ram = new ARMSimulatorRAM;
     auto *core = new EmbeddedIceTarget(kind, ram);
+    if (k.etm) {
+        auto *etm = new EmulatedEtmRegisters;
+        etm->values[1] = 0x80000000u | (1u << 23) | 1; // ETMID present, FIFOFULL logic, one pair
+        etm->values[5] = 0x100;                         // FIFOFULL supported
+        etm->values[121] = 0x4114F240;                  // ETMv3.4
+        core->m_etm = etm;
+    }
     auto *chain = new JtagChain({core});
     auto *chip = new MpsseEngine(chain, 512);
     startLooping(*core, *ram, k);
@@ -255,6 +265,8 @@ bool parseKnob(const std::string &knob, Knobs &k)
         k.unplugged = true;
     else if (name == "stuck" && value.empty())
         k.stuck = true;
+    else if (name == "etm" && value.empty())
+        k.etm = true;
     else if (name == "unplug-on" && !value.empty())
         k.unplugOn = value;
     else if (name == "mute-on" && !value.empty())

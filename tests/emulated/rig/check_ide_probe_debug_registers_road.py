@@ -4,8 +4,8 @@ the real IDE over the emulated FT2232 rig (an ARM7TDMI board): their reads and w
 probe are made by the target worker, never by the window's thread.
 
 data/forever.c (a loop that adds twice(1) to the global counter) is built by arm-none-eabi-gcc
-in the work dir. The rig writes down every probe transfer the IDE's main thread (the window's)
-makes while the test watches. As a user:
+in the work dir. The board's core has an ETM. The rig writes down every probe transfer the IDE's
+main thread (the window's) makes while the test watches. As a user:
 1. "Generic FT2232" is connected from the Targets window and Debug > Start Debugging stops in
    main. Watched from here: View > Tool Windows > EmbeddedICE Registers, never opened before,
    shows the board's registers (Debug Status with DBGACK set: the core is halted); Watchpoint
@@ -17,10 +17,13 @@ makes while the test watches. As a user:
    Generic FT2232 stopped answering" and the target shows disconnected.
 3. Connected again and stopped in main, the probe goes silent and Watchpoint 1's Address Value
    is edited: the same, for the write.
-4. Connected again and stopped in main, F5 runs the program; watched from here, F9 on line 3
+4. Connected again and stopped in main, View > Tool Windows > ETM Registers, never opened before,
+   shows the board's ETM (its configuration code); the window's thread made no transfer. The
+   probe goes silent and the window's Refresh: the same as in 2.
+5. Connected again and stopped in main, F5 runs the program; watched from here, F9 on line 3
    (twice's body) while it runs: the program stops there, and the window's thread made no
    transfer (the breakpoint went in by the worker, after the poll it was busy with).
-5. F9 on line 3 takes the breakpoint out, F5 again, the probe goes silent, and F9 on line 7 while
+6. F9 on line 3 takes the breakpoint out, F5 again, the probe goes silent, and F9 on line 7 while
    it runs: the window answers its dumps
    while the breakpoint waits for the worker, then one box tells of the loss.
 
@@ -40,7 +43,7 @@ CAPTION = "Target Connection"
 ICE = "EmbeddedICE Registers"
 
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
-rig = rigroad.ForeverRig(r, window_log=True)
+rig = rigroad.ForeverRig(r, window_log=True, etm=True)
 ide = rig.start("debugregisters")
 from rigroad import boxes, in_session, indicator, window_title
 
@@ -51,13 +54,13 @@ def stopped(text):
     return "(Stopped)" in window_title(text) and not boxes(text)
 
 
-def register(text, name):
-    """The cells of the ICE window's row of the register name and its place, or (None, None)."""
-    return next(((c, at) for c, at in road.rows(text or "", ICE) if c and c[0] == name), (None, None))
+def register(text, name, window=ICE):
+    """The cells of the window's row of the register name and its place, or (None, None)."""
+    return next(((c, at) for c, at in road.rows(text or "", window) if c and c[0] == name), (None, None))
 
 
-def value(text, name):
-    cells, _ = register(text, name)
+def value(text, name, window=ICE):
+    cells, _ = register(text, name, window)
     if not cells or len(cells) < 2 or not re.fullmatch(r"0x[0-9A-Fa-f]+", cells[1]):
         return None
     return int(cells[1], 16)
@@ -85,45 +88,44 @@ def edit_register(text, name, typed):
     return True
 
 
-def ice_in_front():
-    """The dump with the ICE window shown: brought to the front of its group by its menu item
-    when another window of the group is in front (the Output comes forward with the session's
+def ice_in_front(window=ICE):
+    """The dump with the window shown: brought to the front of its group by its menu item when
+    another window of the group is in front (the Output comes forward with the session's
     messages)."""
     text = ide.dump()
-    if road.section(text, ICE):
+    if road.section(text, window):
         return text
-    ide.menu("View", "Tool Windows", ICE)
-    return ide.wait_for(f"the {ICE} window", lambda t: t if road.section(t, ICE) else None, 20)
+    ide.menu("View", "Tool Windows", window)
+    return ide.wait_for(f"the {window} window", lambda t: t if road.section(t, window) else None, 20)
 
 
-def ice_shows(what, predicate, seconds=30):
-    """The dump once the ICE window shows what predicate wants, or None."""
+def ice_shows(what, predicate, seconds=30, window=ICE):
+    """The dump once the window shows what predicate wants, or None."""
     deadline = time.time() + seconds
     while time.time() < deadline:
-        text = ice_in_front()
+        text = ice_in_front(window)
         if text and predicate(text):
             return text
         time.sleep(0.5)
-    r.check(False, f"timed out waiting for {what}: the {ICE} window shows {road.rows(ide.last, ICE)[:8]}")
+    r.check(False, f"timed out waiting for {what}: the {window} window shows {road.rows(ide.last, window)[:8]}")
     return None
 
 
-def open_ice():
-    """The ICE window shown with its registers' rows (the groups opened by the user)."""
-    shown = ice_in_front()
-    if not r.check(shown, f"the {ICE} window did not show"):
+def open_ice(window=ICE, groups=("Debug Registers", "Watchpoint 1"), rows=("Address Value", "Debug Status")):
+    """The window shown with its registers' rows (the groups opened by the user)."""
+    shown = ice_in_front(window)
+    if not r.check(shown, f"the {window} window did not show"):
         return None
     # The groups open by a click on their expander (the rows' keys): Right on each.
     for _ in range(3):
-        text = ice_in_front()
-        if register(text, "Address Value")[1] and register(text, "Debug Status")[1]:
+        text = ice_in_front(window)
+        if all(register(text, row, window)[1] for row in rows):
             return text
-        groups = [at for cells, at in road.rows(text, ICE) if cells and cells[0] in ("Debug Registers", "Watchpoint 1")]
-        for at in groups:
+        for at in [at for cells, at in road.rows(text, window) if cells and cells[0] in groups]:
             road.click(*at)
             road.key("Right")
         time.sleep(0.5)
-    return ice_in_front()
+    return ice_in_front(window)
 
 
 def answered_while_out(what, state="(Stopped)"):
@@ -157,6 +159,22 @@ def window_thread_quiet(what):
                       f"(first {made[:4]})")
 
 
+def refresh_silent(at, what):
+    """The probe goes silent and the window's Refresh (its context menu on the row at `at`) reads
+    again: the window answers while the reads wait, then the loss is told once."""
+    rig.fail()
+    road.click(*at, button=3)
+    menu = ide.wait_for(f"the {what} window's context menu",
+                        lambda t: next((items for name, items in road.popups(t)
+                                        if any(road.plain(i["text"]) == "Refresh" for i in items)), None), 10)
+    item = next((i for i in menu or [] if road.plain(i["text"]) == "Refresh"), None)
+    if r.check(item, f"the {what} window's context menu has no Refresh"):
+        road.click(*item["at"])
+        answered_while_out(f"{what} refresh")
+        r.screenshot(f"{what}-refresh-under-way")
+        the_loss(f"{what}-refresh")
+
+
 # 1. Stopped in main; the ICE window opened for the first time shows the board's registers, and
 # an edit is read back from it; the window's thread makes no transfer.
 if not connect_probe() or not r.check(start_in_main(), "the session did not stop in main"):
@@ -181,17 +199,7 @@ r.milestone("the probe goes silent; the ICE window's Refresh")
 text = ice_in_front()
 cells, at = register(text, "Debug Status")
 if r.check(stopped(text) and at, f"not stopped with the ICE rows: {window_title(text)!r} {cells}"):
-    rig.fail()
-    road.click(*at, button=3)
-    menu = ide.wait_for("the ICE window's context menu",
-                        lambda t: next((items for name, items in road.popups(t)
-                                        if any(road.plain(i["text"]) == "Refresh" for i in items)), None), 10)
-    item = next((i for i in menu or [] if road.plain(i["text"]) == "Refresh"), None)
-    if r.check(item, "the ICE window's context menu has no Refresh"):
-        road.click(*item["at"])
-        answered_while_out("ICE refresh")
-        r.screenshot("ice-refresh-under-way")
-        the_loss("ice-refresh")
+    refresh_silent(at, "ice")
 rig.mend()
 
 # 3. Again: the probe silent and a register edited.
@@ -206,6 +214,26 @@ if connect_probe() and r.check(start_in_main(), "the second session did not stop
         answered_while_out("ICE write")
         r.screenshot("ice-write-under-way")
         the_loss("ice-write")
+rig.mend()
+
+# 3b. The ETM Registers window, never opened before: the ETM's registers read from the board
+# (its configuration code), the window's thread making no transfer; then the probe silent and
+# its Refresh: the same as for the ICE window.
+ETM = "ETM Registers"
+r.milestone(f"a new session: {ETM} opened, then the probe silent and its Refresh")
+if connect_probe() and r.check(start_in_main(), "the ETM session did not stop in main"):
+    rig.watch_window_thread()
+    open_ice(ETM, ("ETM Trace",), ("ETM Configuration Code",))
+    text = ice_shows(f"the {ETM} window's configuration code",
+                     lambda t: value(t, "ETM Configuration Code", ETM) is not None, window=ETM)
+    r.screenshot("etm-window")
+    if text:
+        code = value(text, "ETM Configuration Code", ETM)
+        r.check(code == 0x80800001, f"the ETM Configuration Code shows {code:#x}, the board's is 0x80800001")
+    window_thread_quiet("the ETM window's reads")
+    cells, at = register(ice_in_front(ETM), "ETM Configuration Code", ETM)
+    if r.check(at, f"the {ETM} window shows no configuration code row"):
+        refresh_silent(at, "etm")
 rig.mend()
 
 

@@ -36,12 +36,15 @@ def arm7_program(r, source):
     return project, os.path.join(project, source), elf
 
 
-def arm7_solution(project, name, elf, reset_script=None, files=()):
+def arm7_solution(project, name, elf, reset_script=None, files=(), trace=None):
     """A solution file name.wzp in project: one externally built ARM7TDMI project "board" whose
     program is elf (a file name in project), with reset_script as its target reset script when
-    given and the files listed. Its path."""
+    given, trace as its trace interface type when given ("ETM"), and the files listed. Its
+    path."""
     path = os.path.join(project, name + ".wzp")
     script = f' target_reset_script="{reset_script}"' if reset_script else ""
+    if trace:
+        script += f' arm_target_trace_interface_type="{trace}"'
     rows = "".join(f'    <file file_name="{f}"/>\n' for f in files)
     with open(path, "w") as f:
         f.write(f"""<!DOCTYPE DravoOmbrel_Project_File>
@@ -62,7 +65,7 @@ class ForeverRig:
     while the switch file exists: fault "mute-on" (every read waits its whole time-out and fails)
     or "unplug-on" (the cable is pulled)."""
 
-    def __init__(self, r, fault="mute-on", window_log=False):
+    def __init__(self, r, fault="mute-on", window_log=False, etm=False):
         self.r = r
         self.switch = os.path.join(r.work, {"mute-on": "probe-silent", "unplug-on": "cable-pulled"}[fault])
         knobs = f"ft2232-arm7:{fault}={self.switch}"
@@ -71,6 +74,10 @@ class ForeverRig:
         self.log = os.path.join(r.work, "window-thread-transfers")
         if window_log:
             knobs += f",window-log={self.log}"
+        # With etm the board's core has an ETM, and its solution says so.
+        self.trace = "ETM" if etm else None
+        if etm:
+            knobs += ",etm"
         self.env = rig_environment(r, knobs)
         self.project, _, _ = arm7_program(r, "forever.c")
 
@@ -90,7 +97,8 @@ class ForeverRig:
 
     def start(self, name, reset_script="TargetInterface.resetAndStop(10)"):
         """The IDE started on the board's solution `name`."""
-        return self.r.start_ide(arm7_solution(self.project, name, "forever.elf", reset_script), env=self.env)
+        return self.r.start_ide(arm7_solution(self.project, name, "forever.elf", reset_script, trace=self.trace),
+                                env=self.env)
 
     def fail(self):
         open(self.switch, "w").close()
