@@ -24,6 +24,9 @@
 //   same points read off the C library's heap (its blocks in use, mapped ones included), which
 //   tells memory in use from pages the heap keeps. With DRAVO_BENCH_MALLOC_INFO=PREFIX each
 //   point also writes the heap's own report (malloc_info) to PREFIXn.xml.
+// With DRAVO_BENCH_PAINT_LOG set, each key's paint events are written to the standard error (the
+// widget, its parents and the rectangle), with DRAVO_BENCH_EVENT_LOG also every other event a
+// widget gets while the key is handled: what a key makes the window do besides its line.
 //
 //     bench_ide_typing [--benchmark_filter=...]
 #include "foundation/QTxHost.h"
@@ -45,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPaintEvent>
 #include <QTimer>
 
 #include <malloc.h>
@@ -179,10 +183,46 @@ void runEventLoop(int ms)
     loop.exec();
 }
 
+// Every widget painted while a key is handled (DRAVO_BENCH_PAINT_LOG), written to the standard
+// error: its class, its name and its parents', and the painted rectangle; with
+// DRAVO_BENCH_EVENT_LOG the widgets' other events too, by type.
+class PaintLog : public QObject
+{
+public:
+    static PaintLog *instance()
+    {
+        static PaintLog *log = qEnvironmentVariableIsSet("DRAVO_BENCH_PAINT_LOG") ? new PaintLog : nullptr;
+        return log;
+    }
+    bool on = false;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (on && e->type() == QEvent::Paint) {
+            QString path;
+            for (QObject *p = o; p; p = p->parent())
+                path += QStringLiteral("%1(%2)/").arg(QString::fromLatin1(p->metaObject()->className()), p->objectName());
+            const QRect r = static_cast<QPaintEvent *>(e)->rect();
+            fprintf(stderr, "paint %dx%d+%d+%d %s\n", r.width(), r.height(), r.x(), r.y(), qPrintable(path));
+        } else if (on && qEnvironmentVariableIsSet("DRAVO_BENCH_EVENT_LOG") && o->isWidgetType())
+            fprintf(stderr, "event %d %s(%s)\n", int(e->type()), o->metaObject()->className(), qPrintable(o->objectName()));
+        return false;
+    }
+
+private:
+    PaintLog() { qApp->installEventFilter(this); }
+};
+
 // One key and the work it asks of the event loop, its repaint included (a function of its own,
 // so that a profiler can be told to look at it alone).
 [[gnu::noinline]] void handleKey(QWidget &w, QChar c)
 {
+    PaintLog *log = PaintLog::instance();
+    if (log) {
+        log->on = true;
+        fprintf(stderr, "key '%c'\n", c.toLatin1());
+    }
     if (c == QLatin1Char('\n'))
         QTest::keyClick(&w, Qt::Key_Return);
     else
@@ -190,6 +230,8 @@ void runEventLoop(int ms)
     QCoreApplication::processEvents();
     // The repaint requests the handling posted, delivered as the event loop delivers them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    if (log)
+        log->on = false;
 }
 
 // Types the runs into the widget at the pace; after each, pause() runs the event loop as long as

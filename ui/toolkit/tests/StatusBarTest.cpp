@@ -17,6 +17,9 @@
 #include <QStatusTipEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
 
 using namespace dravo::test;
 using G = OmbrelLinearGradient;
@@ -232,6 +235,41 @@ TEST_F(StatusBarTest, ContextMenuLeavesTheBandAlone)
     EXPECT_EQ(requests[0][0].toPoint(), QPoint(105, 205));
     EXPECT_EQ(bar.shownText(), QStringLiteral("failed"));
     EXPECT_EQ(bar.shownKind(), 4);
+}
+
+// The window removes the message at every key: with no band shown neither the bar nor the
+// fields in it are painted again; a band shown is painted away (on screen, offscreen here).
+TEST_F(StatusBarTest, RemovingNoMessagePaintsNothing)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    auto *field = new QLabel(QStringLiteral("Ln 1"), &bar);
+    bar.addPermanentWidget(field);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.installEventFilter(&counter);
+    field->installEventFilter(&counter);
+    const auto paintsAfter = [&](const std::function<void()> &change) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        counter.paints = 0;
+        change();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return counter.paints;
+    };
+    EXPECT_EQ(paintsAfter([this] { bar.removeMessage(); }), 0) << "nothing shown";
+    EXPECT_GT(paintsAfter([this] { bar.error(QStringLiteral("failed")); }), 0);
+    EXPECT_EQ(bar.shownText(), QStringLiteral("failed"));
+    EXPECT_GT(paintsAfter([this] { bar.removeMessage(); }), 0) << "the band goes";
+    EXPECT_EQ(bar.shownText(), QString());
+    EXPECT_EQ(paintsAfter([this] { bar.removeMessage(); }), 0) << "already gone";
+    EXPECT_EQ(bar.shownKind(), 4) << "the kind stays for the next band, as before";
 }
 
 // The status tips a window's menus send pass over the program's message: message() keeps what

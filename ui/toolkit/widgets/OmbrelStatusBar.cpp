@@ -124,6 +124,10 @@ void OmbrelStatusBar::note(const QString &text)
 
 void OmbrelStatusBar::removeMessage()
 {
+    // Every key removes the message: with none shown there is nothing to paint again (the
+    // whole bar with every field in it would be).
+    if (m_shownText.isEmpty())
+        return;
     m_shownText.clear();
     update();
 }
