@@ -52,6 +52,11 @@ void FocusProxy::setCurrentEditorSource(std::function<QObject *()> source)
     g_currentEditor = std::move(source);
 }
 
+QObject *FocusProxy::currentEditor()
+{
+    return g_currentEditor ? g_currentEditor() : nullptr;
+}
+
 QObject *FocusProxy::findSlot(QObject *start, const QByteArray &slot)
 {
     for (QObject *o = start; o; o = o->parent())
@@ -65,7 +70,7 @@ QObject *FocusProxy::targetFrom(QObject *start, const char *slot)
     const QByteArray signature = normalizedSlot(slot);
     if (QObject *found = findSlot(start, signature))
         return found;
-    QObject *editor = g_currentEditor ? g_currentEditor() : nullptr;
+    QObject *editor = currentEditor();
     if (editor && hasSlot(editor->metaObject(), signature))
         return editor;
     return nullptr;

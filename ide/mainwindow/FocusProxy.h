@@ -29,6 +29,7 @@ public:
     static QWidget *proxyWidget();
     // Where the walk ends: the main window's current editor (null when none).
     static void setCurrentEditorSource(std::function<QObject *()> source);
+    static QObject *currentEditor();
 
     // The first object from the widget up its parents whose class or bases declare the slot.
     static QObject *findSlot(QObject *start, const QByteArray &slot);

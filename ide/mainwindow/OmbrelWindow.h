@@ -580,6 +580,12 @@ public slots:
     // The title: the solution's name, the branding and the debugging state.
     void updateCaption();
     void updateGUI(QWidget *focus);
+    // The focus-driven refresh sets the commands it rules only when something its rules read
+    // has changed since it last set them, or a command no longer holds the state it was given
+    // (set from elsewhere since). Forgetting makes the next refresh set them all.
+    void forgetCommandRefresh() { m_commandRefresh.reset(); }
+    // How many times the focus-driven refresh has set its commands.
+    int commandRefreshCount() const { return m_commandRefreshCount; }
     void emit_invalidateDisplayWindows();
     void emit_invalidateMemoryWindows();
     virtual void settingChanged(const QString &key);
@@ -1055,6 +1061,41 @@ private:
     QList<QPointer<QWidget>> m_toolOrder;
 
     QTimer *m_updateTimer = nullptr;
+    // What the focus-driven command refresh read when it last set its commands.
+    struct CommandRefreshFacts
+    {
+        enabling::FocusFacts focus;
+        // The focus widget and its parents, then the proxy start and its parents, then the
+        // proxies' current editor, each with its class (whose slots the rules look up).
+        std::vector<std::pair<const QObject *, const QMetaObject *>> objects;
+        const void *table = nullptr;
+        qsizetype handled = 0;
+        bool addressShown = false;
+        QString addressTip;
+        bool templatesTakeText = false;
+        QList<QPointer<QAction>> templates;
+        QString fileName;
+        bool operator==(const CommandRefreshFacts &) const = default;
+    };
+    // A command that refresh set (an action or a button) and the state it held right after.
+    struct CommandSet
+    {
+        QPointer<QAction> action;
+        QPointer<QWidget> button;
+        bool enabled = false;
+    };
+    // Whether every command the last refresh set still holds what it held then.
+    bool commandRefreshStands() const;
+    void noteCommandSet(QAction *action, QWidget *button);
+    std::optional<CommandRefreshFacts> m_commandRefresh;
+    std::vector<CommandSet> m_commandsSet;
+    std::vector<QPointer<OmbrelAction>> m_argumentsSet;
+    QPointer<OmbrelAction> m_addressCommand;
+    bool m_recordingCommands = false;
+    // False while a refresh set a command that it found by a search of the window's children
+    // (another may be found there next time): that refresh is not kept.
+    bool m_commandRefreshKept = true;
+    int m_commandRefreshCount = 0;
     // Whether the clipboard holds text, kept as the clipboard reports its changes (asking it
     // on X11 is a round trip to the clipboard's owner); unknown until first asked.
     mutable std::optional<bool> m_clipboardHasText;

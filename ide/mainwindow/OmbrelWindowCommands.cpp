@@ -535,14 +535,18 @@ void OmbrelWindow::setCommandEnabled(const QString &name, bool enabled)
 {
     if (name == QLatin1String("EditUndoMultiple")) {
         m_undoMultiple->setEnabled(enabled);
+        noteCommandSet(nullptr, m_undoMultiple);
         return;
     }
     if (name == QLatin1String("EditRedoMultiple")) {
         m_redoMultiple->setEnabled(enabled);
+        noteCommandSet(nullptr, m_redoMultiple);
         return;
     }
     OmbrelAction *a = ::actions ? ::actions->command(name) : nullptr;
     if (!a) {
+        if (m_recordingCommands)
+            m_commandRefreshKept = false;
         a = findChild<OmbrelAction *>(name);
         if (a)
             a->setEnabled(enabled);
@@ -550,6 +554,30 @@ void OmbrelWindow::setCommandEnabled(const QString &name, bool enabled)
     }
     // A command whose handler is not there (its part of the IDE is missing) stays disabled.
     a->setEnabled(enabled && ::actions->isHandled(name));
+    noteCommandSet(a, nullptr);
+}
+
+void OmbrelWindow::noteCommandSet(QAction *action, QWidget *button)
+{
+    if (!m_recordingCommands)
+        return;
+    if (action)
+        m_commandsSet.push_back({action, nullptr, action->isEnabled()});
+    else if (button)
+        m_commandsSet.push_back({nullptr, button, button->isEnabled()});
+}
+
+bool OmbrelWindow::commandRefreshStands() const
+{
+    for (const CommandSet &set : m_commandsSet) {
+        const bool now = set.action ? set.action->isEnabled() : set.button ? set.button->isEnabled() : !set.enabled;
+        if (now != set.enabled)
+            return false;
+    }
+    for (const QPointer<OmbrelAction> &a : m_argumentsSet)
+        if (!a || a->argument() != m_commandRefresh->fileName)
+            return false;
+    return !m_addressCommand || m_addressCommand->statusTip() == m_commandRefresh->addressTip;
 }
 
 void OmbrelWindow::applyCommandStates(const enabling::CommandStates &states)
@@ -764,37 +792,75 @@ void OmbrelWindow::updateGUI(QWidget *focus)
 
     updateCaption();
 
-    const enabling::FocusFacts facts = focusFacts(focus, editor);
-    applyCommandStates(enabling::focusCommands(facts));
+    // The commands: what their rules read now. A key in the same editor mostly changes none of
+    // it; then the commands are left as the last refresh set them, unless one of them was set
+    // from elsewhere since (then all are set again, as by every refresh before).
+    CommandRefreshFacts facts;
+    facts.focus = focusFacts(focus, editor);
+    QObject *start = FocusProxy::proxyWidget() ? FocusProxy::proxyWidget() : focus;
+    for (QObject *chain : {static_cast<QObject *>(focus), start}) {
+        for (QObject *o = chain; o; o = o->parent())
+            facts.objects.emplace_back(o, o->metaObject());
+        facts.objects.emplace_back(nullptr, nullptr);
+    }
+    if (QObject *proxyEditor = FocusProxy::currentEditor())
+        facts.objects.emplace_back(proxyEditor, proxyEditor->metaObject());
+    facts.table = ::actions;
+    facts.handled = ::actions ? ::actions->handledCount() : 0;
+    OmbrelAction *address = command("FocusAddressBar");
+    if (address) {
+        facts.addressShown = m_addressBar && m_addressBar->isVisible();
+        // The status line under the menu says why the entry is disabled.
+        facts.addressTip = facts.addressShown && guiBuilder ? guiBuilder->message(QStringLiteral("FocusAddressBar.status"))
+                           : facts.addressShown ? QString()
+                                                : QStringLiteral("No address bar is shown in this layout");
+    }
+    if (guiBuilder) {
+        CodeEdit *target = templateEditor();
+        facts.templatesTakeText = target && target->canEdit();
+        facts.templates = guiBuilder->codeTemplateItems();
+    }
+    facts.fileName = code ? code->filePath().fileName() : QString();
+    if (m_commandRefresh && *m_commandRefresh == facts && commandRefreshStands())
+        return;
+
+    ++m_commandRefreshCount;
+    m_commandsSet.clear();
+    m_argumentsSet.clear();
+    m_addressCommand = address;
+    m_recordingCommands = true;
+    m_commandRefreshKept = true;
+    applyCommandStates(enabling::focusCommands(facts.focus));
     // Go To Address Bar moves the keyboard to the address bar: where the layout shows none, it
     // has nowhere to go.
-    if (OmbrelAction *address = command("FocusAddressBar")) {
-        const bool shown = m_addressBar && m_addressBar->isVisible();
-        address->setEnabled(shown);
-        // The status line under the menu says why the entry is disabled.
-        const QString usual = guiBuilder ? guiBuilder->message(QStringLiteral("FocusAddressBar.status")) : QString();
-        address->setStatusTip(shown ? usual : QStringLiteral("No address bar is shown in this layout"));
+    if (address) {
+        address->setEnabled(facts.addressShown);
+        noteCommandSet(address, nullptr);
+        address->setStatusTip(facts.addressTip);
     }
     // The code templates insert into the editor in front: with none that takes text they have
     // nothing to go into.
-    if (guiBuilder) {
-        CodeEdit *target = templateEditor();
-        const bool takesText = target && target->canEdit();
-        for (const QPointer<QAction> &item : guiBuilder->codeTemplateItems())
-            if (item)
-                item->setEnabled(takesText);
-    }
+    for (const QPointer<QAction> &item : facts.templates)
+        if (item) {
+            item->setEnabled(facts.templatesTakeText);
+            noteCommandSet(item, nullptr);
+        }
     // The focus-routed commands no rule decides are enabled exactly while something the user
     // works in takes them: with nothing to act on they show disabled.
     // (The explorer's delete command follows the explorer's own canDelete.)
-    QObject *start = FocusProxy::proxyWidget() ? FocusProxy::proxyWidget() : focus;
     for (const connections::ProxyRow &row : connections::proxyRows())
         if (!ruledCommands().contains(QLatin1String(row.command)) && qstrcmp(row.command, "ProjectExplorerDelete") != 0)
             setCommandEnabled(QString::fromLatin1(row.command), FocusProxy::targetFrom(start, row.slot) != nullptr);
-    const QString fileName = code ? code->filePath().fileName() : QString();
     for (const char *name : {"FileSave", "FileSaveAs", "FileSaveCopyAs", "FileSaveAndClose"})
-        if (OmbrelAction *a = command(name))
-            a->setArgument(fileName);
+        if (OmbrelAction *a = command(name)) {
+            a->setArgument(facts.fileName);
+            m_argumentsSet.emplace_back(a);
+        }
+    m_recordingCommands = false;
+    if (m_commandRefreshKept)
+        m_commandRefresh = std::move(facts);
+    else
+        m_commandRefresh.reset();
 }
 
 void OmbrelWindow::updateEditInfo()

@@ -89,6 +89,7 @@ struct FocusObject
 {
     QSet<QString> slotSignatures;
     QHash<QString, bool> properties;
+    bool operator==(const FocusObject &) const = default;
 };
 
 struct FocusFacts
@@ -110,6 +111,7 @@ struct FocusFacts
     bool undoEditor = false;          // the code editor of the focused window group exists
     bool undoEditorCanUndo = false;
     bool undoEditorCanRedo = false;
+    bool operator==(const FocusFacts &) const = default;
 };
 
 // The properties the rules read of focus-chain objects (the others are never asked).

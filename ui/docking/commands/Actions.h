@@ -66,6 +66,9 @@ public:
     // Marks a command whose work is connected some other way as handled.
     void setHandled(const QString &name);
     bool isHandled(const QString &name) const { return m_handled.contains(name); }
+    // How many names are marked handled (a name once marked stays so): what a caller that keeps
+    // isHandled answers compares to know that none changed.
+    qsizetype handledCount() const { return m_handled.size(); }
     // The names handlers were linked to (connectCommand, connectToggle, setHandled) that the
     // table has no command of: a mistyped name, sorted.
     QStringList unknownCommandLinks() const;

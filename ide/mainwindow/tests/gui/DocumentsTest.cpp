@@ -32,6 +32,9 @@
 #include <QFileDevice>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -422,5 +425,98 @@ TEST_F(Documents, CommandsFollowTheDocumentsAndTheClipboard)
             clipboard->clear();
         window->updateGUI(window->editGroup()->topWidget());
         EXPECT_EQ(enabled("EditPasteAsNewDocument"), step.pastable) << (step.text ? step.text : "(cleared)");
+    }
+}
+
+// The focus-driven refresh a key makes sets its commands only when what their rules read has
+// changed: after each kind of change, refreshed as the key refreshes, every command's state
+// (enabled, the save commands' file name, the address bar's tip, the multiple undo buttons,
+// the code templates) equals what a full refresh gives; a refresh with nothing changed sets
+// no command, and a command set from elsewhere is set back as a full refresh sets it.
+TEST_F(Documents, CommandsAfterEachKindOfChangeEqualAFullRefresh)
+{
+    const Path a(write(QStringLiteral("a.c"), "int a;\nint b;\n"));
+    const Path b(write(QStringLiteral("b.c"), "int c;\n"));
+    auto *ea = dynamic_cast<OmbrelCodeEdit *>(window->openTextFile(a, Edit::Writable));
+    ASSERT_TRUE(ea);
+    // The editor has the keyboard, so that the refreshes its own changes make look at it too.
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ea->setFocus();
+    QWidget *focus = ea;
+    ASSERT_EQ(QApplication::focusWidget(), focus);
+    const auto states = [this] {
+        QStringList out;
+        for (OmbrelAction *c : ::actions->commands())
+            out << c->objectName() + QLatin1Char('=') + QLatin1Char(c->isEnabled() ? '1' : '0') +
+                       (c->argument().isEmpty() ? QString() : QLatin1Char(' ') + c->argument()) +
+                       (c->objectName() == QLatin1String("FocusAddressBar") ? QLatin1Char(' ') + c->statusTip() : QString());
+        out << QStringLiteral("undo multiple=%1").arg(window->undoMultipleButton()->isEnabled())
+            << QStringLiteral("redo multiple=%1").arg(window->redoMultipleButton()->isEnabled());
+        if (guiBuilder)
+            for (const QPointer<QAction> &item : guiBuilder->codeTemplateItems())
+                if (item)
+                    out << item->text() + QLatin1Char('=') + QLatin1Char(item->isEnabled() ? '1' : '0');
+        return out;
+    };
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    CodeEdit *second = nullptr;
+    const struct Change {
+        const char *what;
+        std::function<void()> make;
+        int setsCommands; // whether the window set its commands again for it (-1: either)
+    } changes[] = {
+        {"nothing", [] {}, false},
+        // Cut and copy take the line without a selection: no command follows it.
+        {"a selection", [&] { QTest::keyClick(ea, Qt::Key_End, Qt::ShiftModifier); }, false},
+        {"the selection dropped", [&] { QTest::keyClick(ea, Qt::Key_Right); }, false},
+        {"a key typed: something to undo", [&] { QTest::keyClick(ea, 'x'); }, true},
+        {"another key: the same facts", [&] { QTest::keyClick(ea, 'y'); }, false},
+        {"undone: something to redo", [&] { ea->undo(); }, true},
+        {"redone", [&] { ea->redo(); }, true},
+        // A read-only file is edited as the setting "edit read-only files" says.
+        {"read-only", [&] { ea->setModState(Edit::ReadOnlyFile, true); }, -1},
+        {"locked", [&] { ea->setModState(Edit::Locked, true); }, true},
+        {"writable again", [&] { ea->setModState(Edit::Writable, true); }, true},
+        {"building", [&] { window->setState(Building); }, false},
+        {"running", [&] { window->setState(Running); }, false},
+        {"stopped", [&] { window->setState(Stopped); }, false},
+        {"idle again", [&] { window->setState(Idle); }, false},
+        {"text on the clipboard", [&] { clipboard->setText(QStringLiteral("copied")); }, true},
+        {"the clipboard emptied", [&] { clipboard->clear(); }, true},
+        {"a command set from elsewhere",
+         [&] {
+             OmbrelAction *cut = ::actions->command(QStringLiteral("EditCopyLines"));
+             cut->setEnabled(!cut->isEnabled());
+         },
+         true},
+        {"a multiple undo button set from elsewhere", [&] { window->undoMultipleButton()->setEnabled(false); }, true},
+        {"the unhandled commands disabled again (none the refresh set)", [&] { ::actions->disableUnhandled(); }, false},
+        {"the save command's file name changed elsewhere",
+         [&] { ::actions->command(QStringLiteral("FileSave"))->setArgument(QStringLiteral("other.c")); }, true},
+        {"another document in front",
+         [&] {
+             second = window->openTextFile(b, Edit::Writable);
+             focus = dynamic_cast<QWidget *>(second);
+         },
+         true},
+        {"the focus on the window", [&] { focus = window.get(); }, true},
+        {"the first document again", [&] { focus = ea; }, true},
+        {"a solution opened", [&] { openSolution(QStringLiteral("s")); }, true},
+    };
+    window->updateGUI(focus);
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.what);
+        const int before = window->commandRefreshCount();
+        change.make();
+        QCoreApplication::processEvents(); // the clipboard's report
+        window->updateGUI(focus);
+        if (change.setsCommands >= 0)
+            EXPECT_EQ(window->commandRefreshCount() > before, change.setsCommands != 0);
+        const QStringList incremental = states();
+        window->forgetCommandRefresh();
+        window->updateGUI(focus);
+        EXPECT_EQ(incremental, states());
     }
 }
