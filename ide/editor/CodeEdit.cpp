@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QFrame>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -44,6 +45,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -69,6 +71,31 @@ namespace {
 
 constexpr ushort RightGuillemet = 0x00BB;
 constexpr ushort MiddleDot = 0x00B7;
+
+// The advance of a run's text in a face, as QFontMetricsF measures it, kept per face: a key
+// paints its line again, and all but the run being typed are the texts measured last time.
+// Each of the eight face slots keeps the texts of one font (a slot asked with another font
+// starts again), at most 4,096 of them.
+qreal runAdvance(int face, const QFont &font, const QString &piece)
+{
+    struct Kept {
+        QFont font;
+        bool used = false;
+        QHash<QString, qreal> advances;
+    };
+    static std::array<Kept, 8> kept;
+    Kept &slot = kept[size_t(face & 7)];
+    if (!slot.used || !(slot.font == font) || slot.advances.size() >= 4096) {
+        slot.font = font;
+        slot.used = true;
+        slot.advances.clear();
+    } else if (const auto it = slot.advances.constFind(piece); it != slot.advances.constEnd()) {
+        return *it;
+    }
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(piece);
+    slot.advances.insert(piece, advance);
+    return advance;
+}
 
 // The drawing buffer shared by all editors and by printing: the colouring stream of the line
 // being drawn; 1024 code units at start, grown to 4 x L + 10 for a line of L expanded
@@ -1079,8 +1106,7 @@ void CodeEdit::drawLine(QPainter *p, int L, QCodeLine *line)
         const QFont &font = m_fonts[flags & 7];
         const QString piece = expanded.mid(run.start, run.length);
         p->setFont(font);
-        const QFontMetricsF metrics(font);
-        const qreal advance = metrics.horizontalAdvance(piece);
+        const qreal advance = runAdvance(flags, font, piece);
         const qreal w = m_fixedPitch ? run.length * m_cellWidth : advance;
         const int left = qRound(x), right = qRound(x + w);
         if (right >= margin && left < width()) {

@@ -659,6 +659,37 @@ TEST(Paint, WhitespaceViewDrawsTheMarks)
 
 // With a proportional font the conversions measure the line's text: compared with the font's
 // own metrics of each prefix.
+// The runs of a line are placed by the advances of the font they are painted in now: painted
+// in one font, then in a larger one and back, the line's ink ends where the font's advance of
+// the whole line puts it (the advances of run texts are kept between paints).
+TEST(Paint, RunsArePlacedByTheFontTheyArePaintedIn)
+{
+    MarkupParser parser;
+    const QString line = QStringLiteral("width = 1234 + height * 56 - wide iiii MMMM + 789 (0)");
+    ShownEditor s(line, QSize(1200, 120));
+    CodeEdit *e = s.edit;
+    e->setParser(&parser);
+    for (const int size : {10, 16, 10, 16}) {
+        SCOPED_TRACE(size);
+        QFont font(QStringLiteral("DejaVu Sans"), size);
+        font.setStyleStrategy(QFont::NoAntialias);
+        e->setFont(font);
+        ASSERT_FALSE(e->fixedPitch());
+        const QImage image = s.grab();
+        // The last pixel column of the first row holding ink: a colour other than the row's own
+        // far to the right of the text (and left of the scroll bar).
+        const int right = image.width() - 100;
+        int last = -1;
+        for (int x = e->marginWidth(); x < right; ++x)
+            for (int y = 1; y < e->lineHeight() - 1; ++y)
+                if (image.pixel(x, y) != image.pixel(right, y))
+                    last = x;
+        const qreal end = e->marginWidth() + QFontMetricsF(e->fontVariant(0)).horizontalAdvance(line);
+        EXPECT_NEAR(last, end, 3.0);
+    }
+    e->setParser(nullptr);
+}
+
 TEST(Geometry, ProportionalFontMeasuresTheLine)
 {
     ShownEditor s(QStringLiteral("Wide iiii MMMM text"));
