@@ -584,6 +584,8 @@ public slots:
     // has changed since it last set them, or a command no longer holds the state it was given
     // (set from elsewhere since). Forgetting makes the next refresh set them all.
     void forgetCommandRefresh() { m_commandRefresh.reset(); }
+    // Where the window's actions and focus proxies are kept (null until the first are moved).
+    QObject *commandObjects() const { return m_commandObjects; }
     // How many times the focus-driven refresh has set its commands.
     int commandRefreshCount() const { return m_commandRefreshCount; }
     void emit_invalidateDisplayWindows();
@@ -972,6 +974,8 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    // A child made for the window: its command objects go under commandObjects() once made.
+    void childEvent(QChildEvent *event) override;
     // The commands of the table whose handler is the window itself.
     void connectCommands();
 
@@ -1061,6 +1065,14 @@ private:
     QList<QPointer<QWidget>> m_toolOrder;
 
     QTimer *m_updateTimer = nullptr;
+    // The window's command objects (the actions the window and its parts make with it as their
+    // parent, and the focus proxies): kept under one child of the window, since the toolkit
+    // walks the window's own children at every repaint in it (over a thousand of them made
+    // that walk the longest part of a key's repaint). Moved there after each turn of the event
+    // loop that made some.
+    QObject *m_commandObjects = nullptr;
+    bool m_commandObjectsTidy = true;
+    void keepCommandObjects();
     // What the focus-driven command refresh read when it last set its commands.
     struct CommandRefreshFacts
     {

@@ -6,6 +6,7 @@
 #include "buildsystem/gui/BuildRun.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/mainwindow/DeferredEvents.h"
+#include "ide/mainwindow/FocusProxy.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/docking/commands/Actions.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
@@ -15,7 +16,9 @@
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 
@@ -172,6 +175,29 @@ bool OmbrelWindow::eventFilter(QObject *watched, QEvent *event)
         m_updateTimer->start(200);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void OmbrelWindow::childEvent(QChildEvent *event)
+{
+    QMainWindow::childEvent(event);
+    // A child is told while it is still being made: what it is shows once made.
+    if (event->added() && m_commandObjectsTidy && event->child() != m_commandObjects) {
+        m_commandObjectsTidy = false;
+        QMetaObject::invokeMethod(this, &OmbrelWindow::keepCommandObjects, Qt::QueuedConnection);
+    }
+}
+
+void OmbrelWindow::keepCommandObjects()
+{
+    m_commandObjectsTidy = true;
+    if (!m_commandObjects) {
+        m_commandObjects = new QObject(this);
+        m_commandObjects->setObjectName(QStringLiteral("window-commands"));
+    }
+    const QObjectList children = this->children();
+    for (QObject *child : children)
+        if (!child->isWidgetType() && (qobject_cast<QAction *>(child) || qobject_cast<FocusProxy *>(child)))
+            child->setParent(m_commandObjects);
 }
 
 void OmbrelWindow::keyPressEvent(QKeyEvent *event)

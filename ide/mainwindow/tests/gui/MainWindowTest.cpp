@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QShortcut>
 #include <QTest>
 
 using namespace dravo::test;
@@ -559,3 +560,38 @@ TEST_F(MainWindowTest, WindowMenuFollowsTheEditors)
 }
 
 #include "MainWindowTest.moc"
+
+// The window's actions and focus proxies are kept under one child of the window, out of the
+// window's own children, which the toolkit walks at every repaint in the window: after a turn
+// of the event loop none is a child of the window itself, also one made later; each is still
+// found by its name under the window and its key still belongs to the window.
+TEST_F(MainWindowTest, CommandObjectsAreKeptOutOfTheWindowsOwnChildren)
+{
+    const auto own = [this] {
+        QStringList out;
+        for (QObject *child : window->children())
+            if (qobject_cast<QAction *>(child) || qobject_cast<FocusProxy *>(child))
+                out << QString::fromLatin1(child->metaObject()->className()) + QLatin1Char(' ') + child->objectName();
+        return out;
+    };
+    QCoreApplication::processEvents();
+    ASSERT_NE(window->commandObjects(), nullptr);
+    EXPECT_EQ(own(), QStringList());
+    EXPECT_LT(window->children().size(), 100);
+    EXPECT_GT(window->commandObjects()->children().size(), 400);
+    OmbrelAction *cut = command("EditCut");
+    EXPECT_EQ(cut->parent(), window->commandObjects());
+    EXPECT_EQ(window->findChild<OmbrelAction *>(QStringLiteral("EditCut")), cut);
+    auto *late = new OmbrelAction(QStringLiteral("Late"), QStringLiteral("&Late"), QKeySequence(), window.get(), "LateCommand");
+    late->setSecondaryAccel(QKeySequence(QStringLiteral("Ctrl+Alt+F12")));
+    ASSERT_NE(late->secondaryShortcut(), nullptr);
+    EXPECT_EQ(late->secondaryShortcut()->parent(), window.get()) << "the key is the window's";
+    EXPECT_EQ(own(), QStringList{QStringLiteral("OmbrelAction LateCommand")}) << "before the event loop turns";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(own(), QStringList());
+    EXPECT_EQ(late->parent(), window->commandObjects());
+    EXPECT_EQ(window->findChild<OmbrelAction *>(QStringLiteral("LateCommand")), late);
+    late->setSecondaryAccel(QKeySequence(QStringLiteral("Ctrl+Alt+F11")));
+    ASSERT_NE(late->secondaryShortcut(), nullptr);
+    EXPECT_EQ(late->secondaryShortcut()->parent(), window.get()) << "made again after the move";
+}
