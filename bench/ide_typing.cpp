@@ -11,6 +11,7 @@
 // types on. Figures:
 // - key_gui_median_ms, key_gui_max_ms, key_gui_mean_ms: GUI-thread CPU time of each key's
 //   handling up to its repaint (goal: at most 1.5x the anchor's median);
+//   key_gui_system_mean_ms: of it, the time in the kernel (mostly the display's connection);
 // - stall_max_ms: the longest time the GUI thread did not get back to its event loop, over the
 //   whole session (keys and pauses, the popup's opening included; goal 16 ms), measured by a
 //   1 ms heartbeat timer; pause_stall_max_ms: the same within the pauses only;
@@ -24,9 +25,13 @@
 //   same points read off the C library's heap (its blocks in use, mapped ones included), which
 //   tells memory in use from pages the heap keeps. With DRAVO_BENCH_MALLOC_INFO=PREFIX each
 //   point also writes the heap's own report (malloc_info) to PREFIXn.xml.
+// With DRAVO_BENCH_SCREENSHOT=PREFIX the screen is saved after the second pause (the popup open
+// over the line being typed) as PREFIX-<width>x<height>.png (the screen: DRAVO_XVFB_SCREEN).
 // With DRAVO_BENCH_PAINT_LOG set, each key's paint events are written to the standard error (the
 // widget, its parents and the rectangle), with DRAVO_BENCH_EVENT_LOG also every other event a
 // widget gets while the key is handled: what a key makes the window do besides its line.
+// With DRAVO_BENCH_CHILDREN set, the main window's own children are counted by class once it is
+// up (the toolkit walks them at every repaint in the window).
 //
 //     bench_ide_typing [--benchmark_filter=...]
 #include "foundation/QTxHost.h"
@@ -49,9 +54,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <stdio.h>
 #include <time.h>
 #include <unistd.h>
@@ -164,6 +172,7 @@ private:
 
 struct Figures {
     std::vector<double> keyGui;
+    std::vector<double> keySystem; // of keyGui, the time in the kernel
     double stallMax = 0, pauseStallMax = 0, firstParse = -1, rssBefore = 0, rssAfterFirstParse = 0,
            rssAfterFirstReparse = 0, rssEnd = 0, heapAfterFirstParse = 0, heapAfterFirstReparse = 0, heapEnd = 0;
     int popupRows = 0;
@@ -247,8 +256,13 @@ Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
             wall.start();
             beat.start();
             const double g = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+            rusage r0{}, r1{};
+            getrusage(RUSAGE_THREAD, &r0);
             handleKey(w, c);
             f.keyGui.push_back(cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - g);
+            getrusage(RUSAGE_THREAD, &r1);
+            f.keySystem.push_back(double(r1.ru_stime.tv_sec - r0.ru_stime.tv_sec) * 1e3 +
+                                  double(r1.ru_stime.tv_usec - r0.ru_stime.tv_usec) / 1e3);
             runEventLoop(keyInterval - int(wall.elapsed()));
             f.stallMax = std::max(f.stallMax, beat.longest());
         }
@@ -283,6 +297,10 @@ void report(benchmark::State &state, Figures f)
     state.counters["key_gui_median_ms"] = keys.empty() ? 0 : keys[keys.size() / 2];
     state.counters["key_gui_max_ms"] = keys.empty() ? 0 : keys.back();
     state.counters["key_gui_mean_ms"] = keys.empty() ? 0 : sum / double(keys.size());
+    double system = 0;
+    for (double k : f.keySystem)
+        system += k;
+    state.counters["key_gui_system_mean_ms"] = f.keySystem.empty() ? 0 : system / double(f.keySystem.size());
     state.counters["stall_max_ms"] = f.stallMax;
     state.counters["pause_stall_max_ms"] = f.pauseStallMax;
     state.counters["popup_rows"] = f.popupRows;
@@ -338,6 +356,19 @@ struct Ide {
         (void)QTest::qWaitForWindowExposed(window);
         QTest::qWait(500);
         directory = project;
+        if (qEnvironmentVariableIsSet("DRAVO_BENCH_CHILDREN")) {
+            const QObjectList kids = window->children();
+            int widgets = 0;
+            for (QObject *k : kids)
+                widgets += k->isWidgetType();
+            fprintf(stderr, "children %d widgets %d central at %d status bar at %d\n", int(kids.size()), widgets,
+                    int(kids.indexOf(window->centralWidget())), int(kids.indexOf(reinterpret_cast<QObject *>(window->statusBar()))));
+            QHash<QByteArray, int> classes;
+            for (QObject *k : kids)
+                ++classes[k->metaObject()->className()];
+            for (auto it = classes.begin(); it != classes.end(); ++it)
+                fprintf(stderr, "  %s %d\n", it.key().constData(), it.value());
+        }
     }
     IdeStartup *startup = nullptr;
     OmbrelWindow *window = nullptr;
@@ -373,7 +404,7 @@ void typeInMainWindow(benchmark::State &state, bool completion)
         QTest::qWait(300);
         QElapsedTimer sinceFirstKey;
         sinceFirstKey.start();
-        Figures f = typeRuns(*edit, [&](Figures &figures, int) {
+        Figures f = typeRuns(*edit, [&](Figures &figures, int run) {
             // The user waits for the popup: until no completion is under way (at most 5 minutes),
             // then a little more, as a reader of the popup would.
             QElapsedTimer waited;
@@ -386,6 +417,13 @@ void typeInMainWindow(benchmark::State &state, bool completion)
             if (figures.firstParse < 0 && completion)
                 figures.firstParse = double(sinceFirstKey.elapsed()) / 1e3;
             runEventLoop(500);
+            // DRAVO_BENCH_SCREENSHOT=PREFIX: the screen as the user sees it after the second
+            // pause (the popup open over the typed line), as PREFIX-<width>x<height>.png.
+            if (const QByteArray shot = qgetenv("DRAVO_BENCH_SCREENSHOT"); !shot.isEmpty() && run == 1)
+                if (QScreen *screen = QGuiApplication::primaryScreen())
+                    screen->grabWindow(0).save(QString::fromLocal8Bit(shot) + QStringLiteral("-%1x%2.png")
+                                                                              .arg(screen->size().width())
+                                                                              .arg(screen->size().height()));
             figures.popupRows = 0;
             if (QWidget *popup = CodeEdit::suggestionPopup(); popup && popup->isVisible())
                 for (const QAbstractItemView *list : popup->findChildren<QAbstractItemView *>())
