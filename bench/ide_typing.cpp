@@ -438,19 +438,8 @@ void typeInMainWindow(benchmark::State &state, bool completion)
     }
 }
 
-void BM_TypingAtEndOf10MB_MainWindowWithCompletion(benchmark::State &state)
-{
-    typeInMainWindow(state, true);
-}
-BENCHMARK(BM_TypingAtEndOf10MB_MainWindowWithCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The same window with the setting "Text Editor/Code Completion" off: the editor's own share.
-void BM_TypingAtEndOf10MB_MainWindowWithoutCompletion(benchmark::State &state)
-{
-    typeInMainWindow(state, false);
-}
-BENCHMARK(BM_TypingAtEndOf10MB_MainWindowWithoutCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
-
+// The anchor runs first, before the IDE is made: once made, the IDE's timers and repaints would
+// run in the anchor's keys too (the keys' handling turns the event loop).
 void BM_TypingAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
 {
     const QString text = QString::fromLatin1(bigText());
@@ -468,6 +457,20 @@ void BM_TypingAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TypingAtEndOf10MB_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TypingAtEndOf10MB_MainWindowWithCompletion(benchmark::State &state)
+{
+    typeInMainWindow(state, true);
+}
+BENCHMARK(BM_TypingAtEndOf10MB_MainWindowWithCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same window with the setting "Text Editor/Code Completion" off: the editor's own share.
+void BM_TypingAtEndOf10MB_MainWindowWithoutCompletion(benchmark::State &state)
+{
+    typeInMainWindow(state, false);
+}
+BENCHMARK(BM_TypingAtEndOf10MB_MainWindowWithoutCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 
 } // namespace
 
