@@ -233,8 +233,10 @@ if r.check(solution_closed(), f"Close Solution left {main_title()!r}"):
             else:
                 time.sleep(0.5)
         r.check(opened, f"the fetched solution did not open: the title is {main_title()!r}")
-        r.check(os.path.exists(solution_path) and open(solution_path, "rb").read() == solution_text,
-                "the solution file got is not the repository's")
+        got = open(solution_path, "rb").read() if os.path.exists(solution_path) else None
+        r.check(got == solution_text, "the solution file got is not the one deleted")
+        r.check(got is not None and got.decode() == svn("cat", solution_path).stdout,
+                "the solution file got is not the repository's (svn cat)")
         box = ide.wait_for("the Get From Source Control question",
                            lambda t: t if road.has_window(t, None, "Get From Source Control") or road.messages(t)
                            else None, 20, fail=False)
