@@ -62,10 +62,12 @@ public:
     // What cancel calls for the running operation; it must be safe to call from any thread
     // (a link's cancelTransfers, say).
     void setInterrupt(std::function<void()> interrupt);
-    // True, read from any thread, once cancel (or the worker's end) has asked the running
-    // operation to end; false again when the next one starts. An operation that waits on no
-    // transfer (a target script's loop) looks at it to end.
+    // True, read from any thread, once cancel, askToStop or the worker's end has asked the
+    // running operation to end; false again when the next one starts. An operation that waits
+    // on no transfer (a target script's loop) looks at it to end.
     bool stopAsked() const { return m_stopAsked.load(); }
+    // Asks the running operation, if any, to end (stopAsked); what is queued after it stays.
+    void askToStop() { m_stopAsked = true; }
 
     // What an operation needs of the posting thread (a question to the user, a line for the
     // task list, the debug terminal's input): fn runs there, through its event loop, while the

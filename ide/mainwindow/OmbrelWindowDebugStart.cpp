@@ -1080,7 +1080,7 @@ void DravoOmbrelWindow::debugStopClicked()
         // not answer lets it go at its time-out, and every transfer after it fails at once; a
         // target script it runs is stopped).
         if (!targetRequestPending()) {
-            targetWorker()->cancel();
+            targetWorker()->askToStop();
             m_connection->setRequestPending(true);
             showMessage(QStringLiteral("Stopping the debugging session: waiting for the probe to answer"));
             whenTargetIdle([this] {

@@ -337,3 +337,32 @@ TEST(TargetWorker, AnOutcomeThatWaitsForTheUserLetsTheLaterOnesThrough)
     EXPECT_TRUE(seenWhileWaiting);
     EXPECT_TRUE(idleWhileWaiting);
 }
+
+// askToStop is seen by the running operation only: what is queued after it still runs, and
+// sees no stop.
+TEST(TargetWorker, AskToStopEndsTheRunningOperationAndKeepsTheQueue)
+{
+    QObject context;
+    TargetWorker worker;
+    std::atomic<bool> running{false};
+    bool firstSawStop = false, secondSawStop = true, secondRan = false;
+    worker.post(&context, [&] {
+        running = true;
+        // The running operation waits until it is asked to stop (bounded only against a hang).
+        QDeadlineTimer hang(60000);
+        while (!worker.stopAsked() && !hang.hasExpired())
+            std::this_thread::yield();
+        firstSawStop = worker.stopAsked();
+    });
+    worker.post(&context, [&] {
+        secondRan = true;
+        secondSawStop = worker.stopAsked();
+    });
+    while (!running)
+        std::this_thread::yield();
+    worker.askToStop();
+    ASSERT_TRUE(spinUntil([&] { return !worker.busy(); }));
+    EXPECT_TRUE(firstSawStop);
+    EXPECT_TRUE(secondRan) << "the queued operation was dropped";
+    EXPECT_FALSE(secondSawStop);
+}
