@@ -863,6 +863,33 @@ struct ARMStateBlockHandlers {
             return leadOn(s);
     }
 
+    // A compare and a compare after it under condition Cond (0..13) on the first one's flags
+    // (CMP then CMPCC, say, as a condition made of two joined by && or || is built), in one
+    // handler: whether the second runs is decided from the first one's operands, and the
+    // flags are written once, the second's where it runs, else the first's. Shifted (for
+    // each): a register shifted left by an immediate (args[2], args[4]), else the immediate
+    // args[3]. Neither can fault; the chain goes on after the second.
+    template <bool FirstShifted, unsigned Cond, bool SecondShifted>
+    static void compareThenCompare(Simulator &s, const Entry &e)
+    {
+        {
+            unsigned *r = fileSlots(s);
+            const Entry &second = (&e)[1];
+            unsigned unused = 0;
+            unsigned n = r[e.args[1]];
+            unsigned operand = FirstShifted ? Ops::immediateShift(r[e.args[2]], 0, e.args[4], unused) : e.args[3];
+            if (subtractionPasses<Cond>(n, operand)) {
+                n = r[second.args[1]];
+                operand = SecondShifted ? Ops::immediateShift(r[second.args[2]], 0, second.args[4], unused)
+                                        : second.args[3];
+            }
+            ARMRegisterSlots v = view(s);
+            Ops::flagsAfterSub(v, n, operand, n - operand);
+        }
+        const Entry &after = (&e)[2];
+        return after.handler(s, after);
+    }
+
     // An entry that sets the flags (Step, its step form) and the conditional B that ends the
     // block after it (Last, that B's form in the chain), in one handler: the two as the chain
     // runs them one after the other, without its call between them.
@@ -959,6 +986,16 @@ constexpr auto kDivisionSteps = byOperation<32>([](auto key) -> Entry::Handler {
         return nullptr;
     else
         return &H::divisionSteps<(k >> 4) != 0 ? 5u : 0u, count, (k & 1) != 0>;
+});
+// compareThenCompare by whether the first is of a shifted register << 5 | the condition << 1 |
+// whether the second is.
+constexpr auto kCompareThenCompare = byOperation<64>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    constexpr unsigned condition = (k >> 1) & 15;
+    if constexpr (condition >= 14)
+        return nullptr;
+    else
+        return &H::compareThenCompare<(k >> 5) != 0, condition, (k & 1) != 0>;
 });
 // The chain's wrappers by their steps (ARMBlockStep bits).
 constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
@@ -1374,6 +1411,28 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
                                               : &H::immediateRun<14>;
         }
         i = j;
+    }
+    // A CMP and a conditional CMP after it (compareThenCompare), each of an immediate or of a
+    // register shifted left by an immediate, before the entries a block's end may pair.
+    const auto compareForm = [&](unsigned i, bool &shifted) {
+        const std::uint32_t op = block.entries[i].opcode;
+        const Callback kind = Callback(block.entries[i].callback);
+        shifted = kind == Callback::ARMDataProcessingImmediateShift;
+        const unsigned bits = (op >> 20) & 0xFF; // I, the operation and S
+        return (bits == 0x35 && kind == Callback::ARMDataProcessingImmediate)
+               || (bits == 0x15 && shifted && ((op >> 5) & 3) == 0);
+    };
+    for (unsigned i = 0; i + 2 < length; ++i) {
+        bool firstShifted = false, secondShifted = false;
+        const unsigned condition = block.entries[i + 1].opcode >> 28;
+        if (block.steps[i] != 0 || block.entries[i].handler != chained[i] || block.steps[i + 1] != kConditional
+            || block.entries[i + 1].handler != conditional[i + 1] || condition >= 14
+            || (block.entries[i].opcode >> 28) != 14 || !compareForm(i, firstShifted)
+            || !compareForm(i + 1, secondShifted))
+            continue;
+        block.entries[i].handler =
+            kCompareThenCompare[unsigned(firstShifted) << 5 | condition << 1 | unsigned(secondShifted)];
+        ++i;
     }
     // The division loops' step (compareSubtractOr), before the entries a block's end may pair.
     for (unsigned i = 0; i + 4 < length; ++i) {

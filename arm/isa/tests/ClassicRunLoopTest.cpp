@@ -412,6 +412,19 @@ TEST(ClassicRunLoop, ARMComparesAndBranchesMatchSingleSteps)
     compareARMWithTimer("classicrun/armcomparebranch.S", 100, arm926);
 }
 
+// A compare and a conditional compare after it (as conditions joined by && or || are built):
+// every condition code, immediates and registers shifted left, edge values, the flags read
+// after them, before a B leaving the block and in the loops of one block that shift a divisor
+// up, and near misses; under the timer, a level line and a line raised between runs, with the
+// trace and counts and without.
+TEST(ClassicRunLoop, ARMComparesAfterComparesMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armcomparecompare.S", 60, arm926);
+    compareARMWithTimer("classicrun/armcomparecompare.S", 60, arm926);
+}
+
 // ARM-state blocks that go on past conditional branches forward (a branch taken leaves the
 // block after it): every condition code taken and not on pseudo-random operands, flags set by
 // compares, a bit test, an addition and a move several instructions before their branch, a
