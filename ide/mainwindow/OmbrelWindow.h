@@ -1089,18 +1089,21 @@ private:
         QString fileName;
         bool operator==(const CommandRefreshFacts &) const = default;
     };
-    // A command that refresh set (an action or a button) and the state it held right after.
+    // A button that refresh set and the state it held right after.
     struct CommandSet
     {
-        QPointer<QAction> action;
         QPointer<QWidget> button;
         bool enabled = false;
     };
-    // Whether every command the last refresh set still holds what it held then.
+    // Whether every command the last refresh set still holds what it held then: an action
+    // tells a change of its state (each the refresh set is watched from then on), a button is
+    // looked at.
     bool commandRefreshStands() const;
     void noteCommandSet(QAction *action, QWidget *button);
     std::optional<CommandRefreshFacts> m_commandRefresh;
     std::vector<CommandSet> m_commandsSet;
+    QSet<const QObject *> m_watchedCommands;
+    bool m_commandChangedElsewhere = false;
     std::vector<QPointer<OmbrelAction>> m_argumentsSet;
     QPointer<OmbrelAction> m_addressCommand;
     bool m_recordingCommands = false;
@@ -1108,6 +1111,9 @@ private:
     // (another may be found there next time): that refresh is not kept.
     bool m_commandRefreshKept = true;
     int m_commandRefreshCount = 0;
+    // The context of the watches: gone before the members above they use (the actions, the
+    // window's children, outlive them).
+    std::unique_ptr<QObject> m_commandWatch = std::make_unique<QObject>();
     // Whether the clipboard holds text, kept as the clipboard reports its changes (asking it
     // on X11 is a round trip to the clipboard's owner); unknown until first asked.
     mutable std::optional<bool> m_clipboardHasText;

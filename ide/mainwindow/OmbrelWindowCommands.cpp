@@ -561,19 +561,30 @@ void OmbrelWindow::noteCommandSet(QAction *action, QWidget *button)
 {
     if (!m_recordingCommands)
         return;
-    if (action)
-        m_commandsSet.push_back({action, nullptr, action->isEnabled()});
-    else if (button)
-        m_commandsSet.push_back({nullptr, button, button->isEnabled()});
+    if (button)
+        m_commandsSet.push_back({button, button->isEnabled()});
+    if (!action || m_watchedCommands.contains(action))
+        return;
+    // Asking every action at every key would read some hundred objects spread over the heap:
+    // each tells instead when its state changes other than by this refresh.
+    m_watchedCommands.insert(action);
+    connect(action, &QAction::enabledChanged, m_commandWatch.get(), [this] {
+        if (!m_recordingCommands)
+            m_commandChangedElsewhere = true;
+    });
+    connect(action, &QObject::destroyed, m_commandWatch.get(), [this](QObject *gone) {
+        m_watchedCommands.remove(gone);
+        m_commandChangedElsewhere = true;
+    });
 }
 
 bool OmbrelWindow::commandRefreshStands() const
 {
-    for (const CommandSet &set : m_commandsSet) {
-        const bool now = set.action ? set.action->isEnabled() : set.button ? set.button->isEnabled() : !set.enabled;
-        if (now != set.enabled)
+    if (m_commandChangedElsewhere)
+        return false;
+    for (const CommandSet &set : m_commandsSet)
+        if (!set.button || set.button->isEnabled() != set.enabled)
             return false;
-    }
     for (const QPointer<OmbrelAction> &a : m_argumentsSet)
         if (!a || a->argument() != m_commandRefresh->fileName)
             return false;
@@ -825,6 +836,7 @@ void OmbrelWindow::updateGUI(QWidget *focus)
         return;
 
     ++m_commandRefreshCount;
+    m_commandChangedElsewhere = false;
     m_commandsSet.clear();
     m_argumentsSet.clear();
     m_addressCommand = address;
