@@ -1320,9 +1320,6 @@ public:
     bool continueToDebug(ProjectElement *project, const QString &configuration, std::function<void()> again = {});
     bool targetCompatibleWithProject(ProjectElement *project, const QString &configuration);
     virtual void startDebugging(ProjectElement *project, const QString &configuration, int flags);
-    // Says that no target is connected and how to connect one (status bar and a box), and offers
-    // the ARM Simulator: the simulator when the user takes it, else null.
-    TargetInterface *offerSimulator();
     virtual void debugExecute(ProjectElement *project, const QString &configuration);
     virtual void debugVerify(ProjectElement *project, const QString &configuration);
     // How the window's downloads and verifies ask their questions: on the window's thread, over

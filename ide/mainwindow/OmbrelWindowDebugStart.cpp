@@ -167,30 +167,6 @@ bool DravoOmbrelWindow::targetCompatibleWithProject(ProjectElement *project, con
         dravoOmbrelEnvironmentSettings ? dravoOmbrelEnvironmentSettings->targetEnableProcessorCheck : nullptr, this);
 }
 
-TargetInterface *DravoOmbrelWindow::offerSimulator()
-{
-    const QString missing =
-        QStringLiteral("No target is connected: double-click a target in the Targets window to connect it");
-    showError(missing);
-    TargetInterface *simulator =
-        targetWindow ? targetWindow->getTargetInterfaceByName(QStringLiteral("ARM Simulator")) : nullptr;
-    if (!simulator) {
-        OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, QStringLiteral("Target System"),
-                                QStringLiteral("No target is connected"), missing + QLatin1Char('.'), OmbrelDialog::Ok);
-        return nullptr;
-    }
-    const int answer = OmbrelMessageBox::popup(
-        OmbrelMessageBox::Warning, this, QStringLiteral("Target System"), QStringLiteral("No target is connected"),
-        missing + QStringLiteral(".\n\nDebug on the ARM Simulator instead (it needs no hardware)?"), OmbrelDialog::Yes,
-        OmbrelDialog::No);
-    if (answer != OmbrelDialog::Yes)
-        return nullptr;
-    // Answered: the session that starts says what it does from here on.
-    if (OmbrelStatusBar *bar = ombrelStatusBar())
-        bar->removeMessage();
-    return simulator;
-}
-
 void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &configuration, int flags)
 {
     if (refuseWhileTargetBusy())
@@ -203,10 +179,8 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
     // simulator.
     TargetInterface *chosen = nullptr;
     if (!targetInterface()) {
-        chosen = targetWindow && !m_connection->rememberedTarget().isEmpty()
-                     ? targetWindow->getTargetInterfaceByName(m_connection->rememberedTarget())
-                     : nullptr;
-        if (!chosen && !(chosen = offerSimulator()))
+        chosen = m_connection->rememberedInterface();
+        if (!chosen && !(chosen = m_connection->offerSimulator()))
             return;
     }
     // The start goes on after a build it needs, with the target chosen here.
@@ -383,10 +357,7 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
            }))
         return;
     if (!targetInterface()) {
-        TargetInterface *remembered = targetWindow && !m_connection->rememberedTarget().isEmpty()
-                                          ? targetWindow->getTargetInterfaceByName(m_connection->rememberedTarget())
-                                          : nullptr;
-        connectTargetInterface(remembered, true, project, configuration);
+        connectTargetInterface(m_connection->rememberedInterface(), true, project, configuration);
     } else {
         targetInterface()->syncSettingsWithProject(project, configuration);
     }

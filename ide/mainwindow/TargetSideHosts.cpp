@@ -19,6 +19,7 @@
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
 #include "script/gui/ScriptSystem.h"
+#include "ui/toolkit/widgets/OmbrelStatusBar.h"
 
 namespace {
 
@@ -211,6 +212,16 @@ struct MainWindowTargetConnection : ide::targetviews::TargetConnectionHost
     {
         if (w())
             w()->displayError(text);
+    }
+    void showError(const QString &text) override
+    {
+        if (w())
+            w()->showError(text);
+    }
+    void clearMessage() override
+    {
+        if (w() && w()->ombrelStatusBar())
+            w()->ombrelStatusBar()->removeMessage();
     }
     void logError(const QString &text) override
     {

@@ -2,6 +2,7 @@
 
 #include "foundation/HException.h"
 #include "foundation/Seams.h"
+#include "ide/targetviews/TargetWindow.h"
 #include "target/TargetInterface.h"
 #include "target/TargetReadCache.h"
 #include "target/TargetWorker.h"
@@ -248,6 +249,38 @@ void TargetConnection::lost(const QString &reason)
         OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No | OmbrelDialog::Escape);
     if (answer == OmbrelDialog::Yes && target)
         connectTarget(target, true, project, configuration);
+}
+
+TargetInterface *TargetConnection::rememberedInterface() const
+{
+    return targetWindow && !m_autoConnectTarget.isEmpty() ? targetWindow->getTargetInterfaceByName(m_autoConnectTarget)
+                                                          : nullptr;
+}
+
+TargetInterface *TargetConnection::offerSimulator()
+{
+    const QString missing =
+        QStringLiteral("No target is connected: double-click a target in the Targets window to connect it");
+    host().showError(missing);
+    QWidget *window = host().window();
+    if (!window)
+        return nullptr;
+    TargetInterface *simulator =
+        targetWindow ? targetWindow->getTargetInterfaceByName(QStringLiteral("ARM Simulator")) : nullptr;
+    if (!simulator) {
+        OmbrelMessageBox::popup(OmbrelMessageBox::Warning, window, QStringLiteral("Target System"),
+                                QStringLiteral("No target is connected"), missing + QLatin1Char('.'), OmbrelDialog::Ok);
+        return nullptr;
+    }
+    const int answer = OmbrelMessageBox::popup(
+        OmbrelMessageBox::Warning, window, QStringLiteral("Target System"), QStringLiteral("No target is connected"),
+        missing + QStringLiteral(".\n\nDebug on the ARM Simulator instead (it needs no hardware)?"), OmbrelDialog::Yes,
+        OmbrelDialog::No);
+    if (answer != OmbrelDialog::Yes)
+        return nullptr;
+    // Answered: the session that starts says what it does from here on.
+    host().clearMessage();
+    return simulator;
 }
 
 void TargetConnection::syncWithProject(ProjectElement *project, const QString &configuration)

@@ -51,8 +51,11 @@ public:
     // No target is current any more, whether it disconnected or failed to (the counter's
     // field, the views).
     virtual void targetReleased() {}
-    // A transient status text, a failed user command's error and an error in the build log.
+    // A transient status text, a failed user command's error, an error in the status bar alone
+    // (and the status bar's text taken away), and an error in the build log.
     virtual void showMessage(const QString &text) { Q_UNUSED(text); }
+    virtual void showError(const QString &text) { Q_UNUSED(text); }
+    virtual void clearMessage() {}
     virtual void displayError(const QString &text) { Q_UNUSED(text); }
     virtual void logError(const QString &text) { Q_UNUSED(text); }
     // Whether a script runs now (the loss poll waits for it: the script owns the target).
@@ -126,6 +129,13 @@ public:
     void setAutoConnectCapabilities(uint bits) { m_autoConnectCapabilities = bits; }
     // The remembered target's name alone (empty: none).
     QString rememberedTarget() const { return m_autoConnectTarget; }
+    // The remembered target as the targets window lists it (null: none remembered, or no
+    // longer listed), which a start connects when no target is current.
+    TargetInterface *rememberedInterface() const;
+    // No target is current and none is remembered: says so and how to connect one (the status
+    // bar and a box) and offers the ARM Simulator; the simulator when the user takes it, else
+    // null (no window to ask over: null).
+    TargetInterface *offerSimulator();
 
     // What the command rules read: while the worker owns the target, as it was when last asked.
     targetsession::TargetFacts facts() const;

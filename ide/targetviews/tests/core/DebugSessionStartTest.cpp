@@ -86,8 +86,9 @@ TEST_F(SessionStart, TheCompletionPointAndTheInitialBreakpointAreArmedAsTheSetti
         EXPECT_EQ(debugger.isStartupComplete(), c.startupComplete);
         EXPECT_TRUE(armed.notStopping.isEmpty());
         // The completion point is the session's own: hidden from the breakpoint views.
-        if (armed.startupBreakpoint)
+        if (armed.startupBreakpoint) {
             EXPECT_FALSE(armed.startupBreakpoint->isVisible());
+        }
         for (DebuggerBreakpoint *b : {armed.startupBreakpoint, armed.initialBreakpoint})
             if (b)
                 debugger.clearBreakpoint(b);

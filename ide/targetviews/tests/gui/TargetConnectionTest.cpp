@@ -53,6 +53,8 @@ struct RecordingConnectionHost : TargetConnectionHost
     void targetReleased() override { told << QStringLiteral("released"); }
     void showMessage(const QString &text) override { told << QStringLiteral("message: ") + text; }
     void displayError(const QString &text) override { told << QStringLiteral("error: ") + text; }
+    void showError(const QString &text) override { told << QStringLiteral("status error: ") + text; }
+    void clearMessage() override { told << QStringLiteral("status cleared"); }
     void logError(const QString &text) override { told << QStringLiteral("log: ") + text; }
     bool scriptRunning() const override { return script; }
     bool identifyOnConnect() const override { return true; }
@@ -300,6 +302,28 @@ TEST_F(Connection, ARequestWhileTheWorkerIsBusyWaitsForItsOperation)
     EXPECT_EQ(connection.target(), nullptr);
     EXPECT_FALSE(connection.requestPending());
     EXPECT_FALSE(probe.isConnected());
+}
+
+// With no target current and none remembered a start is told how to connect one; without the
+// targets window there is no simulator to offer, so the box only says so.
+TEST_F(Connection, WithNoTargetAStartIsToldHowToConnectOne)
+{
+    const QString missing =
+        QStringLiteral("No target is connected: double-click a target in the Targets window to connect it");
+    QStringList asked;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+        asked << r.caption + QStringLiteral(": ") + r.text + QStringLiteral(" | ") + r.informativeText;
+        return int(OmbrelDialog::Ok);
+    });
+    EXPECT_EQ(connection.rememberedInterface(), nullptr);
+    EXPECT_EQ(connection.offerSimulator(), nullptr);
+    EXPECT_EQ(told(), QStringList{QStringLiteral("status error: ") + missing});
+    EXPECT_TRUE(asked.isEmpty()); // no window to ask over
+    QWidget window;
+    host.shownOver = &window;
+    EXPECT_EQ(connection.offerSimulator(), nullptr);
+    EXPECT_EQ(told(), QStringList{QStringLiteral("status error: ") + missing});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Target System: No target is connected | ") + missing + QLatin1Char('.')});
 }
 
 TEST(ConnectionWithoutHost, ConnectsAndTellsNobody)
