@@ -2,24 +2,44 @@
 
 #include <QtGlobal>
 
-BuildServicesScope::BuildServicesScope(ProjectBuildServices *services)
-    : m_previous(&projectBuildServices())
-    , m_previousProjects(projectSystem)
-    , m_previousRules(buildSystem)
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The scopes alive, oldest first (made and ended on one thread).
+std::vector<BuildServicesScope *> &liveScopes()
 {
-    setProjectBuildServices(services ? services : &m_ownServices);
+    static std::vector<BuildServicesScope *> scopes;
+    return scopes;
+}
+
+} // namespace
+
+BuildServicesScope::BuildServicesScope(ProjectBuildServices *services)
+    : m_services(services ? services : &m_ownServices)
+{
+    liveScopes().push_back(this);
+    setProjectBuildServices(m_services);
 }
 
 BuildServicesScope::~BuildServicesScope()
 {
-    buildSystem = nullptr;
+    std::vector<BuildServicesScope *> &scopes = liveScopes();
+    const bool latest = !scopes.empty() && scopes.back() == this;
+    if (latest || buildSystem == m_rules.get())
+        buildSystem = nullptr;
     if (m_projects && m_projects->haveSolution())
         m_projects->closeSolution();
     m_rules.reset();
     m_projects.reset();
-    setProjectBuildServices(m_previous);
-    projectSystem = m_previousProjects;
-    buildSystem = m_previousRules;
+    scopes.erase(std::remove(scopes.begin(), scopes.end(), this), scopes.end());
+    if (!latest)
+        return;
+    BuildServicesScope *const before = scopes.empty() ? nullptr : scopes.back();
+    setProjectBuildServices(before ? before->m_services : nullptr);
+    projectSystem = before ? before->m_projects.get() : nullptr;
+    buildSystem = before ? before->m_rules.get() : nullptr;
 }
 
 void BuildServicesScope::installProjects(std::unique_ptr<ProjectSystem> projects)

@@ -13,8 +13,9 @@
 // BuildProjectServices when none is given), projectSystem the project system it made and
 // buildSystem the rules it made (null until then). At its end buildSystem goes first, then the
 // open solution is closed while the rules still exist, then the rules and the project system
-// are destroyed, and the services, project system and rules installed before the scope come back
-// (a scope inside another gives the outer one its globals back, and its services their classes).
+// are destroyed. The latest scope still alive then gives the globals: a scope that ends while
+// a later one lives leaves them to it, and the last one to end puts back the base services (a
+// scope inside another gives the outer one its globals back, and its services their classes).
 class BuildServicesScope
 {
 public:
@@ -55,9 +56,7 @@ private:
     void installProjects(std::unique_ptr<ProjectSystem> projects);
 
     BuildProjectServices m_ownServices;
-    ProjectBuildServices *m_previous = nullptr;
-    ProjectSystem *m_previousProjects = nullptr;
-    BuildSystem *m_previousRules = nullptr;
+    ProjectBuildServices *m_services = nullptr;
     std::unique_ptr<ProjectSystem> m_projects;
     std::unique_ptr<BuildSystem> m_rules;
 };

@@ -159,6 +159,36 @@ TEST(BuildServicesScope, AnInnerScopeGivesTheOuterOneItsServicesBack)
     EXPECT_EQ(buildSystem, nullptr);
 }
 
+// Scopes that overlap without nesting (a second session made before the first is gone): the
+// first to end leaves the globals to the later one, whose own classes stay listed, and once the
+// later one ends everything is withdrawn.
+TEST(BuildServicesScope, AScopeEndingBeforeALaterOneLeavesItTheGlobals)
+{
+    Record record;
+    ProjectBuildServices *const base = &projectBuildServices();
+    auto first = std::make_unique<BuildServicesScope>();
+    first->makeProjects<RecordingProjects>(record);
+    first->makeRules<RecordingRules>(record, QStringLiteral("first"));
+    const qsizetype oneScopesClasses = BuildSystem::propertyClasses().size();
+    auto second = std::make_unique<BuildServicesScope>();
+    ProjectBuildServices *const secondServices = &projectBuildServices();
+    RecordingProjects &projects = second->makeProjects<RecordingProjects>(record);
+    RecordingRules &rules = second->makeRules<RecordingRules>(record, QStringLiteral("second"));
+    first.reset();
+    EXPECT_EQ(record.order, QStringList({"first", "projects"}));
+    EXPECT_EQ(&projectBuildServices(), secondServices);
+    EXPECT_EQ(projectSystem, &projects);
+    EXPECT_EQ(buildSystem, &rules);
+    EXPECT_EQ(BuildSystem::findPropertyClass(QStringLiteral("project_dependencies")), projects.projectDependenciesClass());
+    EXPECT_EQ(BuildSystem::propertyClasses().size(), oneScopesClasses) << "the first scope's classes went with it";
+    second.reset();
+    EXPECT_EQ(&projectBuildServices(), base);
+    EXPECT_TRUE(projectBuildServices().propertyClasses().isEmpty());
+    EXPECT_TRUE(BuildSystem::propertyClasses().isEmpty());
+    EXPECT_EQ(projectSystem, nullptr);
+    EXPECT_EQ(buildSystem, nullptr);
+}
+
 // A scope that made nothing, or only the project system, ends cleanly too.
 TEST(BuildServicesScope, PartlyMadeScopesEnd)
 {
