@@ -922,12 +922,15 @@ void OmbrelWindow::updateEditInfo(Edit *editor)
         a->setToolTip(undo.toolTip);
         a->setMenuText(undo.menuText);
     }
-    m_undoMultiple->setToolTip(undo.toolTip);
+    // Set only when it changes: each key comes here, and a tip set tells the button again.
+    if (m_undoMultiple->toolTip() != undo.toolTip)
+        m_undoMultiple->setToolTip(undo.toolTip);
     if (OmbrelAction *a = command("EditRedo")) {
         a->setToolTip(redo.toolTip);
         a->setMenuText(redo.menuText);
     }
-    m_redoMultiple->setToolTip(redo.toolTip);
+    if (m_redoMultiple->toolTip() != redo.toolTip)
+        m_redoMultiple->setToolTip(redo.toolTip);
     updateGUI(nullptr);
 }
 

@@ -653,7 +653,9 @@ void WindowGroup::updateTitle(QWidget *widget)
     else
         target->setGradient(OmbrelLinearGradient(23), OmbrelLinearGradient(23), OmbrelLinearGradient(23),
                             OmbrelLinearGradient(28), captionOf(widget));
-    target->setToolTip(docking::editorFileName(widget));
+    // The title is updated at every key in the editor: the tip is set only when it changes.
+    if (const QString tip = docking::editorFileName(widget); target->toolTip() != tip)
+        target->setToolTip(tip);
 }
 
 void WindowGroup::updateTitleButtons()
