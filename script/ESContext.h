@@ -48,6 +48,10 @@ public:
     // instructions; false ends the running evaluation there. A host context that pumps events
     // should do so only when pollIntervalElapsed() says 10 ms have passed.
     virtual bool carryOnExecuting();
+    // Whether a host method that waits (a delay) is to end its wait now because the run is to
+    // stop, asked without pumping events; a context whose runs are stopped from another
+    // thread answers it. By default false: the wait runs its whole length.
+    virtual bool stopAsked() { return false; }
 
     // --- interpreter registers and stack ---------------------------------------------------
     ESValue accumulator;

@@ -14,6 +14,7 @@
 #include "script/ESString.h"
 #include "target/TargetMemoryInterface.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -415,8 +416,21 @@ void TargetInterface::scriptEraseBytes(const ESHostCall &call)
 
 void TargetInterface::scriptDelay(const ESHostCall &call)
 {
-    OS_sleep(call.u32(0));
-    call.result() = ESValue();
+    // In short steps, so that a run asked to stop (a target script on the target worker that
+    // the user stopped) ends its wait at once, and the engine then ends the run.
+    const unsigned milliseconds = call.u32(0);
+    call.result() = ESValue(); // over the argument, read first
+    QElapsedTimer clock;
+    clock.start();
+    while (quint64(clock.elapsed()) < milliseconds) {
+        if (call.context->stopAsked()) {
+            // The engine asks its stop poll only every 256 polls: make it ask now.
+            for (int i = 0; i < 256 && !call.context->pollStop(); ++i) {
+            }
+            return;
+        }
+        OS_sleep(unsigned(std::min<quint64>(10, milliseconds - quint64(clock.elapsed()))));
+    }
 }
 
 void TargetInterface::scriptMessage(const ESHostCall &call)

@@ -49,6 +49,7 @@ public:
     }
 
     bool carryOnExecuting() override { return !stopNow(); }
+    bool stopAsked() override { return stopNow(); }
 
     // True once the run is to end (and from then on).
     bool stopNow()

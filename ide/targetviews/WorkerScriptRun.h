@@ -4,10 +4,10 @@
 // script waits on the probe.
 //
 // The run has the objects every script of the IDE has, in forms that leave the window's objects
-// to the window's thread: "TargetInterface" (the target itself, called right there),
-// "Ombrel" (Delay waits here and ends with the run's stop; SetError), "Script"/"WScript" (Echo
-// is handed to the script console without waiting), "Debug" (evaluate asks the window's
-// debugger and waits for its answer) and "DWSys".
+// to the window's thread: "TargetInterface" (the target itself, called right there; its delay
+// ends with the run's stop), "Ombrel" (Delay waits here and ends with the run's stop;
+// SetError), "Script"/"WScript" (Echo is handed to the script console without waiting),
+// "Debug" (evaluate asks the window's debugger and waits for its answer) and "DWSys".
 //
 // The run ends early, with the text stoppedText(), when the worker is asked to stop (Disconnect,
 // Stop Debugging) or the operation is cancelled (the task's Stop); a target call that fails (a

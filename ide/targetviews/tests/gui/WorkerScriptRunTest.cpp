@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -223,6 +224,12 @@ TEST(WorkerScriptRun, FailuresAndStopsEndTheOperationWithTheirMessages)
         {"a waiting loop, the worker stopped", "for (;;) Ombrel.Delay(1000)", nullptr, false, true},
         {"a busy loop, the task's Cancel", "for (;;) {}", nullptr, true, false},
         {"a waiting loop, the task's Cancel", "for (;;) Ombrel.Delay(5)", nullptr, true, false},
+        // The target's own delay ends with the run too (the stop comes once the script has
+        // written, so that it comes during the delay).
+        {"a long target delay, the worker stopped",
+         "TargetInterface.pokeUint32(0x200, 1); for (;;) TargetInterface.delay(1000000)", nullptr, false, true},
+        {"a long target delay, the task's Cancel",
+         "TargetInterface.pokeUint32(0x200, 1); for (;;) TargetInterface.delay(1000000)", nullptr, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,6 +250,14 @@ TEST(WorkerScriptRun, FailuresAndStopsEndTheOperationWithTheirMessages)
             });
         while (!started)
             std::this_thread::yield();
+        // A script that writes first is stopped once it has, and a moment later, inside its
+        // delay. (The moment only gives the delay time to begin: a stop before it passes as
+        // well.)
+        if (QByteArray(c.script).startsWith("TargetInterface.poke")) {
+            while (f.memory.threads().empty())
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         if (c.cancelFromWindow)
             f.host.cancelled = true;
         if (c.stopWorker)
