@@ -4,29 +4,7 @@
 @ the edges (equal, one apart, signed overflow both ways), the B leaving the block forward and
 @ the B back to the start of a loop of one block (counting down to its end, some loops led
 @ into by the block before them, the flags of the compare read after the loop).
-    .syntax unified
-    .arch armv5te
-    .text
-    .arm
-    .global vectors
-vectors:
-    b .                         @ reset
-    b .                         @ undefined instruction
-    b .                         @ software interrupt
-    b .                         @ prefetch abort
-    subs pc, lr, #4             @ data abort
-    b .
-    b irq
-    subs pc, lr, #4             @ FIQ
-
-irq:
-    stmfd sp!, {r0, r1}
-    ldr r0, =0x8200
-    ldr r1, [r0]
-    add r1, r1, #1
-    str r1, [r0]
-    ldmfd sp!, {r0, r1}
-    subs pc, lr, #4
+#include "armvectors.inc"
 
 @ A block ending in \compare and B\cond forward: the not-taken side adds, both sides mix.
     .macro forward cond, compare

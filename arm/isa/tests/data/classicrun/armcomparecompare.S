@@ -5,29 +5,7 @@
 @ by conditional operations; before a B that leaves the block, in a loop of one block (the
 @ divisor's shifts of the division routines); near misses: a conditional first compare, a
 @ second one shifting right, by a register or a CMN. The IRQ handler counts in memory.
-    .syntax unified
-    .arch armv5te
-    .text
-    .arm
-    .global vectors
-vectors:
-    b .                         @ reset
-    b .                         @ undefined instruction
-    b .                         @ software interrupt
-    b .                         @ prefetch abort
-    subs pc, lr, #4             @ data abort
-    b .
-    b irq
-    subs pc, lr, #4             @ FIQ
-
-irq:
-    stmfd sp!, {r0, r1}
-    ldr r0, =0x8200
-    ldr r1, [r0]
-    add r1, r1, #1
-    str r1, [r0]
-    ldmfd sp!, {r0, r1}
-    subs pc, lr, #4
+#include "armvectors.inc"
 
 @ New operands from the pseudo-random state (r10): r1 to r4, some of them equal, one apart or
 @ the largest signed value; then \first and \second (the MRS after them ends the block), and

@@ -7,29 +7,7 @@
 @ an observer may abort), a side exit, a CLZ, a store over the instruction ahead between them,
 @ and writers that read the carry, write only some flags or are conditional. The flags are
 @ read after each case. The IRQ handler counts in memory.
-    .syntax unified
-    .arch armv5te
-    .text
-    .arm
-    .global vectors
-vectors:
-    b .                         @ reset
-    b .                         @ undefined instruction
-    b .                         @ software interrupt
-    b .                         @ prefetch abort
-    subs pc, lr, #4             @ data abort: on after the access
-    b .
-    b irq
-    subs pc, lr, #4             @ FIQ
-
-irq:
-    stmfd sp!, {r0, r1}
-    ldr r0, =0x8200
-    ldr r1, [r0]
-    add r1, r1, #1
-    str r1, [r0]
-    ldmfd sp!, {r0, r1}
-    subs pc, lr, #4
+#include "armvectors.inc"
 
 @ New operands from the pseudo-random state (r8), some of them edge values, then \body (its
 @ own block: the MRS after it ends the block), then the flags and results mixed into r9.

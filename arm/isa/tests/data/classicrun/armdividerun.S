@@ -5,29 +5,7 @@
 @ dividend or the quotient as the divisor or the bit, the dividend as the quotient, another
 @ shift, a first step by ASR. Each case's results and flags are mixed into r11. The IRQ handler
 @ counts in memory.
-    .syntax unified
-    .arch armv5te
-    .text
-    .arm
-    .global vectors
-vectors:
-    b .                         @ reset
-    b .                         @ undefined instruction
-    b .                         @ software interrupt
-    b .                         @ prefetch abort
-    subs pc, lr, #4             @ data abort
-    b .
-    b irq
-    subs pc, lr, #4             @ FIQ
-
-irq:
-    stmfd sp!, {r0, r1}
-    ldr r0, =0x8200
-    ldr r1, [r0]
-    add r1, r1, #1
-    str r1, [r0]
-    ldmfd sp!, {r0, r1}
-    subs pc, lr, #4
+#include "armvectors.inc"
 
 @ A step: CMP, SUBCS and ORRCS with the shift \s, on dividend \d, quotient \q, divisor \m and
 @ bit \b (the SUB's destination \t).

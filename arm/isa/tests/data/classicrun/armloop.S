@@ -3,29 +3,7 @@
 @ that saves registers with STMFD, runs conditional instructions, and now and then rewrites the
 @ instruction right after a store (not seen until the loop comes back: the prefetch read it)
 @ and one further ahead (seen at once). The IRQ handler, ARM code too, counts in memory.
-    .syntax unified
-    .arch armv5te
-    .text
-    .arm
-    .global vectors
-vectors:
-    b .                         @ reset
-    b .                         @ undefined instruction
-    b .                         @ software interrupt
-    b .                         @ prefetch abort
-    subs pc, lr, #4             @ data abort
-    b .
-    b irq
-    subs pc, lr, #4             @ FIQ
-
-irq:
-    stmfd sp!, {r0, r1}
-    ldr r0, =0x8200
-    ldr r1, [r0]
-    add r1, r1, #1
-    str r1, [r0]
-    ldmfd sp!, {r0, r1}
-    subs pc, lr, #4
+#include "armvectors.inc"
 
     .balign 64
     .global entry

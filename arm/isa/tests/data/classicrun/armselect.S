@@ -5,29 +5,7 @@
 @ shifted register (RRX, and ADC, SBC and RSC that read the carry), with the destination also
 @ an operand, several under one test, a conditional operation after an unconditional one, and
 @ a loop of one block whose conditional operations follow the test that ends the block before.
-    .syntax unified
-    .arch armv5te
-    .text
-    .arm
-    .global vectors
-vectors:
-    b .                         @ reset
-    b .                         @ undefined instruction
-    b .                         @ software interrupt
-    b .                         @ prefetch abort
-    subs pc, lr, #4             @ data abort
-    b .
-    b irq
-    subs pc, lr, #4             @ FIQ
-
-irq:
-    stmfd sp!, {r0, r1}
-    ldr r0, =0x8200
-    ldr r1, [r0]
-    add r1, r1, #1
-    str r1, [r0]
-    ldmfd sp!, {r0, r1}
-    subs pc, lr, #4
+#include "armvectors.inc"
 
     .balign 64
     .global entry
