@@ -533,6 +533,14 @@ void SourceControlCommands::reportCancelled(const QString &caption)
                                         : QStringLiteral("%1 was cancelled before it ended: %2.").arg(caption, client));
 }
 
+void SourceControlCommands::reportFailure(const QString &caption, const QString &command, const QString &text)
+{
+    if (sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled())
+        reportCancelled(caption);
+    else
+        m_prompts->warning(m_window, command, text);
+}
+
 bool SourceControlCommands::fetchStatus(const QList<ProjectItem *> &nodes, std::function<void()> before,
                                         std::function<void()> then)
 {
@@ -749,10 +757,7 @@ void SourceControlCommands::askLogin(QPointer<SourceCodeControlLoginDialog> dial
             if (!*ok) {
                 // The refusal, captioned with the client's failed sub-command; then the dialog
                 // again.
-                if (!(sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled()))
-                    m_prompts->warning(m_window, error->command, error->text);
-                else
-                    reportCancelled(caption);
+                reportFailure(caption, error->command, error->text);
                 askLogin(dialog, caption, loggedIn, declined);
                 return;
             }
@@ -906,10 +911,7 @@ void SourceControlCommands::chooseSolution(std::function<bool(const QString &)> 
         },
         [this, ok, error, stored, directory, file, open, caption] {
             if (!*ok) {
-                if (sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled())
-                    reportCancelled(caption);
-                else
-                    m_prompts->warning(m_window, error->command, error->text);
+                reportFailure(caption, error->command, error->text);
                 return;
             }
             m_window->setSourceControlLogin(stored, true);
@@ -953,10 +955,7 @@ void SourceControlCommands::getChosenSolution(const QString &relative, const QSt
         },
         [this, ok, error, solutionPath, open, caption] {
             if (!*ok) {
-                if (sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled())
-                    reportCancelled(caption);
-                else
-                    m_prompts->warning(m_window, error->command, error->text);
+                reportFailure(caption, error->command, error->text);
                 return;
             }
             if (!QFileInfo::exists(solutionPath)) {

@@ -132,6 +132,9 @@ private:
     QSet<ProjectItem *> liveNodes();
     // In a command's end: a cancelled command says so under the caption.
     void reportCancelled(const QString &caption);
+    // A command that did not succeed: the cancel when it was cancelled, else the client's failure
+    // captioned with its failed sub-command.
+    void reportFailure(const QString &caption, const QString &command, const QString &text);
     void compareCommand(const QString &caption, bool merging);
     // Connect's steps: the login dialog and the provider's login (the dialog again after a
     // refusal), the roots the provider offers for the solution, the root mappings dialog.
