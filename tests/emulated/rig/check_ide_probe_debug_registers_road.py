@@ -129,28 +129,11 @@ def open_ice(window=ICE, groups=("Debug Registers", "Watchpoint 1"), rows=("Addr
 
 
 def answered_while_out(what, state="(Stopped)"):
-    answered = 0
-    deadline = time.time() + 60
-    while answered < 3 and time.time() < deadline:
-        text = ide.dump(seconds=60)
-        if not text or state not in window_title(text) or boxes(text):
-            break
-        answered += 1
-    r.check(answered >= 3, f"{what}: the window answered {answered} dump(s) while the probe was silent (wanted 3); "
-                           f"it showed {window_title(ide.last)!r}, boxes {boxes(ide.last)}")
-    return answered
+    return rigroad.answered_while_silent(r, ide, what, lambda t: state in window_title(t) and not boxes(t))
 
 
 def the_loss(what):
-    lost = ide.wait_for(f"{what}: the box that tells the probe stopped answering", loss_box, 90)
-    r.screenshot(f"{what}-silent")
-    if lost:
-        shown = boxes(lost)
-        r.check(len(shown) == 1, f"{what}: boxes besides the probe's silence: {shown}")
-        r.check(not in_session(lost), f"{what}: the session goes on: {window_title(lost)}")
-        r.check("Disconnected" in (indicator(lost) or ""), f"{what}: the target indicator says {indicator(lost)!r}")
-        ide.click_button(CAPTION, "No")
-        ide.wait_for("the box to go", lambda t: t if not boxes(t) else None, 20)
+    return rigroad.loss_told_once(r, ide, what, TOLD, CAPTION)
 
 
 def window_thread_quiet(what):

@@ -213,25 +213,7 @@ if start_to_the_wait("silent probe") and silent_read("silent probe"):
 r.milestone("the script waits on the silent probe; Disconnect")
 rig.mend()
 if connect_probe() and start_to_the_wait("disconnect") and silent_read("disconnect"):
-    if answered_during("disconnect", count=1) and ide.open_window("Targets"):
-        shown = ide.wait_for("the Targets window to show Generic FT2232",
-                             lambda t: t if target_row(t) and start_under_way(t) else None, 30)
-        if shown:
-            road.click(*target_row(shown), button=3)
-            items = ide.wait_for("the target's context menu",
-                                 lambda t: next((m[1] for m in road.popups(t) if m[1]), None), 20)
-            item = next((i for i in items or [] if road.plain(i["text"]).startswith("Disconnect")), None)
-            if r.check(item and item["enabled"], f"the context menu has no enabled Disconnect: {items}"):
-                road.click(*item["at"])
-                taken = ide.wait_for("the disconnection to be taken",
-                                     lambda t: t if "Disconnecting target interface" in road.status(t) else None, 60)
-                r.check(taken and not boxes(taken), f"the disconnection's answer came with a box: {boxes(taken or '')}")
-                done = ide.wait_for("the target to be disconnected",
-                                    lambda t: t if "Disconnected" in (indicator(t) or "") and not in_session(t)
-                                    else None, 90)
-                r.screenshot("disconnected")
-                if done:
-                    time.sleep(1)
-                    r.check(not boxes(ide.dump()), f"boxes after the disconnection asked for: {boxes(ide.last)}")
+    if answered_during("disconnect", count=1):
+        rigroad.disconnect_from_targets(r, ide, start_under_way)
 rig.mend()
 r.finish()

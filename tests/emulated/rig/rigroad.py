@@ -250,6 +250,65 @@ def check_the_loss(r, text, when, told):
     r.check(any(told in c for c in cards), f"{when}: the task list does not tell of the loss: {cards}")
 
 
+def answered_while_silent(r, ide, what, holds):
+    """Dumps the window answers while a target operation waits on the silent probe, up to 3: each
+    while holds(text) (the state the window keeps meanwhile)."""
+    answered = 0
+    deadline = time.time() + 60
+    while answered < 3 and time.time() < deadline:
+        text = ide.dump(seconds=60)
+        if not text or not holds(text):
+            break
+        answered += 1
+    r.check(answered >= 3, f"{what}: the window answered {answered} dump(s) while the probe was silent (wanted 3); "
+                           f"it showed {window_title(ide.last)!r}, boxes {boxes(ide.last)}")
+    return answered
+
+
+def loss_told_once(r, ide, what, told, caption="Target Connection"):
+    """The box that tells the probe stopped answering (told: its words), alone, the session ended and
+    the target disconnected; then the box answered No."""
+    lost = ide.wait_for(f"{what}: the box that tells the probe stopped answering", lambda t: loss_box(t, told), 90)
+    r.screenshot(f"{what}-silent")
+    if lost:
+        shown = boxes(lost)
+        r.check(len(shown) == 1, f"{what}: boxes besides the probe's silence: {shown}")
+        r.check(not in_session(lost), f"{what}: the session goes on: {window_title(lost)}")
+        r.check("Disconnected" in (indicator(lost) or ""), f"{what}: the target indicator says {indicator(lost)!r}")
+        ide.click_button(caption, "No")
+        ide.wait_for("the box to go", lambda t: t if not boxes(t) else None, 20)
+    return lost
+
+
+def disconnect_from_targets(r, ide, under_way):
+    """Disconnect from the target row's context menu in the Targets window while under_way(text)
+    holds: the request is taken at once with no box, the target ends Disconnected with no session,
+    and no box follows. Screenshots "disconnect-taken" and "disconnected"."""
+    if not ide.open_window("Targets"):
+        return None
+    shown = ide.wait_for("the Targets window to show Generic FT2232",
+                         lambda t: t if target_row(t) and under_way(t) else None, 30)
+    if not shown:
+        return None
+    road.click(*target_row(shown), button=3)
+    items = ide.wait_for("the target's context menu", lambda t: next((m[1] for m in road.popups(t) if m[1]), None), 20)
+    item = next((i for i in items or [] if road.plain(i["text"]).startswith("Disconnect")), None)
+    if not r.check(item and item["enabled"], f"the context menu has no enabled Disconnect: {items}"):
+        return None
+    road.click(*item["at"])
+    taken = ide.wait_for("the disconnection to be taken",
+                         lambda t: t if "Disconnecting target interface" in road.status(t) else None, 60)
+    r.check(taken and not boxes(taken), f"the disconnection's answer came with a box: {boxes(taken or '')}")
+    r.screenshot("disconnect-taken")
+    done = ide.wait_for("the target to be disconnected",
+                        lambda t: t if "Disconnected" in (indicator(t) or "") and not in_session(t) else None, 90)
+    if done:
+        time.sleep(1)
+        r.check(not boxes(ide.dump()), f"boxes after the disconnection asked for: {boxes(ide.last)}")
+    r.screenshot("disconnected")
+    return done
+
+
 def session_checks(r, ide_of, told):
     """connect_probe(), start_in_main(), loss_box(text) and check_the_loss(text, when) over the
     IDE ide_of() gives now (a test may start a second one) and the loss box's words told."""
