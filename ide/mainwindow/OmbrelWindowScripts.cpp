@@ -28,21 +28,8 @@ namespace {
 // a stop ends the wait at once and the engine then ends the script at its next poll.
 class MainWindowScriptObject : public OmbrelScriptObject
 {
-public:
-    void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override
-    {
-        if (function->builtinId != Delay) {
-            OmbrelScriptObject::call(context, function, thisObject, argc, args);
-            return;
-        }
-        const quint32 milliseconds = argc > 0 ? context->toUint32(args[0]) : 0;
-        if (!waitStoppably(milliseconds))
-            return;
-        // Stopped: the engine asks its stop check only every 256 polls; make it ask now, so
-        // that not one more statement of the script runs.
-        for (int i = 0; i < 256 && !context->pollStop(); ++i) {
-        }
-    }
+protected:
+    bool delay(ESContext *, quint32 milliseconds) override { return !waitStoppably(milliseconds); }
 
     // False when the script was stopped during the wait.
     static bool waitStoppably(quint32 milliseconds)

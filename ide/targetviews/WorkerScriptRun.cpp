@@ -87,22 +87,15 @@ WorkerScriptContext &runContext(ESContext *context)
 // "Ombrel": Delay waits on the worker in short steps and ends with the run's stop.
 class WorkerOmbrelObject : public OmbrelScriptObject
 {
-public:
-    void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override
+protected:
+    bool delay(ESContext *context, quint32 milliseconds) override
     {
-        if (function->builtinId != Delay) {
-            OmbrelScriptObject::call(context, function, thisObject, argc, args);
-            return;
-        }
-        const quint32 milliseconds = argc > 0 ? context->toUint32(args[0]) : 0;
         WorkerScriptContext &run = runContext(context);
         QElapsedTimer clock;
         clock.start();
         while (quint64(clock.elapsed()) < milliseconds && !run.stopNow())
             QTx::sleep(unsigned(qBound(qint64(1), qint64(milliseconds) - clock.elapsed(), qint64(10))));
-        // Stopped: the engine asks again only every 256 polls; make it see the stop now.
-        for (int i = 0; i < 256 && run.stopNow() && !context->pollStop(); ++i) {
-        }
+        return run.stopNow();
     }
 };
 

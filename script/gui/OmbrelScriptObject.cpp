@@ -15,11 +15,21 @@ ESObject *OmbrelScriptObject::installScriptObject(ESContext *context)
     return object;
 }
 
+bool OmbrelScriptObject::delay(ESContext *, quint32 milliseconds)
+{
+    QTx::sleep(milliseconds);
+    return false;
+}
+
 void OmbrelScriptObject::call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args)
 {
     switch (function->builtinId) {
     case Delay:
-        QTx::sleep(context->toUint32(args[0]));
+        if (delay(context, argc > 0 ? context->toUint32(args[0]) : 0)) {
+            // The engine asks its stop check only every 256 polls: make it ask now.
+            for (int i = 0; i < 256 && !context->pollStop(); ++i) {
+            }
+        }
         return;
     case SetError:
         throw HException(context->toString(args[0]));

@@ -16,4 +16,9 @@ public:
     // Delay(ms) blocks the thread for ToUint32(ms) milliseconds. SetError(text) throws an
     // HException with ToString(text), which ends the run and reaches the caller of the run.
     void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
+
+protected:
+    // Delay's wait; true when the run was asked to stop during it (the engine is then made to see
+    // the stop before one more statement runs). Here the thread sleeps and is never stopped.
+    virtual bool delay(ESContext *context, quint32 milliseconds);
 };
