@@ -220,18 +220,9 @@ void OmbrelCodeEdit::completionRunEnded()
 
 const QStringList &OmbrelCodeEdit::completionText()
 {
-    // A line's text is shared with the buffer's line until either changes: a line whose text
-    // is still the one kept needs nothing, and the list is not made again from 200,000 lines.
-    const QList<QCodeLine> &lines = m_buffer.lines();
-    const qsizetype n = lines.size();
-    if (m_completionText.size() != n)
-        m_completionText.resize(n);
-    QString *kept = m_completionText.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QString &text = lines.at(i).text;
-        if (!(kept[i].isSharedWith(text) && kept[i].size() == text.size()))
-            kept[i] = text;
-    }
+    // The text kept from the last run: only the lines changed since are taken again, and the
+    // list is not walked again over 200,000 lines.
+    m_buffer.syncTextCopy(m_completionText);
     return m_completionText;
 }
 

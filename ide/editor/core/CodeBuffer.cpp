@@ -142,6 +142,54 @@ void QCodeBuffer::linesMoved(int at, int delta)
 {
     m_unparsed.shift(at, delta);
     m_restated.shift(at, delta);
+    if (delta > 0) {
+        textLinesInserted(at, delta);
+    } else if (delta < 0) {
+        // The line the removal joined is in the range, so that the lines after the range all
+        // moved by the same number of lines.
+        m_edited.shift(at, delta);
+        m_edited.add(std::max(0, at - 1), std::max(0, at - 1));
+        m_editedDelta += delta;
+    }
+}
+
+void QCodeBuffer::textLinesInserted(int at, int n)
+{
+    m_edited.shift(at, n);
+    m_edited.add(at, at + n - 1);
+    m_editedDelta += n;
+}
+
+void QCodeBuffer::syncTextCopy(QStringList &copy)
+{
+    const int n = count();
+    const int first = m_edited.first;
+    const int last = m_edited.last;
+    const qsizetype replaced = qsizetype(last) - first + 1 - m_editedDelta;
+    const bool whole = m_editedWhole || copy.size() + m_editedDelta != n
+        || (first <= last && (last >= n || replaced < 0 || first + replaced > copy.size()));
+    if (whole) {
+        copy = QStringList();
+        copy.reserve(n);
+        for (const QCodeLine &l : m_lines)
+            copy.append(l.text);
+    } else if (first <= last) {
+        // The copy's lines first .. first + replaced - 1 become the store's first .. last.
+        const qsizetype taken = qsizetype(last) - first + 1;
+        const qsizetype both = std::min(taken, replaced);
+        for (qsizetype i = 0; i < both; ++i)
+            copy[first + i] = m_lines.at(first + i).text;
+        if (taken > both) {
+            copy.insert(first + both, taken - both, QString());
+            for (qsizetype i = both; i < taken; ++i)
+                copy[first + i] = m_lines.at(first + i).text;
+        } else if (replaced > both) {
+            copy.remove(first + both, replaced - both);
+        }
+    }
+    m_edited = LineRange();
+    m_editedDelta = 0;
+    m_editedWhole = false;
 }
 
 void QCodeBuffer::setParser(CodeEditParser *parser)
@@ -163,6 +211,9 @@ void QCodeBuffer::clear()
     m_cursor = 0;
     m_unparsed = LineRange();
     m_restated = LineRange();
+    m_edited = LineRange();
+    m_editedDelta = 0;
+    m_editedWhole = true;
     ++m_changeCount;
 }
 
@@ -170,19 +221,23 @@ void QCodeBuffer::append(const QString &text)
 {
     m_lines.append(QCodeLine(text));
     markChanged(count() - 1, count() - 1);
+    textLinesInserted(count() - 1, 1);
 }
 
 void QCodeBuffer::setText(int line, const QString &text)
 {
     Q_ASSERT_X(line >= 0 && line <= count(), "QCodeBuffer::setText", "line index out of range");
-    if (line == count())
+    if (line == count()) {
         m_lines.append(QCodeLine());
+        textLinesInserted(line, 1);
+    }
     if (line < 0 || line >= count())
         return;
     QCodeLine &l = m_lines[line];
     l.text = text;
     l.state = -1;
     markChanged(line, line);
+    m_edited.add(line, line);
     ++m_changeCount;
 }
 

@@ -143,6 +143,12 @@ public:
     int changeCount() const { return m_changeCount; }
     // The lines themselves (implicitly shared; a copy is not affected by later changes).
     const QList<QCodeLine> &lines() const { return m_lines; }
+    // Brings a copy of the lines' text, made by an earlier call, up to date: only the lines
+    // changed, inserted or removed since then are taken again (the first call, one after
+    // clear() and one given a list of another length than the store last left take them all).
+    // Each call takes the changes: one copy per store. Text changes only through the functions
+    // above, never through the lines that line() and the walk give.
+    void syncTextCopy(QStringList &copy);
 
     // How many lines the syncs have parsed since the store was made (for tests and benchmarks).
     quint64 parsedLineCount() const { return m_parsedLines; }
@@ -164,6 +170,7 @@ private:
     void parseInto(int line, bool grow);
     void markChanged(int first, int last);
     void linesMoved(int at, int delta);
+    void textLinesInserted(int at, int n);
 
     CodeEditParser *m_parser = nullptr;
     QList<QCodeLine> m_lines;
@@ -173,4 +180,10 @@ private:
     LineRange m_restated;
     int m_changeCount = 0;
     quint64 m_parsedLines = 0;
+    // The text changes the copy has not taken: the lines in m_edited (today's indices) are new
+    // or changed, those before it are the copy's own and those after it are the copy's moved by
+    // m_editedDelta lines. m_editedWhole: the copy is taken again whole.
+    LineRange m_edited;
+    int m_editedDelta = 0;
+    bool m_editedWhole = true;
 };

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 QCodeBuffer bufferOf(const QStringList &lines)
@@ -309,3 +312,115 @@ TEST(CodeEditStream, SwitchesAndAttributes)
 }
 
 } // namespace
+
+// The kept copy of the text: after each kind of edit, one alone or several between two syncs,
+// the copy brought up to date equals the text taken whole, line for line.
+TEST(CodeBuffer, TheKeptTextCopyEqualsTheWholeTextAfterEachKindOfEdit)
+{
+    using Edit = std::function<void(QCodeBuffer &)>;
+    const auto insert = [](int line, int column, const char *text) {
+        return Edit([=](QCodeBuffer &b) { b.insertText({line, column}, QString::fromLatin1(text)); });
+    };
+    const auto remove = [](int fromLine, int fromColumn, int toLine, int toColumn) {
+        return Edit([=](QCodeBuffer &b) { b.deleteText({fromLine, fromColumn}, {toLine, toColumn}); });
+    };
+    const auto reload = [](const QStringList &lines) {
+        return Edit([=](QCodeBuffer &b) {
+            b.clear();
+            for (const QString &l : lines)
+                b.append(l);
+        });
+    };
+    const struct {
+        const char *name;
+        std::vector<Edit> edits; // all made before one sync
+    } cases[] = {
+        {"a key in a line", {insert(3, 2, "x")}},
+        {"a line feed", {insert(3, 2, "\n")}},
+        {"a paste of many lines", {insert(4, 1, "p1\np2\np3\np4\np5\np6\np7\np8\np9")}},
+        {"a paste at the start", {insert(0, 0, "s1\ns2\ns3\n")}},
+        {"a paste at the end", {insert(9, 5, "\ne1\ne2")}},
+        {"a paste beyond the last line", {insert(10, 0, "b1\nb2")}},
+        {"a delete across lines", {remove(2, 1, 6, 2)}},
+        {"a delete from the start", {remove(0, 0, 3, 0)}},
+        {"a delete to the end", {remove(7, 0, 9, 99)}},
+        {"a delete and its undo", {remove(2, 1, 6, 2), insert(2, 1, "2\n3\n4\n5\n6")}},
+        {"a paste and its undo", {insert(4, 1, "p1\np2\np3"), remove(4, 1, 6, 2)}},
+        {"edits far apart, lines added above and removed below", {insert(1, 0, "u\nv\n"), remove(8, 0, 10, 0)}},
+        {"edits far apart, lines removed above and added below", {remove(0, 0, 2, 0), insert(7, 1, "w\nx\ny\n")}},
+        {"lines removed below an edit above", {insert(1, 1, "k"), remove(6, 0, 8, 0)}},
+        {"lines added below an edit above", {insert(1, 1, "k"), insert(8, 0, "m\nn\n")}},
+        {"a line set past the end", {[](QCodeBuffer &b) { b.setText(b.count(), QStringLiteral("tail")); }}},
+        {"a line set in place", {[](QCodeBuffer &b) { b.setText(5, QStringLiteral("five")); }}},
+        {"a reload with fewer lines", {reload({"r0", "r1"})}},
+        {"a reload with more lines", {reload({"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "ra", "rb"})}},
+        {"everything removed", {remove(0, 0, 9, 99)}},
+    };
+    const QStringList start = {"l0", "l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QCodeBuffer b = bufferOf(start);
+        QStringList copy;
+        b.syncTextCopy(copy);
+        ASSERT_EQ(copy, start);
+        for (const Edit &e : c.edits)
+            e(b);
+        b.syncTextCopy(copy);
+        EXPECT_EQ(copy, linesOf(b));
+        // A later single edit still lands on the right line.
+        b.insertText({0, 0}, QStringLiteral("z"));
+        b.insertText({b.count() - 1, 0}, QStringLiteral("y\n"));
+        b.syncTextCopy(copy);
+        EXPECT_EQ(copy, linesOf(b));
+    }
+}
+
+// A long run of edits of every kind, synced after a varying number of them (a fixed seed),
+// keeps the copy equal to the whole text; a list that is not the kept copy is taken whole.
+TEST(CodeBuffer, TheKeptTextCopyFollowsALongRunOfEdits)
+{
+    QCodeBuffer b;
+    for (int i = 0; i < 40; ++i)
+        b.append(QStringLiteral("line %1").arg(i));
+    QStringList copy;
+    b.syncTextCopy(copy);
+    quint32 seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(std::max(1, n)));
+    };
+    int syncs = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const int n = b.count();
+        const int line = next(n + 1);
+        const int column = next(4);
+        switch (next(5)) {
+        case 0: b.insertText({line, column}, QStringLiteral("k")); break;
+        case 1: b.insertText({line, column}, QStringLiteral("a\nb\nc").left(1 + next(5))); break;
+        case 2: {
+            const CodeBufferPosition end{std::min(n, line + next(4)), next(4)};
+            b.deleteText(std::min(end, CodeBufferPosition{line, column}), std::max(end, CodeBufferPosition{line, column}));
+            break;
+        }
+        case 3: if (line < n) b.setText(line, QStringLiteral("set %1").arg(step)); break;
+        case 4:
+            if (b.count() > 200 || next(50) == 0) {
+                b.clear();
+                for (int i = 0; i < next(30); ++i)
+                    b.append(QStringLiteral("reload %1").arg(i));
+            }
+            break;
+        }
+        if (next(4) == 0) {
+            b.syncTextCopy(copy);
+            ++syncs;
+            ASSERT_EQ(copy, linesOf(b)) << "step " << step;
+        }
+    }
+    EXPECT_GT(syncs, 500);
+    QStringList other = {"not", "the", "copy"};
+    b.insertText({0, 0}, QStringLiteral("q"));
+    ASSERT_NE(b.count(), int(other.size()));
+    b.syncTextCopy(other);
+    EXPECT_EQ(other, linesOf(b));
+}
