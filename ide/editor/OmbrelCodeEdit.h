@@ -150,6 +150,8 @@ public:
     // The longest clang run (ms) after which typing still starts a completion at each key
     // (-1: every run is too long); none restores the default.
     static void setPerKeyRunBudgetForTesting(std::optional<qint64> milliseconds);
+    // The text the next completion run would take, as kept from the last run and brought up to date.
+    const QStringList &completionTextForTesting() { return completionText(); }
     const QList<CodeEditDiagnostic> &diagnostics() const { return m_diagnostics; }
     // The process's "Code Completion" log, once a diagnostic has been collated; else null.
     static BuildLog *completionLog();

@@ -11,6 +11,7 @@
 #include "ui/toolkit/widgets/OmbrelListBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
 #include <QScreen>
@@ -507,4 +508,55 @@ TEST(CompletionEditor, EachRunSeesTheTextAsEditedSinceTheLast)
             EXPECT_FALSE(names.contains(n)) << n.toStdString() << " in " << names.join(' ').toStdString();
         CodeEdit::clearSuggestion(true);
     }
+}
+
+// The text a run takes is kept from the run before and brought up to date: after each kind of
+// edit a user makes it equals the editor's whole text, line for line.
+TEST(CompletionEditor, TheTextARunTakesEqualsTheEditorsTextAfterEachKindOfEdit)
+{
+    Environment env;
+    Editor e;
+    const QString path = e.dir.filePath(QStringLiteral("main.c"));
+    const auto paste = [&](CodeBufferPosition at, const QString &text) {
+        QApplication::clipboard()->setText(text);
+        e.edit.setCaret(at, false);
+        e.edit.paste();
+    };
+    QString many;
+    for (int i = 0; i < 300; ++i)
+        many += QStringLiteral("int pasted%1;\n").arg(i);
+    const struct {
+        const char *what;
+        std::function<void()> edit;
+    } steps[] = {
+        {"as loaded", [] {}},
+        {"a key typed", [&] { e.edit.insertText(CodeBufferPosition(5, 7), QStringLiteral("c"), true); }},
+        {"a paste of many lines", [&] { paste(CodeBufferPosition(3, 0), many); }},
+        {"a delete across lines", [&] { e.edit.deleteText(CodeBufferPosition(10, 3), CodeBufferPosition(250, 2), true); }},
+        {"that delete undone", [&] { e.edit.undo(); }},
+        {"the paste undone too", [&] { e.edit.undo(); }},
+        {"both redone", [&] { e.edit.redo(); e.edit.redo(); }},
+        {"a change at the start", [&] { e.edit.insertText(CodeBufferPosition(0, 0), QStringLiteral("/* a */\n"), true); }},
+        {"a change at the end",
+         [&] {
+             const int last = int(e.edit.lines().size()) - 1;
+             e.edit.insertText(CodeBufferPosition(last, int(e.edit.lines().at(last).size())), QStringLiteral("\nint tail;"), true);
+         }},
+        {"everything undone", [&] { e.edit.undoAll(); }},
+        {"a reload of another text",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("int other;\nint more;\n");
+             f.close();
+             ASSERT_TRUE(e.edit.load(Path(path)));
+         }},
+        {"a key after the reload", [&] { e.edit.insertText(CodeBufferPosition(1, 4), QStringLiteral("x"), true); }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        EXPECT_EQ(e.edit.completionTextForTesting(), e.edit.lines());
+    }
+    EXPECT_EQ(e.edit.lines().size(), 3);
 }
