@@ -890,6 +890,37 @@ struct ARMStateBlockHandlers {
         return after.handler(s, after);
     }
 
+    // A CMP of an immediate and a MOV or MOVS of a register shifted by an immediate under
+    // condition Cond (0..13) on its flags (CMP then MOVSNE, as the division routines' loops
+    // end), in one handler that keeps the status word in hand between them and writes it once:
+    // the compare's flags, the condition tested on them, the move (Key: S << 2 | shift type)
+    // with the carry they leave and, for MOVS, its N, Z and shifter carry. Neither can fault
+    // or end the block; the chain goes on after the move.
+    template <unsigned Cond, unsigned Key> static void compareThenMove(Simulator &s, const Entry &e)
+    {
+        {
+            ARMRegisterSlots v = view(s);
+            unsigned *r = v.slot;
+            const unsigned n = r[e.args[1]], operand = e.args[3], d = n - operand;
+            unsigned psr = ARMSimFlags::merged(r[ARMRegisters::cpsr], ARMSimFlags::kKeepNZCV,
+                                               ARMSimFlags::nzcv(d, ARMSimFlags::carryAfterSub(n, operand, d),
+                                                                 ARMSimFlags::overflowAfterSub(n, operand, d)),
+                                               v.psrMask);
+            if ((ARMSimulator::kConditionPasses[Cond] >> (psr >> 28)) & 1) {
+                const Entry &move = (&e)[1];
+                unsigned carry = (psr >> 29) & 1;
+                const unsigned result = Ops::immediateShift(r[move.args[2]], Key & 3, move.args[4], carry);
+                r[move.args[0]] = result;
+                if constexpr ((Key & 4) != 0)
+                    psr = ARMSimFlags::merged(psr, ARMSimFlags::kKeepNZC, ARMSimFlags::nzc(result, carry),
+                                              v.psrMask);
+            }
+            r[ARMRegisters::cpsr] = psr;
+        }
+        const Entry &after = (&e)[2];
+        return after.handler(s, after);
+    }
+
     // An entry that sets the flags (Step, its step form) and the conditional B that ends the
     // block after it (Last, that B's form in the chain), in one handler: the two as the chain
     // runs them one after the other, without its call between them.
@@ -996,6 +1027,14 @@ constexpr auto kCompareThenCompare = byOperation<64>([](auto key) -> Entry::Hand
         return nullptr;
     else
         return &H::compareThenCompare<(k >> 5) != 0, condition, (k & 1) != 0>;
+});
+// compareThenMove by the condition << 3 | the move's S << 2 | its shift type.
+constexpr auto kCompareThenMove = byOperation<128>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    if constexpr ((k >> 3) >= 14)
+        return nullptr;
+    else
+        return &H::compareThenMove<(k >> 3), (k & 7)>;
 });
 // The chain's wrappers by their steps (ARMBlockStep bits).
 constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
@@ -1432,6 +1471,21 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
             continue;
         block.entries[i].handler =
             kCompareThenCompare[unsigned(firstShifted) << 5 | condition << 1 | unsigned(secondShifted)];
+        ++i;
+    }
+    // A CMP of an immediate and a conditional MOV or MOVS of a register shifted by an immediate
+    // after it (compareThenMove), where the chain goes on after the move.
+    for (unsigned i = 0; i + 2 < length; ++i) {
+        const std::uint32_t cmp = block.entries[i].opcode, move = block.entries[i + 1].opcode;
+        const unsigned condition = move >> 28;
+        if (block.steps[i] != 0 || block.entries[i].handler != chained[i] || block.steps[i + 1] != kConditional
+            || block.entries[i + 1].handler != conditional[i + 1] || condition >= 14
+            || Callback(block.entries[i].callback) != Callback::ARMDataProcessingImmediate
+            || (cmp & 0xFFF00000u) != 0xE3500000u
+            || Callback(block.entries[i + 1].callback) != Callback::ARMDataProcessingImmediateShift
+            || (move & 0x0FE00010u) != 0x01A00000u || ((move >> 12) & 15) == 15)
+            continue;
+        block.entries[i].handler = kCompareThenMove[condition << 3 | ((move >> 20) & 1) << 2 | ((move >> 5) & 3)];
         ++i;
     }
     // The division loops' step (compareSubtractOr), before the entries a block's end may pair.

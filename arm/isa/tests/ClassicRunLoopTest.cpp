@@ -425,6 +425,19 @@ TEST(ClassicRunLoop, ARMComparesAfterComparesMatchSingleSteps)
     compareARMWithTimer("classicrun/armcomparecompare.S", 60, arm926);
 }
 
+// A CMP of an immediate and a conditional MOV or MOVS of a shifted register after it (the
+// division loops' end): every condition code, every shift type with and without S, edge values,
+// the flags and registers read after them, before a B leaving the block, in loops of one block
+// left by either, and near misses; under the timer, a level line and a line raised between
+// runs, with the trace and counts and without.
+TEST(ClassicRunLoop, ARMMovesAfterComparesMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armcomparemove.S", 30, arm926);
+    compareARMWithTimer("classicrun/armcomparemove.S", 30, arm926);
+}
+
 // ARM-state blocks that go on past conditional branches forward (a branch taken leaves the
 // block after it): every condition code taken and not on pseudo-random operands, flags set by
 // compares, a bit test, an addition and a move several instructions before their branch, a
