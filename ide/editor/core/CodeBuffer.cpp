@@ -180,6 +180,10 @@ void QCodeBuffer::syncTextCopy(QStringList &copy)
         for (qsizetype i = 0; i < both; ++i)
             copy[first + i] = m_lines.at(first + i).text;
         if (taken > both) {
+            // Room for a few more lines, not the doubling an insert into a full list makes.
+            const qsizetype size = copy.size() + taken - both;
+            if (copy.capacity() < size)
+                copy.reserve(size + 1024);
             copy.insert(first + both, taken - both, QString());
             for (qsizetype i = both; i < taken; ++i)
                 copy[first + i] = m_lines.at(first + i).text;
