@@ -896,7 +896,11 @@ struct ARMStateBlockHandlers {
     // the compare's flags, the condition tested on them, the move (Key: S << 2 | shift type)
     // with the carry they leave and, for MOVS, its N, Z and shifter carry. Neither can fault
     // or end the block; the chain goes on after the move.
-    template <unsigned Cond, unsigned Key> static void compareThenMove(Simulator &s, const Entry &e)
+    // Second: 0, or a MOV without S of a register shifted by an immediate right after the
+    // first (MOVNE after MOVSNE), its shift type + 1, run on the status word in hand under its
+    // own condition; the chain then goes on after it.
+    template <unsigned Cond, unsigned Key, unsigned Second = 0>
+    static void compareThenMove(Simulator &s, const Entry &e)
     {
         {
             ARMRegisterSlots v = view(s);
@@ -915,9 +919,16 @@ struct ARMStateBlockHandlers {
                     psr = ARMSimFlags::merged(psr, ARMSimFlags::kKeepNZC, ARMSimFlags::nzc(result, carry),
                                               v.psrMask);
             }
+            if constexpr (Second != 0) {
+                const Entry &move = (&e)[2];
+                if ((ARMSimulator::kConditionPasses[move.opcode >> 28] >> (psr >> 28)) & 1) {
+                    unsigned carry = (psr >> 29) & 1;
+                    r[move.args[0]] = Ops::immediateShift(r[move.args[2]], Second - 1, move.args[4], carry);
+                }
+            }
             r[ARMRegisters::cpsr] = psr;
         }
-        const Entry &after = (&e)[2];
+        const Entry &after = (&e)[Second != 0 ? 3 : 2];
         return after.handler(s, after);
     }
 
@@ -1035,6 +1046,15 @@ constexpr auto kCompareThenMove = byOperation<128>([](auto key) -> Entry::Handle
         return nullptr;
     else
         return &H::compareThenMove<(k >> 3), (k & 7)>;
+});
+// compareThenMove with a second move, by the condition << 5 | the first move's S << 4 | its
+// shift type << 2 | the second's.
+constexpr auto kCompareThenMoves = byOperation<512>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    if constexpr ((k >> 5) >= 14)
+        return nullptr;
+    else
+        return &H::compareThenMove<(k >> 5), ((k >> 2) & 7), (k & 3) + 1>;
 });
 // The chain's wrappers by their steps (ARMBlockStep bits).
 constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
@@ -1487,6 +1507,17 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
             continue;
         block.entries[i].handler = kCompareThenMove[condition << 3 | ((move >> 20) & 1) << 2 | ((move >> 5) & 3)];
         ++i;
+        // A MOV without S of a register shifted by an immediate under a condition right after it,
+        // where the chain goes on after that one too.
+        const std::uint32_t second = block.entries[i + 1].opcode;
+        if (i + 2 < length && block.steps[i + 1] == kConditional && block.entries[i + 1].handler == conditional[i + 1]
+            && (second >> 28) < 14
+            && Callback(block.entries[i + 1].callback) == Callback::ARMDataProcessingImmediateShift
+            && (second & 0x0FF00010u) == 0x01A00000u && ((second >> 12) & 15) != 15) {
+            block.entries[i - 1].handler =
+                kCompareThenMoves[condition << 5 | ((move >> 20) & 1) << 4 | ((move >> 5) & 3) << 2 | ((second >> 5) & 3)];
+            ++i;
+        }
     }
     // The division loops' step (compareSubtractOr), before the entries a block's end may pair.
     for (unsigned i = 0; i + 4 < length; ++i) {

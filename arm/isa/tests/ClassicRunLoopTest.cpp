@@ -428,7 +428,7 @@ TEST(ClassicRunLoop, ARMComparesAfterComparesMatchSingleSteps)
 // A CMP of an immediate and a conditional MOV or MOVS of a shifted register after it (the
 // division loops' end): every condition code, every shift type with and without S, edge values,
 // the flags and registers read after them, before a B leaving the block, in loops of one block
-// left by either, and near misses; under the timer, a level line and a line raised between
+// left by either, a second conditional MOV after the move, and near misses; under the timer, a level line and a line raised between
 // runs, with the trace and counts and without.
 TEST(ClassicRunLoop, ARMMovesAfterComparesMatchSingleSteps)
 {

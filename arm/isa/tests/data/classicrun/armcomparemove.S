@@ -5,13 +5,14 @@
 @ compared one, on pseudo-random operands and edge values (zero, equal, signed overflow), the
 @ flags and registers read after them; in loops of one block (the division loops' end), before
 @ a B that leaves the block; near misses: a conditional CMP, a CMP of a register, a CMN, a TST,
-@ an MVN, a move shifted by a register. The IRQ handler counts in memory.
+@ an MVN, a move shifted by a register; a second conditional MOV after the move (MOVSNE then
+@ MOVNE), on the flags the first leaves, and its near misses. The IRQ handler counts in memory.
 #include "armvectors.inc"
 
 @ New operands from the pseudo-random state (r10): r1 (some times zero, equal to 0x80 or the
-@ largest signed value), r2, r3 and r4; then \first and \second (the MRS after them ends the
-@ block), and the registers and flags mixed into r11 with conditional operations.
-    .macro pair first, second
+@ largest signed value), r2, r3 and r4; then \first, \second and \third if any (the MRS after
+@ them ends the block), and the registers and flags mixed into r11 with conditional operations.
+    .macro pair first, second, third=""
     mla r10, r12, r10, r0
     mov r1, r10, lsr #3
     mov r2, r10, ror #7
@@ -25,6 +26,7 @@
     mvneq r1, #0x80000000
     \first
     \second
+    \third
     addhi r11, r11, #3
     eorlt r11, r11, r1
     eor r11, r11, r3
@@ -51,12 +53,24 @@ loop:
     pair "cmp r1, #0x80000000", "movs\cond r1, r1, asr #1"
     pair "cmp r4, #0x7F", "movs\cond r3, r2, rrx"
     .endr
+    .irp second, "movsne r1, r1, lsr #4", "mvnne r1, r1, lsr #4", "movne r1, r1, lsr r4"
+    pair "cmp r1, #0x80", "movsne r3, r2, lsr #4", "\second"
+    .endr
     @ The other shifts, and the amounts that mean 32 and none.
     .irp cond, eq, cs, mi, hi, lt
     pair "cmp r1, #0x80", "movs\cond r3, r2, ror #9"
     pair "cmp r1, #1", "movs\cond r3, r2, lsr #32"
     pair "cmp r4, #0x80", "movs\cond r3, r2, asr #32"
     pair "cmp r1, #0x80", "movs\cond r3, r2"
+    .endr
+    @ A second conditional MOV after the move, on the flags the first leaves: every shift type,
+    @ the same condition and others (near misses, a MOVS, an MVN and a shift by a register,
+    @ after the moves alone).
+    .irp cond, eq, ne, cs, cc, hi, lt
+    pair "cmp r1, #0x80", "movs\cond r3, r2, lsr #4", "movne r1, r1, lsr #4"
+    pair "cmp r1, #0", "mov\cond r3, r2, lsl #3", "mov\cond r1, r3, asr #2"
+    pair "cmp r4, #0x7F", "movs\cond r3, r2, ror #3", "movcs r1, r2, ror #7"
+    pair "cmp r4, #0x80", "movs\cond r3, r2, asr #32", "movmi r1, r1, rrx"
     .endr
     @ Near misses: a conditional CMP, a CMP of a register, a CMN, a TST, an MVN, a move shifted
     @ by a register.
