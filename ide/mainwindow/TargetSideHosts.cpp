@@ -86,11 +86,18 @@ public:
         if (!w)
             return StandaloneTargetWindowHost::connectTargetInterface(target, interactive, element, configuration);
         TargetInterface *before = w->targetInterface();
+        // A user's connect of a probe is made by the target worker: the window answers while
+        // the probe is opened, and the outcome is told when it is back.
+        if (target && interactive && w->targetConnection()) {
+            w->targetConnection()->connectTargetOffThread(target, element, configuration);
+            return w->targetConnection()->connecting() || w->targetIsConnected();
+        }
         w->connectTargetInterface(target, interactive, element, configuration);
         if (target && before && w->targetInterface() == before && before != target)
             return false; // the user kept the running session
         return target ? w->targetIsConnected() : true;
     }
+    bool connecting() const override { return window() && window()->targetConnection() && window()->targetConnection()->connecting(); }
     bool debugging() const override
     {
         if (!window())

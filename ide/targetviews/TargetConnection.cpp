@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
 #include <thread>
 
 namespace ide::targetviews {
@@ -167,11 +168,91 @@ void TargetConnection::connectTarget(TargetInterface *target, bool interactive, 
         }
     }
 
+    settled();
+}
+
+void TargetConnection::settled()
+{
     if (m_target) {
         m_autoConnectTarget = m_target->targetName();
         m_autoConnectCapabilities = m_target->capabilities();
     }
     host().targetChanged(m_target);
+}
+
+void TargetConnection::connectTargetOffThread(TargetInterface *target, ProjectElement *project,
+                                              const QString &configuration)
+{
+    if (!target || !m_worker || !target->canBeExternallyDisconnected() || (m_target && busy())) {
+        connectTarget(target, true, project, configuration);
+        return;
+    }
+    if (m_target) {
+        // What is connected goes first, as a user's connect does (the session asked to stop).
+        if (host().debugging() && !host().agreeToStopDebugging())
+            return;
+        try {
+            host().targetChanging();
+            disconnectTarget();
+        } catch (const HException &e) {
+            host().displayError(e.message());
+        }
+    }
+    target->setProgressing(&progressing);
+    host().targetChanging();
+    m_target = target;
+    syncWithProject(project, configuration);
+    const QString connection = target->getSelectedConnection();
+    const bool identify = host().identifyOnConnect();
+    m_connecting = true;
+    host().showMessage(QStringLiteral("Connecting target interface \"%1\"...").arg(target->targetName()));
+    auto error = std::make_shared<QString>();
+    m_worker->post(
+        this,
+        [target, connection, identify, error] {
+            try {
+                target->connect(connection, identify);
+            } catch (const HException &e) {
+                *error = e.message();
+            } catch (...) {
+                *error = QStringLiteral("The connection failed");
+            }
+        },
+        [this, target, error](const TargetWorker::Outcome &outcome) {
+            QString failure = *error;
+            if (failure.isEmpty() && !outcome.ok())
+                failure = outcome.cancelled ? QStringLiteral("The connection was cancelled") : outcome.error;
+            connected(target, failure);
+        });
+}
+
+void TargetConnection::connected(TargetInterface *target, const QString &error)
+{
+    m_connecting = false;
+    if (m_target != target)
+        return;
+    if (m_requestPending) {
+        // A disconnect asked meanwhile is made once the worker is idle (and says so when the
+        // target had connected); a connect it cut short is not a failure to tell.
+        if (!error.isEmpty())
+            host().showMessage(
+                QStringLiteral("Cancelled the connection of target interface \"%1\"").arg(target->targetName()));
+        return;
+    }
+    if (!error.isEmpty()) {
+        try {
+            disconnectTarget();
+        } catch (const HException &) {
+            m_target = nullptr;
+        }
+        host().displayError(error);
+        settled();
+        return;
+    }
+    if (m_target->canBeExternallyDisconnected())
+        m_lossTimer->start(1000);
+    host().showMessage(QStringLiteral("Connected target interface \"%1\"").arg(m_target->targetName()));
+    settled();
 }
 
 void TargetConnection::disconnectTarget()

@@ -91,6 +91,14 @@ public:
     // and the request is made once it is back.
     void connectTarget(TargetInterface *target, bool interactive, ProjectElement *project, const QString &configuration);
     void disconnectTarget();
+    // The same for a user's connect, whose probe work (opening the probe, identifying the core,
+    // the connect script) the worker does when the target's operations go there: the window
+    // shows "Connecting..." and answers meanwhile, and the outcome (connected, or the failure
+    // told once) is applied on the window's thread. A disconnect or the connection's end while
+    // it waits cancels it. Other targets connect as connectTarget does.
+    void connectTargetOffThread(TargetInterface *target, ProjectElement *project, const QString &configuration);
+    // Whether a connect is out on the worker (the target is current, not yet connected).
+    bool connecting() const { return m_connecting; }
 
     // The worker that runs the target's operations off the window's thread.
     TargetWorker *worker() const { return m_worker.get(); }
@@ -145,12 +153,17 @@ public:
 
 private:
     void lost(const QString &reason);
+    // The end of a connect made on the worker, on the window's thread.
+    void connected(TargetInterface *target, const QString &error);
+    // The target's name and capabilities remembered, and the views told of the current target.
+    void settled();
 
     TargetInterface *m_target = nullptr;
     std::unique_ptr<TargetWorker> m_worker;
     QTimer *m_lossTimer = nullptr;
     bool m_polling = false;
     bool m_requestPending = false;
+    bool m_connecting = false;
     ProjectElement *m_syncedProject = nullptr;
     QString m_syncedConfiguration;
     QString m_autoConnectTarget;

@@ -538,8 +538,12 @@ TargetInterface *TargetWindow::getTargetInterfaceByName(const QString &name)
 void TargetWindow::updateActions()
 {
     TargetInterface *connected = connectedTarget();
-    const ActionStates states =
-        actionStates(TargetFacts::of(selectedTarget()), TargetFacts::of(connected), busy());
+    ActionStates states = actionStates(TargetFacts::of(selectedTarget()), TargetFacts::of(connected), busy());
+    // A connect under way is cancelled by a disconnect.
+    if (connected && targetWindowHost()->connecting()) {
+        states[DisconnectConnected] = true;
+        states[DisconnectSelected] = selectedTarget() == connected;
+    }
     const QString argument = connected ? connected->targetName() : QString();
     for (int i = 0; i < ActionCount; ++i) {
         m_actions[size_t(i)]->setEnabled(states[size_t(i)]);
@@ -621,9 +625,10 @@ void TargetWindow::connectTargetInterface(TargetInterface *target)
 
 void TargetWindow::disconnectTargetInterface(TargetInterface *target)
 {
-    if (!target || !target->isConnected())
+    TargetWindowHost *host = targetWindowHost();
+    if (!target || (!target->isConnected() && !(host->connecting() && target == host->targetInterface())))
         return;
-    command([&] { targetWindowHost()->connectTargetInterface(nullptr, true, nullptr, QString()); });
+    command([&] { host->connectTargetInterface(nullptr, true, nullptr, QString()); });
     targetSelectionChanged();
 }
 

@@ -42,6 +42,9 @@ public:
                                         const QString &configuration) = 0;
     // A debug session is in progress (the program running or stopped).
     virtual bool debugging() const = 0;
+    // The current target's connect is under way off the window's thread (it may be
+    // disconnected, which cancels it).
+    virtual bool connecting() const { return false; }
     virtual ProjectElement *activeProjectElement() const = 0;
     virtual QString buildConfiguration() const = 0;
     // The element's build output in the configuration; empty when it has none.

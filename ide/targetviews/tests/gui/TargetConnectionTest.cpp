@@ -18,6 +18,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using ide::targetviews::TargetConnection;
 using ide::targetviews::TargetConnectionHost;
@@ -337,6 +338,96 @@ TEST(ConnectionWithoutHost, ConnectsAndTellsNobody)
     EXPECT_FALSE(connection.facts().interruptsEnabled);
     connection.connectTarget(nullptr, true, nullptr, QString());
     EXPECT_FALSE(sim.isConnected());
+}
+
+
+// A user's connect of a probe is made by the worker: the target is current and connecting
+// meanwhile, the window's thread goes on, and the outcome is applied there: connected, the
+// failure told once, or, when a disconnect was asked while it waited, cancelled (its transfers
+// fail) with no failure told and the target released.
+TEST_F(Connection, AConnectOffTheWindowsThreadIsAppliedOnItsReturn)
+{
+    struct GatedTarget : NamedTarget
+    {
+        GatedTarget() : NamedTarget("Probe", true) {}
+        bool connect(const QString &connection, bool identify) override
+        {
+            {
+                std::unique_lock<std::mutex> l(lock);
+                on = std::this_thread::get_id();
+                entered = true;
+                changed.notify_all();
+                changed.wait(l, [&] { return release; });
+            }
+            return NamedTarget::connect(connection, identify);
+        }
+        void open()
+        {
+            std::lock_guard<std::mutex> l(lock);
+            release = true;
+            changed.notify_all();
+        }
+        void waitEntered()
+        {
+            std::unique_lock<std::mutex> l(lock);
+            changed.wait(l, [&] { return entered; });
+        }
+        std::mutex lock;
+        std::condition_variable changed;
+        bool release = false;
+        bool entered = false;
+        std::thread::id on;
+    };
+    const QString connecting = QStringLiteral("message: Connecting target interface \"Probe\"...");
+    struct Case
+    {
+        const char *what;
+        bool refuse;
+        bool disconnectMeanwhile;
+        QStringList after;
+        bool connectedAfter;
+    };
+    const Case cases[] = {
+        {"connects", false, false,
+         {QStringLiteral("message: Connected target interface \"Probe\""), QStringLiteral("changed to Probe")}, true},
+        {"fails", true, false,
+         {QStringLiteral("released"), QStringLiteral("error: the probe does not answer"), QStringLiteral("changed to none")},
+         false},
+        {"is disconnected while it waits", true, true,
+         {QStringLiteral("message: Cancelled the connection of target interface \"Probe\""), QStringLiteral("changing"),
+          QStringLiteral("poll stopped"), QStringLiteral("released"), QStringLiteral("changed to none")},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GatedTarget probe;
+        probe.refuse = c.refuse;
+        connection.connectTargetOffThread(&probe, nullptr, QStringLiteral("Debug"));
+        probe.waitEntered();
+        EXPECT_EQ(told(), (QStringList{QStringLiteral("changing"), connecting}));
+        EXPECT_NE(probe.on, std::this_thread::get_id());
+        EXPECT_TRUE(probe.on == connection.worker()->threadId());
+        EXPECT_TRUE(connection.connecting());
+        EXPECT_TRUE(connection.busy());
+        EXPECT_EQ(connection.target(), &probe);
+        if (c.disconnectMeanwhile) {
+            connection.connectTarget(nullptr, true, nullptr, QString());
+            EXPECT_EQ(probe.cancels, 1);
+            EXPECT_EQ(told(), (QStringList{QStringLiteral("poll stopped"),
+                                           QStringLiteral("message: Disconnecting target interface \"Probe\": waiting for "
+                                                          "the probe's transfer under way")}));
+        }
+        probe.open();
+        while (connection.connecting() || connection.busy() || connection.requestPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told(), c.after);
+        EXPECT_EQ(connection.target() == &probe, c.connectedAfter);
+        EXPECT_EQ(probe.isConnected(), c.connectedAfter);
+        EXPECT_EQ(connection.lossTimer()->isActive(), c.connectedAfter);
+        connection.connectTarget(nullptr, false, nullptr, QString());
+        told();
+    }
 }
 
 } // namespace
