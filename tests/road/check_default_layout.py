@@ -10,6 +10,7 @@ The screen's size comes from DRAVO_XVFB_SCREEN (the test runs at 1600x1000 and 1
 import os
 import re
 import subprocess
+import time
 
 import road
 
@@ -92,19 +93,36 @@ if text:
 
 # The About box: a titled window, its texts inside it.
 ide.menu("Help", "About DravoOmbrel")
-about = ide.wait_for("the About box", lambda t: t if road.has_window(t, title="About") else None, 20)
+def about_placed(text):
+    """The About box once the window system has given it its place (a box just made can be
+    listed at 1x1 before it is mapped)."""
+    box = road.frame(text, title="About") if road.has_window(text, title="About") else None
+    return text if box and box[2] > 1 and box[3] > 1 else None
+
+
+def about_colours(picture, box):
+    bx, by, bw, bh = box
+    means = subprocess.run(["convert", picture, "-crop", f"{bw}x{bh}+{bx}+{by}", "-format",
+                            "%[fx:mean.r] %[fx:mean.b]", "info:"], capture_output=True, text=True).stdout.split()
+    return tuple(float(v) for v in means) if len(means) == 2 else (0.0, 0.0)
+
+
+about = ide.wait_for("the About box", about_placed, 20)
 picture = r.screenshot("about")
 if about:
     # The box is painted: its place on the screen shows the blue picture, neither a black
-    # rectangle nor the main window behind it (mean red and blue of the place).
+    # rectangle nor the main window behind it (mean red and blue of the place). A loaded
+    # machine may show the place before the box's first paint: the screen is looked at again
+    # until it is painted, for as long as the box is waited for.
     box = road.frame(about, title="About")
-    if r.check(box, f"the About box has no place: {road.windows(about)}"):
-        bx, by, bw, bh = box
-        means = subprocess.run(["convert", picture, "-crop", f"{bw}x{bh}+{bx}+{by}", "-format",
-                                "%[fx:mean.r] %[fx:mean.b]", "info:"], capture_output=True, text=True).stdout.split()
-        red, blue = (float(v) for v in means) if len(means) == 2 else (0.0, 0.0)
-        r.check(blue - red > 0.15, f"the About box at {box} is not painted: mean red {red:.2f}, blue {blue:.2f} "
-                                   f"(its blue picture wanted, not black nor the window behind)")
+    red, blue = about_colours(picture, box)
+    deadline = time.time() + 20
+    while blue - red <= 0.15 and time.time() < deadline:
+        time.sleep(0.2)
+        subprocess.run(["import", "-window", "root", picture], check=False)
+        red, blue = about_colours(picture, box)
+    r.check(blue - red > 0.15, f"the About box at {box} is not painted: mean red {red:.2f}, blue {blue:.2f} "
+                               f"(its blue picture wanted, not black nor the window behind)")
     titles = [t for c, t in road.windows(about) if "About" in t]
     r.check(titles and titles[0].strip(), f"the About box has no title: {road.windows(about)}")
     for line in road.window_lines(about, title="About") or []:
