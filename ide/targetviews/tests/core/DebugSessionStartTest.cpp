@@ -8,6 +8,7 @@
 #include "debugger/arm/ARMDebugger.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
+#include "ide/targetviews/tests/common/Crc32Session.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 
 #include <QTemporaryDir>
@@ -19,13 +20,14 @@ namespace {
 using ide::targetviews::armSessionBreakpoints;
 using ide::targetviews::SessionBreakpoints;
 
-class SessionStart : public ::testing::Test
+class SessionStart : public Crc32Session
 {
 protected:
     void SetUp() override
     {
-        program = buildSimProgram(dir, core, {QStringLiteral("crc32.c")});
-        ASSERT_TRUE(program.ok) << program.error.toStdString();
+        Crc32Session::SetUp();
+        if (HasFatalFailure())
+            return;
         session.connect();
         session.download(program);
         debugger.setTargetInterface(session.target.get());
@@ -37,13 +39,6 @@ protected:
     {
         return function ? QString::asprintf("0x%x", program.symbol(function) & ~1u) : QStringLiteral("none");
     }
-
-    QTemporaryDir dir;
-    const SimCore &core = simCore("CortexM3");
-    SimSession session{core};
-    SimProgram program;
-    QuietHelper helper;
-    ARMDebugger debugger{&helper};
 };
 
 TEST_F(SessionStart, TheCompletionPointAndTheInitialBreakpointAreArmedAsTheSettingsAsk)

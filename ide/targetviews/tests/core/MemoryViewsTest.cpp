@@ -3,6 +3,7 @@
 // qemu and against xxd, saved files against srec_cat and objcopy, segment usage against
 // arm-none-eabi-size with the coverage recomputed by python, bit fields against python, dump
 // lines of the ELF listing against objcopy and xxd.
+#include "ide/targetviews/tests/common/Crc32Session.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 
 #include "debugger/arm/ARMDebugger.h"
@@ -87,23 +88,18 @@ QStringList xxdLines(const QString &file, const QByteArray &bytes)
     return out;
 }
 
-class MemorySession : public ::testing::Test
+class MemorySession : public Crc32Session
 {
 protected:
     void SetUp() override
     {
-        program = buildSimProgram(dir, core, {QStringLiteral("crc32.c")});
-        ASSERT_TRUE(program.ok) << program.error.toStdString();
+        Crc32Session::SetUp();
+        if (HasFatalFailure())
+            return;
         session.connect();
         session.download(program);
         debugger.setTargetInterface(session.target.get());
     }
-    QTemporaryDir dir;
-    const SimCore &core = simCore("CortexM3");
-    SimSession session{core};
-    SimProgram program;
-    QuietHelper helper;
-    ARMDebugger debugger{&helper};
 };
 
 // 64 KiB of the program's memory shown in bytes equals xxd's dump of what gdb-multiarch reads

@@ -3,6 +3,7 @@
 // location, the locate box's description the symbol and offset of the caret's instruction; the
 // ELF listing's code lines map to addresses where arm-none-eabi-objdump -d starts instructions.
 #include "ide/targetviews/DisassemblyCodeEdit.h"
+#include "ide/targetviews/tests/common/Crc32Session.h"
 #include "ide/targetviews/tests/common/RenderSupport.h"
 #include "ide/targetviews/DisassemblyWindow.h"
 #include "ide/targetviews/ElfDisassemblyCodeEdit.h"
@@ -41,23 +42,18 @@ using targetviews::test::grab;
 using targetviews::test::render;
 using targetviews::test::renderDir;
 
-class DisassemblySession : public ::testing::Test
+class DisassemblySession : public Crc32Session
 {
 protected:
     void SetUp() override
     {
-        program = buildSimProgram(dir, core, {QStringLiteral("crc32.c")});
-        ASSERT_TRUE(program.ok) << program.error.toStdString();
+        Crc32Session::SetUp();
+        if (HasFatalFailure())
+            return;
         stopInProgram(session, program, debugger, host);
     }
     void TearDown() override { setDebugViewsHost(nullptr); }
 
-    QTemporaryDir dir;
-    const SimCore &core = simCore("CortexM3");
-    SimSession session{core};
-    SimProgram program;
-    QuietHelper helper;
-    ARMDebugger debugger{&helper};
     DebugViewsHost host;
 };
 

@@ -4,6 +4,7 @@
 // cannot-open messages), the usage gauges probed for green within and red beyond a segment,
 // and pictures of both windows.
 #include "ide/targetviews/MemoryUsageWindow.h"
+#include "ide/targetviews/tests/common/Crc32Session.h"
 #include "ide/targetviews/tests/common/RenderSupport.h"
 #include "ide/targetviews/MemoryWindow.h"
 
@@ -34,13 +35,14 @@ using targetviews::test::grab;
 using targetviews::test::render;
 using targetviews::test::renderDir;
 
-class MemoryWindowSession : public ::testing::Test
+class MemoryWindowSession : public Crc32Session
 {
 protected:
     void SetUp() override
     {
-        program = buildSimProgram(dir, core, {QStringLiteral("crc32.c")});
-        ASSERT_TRUE(program.ok) << program.error.toStdString();
+        Crc32Session::SetUp();
+        if (HasFatalFailure())
+            return;
         stopInProgram(session, program, debugger, host);
         OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
             boxes << r.text + " | " + r.informativeText;
@@ -65,12 +67,6 @@ protected:
         return texts;
     }
 
-    QTemporaryDir dir;
-    const SimCore &core = simCore("CortexM3");
-    SimSession session{core};
-    SimProgram program;
-    QuietHelper helper;
-    ARMDebugger debugger{&helper};
     DebugViewsHost host;
     std::unique_ptr<MemoryWindow> window;
     QStringList boxes;
