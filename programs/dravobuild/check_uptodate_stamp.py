@@ -495,8 +495,12 @@ def check_stamp_write_fails(tree):
     # Another environment: the stamp's header no longer holds, so the body runs the no-op and
     # writes the stamp of these arguments anew.
     shimmed = dict(tree.env, LD_PRELOAD=FAULT_SHIM)
-    for step in ("write", "full", "close", "rename"):
-        env = dict(shimmed, DRAVO_FAULT=f"match=.dravo_uptodate;step={step};errno=ENOSPC")
+    # A full disk, an I/O error and a read-only file system, at each step of the write.
+    faults = [(step, error) for step in ("open", "write", "full", "close", "rename")
+              for error in ("ENOSPC", "EIO", "EROFS")]
+    for step, error in faults:
+        env = dict(shimmed, DRAVO_FAULT=f"match=.dravo_uptodate;step={step};errno={error}")
+        step = f"{step} ({error})"
         stamps = tree.stamps()
         time.sleep(0.25)
         code, out, err, loaded = tree.run(env=env)
