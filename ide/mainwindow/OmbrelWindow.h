@@ -8,6 +8,7 @@
 #include "ide/mainwindow/core/CommandEnabling.h"
 #include "ide/mainwindow/core/RunState.h"
 #include "ide/targetviews/LoadFileTransfers.h"
+#include "ide/targetviews/DebugSession.h"
 #include "ide/targetviews/TargetConnection.h"
 #include "ide/toolwindows/OpenDocuments.h"
 #include "project/FileType.h"
@@ -1205,7 +1206,6 @@ private:
 extern OmbrelWindow *ombrelWindow;
 
 class DravoOmbrelWindow : public OmbrelWindow,
-                          public TargetIOServerHelperFunctions,
                           public ProjectLoadFileList
 {
     Q_OBJECT
@@ -1261,12 +1261,12 @@ public:
     TargetInterface *targetInterface() const;
     // Replaces the pointer and nothing else (the JTAG chain explorer's current target).
     void setTargetInterface(TargetInterface *target);
-    TargetIOServer *targetServer() const { return m_server; }
+    // The debugging session's sequence: the debug I/O server and its call-backs, the program's
+    // end (null once the window's target side has gone).
+    ide::targetviews::DebugSession *debugSession() const { return m_session.get(); }
     TargetIOServerWindow *debugTerminal() const { return m_terminal; }
     QTimer *debugTimer() const { return m_debugTimer; }
     QString entryPoint() const { return m_entryPoint; }
-    DebuggerBreakpoint *startupCompletionBreakpoint() const { return m_startupBreakpoint; }
-    bool resumeAfterStartup() const { return m_resumeAfterStartup; }
 
     // ---- Target operations off the window's thread -----------------------------------------
     // A probe target's run control (steps, runs, halts and the poll of a running program) goes
@@ -1334,18 +1334,8 @@ public:
     void onBreakpoint() override;
     virtual void runScript(const Path &file, const QString &text);
 
-    // TargetIOServerHelperFunctions
-    void errorOccurred(const char *text) override;
-    void debugBreakOccurred() override;
-    void inputRequested() override;
-    void outputUpdated() override;
-    void exitOccurred(int code) override;
-    // The program has ended (its semihosting exit, or the debug I/O channel's exit): the
-    // debugging session ends, and the Debug Terminal stays in view with the program's last
-    // output and the line "Program exited with status N", which the status bar shows too.
-    void programExited(int status);
-    void loadSymbols(const char *file, unsigned loadAddress, const char *startupSymbol) override;
-    void unloadSymbols(const char *file) override;
+    // The program's end, in the debug terminal under its last output (kept in view).
+    void showProgramEnd(const QString &line);
 
 public slots:
     void connectTargetInterface(TargetInterface *target) { connectTargetInterface(target, true, nullptr, QString()); }
@@ -1423,15 +1413,10 @@ private:
     // operations go there, else runs it here; a failure ends as a failure of the poll does.
     void runTargetOperation(std::function<void()> op, bool endSessionOnFailure = false);
     void targetOperationFailed(const QString &message);
-    TargetIOServer *m_server = nullptr;  // owned (its file table is class-wide)
+    std::unique_ptr<ide::targetviews::DebugSession> m_session;
     TargetIOServerWindow *m_terminal = nullptr;
     QTimer *m_debugTimer = nullptr;
     QString m_entryPoint;
-    DebuggerBreakpoint *m_startupBreakpoint = nullptr;
-    bool m_resumeAfterStartup = false;
-    // A classic core's SWI vector is caught for the program's semihosting exit (by a
-    // breakpoint not among the user's, planted or waiting for a free hardware unit).
-    bool m_swiExitBreakpoint = false;
     // The semihosting call at the stop, found by the worker's poll (null: ask here).
     std::shared_ptr<std::optional<semihosting::Call>> m_stopCall;
     // The views' reads: the owner of the target's read cache set for a session over a probe;
@@ -1458,10 +1443,6 @@ private:
     // A stop the session serves without showing it: the program's semihosting exit ends the
     // program, and the program's own SWI caught only for the exit goes on into its handler.
     bool serveProgramStop();
-    // Sets m_swiExitBreakpoint for a session that starts.
-    void armSemihostingExit();
-    bool m_showTerminalOnOutput = false;
-    bool m_showTerminalOnInput = false;
     // The start over after the build of continueToDebug: that build is not asked for again.
     bool m_builtForDebug = false;
     // ----------------------------------------------------------------------------------------

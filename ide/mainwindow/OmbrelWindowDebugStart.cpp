@@ -238,14 +238,12 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
         OmbrelWindow::debugStart(project, configuration);
 
         // The startup-completion point: read in the window's build configuration.
-        m_startupBreakpoint = nullptr;
-        m_resumeAfterStartup = false;
+        m_session->setStartupBreakpoint(nullptr, false);
         const ide::targetviews::SessionBreakpoints armed = ide::targetviews::armSessionBreakpoints(
             *debugger, projectSetting(project, "debug_startup_completion_point", buildConfiguration()), plan.attach,
             environment ? text(environment->debuggerInitialBreakpoint) : QString(),
             environment ? text(environment->debuggerSetInitialBreakpoint) : QString(), breakpointsSet());
-        m_startupBreakpoint = armed.startupBreakpoint;
-        m_resumeAfterStartup = armed.resumeAfterStartup;
+        m_session->setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup);
         if (!armed.notStopping.isEmpty())
             showError(armed.notStopping);
         refreshTargetViews();
@@ -256,9 +254,7 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
                 const QString directory = projectSetting(project, "debug_working_directory", configuration);
                 if (!directory.isEmpty() && QFileInfo(directory).isDir())
                     QDir::setCurrent(directory);
-                m_showTerminalOnOutput = true;
-                m_showTerminalOnInput = true;
-                TargetIOServer::init(targetsession::commandArguments(
+                m_session->beginProgram(targetsession::commandArguments(
                     projectSetting(project, "debug_command_arguments", configuration)));
                 if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
                     hideWindow(outputWindow);
@@ -277,7 +273,7 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
                 const QString entry = m_entryPoint;
                 runTargetOperation([this, target, plan, entry] {
                     target->debugBegin();
-                    armSemihostingExit();
+                    m_session->armSemihostingExit();
                     if (!plan.attach)
                         debugger->start(entry, plan.stopAtEntry);
                     else
@@ -693,7 +689,7 @@ void DravoOmbrelWindow::pollDebugger()
         auto stopped = std::make_shared<bool>(false);
         auto call = std::make_shared<std::optional<semihosting::Call>>();
         TargetInterface *target = targetInterface();
-        const bool swiExit = m_swiExitBreakpoint;
+        const bool swiExit = m_session->catchesSWIExit();
         targetWorker()->post(
             this,
             [stopped, call, target, swiExit] {
@@ -740,12 +736,12 @@ void DravoOmbrelWindow::serveStop()
         }
         if (!debugger->isStartupComplete()) {
             const std::set<DebuggerBreakpoint *> matched = debugger->lastMatchedBreakpoints();
-            const bool hit = m_startupBreakpoint && matched.count(m_startupBreakpoint);
+            DebuggerBreakpoint *startup = m_session->startupBreakpoint();
+            const bool hit = startup && matched.count(startup);
             const targetsession::StopDecision d =
-                targetsession::stopDecision(false, hit, int(matched.size()), m_resumeAfterStartup);
+                targetsession::stopDecision(false, hit, int(matched.size()), m_session->resumeAfterStartup());
             if (d.completeStartup) {
-                DebuggerBreakpoint *startup = m_startupBreakpoint;
-                m_startupBreakpoint = nullptr;
+                m_session->setStartupBreakpoint(nullptr, m_session->resumeAfterStartup());
                 if (targetOperationsOffThread()) {
                     // The breakpoint goes out of the core on the worker; the views follow.
                     runTargetOperation([startup] {
@@ -947,36 +943,14 @@ void DravoOmbrelWindow::fetchWindowReads()
         });
 }
 
-void DravoOmbrelWindow::armSemihostingExit()
-{
-    m_swiExitBreakpoint = false;
-    if (!debugger || !semihosting::classicCore(targetInterface()))
-        return;
-    try {
-        m_swiExitBreakpoint = semihosting::catchSWIByBreakpoint(debugger, targetInterface());
-    } catch (const HException &e) {
-        // The program runs; only its end by a semihosting SWI goes unnoticed. (Told on the
-        // window's thread: the start may run on the target worker.)
-        const QString text = QStringLiteral("semihosting exit cannot be caught on this core (%1)").arg(e.message());
-        const auto tell = [text] {
-            if (BuildLogInterface *log = theBuildLog())
-                log->addError(text);
-        };
-        if (targetWorker())
-            targetWorker()->onPostingThread(tell);
-        else
-            tell();
-    }
-}
-
 bool DravoOmbrelWindow::serveProgramStop()
 {
     const std::optional<semihosting::Call> call =
-        m_stopCall ? *m_stopCall : semihosting::callAtStop(debugger, targetInterface(), m_swiExitBreakpoint);
+        m_stopCall ? *m_stopCall : semihosting::callAtStop(debugger, targetInterface(), m_session->catchesSWIExit());
     if (call) {
         if (call->isExit()) {
             m_debugTimer->stop();
-            programExited(int(call->argument));
+            m_session->programExited(int(call->argument));
             return true;
         }
         return false;
@@ -1036,7 +1010,7 @@ void DravoOmbrelWindow::debugStepOut(Frame *frame)
 void DravoOmbrelWindow::debugStop()
 {
     ownWindowReads(false);
-    m_swiExitBreakpoint = false; // the debugger's clear removes it
+    m_session->ended();
     OmbrelWindow::debugStop();
     refreshTargetViews();
     if (targetInterface())

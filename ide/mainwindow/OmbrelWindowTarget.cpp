@@ -1,6 +1,5 @@
 // The target side of the main window: the current target interface, connecting and
-// disconnecting it, noticing a connection lost from outside, and the answers to the call-backs
-// of the target layer and of the debug I/O server.
+// disconnecting it, noticing a connection lost from outside, the debug terminal.
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "foundation/Seams.h"
@@ -65,7 +64,7 @@ void DravoOmbrelWindow::setupTargetSide()
         focus->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+D")));
     m_connection = std::make_unique<ide::targetviews::TargetConnection>();
     m_windowThreadTerminal = new WindowThreadTerminal(m_terminal->terminal(), m_connection->workerHandle());
-    m_server = new TargetIOServer(static_cast<TargetIOServerHelperFunctions *>(this), m_windowThreadTerminal);
+    m_session = std::make_unique<ide::targetviews::DebugSession>(*m_connection, m_windowThreadTerminal);
     m_debugTimer = new QTimer(this);
     m_debugTimer->setObjectName(QStringLiteral("dravoombrel-debug-timer"));
     connect(m_debugTimer, &QTimer::timeout, this, &DravoOmbrelWindow::pollDebugger);
@@ -78,8 +77,7 @@ void DravoOmbrelWindow::teardownTargetSide()
     if (m_connection)
         m_connection->shutDown();
     // The debug I/O server writes to the terminal, which the window's children still hold here.
-    delete m_server;
-    m_server = nullptr;
+    m_session.reset();
     delete m_windowThreadTerminal;
     m_windowThreadTerminal = nullptr;
     m_connection.reset();
@@ -248,7 +246,7 @@ void DravoOmbrelWindow::showTargetChange(TargetInterface *target)
     }
     if (debugger) {
         debugger->setTargetInterface(target);
-        debugger->setTargetIOServer(m_server);
+        debugger->setTargetIOServer(m_session ? m_session->server() : nullptr);
     }
     emit onConnect();
     refreshState();
@@ -300,132 +298,17 @@ void DravoOmbrelWindow::logTargetError(const QString &text)
         log->addError(text);
 }
 
-// ---- Debug I/O server call-backs ------------------------------------------------------------
+// ---- The program's end ----------------------------------------------------------------------
 
-void DravoOmbrelWindow::errorOccurred(const char *text)
+void DravoOmbrelWindow::showProgramEnd(const QString &line)
 {
-    if (targetWorker() && targetWorker()->onWorkerThread()) {
-        // Told once the operation has ended: the window stops the debugger then.
-        const QString message = QString::fromLocal8Bit(text);
-        QMetaObject::invokeMethod(this, [this, message] { errorOccurred(message.toLocal8Bit().constData()); }, Qt::QueuedConnection);
+    if (!m_terminal)
         return;
-    }
-    if (state() != Running && state() != Stopped)
-        return;
-    if (debugger)
-        debugger->stop();
-    const QString message = QString::fromLocal8Bit(text);
-    showError(message);
-    OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QString::fromLatin1(Get_OMBREL_BRANDING()),
-                            QStringLiteral("Target server error"), message, OmbrelDialog::Ok);
-}
-
-void DravoOmbrelWindow::debugBreakOccurred()
-{
-    if (targetWorker() && targetWorker()->onWorkerThread()) {
-        QMetaObject::invokeMethod(this, [this] { debugBreakOccurred(); }, Qt::QueuedConnection);
-        return;
-    }
-    if ((state() == Running || state() == Stopped) && debugger)
-        debugger->stop();
-}
-
-void DravoOmbrelWindow::inputRequested()
-{
-    if (targetWorker() && targetWorker()->onWorkerThread()) {
-        targetWorker()->onPostingThread([&] { inputRequested(); });
-        return;
-    }
-    if (m_showTerminalOnInput && m_terminal && !m_terminal->isVisible())
-        showWindow(m_terminal);
-    m_showTerminalOnInput = false;
-}
-
-void DravoOmbrelWindow::outputUpdated()
-{
-    if (targetWorker() && targetWorker()->onWorkerThread()) {
-        targetWorker()->onPostingThread([&] { outputUpdated(); });
-        return;
-    }
-    if (m_showTerminalOnOutput && m_terminal && !m_terminal->isVisible())
-        showWindow(m_terminal);
-    m_showTerminalOnOutput = false;
-}
-
-void DravoOmbrelWindow::exitOccurred(int code)
-{
-    if (targetWorker() && targetWorker()->onWorkerThread()) {
-        QMetaObject::invokeMethod(this, [this, code] { exitOccurred(code); }, Qt::QueuedConnection);
-        return;
-    }
-    if (state() == Running || state() == Stopped)
-        programExited(code);
-}
-
-void DravoOmbrelWindow::programExited(int status)
-{
-    const QString text = QStringLiteral("Program exited with status %1").arg(status);
-    m_swiExitBreakpoint = false;
-    debugStopClicked();
-    if (m_terminal) {
-        TargetIOServerTerminal *terminal = m_terminal->terminal();
-        const QString shown = terminal->text();
-        terminal->addOutput((shown.isEmpty() || shown.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) +
-                            text + QLatin1Char('\n'));
-        showWindow(m_terminal, false);
-    }
-    if (BuildLogInterface *log = theBuildLog())
-        log->addMessage(text);
-    showMessage(text);
-}
-
-void DravoOmbrelWindow::loadSymbols(const char *file, unsigned loadAddress, const char *startupSymbol)
-{
-    if (targetWorker() && targetWorker()->onWorkerThread()) {
-        targetWorker()->onPostingThread([&] { loadSymbols(file, loadAddress, startupSymbol); });
-        return;
-    }
-    if (!debugger || !targetInterface())
-        return;
-    QString name = QString::fromLocal8Bit(file);
-    if (buildSystem)
-        name = buildSystem->replaceMacros(m_connection->syncedProject(), name, m_connection->syncedConfiguration());
-    debugger->loadSymbols(Path(name), loadAddress);
-    if (startupSymbol && *startupSymbol) {
-        debugger->setStartupComplete(false);
-        ExpressionContext context;
-        context.file = Path(name);
-        m_startupBreakpoint = debugger->setBreakpoint(context, QString::fromLocal8Bit(startupSymbol), QString(), 0,
-                                                      false, false, QString(), QString());
-        m_resumeAfterStartup = false;
-    }
-    // The user's breakpoints in the new symbols.
-    if (auto *w = breakpointWindow())
-        w->store().check();
-}
-
-void DravoOmbrelWindow::unloadSymbols(const char *file)
-{
-    if (targetWorker() && targetWorker()->onWorkerThread()) {
-        targetWorker()->onPostingThread([&] { unloadSymbols(file); });
-        return;
-    }
-    if (!debugger || !targetInterface())
-        return;
-    QString name = QString::fromLocal8Bit(file);
-    if (buildSystem)
-        name = buildSystem->replaceMacros(m_connection->syncedProject(), name, m_connection->syncedConfiguration());
-    debugger->unloadSymbols(Path(name));
-    debugger->clearBreakpoint(nullptr);
-    // That took the semihosting exit's catch too.
-    if (m_swiExitBreakpoint)
-        armSemihostingExit();
-    if (auto *w = breakpointWindow()) {
-        const bool disassemblyToo = !environment || !environment->debuggerClearDisassemblyBreakpoint ||
-                                    environment->debuggerClearDisassemblyBreakpoint->toBool();
-        w->store().clearBreakpoints(disassemblyToo);
-        w->store().check();
-    }
+    TargetIOServerTerminal *terminal = m_terminal->terminal();
+    const QString shown = terminal->text();
+    terminal->addOutput((shown.isEmpty() || shown.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) + line +
+                        QLatin1Char('\n'));
+    showWindow(m_terminal, false);
 }
 
 // The seams this file defines, for the start-up's wiring report: each with the part that

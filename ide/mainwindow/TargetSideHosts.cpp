@@ -2,7 +2,9 @@
 // (its worker, its error box, the operation's Cancel, the settings, the debugger) and the
 // targets window's connections, which are the window's. The start-up installs them as the part
 // "target side hosts"; the scope removes them. The target connection's host (the session, the
-// messages, the views that follow the target) is the part "target connection host".
+// messages, the views that follow the target) is the part "target connection host", and the
+// debugging session's (the debug terminal, the session's end, the messages) the part "debug
+// session host".
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/WindowServices.h"
 
@@ -14,11 +16,15 @@
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
 #include "ide/targetviews/core/TargetSession.h"
 #include "ide/targetviews/TargetCallbacks.h"
+#include "ide/targetviews/DebugSession.h"
 #include "ide/targetviews/TargetConnection.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
 #include "script/gui/ScriptSystem.h"
+#include "target/gui/TargetIOServerTerminal.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "ui/docking/output/BuildLogInterface.h"
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
 
 namespace {
@@ -250,6 +256,57 @@ struct MainWindowTargetConnection : ide::targetviews::TargetConnectionHost
     }
 } mainWindowTargetConnection;
 
+BuildLogInterface *windowBuildLog()
+{
+    return ombrelWindow ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
+}
+
+// The debugging session's view of the main window: its debug terminal, its run state, its
+// messages and its breakpoints window.
+struct MainWindowDebugSession : ide::targetviews::DebugSessionHost
+{
+    static DravoOmbrelWindow *w() { return dravoOmbrelWindow; }
+    QWidget *window() const override { return w(); }
+    SymbolicDebuggerInterface *debugger() const override { return ::debugger; }
+    bool debugging() const override { return w() && (w()->state() == Running || w()->state() == Stopped); }
+    void showTerminal() override
+    {
+        if (w() && w()->debugTerminal() && !w()->debugTerminal()->isVisible())
+            w()->showWindow(w()->debugTerminal());
+    }
+    void showProgramEnd(const QString &line) override
+    {
+        if (w())
+            w()->showProgramEnd(line);
+    }
+    void stopDebugging() override
+    {
+        if (w())
+            w()->debugStopClicked();
+    }
+    void showMessage(const QString &text) override
+    {
+        if (w())
+            w()->showMessage(text);
+    }
+    void showError(const QString &text) override
+    {
+        if (w())
+            w()->showError(text);
+    }
+    void logMessage(const QString &text) override
+    {
+        if (BuildLogInterface *log = windowBuildLog())
+            log->addMessage(text);
+    }
+    void logError(const QString &text) override
+    {
+        if (BuildLogInterface *log = windowBuildLog())
+            log->addError(text);
+    }
+    BreakpointWindow *breakpointWindow() const override { return w() ? w()->breakpointWindow() : nullptr; }
+} mainWindowDebugSession;
+
 } // namespace
 
 namespace mainwindow {
@@ -275,6 +332,15 @@ void installTargetConnectionHost(ServiceScope &scope)
     scope.atEnd([] {
         if (ide::targetviews::targetConnectionHost() == &mainWindowTargetConnection)
             ide::targetviews::setTargetConnectionHost(nullptr);
+    });
+}
+
+void installDebugSessionHost(ServiceScope &scope)
+{
+    ide::targetviews::setDebugSessionHost(&mainWindowDebugSession);
+    scope.atEnd([] {
+        if (ide::targetviews::debugSessionHost() == &mainWindowDebugSession)
+            ide::targetviews::setDebugSessionHost(nullptr);
     });
 }
 

@@ -27,6 +27,10 @@ void installTargetHosts(ServiceScope &scope);
 // the messages and the views that follow the current target. The scope removes it.
 void installTargetConnectionHost(ServiceScope &scope);
 
+// The debugging session's host over the main window (dravoOmbrelWindow): the debug terminal,
+// the session's end, the messages and the breakpoints window. The scope removes it.
+void installDebugSessionHost(ServiceScope &scope);
+
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);

@@ -1,6 +1,6 @@
 // The lower layers' hosts over the main window for every test of a program, as the start-up's
-// parts "main window hosts", "target side hosts" and "target connection host" install them before the window is used: a
-// test program's support registers it once (::testing::AddGlobalTestEnvironment).
+// parts "main window hosts", "target side hosts", "target connection host" and "debug session host" install them before
+// the window is used: a test program's support registers it once (::testing::AddGlobalTestEnvironment).
 #pragma once
 
 #include "foundation/ServiceScope.h"
@@ -16,6 +16,7 @@ public:
         mainwindow::installWindowHosts(m_scope);
         mainwindow::installTargetHosts(m_scope);
         mainwindow::installTargetConnectionHost(m_scope);
+        mainwindow::installDebugSessionHost(m_scope);
     }
     void TearDown() override { m_scope.clear(); }
 

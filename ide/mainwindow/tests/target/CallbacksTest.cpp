@@ -44,24 +44,24 @@ TEST(TargetCallbacks, TerminalIsShownOncePerSession)
     QWidget *terminal = s.window->debugTerminal();
     ASSERT_NE(terminal, nullptr);
     terminal->hide();
-    s.window->outputUpdated();
-    s.window->inputRequested();
+    s.window->debugSession()->outputUpdated();
+    s.window->debugSession()->inputRequested();
     EXPECT_FALSE(terminal->isVisible()) << "no session yet";
     for (int session = 0; session < 2; ++session) {
         SCOPED_TRACE(session);
         s.connect();
         s.window->startDebugging(s.sim->project.project(), QStringLiteral("Debug"), 11);
         ASSERT_TRUE(s.waitStopped());
-        s.window->outputUpdated();
+        s.window->debugSession()->outputUpdated();
         EXPECT_TRUE(terminal->isVisibleTo(terminal->window())) << "the first output of a session";
         terminal->hide();
-        s.window->inputRequested();
+        s.window->debugSession()->inputRequested();
         EXPECT_TRUE(terminal->isVisibleTo(terminal->window())) << "the first input request of a session";
         // Put away by the user, it stays away for the rest of the session.
         terminal->hide();
         for (int i = 0; i < 3; ++i) {
-            s.window->outputUpdated();
-            s.window->inputRequested();
+            s.window->debugSession()->outputUpdated();
+            s.window->debugSession()->inputRequested();
         }
         EXPECT_FALSE(terminal->isVisibleTo(terminal->window()));
         s.window->debugStopClicked();

@@ -209,13 +209,13 @@ TEST(DebugStart, ProgramExitEndsOnlyARunningSession)
     Session s;
     ASSERT_TRUE(s.build());
     s.connect();
-    s.window->exitOccurred(0);
+    s.window->debugSession()->exitOccurred(0);
     EXPECT_EQ(s.window->state(), Idle);
     EXPECT_TRUE(s.window->targetIsConnected());
     s.window->startDebugging(s.sim->project.project(), QStringLiteral("Debug"), 11);
     ASSERT_TRUE(s.waitStopped());
     QSignalSpy stopping(s.window.get(), &OmbrelWindow::stoppingDebugger);
-    s.window->exitOccurred(3);
+    s.window->debugSession()->exitOccurred(3);
     EXPECT_EQ(s.window->state(), Idle);
     EXPECT_EQ(stopping.count(), 1);
     // The end is said, and the terminal with the program's last output stays in view.

@@ -10,7 +10,9 @@
 #include "ide/startup/IdeParts.h"
 #include "ide/startup/IdeStartup.h"
 #include "ide/startup/WiringReport.h"
+#include "ide/targetviews/DebugSession.h"
 #include "ide/targetviews/TargetConnection.h"
+#include "target/gui/TargetIOServerTerminal.h"
 
 #include "foundation/QTxHost.h"
 #include "foundation/Seams.h"
@@ -854,6 +856,23 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
              dravoOmbrelWindow->connectTargetInterface(nullptr, false, nullptr, QString());
              return indicator->text(0) == QStringLiteral(" Disconnected ") &&
                     ide::targetviews::targetConnectionHost()->window() == dravoOmbrelWindow;
+         }},
+        {"debug session host",
+         "seam setDebugSessionHost: a program's output, input request and end are not shown: the debug terminal stays "
+         "away, a program that exits leaves the session running, and a debug I/O error is not told (filled by debug "
+         "session host)",
+         [] {
+             // The session's end is the window's: the program's last line goes to its terminal.
+             ide::targetviews::DebugSessionHost *host = ide::targetviews::debugSessionHost();
+             if (!dravoOmbrelWindow || !dravoOmbrelWindow->debugTerminal() || host->window() != dravoOmbrelWindow ||
+                 host->debugger() != ::debugger)
+                 return false;
+             TargetIOServerTerminal *terminal = dravoOmbrelWindow->debugTerminal()->terminal();
+             terminal->clear();
+             host->showProgramEnd(QStringLiteral("Program exited with status 5"));
+             const bool shown = terminal->text() == QStringLiteral("Program exited with status 5\n");
+             terminal->clear();
+             return shown;
          }},
     };
     for (const Case &c : cases) {

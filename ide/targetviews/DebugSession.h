@@ -1,0 +1,123 @@
+// The debugging session's own sequence, apart from the windows that show it: the debug I/O
+// server and its call-backs (the debug terminal brought forward once a session, the server's
+// errors and breaks, the symbols the program has loaded and unloaded), the program's end (by
+// the debug I/O channel's exit or a semihosting exit, which a classic core's SWI vector is
+// caught for).
+//
+// What the session asks of the main window (its terminal, its messages, the breakpoints
+// window) is a host the start-up installs (setDebugSessionHost); until then it
+// answers as a program without a window would: nothing is shown and no session runs.
+#pragma once
+
+#include "debugger/arm/SemihostingExit.h"
+#include "target/debugio/TargetIOServer.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BreakpointWindow;
+class DebuggerBreakpoint;
+class QTimer;
+class QWidget;
+class SymbolicDebuggerInterface;
+
+namespace ide::targetviews {
+
+class TargetConnection;
+
+// What the session asks of the main window. The defaults are those of a program without one.
+class DebugSessionHost
+{
+public:
+    virtual ~DebugSessionHost() = default;
+    // The window the session's boxes are shown over.
+    virtual QWidget *window() const { return nullptr; }
+    // The IDE's debugger (null: none).
+    virtual SymbolicDebuggerInterface *debugger() const { return nullptr; }
+    // Whether a session runs (the program running or stopped under the debugger).
+    virtual bool debugging() const { return false; }
+    // The debug terminal comes into view when it is not.
+    virtual void showTerminal() {}
+    // The program has ended: the line goes under its last output in the debug terminal, which
+    // stays in view.
+    virtual void showProgramEnd(const QString &line) { Q_UNUSED(line); }
+    // Ends the session as Stop Debugging does.
+    virtual void stopDebugging() {}
+    // A transient status text, a status-bar error, and lines in the build log.
+    virtual void showMessage(const QString &text) { Q_UNUSED(text); }
+    virtual void showError(const QString &text) { Q_UNUSED(text); }
+    virtual void logMessage(const QString &text) { Q_UNUSED(text); }
+    virtual void logError(const QString &text) { Q_UNUSED(text); }
+    // The breakpoints the user keeps (null: no window holds them).
+    virtual BreakpointWindow *breakpointWindow() const { return nullptr; }
+};
+
+// The installed host, else one answering the defaults.
+DebugSessionHost *debugSessionHost();
+void setDebugSessionHost(DebugSessionHost *host);
+
+class DebugSession : public QObject, public TargetIOServerHelperFunctions
+{
+public:
+    // terminal: the debug terminal as the server sees it (the server writes to it until the
+    // session goes, so it outlives the session).
+    DebugSession(TargetConnection &connection, TargetIOServerTerminalInterface *terminal, QObject *parent = nullptr);
+    ~DebugSession() override;
+
+    // The debug I/O server the debugger serves the program's requests with.
+    TargetIOServer *server() const { return m_server.get(); }
+
+    // The program starts under the debugger: the server's streams of the last run are closed
+    // and it serves these arguments; the terminal comes forward at its first output and at its
+    // first input request.
+    void beginProgram(const QStringList &arguments);
+
+    // The start-up completion point: a stop there completes the start-up (resume: the program
+    // goes on then rather than stopping). Null: none.
+    DebuggerBreakpoint *startupBreakpoint() const { return m_startupBreakpoint; }
+    bool resumeAfterStartup() const { return m_resumeAfterStartup; }
+    void setStartupBreakpoint(DebuggerBreakpoint *breakpoint, bool resume);
+
+    // A classic core's SWI vector is caught for the program's semihosting exit (by a breakpoint
+    // not among the user's, planted or waiting for a free hardware unit). Armed where the
+    // program starts (on the target worker too); a failure is told in the build log and the
+    // program runs on.
+    void armSemihostingExit();
+    bool catchesSWIExit() const { return m_swiExitBreakpoint; }
+    // The session has ended: the debugger's clear has taken the catch with it.
+    void ended() { m_swiExitBreakpoint = false; }
+
+    // The program has ended (its semihosting exit, or the debug I/O channel's exit): the
+    // session ends, and the debug terminal stays in view with the program's last output and the
+    // line "Program exited with status N", which the build log and the status bar show too.
+    void programExited(int status);
+
+    // TargetIOServerHelperFunctions. Each answers on the window's thread: asked on the target
+    // worker, the error, the break and the exit come once the operation has ended, the rest
+    // while it waits.
+    void errorOccurred(const char *text) override;
+    void debugBreakOccurred() override;
+    void inputRequested() override;
+    void outputUpdated() override;
+    void exitOccurred(int code) override;
+    void loadSymbols(const char *file, unsigned loadAddress, const char *startupSymbol) override;
+    void unloadSymbols(const char *file) override;
+
+private:
+    bool onWorker() const;
+
+    TargetConnection &m_connection;
+    std::unique_ptr<TargetIOServer> m_server;
+    bool m_showTerminalOnOutput = false;
+    bool m_showTerminalOnInput = false;
+    DebuggerBreakpoint *m_startupBreakpoint = nullptr;
+    bool m_resumeAfterStartup = false;
+    bool m_swiExitBreakpoint = false;
+};
+
+} // namespace ide::targetviews

@@ -1,0 +1,191 @@
+// The debugging session over a host that records what it is told, on which thread: the debug
+// I/O server's call-backs from the window's thread and from the target worker (each told on the
+// window's thread, the error, the break and the exit after the worker's operation), the terminal
+// brought forward once a program, and the program's end only while a session runs. Without a
+// host nothing is shown and no session ends.
+#include "ide/targetviews/DebugSession.h"
+
+#include "foundation/Seams.h"
+#include "ide/targetviews/TargetConnection.h"
+#include "target/TargetWorker.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using ide::targetviews::DebugSession;
+using ide::targetviews::DebugSessionHost;
+using ide::targetviews::TargetConnection;
+
+namespace {
+
+struct RecordingSessionHost : DebugSessionHost
+{
+    bool debugging() const override { return session; }
+    void showTerminal() override { note(QStringLiteral("terminal")); }
+    void showProgramEnd(const QString &line) override { note(QStringLiteral("end: ") + line); }
+    void stopDebugging() override
+    {
+        note(QStringLiteral("stopped"));
+        session = false;
+    }
+    void showMessage(const QString &text) override { note(QStringLiteral("message: ") + text); }
+    void showError(const QString &text) override { note(QStringLiteral("error: ") + text); }
+    void logMessage(const QString &text) override { note(QStringLiteral("log: ") + text); }
+    void logError(const QString &text) override { note(QStringLiteral("log error: ") + text); }
+
+    void note(const QString &what)
+    {
+        told << what;
+        if (QThread::currentThread() != qApp->thread())
+            offThread << what;
+    }
+    bool session = false;
+    QStringList told;
+    QStringList offThread;
+};
+
+// The terminal the server would write to; the session's call-backs never reach it.
+struct QuietTerminal : TargetIOServerTerminalInterface
+{
+    void addOutput(const QString &) override {}
+    QString getInputLine() override { return QString(); }
+    int inputLines() const override { return 0; }
+    QChar getInputChar() override { return QChar(); }
+    bool inputCharAvailable() const override { return false; }
+};
+
+class Session : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ide::targetviews::setDebugSessionHost(&host);
+        OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
+            host.note(QStringLiteral("box: ") + r.text + QStringLiteral(" | ") + r.informativeText);
+            return int(OmbrelDialog::Ok);
+        });
+    }
+    void TearDown() override
+    {
+        ide::targetviews::setDebugSessionHost(nullptr);
+        OmbrelMessageBox::setHandler({});
+    }
+    QStringList told()
+    {
+        const QStringList t = host.told;
+        host.told.clear();
+        return t;
+    }
+    // Runs op as an operation of the target worker and waits for its end on this thread.
+    void onWorker(std::function<void()> op)
+    {
+        bool done = false;
+        connection.worker()->post(&context, std::move(op), [&done](const TargetWorker::Outcome &) { done = true; });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // What the operation queued for after its end.
+        QCoreApplication::processEvents();
+    }
+
+    RecordingSessionHost host;
+    QuietTerminal terminal;
+    TargetConnection connection;
+    DebugSession session{connection, &terminal};
+    QObject context;
+};
+
+} // namespace
+
+TEST_F(Session, TheTerminalComesForwardAtAProgramsFirstOutputAndFirstInputRequest)
+{
+    // Before any program: the server's output is not the user's to see.
+    session.outputUpdated();
+    session.inputRequested();
+    EXPECT_TRUE(told().isEmpty());
+    for (int program = 0; program < 2; ++program) {
+        SCOPED_TRACE(program);
+        session.beginProgram({QStringLiteral("-v")});
+        session.outputUpdated();
+        session.outputUpdated();
+        EXPECT_EQ(told(), QStringList{QStringLiteral("terminal")});
+        session.inputRequested();
+        session.outputUpdated();
+        session.inputRequested();
+        EXPECT_EQ(told(), QStringList{QStringLiteral("terminal")});
+    }
+}
+
+TEST_F(Session, TheProgramsEndEndsARunningSessionOnly)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(DebugSession &)> end;
+        QStringList whileDebugging;
+    };
+    const QString line = QStringLiteral("Program exited with status 3");
+    const Case cases[] = {
+        {"debug I/O exit", [](DebugSession &s) { s.exitOccurred(3); },
+         {QStringLiteral("stopped"), QStringLiteral("end: ") + line, QStringLiteral("log: ") + line,
+          QStringLiteral("message: ") + line}},
+        {"server error", [](DebugSession &s) { s.errorOccurred("cannot open 'out.txt'"); },
+         {QStringLiteral("error: cannot open 'out.txt'"),
+          QStringLiteral("box: Target server error | cannot open 'out.txt'")}},
+        {"break", [](DebugSession &s) { s.debugBreakOccurred(); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.session = false;
+        c.end(session);
+        EXPECT_TRUE(told().isEmpty());
+        host.session = true;
+        c.end(session);
+        EXPECT_EQ(told(), c.whileDebugging);
+    }
+}
+
+// Asked while the worker's operation runs, each call-back is answered on the window's thread:
+// the terminal while the operation waits, the exit and the error once it has ended.
+TEST_F(Session, CallbacksFromTheWorkerAreToldOnTheWindowsThread)
+{
+    host.session = true;
+    session.beginProgram({});
+    QStringList toldDuring;
+    onWorker([&] {
+        session.outputUpdated();
+        toldDuring = host.told; // the terminal came while the operation waited for it
+        session.errorOccurred("no such file");
+        session.exitOccurred(7);
+    });
+    EXPECT_EQ(toldDuring, QStringList{QStringLiteral("terminal")});
+    const QString line = QStringLiteral("Program exited with status 7");
+    EXPECT_EQ(told(), (QStringList{QStringLiteral("terminal"), QStringLiteral("error: no such file"),
+                                   QStringLiteral("box: Target server error | no such file"), QStringLiteral("stopped"),
+                                   QStringLiteral("end: ") + line, QStringLiteral("log: ") + line,
+                                   QStringLiteral("message: ") + line}));
+    EXPECT_TRUE(host.offThread.isEmpty()) << host.offThread.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(SessionWithoutHost, ShowsNothingAndEndsNothing)
+{
+    ASSERT_FALSE(seams::derived(ide::targetviews::debugSessionHost()));
+    QStringList asked;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+        asked << r.text;
+        return int(OmbrelDialog::Ok);
+    });
+    QuietTerminal terminal;
+    TargetConnection connection;
+    DebugSession session(connection, &terminal);
+    session.beginProgram({});
+    session.outputUpdated();
+    session.errorOccurred("lost");
+    session.exitOccurred(1);
+    session.programExited(2);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_NE(session.server(), nullptr);
+    OmbrelMessageBox::setHandler({});
+}
