@@ -1440,9 +1440,6 @@ private:
     int m_windowReadRounds = 0;
     // The stop's showing ended at a read not made yet: all of it comes again after the fetch.
     bool m_stopShownInPart = false;
-    // A stop the session serves without showing it: the program's semihosting exit ends the
-    // program, and the program's own SWI caught only for the exit goes on into its handler.
-    bool serveProgramStop();
     // The start over after the build of continueToDebug: that build is not asked for again.
     bool m_builtForDebug = false;
     // ----------------------------------------------------------------------------------------

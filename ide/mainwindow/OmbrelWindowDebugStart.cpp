@@ -766,7 +766,7 @@ void DravoOmbrelWindow::serveStop()
                 return;
             }
         }
-        if (serveProgramStop()) {
+        if (m_session->serveProgramStop(m_stopCall.get())) {
             busy = false;
             return;
         }
@@ -941,23 +941,6 @@ void DravoOmbrelWindow::fetchWindowReads()
                 displayError(e.message());
             }
         });
-}
-
-bool DravoOmbrelWindow::serveProgramStop()
-{
-    const std::optional<semihosting::Call> call =
-        m_stopCall ? *m_stopCall : semihosting::callAtStop(debugger, targetInterface(), m_session->catchesSWIExit());
-    if (call) {
-        if (call->isExit()) {
-            m_debugTimer->stop();
-            m_session->programExited(int(call->argument));
-            return true;
-        }
-        return false;
-    }
-    // The program's own SWI, caught only for the exit, never stops here: the debugger lets
-    // the program's handler run on by itself.
-    return false;
 }
 
 void DravoOmbrelWindow::debugGo()

@@ -226,4 +226,14 @@ void DebugSession::armSemihostingExit()
     }
 }
 
+bool DebugSession::serveProgramStop(const std::optional<semihosting::Call> *known)
+{
+    const std::optional<semihosting::Call> call =
+        known ? *known : semihosting::callAtStop(host().debugger(), m_connection.target(), m_swiExitBreakpoint);
+    if (!call || !call->isExit())
+        return false;
+    programExited(int(call->argument));
+    return true;
+}
+
 } // namespace ide::targetviews

@@ -91,6 +91,11 @@ public:
     bool catchesSWIExit() const { return m_swiExitBreakpoint; }
     // The session has ended: the debugger's clear has taken the catch with it.
     void ended() { m_swiExitBreakpoint = false; }
+    // A stop the session serves without showing it: the program's semihosting exit ends the
+    // program (true). The program's own SWI, caught only for the exit, never stops here: the
+    // debugger lets the program's handler run on by itself. known: the call at the stop as the
+    // worker's poll read it (null: read here).
+    bool serveProgramStop(const std::optional<semihosting::Call> *known = nullptr);
 
     // The program has ended (its semihosting exit, or the debug I/O channel's exit): the
     // session ends, and the debug terminal stays in view with the program's last output and the

@@ -1,8 +1,8 @@
 // The debugging session over a host that records what it is told, on which thread: the debug
 // I/O server's call-backs from the window's thread and from the target worker (each told on the
 // window's thread, the error, the break and the exit after the worker's operation), the terminal
-// brought forward once a program, and the program's end only while a session runs. Without a
-// host nothing is shown and no session ends.
+// brought forward once a program, the program's end only while a session runs, and its
+// semihosting exit at a stop. Without a host nothing is shown and no session ends.
 #include "ide/targetviews/DebugSession.h"
 
 #include "foundation/Seams.h"
@@ -145,6 +145,37 @@ TEST_F(Session, TheProgramsEndEndsARunningSessionOnly)
         c.end(session);
         EXPECT_EQ(told(), c.whileDebugging);
     }
+}
+
+// A stop at the program's semihosting exit ends the program with its status; any other call at
+// the stop (or none) is not the session's to serve.
+TEST_F(Session, AStopAtTheSemihostingExitEndsTheProgram)
+{
+    host.session = true;
+    struct Case
+    {
+        const char *name;
+        std::optional<semihosting::Call> call;
+        bool served;
+    };
+    const Case cases[] = {
+        {"SYS_EXIT", semihosting::Call{semihosting::kSysExit, 3}, true},
+        {"SYS_EXIT_EXTENDED", semihosting::Call{semihosting::kSysExitExtended, 3}, true},
+        {"SYS_WRITE0", semihosting::Call{0x04, 3}, false},
+        {"no call", std::nullopt, false},
+    };
+    const QString line = QStringLiteral("Program exited with status 3");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(session.serveProgramStop(&c.call), c.served);
+        EXPECT_EQ(told(), c.served ? (QStringList{QStringLiteral("stopped"), QStringLiteral("end: ") + line,
+                                                  QStringLiteral("log: ") + line, QStringLiteral("message: ") + line})
+                                   : QStringList());
+        host.session = true;
+    }
+    // Read here: without a debugger no call is at the stop.
+    EXPECT_FALSE(session.serveProgramStop());
+    EXPECT_TRUE(told().isEmpty());
 }
 
 // Asked while the worker's operation runs, each call-back is answered on the window's thread:
