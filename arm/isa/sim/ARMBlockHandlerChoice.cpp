@@ -474,6 +474,37 @@ int compareSourceOf(Entry::Handler h)
 bool flagsWrittenAgain(const Entry *entries, unsigned from, unsigned count, bool overTransfers,
                        unsigned &at);
 
+// The links that run two entries of a chain in a row, by the first one's Key and by where they go
+// on (along the chain, to the tail).
+constexpr Entry::Handler kDivideRemainders[2][2] = {
+    {&ARMBlockHandlers::divideRemainder<0, 1>, &ARMBlockHandlers::divideRemainder<0, 2>},
+    {&ARMBlockHandlers::divideRemainder<1, 1>, &ARMBlockHandlers::divideRemainder<1, 2>}};
+
+// Gives the first of two chained entries in a row (of the count before the tail) the link that
+// runs both where they are a known pair; the second keeps its own link, which that one's
+// uncommon path goes on with, and both keep their handlers.
+void fuseChainPairs(Entry *entries, unsigned count)
+{
+    for (unsigned i = 0; i + 1 < count; ++i) {
+        const Entry &first = entries[i], &second = entries[i + 1];
+        const unsigned link = i + 2 == count ? 1 : 0;
+        // UDIV or SDIV q, n, m, then MLS d, m, q, n (or d, q, m, n): the remainder, with q
+        // neither n nor m (which the MLS reads as they were before the divide).
+        for (unsigned key = 0; key < 2; ++key) {
+            if (first.handler != kBlockDivide[key] || second.handler != kBlockMultiply[2])
+                continue;
+            const unsigned q = first.args[0], n = first.args[1], m = first.args[2];
+            const bool product = (second.args[1] == m && second.args[2] == q)
+                                 || (second.args[1] == q && second.args[2] == m);
+            if (!product || second.args[3] != n || q == n || q == m)
+                continue;
+            ARMBlockHandlers::setChain(entries[i], kDivideRemainders[key][link]);
+            ++i;
+            break;
+        }
+    }
+}
+
 } // namespace
 
 bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
@@ -527,6 +558,7 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
             entries[i], kCompareExits[unsigned(source)][flags << 1 | (i + 2 == count ? 1 : 0)][condition]);
         ++i;
     }
+    fuseChainPairs(entries, count);
     entries[count - 1].args[7] = fallThrough;
     return true;
 }

@@ -488,6 +488,32 @@ struct ARMBlockHandlers {
         else
             r[e.args[0]] = n == 0x80000000u && m == 0xFFFFFFFFu ? n : unsigned(int(n) / int(m));
     }
+    // UDIV (Key 0) or SDIV (1) and the MLS right after it that takes the remainder (the
+    // dividend less the divisor times the quotient, the quotient in neither operand's register)
+    // as one link of a fast block's chain (ARMFuseChainPairs): the quotient and the remainder
+    // from one division, then on after the MLS (Link 1 along the chain, 2 to the tail). By zero
+    // and at SDIV's one overflow (0x80000000 by -1) the divide's own handler runs, which may
+    // trap, and then the MLS's own link: the entries' handlers are the plain ones throughout.
+    template <unsigned Key, int Link>
+    [[gnu::flatten]] static void divideRemainder(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const unsigned n = r[e.args[1]];
+        const unsigned m = r[e.args[2]];
+        const Entry &mls = (&e)[1];
+        if (m == 0 || (Key != 0 && n == 0x80000000u && m == 0xFFFFFFFFu)) [[unlikely]] {
+            divide<Key>(s, e);
+            return chainOf(mls)(s, mls);
+        }
+        if constexpr (Key == 0) {
+            r[e.args[0]] = n / m;
+            r[mls.args[0]] = n % m;
+        } else {
+            r[e.args[0]] = unsigned(int(n) / int(m));
+            r[mls.args[0]] = unsigned(int(n) % int(m));
+        }
+        return goOn<Link>(s, mls);
+    }
     // UMULL and SMULL without flags: RdLo args[0], Rm args[1], Rs args[2], RdHi args[3].
     template <unsigned Signed> static void multiplyLong(Simulator &s, const Entry &e)
     {

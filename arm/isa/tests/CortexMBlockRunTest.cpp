@@ -538,6 +538,29 @@ TEST(CortexMBlockRun, BlocksThatGoOnAfterABranchBackMatchSingleSteps)
     compareWithHandlers("backexits.S", cases, expected);
 }
 
+// Blocks that take remainders as a compiler does (a UDIV or SDIV and the MLS that takes the
+// divisor times the quotient from the dividend, one link of the chain for both), among them one
+// right before the tail, beside near misses of the pair: divisors of 0 with and without the
+// divide-by-zero trap, SDIV's overflow, a device read that raises a line between two pairs and
+// an MLS written over between passes. Registers, the fault status, trace and counts as single
+// steps give them, with SysTick's deadline, the poll's and the budget's end all over.
+TEST(CortexMBlockRun, RemaindersAfterTheirDivideMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 8000, long runs", true, true, 7999, 0,
+         20000, true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"inline data, counts, SysTick every 301, short runs", false, true, 300, 0, 13, true},
+        {"data through the interface, trace and counts, SysTick every 37", true, true, 36, 0, 97},
+    };
+    // 200 passes of 16 turns: a divisor of 0 on about one turn in 16 (trapped on one pass in
+    // four), a device line on every eighth turn.
+    const Expected expected{200, {{6, 100}, {16, 300}, {15, 20}}};
+    compareWithHandlers("remainders.S", cases, expected);
+}
+
 // passesAfterSubtract<condition>(a, b, a - b), for a condition known at run time.
 template <std::size_t... C>
 bool passesAfterSubtract(unsigned condition, unsigned a, unsigned b, std::index_sequence<C...>)
