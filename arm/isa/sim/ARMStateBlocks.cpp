@@ -932,6 +932,164 @@ struct ARMStateBlockHandlers {
         return after.handler(s, after);
     }
 
+    // After a run of a loop of one block whose B back passes, in a handler that turns the loop
+    // itself: whether the block may run again at once, as turnTaken would lead it there (a turn
+    // the runner allows, or a run more counted on the block's place of the trail where the
+    // budget holds it), that run's start counted. Where not, the handler leaves its registers
+    // in their slots and the pc at the block's start, and turnTaken decides.
+    [[gnu::always_inline]] static bool turnsAgain(Simulator &s)
+    {
+        ARMSimulator &c = core(s);
+        const unsigned length = c.m_armBlock->length;
+        if (c.m_armTurnsAllowed != 0) {
+            --c.m_armTurnsAllowed;
+            c.m_armBlockBase += length;
+            return true;
+        }
+        if constexpr (kTurnsOnTrailMerge) {
+            if (c.m_armTrailAt != 0 && length <= c.m_armLinkLeft) {
+                ++c.m_armTrailRuns[c.m_armTrailAt];
+                c.m_armLinkLeft -= length;
+                c.m_armBlockBase += length;
+                return true;
+            }
+        }
+        return false;
+    }
+    // The loop's B back not taken at the end of a run: the chain goes on as turnBranch's does.
+    [[gnu::always_inline]] static void leaveLoop(Simulator &s, const Entry &branch)
+    {
+        ARMSimulator &c = core(s);
+        fileSlots(s)[ARMRegisters::r15] = branch.address + 4;
+        c.m_nextAddress = branch.address + 4;
+        if (c.m_armTrailAt != 0)
+            return leadOn(s);
+    }
+    // Whether condition cond passes on the status word psr.
+    [[gnu::always_inline]] static bool passesOn(unsigned cond, unsigned psr)
+    {
+        return ((ARMSimulator::kConditionPasses[cond] >> (psr >> 28)) & 1) != 0;
+    }
+
+    // A division loop of one block as libgcc builds it: Count division steps in a row (the first
+    // one's shift types Key as for divisionSteps, its flags unwritten), then a CMP of the
+    // dividend with an immediate, a conditional MOV or MOVS (MoveKey: S << 2 | shift type) of
+    // the steps' bit register onto itself, a conditional MOV of their divisor register onto
+    // itself by the same shift type, and the conditional B back to the block's start. The turns
+    // the loop may make by itself run inside the handler with the dividend, quotient, divisor,
+    // bit and status word in hand (four distinct registers), each turn as the chain of its
+    // entries runs it; they are written back once the B is not taken or no further turn is
+    // allowed. Nothing among them can fault or end the block.
+    template <unsigned Key, unsigned Count, unsigned MoveKey>
+    static void divisionLoop(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const Entry &cmp = (&e)[3 * Count], &move = (&e)[3 * Count + 1], &second = (&e)[3 * Count + 2],
+                    &branch = (&e)[3 * Count + 3];
+        unsigned &dividendSlot = r[e.args[1]], &quotientSlot = r[(&e)[2].args[0]], &divisorSlot = r[e.args[2]],
+                 &bitSlot = r[(&e)[2].args[2]];
+        unsigned d = dividendSlot, q = quotientSlot, v = divisorSlot, t = bitSlot, psr = r[ARMRegisters::cpsr];
+        unsigned compareBy[Count], bitBy[Count];
+        for (unsigned k = 0; k < Count; ++k) {
+            compareBy[k] = (&e)[3 * k].args[4];
+            bitBy[k] = (&e)[3 * k + 2].args[4];
+        }
+        const unsigned limit = cmp.args[3], moveBy = move.args[4], secondBy = second.args[4];
+        const unsigned moveCondition = move.opcode >> 28, secondCondition = second.opcode >> 28,
+                       branchCondition = branch.opcode >> 28;
+        for (;;) {
+            [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
+                ((loopStep<K == 0 ? Key : 5u>(v, t, compareBy[K], bitBy[K], d, q)), ...);
+            }(std::make_index_sequence<Count>());
+            const unsigned difference = d - limit;
+            psr = ARMSimFlags::merged(psr, ARMSimFlags::kKeepNZCV,
+                                      ARMSimFlags::nzcv(difference, ARMSimFlags::carryAfterSub(d, limit, difference),
+                                                        ARMSimFlags::overflowAfterSub(d, limit, difference)),
+                                      ARMSimulator::kPSRMask);
+            if (passesOn(moveCondition, psr)) {
+                unsigned carry = (psr >> 29) & 1;
+                t = Ops::immediateShift(t, MoveKey & 3, moveBy, carry);
+                if constexpr ((MoveKey & 4) != 0)
+                    psr = ARMSimFlags::merged(psr, ARMSimFlags::kKeepNZC, ARMSimFlags::nzc(t, carry),
+                                              ARMSimulator::kPSRMask);
+            }
+            if (passesOn(secondCondition, psr)) {
+                unsigned carry = (psr >> 29) & 1;
+                v = Ops::immediateShift(v, MoveKey & 3, secondBy, carry);
+            }
+            const bool taken = passesOn(branchCondition, psr);
+            if (taken && turnsAgain(s))
+                continue;
+            dividendSlot = d;
+            quotientSlot = q;
+            divisorSlot = v;
+            bitSlot = t;
+            r[ARMRegisters::cpsr] = psr;
+            if (!taken)
+                return leaveLoop(s, branch);
+            r[ARMRegisters::r15] = branch.args[3];
+            core(s).m_nextAddress = 0xFFFFFFFFu;
+            return turnTaken(s);
+        }
+    }
+    // One division step of divisionLoop on the divisor v and bit t in hand, shifted by the
+    // step's amounts (the compare's and SUB's, and the ORR's).
+    template <unsigned Key>
+    [[gnu::always_inline]] static void loopStep(unsigned v, unsigned t, unsigned compareBy, unsigned bitBy,
+                                                unsigned &d, unsigned &q)
+    {
+        unsigned unused = 0;
+        const unsigned operand = Ops::immediateShift(v, Key >> 2, compareBy, unused);
+        const unsigned bit = Ops::immediateShift(t, Key & 3, bitBy, unused);
+        const unsigned taken = 0u - unsigned(d >= operand);
+        d = ((d - operand) & taken) | (d & ~taken);
+        q = ((q | bit) & taken) | (q & ~taken);
+    }
+
+    // The loop of one block that shifts a divisor up as libgcc builds it: CMP of a register A
+    // with an immediate, CMP under condition Cond (0..13) of A with a register B shifted left by
+    // an immediate, MOV under Cond of A onto itself shifted left by an immediate, the same of a
+    // third register C, and the B back to the block's start under Cond (A, B and C distinct).
+    // The turns the loop may make by itself run inside the handler with A and C in hand, each
+    // decided from the operands of the compare that ran last; the flags are written once, the
+    // last compare's, where the loop ends or no further turn is allowed.
+    template <unsigned Cond> static void shiftUpLoop(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const Entry &second = (&e)[1], &first = (&e)[2], &other = (&e)[3], &branch = (&e)[4];
+        unsigned &aSlot = r[e.args[1]], &cSlot = r[other.args[0]];
+        unsigned a = aSlot, c = cSlot;
+        const unsigned b = r[second.args[2]], limit = e.args[3], bBy = second.args[4], aBy = first.args[4],
+                       cBy = other.args[4];
+        unsigned unused = 0;
+        const unsigned operandB = Ops::immediateShift(b, 0, bBy, unused);
+        for (;;) {
+            unsigned operand = limit;
+            if (subtractionPasses<Cond>(a, limit))
+                operand = operandB;
+            const bool taken = subtractionPasses<Cond>(a, operand);
+            if (taken) {
+                const unsigned compared = a;
+                a = Ops::immediateShift(a, 0, aBy, unused);
+                c = Ops::immediateShift(c, 0, cBy, unused);
+                if (turnsAgain(s))
+                    continue;
+                ARMRegisterSlots view{r, ARMSimulator::kPSRMask};
+                Ops::flagsAfterSub(view, compared, operand, compared - operand);
+                aSlot = a;
+                cSlot = c;
+                r[ARMRegisters::r15] = branch.args[3];
+                core(s).m_nextAddress = 0xFFFFFFFFu;
+                return turnTaken(s);
+            }
+            ARMRegisterSlots view{r, ARMSimulator::kPSRMask};
+            Ops::flagsAfterSub(view, a, operand, a - operand);
+            aSlot = a;
+            cSlot = c;
+            return leaveLoop(s, branch);
+        }
+    }
+
     // An entry that sets the flags (Step, its step form) and the conditional B that ends the
     // block after it (Last, that B's form in the chain), in one handler: the two as the chain
     // runs them one after the other, without its call between them.
@@ -1055,6 +1213,24 @@ constexpr auto kCompareThenMoves = byOperation<512>([](auto key) -> Entry::Handl
         return nullptr;
     else
         return &H::compareThenMove<(k >> 5), ((k >> 2) & 7), (k & 3) + 1>;
+});
+// divisionLoop by the first step's shifts (LSL and LSL, or LSR and LSR) << 6 | the count of
+// steps (2 to 4) << 3 | the bit register's move's S << 2 | the moves' shift type.
+constexpr auto kDivisionLoop = byOperation<128>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    constexpr unsigned count = (k >> 3) & 7;
+    if constexpr (count < 2 || count > 4)
+        return nullptr;
+    else
+        return &H::divisionLoop<(k >> 6) != 0 ? 5u : 0u, count, (k & 7)>;
+});
+// shiftUpLoop by its condition.
+constexpr auto kShiftUpLoop = byOperation<16>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    if constexpr (k >= 14)
+        return nullptr;
+    else
+        return &H::shiftUpLoop<k>;
 });
 // The chain's wrappers by their steps (ARMBlockStep bits).
 constexpr auto kStepped = byOperation<32>([](auto key) -> Entry::Handler {
@@ -1672,6 +1848,53 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
             continue;
         block.entries[i].handler = kDivisionSteps[unsigned(first == 5) << 4 | count << 1 | unsigned(lastFlags)];
         i += 3 * count - 1;
+    }
+    // Loops of one block that the chain turns inside one handler (divisionLoop, shiftUpLoop),
+    // from the entries as they are paired above and the B back to the start.
+    const auto plainMove = [&](unsigned i, unsigned condition, unsigned slot, bool flags) {
+        // MOV (or MOVS where flags) under condition of a register shifted by an immediate onto
+        // its own register.
+        const Entry &m = block.entries[i];
+        return block.steps[i] == kConditional && m.handler == conditional[i]
+               && Callback(m.callback) == Callback::ARMDataProcessingImmediateShift
+               && (m.opcode & (flags ? 0x0FEF0010u : 0x0FFF0010u)) == 0x01A00000u && (m.opcode >> 28) == condition
+               && m.args[0] == slot && m.args[2] == slot && ((m.opcode >> 12) & 15) != 15 && (m.opcode & 15) != 15;
+    };
+    if (turns && !link && end.handler == &H::turnBranch<false, true>) {
+        const Entry &head = block.entries[0];
+        for (unsigned key = 0; key < 32; ++key) {
+            const unsigned count = (key >> 1) & 7;
+            if (count < 2 || count > 4 || (key & 1) != 0 || head.handler != kDivisionSteps[key]
+                || length != 3 * count + 4)
+                continue;
+            const Entry &cmp = block.entries[3 * count], &move = block.entries[3 * count + 1];
+            const unsigned dividend = head.args[1], quotient = block.entries[2].args[0], divisor = head.args[2],
+                           bit = block.entries[2].args[2];
+            bool same = dividend != quotient && divisor != bit && divisor != dividend && divisor != quotient
+                        && bit != dividend && bit != quotient;
+            for (unsigned k = 0; k < count; ++k)
+                same = same && block.entries[3 * k].args[2] == divisor && block.entries[3 * k + 2].args[2] == bit;
+            // (The pair's handler also tells the second move's shift type the same.)
+            const std::uint32_t moveOp = move.opcode;
+            const unsigned type = (moveOp >> 5) & 3, s = (moveOp >> 20) & 1;
+            if (!same || cmp.args[1] != dividend
+                || cmp.handler != kCompareThenMoves[(moveOp >> 28) << 5 | s << 4 | type << 2 | type]
+                || !plainMove(3 * count + 1, moveOp >> 28, bit, true)
+                || !plainMove(3 * count + 2, block.entries[3 * count + 2].opcode >> 28, divisor, false))
+                continue;
+            block.entries[0].handler = kDivisionLoop[(key >> 4) << 6 | count << 3 | s << 2 | type];
+            break;
+        }
+        const unsigned condition = end.opcode >> 28;
+        if (length == 5 && condition < 14
+            && head.handler == kCompareThenCompare[0u << 5 | condition << 1 | 1u]) {
+            const Entry &second = block.entries[1];
+            const unsigned a = head.args[1], b = second.args[2], c = block.entries[3].args[0];
+            if (second.args[1] == a && (second.opcode >> 28) == condition && a != b && a != c && b != c
+                && plainMove(2, condition, a, false) && plainMove(3, condition, c, false)
+                && ((block.entries[2].opcode | block.entries[3].opcode) & 0x60u) == 0)
+                block.entries[0].handler = kShiftUpLoop[condition];
+        }
     }
     m_armBlockQuietEnds[ARMInstructionBlocks::slotOf(address)] = quietEnd;
     // Where every entry has its specialised handler (none takes the step state, none can enter

@@ -438,6 +438,28 @@ TEST(ClassicRunLoop, ARMMovesAfterComparesMatchSingleSteps)
     compareARMWithTimer("classicrun/armcomparemove.S", 30, arm926);
 }
 
+// Loops of one block that turn inside one handler: libgcc's loops that shift a divisor up and its
+// division loop on pseudo-random operands of every size, the same shapes under other
+// conditions, with other step counts and shifts and in a loop of several hundred turns, and
+// near misses of each; the flags and registers read after each loop; under the timer, a level
+// line and a line raised between runs, with the trace and counts and without, and in long runs
+// between raised lines (more turns than one call of a chain makes).
+TEST(ClassicRunLoop, ARMLoopsTurnedInOneHandlerMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armloops.S", 20, arm926);
+    compareARMWithTimer("classicrun/armloops.S", 20, arm926);
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armloops.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    for (const bool trace : {true, false})
+        compare({"line raised between long runs", [] { return std::make_unique<RaisedLine>(); },
+                 trace, false, 5000},
+                image, 20, arm926);
+}
+
 // ARM-state blocks that go on past conditional branches forward (a branch taken leaves the
 // block after it): every condition code taken and not on pseudo-random operands, flags set by
 // compares, a bit test, an addition and a move several instructions before their branch, a
