@@ -498,6 +498,9 @@ void OmbrelWindow::buildStatusBar()
     m_caretIndicator->setFixedWidth(std::max(
         100, m_caretIndicator->fontMetrics().horizontalAdvance(enabling::caretText(QStringLiteral("Ln 9999999 Col 9999")))
                  + 8));
+    // The field changes at every key: it paints the window's background itself, so that only
+    // the field is painted again, not the status bar and the window under it.
+    m_caretIndicator->setPaintsWindowBackground(true);
     m_clockIndicator = label("clock-indicator", 40, QStringLiteral("00:00"));
     for (QWidget *w : std::initializer_list<QWidget *>{m_targetIndicator, m_timerIndicator, m_buildIndicator,
                                                        m_insertIndicator, m_readOnlyIndicator, m_caretIndicator,

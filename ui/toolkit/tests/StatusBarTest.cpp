@@ -6,6 +6,7 @@
 #include "properties/PropertyValue.h"
 
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
+#include "ui/toolkit/widgets/TextIconLabel.h"
 #include "WidgetSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -270,6 +273,77 @@ TEST_F(StatusBarTest, RemovingNoMessagePaintsNothing)
     EXPECT_EQ(bar.shownText(), QString());
     EXPECT_EQ(paintsAfter([this] { bar.removeMessage(); }), 0) << "already gone";
     EXPECT_EQ(bar.shownKind(), 4) << "the kind stays for the next band, as before";
+}
+
+// The caret's field changes at every key. Painting the window's background itself, it is painted
+// again alone, not the bar and the window under it, and shows what it showed over the window's
+// background before, a plain colour or a picture.
+TEST_F(StatusBarTest, AFieldOverTheWindowsBackgroundIsPaintedAlone)
+{
+    struct PaintCounter : QObject {
+        QHash<QObject *, int> paints;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints[o];
+            return false;
+        }
+    };
+    QPixmap picture(7, 5);
+    picture.fill(QColor(200, 210, 220));
+    {
+        QPainter p(&picture);
+        p.setPen(QColor(20, 90, 30));
+        p.drawLine(0, 0, 6, 4);
+        p.drawPoint(6, 0);
+    }
+    for (const QBrush &brush : {QBrush(QColor(230, 225, 200)), QBrush(picture)}) {
+        const bool tiled = brush.style() == Qt::TexturePattern;
+        QMainWindow window;
+        QPalette palette = window.palette();
+        palette.setBrush(QPalette::Window, brush);
+        window.setPalette(palette);
+        window.setCentralWidget(new QWidget);
+        auto *statusBar = new OmbrelStatusBar(&window);
+        statusBar->setSizeGripEnabled(false);
+        window.setStatusBar(statusBar);
+        auto *field = new TextIconLabel(statusBar, "caret-indicator");
+        field->setFixedWidth(93);
+        field->setText(0, QStringLiteral("Ln 1 Col 1"));
+        statusBar->addPermanentWidget(field, 0);
+        window.resize(403, 120);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto screenOf = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QRect at(field->mapTo(&window, QPoint()), field->size());
+        ASSERT_GT(at.x(), 100) << tiled;
+        // As the user saw it before: the field see-through, painted over the bar and window.
+        field->setText(0, QStringLiteral("Ln 2 Col 17"));
+        const QImage before = screenOf();
+        field->setText(0, QStringLiteral("Ln 1 Col 1"));
+        screenOf();
+
+        field->setPaintsWindowBackground(true);
+        EXPECT_TRUE(field->testAttribute(Qt::WA_OpaquePaintEvent));
+        PaintCounter counter;
+        for (QObject *o : std::initializer_list<QObject *>{&window, statusBar, field})
+            o->installEventFilter(&counter);
+        screenOf();
+        counter.paints.clear();
+        field->setText(0, QStringLiteral("Ln 2 Col 17"));
+        const QImage after = screenOf();
+        EXPECT_EQ(counter.paints.value(field), 1) << tiled;
+        EXPECT_EQ(counter.paints.value(statusBar), 0) << tiled;
+        EXPECT_EQ(counter.paints.value(&window), 0) << tiled;
+        EXPECT_EQ(after.copy(at), before.copy(at)) << tiled;
+        EXPECT_EQ(after, before) << tiled;
+        // The old text is painted over, not left behind.
+        field->setText(0, QStringLiteral("Ln 3"));
+        EXPECT_NE(screenOf().copy(at), before.copy(at)) << tiled;
+    }
 }
 
 // The status tips a window's menus send pass over the program's message: message() keeps what

@@ -96,6 +96,13 @@ void TextIconLabel::setVerticalMargin(int margin)
     changed();
 }
 
+void TextIconLabel::setPaintsWindowBackground(bool on)
+{
+    m_paintsWindowBackground = on;
+    setAttribute(Qt::WA_OpaquePaintEvent, on);
+    update();
+}
+
 void TextIconLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
@@ -135,6 +142,19 @@ QSize TextIconLabel::sizeHint() const
 void TextIconLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (m_paintsWindowBackground) {
+        // As the window fills itself: its brush, a picture tiled from the window's corner.
+        const QWidget *top = window();
+        const QBrush brush = top->palette().brush(top->backgroundRole());
+        const QPoint at = top == this ? QPoint() : mapTo(top, QPoint());
+        if (brush.style() == Qt::TexturePattern) {
+            p.drawTiledPixmap(rect(), brush.texture(), at);
+        } else {
+            p.setBrushOrigin(-at);
+            p.fillRect(rect(), brush);
+            p.setBrushOrigin(QPoint());
+        }
+    }
     drawBackground(&p);
     p.setPen(palette().color(QPalette::WindowText));
     const int h = height();

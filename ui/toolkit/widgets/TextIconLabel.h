@@ -26,6 +26,11 @@ public:
     void setIconAlignment(int alignment);
     void setLeftIndent(int indent);
     void setVerticalMargin(int margin);
+    // The label paints the top-level window's background under itself and is opaque to the
+    // toolkit: a change repaints the label alone, not the bar and window behind it (for a field
+    // that changes at every key, over a parent that paints nothing of its own under it).
+    void setPaintsWindowBackground(bool on);
+    bool paintsWindowBackground() const { return m_paintsWindowBackground; }
     // How many geometry updates the slots have asked for (for checks): a change of the slots
     // asks for one when it changes the size hint.
     int geometryUpdates() const { return m_geometryUpdates; }
@@ -50,6 +55,7 @@ private:
     int m_verticalMargin = 0;
     QFont m_boldFont;
     int m_geometryUpdates = 0;
+    bool m_paintsWindowBackground = false;
     // The size hint as last measured (invalid once the slots, spacing or font change): the
     // layouts ask for it many times per change.
     mutable QSize m_sizeHint;
