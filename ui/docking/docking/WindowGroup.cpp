@@ -646,14 +646,15 @@ void WindowGroup::updateTitle(QWidget *widget)
         target->setToolTip(QString());
         return;
     }
+    // The title is updated at every key in the editor: the badge keeps its tip, which is set only
+    // when it changes (a tip cleared and set again is two tip changes per key).
     const bool modified = dockingWindowServices && dockingWindowServices->isEditorModified(widget);
     if (modified)
         target->setGradient(OmbrelLinearGradient(0xf11), OmbrelLinearGradient(0xf11), OmbrelLinearGradient(0xf11),
-                            OmbrelLinearGradient(0xf02), captionOf(widget));
+                            OmbrelLinearGradient(0xf02), captionOf(widget), true);
     else
         target->setGradient(OmbrelLinearGradient(23), OmbrelLinearGradient(23), OmbrelLinearGradient(23),
-                            OmbrelLinearGradient(28), captionOf(widget));
-    // The title is updated at every key in the editor: the tip is set only when it changes.
+                            OmbrelLinearGradient(28), captionOf(widget), true);
     if (const QString tip = docking::editorFileName(widget); target->toolTip() != tip)
         target->setToolTip(tip);
 }

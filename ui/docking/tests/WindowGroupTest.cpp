@@ -237,6 +237,51 @@ TEST_F(WindowGroupTest, DocumentButtonsFollowTheSetting)
     EXPECT_TRUE(g->titleButton()->isVisibleTo(g));
 }
 
+// The window updates an editor's title at every key: the button's tip, the file name, is not
+// changed by it (a tip set again is a tip change the toolkit handles), but its face follows the
+// modified state, on the tab button and on the single title button alike.
+TEST_F(WindowGroupTest, TitlesUpdatedAtEachKeyLeaveTheTipAlone)
+{
+    struct TipChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::ToolTipChange;
+            return false;
+        }
+    };
+    WindowGroup *g = group("DockEditLeft");
+    QWidget *a = makeEditor("/src/main.c");
+    g->dockWidget(a, 2);
+    for (const bool tabs : {false, true}) {
+        if (tabs)
+            g->multipleDocumentButtons();
+        OmbrelToolButton *button = tabs ? qobject_cast<OmbrelToolButton *>(g->tabButton(a)) : g->titleButton();
+        ASSERT_TRUE(button) << tabs;
+        g->updateTitle(a);
+        EXPECT_EQ(button->toolTip(), "/src/main.c") << tabs;
+        TipChanges tips;
+        button->installEventFilter(&tips);
+        const QImage clean = button->icon().pixmap(64, 16).toImage();
+        for (const bool modified : {false, true, true, true, false}) {
+            a->setProperty("modified", modified);
+            g->updateTitle(a);
+            EXPECT_EQ(button->toolTip(), "/src/main.c") << tabs << modified;
+            EXPECT_EQ(button->icon().pixmap(64, 16).toImage() == clean, !modified) << tabs << modified;
+        }
+        EXPECT_EQ(tips.count, 0) << tabs;
+        // Another file in the same editor changes the tip once.
+        a->setProperty("fileName", QStringLiteral("/src/other.c"));
+        g->updateTitle(a);
+        g->updateTitle(a);
+        EXPECT_EQ(button->toolTip(), "/src/other.c") << tabs;
+        EXPECT_EQ(tips.count, 1) << tabs;
+        a->setProperty("fileName", QStringLiteral("/src/main.c"));
+        g->updateTitle(a);
+        button->removeEventFilter(&tips);
+    }
+}
+
 TEST_F(WindowGroupTest, HeadingsFollowTheirSetting)
 {
     switchPerspective("Standard");

@@ -93,7 +93,7 @@ void OmbrelToolButton::setOne(OmbrelLinearGradient &member, const OmbrelLinearGr
 
 void OmbrelToolButton::setGradient(const OmbrelLinearGradient &normalOff, const OmbrelLinearGradient &normalOn,
                                    const OmbrelLinearGradient &activeOff, const OmbrelLinearGradient &activeOn,
-                                   const QString &text)
+                                   const QString &text, bool keepTip)
 {
     setOne(m_normalOff, normalOff);
     setOne(m_normalOn, normalOn);
@@ -103,7 +103,8 @@ void OmbrelToolButton::setGradient(const OmbrelLinearGradient &normalOff, const 
         QToolButton::setText(text);
         m_pixmapsDirty = true;
     }
-    setToolTip(QString());
+    if (!keepTip && !toolTip().isEmpty())
+        setToolTip(QString());
     createPixmaps();
 }
 

@@ -29,9 +29,11 @@ public:
     explicit OmbrelToolButton(QWidget *parent = nullptr, const char *name = nullptr);
     ~OmbrelToolButton() override;
 
+    // A badge's new faces and text; its tip is cleared unless keepTip (an owner that sets its
+    // own tip over the badge keeps it, so that a badge set again as it was sends no tip change).
     void setGradient(const OmbrelLinearGradient &normalOff, const OmbrelLinearGradient &normalOn,
                      const OmbrelLinearGradient &activeOff, const OmbrelLinearGradient &activeOn,
-                     const QString &text);
+                     const QString &text, bool keepTip = false);
     void setGradient(const OmbrelLinearGradient &normal, const OmbrelLinearGradient &active, const QString &text);
     void setGradient(const OmbrelLinearGradient &normal, const OmbrelLinearGradient &active);
     void setNormalOffGradient(const OmbrelLinearGradient &g) { setOne(m_normalOff, g); }
