@@ -14,7 +14,9 @@
 //   key_gui_system_mean_ms: of it, the time in the kernel (mostly the display's connection);
 // - stall_max_ms: the longest time the GUI thread did not get back to its event loop, over the
 //   whole session (keys and pauses, the popup's opening included; goal 16 ms), measured by a
-//   1 ms heartbeat timer; pause_stall_max_ms: the same within the pauses only;
+//   1 ms heartbeat timer; pause_stall_max_ms: the same within the pauses only; stall_cpu_ms,
+//   pause_stall_cpu_ms: the GUI thread's CPU time within those longest gaps (what is left of
+//   them is time the thread waited for a processor on a loaded machine);
 // - popup_rows: the rows the popup offered at the last pause (0 for the anchor);
 // - first_parse_s: from the first key until the first popup was shown;
 // - rss_MB: resident memory before the first key; rss_after_first_parse_MB: growth up to the
@@ -25,6 +27,8 @@
 //   same points read off the C library's heap (its blocks in use, mapped ones included), which
 //   tells memory in use from pages the heap keeps. With DRAVO_BENCH_MALLOC_INFO=PREFIX each
 //   point also writes the heap's own report (malloc_info) to PREFIXn.xml.
+// BM_TypingAtEndOf10MB_WindowAndAnchorInTurn runs the two in turn, three sessions each, in one
+// run, so that both meet the same load (see there).
 // With DRAVO_BENCH_SCREENSHOT=PREFIX the screen is saved after the second pause (the popup open
 // over the line being typed) as PREFIX-<width>x<height>.png (the screen: DRAVO_XVFB_SCREEN).
 // With DRAVO_BENCH_PAINT_LOG set, each key's paint events are written to the standard error (the
@@ -66,6 +70,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -145,8 +150,13 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             const double now = double(m_clock.nsecsElapsed()) / 1e6;
-            m_longest = std::max(m_longest, now - m_last);
+            const double cpu = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestCpu = cpu - m_lastCpu;
+            }
             m_last = now;
+            m_lastCpu = cpu;
         });
     }
     void start()
@@ -154,6 +164,8 @@ public:
         m_clock.start();
         m_last = 0;
         m_longest = 0;
+        m_lastCpu = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+        m_longestCpu = 0;
         m_timer.start();
     }
     // The longest gap since start (the one still open included), less the timer's own interval.
@@ -162,19 +174,26 @@ public:
         const double now = double(m_clock.nsecsElapsed()) / 1e6;
         return std::max(0.0, std::max(m_longest, now - m_last) - 1.0);
     }
+    // The GUI thread's own CPU time in that gap: the gap less the time the thread waited for a
+    // processor (on a loaded machine the longest gaps can be the scheduler's, not the program's).
+    double longestCpu() const
+    {
+        const double now = double(m_clock.nsecsElapsed()) / 1e6;
+        return now - m_last > m_longest ? cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - m_lastCpu : m_longestCpu;
+    }
     void stop() { m_timer.stop(); }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
-    double m_last = 0, m_longest = 0;
+    double m_last = 0, m_longest = 0, m_lastCpu = 0, m_longestCpu = 0;
 };
 
 struct Figures {
     std::vector<double> keyGui;
     std::vector<double> keySystem; // of keyGui, the time in the kernel
-    double stallMax = 0, pauseStallMax = 0, firstParse = -1, rssBefore = 0, rssAfterFirstParse = 0,
-           rssAfterFirstReparse = 0, rssEnd = 0, heapAfterFirstParse = 0, heapAfterFirstReparse = 0, heapEnd = 0;
+    double stallMax = 0, pauseStallMax = 0, stallCpu = 0, pauseStallCpu = 0, firstParse = -1, rssBefore = 0,
+           rssAfterFirstParse = 0, rssAfterFirstReparse = 0, rssEnd = 0, heapAfterFirstParse = 0, heapAfterFirstReparse = 0, heapEnd = 0;
     int popupRows = 0;
 };
 
@@ -223,10 +242,15 @@ private:
     PaintLog() { qApp->installEventFilter(this); }
 };
 
+// Told when a key's handling starts (true) and ends (false), while set.
+std::function<void(bool)> s_keyWatch;
+
 // One key and the work it asks of the event loop, its repaint included (a function of its own,
 // so that a profiler can be told to look at it alone).
 [[gnu::noinline]] void handleKey(QWidget &w, QChar c)
 {
+    if (s_keyWatch)
+        s_keyWatch(true);
     PaintLog *log = PaintLog::instance();
     if (log) {
         log->on = true;
@@ -241,6 +265,8 @@ private:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     if (log)
         log->on = false;
+    if (s_keyWatch)
+        s_keyWatch(false);
 }
 
 // Types the runs into the widget at the pace; after each, pause() runs the event loop as long as
@@ -264,13 +290,22 @@ Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
             f.keySystem.push_back(double(r1.ru_stime.tv_sec - r0.ru_stime.tv_sec) * 1e3 +
                                   double(r1.ru_stime.tv_usec - r0.ru_stime.tv_usec) / 1e3);
             runEventLoop(keyInterval - int(wall.elapsed()));
-            f.stallMax = std::max(f.stallMax, beat.longest());
+            if (beat.longest() > f.stallMax) {
+                f.stallMax = beat.longest();
+                f.stallCpu = beat.longestCpu();
+            }
         }
         beat.start();
         pause(f, run);
         const double paused = beat.longest();
-        f.pauseStallMax = std::max(f.pauseStallMax, paused);
-        f.stallMax = std::max(f.stallMax, paused);
+        if (paused > f.pauseStallMax) {
+            f.pauseStallMax = paused;
+            f.pauseStallCpu = beat.longestCpu();
+        }
+        if (paused > f.stallMax) {
+            f.stallMax = paused;
+            f.stallCpu = f.pauseStallCpu;
+        }
         if (run == 0) {
             f.rssAfterFirstParse = residentMegabytes();
             f.heapAfterFirstParse = heapMegabytes();
@@ -303,6 +338,8 @@ void report(benchmark::State &state, Figures f)
     state.counters["key_gui_system_mean_ms"] = f.keySystem.empty() ? 0 : system / double(f.keySystem.size());
     state.counters["stall_max_ms"] = f.stallMax;
     state.counters["pause_stall_max_ms"] = f.pauseStallMax;
+    state.counters["stall_cpu_ms"] = f.stallCpu;
+    state.counters["pause_stall_cpu_ms"] = f.pauseStallCpu;
     state.counters["popup_rows"] = f.popupRows;
     if (f.firstParse >= 0)
         state.counters["first_parse_s"] = f.firstParse;
@@ -388,54 +425,127 @@ bool completionBusy(OmbrelCodeEdit *edit)
     return (t && t->isRunning()) || edit->suggestionTimer().isActive() || edit->completionWaitsForPause();
 }
 
+// One session in the window: a file of the project opened (each of the four in turn, so that
+// every session starts with the completion's first parse), typed in at the end, closed.
+Figures typeInMainWindowOnce(Ide &i, bool completion, bool *opened)
+{
+    const QString file = i.directory + QStringLiteral("/big%1.c").arg(i.used++ % 4);
+    auto *edit = dynamic_cast<OmbrelCodeEdit *>(i.window->openTextFile(Path(file), Edit::Writable));
+    *opened = edit != nullptr;
+    if (!edit)
+        return Figures();
+    i.window->raise();
+    i.window->activateWindow();
+    (void)QTest::qWaitForWindowActive(i.window, 2000);
+    edit->setFocus();
+    edit->documentEnd();
+    QTest::qWait(300);
+    QElapsedTimer sinceFirstKey;
+    sinceFirstKey.start();
+    Figures f = typeRuns(*edit, [&](Figures &figures, int run) {
+        // The user waits for the popup: until no completion is under way (at most 5 minutes),
+        // then a little more, as a reader of the popup would.
+        QElapsedTimer waited;
+        waited.start();
+        int quiet = 0;
+        while (waited.elapsed() < 300'000 && quiet < 3) {
+            runEventLoop(50);
+            quiet = completion && completionBusy(edit) ? 0 : quiet + 1;
+        }
+        if (figures.firstParse < 0 && completion)
+            figures.firstParse = double(sinceFirstKey.elapsed()) / 1e3;
+        runEventLoop(500);
+        // DRAVO_BENCH_SCREENSHOT=PREFIX: the screen as the user sees it after the second
+        // pause (the popup open over the typed line), as PREFIX-<width>x<height>.png.
+        if (const QByteArray shot = qgetenv("DRAVO_BENCH_SCREENSHOT"); !shot.isEmpty() && run == 1)
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(QString::fromLocal8Bit(shot) + QStringLiteral("-%1x%2.png")
+                                                                          .arg(screen->size().width())
+                                                                          .arg(screen->size().height()));
+        figures.popupRows = 0;
+        if (QWidget *popup = CodeEdit::suggestionPopup(); popup && popup->isVisible())
+            for (const QAbstractItemView *list : popup->findChildren<QAbstractItemView *>())
+                if (list->isVisible() && list->model())
+                    figures.popupRows = std::max(figures.popupRows, list->model()->rowCount());
+    });
+    CodeEdit::clearSuggestion(true);
+    edit->resetModified();
+    OmbrelWindow::closeDocument(edit);
+    QTest::qWait(200);
+    return f;
+}
+
 void typeInMainWindow(benchmark::State &state, bool completion)
 {
     Ide &i = ide();
     environment->textEditorCodeCompletion->setValue(completion);
     for (auto _ : state) {
-        const QString file = i.directory + QStringLiteral("/big%1.c").arg(i.used++ % 4);
-        auto *edit = dynamic_cast<OmbrelCodeEdit *>(i.window->openTextFile(Path(file), Edit::Writable));
-        if (!edit) {
+        bool opened = false;
+        Figures f = typeInMainWindowOnce(i, completion, &opened);
+        if (!opened) {
             state.SkipWithError("the file did not open");
             return;
         }
-        edit->setFocus();
-        edit->documentEnd();
-        QTest::qWait(300);
-        QElapsedTimer sinceFirstKey;
-        sinceFirstKey.start();
-        Figures f = typeRuns(*edit, [&](Figures &figures, int run) {
-            // The user waits for the popup: until no completion is under way (at most 5 minutes),
-            // then a little more, as a reader of the popup would.
-            QElapsedTimer waited;
-            waited.start();
-            int quiet = 0;
-            while (waited.elapsed() < 300'000 && quiet < 3) {
-                runEventLoop(50);
-                quiet = completion && completionBusy(edit) ? 0 : quiet + 1;
-            }
-            if (figures.firstParse < 0 && completion)
-                figures.firstParse = double(sinceFirstKey.elapsed()) / 1e3;
-            runEventLoop(500);
-            // DRAVO_BENCH_SCREENSHOT=PREFIX: the screen as the user sees it after the second
-            // pause (the popup open over the typed line), as PREFIX-<width>x<height>.png.
-            if (const QByteArray shot = qgetenv("DRAVO_BENCH_SCREENSHOT"); !shot.isEmpty() && run == 1)
-                if (QScreen *screen = QGuiApplication::primaryScreen())
-                    screen->grabWindow(0).save(QString::fromLocal8Bit(shot) + QStringLiteral("-%1x%2.png")
-                                                                              .arg(screen->size().width())
-                                                                              .arg(screen->size().height()));
-            figures.popupRows = 0;
-            if (QWidget *popup = CodeEdit::suggestionPopup(); popup && popup->isVisible())
-                for (const QAbstractItemView *list : popup->findChildren<QAbstractItemView *>())
-                    if (list->isVisible() && list->model())
-                        figures.popupRows = std::max(figures.popupRows, list->model()->rowCount());
-        });
         report(state, f);
-        CodeEdit::clearSuggestion(true);
-        edit->resetModified();
-        OmbrelWindow::closeDocument(edit);
-        QTest::qWait(200);
     }
+}
+
+// Events delivered to widgets of other windows while the anchor's keys are handled (the IDE's
+// own work, once it is made, that would be counted in the anchor's time).
+class ForeignEvents : public QObject
+{
+public:
+    explicit ForeignEvents(const QWidget *own) : m_own(own) { qApp->installEventFilter(this); }
+    ~ForeignEvents() override { qApp->removeEventFilter(this); }
+    bool on = false;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *) override
+    {
+        if (on && o->isWidgetType() && static_cast<QWidget *>(o)->window() != m_own)
+            ++count;
+        return false;
+    }
+
+private:
+    const QWidget *m_own;
+};
+
+// One session in the anchor: a plain QPlainTextEdit of its own window on the same file, typed
+// in with the same keys and a pause of a second after each run.
+Figures typeInAnchorOnce(const QString &text, int *foreignEvents = nullptr)
+{
+    QPlainTextEdit edit;
+    edit.setPlainText(text);
+    edit.resize(900, 700);
+    edit.show();
+    edit.raise();
+    (void)QTest::qWaitForWindowExposed(&edit);
+    edit.activateWindow();
+    (void)QTest::qWaitForWindowActive(&edit, 2000);
+    edit.setFocus();
+    edit.moveCursor(QTextCursor::End);
+    QTest::qWait(300);
+    // Counted only when asked for (the filter sees every event of the application).
+    std::optional<ForeignEvents> foreign;
+    if (foreignEvents) {
+        foreign.emplace(&edit);
+        s_keyWatch = [&](bool on) { foreign->on = on; };
+    }
+    Figures f = typeRuns(edit, [](Figures &, int) { runEventLoop(1000); });
+    s_keyWatch = nullptr;
+    if (foreignEvents)
+        *foreignEvents = foreign->count;
+    return f;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // The anchor runs first, before the IDE is made: once made, the IDE's timers and repaints would
@@ -443,18 +553,8 @@ void typeInMainWindow(benchmark::State &state, bool completion)
 void BM_TypingAtEndOf10MB_QPlainTextEdit(benchmark::State &state)
 {
     const QString text = QString::fromLatin1(bigText());
-    for (auto _ : state) {
-        QPlainTextEdit edit;
-        edit.setPlainText(text);
-        edit.resize(900, 700);
-        edit.show();
-        (void)QTest::qWaitForWindowExposed(&edit);
-        edit.activateWindow();
-        edit.setFocus();
-        edit.moveCursor(QTextCursor::End);
-        QTest::qWait(300);
-        report(state, typeRuns(edit, [](Figures &, int) { runEventLoop(1000); }));
-    }
+    for (auto _ : state)
+        report(state, typeInAnchorOnce(text));
 }
 BENCHMARK(BM_TypingAtEndOf10MB_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -471,6 +571,64 @@ void BM_TypingAtEndOf10MB_MainWindowWithoutCompletion(benchmark::State &state)
 }
 BENCHMARK(BM_TypingAtEndOf10MB_MainWindowWithoutCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The window and the anchor in turn, three sessions of each (anchor, window, anchor, ...) in one
+// run: the two then meet the same load, which moves on a shared machine within a run's minute
+// (one anchor alone before the window once ran at half its usual time). The anchor's sessions
+// after the first run beside the IDE made (its window shown behind); anchor_foreign_events counts
+// the events the IDE's widgets got during the anchor's keys. Figures: each side's median over
+// all its keys and the ratio of the two (goal: at most 1.5), the ratios of each pair of sessions
+// (lowest and highest), the spread of the anchor's session medians (highest over lowest), and
+// the window's longest stall (goal 16 ms).
+void BM_TypingAtEndOf10MB_WindowAndAnchorInTurn(benchmark::State &state)
+{
+    constexpr int sessions = 3;
+    const QString text = QString::fromLatin1(bigText());
+    for (auto _ : state) {
+        std::vector<double> anchorKeys, windowKeys, pairRatios, anchorMedians;
+        double stall = 0, pauseStall = 0, stallCpu = 0, pauseStallCpu = 0;
+        int foreign = 0;
+        for (int n = 0; n < sessions; ++n) {
+            int foreignNow = 0;
+            const Figures a = typeInAnchorOnce(text, &foreignNow);
+            foreign += foreignNow;
+            Ide &i = ide();
+            environment->textEditorCodeCompletion->setValue(true);
+            bool opened = false;
+            const Figures w = typeInMainWindowOnce(i, true, &opened);
+            if (!opened) {
+                state.SkipWithError("the file did not open");
+                return;
+            }
+            anchorKeys.insert(anchorKeys.end(), a.keyGui.begin(), a.keyGui.end());
+            windowKeys.insert(windowKeys.end(), w.keyGui.begin(), w.keyGui.end());
+            anchorMedians.push_back(median(a.keyGui));
+            pairRatios.push_back(median(w.keyGui) / std::max(1e-9, median(a.keyGui)));
+            if (w.stallMax > stall) {
+                stall = w.stallMax;
+                stallCpu = w.stallCpu;
+            }
+            if (w.pauseStallMax > pauseStall) {
+                pauseStall = w.pauseStallMax;
+                pauseStallCpu = w.pauseStallCpu;
+            }
+        }
+        const double anchor = median(anchorKeys), window = median(windowKeys);
+        state.counters["anchor_key_median_ms"] = anchor;
+        state.counters["window_key_median_ms"] = window;
+        state.counters["ratio"] = window / std::max(1e-9, anchor);
+        state.counters["pair_ratio_min"] = *std::min_element(pairRatios.begin(), pairRatios.end());
+        state.counters["pair_ratio_max"] = *std::max_element(pairRatios.begin(), pairRatios.end());
+        state.counters["anchor_session_spread"] = *std::max_element(anchorMedians.begin(), anchorMedians.end())
+                                                  / std::max(1e-9, *std::min_element(anchorMedians.begin(), anchorMedians.end()));
+        state.counters["stall_max_ms"] = stall;
+        state.counters["pause_stall_max_ms"] = pauseStall;
+        state.counters["stall_cpu_ms"] = stallCpu;
+        state.counters["pause_stall_cpu_ms"] = pauseStallCpu;
+        state.counters["anchor_foreign_events"] = foreign;
+        state.counters["keys"] = double(windowKeys.size());
+    }
+}
+BENCHMARK(BM_TypingAtEndOf10MB_WindowAndAnchorInTurn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
