@@ -643,7 +643,8 @@ void WindowGroup::updateTitle(QWidget *widget)
         return;
     if (!isEditor(widget)) {
         target->setGradient(OmbrelLinearGradient(44), OmbrelLinearGradient(28), captionOf(widget));
-        target->setToolTip(QString());
+        if (!target->toolTip().isEmpty())
+            target->setToolTip(QString());
         return;
     }
     // The title is updated at every key in the editor: the badge keeps its tip, which is set only

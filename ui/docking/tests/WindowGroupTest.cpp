@@ -280,6 +280,16 @@ TEST_F(WindowGroupTest, TitlesUpdatedAtEachKeyLeaveTheTipAlone)
         g->updateTitle(a);
         button->removeEventFilter(&tips);
     }
+    // A tool window's title has no tip, and is not given an empty one again.
+    WindowGroup *bottom = group("DockBottom");
+    OmbrelDockWindow *out = window("Output");
+    bottom->dockWidget(out, 2);
+    TipChanges tips;
+    bottom->titleButton()->installEventFilter(&tips);
+    for (int i = 0; i < 3; ++i)
+        bottom->updateTitle(out);
+    EXPECT_EQ(bottom->titleButton()->toolTip(), QString());
+    EXPECT_EQ(tips.count, 0);
 }
 
 TEST_F(WindowGroupTest, HeadingsFollowTheirSetting)

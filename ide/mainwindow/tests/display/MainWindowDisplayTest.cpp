@@ -1,6 +1,7 @@
 // The main window on a virtual X display with a window manager: focus given by mouse clicks
 // and real key presses reach the application-wide filter, which refreshes the status fields
-// 200 ms later; Escape and the switch modifier with real keys; the splash's fade-in.
+// 200 ms later; Escape and the switch modifier with real keys; the splash's fade-in; what a
+// typed key paints again.
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 
 #include "ide/mainwindow/Splash.h"
@@ -13,10 +14,14 @@
 #include "ui/toolkit/widgets/TextIconLabel.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace dravo::test;
 
@@ -124,4 +129,58 @@ TEST_F(MainWindowDisplayTest, SplashFadesInOnlyWhenAskedTo)
     EXPECT_DOUBLE_EQ(opaque.windowOpacity(), 1.0);
     opaque.addPixmap(nullptr);
     EXPECT_DOUBLE_EQ(opaque.windowOpacity(), 1.0);
+}
+
+// Typing with real keys: each key shows the caret's new place in its field, and only the field
+// is painted again there (not the status bar and the window under it); the editor's title
+// button keeps its tip, the file's name, through the keys.
+TEST_F(MainWindowDisplayTest, TypingRepaintsTheCaretFieldAloneAndLeavesTheTitleTip)
+{
+    struct Watch : QObject {
+        QWidget *field = nullptr;
+        QHash<QObject *, int> paintsOverField;
+        int tipChanges = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::ToolTipChange && qobject_cast<QToolButton *>(o))
+                ++tipChanges;
+            if (e->type() == QEvent::Paint && o->isWidgetType()) {
+                auto *w = static_cast<QWidget *>(o);
+                const QRect fieldThere(field->mapTo(w->window(), QPoint()), field->size());
+                const QRect painted = static_cast<QPaintEvent *>(e)->rect().translated(w->mapTo(w->window(), QPoint()));
+                if (painted.intersects(fieldThere))
+                    ++paintsOverField[o];
+            }
+            return false;
+        }
+    } watch;
+    const QString path = dir.filePath(QStringLiteral("typed.c"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\n");
+    file.close();
+    CodeEdit *edit = window->openTextFile(Path(path), Edit::Writable);
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+    TextIconLabel *field = window->caretIndicator();
+    ASSERT_TRUE(field->isVisible());
+    watch.field = field;
+    QTest::keyClick(edit, Qt::Key_A);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    qApp->installEventFilter(&watch);
+    QString before = field->text(0);
+    for (const char c : {'b', 'c', 'd', 'e'}) {
+        watch.paintsOverField.clear();
+        QTest::keyClick(edit, c);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        EXPECT_NE(field->text(0), before) << c;
+        before = field->text(0);
+        EXPECT_EQ(watch.paintsOverField.value(field), 1) << c;
+        EXPECT_EQ(watch.paintsOverField.value(window->statusBar()), 0) << c;
+        EXPECT_EQ(watch.paintsOverField.value(window.get()), 0) << c;
+    }
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(field->text(0).trimmed(), QStringLiteral("Ln 1 Col 6"));
+    EXPECT_EQ(watch.tipChanges, 0);
 }
