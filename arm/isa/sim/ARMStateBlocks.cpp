@@ -203,10 +203,18 @@ struct ARMStateBlockHandlers {
     template <unsigned Key, bool Shifted> static void dataSelected(Simulator &s, const Entry &e)
     {
         {
+            unsigned *r = fileSlots(s);
+            select<Key, Shifted>(r, e, r[ARMRegisters::cpsr]);
+        }
+        next<true>(s, e);
+    }
+    // Its operation on the registers' slots r under the status word status.
+    template <unsigned Key, bool Shifted>
+    [[gnu::always_inline]] static void select(unsigned *r, const Entry &e, const unsigned status)
+    {
+        {
             constexpr unsigned Op = Shifted ? Key >> 3 : Key >> 1;
             static_assert(Op < 8 || Op > 11, "the tests always set the flags");
-            unsigned *r = fileSlots(s);
-            const unsigned status = r[ARMRegisters::cpsr];
             unsigned operand = e.args[3];
             if constexpr (Shifted) {
                 unsigned carry = (status >> 29) & 1;
@@ -244,7 +252,30 @@ struct ARMStateBlockHandlers {
             unsigned &d = r[e.args[0]];
             d = (result & passes) | (d & ~passes);
         }
-        next<true>(s, e);
+    }
+    // A bit test with an immediate (ANDS, or TST where Test) and the conditional operation
+    // without flags after it that selects its result under the test's flags (dataSelected's Key
+    // and Shifted), in one handler: the status word kept in hand for the second's condition and
+    // written only where something may see it (Flags; else a later entry of the block writes
+    // all four flags again first). Neither can fault; the chain goes on after the second.
+    template <bool Test, unsigned Key, bool Shifted, bool Flags>
+    static void bitTestThenSelected(Simulator &s, const Entry &e)
+    {
+        {
+            unsigned *r = fileSlots(s);
+            const unsigned result = r[e.args[1]] & e.args[3];
+            if constexpr (!Test)
+                r[e.args[0]] = result;
+            unsigned psr = r[ARMRegisters::cpsr];
+            const unsigned carry = e.args[6] > 1 ? (psr >> 29) & 1 : e.args[6];
+            psr = ARMSimFlags::merged(psr, ARMSimFlags::kKeepNZC, ARMSimFlags::nzc(result, carry),
+                                      ARMSimulator::kPSRMask);
+            if constexpr (Flags)
+                r[ARMRegisters::cpsr] = psr;
+            select<Key, Shifted>(r, (&e)[1], psr);
+        }
+        const Entry &after = (&e)[2];
+        return after.handler(s, after);
     }
     // Key: op << 1 | S.
     template <unsigned Key, bool Chain> static void dataImmediate(Simulator &s, const Entry &e)
@@ -1214,6 +1245,19 @@ constexpr auto kCompareThenMoves = byOperation<512>([](auto key) -> Entry::Handl
     else
         return &H::compareThenMove<(k >> 5), ((k >> 2) & 7), (k & 3) + 1>;
 });
+// bitTestThenSelected by whether the test is a TST << 8 | whether its flags are written << 7 |
+// the second's key in kDataShiftedSelected (its shifted form) or kDataImmediateSelected with
+// bit 6 set (its immediate form).
+constexpr auto kBitTestThenSelected = byOperation<512>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    constexpr bool test = (k >> 8) != 0, flags = ((k >> 7) & 1) != 0, immediate = ((k >> 6) & 1) != 0;
+    constexpr unsigned second = immediate ? k & 31 : k & 63;
+    constexpr unsigned op = immediate ? second >> 1 : second >> 2;
+    if constexpr ((immediate && (second & 1) != 0) || (op >= 8 && op <= 11))
+        return nullptr;
+    else
+        return &H::bitTestThenSelected<test, immediate ? second : (op << 3 | (second & 3)), !immediate, flags>;
+});
 // divisionLoop by the first step's shifts (LSL and LSL, or LSR and LSR) << 6 | the count of
 // steps (2 to 4) << 3 | the bit register's move's S << 2 | the moves' shift type.
 constexpr auto kDivisionLoop = byOperation<128>([](auto key) -> Entry::Handler {
@@ -1809,6 +1853,30 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
         for (unsigned key = 0; key < kCompareSubtractOr.size(); ++key)
             if (entry.handler == kCompareSubtractOr[key] && flagsDeadFrom(i + 3))
                 entry.handler = kCompareSubtractOrWithoutFlags[key];
+    }
+    // A bit test with an immediate (ANDS, TST) and the conditional operation after it that
+    // selects its result (bitTestThenSelected), the flags written where they may be seen.
+    for (unsigned i = 0; i + 2 < length; ++i) {
+        const Entry &test = block.entries[i], &second = block.entries[i + 1];
+        const std::uint32_t op = test.opcode, op2 = second.opcode;
+        const unsigned bits = (op >> 20) & 0xFF; // I, the operation and S
+        if (block.steps[i] != 0 || test.handler != chained[i] || (op >> 28) != 14
+            || Callback(test.callback) != Callback::ARMDataProcessingImmediate
+            || (bits != 0x21 && bits != 0x31) || (bits == 0x21 && ((op >> 12) & 15) == 15))
+            continue;
+        const unsigned operation = (op2 >> 21) & 15;
+        unsigned key = 0;
+        if (Callback(second.callback) == Callback::ARMDataProcessingImmediate
+            && second.handler == kDataImmediateSelected[operation << 1])
+            key = 1u << 6 | operation << 1;
+        else if (Callback(second.callback) == Callback::ARMDataProcessingImmediateShift
+                 && second.handler == kDataShiftedSelected[operation << 3 | ((op2 >> 5) & 3)])
+            key = operation << 2 | ((op2 >> 5) & 3);
+        else
+            continue;
+        block.entries[i].handler =
+            kBitTestThenSelected[unsigned(bits == 0x31) << 8 | unsigned(!flagsDeadFrom(i + 2)) << 7 | key];
+        ++i;
     }
     // Division steps in a row on one dividend and one quotient (divisionSteps).
     const auto stepKey = [&](unsigned i, bool &flags) -> int {
