@@ -253,8 +253,11 @@ ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const Q
         ? directory + QLatin1Char('/') + fileName
         : fileName;
     ConsultedFiles::note(path);
-    if (!QFileInfo::exists(path) && (!notFound || !notFound->retry(path)))
-        throw SolutionLoadError{path, false, QStringLiteral(" does not exist")};
+    if (!QFileInfo::exists(path) && (!notFound || !notFound->retry(path))) {
+        SolutionLoadError missing{path, false, QStringLiteral(" does not exist")};
+        missing.missingFile = path;
+        throw missing;
+    }
     {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly))
@@ -337,7 +340,19 @@ ProjectElement *ProjectSystem::domToElement(const QString &directory, const XMLE
     if (std::strcmp(tag, "import") == 0) {
         const QString fileName = attributeText(x->attribute("file_name"));
         const QString expanded = macroTable().replaceMacros(MacroSystem::MacroMap(), fileName, true, true);
-        ProjectElement *imported = loadProjectFile(directory, expanded, notFound);
+        ProjectElement *imported;
+        try {
+            imported = loadProjectFile(directory, expanded, notFound);
+        } catch (SolutionLoadError &error) {
+            // The file itself is missing (not one it imports in turn): the error names the
+            // file and the line that imports it.
+            if (!error.missingFile.isEmpty() && error.importedBy.isEmpty() && !loadingFiles.isEmpty()) {
+                error.importedBy = loadingFiles.last();
+                error.importLine = x->line() + 1;
+                error.message += QStringLiteral("; %1 imports it on line %2").arg(error.importedBy).arg(error.importLine);
+            }
+            throw;
+        }
         setFileNameKeepingPath(imported, fileName);
         imported->setImported(true);
         return imported;

@@ -27,6 +27,12 @@ struct SolutionLoadError
     QString message;
     int line = 0;
     int column = 0;
+    // A solution file that does not exist: its path as the load looked for it; for an imported
+    // one also the file whose <import> names it and that element's line (counted from 1). The
+    // message then says both: " does not exist; <importer> imports it on line <n>".
+    QString missingFile{};
+    QString importedBy{};
+    int importLine = 0;
 
     QString text() const { return subject + message; }
     // A parse error for a person: "<file>:<line>:<column>: <message>" (the column left out when

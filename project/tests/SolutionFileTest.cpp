@@ -258,7 +258,7 @@ TEST_F(SolutionFiles, EveryLoadErrorSaysWhatWentWrong)
         {"a.wzp", nullptr, path("a.wzp"), " solution already loaded"},
         {"doctype.wzp", nullptr, path("doctype.wzp"), " not a solution file"},
         {"nodoctype.wzp", nullptr, path("nodoctype.wzp"), " not a solution file"},
-        {"inner.wzp", nullptr, path("missing.wzp"), " does not exist"},
+        {"inner.wzp", nullptr, path("missing.wzp"), " does not exist; " + path("inner.wzp") + " imports it on line 2"},
         {"templated.wzp", nullptr, "no template for project ", "P"},
         {"unknown.wzp", nullptr, "Nope", " project template not found"},
     };
@@ -319,6 +319,65 @@ TEST_F(SolutionFiles, EveryLoadErrorSaysWhatWentWrong)
     for (const ProjectElement *e = project->firstChild(); e; e = e->nextSibling())
         kept += e->attribute(QStringLiteral("template_name")) == QLatin1String("Nope");
     EXPECT_EQ(kept, 2);
+}
+
+// A missing solution file is named with the file and line whose <import> asks for it, however
+// deep the import; the handler is asked for it where it is looked for, and once it is there the
+// load goes on. The file a load cannot find stays named on the error for a caller to get it.
+TEST_F(SolutionFiles, AMissingImportIsNamedWithTheLineThatImportsIt)
+{
+    write("top.wzp", header + "<solution Name=\"Top\" version=\"2\">\n"
+                              "  <project Name=\"P\"/>\n"
+                              "  <import file_name=\"mid/mid.wzp\"/>\n"
+                              "</solution>\n");
+    write("mid/mid.wzp", header + "<solution Name=\"Mid\" version=\"2\">\n\n"
+                                  "  <import file_name=\"$(LibDir)/../leaf/../leaf/leaf.wzp\"/>\n"
+                                  "  <import file_name=\"other.wzp\"/>\n"
+                                  "</solution>\n");
+    const QString leaf = path("sub") + "/../leaf/../leaf/leaf.wzp";
+    const QString other = path("mid/other.wzp");
+    Declining declining;
+    const struct
+    {
+        const char *name;
+        ProjectFileNotFoundErrorHandler *handler;
+        const char *load;
+        QString missing, importedBy;
+        int line;
+    } cases[] = {
+        {"the first missing, two imports deep", nullptr, "top.wzp", leaf, path("mid/mid.wzp"), 4},
+        {"declined by the handler", &declining, "top.wzp", leaf, path("mid/mid.wzp"), 4},
+        {"one import deep", nullptr, "mid/mid.wzp", leaf, path("mid/mid.wzp"), 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SolutionLoadError e = loadError(QString::fromLatin1(c.load), c.handler);
+        EXPECT_EQ(e.missingFile, c.missing);
+        EXPECT_EQ(e.importedBy, c.importedBy);
+        EXPECT_EQ(e.importLine, c.line);
+        EXPECT_FALSE(e.hasPosition);
+        EXPECT_EQ(e.text(), c.missing + " does not exist; " + c.importedBy + " imports it on line " + QString::number(c.line));
+    }
+    // The solution's own file is named alone.
+    const SolutionLoadError own = loadError(QStringLiteral("nothing.wzp"));
+    EXPECT_EQ(own.missingFile, path("nothing.wzp"));
+    EXPECT_TRUE(own.importedBy.isEmpty());
+    EXPECT_EQ(own.text(), path("nothing.wzp") + " does not exist");
+
+    // Provided one after the other, as a retry that gets each file and loads again would: the
+    // next missing file is the next error, and then the whole solution loads.
+    write("leaf/leaf.wzp", header + "<solution Name=\"Leaf\" version=\"2\"><project Name=\"L\"/></solution>\n");
+    const SolutionLoadError next = loadError(QStringLiteral("top.wzp"));
+    EXPECT_EQ(next.missingFile, other);
+    EXPECT_EQ(next.importLine, 5);
+    Providing providing;
+    providing.content = header + "<solution Name=\"Other\" version=\"2\"><project Name=\"O\"/></solution>\n";
+    system->loadSolution(path("top.wzp"), &providing);
+    EXPECT_EQ(providing.asked, QStringList({other}));
+    ASSERT_TRUE(system->haveSolution());
+    EXPECT_TRUE(system->solutions.contains(QStringLiteral("Mid,Leaf")) && system->solutions.contains(QStringLiteral("Mid,Other")))
+        << qPrintable(QStringList(system->solutions.keys()).join(QLatin1Char(' ')));
+    EXPECT_TRUE(named(QStringLiteral("L")) && named(QStringLiteral("O")) && named(QStringLiteral("P")));
 }
 
 // Elements nest at most maxSolutionNesting levels, counted across imports; deeper nesting is
