@@ -138,27 +138,43 @@ void takeOut(ProjectItem *node)
         tree->takeTopLevelItem(tree->indexOfTopLevelItem(node));
 }
 
-// Answers the model's questions while a solution loads or saves.
+// Answers the model's questions while a solution loads or saves. While an open from source
+// control gets missing files, a solution file missing below the local root is noted and the load
+// is let fail: the opener gets the file by a command of its own and loads again.
 class FileNotFoundHandler : public ProjectFileNotFoundErrorHandler
 {
 public:
-    FileNotFoundHandler(ProjectWindow *w, ExplorerCommands *c) : m_window(w), m_commands(c) {}
+    explicit FileNotFoundHandler(ProjectWindow *w) : m_window(w) {}
     bool retry(const QString &path) override
     {
-        if (!m_window->sourceControlOpen())
+        if (!m_window->gettingMissingFiles())
             return false;
         const QString root = m_window->sourceControlLogin().localRoot;
         if (root.isEmpty())
             return false;
+        // Named through "..", or a macro's folder: the file's place itself decides.
         QStringList rest;
-        if (!TreeEditRules::childFilePath(TreeEditRules::pathParts(root), TreeEditRules::pathParts(path), rest))
+        if (!TreeEditRules::childFilePath(TreeEditRules::pathParts(QDir::cleanPath(root)),
+                                          TreeEditRules::pathParts(QDir::cleanPath(path)), rest)
+            || rest.isEmpty())
             return false;
-        return m_commands->fetchFromSourceControl(m_window, rest.join(QLatin1Char('/')));
+        m_missing = {path, rest.join(QLatin1Char('/')), QString(), 0};
+        return false;
+    }
+    // After a failed load: true when it failed for the file noted, which the window then holds.
+    bool handOver(const SolutionLoadError &error)
+    {
+        if (m_missing.path.isEmpty() || error.missingFile != m_missing.path)
+            return false;
+        m_missing.importedBy = error.importedBy;
+        m_missing.importLine = error.importLine;
+        m_window->setMissingSolutionFile(m_missing);
+        return true;
     }
 
 private:
     ProjectWindow *m_window;
-    ExplorerCommands *m_commands;
+    ProjectWindow::MissingSolutionFile m_missing;
 };
 
 class TemplateHandler : public TemplateNotFoundErrorHandler
@@ -1041,8 +1057,10 @@ void ExplorerCommands::showLoadError(ProjectWindow *w, const QString &path, cons
         + QStringLiteral("The reported error is '") + error.located().simplified() + QLatin1Char('\'');
     ask(critical || error.hasPosition ? OmbrelMessageBox::Critical : OmbrelMessageBox::Warning, w, branding(),
         QStringLiteral("Can't load project file"), text, OmbrelDialog::Ok | OmbrelDialog::Default);
+    // The file the position is in: an imported file's own error is at a line of that file.
     if (error.hasPosition)
-        projectExplorerHost()->openTextFile(path, std::max(0, error.line - 1), error.column);
+        projectExplorerHost()->openTextFile(error.subject.isEmpty() ? path : error.subject, std::max(0, error.line - 1),
+                                            error.column);
 }
 
 bool ExplorerCommands::openSolution(ProjectWindow *w, QString &path)
@@ -1088,13 +1106,15 @@ bool ExplorerCommands::openSolution(ProjectWindow *w, QString &path)
     }
     if (projectSystem->haveSolution())
         closeSolution(w);
-    FileNotFoundHandler notFound(w, this);
+    FileNotFoundHandler notFound(w);
     TemplateHandler templates(w, prompts());
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    w->takeMissingSolutionFile();
     try {
         projectSystem->loadSolution(absolute, &notFound, &templates);
     } catch (const SolutionLoadError &error) {
-        showLoadError(w, path, error, true);
+        if (!notFound.handOver(error))
+            showLoadError(w, path, error, true);
         return false;
     }
     w->showSolution(projectSystem->solutionElement());
@@ -1163,7 +1183,7 @@ void ExplorerCommands::importSolution(ProjectWindow *w, ProjectItem *node)
                                                  QStringLiteral("Solution Files (*.wzp)"));
     if (file.isEmpty())
         return;
-    FileNotFoundHandler notFound(w, this);
+    FileNotFoundHandler notFound(w);
     ProjectElement *imported = nullptr;
     try {
         imported = projectSystem->importSolution(solution, QFileInfo(file).absoluteFilePath(), &notFound);

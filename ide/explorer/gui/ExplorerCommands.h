@@ -151,9 +151,7 @@ public:
     void clearProperties(ProjectWindow *w) override;
     ProjectPropertyOperations &propertyOperations() { return m_propertyOperations; }
 
-    // Source control's part in loading and saving; without a provider nothing is fetched or
-    // checked out.
-    virtual bool fetchFromSourceControl(ProjectWindow *, const QString &) { return false; }
+    // Source control's part in saving; without a provider nothing is checked out.
     virtual bool checkOutForSave(ProjectWindow *, ProjectItem *) { return false; }
 
 private:

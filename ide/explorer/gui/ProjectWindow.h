@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class Bookmark;
 class ProjectItemDrag;
@@ -166,6 +167,23 @@ public:
     bool sourceControlOpen() const { return m_sccOpen; }
     const SourceCodeControlLogin &sourceControlLogin() const { return m_login; }
     void setSourceControlLogin(const SourceCodeControlLogin &login, bool open);
+    // A solution file a load found missing below the source-control root while an open from
+    // source control gets such files (setGettingMissingFiles): the load stops there without its
+    // box, and the opener gets the file from the repository and loads again. relative is the
+    // path below the local root; importedBy and importLine name the <import> that asked for it
+    // (empty and 0 for the solution's own file).
+    struct MissingSolutionFile
+    {
+        QString path;
+        QString relative;
+        QString importedBy;
+        int importLine = 0;
+    };
+    void setGettingMissingFiles(bool on) { m_gettingMissing = on; }
+    bool gettingMissingFiles() const { return m_gettingMissing && m_sccOpen; }
+    void setMissingSolutionFile(const MissingSolutionFile &missing) { m_missing = missing; }
+    // The file the last load stopped at (path empty: none), forgotten here.
+    MissingSolutionFile takeMissingSolutionFile() { return std::exchange(m_missing, MissingSolutionFile()); }
 
     // --- context menu ---
     // The facts the menu plan depends on, for a node.
@@ -295,6 +313,8 @@ private:
     bool m_sccOpen = false;
     SourceControlCommands *m_sourceControl = nullptr;
     SourceCodeControlLogin m_login;
+    bool m_gettingMissing = false;
+    MissingSolutionFile m_missing;
     QPointer<OmbrelPopupMenu> m_openMenu;
 };
 

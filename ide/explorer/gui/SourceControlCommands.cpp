@@ -969,12 +969,77 @@ void SourceControlCommands::getChosenSolution(const QString &relative, const QSt
 
 void SourceControlCommands::openChosenSolution(QString solutionPath, const std::function<bool(const QString &)> &open)
 {
+    // A solution file it imports that the working copy lacks stops the load: that file is got
+    // from the repository by a command of its own, then the solution is loaded again.
+    struct Getting
+    {
+        ProjectWindow *window;
+        ~Getting() { window->setGettingMissingFiles(false); }
+    } getting{m_window};
+    m_window->setGettingMissingFiles(true);
+    m_window->takeMissingSolutionFile();
     // Without the main window (tools, tests) the project window opens it.
     const bool opened = open ? open(solutionPath) : m_window->commands()->openSolution(m_window, solutionPath);
-    if (!opened)
+    m_window->setGettingMissingFiles(false);
+    const ProjectWindow::MissingSolutionFile missing = m_window->takeMissingSolutionFile();
+    if (!opened) {
+        if (!missing.path.isEmpty())
+            getMissingSolutionFile(missing, solutionPath, open);
         return;
+    }
     if (ProjectItem *top = ProjectItem::fromItem(m_window->listView()->topLevelItem(0)))
         executeSourceCodeControlOperation(SccGetFromSourceControl, top, true, nullptr);
+}
+
+void SourceControlCommands::getMissingSolutionFile(const ProjectWindow::MissingSolutionFile &missing,
+                                                   const QString &solutionPath,
+                                                   std::function<bool(const QString &)> open)
+{
+    const QString caption = QStringLiteral("Open Solution From Source Control");
+    if (!sccsif)
+        return;
+    const QString file = QDir::toNativeSeparators(missing.path);
+    const QString named = missing.importedBy.isEmpty()
+        ? QStringLiteral("The solution file %1").arg(file)
+        : QStringLiteral("The solution file %1, which %2 imports on line %3,")
+              .arg(file, QDir::toNativeSeparators(missing.importedBy))
+              .arg(missing.importLine);
+    auto ok = std::make_shared<bool>(false);
+    auto error = std::make_shared<ProviderError>();
+    SourceCodeControlSystemProviderInterface *provider = sccsif;
+    const QByteArray path = missing.relative.toLocal8Bit();
+    startCommand(
+        caption,
+        [ok, error, provider, path] {
+            *ok = provider->getFile(path.constData(), false);
+            if (!*ok)
+                error->take(provider);
+        },
+        [this, ok, error, missing, named, solutionPath, open, caption] {
+            if (!*ok) {
+                if (sourceCodeControlSystem && sourceCodeControlSystem->commandCancelled()) {
+                    const QString client = sourceCodeControlSystem->cancelledText();
+                    m_prompts->warning(m_window, caption,
+                                       (client.isEmpty() ? QStringLiteral("%1 was cancelled before it ended.").arg(caption)
+                                                         : QStringLiteral("%1 was cancelled before it ended: %2.")
+                                                               .arg(caption, client))
+                                           + QStringLiteral(" %1 is not in the working copy: the solution is not open.")
+                                                 .arg(named));
+                } else {
+                    m_prompts->warning(m_window, error->command.isEmpty() ? caption : error->command,
+                                       QStringLiteral("%1 could not be got from source control: the solution is not "
+                                                      "open.\n\n%2")
+                                           .arg(named, error->text));
+                }
+                return;
+            }
+            if (!QFileInfo::exists(missing.path)) {
+                m_prompts->warning(m_window, caption,
+                                   QStringLiteral("%1 is not in the repository: the solution is not open.").arg(named));
+                return;
+            }
+            openChosenSolution(solutionPath, open);
+        });
 }
 
 void SourceControlCommands::addProjectItem(SourceCodeControlMultiDialog *dialog, int operation, ProjectItem *node,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ide/explorer/SourceControlFrontEnd.h"
+#include "ide/explorer/gui/ProjectWindow.h"
 
 #include <QHash>
 #include <QList>
@@ -92,6 +93,12 @@ public:
     // solution's files are got from source control. A solution file missing from the working
     // copy is got first, as a command of its own. Returns at once.
     void openSolutionFromSourceCodeControl(std::function<bool(const QString &)> open);
+    // Opens the solution at solutionPath (by `open`, or without it by the project window) while
+    // getting missing files: each solution file it imports that is missing below the local root
+    // is got from the repository by a command of its own, and the solution is loaded again once
+    // it is there; a cancel or failure of that command says so, naming the file and the line that
+    // imports it, and the solution stays closed. Opened, the solution's files are offered to get.
+    void openChosenSolution(QString solutionPath, const std::function<bool(const QString &)> &open);
 
     // Operations. Each runs as the source-control host's one command: the provider's calls on
     // a thread of their own, what they found applied to the tree here once they end (the host's
@@ -149,7 +156,10 @@ private:
     // repository as a command, then opened.
     void getChosenSolution(const QString &relative, const QString &solutionPath,
                            std::function<bool(const QString &)> open);
-    void openChosenSolution(QString solutionPath, const std::function<bool(const QString &)> &open);
+    // A solution file the load of the solution found missing, got by a command; then the
+    // solution loaded again.
+    void getMissingSolutionFile(const ProjectWindow::MissingSolutionFile &missing, const QString &solutionPath,
+                                std::function<bool(const QString &)> open);
     void connectRoots();
     void mapRoots(SourceCodeControlLogin stored);
     // The operation of a command name; empty for a name without one.

@@ -357,6 +357,40 @@ TEST_F(FileCommands, LoadAndSaveErrors)
     ASSERT_EQ(host.calls.size(), 1);
     EXPECT_TRUE(host.calls.first().startsWith(QStringLiteral("text ") + broken + QLatin1Char(' ')));
 
+    // A missing imported solution, or one with an XML error: the box names the file and the
+    // line; the error's own file opens at the error's line, not the solution that imports it.
+    const QString importing = scratch.filePath(QStringLiteral("broken/Importing.wzp"));
+    const QString missing = scratch.filePath(QStringLiteral("broken/lib/Missing.wzp"));
+    const struct
+    {
+        const char *imported;
+        QString reported;
+        QString opened;
+    } imports[] = {
+        {"lib/Missing.wzp", missing + QStringLiteral(" does not exist; ") + importing + QStringLiteral(" imports it on line 4"),
+         QString()},
+        {"Broken.wzp", broken + QStringLiteral(":4:"), QStringLiteral("text ") + broken + QStringLiteral(" 3:")},
+    };
+    for (const auto &c : imports) {
+        SCOPED_TRACE(c.imported);
+        writeFile(importing, QByteArray("<!DOCTYPE DravoOmbrel_Project_File>\n<solution Name=\"I\" version=\"2\">\n"
+                                        "  <project Name=\"Own\"/>\n  <import file_name=\"")
+                                 + c.imported + "\"/>\n</solution>\n");
+        asked.clear();
+        host.calls.clear();
+        path = importing;
+        EXPECT_FALSE(window->openSolution(path));
+        EXPECT_FALSE(system->haveSolution());
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.first().contains(c.reported)) << asked.first().toStdString();
+        if (c.opened.isEmpty())
+            EXPECT_TRUE(host.calls.isEmpty()) << host.calls.join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_TRUE(host.calls.size() == 1 && host.calls.first().startsWith(c.opened))
+                << host.calls.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(window->listView()->topLevelItemCount(), 0);
+    }
+
     // A solution file that cannot be written: Ignore makes the save report success, Cancel not.
     const QString file = writeSolution(QStringLiteral("save"));
     open(file);

@@ -3,6 +3,7 @@
 // dialogs (answered by a script), and the pictures of every source-control window.
 #include "ide/explorer/tests/gui/ExplorerFixture.h"
 #include "plugins/scc/tests/ScmSupport.h"
+#include "tests/common/TestUtil.h"
 
 #include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/ExplorerPart.h"
@@ -13,6 +14,7 @@
 #include "foundation/ServiceScope.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/editor/OmbrelCodeEdit.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -529,6 +531,140 @@ TEST_F(SourceControlWindow, TheFirstChangeInAnEditorChecksTheSelectedFileOut)
 
     scope.clear();
     EXPECT_FALSE(OmbrelCodeEdit::hasSourceControl());
+}
+
+// The progress's Cancel of the command running now, once it shows the client's label.
+static void cancelRunning(const QString &label)
+{
+    QPointer<QProgressDialog> shown;
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == "SourceControlProgress")
+            shown = qobject_cast<QProgressDialog *>(w);
+    ASSERT_TRUE(shown);
+    while (shown && shown->labelText() != label)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(shown);
+    for (QPushButton *b : shown->findChildren<QPushButton *>())
+        if (b->text() == "Cancel")
+            b->click();
+}
+
+// Until no command runs and none starts after it (a command's end may start the next).
+static void finishCommandChain()
+{
+    for (int idle = 0; idle < 20;) {
+        const bool busy = sourceCodeControlSystem && sourceCodeControlSystem->busy();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        finishCommands();
+        idle = busy ? 0 : idle + 1;
+    }
+}
+
+// A solution opened from source control whose imported solution files are missing from the
+// working copy: the load stops at each, which is got from the repository by a command of its own,
+// and the solution is loaded again until it opens. A cancelled get, or one of a file the
+// repository lacks, says so naming the file and the line that imports it, and nothing opens.
+TEST_F(SourceControlWindow, ImportedSolutionsMissingFromTheWorkingCopyAreGotOneByOne)
+{
+    const QByteArray header = "<!DOCTYPE DravoOmbrel_Project_File>\n";
+    QDir().mkpath(wc + "/lib/deep");
+    writeText(wc + "/Top.wzp", header + "<solution Name=\"Top\" version=\"2\">\n  <import file_name=\"Board.wzp\"/>\n"
+                                        "  <import file_name=\"lib/Lib.wzp\"/>\n</solution>\n");
+    writeText(wc + "/lib/Lib.wzp", header + "<solution Name=\"Lib\" version=\"2\">\n  <project Name=\"LibProject\"/>\n"
+                                            "  <import file_name=\"deep/Deep.wzp\"/>\n</solution>\n");
+    writeText(wc + "/lib/deep/Deep.wzp",
+              header + "<solution Name=\"Deep\" version=\"2\">\n  <project Name=\"DeepProject\"/>\n</solution>\n");
+    writeText(wc + "/Lost.wzp", header + "<solution Name=\"Lost\" version=\"2\">\n\n"
+                                         "  <import file_name=\"lib/Nowhere.wzp\"/>\n</solution>\n");
+    mustRun({"svn", "add", "--non-interactive", wc + "/Top.wzp", wc + "/Lost.wzp", wc + "/lib"});
+    mustRun({"svn", "commit", "--non-interactive", "-m", "imports", wc});
+    connect();
+    ServiceScope scope;
+    ide::explorer::install(scope);
+    scope.set(projectWindow, window.get());
+    // A command that takes a moment shows its progress over the window, which the test's
+    // platform cannot raise.
+    dravo::test::WarningCapture warnings;
+    QStringList boxes;
+    OmbrelMessageBox::setHandler([&boxes](const OmbrelMessageBox::Request &r) {
+        boxes << r.text + ": " + r.informativeText;
+        return r.buttons[0] & 0xff;
+    });
+    // Closing the solution ends the connection; an open from source control connects again
+    // before it opens the solution it chose.
+    const auto reopen = [&](const QString &file) {
+        if (system->haveSolution())
+            window->closeSolution();
+        window->setSourceControlLogin(window->sourceControlLogin(), true);
+        prompts.told.clear();
+        // Once open, the solution's files are offered to get: declined.
+        prompts.dialogs.clear();
+        prompts.dialogs.push_back([](QDialog *) { return int(QDialog::Rejected); });
+        commands->openChosenSolution(wc + "/" + file, {});
+        finishCommandChain();
+    };
+    const QString importing = QDir::toNativeSeparators(wc + "/Top.wzp");
+    const QString lib = QDir::toNativeSeparators(wc + "/lib/Lib.wzp");
+    const QString deep = QDir::toNativeSeparators(wc + "/lib/deep/Deep.wzp");
+    const QString libText = QString::fromUtf8(dravo::test::readFile(lib));
+
+    // Cancelled while its client waits: the first missing file is named with the line that
+    // imports it, nothing opens and the file stays missing.
+    ASSERT_TRUE(QFile::remove(lib) && QFile::remove(deep));
+    const QString slow = scratch.path() + "/slow";
+    QDir().mkpath(slow);
+    writeText(slow + "/svn", "#!/bin/sh\nfor a; do [ \"$a\" = revert ] && exec sleep 600; done\nexec svn \"$@\"\n");
+    QFile::setPermissions(slow + "/svn", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(sccsif->setOption("Environment/Source Code Control/SVNExecutable", (slow + "/svn").toLocal8Bit()));
+    if (system->haveSolution())
+        window->closeSolution();
+    window->setSourceControlLogin(window->sourceControlLogin(), true);
+    prompts.told.clear();
+    commands->openChosenSolution(wc + "/Top.wzp", {});
+    ASSERT_TRUE(sourceCodeControlSystem->busy()) << "the missing file was not asked for by a command";
+    EXPECT_FALSE(system->haveSolution());
+    cancelRunning("Running svn revert...");
+    finishCommandChain();
+    EXPECT_EQ(prompts.told,
+              QStringList{"Open Solution From Source Control|Open Solution From Source Control was cancelled before it "
+                          "ended: 'svn revert' was cancelled. The solution file " + lib + ", which " + importing +
+                          " imports on line 4, is not in the working copy: the solution is not open."});
+    EXPECT_FALSE(system->haveSolution());
+    EXPECT_EQ(window->listView()->topLevelItemCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(lib));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(sccsif->setOption("Environment/Source Code Control/SVNExecutable", "svn"));
+
+    // Let go: both files are got, one after the other (the second is only asked for once the
+    // first is there), and the whole solution opens with the repository's texts.
+    reopen("Top.wzp");
+    EXPECT_TRUE(prompts.told.isEmpty()) << prompts.told.join('\n').toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(system->haveSolution());
+    EXPECT_EQ(system->solutionFilePath().osPathQString(), wc + "/Top.wzp");
+    EXPECT_TRUE(node("LibProject") && node("DeepProject") && node("App"));
+    QString cat;
+    runTool({"svn", "cat", "--non-interactive", url + "/trunk/lib/Lib.wzp"}, QString(), &cat);
+    EXPECT_EQ(QString::fromUtf8(dravo::test::readFile(lib)), cat);
+    EXPECT_EQ(cat, libText);
+    QString status;
+    runTool({"svn", "status", "--non-interactive", wc + "/lib"}, QString(), &status);
+    EXPECT_EQ(status, "");
+
+    // A file the repository lacks: named with its line, and nothing opens.
+    reopen("Lost.wzp");
+    EXPECT_FALSE(system->haveSolution());
+    const QString nowhere = QDir::toNativeSeparators(wc + "/lib/Nowhere.wzp");
+    ASSERT_EQ(prompts.told.size() + boxes.size(), 1) << (prompts.told + boxes).join('\n').toStdString();
+    const QString said = (prompts.told + boxes).first();
+    EXPECT_TRUE(said.contains("The solution file " + nowhere + ", which " + QDir::toNativeSeparators(wc + "/Lost.wzp") +
+                              " imports on line 4,"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("the solution is not open")) << said.toStdString();
+    for (const QString &warning : warnings.take())
+        EXPECT_EQ(warning, "This plugin does not support raise()");
+    OmbrelMessageBox::setHandler({});
+    scope.clear();
 }
 
 TEST_F(SourceControlWindow, PicturesOfEveryWindow)

@@ -19,7 +19,6 @@ stalls on a fifo (an `svn` on PATH before the real one).
     check_svn_open_busy_road.py <dravoombrel> <source dir> <work dir>
 """
 import os
-import re
 import time
 
 import road
@@ -47,28 +46,8 @@ scc = scc_road.SourceControlRoad(r, ide)
 busy = scc_road.BusyRoad(scc)
 
 
-def main_title():
-    return next((t for c, t in road.windows(ide.dump()) if c == "ARMDravoOmbrelWindow"), "")
-
-
-def no_solution(what):
-    rows = road.rows(ide.dump(), "Project Explorer")
-    r.check(not rows, f"{what}: the project window shows {rows}")
-    title = main_title()
-    r.check(solution_file[:-4] not in title, f"{what}: the title is {title!r}")
-
-
-def log_in():
-    """The login dialog filled in as a user types it; true once it was sent."""
-    if not scc.window("Source Control Login"):
-        return False
-    road.type_text("alice")
-    road.key("Tab")
-    road.type_text("pass-word")
-    road.key("Tab", "ctrl+a")
-    road.type_text(url + "/trunk")
-    road.key("Return")
-    return True
+opening = scc_road.OpenRoad(scc, url, wc, solution_file, stall)
+main_title, no_solution, log_in = opening.main_title, opening.no_solution, opening.log_in
 
 
 # Stalled while the login's svn list waits, then cancelled: the login dialog again, declined.
@@ -87,47 +66,7 @@ if scc.command(CAPTION) and log_in():
     no_solution("after the cancelled open")
 stall.unstall("list")
 
-def choose_solution():
-    """The repository's explorer: the solution file chosen and OK."""
-    if not scc.window("Select solution (.wzp) file"):
-        return False
-    # The explorer's files list shows the root folder's files once its listing is in.
-    found = ide.wait_for(
-        "the solution file in the explorer",
-        lambda t: next((l for l in road.window_lines(t, "Select solution") or []
-                        if re.match(r"\s+row " + re.escape(solution_file) + r" @", l)), None), 30)
-    if not found:
-        return False
-    x, y = re.search(r"@(-?\d+),(-?\d+)$", found).groups()
-    road.click(int(x), int(y))
-    time.sleep(0.3)
-    r.screenshot("open-explorer")
-    found_ok = road.buttons(road.window_lines(ide.dump(), "Select solution")).get("OK")
-    if r.check(found_ok, "the explorer has no OK"):
-        road.click(*found_ok["at"])
-    return bool(found_ok)
-
-
-def map_roots(stall_roots=True):
-    """The Root Mappings dialog takes the working copy as the local root; the svn info that sets
-    the roots stalls unless told not to (the login asks svn info too: the stall starts here)."""
-    if not scc.window("Select Source Control Root Mappings"):
-        return False
-    places = [line.rsplit("@", 1)[1] for line in
-              road.window_lines(ide.dump(), "Select Source Control Root Mappings") or []
-              if line.startswith("  field ")]
-    if not r.check(places, "the Root Mappings dialog shows no local root field"):
-        return False
-    x, y = places[0].split(",")
-    road.click(int(x), int(y))
-    road.key("ctrl+a")
-    road.type_text(wc)
-    r.screenshot("open-root-mappings")
-    if stall_roots:
-        stall.stall_on("info")
-    road.key("Return")
-    scc.window_closed("Select Source Control Root Mappings")
-    return True
+choose_solution, map_roots = opening.choose_solution, opening.map_roots
 
 
 def roots_wait(what):

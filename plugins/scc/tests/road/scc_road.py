@@ -430,6 +430,81 @@ def progress_label(text):
     return None
 
 
+class OpenRoad:
+    """Tools > Source Control > Open Solution From Source Control's dialogs, filled in as a user
+    does: the login, the repository's explorer and the root mappings (the working copy `wc` as
+    the local root), for the solution file `solution_file` of the repository at `url`."""
+
+    def __init__(self, scc, url, wc, solution_file, stall):
+        self.scc, self.r, self.ide = scc, scc.r, scc.ide
+        self.url, self.wc, self.solution_file, self.stall = url, wc, solution_file, stall
+
+    def main_title(self):
+        return next((t for c, t in road.windows(self.ide.dump()) if c == "ARMDravoOmbrelWindow"), "")
+
+    def no_solution(self, what):
+        rows = road.rows(self.ide.dump(), "Project Explorer")
+        self.r.check(not rows, f"{what}: the project window shows {rows}")
+        title = self.main_title()
+        self.r.check(self.solution_file[:-4] not in title, f"{what}: the title is {title!r}")
+
+    def log_in(self):
+        """The login dialog filled in as a user types it; true once it was sent."""
+        if not self.scc.window("Source Control Login"):
+            return False
+        road.type_text("alice")
+        road.key("Tab")
+        road.type_text("pass-word")
+        road.key("Tab", "ctrl+a")
+        road.type_text(self.url + "/trunk")
+        road.key("Return")
+        return True
+
+    def choose_solution(self):
+        """The repository's explorer: the solution file chosen and OK."""
+        ide, r = self.ide, self.r
+        if not self.scc.window("Select solution (.wzp) file"):
+            return False
+        # The explorer's files list shows the root folder's files once its listing is in.
+        found = ide.wait_for(
+            "the solution file in the explorer",
+            lambda t: next((l for l in road.window_lines(t, "Select solution") or []
+                            if re.match(r"\s+row " + re.escape(self.solution_file) + r" @", l)), None), 30)
+        if not found:
+            return False
+        x, y = re.search(r"@(-?\d+),(-?\d+)$", found).groups()
+        road.click(int(x), int(y))
+        time.sleep(0.3)
+        r.screenshot("open-explorer")
+        found_ok = road.buttons(road.window_lines(ide.dump(), "Select solution")).get("OK")
+        if r.check(found_ok, "the explorer has no OK"):
+            road.click(*found_ok["at"])
+        return bool(found_ok)
+
+    def map_roots(self, stall_roots=True):
+        """The Root Mappings dialog takes the working copy as the local root; the svn info that
+        sets the roots stalls unless told not to (the login asks svn info too: the stall starts
+        here)."""
+        ide, r = self.ide, self.r
+        if not self.scc.window("Select Source Control Root Mappings"):
+            return False
+        places = [line.rsplit("@", 1)[1] for line in
+                  road.window_lines(ide.dump(), "Select Source Control Root Mappings") or []
+                  if line.startswith("  field ")]
+        if not r.check(places, "the Root Mappings dialog shows no local root field"):
+            return False
+        x, y = places[0].split(",")
+        road.click(int(x), int(y))
+        road.key("ctrl+a")
+        road.type_text(self.wc)
+        r.screenshot("open-root-mappings")
+        if stall_roots:
+            self.stall.stall_on("info")
+        road.key("Return")
+        self.scc.window_closed("Select Source Control Root Mappings")
+        return True
+
+
 class BusyRoad:
     """What a user tries while a source-control command waits on its client."""
 
@@ -511,3 +586,4 @@ class BusyRoad:
             road.key("Return")
             scc.wait_until("the box to close", lambda: not road.messages(ide.dump()), 10)
         scc.finished()
+        return said
