@@ -480,28 +480,81 @@ constexpr Entry::Handler kDivideRemainders[2][2] = {
     {&ARMBlockHandlers::divideRemainder<0, 1>, &ARMBlockHandlers::divideRemainder<0, 2>},
     {&ARMBlockHandlers::divideRemainder<1, 1>, &ARMBlockHandlers::divideRemainder<1, 2>}};
 
-// Gives the first of two chained entries in a row (of the count before the tail) the link that
-// runs both where they are a known pair; the second keeps its own link, which that one's
-// uncommon path goes on with, and both keep their handlers.
-void fuseChainPairs(Entry *entries, unsigned count)
+// And the bit field's mask and the operation on it (maskThenOperate), by the field's sign, the
+// operation (kMaskOperations, by shift types LSL, LSR, ASR) and where the chain goes on.
+constexpr unsigned kMaskOperations[] = {0, 2, 4, 8, 13}; // AND, ORR, EOR, ADD, SUB
+template <unsigned Key, int Link, std::size_t... I>
+constexpr auto maskThenOperateRow(std::index_sequence<I...>)
 {
-    for (unsigned i = 0; i + 1 < count; ++i) {
-        const Entry &first = entries[i], &second = entries[i + 1];
-        const unsigned link = i + 2 == count ? 1 : 0;
-        // UDIV or SDIV q, n, m, then MLS d, m, q, n (or d, q, m, n): the remainder, with q
-        // neither n nor m (which the MLS reads as they were before the divide).
-        for (unsigned key = 0; key < 2; ++key) {
-            if (first.handler != kBlockDivide[key] || second.handler != kBlockMultiply[2])
-                continue;
-            const unsigned q = first.args[0], n = first.args[1], m = first.args[2];
-            const bool product = (second.args[1] == m && second.args[2] == q)
-                                 || (second.args[1] == q && second.args[2] == m);
-            if (!product || second.args[3] != n || q == n || q == m)
-                continue;
-            ARMBlockHandlers::setChain(entries[i], kDivideRemainders[key][link]);
-            ++i;
-            break;
-        }
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::maskThenOperate<
+        Key, (kMaskOperations[I / 3] << 4) | (unsigned(I % 3) << 2), Link>...};
+}
+constexpr std::array<Entry::Handler, 15> kMaskThenOperate[2][2] = {
+    {maskThenOperateRow<0, 1>(std::make_index_sequence<15>()),
+     maskThenOperateRow<0, 2>(std::make_index_sequence<15>())},
+    {maskThenOperateRow<1, 1>(std::make_index_sequence<15>()),
+     maskThenOperateRow<1, 2>(std::make_index_sequence<15>())}};
+
+// UDIV or SDIV q, n, m at i, then MLS d, m, q, n (or d, q, m, n): the remainder, with q neither
+// n nor m (which the MLS reads as they were before the divide). The entries it runs, or 0.
+unsigned fuseRemainder(Entry *entries, unsigned i, unsigned count)
+{
+    const Entry &first = entries[i], &second = entries[i + 1];
+    for (unsigned key = 0; key < 2; ++key) {
+        if (first.handler != kBlockDivide[key] || second.handler != kBlockMultiply[2])
+            continue;
+        const unsigned q = first.args[0], n = first.args[1], m = first.args[2];
+        const bool product = (second.args[1] == m && second.args[2] == q)
+                             || (second.args[1] == q && second.args[2] == m);
+        if (!product || second.args[3] != n || q == n || q == m)
+            return 0;
+        ARMBlockHandlers::setChain(entries[i], kDivideRemainders[key][i + 2 == count ? 1 : 0]);
+        return 2;
+    }
+    return 0;
+}
+
+// SBFX or UBFX d, x at i; AND d, d, #imm (and the entries its run emptied, which do nothing);
+// then AND, ORR, EOR, ADD or SUB y, d, z by LSL, LSR or ASR, without flags. The field's entry
+// keeps the operation's distance in its args[2] (which its handler does not read). The entries
+// it runs, or 0.
+unsigned fuseMaskThenOperate(Entry *entries, unsigned i, unsigned count)
+{
+    const Entry &first = entries[i], &second = entries[i + 1];
+    const unsigned d = first.args[0];
+    for (unsigned key = 0; key < 2; ++key) {
+        if (first.handler != kBlockBitFieldExtract[key])
+            continue;
+        if (second.handler != kBlockModified[0] || second.args[0] != d || second.args[1] != d)
+            return 0;
+        unsigned k = i + 2;
+        while (k < count && entries[k].handler == &ARMBlockHandlers::done)
+            ++k;
+        if (k == count || entries[k].args[1] != d)
+            return 0;
+        for (unsigned operation = 0; operation < 15; ++operation)
+            if (entries[k].handler
+                == kBlockShifted[kMaskOperations[operation / 3] << 4 | (operation % 3) << 2]) {
+                entries[i].args[2] = k - i;
+                ARMBlockHandlers::setChain(entries[i],
+                                           kMaskThenOperate[key][k + 1 == count ? 1 : 0][operation]);
+                return k + 1 - i;
+            }
+        return 0;
+    }
+    return 0;
+}
+
+// Gives the first of the entries in a row (of the count before the tail) that are a known group
+// the link that runs them all; the others keep their own links (which a group's uncommon path
+// goes on with), and all keep their handlers.
+void fuseChainGroups(Entry *entries, unsigned count)
+{
+    for (unsigned i = 0; i + 1 < count;) {
+        unsigned run = fuseRemainder(entries, i, count);
+        if (run == 0)
+            run = fuseMaskThenOperate(entries, i, count);
+        i += run ? run : 1;
     }
 }
 
@@ -558,7 +611,7 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
             entries[i], kCompareExits[unsigned(source)][flags << 1 | (i + 2 == count ? 1 : 0)][condition]);
         ++i;
     }
-    fuseChainPairs(entries, count);
+    fuseChainGroups(entries, count);
     entries[count - 1].args[7] = fallThrough;
     return true;
 }

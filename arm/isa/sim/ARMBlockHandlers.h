@@ -490,7 +490,7 @@ struct ARMBlockHandlers {
     }
     // UDIV (Key 0) or SDIV (1) and the MLS right after it that takes the remainder (the
     // dividend less the divisor times the quotient, the quotient in neither operand's register)
-    // as one link of a fast block's chain (ARMFuseChainPairs): the quotient and the remainder
+    // as one link of a fast block's chain (ARMChainEntries): the quotient and the remainder
     // from one division, then on after the MLS (Link 1 along the chain, 2 to the tail). By zero
     // and at SDIV's one overflow (0x80000000 by -1) the divide's own handler runs, which may
     // trap, and then the MLS's own link: the entries' handlers are the plain ones throughout.
@@ -541,6 +541,41 @@ struct ARMBlockHandlers {
         unsigned *r = fileSlots(s);
         const unsigned top = r[e.args[1]] << e.args[3];
         r[e.args[0]] = Key ? top >> e.args[5] : unsigned(int(top) >> e.args[5]);
+    }
+    // A mask from a bit field and a register operation on it, the compiler's select by a bit (a
+    // bitwise CRC's step: the polynomial where the low bit is set), as one link of a fast block's
+    // chain (ARMChainEntries) that keeps the mask in hand: SBFX (Key 0) or UBFX (1) into the
+    // mask's register, the AND with an immediate of it right after (a run folded into one,
+    // ARMFoldImmediateRuns), then, args[2] entries on from e (past the run's emptied entries),
+    // an operation of the shifted-register form without flags whose first operand is the mask
+    // (Op as shiftedRegister's Key: AND, ORR, EOR, ADD, SUB by LSL, LSR, ASR); the chain goes on
+    // after it (Link 1 along the chain, 2 to the tail). None reads or writes a flag.
+    template <unsigned Key, unsigned Op, int Link>
+    [[gnu::flatten]] static void maskThenOperate(Simulator &s, const Entry &e)
+    {
+        static_assert((Op & 3) == 0 && ((Op >> 2) & 3) != 3);
+        unsigned *r = fileSlots(s);
+        const unsigned top = r[e.args[1]] << e.args[3];
+        const unsigned field = Key ? top >> e.args[5] : unsigned(int(top) >> e.args[5]);
+        const unsigned mask = field & (&e)[1].args[3];
+        r[e.args[0]] = mask;
+        const Entry &operation = (&e)[e.args[2]];
+        unsigned carry = 0; // no flag is read or written: the shift's carry goes nowhere
+        const unsigned operand =
+            Simulator::immediateShift(r[operation.args[2]], (Op >> 2) & 3, operation.args[3], carry);
+        unsigned result;
+        switch (Op >> 4) {
+        case 0: result = mask & operand; break;
+        case 2: result = mask | operand; break;
+        case 4: result = mask ^ operand; break;
+        case 8: result = mask + operand; break;
+        default: static_assert((Op >> 4) == 0 || (Op >> 4) == 2 || (Op >> 4) == 4 || (Op >> 4) == 8
+                               || (Op >> 4) == 13);
+            result = mask - operand;
+            break;
+        }
+        r[operation.args[0]] = result;
+        return goOn<Link>(s, operation);
     }
     // IT: the IT bits (args[3]) into the status register.
     static void ifThen(Simulator &s, const Entry &e)

@@ -561,6 +561,27 @@ TEST(CortexMBlockRun, RemaindersAfterTheirDivideMatchSingleSteps)
     compareWithHandlers("remainders.S", cases, expected);
 }
 
+// Blocks that build a mask from a bit field and use it at once (SBFX or UBFX, an AND with an
+// immediate or a folded run of BICs, then an operation on the mask, one link of the chain for
+// the three): every operation and shift the link takes, over the mask, over the field's source
+// or elsewhere, one right before the tail, beside near misses, and an AND written over between
+// passes. Registers, trace and counts as single steps give them, with SysTick's deadline, the
+// poll's and the budget's end all over.
+TEST(CortexMBlockRun, MasksFromABitFieldMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 8000, long runs", true, true, 7999, 0,
+         20000, true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"data through the interface, counts, SysTick every 37, short runs", false, true, 36, 0, 29},
+    };
+    // 400 passes of about 900 instructions.
+    const Expected expected{400, {{15, 20}}};
+    compareWithHandlers("masks.S", cases, expected);
+}
+
 // passesAfterSubtract<condition>(a, b, a - b), for a condition known at run time.
 template <std::size_t... C>
 bool passesAfterSubtract(unsigned condition, unsigned a, unsigned b, std::index_sequence<C...>)
