@@ -747,6 +747,8 @@ public:
     // Run control of the target side; the window alone has no target and does nothing.
     virtual void startDebugging(ProjectElement *, const QString &, int) {}
     virtual void debugExecute(ProjectElement *, const QString &) {}
+    // A start still waiting for its target is dropped (the solution it would debug closes).
+    virtual void dropPendingStart() {}
     virtual void debugVerify(ProjectElement *, const QString &) {}
     virtual void debugGo() {}
     // Run To Main while the program is debugged: it starts again from its entry and stops at
@@ -1276,6 +1278,10 @@ public:
     TargetWorker *targetWorker() const;
     bool targetBusy() const;
     bool targetOwnedElsewhere() const override { return targetBusy(); }
+    // The base's facts, and whether a debug start waits for its target's connect.
+    enabling::RunFacts runFacts() const override;
+    // Whether a debug start waits for the connect of its target on the target worker.
+    bool startWaitsForConnect() const { return m_startConnect != 0; }
     bool targetOnWorker() const override { return targetOperationsOffThread(); }
     // Over a probe a view's change is worked out here from what the worker read (again after
     // the reads it needs) and its writes wait in turn on the worker; once they are made the
@@ -1321,6 +1327,21 @@ public:
     bool targetCompatibleWithProject(ProjectElement *project, const QString &configuration);
     virtual void startDebugging(ProjectElement *project, const QString &configuration, int flags);
     virtual void debugExecute(ProjectElement *project, const QString &configuration);
+    // The part of a start after its build: chosen is connected when no target is current, then
+    // the session starts (startDebugging) or the program runs (debugExecute).
+    void startDebuggingOn(ProjectElement *project, const QString &configuration, int flags, TargetInterface *chosen);
+    void debugExecuteOn(ProjectElement *project, const QString &configuration, TargetInterface *chosen);
+    // Connects chosen for a start. Over a probe the connect waits on the target worker while
+    // the window answers, and true is answered: then goes on with the start on the window's
+    // thread once the target has connected; a failed connect is told as a user's connect is,
+    // and a Stop Debugging, a Disconnect or the window's end meanwhile cancels it, with no start
+    // after. Other targets connect at once: false, and the start goes on in the caller.
+    bool connectForStart(TargetInterface *chosen, ProjectElement *project, const QString &configuration,
+                         std::function<void()> then);
+    // Stop Debugging while a start waits for its connect: the connect is cancelled.
+    void cancelStartConnect();
+    // The start waiting for its connect will not come; the connect goes on.
+    void dropPendingStart() override;
     virtual void debugVerify(ProjectElement *project, const QString &configuration);
     // How the window's downloads and verifies ask their questions: on the window's thread, over
     // the window, verifying a download when the environment asks for it.
@@ -1354,6 +1375,12 @@ public:
     // target disconnected (its JTAG chain's rows) and no target current any more.
     void showTargetChange(TargetInterface *target);
     void showTargetDisconnected(TargetInterface *target);
+    // A connect went to the target worker: the Disconnects that cancel it (the Targets window's
+    // and the Debug menu's) follow.
+    void showTargetConnecting(TargetInterface *target);
+    // Debug > Target > Disconnect: the current target is disconnected, or its connect under way
+    // cancelled.
+    void disconnectClicked();
     void showTargetReleased();
 
 protected:
@@ -1442,6 +1469,9 @@ private:
     bool m_stopShownInPart = false;
     // The start over after the build of continueToDebug: that build is not asked for again.
     bool m_builtForDebug = false;
+    // The connect a start waits for (0: none), of those counted in m_startConnects.
+    quint64 m_startConnect = 0;
+    quint64 m_startConnects = 0;
     // ----------------------------------------------------------------------------------------
 
     OmbrelAction *m_enableInterrupts = nullptr;

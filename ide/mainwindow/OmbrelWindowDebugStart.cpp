@@ -186,16 +186,23 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
     // The start goes on after a build it needs, with the target chosen here.
     if (!saveFiles()
         || !continueToDebug(project, configuration, [this, project, configuration, flags, chosen] {
-               guardedDebugStart(this, [&] {
-                   if (!targetInterface() && chosen)
-                       connectTargetInterface(chosen, true, project, configuration);
-                   startDebugging(project, configuration, flags);
-               });
+               guardedDebugStart(this, [&] { startDebuggingOn(project, configuration, flags, chosen); });
            }))
         return;
+    startDebuggingOn(project, configuration, flags, chosen);
+}
 
+void DravoOmbrelWindow::startDebuggingOn(ProjectElement *project, const QString &configuration, int flags,
+                                         TargetInterface *chosen)
+{
+    const targetsession::StartPlan plan = targetsession::startPlan(flags);
     if (!targetInterface()) {
-        connectTargetInterface(chosen, true, project, configuration);
+        // Over a probe the start goes on from the connect's outcome.
+        if (connectForStart(chosen, project, configuration,
+                            [this, project, configuration, flags] {
+                                startDebuggingOn(project, configuration, flags, nullptr);
+                            }))
+            return;
     } else {
         m_connection->syncWithProject(project, configuration);
     }
@@ -349,11 +356,21 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
         return;
     if (!saveFiles()
         || !continueToDebug(project, configuration, [this, project, configuration] {
-               guardedDebugStart(this, [&] { debugExecute(project, configuration); });
+               guardedDebugStart(this, [&] {
+                   debugExecuteOn(project, configuration, m_connection->rememberedInterface());
+               });
            }))
         return;
+    debugExecuteOn(project, configuration, m_connection->rememberedInterface());
+}
+
+void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &configuration,
+                                       TargetInterface *chosen)
+{
     if (!targetInterface()) {
-        connectTargetInterface(m_connection->rememberedInterface(), true, project, configuration);
+        if (connectForStart(chosen, project, configuration,
+                            [this, project, configuration] { debugExecuteOn(project, configuration, nullptr); }))
+            return;
     } else {
         targetInterface()->syncSettingsWithProject(project, configuration);
     }
@@ -413,6 +430,58 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
                 log->addError(outcome.error);
             displayError(outcome.error);
         });
+}
+
+bool DravoOmbrelWindow::connectForStart(TargetInterface *chosen, ProjectElement *project,
+                                        const QString &configuration, std::function<void()> then)
+{
+    if (!chosen || !m_connection)
+        return false;
+    if (!chosen->canBeExternallyDisconnected() || targetBusy()) {
+        connectTargetInterface(chosen, true, project, configuration);
+        return false;
+    }
+    // The probe is opened, the core identified and the connect script run on the target
+    // worker; the start goes on when the outcome is back, unless it was cancelled meanwhile.
+    const quint64 id = ++m_startConnects;
+    m_startConnect = id;
+    QPointer<DravoOmbrelWindow> self = this;
+    m_connection->connectTargetOffThread(chosen, project, configuration,
+                                         [self, id, then = std::move(then)](bool connected) {
+                                             if (!self || self->m_startConnect != id)
+                                                 return;
+                                             self->m_startConnect = 0;
+                                             self->updateDebugActions();
+                                             if (connected)
+                                                 guardedDebugStart(self, then);
+                                         });
+    updateDebugActions();
+    return true;
+}
+
+void DravoOmbrelWindow::cancelStartConnect()
+{
+    m_startConnect = 0;
+    // The same as a Disconnect during a connect: its transfers are cancelled and the target
+    // is let go once the worker is back, with no failure told.
+    if (m_connection && m_connection->connecting())
+        connectTargetInterface(nullptr, true, nullptr, QString());
+    updateDebugActions();
+}
+
+void DravoOmbrelWindow::dropPendingStart()
+{
+    if (!startWaitsForConnect())
+        return;
+    m_startConnect = 0;
+    updateDebugActions();
+}
+
+enabling::RunFacts DravoOmbrelWindow::runFacts() const
+{
+    enabling::RunFacts facts = OmbrelWindow::runFacts();
+    facts.startConnecting = startWaitsForConnect();
+    return facts;
 }
 
 void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &configuration)
@@ -1002,6 +1071,10 @@ void DravoOmbrelWindow::debugStop()
 
 void DravoOmbrelWindow::debugStopClicked()
 {
+    if (startWaitsForConnect()) {
+        cancelStartConnect();
+        return;
+    }
     m_debugTimer->stop();
     if (targetBusy()) {
         // The worker's operation is out: the session ends once it is back (a probe that does

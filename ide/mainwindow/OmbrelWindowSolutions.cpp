@@ -309,6 +309,8 @@ bool OmbrelWindow::closeSolution(const QString &title)
                 .arg(sourceCodeControlSystem->busyCommand()));
     if (!checkUnnamedEditors() || !checkProjectSaved())
         return refuse();
+    // A debug start still waiting for its target would go on in a solution that is gone.
+    dropPendingStart();
     try {
         saveSession();
     } catch (const OmbrelCancelException &) {

@@ -188,6 +188,7 @@ void DravoOmbrelWindow::makeConnections()
     if (::actions) {
         ::actions->connectCommand(QStringLiteral("Debug.Stop"), this, [this] { debugStopClicked(); });
         ::actions->connectCommand(QStringLiteral("DebugRestart"), this, [this] { debugRestartClicked(); });
+        ::actions->connectCommand(QStringLiteral("TargetDisconnect"), this, [this] { disconnectClicked(); });
     }
     connectLinkDefaults();
     connectTargetInterface(nullptr, true, nullptr, QString());
@@ -250,6 +251,23 @@ void DravoOmbrelWindow::showTargetChange(TargetInterface *target)
     }
     emit onConnect();
     refreshState();
+}
+
+void DravoOmbrelWindow::showTargetConnecting(TargetInterface *target)
+{
+    Q_UNUSED(target);
+    if (targetWindow)
+        targetWindow->updateActions();
+    updateDebugActions();
+}
+
+void DravoOmbrelWindow::disconnectClicked()
+{
+    // The same request as the Targets window's Disconnect: a connect under way is cancelled
+    // (its transfers fail) and the target let go once the worker is back; a start waiting for
+    // it does not come.
+    connectTargetInterface(nullptr, true, nullptr, QString());
+    updateDebugActions();
 }
 
 void DravoOmbrelWindow::showTargetDisconnected(TargetInterface *target)

@@ -18,6 +18,7 @@
 #include "ide/targetviews/TargetCallbacks.h"
 #include "ide/targetviews/DebugSession.h"
 #include "ide/targetviews/TargetConnection.h"
+#include "ide/targetviews/TargetWindow.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
@@ -205,6 +206,11 @@ struct MainWindowTargetConnection : ide::targetviews::TargetConnectionHost
     {
         if (w())
             w()->showTargetChange(target);
+    }
+    void connectStarted(TargetInterface *target) override
+    {
+        if (w())
+            w()->showTargetConnecting(target);
     }
     void targetDisconnected(TargetInterface *target) override
     {

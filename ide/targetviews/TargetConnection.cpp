@@ -181,16 +181,30 @@ void TargetConnection::settled()
 }
 
 void TargetConnection::connectTargetOffThread(TargetInterface *target, ProjectElement *project,
-                                              const QString &configuration)
+                                              const QString &configuration, std::function<void(bool)> then)
 {
+    const auto told = [&then](bool ok) {
+        if (then)
+            then(ok);
+    };
     if (!target || !m_worker || !target->canBeExternallyDisconnected() || (m_target && busy())) {
+        const bool deferred = m_target && busy();
         connectTarget(target, true, project, configuration);
+        // A request behind the worker's operation is made later, as nobody's: not this one's.
+        bool ok = false;
+        try {
+            ok = !deferred && target && m_target == target && target->isConnected();
+        } catch (const HException &) {
+        }
+        told(ok);
         return;
     }
     if (m_target) {
         // What is connected goes first, as a user's connect does (the session asked to stop).
-        if (host().debugging() && !host().agreeToStopDebugging())
+        if (host().debugging() && !host().agreeToStopDebugging()) {
+            told(false);
             return;
+        }
         try {
             host().targetChanging();
             disconnectTarget();
@@ -206,6 +220,7 @@ void TargetConnection::connectTargetOffThread(TargetInterface *target, ProjectEl
     const bool identify = host().identifyOnConnect();
     m_connecting = true;
     host().showMessage(QStringLiteral("Connecting target interface \"%1\"...").arg(target->targetName()));
+    host().connectStarted(target);
     auto error = std::make_shared<QString>();
     m_worker->post(
         this,
@@ -218,26 +233,28 @@ void TargetConnection::connectTargetOffThread(TargetInterface *target, ProjectEl
                 *error = QStringLiteral("The connection failed");
             }
         },
-        [this, target, error](const TargetWorker::Outcome &outcome) {
+        [this, target, error, then = std::move(then)](const TargetWorker::Outcome &outcome) {
             QString failure = *error;
             if (failure.isEmpty() && !outcome.ok())
                 failure = outcome.cancelled ? QStringLiteral("The connection was cancelled") : outcome.error;
-            connected(target, failure);
+            const bool ok = connected(target, failure);
+            if (then)
+                then(ok);
         });
 }
 
-void TargetConnection::connected(TargetInterface *target, const QString &error)
+bool TargetConnection::connected(TargetInterface *target, const QString &error)
 {
     m_connecting = false;
     if (m_target != target)
-        return;
+        return false;
     if (m_requestPending) {
         // A disconnect asked meanwhile is made once the worker is idle (and says so when the
         // target had connected); a connect it cut short is not a failure to tell.
         if (!error.isEmpty())
             host().showMessage(
                 QStringLiteral("Cancelled the connection of target interface \"%1\"").arg(target->targetName()));
-        return;
+        return false;
     }
     if (!error.isEmpty()) {
         try {
@@ -247,12 +264,13 @@ void TargetConnection::connected(TargetInterface *target, const QString &error)
         }
         host().displayError(error);
         settled();
-        return;
+        return false;
     }
     if (m_target->canBeExternallyDisconnected())
         m_lossTimer->start(1000);
     host().showMessage(QStringLiteral("Connected target interface \"%1\"").arg(m_target->targetName()));
     settled();
+    return true;
 }
 
 void TargetConnection::disconnectTarget()
@@ -328,8 +346,10 @@ void TargetConnection::lost(const QString &reason)
         OmbrelMessageBox::Warning, window, QStringLiteral("Target Connection"), text,
         QStringLiteral("The debugging session has ended and the target is disconnected. Connect to it again?"),
         OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No | OmbrelDialog::Escape);
+    // Over a probe the new connect waits on the worker, as a user's connect does: a probe that
+    // still does not answer leaves the window answering, and its failure is told once.
     if (answer == OmbrelDialog::Yes && target)
-        connectTarget(target, true, project, configuration);
+        connectTargetOffThread(target, project, configuration);
 }
 
 TargetInterface *TargetConnection::rememberedInterface() const
@@ -386,9 +406,13 @@ targetsession::TargetFacts TargetConnection::facts() const
 {
     if (m_factsSource)
         return m_factsSource();
-    // The worker owns the target: the commands go by what it was when last asked.
-    if (busy())
-        return m_lastFacts;
+    // The worker owns the target: the commands go by what it was when last asked, and a connect
+    // under way may be cancelled.
+    if (busy()) {
+        targetsession::TargetFacts f = m_lastFacts;
+        f.connecting = m_connecting;
+        return f;
+    }
     bool connected = false;
     try {
         connected = m_target && m_target->isConnected();

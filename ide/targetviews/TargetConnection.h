@@ -46,6 +46,9 @@ public:
     // After a connect, a disconnect or a failed connect: the views follow the current target
     // (null: none), and the debugger works on it.
     virtual void targetChanged(TargetInterface *target) { Q_UNUSED(target); }
+    // A connect went to the worker with the target current: the commands that cancel it (the
+    // Disconnects) follow.
+    virtual void connectStarted(TargetInterface *target) { Q_UNUSED(target); }
     // The target was disconnected (its JTAG chain's rows go).
     virtual void targetDisconnected(TargetInterface *target) { Q_UNUSED(target); }
     // No target is current any more, whether it disconnected or failed to (the counter's
@@ -95,8 +98,12 @@ public:
     // the connect script) the worker does when the target's operations go there: the window
     // shows "Connecting..." and answers meanwhile, and the outcome (connected, or the failure
     // told once) is applied on the window's thread. A disconnect or the connection's end while
-    // it waits cancels it. Other targets connect as connectTarget does.
-    void connectTargetOffThread(TargetInterface *target, ProjectElement *project, const QString &configuration);
+    // it waits cancels it. Other targets connect as connectTarget does. then, when given, is
+    // called on the window's thread once the outcome is applied, with whether the target is now
+    // connected and current (false when the connect failed, was cancelled or was overtaken by
+    // another request); never after the connection has shut down.
+    void connectTargetOffThread(TargetInterface *target, ProjectElement *project, const QString &configuration,
+                                std::function<void(bool connected)> then = {});
     // Whether a connect is out on the worker (the target is current, not yet connected).
     bool connecting() const { return m_connecting; }
 
@@ -153,8 +160,9 @@ public:
 
 private:
     void lost(const QString &reason);
-    // The end of a connect made on the worker, on the window's thread.
-    void connected(TargetInterface *target, const QString &error);
+    // The end of a connect made on the worker, on the window's thread: whether the target is
+    // connected and current.
+    bool connected(TargetInterface *target, const QString &error);
     // The target's name and capabilities remembered, and the views told of the current target.
     void settled();
 

@@ -260,6 +260,8 @@ EXPECT.update({
     "Delete All Breakpoints": nothing("no breakpoint is set"),
     "Step Into": editor("caret", "execution"),
     "Step Over": editor("caret", "execution"),
+    # Stopped in main on the simulator: disconnecting it asks to stop the debugger first.
+    "Debug > Target > Disconnect Target": {"debug": DEBUGGER_BOX},
     # Tools
     "Edit External Tools": setting("File History"),
     "Compare Files": closes_editor(),

@@ -64,7 +64,9 @@ CommandStates debugCommands(const RunFacts &run, const TargetFacts &target)
     const bool stoppedState = run.state == Stopped;
     const int calls = stoppedState ? run.calls : 0;
     const int selected = stoppedState ? run.selectedCall : 0;
-    const bool idle = run.state == Idle;
+    // A start waiting for its target's connect is under way: no other starts, and Stop
+    // Debugging cancels it.
+    const bool idle = run.state == Idle && !run.startConnecting;
     const bool reachable = target.connected || target.canAutoConnect;
     const bool canDebug = run.solution && idle && reachable && target.canLoad && target.canDebug;
     // Without any target the start commands still come: they say what is missing and offer
@@ -91,7 +93,9 @@ CommandStates debugCommands(const RunFacts &run, const TargetFacts &target)
     // Idle it starts a session that stops in main; stopped it runs the program again from its
     // start to main.
     add(out, "Debug.RunToMain", ((canDebug || startWithoutTarget) && run.activeLoadable) || stopped);
-    add(out, "Debug.Stop", live);
+    add(out, "Debug.Stop", live || (run.state == Idle && run.startConnecting));
+    // Disconnecting a target also cancels its connect under way.
+    add(out, "TargetDisconnect", target.connected || target.connecting);
     add(out, "Debug.Break", run.state == Running || (stoppedState && run.autoStep));
     add(out, "Debug.AutoStep", stoppedState);
     addAll(out, {"Debug.Continue", "Debug.SwitchDebugMode", "Debug.RunToCursor", "DebugRestart", "Debug.SetNextStatement"},

@@ -39,6 +39,7 @@ struct RunFacts
     int selectedCall = -1;         // the selected call index, -1 none
     bool activeLoadable = false;   // the build system can load the active project
     bool selectedLoadable = false; // ... the project explorer's selected element
+    bool startConnecting = false;  // a debug start waits for its target's connect
 };
 
 // The target's facts are the target side's (its capability rules make them).

@@ -47,6 +47,7 @@ Capabilities capabilitiesOf(bool held, unsigned capabilities);
 struct TargetFacts
 {
     bool connected = false;
+    bool connecting = false; // the target is current and its connect is under way on the worker
     bool canAutoConnect = false;
     bool canDebug = false;
     bool canAttach = false;

@@ -395,6 +395,7 @@ const Row commandRows[] = {
     {"Debug.SwitchDebugMode", nullptr, Plain},
     {"Debug.Break", nullptr, Plain},
     {"Debug.Stop", nullptr, Plain},
+    {"TargetDisconnect", getTargetDisconnectPixmap, Plain},
     {"Debug.StepInto", getDebugStepIntoPixmap, Plain},
     {"Debug.StepOver", getDebugStepOverPixmap, Plain},
     {"Debug.StepOut", getDebugStepOutPixmap, Plain},

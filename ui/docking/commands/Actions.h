@@ -26,7 +26,7 @@ class Actions : public QObject
 
 public:
     // The number of commands the table makes and of the deferred build commands among them.
-    static constexpr int commandCount = 410;
+    static constexpr int commandCount = 411;
     static constexpr int buildCommandCount = 28;
 
     // Creates every command and both exclusive groups, each a Qt child of `parent` (group members

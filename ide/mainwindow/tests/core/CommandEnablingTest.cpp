@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <ostream>
 
 using namespace enabling;
@@ -101,6 +102,11 @@ TEST(CommandEnabling, DebugCommandsFollowStateSolutionTargetAndCallStack)
         // No target at all: starting says so and offers the simulator.
         {"idle without any target", run(Idle, true), TargetFacts{}, names({"Debug.StartActive", "Debug.Go", "Debug.RunToMain"})},
         {"idle without any target, nothing loadable", run(Idle, true, false, 0, -1, false, false), TargetFacts{}, {}},
+        // A start waits for its target's connect: no other start, and Stop Debugging cancels it.
+        {"idle, a start waiting for its connect", [] { RunFacts r = run(Idle, true); r.startConnecting = true; return r; }(),
+         autoConnectTarget(), names({"Debug.Stop"})},
+        {"idle, a start waiting for its connect, no facts yet",
+         [] { RunFacts r = run(Idle, true); r.startConnecting = true; return r; }(), TargetFacts{}, names({"Debug.Stop"})},
         {"building", run(Building, true), fullTarget(), names({"DebugLocateMemory"})},
         {"unset", run(Unset, true), fullTarget(), names({"DebugLocateMemory"})},
         {"running", run(Running, true, false, 5, 2), fullTarget(),
@@ -131,8 +137,40 @@ TEST(CommandEnabling, DebugCommandsFollowStateSolutionTargetAndCallStack)
                 "Debug.ShowNextStatement", "Debug.FrameUp"}) +
              stoppedOnly + liveInspection + dataCommands},
     };
+    // The target's Disconnect follows the connection alone (the next test).
     for (const Case &c : cases)
-        expectEnabledSet(debugCommands(c.run, c.target), c.enabled, c.label);
+        expectEnabledSet(debugCommands(c.run, c.target),
+                         c.enabled + (c.target.connected ? names({"TargetDisconnect"}) : QSet<QString>()), c.label);
+}
+
+// The target's Disconnect (Debug > Target) is enabled while a target is connected, or while its
+// connect is under way (it cancels that), in every run state; with neither it is disabled.
+TEST(CommandEnabling, TheTargetsDisconnectFollowsItsConnectionAndItsConnectUnderWay)
+{
+    struct Case {
+        const char *label;
+        bool connected, connecting;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"connected", true, false, true},
+        {"connecting", false, true, true},
+        {"remembered only", false, false, false},
+    };
+    for (const Case &c : cases)
+        for (RunState state : {Idle, Building, Running, Stopped, Unset})
+            for (bool startConnecting : {false, true}) {
+                TargetFacts target = autoConnectTarget();
+                target.connected = c.connected;
+                target.connecting = c.connecting;
+                RunFacts facts = run(state, true);
+                facts.startConnecting = startConnecting;
+                const CommandStates states = debugCommands(facts, target);
+                const auto found = std::find_if(states.begin(), states.end(),
+                                                [](const CommandState &s) { return s.name == u"TargetDisconnect"; });
+                ASSERT_NE(found, states.end());
+                EXPECT_EQ(found->enabled, c.enabled) << c.label << " in state " << int(state);
+            }
 }
 
 // The frame count and selection are only read while stopped: a stale selection while running

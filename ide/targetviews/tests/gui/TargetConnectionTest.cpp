@@ -51,6 +51,10 @@ struct RecordingConnectionHost : TargetConnectionHost
     {
         told << QStringLiteral("disconnected ") + target->targetName();
     }
+    void connectStarted(TargetInterface *target) override
+    {
+        told << QStringLiteral("connect started ") + target->targetName();
+    }
     void targetReleased() override { told << QStringLiteral("released"); }
     void showMessage(const QString &text) override { told << QStringLiteral("message: ") + text; }
     void displayError(const QString &text) override { told << QStringLiteral("error: ") + text; }
@@ -76,6 +80,7 @@ struct NamedTarget : FlashTarget
     bool connect(const QString &connection, bool identify) override
     {
         identified = identify;
+        connectedOn = std::this_thread::get_id();
         if (refuse)
             throw HException("the probe does not answer");
         return FlashTarget::connect(connection, identify);
@@ -87,6 +92,7 @@ struct NamedTarget : FlashTarget
     bool probe;
     bool refuse = false;
     bool identified = false;
+    std::thread::id connectedOn;
     bool unplugged = false;
     QString reason;
     int cancels = 0;
@@ -243,11 +249,22 @@ TEST_F(Connection, ALostProbeEndsTheSessionIsToldOnceAndMayBeConnectedAgain)
         EXPECT_EQ(connection.target(), &probe);
         host.script = false;
         connection.pollLoss();
+        // Connected again over the probe: the connect waits on the worker while the window's
+        // thread goes on, and it is applied there.
+        const bool again = c.over && c.answer == OmbrelDialog::Yes;
+        EXPECT_EQ(connection.connecting(), again);
+        while (connection.connecting() || connection.busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        if (again) {
+            EXPECT_TRUE(probe.connectedOn == connection.worker()->threadId());
+        }
         const QString text = *c.reason ? QString::fromLatin1(c.reason) : QStringLiteral("Target connection has been lost");
         const QStringList t = told();
         EXPECT_EQ(t.first(), QStringLiteral("poll stopped"));
         EXPECT_EQ(t.count(QStringLiteral("log: ") + text), 1) << t.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(t.contains(QStringLiteral("released")));
+        EXPECT_EQ(t.contains(QStringLiteral("connect started Probe")), again);
         EXPECT_EQ(asked, c.over ? QStringList{QStringLiteral("Target Connection: ") + text} : QStringList());
         EXPECT_EQ(connection.target() == &probe, c.connectedAfter);
         EXPECT_EQ(connection.lossTimer()->isActive(), c.connectedAfter);
@@ -387,24 +404,37 @@ TEST_F(Connection, AConnectOffTheWindowsThreadIsAppliedOnItsReturn)
         QStringList after;
         bool connectedAfter;
     };
+    // What comes after the outcome is told once it is applied (a start goes on from there), in
+    // each case before a disconnect asked meanwhile is made.
     const Case cases[] = {
         {"connects", false, false,
-         {QStringLiteral("message: Connected target interface \"Probe\""), QStringLiteral("changed to Probe")}, true},
+         {QStringLiteral("message: Connected target interface \"Probe\""), QStringLiteral("changed to Probe"),
+          QStringLiteral("then: connected")},
+         true},
         {"fails", true, false,
-         {QStringLiteral("released"), QStringLiteral("error: the probe does not answer"), QStringLiteral("changed to none")},
+         {QStringLiteral("released"), QStringLiteral("error: the probe does not answer"), QStringLiteral("changed to none"),
+          QStringLiteral("then: not connected")},
          false},
         {"is disconnected while it waits", true, true,
-         {QStringLiteral("message: Cancelled the connection of target interface \"Probe\""), QStringLiteral("changing"),
-          QStringLiteral("poll stopped"), QStringLiteral("released"), QStringLiteral("changed to none")},
+         {QStringLiteral("message: Cancelled the connection of target interface \"Probe\""),
+          QStringLiteral("then: not connected"), QStringLiteral("changing"), QStringLiteral("poll stopped"),
+          QStringLiteral("released"), QStringLiteral("changed to none")},
+         false},
+        {"is disconnected while it waits, its connect made", false, true,
+         {QStringLiteral("then: not connected"), QStringLiteral("changing"), QStringLiteral("poll stopped"),
+          QStringLiteral("disconnected Probe"), QStringLiteral("message: Disconnected target interface \"Probe\""),
+          QStringLiteral("released"), QStringLiteral("changed to none")},
          false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         GatedTarget probe;
         probe.refuse = c.refuse;
-        connection.connectTargetOffThread(&probe, nullptr, QStringLiteral("Debug"));
+        connection.connectTargetOffThread(&probe, nullptr, QStringLiteral("Debug"), [this](bool connected) {
+            host.told << (connected ? QStringLiteral("then: connected") : QStringLiteral("then: not connected"));
+        });
         probe.waitEntered();
-        EXPECT_EQ(told(), (QStringList{QStringLiteral("changing"), connecting}));
+        EXPECT_EQ(told(), (QStringList{QStringLiteral("changing"), connecting, QStringLiteral("connect started Probe")}));
         EXPECT_NE(probe.on, std::this_thread::get_id());
         EXPECT_TRUE(probe.on == connection.worker()->threadId());
         EXPECT_TRUE(connection.connecting());
