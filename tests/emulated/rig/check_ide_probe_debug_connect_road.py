@@ -13,7 +13,8 @@ data/forever.c and data/crt0.s are built by arm-none-eabi-gcc in the work dir. A
    indicator says Disconnected and no session starts.
 3. F5 again on the silent probe, and Debug > Target > Disconnect while it connects: the request
    is taken at once, no box comes, the target ends Disconnected and no session starts.
-4. The same with Stop Debugging (Shift+F5): the connect is cancelled, no session starts.
+4. The same with Stop Debugging (Shift+F5): the connect is cancelled, no session starts. Then
+   Debug > Run Without Debugging: its connect waits the same way, and its failure is told.
 5. The probe answers again: F5 connects the target and the session stops in main.
 6. The probe goes silent and F10 is pressed: the box tells that the probe stopped answering and
    offers to connect again. Yes: while that connect waits for the silent probe the window
@@ -140,6 +141,19 @@ if f5_connecting("F5 then Stop Debugging"):
     done = ide.wait_for("the connect to end after Stop Debugging", disconnected, 90)
     if r.check(done, "the connect did not end after Stop Debugging"):
         no_session_follows("Stop Debugging during F5's connect")
+
+# 4b. Debug > Run Without Debugging over the silent probe: its connect waits on the worker too.
+r.milestone("the probe silent, Debug > Run Without Debugging")
+ide.activate()
+if r.check(ide.menu("Debug", "Run Without Debugging"), "Debug > Run Without Debugging could not be chosen"):
+    r.check(ide.wait_for("the run's connect to be under way",
+                         lambda t: None if rigroad.answer_boxes(t) else t if connecting(t) else None, 30),
+            f"the status bar never said the run's connect is under way: {road.status(ide.last)!r} {boxes(ide.last)}")
+    rigroad.answered_while_silent(r, ide, "the run's connect", connecting)
+    told = ide.wait_for("the run's connect to fail", lambda t: t if TOLD in road.status(t) and not connecting(t)
+                        else None, 120)
+    if r.check(told, f"the status bar did not tell the run's failed connect: {road.status(ide.last)!r}"):
+        no_session_follows("Run Without Debugging on the silent probe")
 
 # 5. F5 over the answering probe: connected, and the session stops in main.
 r.milestone("the probe answers, F5")
