@@ -1077,6 +1077,53 @@ struct ARMStateBlockHandlers {
         q = ((q | bit) & taken) | (q & ~taken);
     }
 
+    // The bit loop of a bitwise CRC as compilers build it, a loop of one block: ANDS of the CRC
+    // register c with an immediate into t, MOV or MVN (Op, its ARM opcode) of an immediate into t
+    // where the ANDS leaves Z clear (NE; EQ where Equal), a run of ANDs or BICs of immediates on
+    // t (Run: that run's operation, or 16 for none), EOR of t and c shifted right by an
+    // immediate into c, and SUBS of an immediate from a count k with the BNE back to the block's
+    // start after it (t, c and k distinct). The turns the loop may make by itself run inside the
+    // handler with the three registers in hand, each as the chain of its entries runs it; they
+    // are written back once the B is not taken or no further turn is allowed, with the flags of
+    // the last SUBS (which writes all four over the ANDS's).
+    template <unsigned Op, unsigned Run, bool Equal> static void bitLoop(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const Entry &select = (&e)[1];
+        const unsigned runLength = Run == 16 ? 0 : (&e)[2].args[8];
+        const Entry &eor = (&e)[2 + runLength], &subs = (&e)[3 + runLength], &branch = (&e)[4 + runLength];
+        unsigned &tSlot = r[e.args[0]], &cSlot = r[e.args[1]], &kSlot = r[subs.args[0]];
+        unsigned t = tSlot, c = cSlot, k = kSlot, n = k;
+        const unsigned mask = e.args[3], selected = Op == 15 ? ~select.args[3] : select.args[3],
+                       folded = Run == 16 ? 0 : (&e)[2].args[7], by = eor.args[4], step = subs.args[3];
+        for (;;) {
+            t = c & mask;
+            if ((t == 0) == Equal)
+                t = selected;
+            if constexpr (Run == 0)
+                t &= folded;
+            else if constexpr (Run == 14)
+                t &= ~folded;
+            unsigned unused = 0;
+            c = t ^ Ops::immediateShift(c, 1, by, unused);
+            n = k;
+            k = n - step;
+            const bool taken = k != 0;
+            if (taken && turnsAgain(s))
+                continue;
+            tSlot = t;
+            cSlot = c;
+            kSlot = k;
+            ARMRegisterSlots view{r, ARMSimulator::kPSRMask};
+            Ops::flagsAfterSub(view, n, step, k);
+            if (!taken)
+                return leaveLoop(s, branch);
+            r[ARMRegisters::r15] = branch.args[3];
+            core(s).m_nextAddress = 0xFFFFFFFFu;
+            return turnTaken(s);
+        }
+    }
+
     // The loop of one block that shifts a divisor up as libgcc builds it: CMP of a register A
     // with an immediate, CMP under condition Cond (0..13) of A with a register B shifted left by
     // an immediate, MOV under Cond of A onto itself shifted left by an immediate, the same of a
@@ -1954,6 +2001,36 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
             break;
         }
         const unsigned condition = end.opcode >> 28;
+        // The CRC's bit loop (bitLoop).
+        for (const unsigned op : {13u, 15u}) {
+            if (head.handler != kBitTestThenSelected[1u << 6 | op << 1] || length < 5)
+                continue;
+            const unsigned t = head.args[0], c = head.args[1];
+            const Entry &run = block.entries[2];
+            const bool folds = run.handler == &H::immediateRun<0> || run.handler == &H::immediateRun<14>;
+            const unsigned at = folds ? 2 + run.args[8] : 2;
+            if (at + 3 != length || block.entries[1].args[0] != t || (folds && run.args[0] != t))
+                break;
+            const Entry &eor = block.entries[at], &subs = block.entries[at + 1];
+            const unsigned k = subs.args[0];
+            if (block.steps[at] != 0 || eor.handler != chained[at] || (eor.opcode & 0xFFF00070u) != 0xE0200020u
+                || eor.args[0] != c || eor.args[1] != t || eor.args[2] != c
+                || subs.handler != &H::compareThenBranch<&H::dataImmediate<5u, false>, false, 1u, true>
+                || subs.args[1] != k || t == c || t == k || c == k || c == 15 || k == 15)
+                break;
+            const unsigned condition = block.entries[1].opcode >> 28;
+            if (condition > 1)
+                break;
+            static constexpr Entry::Handler loops[2][3][2] = {
+                {{&H::bitLoop<13, 16, false>, &H::bitLoop<13, 16, true>},
+                 {&H::bitLoop<13, 0, false>, &H::bitLoop<13, 0, true>},
+                 {&H::bitLoop<13, 14, false>, &H::bitLoop<13, 14, true>}},
+                {{&H::bitLoop<15, 16, false>, &H::bitLoop<15, 16, true>},
+                 {&H::bitLoop<15, 0, false>, &H::bitLoop<15, 0, true>},
+                 {&H::bitLoop<15, 14, false>, &H::bitLoop<15, 14, true>}}};
+            block.entries[0].handler =
+                loops[op == 15][!folds ? 0 : run.handler == &H::immediateRun<0> ? 1 : 2][condition == 1 ? 0 : 1];
+        }
         if (length == 5 && condition < 14
             && head.handler == kCompareThenCompare[0u << 5 | condition << 1 | 1u]) {
             const Entry &second = block.entries[1];

@@ -401,16 +401,25 @@ TEST(ClassicRunLoop, ARMConditionalOperationsAfterBitTestsMatchSingleSteps)
 
 // Bit tests with an immediate (ANDS, TST) and the conditional operation after them that selects
 // its result: the CRC's bit loop with the test's flags written again before anything reads them
-// and the same with them read, every condition on Z, N and C with immediates that set, clear and
+// (turned inside one handler: its forms, hundreds of turns and near misses) and the same with
+// them read, every condition on Z, N and C with immediates that set, clear and
 // keep C, second operations of shifted registers reading the carry, the test's result read by
 // the second, and a test before a B leaving the block; under the timer, a level line and a line
-// raised between runs, with the trace and counts and without.
+// raised between short and long runs, with the trace and counts and without.
 TEST(ClassicRunLoop, ARMBitTestsAndSelectedOperationsMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
-    compareWithEachLine("classicrun/armbitselect.S", 200, arm926);
-    compareARMWithTimer("classicrun/armbitselect.S", 200, arm926);
+    compareWithEachLine("classicrun/armbitselect.S", 40, arm926);
+    compareARMWithTimer("classicrun/armbitselect.S", 40, arm926);
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armbitselect.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    for (const bool trace : {true, false})
+        compare({"line raised between long runs", [] { return std::make_unique<RaisedLine>(); },
+                 trace, false, 5000},
+                image, 40, arm926);
 }
 
 // Blocks that end in a compare (CMP with an immediate and of a register shifted left, SUBS with

@@ -1,7 +1,8 @@
 @ ARM-state bit tests with an immediate (ANDS, TST) and the conditional operation after them
 @ that selects its result, on a core without Thumb-2 (ARMv5TE), on pseudo-random data so that
 @ each condition passes and fails in turn: the CRC loop of one block (ANDS, MVNNE, BICs, EOR,
-@ SUBS, BNE) whose test's flags nothing sees, the same with its flags read by an ADC or MRS
+@ SUBS, BNE) whose test's flags nothing sees, under EQ with a MOV, without a run and with ANDs,
+@ over hundreds of turns, and its near misses; the same with its flags read by an ADC or MRS
 @ before the SUBS, every condition on Z, N and C with immediates whose rotation sets or clears C
 @ and those that keep it, a second operation of a shifted register (RRX and ADC reading the
 @ test's carry), the test's result read and written by the second, several conditional
@@ -32,6 +33,101 @@ loop:
     eor r1, r7, r1, lsr #1
     subs r12, r12, #1
     bne 1b
+    add r9, r9, r1
+    mrs r6, cpsr
+    eor r11, r11, r6
+    @ Under EQ with a MOV and no run, over hundreds of turns (more than one call of a chain
+    @ makes), the flags read after it.
+    and r12, r8, #0xFF
+    add r12, r12, #300
+    mov r1, r8
+4:  ands r7, r1, #4
+    moveq r7, #0x8C
+    eor r1, r7, r1, lsr #3
+    subs r12, r12, #1
+    bne 4b
+    mrs r6, cpsr
+    eor r9, r9, r6
+    add r9, r9, r1
+    @ A run of ANDs, a count taken down by 2.
+    mov r12, #12
+    mov r1, r2
+5:  ands r7, r1, #0x10
+    mvnne r7, #0
+    and r7, r7, #0xFF000000
+    and r7, r7, #0xF000000F
+    eor r1, r7, r1, lsr #1
+    subs r12, r12, #2
+    bne 5b
+    add r9, r9, r1
+    eor r9, r9, r7
+    @ Near misses of the CRC's loop: the EOR of c shifted left, of another register than the
+    @ test's, the test on its own register, the selection or the run on another register, a
+    @ condition on C.
+    mov r12, #6
+    mov r1, r8
+6:  ands r7, r1, #1
+    mvnne r7, #0
+    bic r7, r7, #0x12400000
+    bic r7, r7, #0xCD0
+    eor r1, r7, r1, lsl #1
+    subs r12, r12, #1
+    bne 6b
+    add r9, r9, r1
+    mov r12, #6
+    mov r1, r8
+    mov r6, r2
+7:  ands r7, r1, #1
+    mvnne r7, #0
+    bic r7, r7, #0x12400000
+    bic r7, r7, #0xCD0
+    eor r1, r6, r1, lsr #1
+    subs r12, r12, #1
+    bne 7b
+    add r9, r9, r1
+    eor r9, r9, r7
+    mov r12, #7
+    mov r1, r8
+8:  ands r1, r1, #1
+    mvnne r1, #0
+    bic r1, r1, #0x12400000
+    bic r1, r1, #0xCD0
+    eor r1, r1, r1, lsr #1
+    subs r12, r12, #1
+    bne 8b
+    add r9, r9, r1
+    mov r12, #6
+    mov r1, r8
+9:  ands r7, r1, #1
+    mvnne r6, #0
+    bic r7, r7, #0x12400000
+    bic r7, r7, #0xCD0
+    eor r1, r7, r1, lsr #1
+    subs r12, r12, #1
+    bne 9b
+    add r9, r9, r1
+    eor r9, r9, r6
+    mov r12, #6
+    mov r1, r8
+    mov r6, r2
+10: ands r7, r1, #1
+    mvnne r7, #0
+    bic r6, r6, #0x12400000
+    bic r6, r6, #0xCD0
+    eor r1, r7, r1, lsr #1
+    subs r12, r12, #1
+    bne 10b
+    add r9, r9, r1
+    eor r9, r9, r6
+    mov r12, #6
+    mov r1, r8
+11: ands r7, r1, #1
+    mvncs r7, #0
+    bic r7, r7, #0x12400000
+    bic r7, r7, #0xCD0
+    eor r1, r7, r1, lsr #1
+    subs r12, r12, #1
+    bne 11b
     add r9, r9, r1
     @ The same with the test's flags read before the SUBS (ADC, MRS).
     mov r12, #5
