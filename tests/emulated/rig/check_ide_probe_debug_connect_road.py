@@ -19,6 +19,8 @@ data/forever.c and data/crt0.s are built by arm-none-eabi-gcc in the work dir. A
 6. The probe goes silent and F10 is pressed: the box tells that the probe stopped answering and
    offers to connect again. Yes: while that connect waits for the silent probe the window
    answers, then the status bar tells the failure and no second box comes.
+7. F5 on the silent probe, and the window closed while the start's connect waits: the program
+   ends with status 0.
 
 The window dump is answered by the window's own thread: each dump that comes while the connect
 is under way is an event the window answered during it (no clock is read for that).
@@ -192,4 +194,11 @@ if r.check(lost, f"no box told that the probe stopped answering: {boxes(ide.last
                         else None, 120)
     if r.check(told, f"the status bar did not tell the new connect's failure: {road.status(ide.last)!r}"):
         no_session_follows("connect again on the silent probe")
+
+# 7. The window closed while a start's connect waits on the silent probe: the program ends.
+r.milestone("the probe silent, F5, the window closed")
+if f5_connecting("F5 then exit"):
+    status = ide.exit(60)
+    r.check(status == 0, f"the program closed during the start's connect ended with {status!r}: "
+                         f"{ide.errors()[-2000:]}")
 r.finish()
