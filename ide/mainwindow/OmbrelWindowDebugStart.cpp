@@ -215,9 +215,11 @@ void DravoOmbrelWindow::startDebuggingOn(ProjectElement *project, const QString 
 
     TargetInterface *target = targetInterface();
     std::function<void()> started;
-    // Over a probe the reset (or attach) and the download are one operation on the target
-    // worker, after the symbols and breakpoints are in place; else they come in their places.
-    const bool offThread = targetOperationsOffThread();
+    // The reset (or attach) and the download are one operation on the target worker, after the
+    // symbols and breakpoints are in place: over a probe they wait on the bus, and on the
+    // simulator too the target's reset script may run for long (the window answers, and Stop
+    // Debugging and the status bar's Stop end it). Without a worker they come in their places.
+    const bool offThread = targetOperationsOffThread() || targetWorker();
     const auto prepare = [target, plan] {
         if (plan.attach)
             target->attach();
@@ -1083,7 +1085,9 @@ void DravoOmbrelWindow::debugStopClicked()
         if (!targetRequestPending()) {
             targetWorker()->askToStop();
             m_connection->setRequestPending(true);
-            showMessage(QStringLiteral("Stopping the debugging session: waiting for the probe to answer"));
+            showMessage(targetOperationsOffThread()
+                            ? QStringLiteral("Stopping the debugging session: waiting for the probe to answer")
+                            : QStringLiteral("Stopping the debugging session: waiting for the target's operation to end"));
             whenTargetIdle([this] {
                 m_connection->setRequestPending(false);
                 debugStopClicked();

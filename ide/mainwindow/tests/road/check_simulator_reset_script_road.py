@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Road test: the ARM Simulator's reset script runs on the target worker, so a script that loops
+leaves the window answering and stoppable. A copy of the hello-cm3 example whose project has a
+reset script that says it started (a file it writes with DWSys), reads the word at address 0
+from the simulator, says it waits, loops (no delay, nothing that lets the window's events in)
+until the test lets it go (a file the test makes), then writes the word it read into a file. As
+a user, built (F7) and the ARM Simulator connected from the Targets window:
+
+1. Let go from the start: Debug > Start Debugging stops in main, and the script's read is the
+   program's initial stack pointer, the first word of the image arm-none-eabi-objcopy makes of
+   hello.elf (the reset after the download read it). Stop Debugging.
+2. Held: while the script loops the window answers its dumps, and the status bar's Stop ends the
+   script: the user is told that the target script was stopped, no session runs, the simulator
+   stays connected.
+3. Held: Debug > Stop Debugging ends the script and the start: no box, no session, still
+   connected.
+4. Let go again: Start Debugging stops in main as in 1.
+
+A dump that comes while the script loops is an event the window answered during it (no clock is
+read for that).
+
+    check_simulator_reset_script_road.py <dravoombrel> <source dir> <work dir>
+"""
+import os
+import re
+import struct
+import subprocess
+import time
+from xml.sax.saxutils import quoteattr
+
+import road
+
+STOPPED = "The target script was stopped before it ended."
+
+r = road.Road(tools=("xdotool", "import", "arm-none-eabi-objcopy"))
+solution = r.copy_example("hello-cm3")
+folder = os.path.dirname(solution)
+main_c = os.path.join(folder, "main.c")
+elf = os.path.join(folder, "THUMB Debug", "hello.elf")
+started = os.path.join(r.work, "script-started")
+waiting = os.path.join(r.work, "script-waits")
+go = os.path.join(r.work, "script-go")
+read_back = os.path.join(r.work, "script-read")
+script = (f"DWSys.writeStringToFile('{started}', 'started'); "
+          f"var word = TargetInterface.peekUint32(0); "
+          f"DWSys.writeStringToFile('{waiting}', 'waiting'); "
+          f"while (!DWSys.fileExists('{go}')) {{}} "
+          f"DWSys.writeStringToFile('{read_back}', '' + word);")
+with open(solution, encoding="utf-8") as f:
+    text = f.read()
+project = text.replace('<configuration Name="Common" ', f'<configuration Name="Common" target_reset_script={quoteattr(script)} ', 1)
+r.check(project != text, "the example has no Common configuration to give the reset script")
+with open(solution, "w", encoding="utf-8") as f:
+    f.write(project)
+
+
+def remove(*paths):
+    for path in paths:
+        if os.path.exists(path):
+            os.remove(path)
+
+
+def title(text):
+    return next((t for c, t in road.windows(text or "") if c == "ARMDravoOmbrelWindow"), "")
+
+
+def in_session(text):
+    return "(Stopped)" in title(text) or "(Running)" in title(text)
+
+
+def indicator(text):
+    m = re.search(r"^statusfield target-indicator \| (.*)$", text or "", re.M)
+    return m.group(1).strip() if m else None
+
+
+def boxes(text):
+    return [road.box_text(text)] if road.has_window(text or "", "OmbrelMessageBox") else []
+
+
+def status_button(text, name="stop-button"):
+    """The status bar's button by its name: (text, enabled, place) or None."""
+    for line in (text or "").splitlines():
+        m = re.match(r"statusbutton (\S+) \| (.*) \| (enabled|disabled) @(-?\d+),(-?\d+)$", line)
+        if m and m.group(1) == name:
+            return m.group(2), m.group(3) == "enabled", (int(m.group(4)), int(m.group(5)))
+    return None
+
+
+def start_under_way(text):
+    """The start is still out: no box, Step Over not offered."""
+    return not boxes(text) and not road.commands(text).get("Debug.StepOver", ("", True))[1]
+
+
+ide = r.start_ide(solution)
+built = ide.build(elf)
+ide.connect_simulator(built)
+image = os.path.join(r.work, "hello.bin")
+objcopy = subprocess.run(["arm-none-eabi-objcopy", "-O", "binary", elf, image], capture_output=True, text=True)
+r.check(objcopy.returncode == 0, f"arm-none-eabi-objcopy: {objcopy.stderr}")
+with open(image, "rb") as f:
+    initial_sp = struct.unpack("<I", f.read(4))[0]
+
+
+def stop_in_main(what):
+    """Debug > Start Debugging with the script let go: the stop in main and the script's read."""
+    remove(read_back)
+    open(go, "w").close()
+    ide.activate()
+    if not ide.menu("Debug", "Start Debugging"):
+        return
+    stopped = ide.wait_for(f"{what}: the stop in main", lambda t: road.stopped_in(t, main_c), 90)
+    read = open(read_back).read() if os.path.exists(read_back) else None
+    r.check(read == str(initial_sp), f"{what}: the reset script read {read!r} at address 0, "
+                                     f"not the image's first word {initial_sp}")
+    if stopped:
+        r.screenshot(what.replace(" ", "-"))
+        ide.activate()
+        ide.menu("Debug", "Stop Debugging")
+        ide.wait_for(f"{what}: the session to end", lambda t: t if not in_session(t) else None, 30)
+
+
+def start_to_the_loop(what):
+    """Debug > Start Debugging with the script held: the dump once the script says it loops."""
+    remove(started, waiting, go, read_back)
+    ide.activate()
+    if not ide.menu("Debug", "Start Debugging"):
+        return None
+    deadline = time.time() + 60
+    while time.time() < deadline and not os.path.exists(waiting):
+        time.sleep(0.1)
+    if not r.check(os.path.exists(waiting), f"{what}: the reset script never said it loops"):
+        return None
+    return True
+
+
+def answered_during(what, count=3):
+    """Window dumps answered while the script loops; the count reached, or fewer when the start
+    ended first."""
+    answered = 0
+    for _ in range(count):
+        text = ide.dump(seconds=30)
+        if not text or not start_under_way(text):
+            break
+        answered += 1
+    r.check(answered >= count, f"{what}: the window answered {answered} dump(s) during the reset script "
+                               f"(wanted {count}); it showed {title(ide.last)!r}, boxes {boxes(ide.last)}")
+    return answered >= count
+
+
+# 1. A script that does not wait: the same start as ever.
+r.milestone("the reset script let go")
+stop_in_main("let go")
+
+# 2. The status bar's Stop while the script loops.
+r.milestone("the script loops; the status bar's Stop")
+if start_to_the_loop("stop button") and answered_during("stop button"):
+    button = status_button(ide.last)
+    r.screenshot("script-loops")
+    if r.check(button and button[1], f"the status bar shows no enabled Stop while the script loops: {button}"):
+        road.click(*button[2])
+        told = ide.wait_for("the stopped script to be told",
+                            lambda t: t if any(STOPPED in line for line in t.splitlines()
+                                               if line.startswith(("status", "label ", "message ")))
+                            else None, 60)
+        r.screenshot("script-stopped")
+        if told:
+            r.check(not in_session(told), f"a session runs after the stopped script: {title(told)}")
+            shown = indicator(told) or ""
+            r.check(shown and "Disconnected" not in shown, f"the target shows {shown!r} after the stopped script")
+            if boxes(told):
+                road.key("Return")
+            r.check(not os.path.exists(read_back), "the script went on after its Stop")
+
+# 3. Stop Debugging while the script loops.
+r.milestone("the script loops; Debug > Stop Debugging")
+if start_to_the_loop("stop debugging") and answered_during("stop debugging"):
+    ide.activate()
+    if r.check(ide.menu("Debug", "Stop Debugging"), "Debug > Stop Debugging could not be chosen during the script"):
+        done = ide.wait_for("the start to end", lambda t: t if not in_session(t) and status_button(t) is None
+                            and "Disconnected" not in (indicator(t) or "Disconnected") else None, 60)
+        r.screenshot("stop-debugging")
+        if done:
+            time.sleep(1)
+            after = ide.dump()
+            r.check(not boxes(after), f"stop debugging: boxes {boxes(after)}")
+            r.check(not in_session(after), f"stop debugging: a session runs: {title(after)}")
+            r.check(not os.path.exists(read_back), "the script went on after Stop Debugging")
+
+# 4. Let go again: the start is as it was.
+r.milestone("the reset script let go again")
+stop_in_main("let go again")
+
+r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
+r.finish()
