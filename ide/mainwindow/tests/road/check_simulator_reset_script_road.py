@@ -14,7 +14,9 @@ a user, built (F7) and the ARM Simulator connected from the Targets window:
    stays connected.
 3. Held: Debug > Stop Debugging ends the script and the start: no box, no session, still
    connected.
-4. Let go again: Start Debugging stops in main as in 1.
+4. Held: Debug > Target > Disconnect Target ends the script and disconnects the simulator: no
+   box, no session.
+5. Connected again and let go: Start Debugging stops in main as in 1.
 
 A dump that comes while the script loops is an event the window answered during it (no clock is
 read for that).
@@ -186,7 +188,26 @@ if start_to_the_loop("stop debugging") and answered_during("stop debugging"):
             r.check(not in_session(after), f"stop debugging: a session runs: {title(after)}")
             r.check(not os.path.exists(read_back), "the script went on after Stop Debugging")
 
-# 4. Let go again: the start is as it was.
+# 4. Debug > Target > Disconnect Target while the script loops: the script ends and the simulator
+# is disconnected, with no box and no session.
+r.milestone("the script loops; Debug > Target > Disconnect Target")
+if start_to_the_loop("disconnect") and answered_during("disconnect"):
+    ide.activate()
+    if r.check(ide.menu("Debug", "Target", "Disconnect Target"),
+               "Debug > Target > Disconnect Target could not be chosen during the script"):
+        done = ide.wait_for("the simulator to disconnect",
+                            lambda t: t if not in_session(t) and "Disconnected" in (indicator(t) or "")
+                            and "Disconnecting" not in road.status(t) else None, 60)
+        r.screenshot("disconnect")
+        if done:
+            time.sleep(1)
+            after = ide.dump()
+            r.check(not boxes(after), f"disconnect: boxes {boxes(after)}")
+            r.check(not in_session(after), f"disconnect: a session runs: {title(after)}")
+            r.check(not os.path.exists(read_back), "the script went on after the disconnection")
+    ide.connect_simulator(ide.dump())
+
+# 5. Let go again: the start is as it was.
 r.milestone("the reset script let go again")
 stop_in_main("let go again")
 
