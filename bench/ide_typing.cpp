@@ -71,6 +71,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -576,7 +577,8 @@ BENCHMARK(BM_TypingAtEndOf10MB_MainWindowWithoutCompletion)->Unit(benchmark::kMi
 // (one anchor alone before the window once ran at half its usual time). The anchor's sessions
 // after the first run beside the IDE made (its window shown behind); anchor_foreign_events counts
 // the events the IDE's widgets got during the anchor's keys. Figures: each side's median over
-// all its keys and the ratio of the two (goal: at most 1.5), the ratios of each pair of sessions
+// all its keys and the ratio of the two (goal: at most 1.5), each session's median (anchor_n_ms,
+// window_n_ms), the ratios of each pair of sessions
 // (lowest and highest), the spread of the anchor's session medians (highest over lowest), and
 // the window's longest stall (goal 16 ms).
 void BM_TypingAtEndOf10MB_WindowAndAnchorInTurn(benchmark::State &state)
@@ -602,6 +604,8 @@ void BM_TypingAtEndOf10MB_WindowAndAnchorInTurn(benchmark::State &state)
             anchorKeys.insert(anchorKeys.end(), a.keyGui.begin(), a.keyGui.end());
             windowKeys.insert(windowKeys.end(), w.keyGui.begin(), w.keyGui.end());
             anchorMedians.push_back(median(a.keyGui));
+            state.counters["anchor_" + std::to_string(n + 1) + "_ms"] = median(a.keyGui);
+            state.counters["window_" + std::to_string(n + 1) + "_ms"] = median(w.keyGui);
             pairRatios.push_back(median(w.keyGui) / std::max(1e-9, median(a.keyGui)));
             if (w.stallMax > stall) {
                 stall = w.stallMax;
