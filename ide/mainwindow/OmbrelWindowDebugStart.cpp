@@ -560,6 +560,18 @@ bool DravoOmbrelWindow::targetOperationsOffThread() const
 void DravoOmbrelWindow::runTargetOperation(std::function<void()> op, bool endSessionOnFailure)
 {
     if (!targetOperationsOffThread()) {
+        // The simulator's work is the window's own, unless the worker holds it (the reset of a
+        // start or a restart, which runs its script there): then it comes after that.
+        if (targetBusy()) {
+            whenTargetIdle([this, op = std::move(op)] {
+                try {
+                    op();
+                } catch (const HException &e) {
+                    displayError(e.message());
+                }
+            });
+            return;
+        }
         op();
         return;
     }
@@ -588,6 +600,13 @@ void DravoOmbrelWindow::runTargetOperation(std::function<void()> op, bool endSes
 void DravoOmbrelWindow::changeTarget(std::function<void()> change, std::function<void(const QString &)> failed)
 {
     if (!targetOperationsOffThread()) {
+        if (targetBusy()) {
+            // After the worker's hold of the simulator (a reset script under way).
+            whenTargetIdle([this, change = std::move(change), failed = std::move(failed)] {
+                OmbrelWindow::changeTarget(change, failed);
+            });
+            return;
+        }
         OmbrelWindow::changeTarget(std::move(change), std::move(failed));
         return;
     }
@@ -703,6 +722,16 @@ void DravoOmbrelWindow::accessTarget(QObject *context, std::function<void()> op,
                                      std::function<void(const QString &)> done)
 {
     if (!targetOperationsOffThread()) {
+        // The simulator read or written at once, unless the worker holds it (a reset script
+        // under way): then once it is back.
+        if (targetBusy()) {
+            QPointer<QObject> guard(context);
+            whenTargetIdle([this, guard, context, op = std::move(op), done = std::move(done)] {
+                if (guard || !context)
+                    OmbrelWindow::accessTarget(context, op, done);
+            });
+            return;
+        }
         OmbrelWindow::accessTarget(context, std::move(op), std::move(done));
         return;
     }
@@ -1111,6 +1140,35 @@ void DravoOmbrelWindow::debugRestartClicked()
     const bool reset = targetInterface() && environment && yes(environment->debuggerRestartResetsTarget);
     TargetInterface *target = targetInterface();
     const QString entry = m_entryPoint;
+    if (reset && !targetOperationsOffThread() && targetWorker()) {
+        // On the simulator the reset is made on the target worker too, where its reset script
+        // runs in an engine of its own (it may run for long: the window answers, and Stop
+        // Debugging ends it); the program starts again here once it is back. Nothing polls the
+        // simulator meanwhile. A reset that failed is told, and the poll finds where the core is.
+        targetWorker()->post(
+            this,
+            [running, target] {
+                if (running && debugger)
+                    debugger->stop();
+                target->reset(true, false);
+            },
+            [this, entry](const TargetWorker::Outcome &outcome) {
+                if (targetRequestPending() || state() == Idle)
+                    return;
+                if (!outcome.error.isEmpty()) {
+                    if (BuildLogInterface *log = theBuildLog())
+                        log->addError(outcome.error);
+                    displayError(outcome.error);
+                }
+                m_debugTimer->start(1);
+                if (outcome.ok())
+                    runTargetOperation([entry] {
+                        if (debugger)
+                            debugger->start(entry, false);
+                    });
+            });
+        return;
+    }
     m_debugTimer->start(1);
     // After the poll under way, if any, on the target worker over a probe.
     runTargetOperation([running, reset, target, entry] {

@@ -17,6 +17,9 @@ a user, built (F7) and the ARM Simulator connected from the Targets window:
 4. Held: Debug > Target > Disconnect Target ends the script and disconnects the simulator: no
    box, no session.
 5. Connected again and let go: Start Debugging stops in main as in 1.
+6. In that session, Debug > Run To Main resets the simulator again: held, the window answers
+   while the script loops and Stop Debugging ends it and the session, with no box.
+7. Let go, Run To Main in a session stops in main again with the same read.
 
 A dump that comes while the script loops is an event the window answered during it (no clock is
 read for that).
@@ -103,29 +106,33 @@ with open(image, "rb") as f:
     initial_sp = struct.unpack("<I", f.read(4))[0]
 
 
-def stop_in_main(what):
-    """Debug > Start Debugging with the script let go: the stop in main and the script's read."""
+def stop_in_main(what, command="Start Debugging", end=True):
+    """Debug > Start Debugging (or Run To Main in a session) with the script let go: the stop in
+    main and the script's read; the session ended after it unless told not to."""
     remove(read_back)
     open(go, "w").close()
     ide.activate()
-    if not ide.menu("Debug", "Start Debugging"):
-        return
+    if not ide.menu("Debug", command):
+        return None
     stopped = ide.wait_for(f"{what}: the stop in main", lambda t: road.stopped_in(t, main_c), 90)
     read = open(read_back).read() if os.path.exists(read_back) else None
     r.check(read == str(initial_sp), f"{what}: the reset script read {read!r} at address 0, "
                                      f"not the image's first word {initial_sp}")
     if stopped:
         r.screenshot(what.replace(" ", "-"))
-        ide.activate()
-        ide.menu("Debug", "Stop Debugging")
-        ide.wait_for(f"{what}: the session to end", lambda t: t if not in_session(t) else None, 30)
+        if end:
+            ide.activate()
+            ide.menu("Debug", "Stop Debugging")
+            ide.wait_for(f"{what}: the session to end", lambda t: t if not in_session(t) else None, 30)
+    return stopped
 
 
-def start_to_the_loop(what):
-    """Debug > Start Debugging with the script held: the dump once the script says it loops."""
+def start_to_the_loop(what, command="Start Debugging"):
+    """Debug > Start Debugging (or another command that resets) with the script held: true once
+    the script says it loops."""
     remove(started, waiting, go, read_back)
     ide.activate()
-    if not ide.menu("Debug", "Start Debugging"):
+    if not ide.menu("Debug", command):
         return None
     deadline = time.time() + 60
     while time.time() < deadline and not os.path.exists(waiting):
@@ -209,7 +216,26 @@ if start_to_the_loop("disconnect") and answered_during("disconnect"):
 
 # 5. Let go again: the start is as it was.
 r.milestone("the reset script let go again")
-stop_in_main("let go again")
+if stop_in_main("let go again", end=False):
+    # 6. In the session, Run To Main resets the simulator again: held, the window answers while
+    # the script loops, then Stop Debugging ends it and the session.
+    r.milestone("stopped in main; Run To Main with the script held")
+    if start_to_the_loop("run to main", "Run To Main") and answered_during("run to main"):
+        r.screenshot("run-to-main-loops")
+        ide.activate()
+        if r.check(ide.menu("Debug", "Stop Debugging"), "Debug > Stop Debugging could not be chosen during the script"):
+            done = ide.wait_for("the session to end", lambda t: t if not in_session(t) else None, 60)
+            if done:
+                time.sleep(1)
+                after = ide.dump()
+                r.check(not boxes(after), f"run to main: boxes {boxes(after)}")
+                r.check(not in_session(after), f"run to main: a session runs: {title(after)}")
+                r.check(not os.path.exists(read_back), "the script went on after Stop Debugging")
+
+# 7. Let go: Run To Main in a session stops in main again, with the script's read.
+r.milestone("Run To Main with the script let go")
+if stop_in_main("run to main let go, the start", end=False):
+    stop_in_main("run to main let go", "Run To Main")
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 r.finish()
