@@ -1124,6 +1124,48 @@ struct ARMStateBlockHandlers {
         }
     }
 
+    // A loop of one block that stores a register over an array: STR or STRB (Byte) of a
+    // register at a base plus an index shifted left (pre-indexed, added, no write-back), ADD to
+    // the index of a register shifted by an immediate or of an immediate (AddImmediate), and
+    // CMP of the index with an immediate with the B back to the block's start under Cond after
+    // it (the index neither the value, the base nor the added register). The turns the loop may
+    // make by itself run inside the handler with the index in hand while each store reaches
+    // plain memory inline; a store that does not (a device, watched code, an unaligned word, an
+    // observer) leaves the turn to the chain of the block's entries, from its store.
+    template <bool Byte, bool AddImmediate, unsigned Cond> static void storeLoop(Simulator &s, const Entry &e)
+    {
+        constexpr unsigned bytes = Byte ? 1 : 4;
+        unsigned *r = fileSlots(s);
+        const Entry &add = (&e)[1], &cmp = (&e)[2], &branch = (&e)[3];
+        unsigned &indexSlot = r[e.args[2]];
+        unsigned i = indexSlot, unused = 0;
+        const unsigned value = r[e.args[0]], base = r[e.args[1]], shift = e.args[4], bound = cmp.args[3];
+        const unsigned stride = AddImmediate ? add.args[3] : Ops::immediateShift(r[add.args[2]], 0, add.args[4], unused);
+        ARMSimulator &c = core(s);
+        for (;;) {
+            const unsigned address = base + (i << shift);
+            std::uint8_t *page = c.template directWritePage<bytes, false>(address);
+            if (!page) [[unlikely]] {
+                indexSlot = i;
+                return transfer<Byte ? 28u : 24u, true, true>(s, e);
+            }
+            ARMSimulatorRAM::storeTo<bytes>(page, address, value);
+            const unsigned n = i;
+            i = n + stride;
+            const bool taken = subtractionPasses<Cond>(i, bound);
+            if (taken && turnsAgain(s))
+                continue;
+            indexSlot = i;
+            ARMRegisterSlots view{r, ARMSimulator::kPSRMask};
+            Ops::flagsAfterSub(view, i, bound, i - bound);
+            if (!taken)
+                return leaveLoop(s, branch);
+            r[ARMRegisters::r15] = branch.args[3];
+            c.m_nextAddress = 0xFFFFFFFFu;
+            return turnTaken(s);
+        }
+    }
+
     // The loop of one block that shifts a divisor up as libgcc builds it: CMP of a register A
     // with an immediate, CMP under condition Cond (0..13) of A with a register B shifted left by
     // an immediate, MOV under Cond of A onto itself shifted left by an immediate, the same of a
@@ -1314,6 +1356,14 @@ constexpr auto kDivisionLoop = byOperation<128>([](auto key) -> Entry::Handler {
         return nullptr;
     else
         return &H::divisionLoop<(k >> 6) != 0 ? 5u : 0u, count, (k & 7)>;
+});
+// storeLoop by whether it stores bytes << 5 | whether it adds an immediate << 4 | the condition.
+constexpr auto kStoreLoop = byOperation<64>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    if constexpr ((k & 15) >= 14)
+        return nullptr;
+    else
+        return &H::storeLoop<(k >> 5) != 0, ((k >> 4) & 1) != 0, (k & 15)>;
 });
 // shiftUpLoop by its condition.
 constexpr auto kShiftUpLoop = byOperation<16>([](auto key) -> Entry::Handler {
@@ -2001,6 +2051,22 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
             break;
         }
         const unsigned condition = end.opcode >> 28;
+        // A store over an array (storeLoop).
+        if (length == 4 && condition < 14 && block.steps[0] == 0 && block.steps[1] == 0
+            && (head.handler == &H::transfer<24, true, true> || head.handler == &H::transfer<28, true, true>)
+            && block.entries[2].handler == kCompareThenBranch[0].forms[condition << 1 | 1u]) {
+            const Entry &add = block.entries[1], &cmp = block.entries[2];
+            const unsigned index = head.args[2];
+            const std::uint32_t op = add.opcode;
+            const bool immediate = (op & 0xFFF00000u) == 0xE2800000u;
+            const bool shifted = (op & 0xFFF00070u) == 0xE0800000u;
+            if ((immediate || (shifted && add.args[2] != index)) && add.handler == chained[1]
+                && add.args[0] == index && add.args[1] == index && cmp.args[1] == index
+                && head.args[0] != index && head.args[1] != index && index != 15
+                && ((head.opcode >> 12) & 15) != 15)
+                block.entries[0].handler =
+                    kStoreLoop[unsigned(head.handler == &H::transfer<28, true, true>) << 5 | unsigned(immediate) << 4 | condition];
+        }
         // The CRC's bit loop (bitLoop).
         for (const unsigned op : {13u, 15u}) {
             if (head.handler != kBitTestThenSelected[1u << 6 | op << 1] || length < 5)

@@ -422,6 +422,31 @@ TEST(ClassicRunLoop, ARMBitTestsAndSelectedOperationsMatchSingleSteps)
                 image, 40, arm926);
 }
 
+// Loops of one block that store a register over an array (a sieve's marking): bytes and words,
+// strides of registers and immediates, several conditions, hundreds of turns, stores aborted
+// by an observer, an unaligned base, stores over instructions run after them, and near misses;
+// under the timer, a level line and a line raised between short and long runs, with the trace
+// and counts and without, and with an observer that aborts the accesses to 0x9000-0x90FF.
+TEST(ClassicRunLoop, ARMStoreLoopsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armstoreloop.S", 20, arm926);
+    compareARMWithTimer("classicrun/armstoreloop.S", 20, arm926);
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armstoreloop.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    for (const bool trace : {true, false})
+        compare({"line raised between long runs", [] { return std::make_unique<RaisedLine>(); },
+                 trace, false, 5000},
+                image, 20, arm926);
+    unsigned aborts = 0;
+    arm926.prepare = abortingObserver(aborts);
+    compareARMWithTimer("classicrun/armstoreloop.S", 20, arm926);
+    EXPECT_GT(aborts, 100u) << "the observer aborted accesses";
+}
+
 // Blocks that end in a compare (CMP with an immediate and of a register shifted left, SUBS with
 // an immediate) and a conditional B: every condition code taken and not, on pseudo-random
 // operands and edge values (equal, one apart, signed overflow), the B leaving the block and
