@@ -17,6 +17,7 @@
 
 #include <list>
 #include <set>
+#include <vector>
 
 class Expression;
 class Frame;
@@ -120,6 +121,51 @@ public:
     // (the same message); empty when it would take it, or cannot tell before the breakpoint is
     // made.
     virtual QString breakpointConditionError(const QString &, const Path &, int, const QString &) { return QString(); }
+    // setBreakpointCondition for a condition already checked by breakpointConditionError on
+    // the thread that evaluates: only kept, nothing parsed (the thread that makes the target's
+    // breakpoints need not be the one that evaluates).
+    virtual void setCheckedBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition)
+    {
+        setBreakpointCondition(breakpoint, condition);
+    }
+
+    // Where a breakpoint on an expression goes, worked out by the evaluator (it throws as
+    // setBreakpoint does), and the planting of it on the target, which reads and evaluates
+    // nothing: the halves of setBreakpoint on an expression, for a target whose transfers are
+    // made on another thread than the evaluation. An empty plan plants nothing (null).
+    struct BreakpointPlace {
+        bool useSymbolType = false;
+        int type = 0;
+        unsigned address = 0;
+        int size = 1;
+        unsigned value = 0;
+        unsigned mask = 0xFFFFFFFF;
+        bool functionStop = false;
+    };
+    struct BreakpointPlan {
+        // One place, or an inlined function's several locations of one breakpoint.
+        std::vector<BreakpointPlace> places;
+    };
+    virtual BreakpointPlan planBreakpoint(const ExpressionContext &, const QString &, const QString &)
+    {
+        throw DebuggerBreakpointFailure("Invalid expression");
+    }
+    virtual DebuggerBreakpoint *plantBreakpoint(const BreakpointPlan &, int, bool, bool, const QString &)
+    {
+        return nullptr;
+    }
+
+    // A stop's conditions decided on another thread than the one that polls. While on, a stop
+    // only at conditional breakpoints is left undecided: isStopped says stopped and
+    // stopAwaitsConditions true. The evaluating thread then asks conditionsDeclineStop (in the
+    // stopped frame; what reading the target throws, such as a read not made yet, leaves
+    // nothing counted, and it may be asked again), and the polling thread ends the stop with
+    // settleConditionStop: false, the program goes on (a stop asked meanwhile stands); true,
+    // the stop is finished as any other.
+    virtual void setConditionsDecidedElsewhere(bool) {}
+    virtual bool stopAwaitsConditions() const { return false; }
+    virtual bool conditionsDeclineStop() { return false; }
+    virtual bool settleConditionStop(bool) { return true; }
     virtual bool canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing) = 0;
     virtual int getAddressSizeInBytes() = 0;
     virtual int getWordSizeInBytes() { return getAddressSizeInBytes(); }

@@ -132,6 +132,7 @@ void ARMDebugger::go2(bool computeStepPaths)
     ARMTargetInterface *target = armTarget();
     if (!target)
         return;
+    m_conditionStopPending = false;
     if (computeStepPaths && m_stepMode != 0) {
         try {
             planStepLeg();
@@ -246,10 +247,53 @@ bool ARMDebugger::onStopped()
         go2(false);
         return false;
     }
-    if (!m_conditions.empty() && conditionsDeclineStop(pc)) {
+    if (!m_conditions.empty()) {
+        const std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> conditional = conditionalStop(pc);
+        if (!conditional.empty() && m_conditionsElsewhere) {
+            // The evaluating thread decides; settleConditionStop ends the stop.
+            m_conditionStopPending = true;
+            m_conditionStopPc = pc;
+            return true;
+        }
+        if (!conditional.empty() && conditionsDecline(conditional)) {
+            go2(false);
+            return false;
+        }
+    }
+    return finishStop(pc);
+}
+
+bool ARMDebugger::conditionsDeclineStop()
+{
+    if (!m_conditionStopPending)
+        return false;
+    const std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> conditional =
+        conditionalStop(m_conditionStopPc);
+    return !conditional.empty() && conditionsDecline(conditional);
+}
+
+bool ARMDebugger::settleConditionStop(bool declined)
+{
+    if (!m_conditionStopPending)
+        return true;
+    m_conditionStopPending = false;
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return false;
+    // A stop asked for meanwhile stands whatever the conditions said.
+    if (declined && !m_stopRequested) {
         go2(false);
         return false;
     }
+    return finishStop(m_conditionStopPc);
+}
+
+bool ARMDebugger::finishStop(unsigned pc)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return false;
+    ARMRegisters *registers = target->registers2();
 
     // The matched set holds the breakpoints that are not temporary; a temporary one (-break)
     // at the stop's address made the stop too. Another breakpoint there (an inlined function's

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QPair>
 
+#include <atomic>
 #include <list>
 #include <map>
 #include <memory>
@@ -191,6 +192,18 @@ public:
     // the prologue at a function's entry); false when the line has no code.
     bool lineBreakAddresses(const QString &executable, const Path &file, int line, std::vector<unsigned long> &addresses);
     QString breakpointCondition(DebuggerBreakpoint *breakpoint) const override;
+    void setCheckedBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition) override;
+    BreakpointPlan planBreakpoint(const ExpressionContext &context, const QString &expression,
+                                  const QString &trigger) override;
+    DebuggerBreakpoint *plantBreakpoint(const BreakpointPlan &plan, int count, bool hardware, bool temporary,
+                                        const QString &action) override;
+    void setConditionsDecidedElsewhere(bool on) override { m_conditionsElsewhere = on; }
+    bool stopAwaitsConditions() const override { return m_conditionStopPending; }
+    bool conditionsDeclineStop() override;
+    bool settleConditionStop(bool declined) override;
+    // Called, when set, on the thread of every evaluation (a stop's conditions, an expression's
+    // breakpoint, a condition's check, the views' values): tests check where the evaluator runs.
+    static void setEvaluationWatch(void (*watch)());
     bool canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing) override;
     std::set<DebuggerBreakpoint *> lastMatchedBreakpoints() override;
     QStringList getBreakTriggers() override;
@@ -252,7 +265,23 @@ public:
     bool isSWIExitCatchOnlyStop(unsigned pc);
     // A stop only at breakpoints whose conditions are false in the stopped frame (no step, no
     // stop request, no temporary breakpoint there): onStopped lets the program go on.
+    struct BreakpointCondition {
+        QString text;
+        int countReload = 0;
+    };
     bool conditionsDeclineStop(unsigned pc);
+    // The user's conditional breakpoints a stop at pc is only at (none: the stop is decided
+    // without them).
+    std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> conditionalStop(unsigned pc);
+    // Whether they let the program go on: each evaluated in the stopped frame, then the ignore
+    // counts of those that hold counted.
+    bool conditionsDecline(const std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> &conditional);
+    // The part of onStopped after the conditions: the stop at pc stands.
+    bool finishStop(unsigned pc);
+    // The condition kept for the breakpoint's locations (empty: none), nothing checked.
+    void keepBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &text);
+    // Tells the evaluation watch, if any.
+    static void noteEvaluation();
     int debugIOTransport() const { return m_debugIOTransport; }
     unsigned controlWordAddress() const { return m_controlWordAddress; }
     unsigned commWordAddress() const { return m_commWordAddress; }
@@ -426,11 +455,11 @@ private:
     // function's several locations share one). A conditional breakpoint's ignore count is kept
     // here (its reload) and counted by the debugger over the hits where the condition holds;
     // the target breakpoint's own reload is 0 meanwhile and its running count is the debugger's.
-    struct BreakpointCondition {
-        QString text;
-        int countReload = 0;
-    };
     std::map<const DebuggerBreakpoint *, BreakpointCondition> m_conditions;
+    std::atomic<bool> m_conditionsElsewhere{false};
+    // A stop left for another thread's decision of its conditions, at m_conditionStopPc.
+    bool m_conditionStopPending = false;
+    unsigned m_conditionStopPc = 0;
     bool m_swiExitCatchWanted = false;            // the session catches the exit at the SWI vector
     bool m_exitCatchWarned = false; // warnExitNotCaught said so since the catch last held a unit
     unsigned m_pollsSinceRequest = ~0u;        // memory polls since the last request (saturating)

@@ -19,6 +19,7 @@
 #include "expr/DebugMarkerType.h"
 #include "expr/Expression.h"
 #include "foundation/HException.h"
+#include "target/TargetReadCache.h"
 
 #include <QRegularExpression>
 
@@ -336,6 +337,15 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
                                                const QString &trigger, int count, bool hardware, bool temporary,
                                                const QString &action, const QString &)
 {
+    return plantBreakpoint(planBreakpoint(context, expression, trigger), count, hardware, temporary, action);
+}
+
+SymbolicDebuggerInterface::BreakpointPlan ARMDebugger::planBreakpoint(const ExpressionContext &context,
+                                                                      const QString &expression,
+                                                                      const QString &trigger)
+{
+    noteEvaluation();
+    BreakpointPlan plan;
     std::list<BreakpointExpression *> conditions;
     struct Discard {
         std::list<BreakpointExpression *> &list;
@@ -392,25 +402,14 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
             inlined.push_back(functionStop);
             std::sort(inlined.begin(), inlined.end());
         }
-        ARMBreakpoint *last = nullptr;
-        try {
-            for (unsigned address : inlined) {
-                auto *made = static_cast<ARMBreakpoint *>(
-                    createBreakpoint(false, Execute, address, 1, 0, 0xFFFFFFFF, temporary, count, hardware, action));
-                made->functionStop = function && address == functionStop;
-                made->older = last;
-                if (last)
-                    last->newer = made;
-                last = made;
-            }
-        } catch (const DebuggerBreakpointFailure &) {
-            // Only the locations made for this request go: a null breakpoint would clear them
-            // all, the user's among them.
-            if (last)
-                clearBreakpoint(last);
-            throw;
+        for (unsigned address : inlined) {
+            BreakpointPlace place;
+            place.type = Execute;
+            place.address = address;
+            place.functionStop = function && address == functionStop;
+            plan.places.push_back(place);
         }
-        return last;
+        return plan;
     }
     if (conditions.empty()) {
         m_evaluator->frame = context.frame;
@@ -439,7 +438,7 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
         type = Write;
 
     if (conditions.empty())
-        return nullptr;
+        return plan;
     const BreakpointExpression &condition = *conditions.front();
     unsigned mask;
     if (condition.comparison == 0)
@@ -448,11 +447,50 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
         mask = ~condition.mask; // the target's value mask marks the bits to ignore
     else
         throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
-    DebuggerBreakpoint *made = createBreakpoint(useSymbolType, type, condition.address, int(condition.size),
-                                                condition.value, mask, temporary, count, hardware, action);
-    if (auto *arm = dynamic_cast<ARMBreakpoint *>(made))
-        arm->functionStop = function;
-    return made;
+    BreakpointPlace place;
+    place.useSymbolType = useSymbolType;
+    place.type = type;
+    place.address = condition.address;
+    place.size = int(condition.size);
+    place.value = condition.value;
+    place.mask = mask;
+    place.functionStop = function;
+    plan.places.push_back(place);
+    return plan;
+}
+
+DebuggerBreakpoint *ARMDebugger::plantBreakpoint(const BreakpointPlan &plan, int count, bool hardware, bool temporary,
+                                                 const QString &action)
+{
+    if (plan.places.size() == 1) {
+        const BreakpointPlace &place = plan.places.front();
+        DebuggerBreakpoint *made = createBreakpoint(place.useSymbolType, breakType(place.type), place.address,
+                                                    place.size, place.value, place.mask, temporary, count, hardware,
+                                                    action);
+        if (auto *arm = dynamic_cast<ARMBreakpoint *>(made))
+            arm->functionStop = place.functionStop;
+        return made;
+    }
+    ARMBreakpoint *last = nullptr;
+    try {
+        for (const BreakpointPlace &place : plan.places) {
+            auto *made = static_cast<ARMBreakpoint *>(createBreakpoint(
+                place.useSymbolType, breakType(place.type), place.address, place.size, place.value, place.mask,
+                temporary, count, hardware, action));
+            made->functionStop = place.functionStop;
+            made->older = last;
+            if (last)
+                last->newer = made;
+            last = made;
+        }
+    } catch (const DebuggerBreakpointFailure &) {
+        // Only the locations made for this request go: a null breakpoint would clear them
+        // all, the user's among them.
+        if (last)
+            clearBreakpoint(last);
+        throw;
+    }
+    return last;
 }
 
 bool ARMDebugger::dataObjectRange(Frame *frame, const QString &expression, std::list<BreakpointExpression *> &ranges)
@@ -627,6 +665,7 @@ QString ARMDebugger::breakpointConditionError(const QString &executable, const P
     const QString text = condition.trimmed();
     if (text.isEmpty())
         return QString();
+    noteEvaluation();
     QString unknown;
     try {
         std::unique_ptr<Expression> parsed(m_dwarfEvaluator->parse(text));
@@ -650,6 +689,7 @@ void ARMDebugger::setBreakpointCondition(DebuggerBreakpoint *breakpoint, const Q
 {
     const QString text = condition.trimmed();
     if (!text.isEmpty()) {
+        noteEvaluation();
         // Refused before anything changes when it does not parse, or (with the program's
         // symbols) when it names what the breakpoint's place does not know, in gdb's words.
         // Without symbols, names are looked up at each hit, in the stopped frame.
@@ -664,6 +704,16 @@ void ARMDebugger::setBreakpointCondition(DebuggerBreakpoint *breakpoint, const Q
             throw DebuggerBreakpointFailure(QStringLiteral("Error in the breakpoint condition \"%1\": No symbol \"%2\" in current context.")
                                                 .arg(text, unknown));
     }
+    keepBreakpointCondition(breakpoint, text);
+}
+
+void ARMDebugger::setCheckedBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition)
+{
+    keepBreakpointCondition(breakpoint, condition.trimmed());
+}
+
+void ARMDebugger::keepBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &text)
+{
     for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b; b = b->older) {
         const auto it = m_conditions.find(b);
         if (text.isEmpty()) {
@@ -690,38 +740,63 @@ QString ARMDebugger::breakpointCondition(DebuggerBreakpoint *breakpoint) const
 
 bool ARMDebugger::conditionsDeclineStop(unsigned pc)
 {
+    const std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> conditional = conditionalStop(pc);
+    return !conditional.empty() && conditionsDecline(conditional);
+}
+
+std::vector<std::pair<ARMBreakpoint *, ARMDebugger::BreakpointCondition *>> ARMDebugger::conditionalStop(unsigned pc)
+{
     ARMTargetInterface *target = armTarget();
     if (!target || m_stopRequested)
-        return false;
+        return {};
     // A temporary breakpoint here (a step's, run to main's) makes the stop whatever the user's
     // conditions say. A hit in a call that a step goes over or out of is let go on as gdb does
     // when the condition is false: the step's own breakpoints stay planted.
     for (ARMBreakpoint *b : target->allBreakpoints())
         if (b->isTemporary() && b->isInRange(pc))
-            return false;
-    std::vector<std::pair<ARMBreakpoint *, const BreakpointCondition *>> conditional;
+            return {};
+    std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> conditional;
     for (ARMBreakpoint *b : target->matchedBreakpoints()) {
         const auto it = m_conditions.find(b);
         if (it == m_conditions.end())
-            return false; // a breakpoint without a condition stops the program
+            return {}; // a breakpoint without a condition stops the program
         conditional.emplace_back(b, &it->second);
     }
-    if (conditional.empty())
-        return false;
+    return conditional;
+}
+
+bool ARMDebugger::conditionsDecline(const std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> &conditional)
+{
+    noteEvaluation();
     // Evaluated in the stopped frame, as gdb does: the stop stands when one holds (and its
     // ignore count, counted over the hits where it holds, has run out), or cannot be evaluated.
+    // Every condition is evaluated before any count is counted: a read of the target that is
+    // not made yet (TargetReadPending) goes out of here with nothing changed.
     locate();
-    bool stands = false;
+    std::vector<bool> holds;
     for (const auto &[b, condition] : conditional) {
         ExpressionType value;
-        if (!evaluateInFrame(getFrame(0), condition->text, value)) {
+        QString error;
+        try {
+            value = prepareEvaluator(getFrame(0))->parseAndEvaluate(condition->text);
+            value.evaluate();
+            if (value.getType() == ExpressionType::None)
+                error = QStringLiteral("Expression has no value.");
+        } catch (const TargetReadPending &) {
+            throw;
+        } catch (const ParserException &e) {
+            error = e.getCause();
+        } catch (const HException &e) {
+            error = e.message().isEmpty() ? QStringLiteral("Cannot evaluate the expression.") : e.message();
+        }
+        if (!error.isEmpty()) {
+            m_evaluationError = error;
             helperFunctions->debuggerMessageBox(2, QString::fromUtf8(Get_OMBREL_BRANDING()),
                                                 QStringLiteral("Debugger warning"),
                                                 QStringLiteral("Error in testing the breakpoint condition \"%1\": %2")
-                                                    .arg(condition->text, evaluationError()));
+                                                    .arg(condition->text, error));
             return false;
         }
-        value.evaluate();
         bool truth = true;
         switch (value.getType()) {
         case ExpressionType::Boolean: truth = value.getBoolean(); break;
@@ -730,8 +805,14 @@ bool ARMDebugger::conditionsDeclineStop(unsigned pc)
         case ExpressionType::Floating: truth = value.getFloating() != 0.0; break;
         default: break; // an object or a text: as gdb, the stop stands
         }
-        if (!truth)
+        holds.push_back(truth);
+    }
+    bool stands = false;
+    for (std::size_t i = 0; i < conditional.size(); ++i) {
+        if (!holds[i])
             continue;
+        ARMBreakpoint *b = conditional[i].first;
+        const BreakpointCondition *condition = conditional[i].second;
         // The ignore count as the target keeps it: N hits ignored, the next stops, the count
         // reloads.
         if (condition->countReload != 0) {

@@ -13,6 +13,7 @@
 #include "foundation/HException.h"
 #include "target/TargetReadCache.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -113,8 +114,28 @@ bool ARMDebugger::setRegisterValue(Frame *frame, unsigned id, unsigned size, uns
     return true;
 }
 
+namespace {
+
+std::atomic<void (*)()> evaluationWatch{nullptr};
+
+} // namespace
+
+void ARMDebugger::setEvaluationWatch(void (*watch)())
+{
+    evaluationWatch = watch;
+}
+
+void ARMDebugger::noteEvaluation()
+{
+    if (void (*watch)() = evaluationWatch.load())
+        watch();
+}
+
 ARMDwarfExpressionEvaluator *ARMDebugger::prepareEvaluator(Frame *frameIn)
 {
+    // The evaluators are one per debugger, pointed at the frame and file of each evaluation:
+    // one thread evaluates.
+    noteEvaluation();
     auto *frame = dynamic_cast<ARMFrame *>(frameIn ? frameIn : getFrame(0));
     m_dwarfEvaluator->frame = frame;
     m_dwarfEvaluator->lineAddressKnown = false;

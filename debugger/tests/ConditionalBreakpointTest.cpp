@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace session;
 
@@ -285,6 +287,155 @@ TEST(ConditionalBreakpoint, BadConditionsAreRefusedOrStopAndSayWhy)
     EXPECT_TRUE(failing.helper.lines.front().contains(QLatin1String("Error in testing the breakpoint condition")));
     EXPECT_TRUE(failing.helper.lines.front().contains(QLatin1String("100 / (n - 17) == 1000")))
         << failing.helper.lines.front().toStdString();
+}
+
+namespace {
+
+// Where the debugger's evaluations ran: the evaluation watch's counts.
+std::thread::id evaluatingThread;
+std::atomic<int> evaluationsHere{0};
+std::atomic<int> evaluationsElsewhere{0};
+
+void countEvaluation()
+{
+    if (std::this_thread::get_id() == evaluatingThread)
+        ++evaluationsHere;
+    else
+        ++evaluationsElsewhere;
+}
+
+// The target's side as a worker makes it over a probe: each operation on another thread than
+// the test's, one at a time.
+void onWorker(const std::function<void()> &op)
+{
+    std::thread worker(op);
+    worker.join();
+}
+
+// Runs the session to its next stop as the IDE does over a probe: the worker starts or resumes
+// the program and polls it; a stop at conditional breakpoints comes back undecided, its
+// conditions are evaluated on the test's thread, and the worker lets the program go on or
+// finishes the stop.
+bool proceedOverWorker(Session &s, bool first)
+{
+    bool stopped = false;
+    onWorker([&] { stopped = first ? s.debugger.start(QString(), false) : (s.debugger.go(), false); });
+    for (int polls = 0; polls < 1000; ++polls) {
+        if (stopped && !s.debugger.stopAwaitsConditions())
+            return true;
+        if (stopped) {
+            const bool declined = s.debugger.conditionsDeclineStop();
+            onWorker([&] { stopped = s.debugger.settleConditionStop(declined); });
+            continue;
+        }
+        onWorker([&] { stopped = s.debugger.isStopped(); });
+    }
+    return stopped && !s.debugger.stopAwaitsConditions();
+}
+
+} // namespace
+
+// A stop's conditions decided on the thread that evaluates while another polls the target (the
+// IDE over a probe): the stops, with their values, are gdb's, with the ignore count counted over
+// the hits where the condition holds, and the debugger never evaluates on the polling thread.
+// Polled the other way (the conditions decided where the target is polled) the watch sees the
+// polling thread evaluate.
+TEST(ConditionalBreakpoint, ConditionsDecidedWhereTheViewsEvaluateStopWhereGdbsHold)
+{
+    RegisterModel model(false);
+    const int call = lineIn(source, "record(n);");
+    ASSERT_GT(call, 0);
+    const QString elf = primesProgram("-O1");
+    ASSERT_FALSE(elf.isEmpty());
+    evaluatingThread = std::this_thread::get_id();
+    ARMDebugger::setEvaluationWatch(&countEvaluation);
+    struct Unwatch {
+        ~Unwatch() { ARMDebugger::setEvaluationWatch(nullptr); }
+    } unwatch;
+    const auto runOver = [&](Session &s, size_t limit) {
+        std::vector<Stop> stops;
+        for (bool first = true; stops.size() < limit; first = false) {
+            if (!proceedOverWorker(s, first))
+                break;
+            stops.push_back(s.here());
+            if (stops.back().n.isEmpty())
+                break;
+        }
+        return stops;
+    };
+    for (const ConditionCase &c : conditionCases) {
+        SCOPED_TRACE(c.condition);
+        size_t hits = 0;
+        for (int n : primes())
+            hits += c.holds(n) ? 1 : 0;
+        const std::vector<Stop> theirs = gdbStops(elf, call, QString::fromLatin1(c.condition), hits);
+        ASSERT_EQ(theirs.size(), hits + 1) << text(theirs);
+
+        Session s(elf);
+        s.debugger.setConditionsDecidedElsewhere(true);
+        DebuggerBreakpoint *b = s.breakAtLine(call);
+        ASSERT_NE(b, nullptr);
+        s.debugger.setBreakpointCondition(b, QString::fromLatin1(c.condition));
+        ASSERT_NE(s.breakAtEnd(), nullptr);
+        evaluationsHere = 0;
+        evaluationsElsewhere = 0;
+        EXPECT_EQ(text(runOver(s, theirs.size() + 2)), text(theirs));
+        EXPECT_GT(evaluationsHere.load(), int(primes().size())) << "each hit's condition evaluated here";
+        EXPECT_EQ(evaluationsElsewhere.load(), 0) << "evaluated on the polling thread";
+        EXPECT_TRUE(s.helper.lines.isEmpty()) << s.helper.lines.join('\n').toStdString();
+    }
+
+    // The ignore count: every third hit where n > 20 (as IgnoreCountCountsTheHitsWhereTheConditionHolds).
+    std::vector<int> truths;
+    for (int n : primes())
+        if (n > 20)
+            truths.push_back(n);
+    const std::vector<Stop> all = gdbStops(elf, call, QStringLiteral("n > 20"), truths.size());
+    ASSERT_EQ(all.size(), truths.size() + 1) << text(all);
+    std::vector<Stop> expected;
+    for (size_t i = 2; i + 1 < all.size(); i += 3)
+        expected.push_back(all[i]);
+    expected.push_back(all.back());
+    Session counted(elf);
+    counted.debugger.setConditionsDecidedElsewhere(true);
+    DebuggerBreakpoint *b =
+        counted.debugger.setBreakpoint(QString(), Path(source), call, 2, false, false, QStringLiteral("Stop"), QString());
+    ASSERT_NE(b, nullptr);
+    counted.debugger.setBreakpointCondition(b, QStringLiteral("n > 20"));
+    ASSERT_NE(counted.breakAtEnd(), nullptr);
+    EXPECT_EQ(text(runOver(counted, expected.size() + 2)), text(expected));
+
+    // A stop asked for while the conditions are decided stands, though they decline it.
+    Session asked(elf);
+    asked.debugger.setConditionsDecidedElsewhere(true);
+    b = asked.breakAtLine(call);
+    ASSERT_NE(b, nullptr);
+    asked.debugger.setBreakpointCondition(b, QStringLiteral("n == 47"));
+    bool stopped = false;
+    onWorker([&] { stopped = asked.debugger.start(QString(), false); });
+    for (int polls = 0; !stopped && polls < 1000; ++polls)
+        onWorker([&] { stopped = asked.debugger.isStopped(); });
+    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(asked.debugger.stopAwaitsConditions());
+    const bool declined = asked.debugger.conditionsDeclineStop();
+    EXPECT_TRUE(declined) << "n is 2 at the first hit";
+    onWorker([&] {
+        asked.debugger.stop();
+        stopped = asked.debugger.settleConditionStop(declined);
+    });
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(asked.debugger.stopAwaitsConditions());
+    EXPECT_EQ(asked.here().n, QStringLiteral("2"));
+
+    // Decided where the target is polled, the polling thread evaluates: the watch sees it.
+    Session polled(elf);
+    b = polled.breakAtLine(call);
+    ASSERT_NE(b, nullptr);
+    polled.debugger.setBreakpointCondition(b, QStringLiteral("n == 13"));
+    evaluationsElsewhere = 0;
+    ASSERT_TRUE(proceedOverWorker(polled, true));
+    EXPECT_EQ(polled.here().n, QStringLiteral("13"));
+    EXPECT_GT(evaluationsElsewhere.load(), 0);
 }
 
 namespace {

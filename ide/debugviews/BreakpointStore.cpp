@@ -8,6 +8,7 @@
 #include "ide/debugviews/BreakpointProperties.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "target/DebuggerBreakpoint.h"
+#include "target/TargetReadCache.h"
 
 #include <QDomNode>
 #include <QRegularExpression>
@@ -322,7 +323,6 @@ void BreakpointStore::deleteGroup(BreakpointGroupItem *group)
                                                && static_cast<BreakpointListItem *>(m_selected)->groupItem() == group)))
         m_selected = nullptr;
     for (const auto &r : group->rows) {
-        m_deferred.erase(r.get());
         m_setting.erase(r.get());
         Q_EMIT rowDeleted(r.get());
     }
@@ -343,7 +343,6 @@ void BreakpointStore::deleteRow(BreakpointListItem *row)
     BreakpointGroupItem *g = row->groupItem();
     if (m_selected == row)
         m_selected = nullptr;
-    m_deferred.erase(row);
     m_setting.erase(row);
     Q_EMIT rowDeleted(row);
     auto it = std::find_if(g->rows.begin(), g->rows.end(), [&](const auto &r) { return r.get() == row; });
@@ -438,19 +437,13 @@ void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
                 bool failed = false;
                 if (!row->breakpoint && m_setting.count(row))
                     return; // on its way
-                // Over a probe a line's breakpoint is made by the target worker, in turn after
-                // what is out there (a breakpoint taken out, a poll): planting it while the
-                // program runs waits on the probe. One that needs the debugger's evaluation (an
-                // expression, a condition) is made here, once the worker is idle when it is busy
-                // (the debugger is the worker's until what is out is back).
-                const bool line =
-                    row->expression.isEmpty() && row->condition.trimmed().isEmpty() && !row->filename.isEmpty();
-                if (!row->breakpoint && line && (host()->targetBusy() || host()->targetOnWorker())) {
+                // Over a probe a breakpoint is made by the target worker, in turn after what
+                // is out there (a breakpoint taken out, a poll): planting it while the program
+                // runs waits on the probe. So is one while the worker is busy (the target is
+                // the worker's until what is out is back).
+                if (!row->breakpoint && (!row->expression.isEmpty() || !row->filename.isEmpty())
+                    && (host()->targetBusy() || host()->targetOnWorker())) {
                     setOnWorker(row);
-                    return;
-                }
-                if (!row->breakpoint && host()->targetBusy()) {
-                    deferState(row, s);
                     return;
                 }
                 if (!row->breakpoint) {
@@ -490,7 +483,16 @@ void BreakpointStore::settle(BreakpointListItem *row, int s)
     }
 }
 
-void BreakpointStore::setOnWorker(BreakpointListItem *row)
+void BreakpointStore::refuse(BreakpointListItem *row, const QString &reason)
+{
+    const QString before = row->reason;
+    row->reason = reason;
+    row->breakpoint = nullptr;
+    if (row->reason != before && saysRefusal(row->reason))
+        host()->showError(QStringLiteral("%1: %2").arg(row->title(), row->reason));
+}
+
+void BreakpointStore::setOnWorker(BreakpointListItem *row, int round)
 {
     SymbolicDebuggerInterface *d = debugger();
     const Path file = row->filename;
@@ -499,20 +501,81 @@ void BreakpointStore::setOnWorker(BreakpointListItem *row)
     const bool hardware = row->useHW;
     const QString action = row->action;
     const QString unit = row->hardwareBreakpoint;
-    // The line's code is looked up here first as well (what the lookup builds of the debug
-    // information is then built, on the thread where the views read it).
-    try {
-        DebuggerBreakpoint *existing = nullptr;
-        d->canBreakAt(QString(), file, line, existing);
-    } catch (const HException &) {
-    }
+    const QString condition = row->condition.trimmed();
+    const bool onExpression = !row->expression.isEmpty();
     const unsigned ticket = ++m_settingTickets;
     m_setting[row] = ticket;
+    // What the debugger evaluates is worked out here: the expression's place, the condition's
+    // check. The line's code is looked up here first as well (what the lookup builds of the
+    // debug information is then built on this thread).
+    auto plan = std::make_shared<SymbolicDebuggerInterface::BreakpointPlan>();
+    bool readsWanted = false;
+    try {
+        if (onExpression) {
+            ExpressionContext context;
+            context.frame = host()->selectedFrame();
+            context.file = file;
+            context.line = line;
+            *plan = d->planBreakpoint(context, row->expression, row->trigger);
+        } else {
+            DebuggerBreakpoint *existing = nullptr;
+            d->canBreakAt(QString(), file, line, existing);
+        }
+        if (!condition.isEmpty()) {
+            const QString error =
+                d->breakpointConditionError(QString(), onExpression ? Path() : file, line, condition);
+            if (!error.isEmpty())
+                throw DebuggerBreakpointFailure(error);
+        }
+    } catch (const TargetReadPending &) {
+        // The evaluation reads what the worker has not read for this thread yet: asked again
+        // once the worker has had its turn (a few rounds at most).
+        readsWanted = true;
+    } catch (const DebuggerBreakpointFailure &e) {
+        m_setting.erase(row);
+        refuse(row, e.message());
+        settle(row, BreakpointInvalid);
+        refresh();
+        return;
+    } catch (const HException &e) {
+        // A line's lookup failing here leaves the worker's making to say why.
+        if (onExpression) {
+            m_setting.erase(row);
+            refuse(row, e.message());
+            settle(row, BreakpointInvalid);
+            refresh();
+            return;
+        }
+    }
+    if (readsWanted) {
+        if (round >= 8) {
+            m_setting.erase(row);
+            refuse(row, QStringLiteral("the breakpoint's expression needs more of the target's memory than can be read for it"));
+            settle(row, BreakpointInvalid);
+            refresh();
+            return;
+        }
+        host()->accessTarget(this, [] {}, [this, row, ticket, round, d](const QString &) {
+            const auto it = m_setting.find(row);
+            if (it == m_setting.end() || it->second != ticket)
+                return;
+            m_setting.erase(it);
+            const std::vector<BreakpointListItem *> live = rows();
+            if (std::find(live.begin(), live.end(), row) == live.end() || !debugging() || debugger() != d
+                || row->breakpoint)
+                return;
+            setOnWorker(row, round + 1);
+        });
+        return;
+    }
     auto made = std::make_shared<DebuggerBreakpoint *>(nullptr);
     host()->accessTarget(
         this,
-        [d, made, file, line, count, hardware, action, unit] {
-            *made = d->setBreakpoint(QString(), file, line, count, hardware, false, action, unit);
+        [d, made, plan, onExpression, file, line, count, hardware, action, unit, condition] {
+            *made = onExpression ? d->plantBreakpoint(*plan, count, hardware, false, action)
+                                 : d->setBreakpoint(QString(), file, line, count, hardware, false, action, unit);
+            if (*made && !condition.isEmpty())
+                d->setCheckedBreakpointCondition(*made, condition);
         },
         [this, row, ticket, made, d](const QString &error) {
             const auto it = m_setting.find(row);
@@ -528,15 +591,10 @@ void BreakpointStore::setOnWorker(BreakpointListItem *row)
                 return;
             }
             row->breakpoint = *made;
-            if (error.isEmpty()) {
+            if (error.isEmpty())
                 row->reason.clear();
-            } else {
-                const QString before = row->reason;
-                row->reason = error;
-                row->breakpoint = nullptr;
-                if (row->reason != before && saysRefusal(row->reason))
-                    host()->showError(QStringLiteral("%1: %2").arg(row->title(), row->reason));
-            }
+            else
+                refuse(row, error);
             if (row->breakpoint)
                 row->permanent = row->breakpoint->isPermanent();
             settle(row, row->breakpoint ? BreakpointEnabled : BreakpointInvalid);
@@ -567,23 +625,6 @@ void BreakpointStore::takeOut(DebuggerBreakpoint *breakpoint)
     // puts the program's instruction back), in turn with the other target operations.
     SymbolicDebuggerInterface *d = debugger();
     host()->runOnTarget([d, breakpoint] { d->clearBreakpoint(breakpoint); });
-}
-
-void BreakpointStore::deferState(BreakpointListItem *row, int state)
-{
-    m_deferred[row] = state;
-    if (m_deferredAsked)
-        return;
-    m_deferredAsked = true;
-    host()->whenTargetIdle(this, [this] {
-        m_deferredAsked = false;
-        std::map<BreakpointListItem *, int> deferred;
-        deferred.swap(m_deferred);
-        const std::vector<BreakpointListItem *> live = rows();
-        for (const auto &[row, state] : deferred)
-            if (std::find(live.begin(), live.end(), row) != live.end())
-                applyState(row, state, debugging());
-    });
 }
 
 void BreakpointStore::setAllBreakpointState(int state)

@@ -249,15 +249,16 @@ private:
     std::vector<std::unique_ptr<BreakpointGroupItem>> m_groups;
     // The debugger's breakpoint taken out (over a probe on the target worker).
     void takeOut(DebuggerBreakpoint *breakpoint);
-    // A row's state applied once the target worker has nothing out (the states asked meanwhile,
-    // the last for each row).
-    void deferState(BreakpointListItem *row, int state);
-    std::map<BreakpointListItem *, int> m_deferred;
-    bool m_deferredAsked = false;
-    // A line's breakpoint made by the target worker (over a probe, or while it is busy), in
-    // turn after what is out; the row takes it (or the failure's reason) once it is back, unless it was taken out,
-    // disabled or set again meanwhile (each request's ticket).
-    void setOnWorker(BreakpointListItem *row);
+    // A row's breakpoint made by the target worker (over a probe, or while it is busy), in
+    // turn after what is out. What needs the debugger's evaluation (an expression's place, a
+    // condition's check) is worked out here first, on the thread where the views evaluate; the
+    // worker only plants it and keeps the condition. The row takes the breakpoint (or the
+    // refusal as its reason) once it is back, unless it was taken out, disabled or set again
+    // meanwhile (each request's ticket). round counts the tries of an evaluation that waited
+    // for the worker's reads of the target.
+    void setOnWorker(BreakpointListItem *row, int round = 0);
+    // The row refused with reason (told at once when it is news, as a refusal).
+    void refuse(BreakpointListItem *row, const QString &reason);
     std::map<BreakpointListItem *, unsigned> m_setting;
     unsigned m_settingTickets = 0;
     // The row shows state s (changed is signalled when it or the row's title changed).

@@ -1,6 +1,7 @@
 // The breakpoint store: its rules without a debugger (groups, states, line tracking, the
 // session element), and on the simulator target against gdb-multiarch on qemu-system-arm:
 // rows set from the store stop where gdb's breakpoints and watchpoints stop.
+#include "arm/isa/ARMBreakpoints.h"
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "debugger/tests/SessionSupport.h"
 #include "ide/debugviews/BreakpointProperties.h"
@@ -609,6 +610,13 @@ TEST(BreakpointStoreOnTarget, PropertiesShowTheDebuggersBreakpoint)
 
 namespace {
 
+// Where a breakpoint of the debugger on the simulator stops (0: no place).
+unsigned breakpointAddress(DebuggerBreakpoint *breakpoint)
+{
+    auto *ranged = dynamic_cast<ARMRangedBreakpoint *>(breakpoint);
+    return ranged ? ranged->m_address : 0;
+}
+
 // A debug host whose target worker is busy while `busy` is set: the target accesses and
 // operations asked meanwhile wait, in order, until the test lets them run; what waits for the
 // worker to be idle waits too.
@@ -651,8 +659,9 @@ struct BusyHost : DebugViewsHost
 
 // A line's breakpoint set while the target worker is busy (or over a probe at all) is made by
 // the worker in turn, not by the window once it is idle: the row takes it (or the refusal) when it is back, and one
-// taken out meanwhile leaves nothing planted. A conditional one waits for the worker to be idle
-// (its condition is the window's debugger's to evaluate).
+// taken out meanwhile leaves nothing planted. A conditional one and one on an expression go the
+// same way: the window's thread checks the condition and works out the expression's place, the
+// worker plants it and keeps the condition.
 TEST(BreakpointStoreOnTarget, ALineSetWhileTheWorkerIsBusyIsMadeInTurn)
 {
     RegisterModel model(false);
@@ -682,14 +691,32 @@ TEST(BreakpointStoreOnTarget, ALineSetWhileTheWorkerIsBusyIsMadeInTurn)
     // Past the last line with code: the worker's refusal is the row's reason.
     BreakpointListItem *none = addLine(store, source, 100000);
     ASSERT_NE(none, nullptr);
-    // A condition is the window's to evaluate: the row waits for the worker to be idle.
+    // A condition is checked here and kept by the worker with the breakpoint it plants.
     BreakpointListItem *conditional = store.appendRow(store.activeGroup());
     conditional->filename = Path(source);
     conditional->line = lineIn(source, "accumulate-count");
     conditional->condition = QStringLiteral("i == 3");
     store.setState(conditional, BreakpointEnabled);
-    EXPECT_EQ(host.waiting.size(), 3u);
-    EXPECT_EQ(host.idle.size(), 1u);
+    EXPECT_EQ(conditional->breakpoint, nullptr);
+    // One the check refuses never reaches the worker: refused at once, as when it is idle.
+    BreakpointListItem *unknown = store.appendRow(store.activeGroup());
+    unknown->filename = Path(source);
+    unknown->line = lineIn(source, "scale-call");
+    unknown->condition = QStringLiteral("nosuch == 1");
+    host.showError(QString());
+    store.setState(unknown, BreakpointEnabled);
+    EXPECT_EQ(unknown->state, BreakpointInvalid);
+    EXPECT_EQ(unknown->reason,
+              "Error in the breakpoint condition \"nosuch == 1\": No symbol \"nosuch\" in current context.");
+    EXPECT_EQ(host.lastError(), unknown->title() + ": " + unknown->reason);
+    // On an expression (a function's name): its place is worked out here, planted there.
+    BreakpointListItem *function = store.appendRow(store.activeGroup());
+    function->expression = QStringLiteral("leaf");
+    store.setState(function, BreakpointEnabled);
+    EXPECT_EQ(function->breakpoint, nullptr);
+    EXPECT_EQ(host.waiting.size(), 5u) << "the three lines, the conditional one and the function's";
+    EXPECT_EQ(host.idle.size(), 0u) << "nothing waits for the worker to be idle";
+    EXPECT_EQ(run.sim.target->allBreakpoints().size(), planted);
 
     host.finish();
     ASSERT_NE(leaf->breakpoint, nullptr);
@@ -699,7 +726,17 @@ TEST(BreakpointStoreOnTarget, ALineSetWhileTheWorkerIsBusyIsMadeInTurn)
     EXPECT_EQ(none->reason, "No code for breakpoint");
     ASSERT_NE(conditional->breakpoint, nullptr);
     EXPECT_EQ(run.debugger.breakpointCondition(conditional->breakpoint), "i == 3");
-    EXPECT_EQ(run.sim.target->allBreakpoints().size(), planted + 2) << "leaf's and the conditional one";
+    ASSERT_NE(function->breakpoint, nullptr) << function->reason.toStdString();
+    EXPECT_EQ(function->state, BreakpointEnabled);
+    // The function's breakpoint is where the window's own making puts it.
+    DebuggerBreakpoint *direct = run.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("leaf"), QString(), 0,
+                                                            false, false, QStringLiteral("Stop"), QString());
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(breakpointAddress(direct), breakpointAddress(function->breakpoint));
+    run.debugger.clearBreakpoint(direct);
+    EXPECT_EQ(run.sim.target->allBreakpoints().size(), planted + 3) << "leaf's, the conditional one and the function's";
+    store.setState(function, BreakpointNone);
+    EXPECT_EQ(run.sim.target->allBreakpoints().size(), planted + 2);
 
     // Over a probe the worker makes a line's breakpoint even when it is idle: the window's
     // thread leaves the probe to it.
