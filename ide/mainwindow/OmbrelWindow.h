@@ -1450,6 +1450,11 @@ private:
     // a fetch asked for and not begun; rounds of fetches since the stop was shown.
     void ownWindowReads(bool on);
     bool m_windowReadsFetchAsked = false;
+    // A stop at conditional breakpoints over the worker: its conditions are evaluated on this
+    // thread (the worker reading what they read, round by round), then the worker lets the
+    // program go on or finishes the stop. The poll waits meanwhile.
+    void decideStopConditions(int round);
+    bool m_conditionStopOut = false;
     // A view's change being worked out: tried again after the reads it needs.
     struct TargetChange {
         std::function<void()> change;

@@ -780,30 +780,46 @@ void DravoOmbrelWindow::targetOperationFailed(const QString &message)
     displayError(message);
 }
 
+namespace {
+
+std::function<void()> readsForWindow(TargetInterface *target, std::vector<TargetReadCache::Read> wanted);
+
+} // namespace
+
 void DravoOmbrelWindow::pollDebugger()
 {
-    // The worker's step, run or poll is still out: its answer comes by itself.
-    if (targetBusy())
+    // The worker's step, run or poll is still out: its answer comes by itself. So is a stop
+    // whose conditions are being decided.
+    if (targetBusy() || m_conditionStopOut)
         return;
     if (targetOperationsOffThread()) {
         auto stopped = std::make_shared<bool>(false);
+        auto undecided = std::make_shared<bool>(false);
         auto call = std::make_shared<std::optional<semihosting::Call>>();
         TargetInterface *target = targetInterface();
         const bool swiExit = m_session->catchesSWIExit();
+        // The debugger's evaluation is this thread's: a stop at conditional breakpoints comes
+        // back undecided, and its conditions are evaluated here.
+        if (debugger)
+            debugger->setConditionsDecidedElsewhere(true);
         targetWorker()->post(
             this,
-            [stopped, call, target, swiExit] {
+            [stopped, undecided, call, target, swiExit] {
                 *stopped = debugger && debugger->isStopped();
+                *undecided = *stopped && debugger->stopAwaitsConditions();
                 // What the stop's handling reads of the core is read here too.
-                if (*stopped)
+                if (*stopped && !*undecided)
                     *call = semihosting::callAtStop(debugger, target, swiExit);
             },
-            [this, stopped, call](const TargetWorker::Outcome &outcome) {
+            [this, stopped, undecided, call](const TargetWorker::Outcome &outcome) {
                 if (outcome.cancelled)
                     return;
                 if (!outcome.error.isEmpty()) {
                     m_debugTimer->stop();
                     targetOperationFailed(outcome.error);
+                } else if (*stopped && *undecided) {
+                    if (!targetRequestPending())
+                        decideStopConditions(0);
                 } else if (*stopped && !targetRequestPending()) {
                     m_stopCall = call;
                     serveStop();
@@ -812,6 +828,8 @@ void DravoOmbrelWindow::pollDebugger()
             });
         return;
     }
+    if (debugger)
+        debugger->setConditionsDecidedElsewhere(false);
     try {
         if (!debugger || !debugger->isStopped())
             return;
@@ -821,6 +839,84 @@ void DravoOmbrelWindow::pollDebugger()
         return;
     }
     serveStop();
+}
+
+void DravoOmbrelWindow::decideStopConditions(int round)
+{
+    TargetInterface *target = targetInterface();
+    if (!debugger || !target || !targetWorker()) {
+        m_conditionStopOut = false;
+        return;
+    }
+    m_conditionStopOut = true;
+    TargetReadCache &reads = target->windowReads();
+    if (round == 0) {
+        // The core has just stopped: nothing read before holds, and what the conditions read
+        // is read by the worker for this thread, round by round (not by the views' fetch).
+        reads.setWanted({});
+        reads.setOwner(targetWorker()->threadId());
+    }
+    bool declined = false;
+    try {
+        declined = debugger->conditionsDeclineStop();
+    } catch (const TargetReadPending &) {
+        std::vector<TargetReadCache::Read> wanted = reads.takeWanted();
+        if (round < 16 && !wanted.empty()) {
+            targetWorker()->post(this, readsForWindow(target, std::move(wanted)),
+                                 [this, round](const TargetWorker::Outcome &outcome) {
+                                     if (outcome.cancelled || targetRequestPending() || takeTargetLoss()) {
+                                         m_conditionStopOut = false;
+                                         return;
+                                     }
+                                     if (!outcome.error.isEmpty()) {
+                                         m_conditionStopOut = false;
+                                         m_debugTimer->stop();
+                                         targetOperationFailed(outcome.error);
+                                         return;
+                                     }
+                                     decideStopConditions(round + 1);
+                                 });
+            return;
+        }
+        // A condition that never settles stops the program, as one that cannot be evaluated.
+        declined = false;
+    } catch (const HException &) {
+        declined = false;
+    }
+    auto stopped = std::make_shared<bool>(false);
+    auto call = std::make_shared<std::optional<semihosting::Call>>();
+    const bool swiExit = m_session->catchesSWIExit();
+    targetWorker()->post(
+        this,
+        [declined, stopped, call, target, swiExit] {
+            if (!debugger)
+                return;
+            target->windowReads().clear();
+            *stopped = debugger->settleConditionStop(declined);
+            if (*stopped)
+                *call = semihosting::callAtStop(debugger, target, swiExit);
+        },
+        [this, stopped, call](const TargetWorker::Outcome &outcome) {
+            m_conditionStopOut = false;
+            if (outcome.cancelled)
+                return;
+            if (!outcome.error.isEmpty()) {
+                m_debugTimer->stop();
+                targetOperationFailed(outcome.error);
+                return;
+            }
+            // Let go on: the views' reads are theirs again, and the poll goes on.
+            if (!*stopped) {
+                if (state() == Running)
+                    ownWindowReads(true);
+                return;
+            }
+            if (targetRequestPending())
+                return;
+            m_stopCall = call;
+            serveStop();
+            m_stopCall.reset();
+        });
 }
 
 void DravoOmbrelWindow::serveStop()
@@ -1092,6 +1188,7 @@ void DravoOmbrelWindow::debugStepOut(Frame *frame)
 
 void DravoOmbrelWindow::debugStop()
 {
+    m_conditionStopOut = false;
     ownWindowReads(false);
     m_session->ended();
     OmbrelWindow::debugStop();
