@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t kMaximumEntries = 4096;
 
 thread_local int directDepth = 0;
+thread_local const TargetReadCache *cachedOnly = nullptr;
 thread_local TargetReadCache::Writes *keptWrites = nullptr;
 
 } // namespace
@@ -118,10 +119,22 @@ void TargetReadCache::setOwner(std::thread::id worker)
 
 bool TargetReadCache::throughCache() const
 {
+    if (cachedOnly == this)
+        return true;
     if (directDepth > 0)
         return false;
     std::lock_guard<std::mutex> hold(m_lock);
     return m_owner != std::thread::id() && m_owner != std::this_thread::get_id();
+}
+
+TargetReadCache::CachedReads::CachedReads(const TargetReadCache &cache) : m_outer(cachedOnly)
+{
+    cachedOnly = &cache;
+}
+
+TargetReadCache::CachedReads::~CachedReads()
+{
+    cachedOnly = m_outer;
 }
 
 TargetReadCache::DirectReads::DirectReads()

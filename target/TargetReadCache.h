@@ -105,6 +105,21 @@ public:
         DirectReads &operator=(const DirectReads &) = delete;
     };
 
+    // Reads on this thread of the target of this cache come from the cache while it lives,
+    // whoever owns the connection (a worker waiting for this thread's answer reads what it
+    // wants, and this thread never waits on the probe). Wins over an open DirectReads.
+    class CachedReads
+    {
+    public:
+        explicit CachedReads(const TargetReadCache &cache);
+        ~CachedReads();
+        CachedReads(const CachedReads &) = delete;
+        CachedReads &operator=(const CachedReads &) = delete;
+
+    private:
+        const TargetReadCache *m_outer;
+    };
+
 private:
     struct Entry {
         Read read;

@@ -22,6 +22,7 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace ide::targetviews {
 
@@ -124,37 +125,80 @@ private:
 };
 
 // "Debug": evaluate is the window's debugger's, asked on the window's thread while the run
-// waits (the debugger's evaluation never runs on two threads). The run's context is not
-// collected meanwhile: the values the answer makes belong to it, and only its own thread
-// knows its stack.
+// waits (the debugger's evaluation never runs on two threads). The window's thread never reads
+// the target for it: its reads come from the target's read cache, and what the evaluation
+// wanted that was not there is read here, by the worker that waits, before it is asked again.
+// The run's context is not collected meanwhile: the values the answer makes belong to it, and
+// only its own thread knows its stack.
 class WorkerDebugObject : public DebugScriptObjectClass
 {
 public:
-    explicit WorkerDebugObject(TargetWorker &worker) : m_worker(worker) {}
+    WorkerDebugObject(TargetWorker &worker, TargetInterface *target) : m_worker(worker), m_target(target) {}
     void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override
     {
         const ESContext::NoCollection held(context);
-        std::exception_ptr failure;
-        const bool answered = m_worker.onPostingThread<bool>(
-            [&] {
-                try {
-                    // The worker waits here, so the window's thread may read the target itself.
-                    TargetReadCache::DirectReads direct;
-                    DebugScriptObjectClass::call(context, function, thisObject, argc, args);
-                } catch (...) {
-                    failure = std::current_exception();
+        // What the script did to the target before this call (a write, a step) is read afresh.
+        if (m_target)
+            m_target->windowReads().clear();
+        const ESValue asked = argc > 0 ? args[0] : ESValue();
+        for (int round = 0;; ++round) {
+            std::exception_ptr failure;
+            std::vector<TargetReadCache::Read> wanted;
+            if (round > 0 && argc > 0)
+                args[0] = asked;
+            const bool answered = m_worker.onPostingThread<bool>(
+                [&] {
+                    try {
+                        if (!m_target) {
+                            DebugScriptObjectClass::call(context, function, thisObject, argc, args);
+                            return true;
+                        }
+                        TargetReadCache &reads = m_target->windowReads();
+                        const TargetReadCache::CachedReads cached(reads);
+                        try {
+                            DebugScriptObjectClass::call(context, function, thisObject, argc, args);
+                        } catch (...) {
+                            failure = std::current_exception();
+                        }
+                        // A read not made yet: the answer is not the value (the evaluator
+                        // took it for a failure, or threw it).
+                        wanted = reads.takeWanted();
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    return true;
+                },
+                false);
+            if (!answered)
+                throw HException(stoppedText());
+            if (wanted.empty() || round >= kMostReadRounds) {
+                if (failure)
+                    std::rethrow_exception(failure);
+                if (!wanted.empty())
+                    throw HException(QStringLiteral("the expression needs more of the target's memory than can be read for it"));
+                return;
+            }
+            bool lost = false;
+            for (const TargetReadCache::Read &read : wanted) {
+                if (runContext(context).stopNow())
+                    throw HException(stoppedText());
+                // A probe that went or stopped answering: the reads left would only wait too,
+                // and fail as they would have where the evaluation made them.
+                if (lost) {
+                    m_target->windowReads().storeFailure(read, QStringLiteral("The target is no longer connected"));
+                    continue;
                 }
-                return true;
-            },
-            false);
-        if (!answered)
-            throw HException(stoppedText());
-        if (failure)
-            std::rethrow_exception(failure);
+                m_target->readForWindow(read);
+                lost = !m_target->isConnected() || m_target->hasBeenExternallyDisconnected();
+            }
+        }
     }
 
 private:
+    // A pointer's target, a structure's members: a few rounds of reads for one answer.
+    static constexpr int kMostReadRounds = 16;
     TargetWorker &m_worker;
+    TargetInterface *m_target;
 };
 
 } // namespace
@@ -185,7 +229,7 @@ QStringList runScriptOnWorker(TargetWorker &worker, const WorkerScriptSetting &s
     auto script = std::make_unique<WorkerBuiltinScript>(worker);
     script->install(context.get(), 0, nullptr);
     classes.push_back(std::move(script));
-    auto debug = std::make_unique<WorkerDebugObject>(worker);
+    auto debug = std::make_unique<WorkerDebugObject>(worker, setting.target);
     DebugScriptObject::install2(context.get(), debug.get());
     classes.push_back(std::move(debug));
     auto dwsys = std::make_unique<DWSysESClass>();

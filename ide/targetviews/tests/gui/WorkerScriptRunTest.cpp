@@ -8,7 +8,9 @@
 
 #include "foundation/HException.h"
 #include "script/ScriptConsole.h"
+#include "script/ScriptDebugger.h"
 #include "script/gui/ScriptSystem.h"
+#include "target/TargetReadCache.h"
 #include "target/TargetWorker.h"
 #include "target/tests/TargetTestSupport.h"
 
@@ -49,9 +51,15 @@ public:
     }
     void peekBytes(unsigned address, unsigned length, unsigned char *data) override
     {
+        // As a probe's target: a thread whose reads come from the read cache does not read.
+        if (gate && gate->throughCache()) {
+            gate->lookup({address, 1, length}, data);
+            return;
+        }
         note();
         ByteMemory::peekBytes(address, length, data);
     }
+    TargetReadCache *gate = nullptr;
     std::set<std::thread::id> threads()
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -295,4 +303,94 @@ TEST(WorkerScriptRun, PropertiesAreReadAndSetOnTheWindowsThread)
     // gives the expression back.
     EXPECT_EQ(result, (QStringList{"0", "board-7", "1", "counter + 1", "length", "2"}));
     EXPECT_EQ(f.target.deviceId(), QStringLiteral("board-7"));
+}
+
+namespace {
+
+// The window's debugger as the script's Debug object sees it: "*A" is the word at A, "**A" the
+// word at the word at A (read byte by byte from the target's memory, a failed read swallowed
+// as the debugger's evaluation swallows it); the threads it evaluated on are kept.
+struct MemoryDebugger : ScriptDebugger
+{
+    int numcalls() override { return 1; }
+    Frame *getFrame(int) override { return nullptr; }
+    void locate(Frame *, QString &, QString &, QString &, int &, std::uint64_t &) override {}
+    void evaluateExpression(const DebugExpressionContext &, const QString &expression, const QString &,
+                            ScriptValueBuilder &builder) override
+    {
+        threads.insert(std::this_thread::get_id());
+        QString text = expression;
+        int depth = 0;
+        while (text.startsWith(QLatin1Char('*'))) {
+            text.remove(0, 1);
+            ++depth;
+        }
+        unsigned value = text.toUInt(nullptr, 16);
+        try {
+            for (int i = 0; i < depth; ++i) {
+                unsigned char bytes[4];
+                target->dataMemory()->peekBytes(value, 4, bytes);
+                value = unsigned(bytes[0]) | unsigned(bytes[1]) << 8 | unsigned(bytes[2]) << 16 | unsigned(bytes[3]) << 24;
+            }
+        } catch (const HException &) {
+            return; // no value
+        }
+        static_cast<NumberBuilder &>(builder).value = ESValue::fromNumber(double(value));
+    }
+    struct NumberBuilder : ScriptValueBuilder {
+        void init(ESContext *) override { value = ESValue(); }
+        ESValue getESValue() override { return value; }
+        ESValue value;
+    };
+    TargetInterface *target = nullptr;
+    std::set<std::thread::id> threads;
+};
+
+} // namespace
+
+// Debug.evaluate in a worker's script over a target whose reads wait on a probe: the window's
+// thread evaluates, but reads nothing of the target itself; what the evaluation wants is read by
+// the waiting worker, round by round (a pointer's target after the pointer), and the answers are
+// the values in the target's memory.
+TEST(WorkerScriptRun, DebugEvaluateIsAnsweredOnTheWindowsThreadFromReadsTheWorkerMakes)
+{
+    Fixture f;
+    f.memory.gate = &f.target.windowReads();
+    const unsigned char pointer[4] = {0x40, 0, 0, 0};
+    const unsigned char word[4] = {0xEE, 0xFF, 0xC0, 0x00};
+    f.memory.pokeBytes(0x20, 4, pointer);
+    f.memory.pokeBytes(0x40, 4, word);
+    MemoryDebugger debugger;
+    debugger.target = &f.target;
+    ScriptDebugger *savedDebugger = scriptDebugger;
+    const auto savedFactory = scriptValueBuilderFactory;
+    scriptDebugger = &debugger;
+    scriptValueBuilderFactory = [] {
+        return std::unique_ptr<ScriptValueBuilder>(std::make_unique<MemoryDebugger::NumberBuilder>());
+    };
+    struct Restore {
+        ScriptDebugger *debugger;
+        std::function<std::unique_ptr<ScriptValueBuilder>()> factory;
+        ~Restore()
+        {
+            scriptDebugger = debugger;
+            scriptValueBuilderFactory = factory;
+        }
+    } restore{savedDebugger, savedFactory};
+
+    QStringList result;
+    std::thread::id worker;
+    const TargetWorker::Outcome outcome = f.run(
+        QStringLiteral("var here = [Debug.evaluate('*20'), Debug.evaluate('**20')];"
+                       "TargetInterface.pokeUint32(0x40, 7);"
+                       "here.push(Debug.evaluate('**20'));"
+                       "here"),
+        &result);
+    EXPECT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    EXPECT_EQ(result, (QStringList{"0", "64", "1", "12648430", "2", "7", "length", "3"}))
+        << "the word written by the script is read afresh";
+    EXPECT_EQ(debugger.threads, std::set<std::thread::id>{std::this_thread::get_id()}) << "evaluated on the window's thread";
+    const std::set<std::thread::id> readers = f.memory.threads();
+    EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u) << "the window's thread read the target";
+    EXPECT_EQ(readers.size(), 1u) << "the worker made the reads";
 }
