@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -269,7 +270,9 @@ protected:
     // Forgets the loader memory and gives the loader file back to the ELF cache.
     void dropLoader();
 
-    bool connected = false;
+    // Set by the thread that connects (the target worker, over a probe) while the window's
+    // thread shows it.
+    std::atomic<bool> connected{false};
     ARM::ARMInstructionSetArchitecture m_architecture = ARM::v4T;
     ARM::ARMCoreType m_coreType = ARM::ARM7TDMI;
     QString m_architectureConflict;
