@@ -358,8 +358,8 @@ TEST(WorkerScriptRun, DebugEvaluateIsAnsweredOnTheWindowsThreadFromReadsTheWorke
     f.memory.gate = &f.target.windowReads();
     const unsigned char pointer[4] = {0x40, 0, 0, 0};
     const unsigned char word[4] = {0xEE, 0xFF, 0xC0, 0x00};
-    f.memory.pokeBytes(0x20, 4, pointer);
-    f.memory.pokeBytes(0x40, 4, word);
+    f.memory.ByteMemory::pokeBytes(0x20, 4, pointer); // set up here, not counted
+    f.memory.ByteMemory::pokeBytes(0x40, 4, word);
     MemoryDebugger debugger;
     debugger.target = &f.target;
     ScriptDebugger *savedDebugger = scriptDebugger;
