@@ -265,8 +265,14 @@ bool ARMDebugger::onStopped()
 
 bool ARMDebugger::conditionsDeclineStop()
 {
-    if (!m_conditionStopPending)
+    ARMTargetInterface *target = armTarget();
+    if (!m_conditionStopPending || !target || m_stopRequested)
         return false;
+    // Every breakpoint the program stopped at was taken out while the stop waited for this
+    // decision (a condition typed again, the row deleted): the stop was none of the user's
+    // breakpoints', and the program goes on as when the condition is false.
+    if (target->matchedBreakpoints().empty())
+        return true;
     const std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> conditional =
         conditionalStop(m_conditionStopPc);
     return !conditional.empty() && conditionsDecline(conditional);

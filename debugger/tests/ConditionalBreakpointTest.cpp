@@ -427,6 +427,30 @@ TEST(ConditionalBreakpoint, ConditionsDecidedWhereTheViewsEvaluateStopWhereGdbsH
     EXPECT_FALSE(asked.debugger.stopAwaitsConditions());
     EXPECT_EQ(asked.here().n, QStringLiteral("2"));
 
+    // The breakpoint taken out while its stop waits for the decision (its condition typed
+    // again, its row deleted): the program goes on, here to the end.
+    Session removed(elf);
+    removed.debugger.setConditionsDecidedElsewhere(true);
+    b = removed.breakAtLine(call);
+    ASSERT_NE(b, nullptr);
+    removed.debugger.setBreakpointCondition(b, QStringLiteral("n == 47"));
+    ASSERT_NE(removed.breakAtEnd(), nullptr);
+    stopped = false;
+    onWorker([&] { stopped = removed.debugger.start(QString(), false); });
+    for (int polls = 0; !stopped && polls < 1000; ++polls)
+        onWorker([&] { stopped = removed.debugger.isStopped(); });
+    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(removed.debugger.stopAwaitsConditions());
+    onWorker([&] { removed.debugger.clearBreakpoint(b); });
+    const bool gone = removed.debugger.conditionsDeclineStop();
+    EXPECT_TRUE(gone);
+    onWorker([&] { stopped = removed.debugger.settleConditionStop(gone); });
+    EXPECT_FALSE(stopped);
+    for (int polls = 0; !stopped && polls < 1000; ++polls)
+        onWorker([&] { stopped = removed.debugger.isStopped(); });
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(removed.here().where, QStringLiteral("exit_with"));
+
     // Decided where the target is polled, the polling thread evaluates: the watch sees it.
     Session polled(elf);
     b = polled.breakAtLine(call);
