@@ -133,6 +133,7 @@ void ARMDebugger::go2(bool computeStepPaths)
     if (!target)
         return;
     m_conditionStopPending = false;
+    m_removedSinceGo.clear();
     if (computeStepPaths && m_stepMode != 0) {
         try {
             planStepLeg();
@@ -246,6 +247,18 @@ bool ARMDebugger::onStopped()
     if (isSWIExitCatchOnlyStop(pc)) {
         go2(false);
         return false;
+    }
+    if (!m_stopRequested && m_stepMode == 0 && m_stepOutAddress == 0xFFFFFFFF && target->matchedBreakpoints().empty()
+        && m_removedSinceGo.count(pc)) {
+        // The core stopped at a breakpoint that was taken out before this poll saw the stop
+        // (while the program ran, a row deleted, a condition typed again): nobody's stop.
+        bool another = false; // a breakpoint there now (a step's, one made since): its stop
+        for (ARMBreakpoint *b : target->allBreakpoints())
+            another = another || b->isInRange(pc);
+        if (!another) {
+            go2(false);
+            return false;
+        }
     }
     if (!m_conditions.empty()) {
         const std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> conditional = conditionalStop(pc);

@@ -22,6 +22,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class ARMBreakpoint;
@@ -457,6 +458,9 @@ private:
     // the target breakpoint's own reload is 0 meanwhile and its running count is the debugger's.
     std::map<const DebuggerBreakpoint *, BreakpointCondition> m_conditions;
     std::atomic<bool> m_conditionsElsewhere{false};
+    // Where the user's code breakpoints taken out since the program last ran were: a stop the
+    // core made at one of them before it went out is found by a later poll at none.
+    std::set<unsigned> m_removedSinceGo;
     // A stop left for another thread's decision of its conditions, at m_conditionStopPc.
     bool m_conditionStopPending = false;
     unsigned m_conditionStopPc = 0;

@@ -526,7 +526,15 @@ void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
         m_swiExitCatchWanted = false;
     if (!breakpoint || breakpoint == m_swiExitCatch)
         m_swiExitCatch = nullptr;
+    // Where the user's code breakpoints were, for a stop the core made there before they went.
+    const auto remember = [this](ARMBreakpoint *b) {
+        auto *ranged = dynamic_cast<ARMRangedBreakpoint *>(b);
+        if (ranged && !b->isTemporary() && (b->m_flags & ARMTargetInterface::BreakExecution))
+            m_removedSinceGo.insert(ranged->m_address);
+    };
     if (!breakpoint) {
+        for (ARMBreakpoint *b : target->allBreakpoints())
+            remember(b);
         // The target's removeBreakpoints takes them out of the target but keeps them for the
         // next apply; clearing every breakpoint also deletes them, or they would still stop.
         target->removeBreakpoints();
@@ -538,6 +546,7 @@ void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
     }
     for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b;) {
         ARMBreakpoint *older = b->older;
+        remember(b);
         m_conditions.erase(b);
         target->removeBreakpoint(b);
         b = older;
