@@ -36,13 +36,15 @@ def arm7_program(r, source):
     return project, os.path.join(project, source), elf
 
 
-def arm7_solution(project, name, elf, reset_script=None, files=(), trace=None):
+def arm7_solution(project, name, elf, reset_script=None, files=(), trace=None, go_script=None):
     """A solution file name.wzp in project: one externally built ARM7TDMI project "board" whose
     program is elf (a file name in project), with reset_script as its target reset script when
-    given, trace as its trace interface type when given ("ETM"), and the files listed. Its
-    path."""
+    given, go_script as the script each run of the program runs first when given, trace as its
+    trace interface type when given ("ETM"), and the files listed. Its path."""
     path = os.path.join(project, name + ".wzp")
     script = f' target_reset_script="{reset_script}"' if reset_script else ""
+    if go_script:
+        script += f' target_go_script="{go_script}"'
     if trace:
         script += f' arm_target_trace_interface_type="{trace}"'
     rows = "".join(f'    <file file_name="{f}"/>\n' for f in files)
@@ -95,10 +97,10 @@ class ForeverRig:
         os.remove(self.log)
         return lines
 
-    def start(self, name, reset_script="TargetInterface.resetAndStop(10)"):
+    def start(self, name, reset_script="TargetInterface.resetAndStop(10)", go_script=None):
         """The IDE started on the board's solution `name`."""
-        return self.r.start_ide(arm7_solution(self.project, name, "forever.elf", reset_script, trace=self.trace),
-                                env=self.env)
+        return self.r.start_ide(arm7_solution(self.project, name, "forever.elf", reset_script, trace=self.trace,
+                                              go_script=go_script), env=self.env)
 
     def fail(self):
         open(self.switch, "w").close()
