@@ -2,6 +2,7 @@
 
 #include "ide/startup/OmbrelApplication.h"
 
+#include "debugger/arm/ARMDebugger.h"
 #include "foundation/Path.h"
 #include "foundation/SaveDevice.h"
 #include "ide/editor/CodeEdit.h"
@@ -16,7 +17,10 @@
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
 #include "ui/toolkit/widgets/TextIconLabel.h"
 
+#include <atomic>
+
 #include <QAbstractButton>
+#include <QThread>
 #include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -74,6 +78,9 @@ QStringList saidStatusMessages;
 // How many settings have changed, and the last 32 changes ("key = value" as stored): what a
 // command that toggles an option wrote, for a reader that checks the settings file against it.
 int settingChanges = 0;
+// The debugger's evaluations made on another thread than the window's (its evaluator is the
+// window's thread's alone).
+std::atomic<int> evaluationsOffWindow{0};
 QStringList changedSettings;
 
 // Counts a choice once the event loop has turned three times after it: the handler runs while
@@ -679,6 +686,7 @@ QString windowDump()
     if (QWidget *focus = QApplication::focusWidget())
         out += QStringLiteral("focus %1 %2\n").arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName());
     out += QStringLiteral("setting-changes %1\n").arg(settingChanges);
+    out += QStringLiteral("evaluations-off-window %1\n").arg(evaluationsOffWindow.load());
     for (const QString &change : std::as_const(changedSettings))
         out += QStringLiteral("setting-changed %1\n").arg(oneLine(change));
     out += QStringLiteral("end\n");
@@ -690,6 +698,10 @@ void installWindowDump(QWidget *owner)
     const QString path = qEnvironmentVariable("DRAVOOMBREL_WINDOW_DUMP");
     if (path.isEmpty())
         return;
+    ARMDebugger::setEvaluationWatch([] {
+        if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++evaluationsOffWindow;
+    });
     if (auto *main = qobject_cast<QMainWindow *>(owner); main && main->statusBar())
         QObject::connect(main->statusBar(), &QStatusBar::messageChanged, owner, [](const QString &text) {
             if (text.isEmpty())

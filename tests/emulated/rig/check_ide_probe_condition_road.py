@@ -154,4 +154,6 @@ if first is not None:
                  and watched_value(t) == first + 64 else None, 90)
 made = rig.window_thread_transfers()
 r.check(not made, f"the window's thread made {len(made)} probe transfer(s) itself (first {made[:4]})")
+off = rigroad.evaluations_off_window(ide.dump())
+r.check(off == 0, f"the debugger evaluated {off} time(s) off the window's thread")
 r.finish()

@@ -103,6 +103,8 @@ said = open(answer).read() if os.path.exists(answer) else None
 r.check(said == str(before), f"the run script's Debug.evaluate('counter') wrote {said!r}, the stop showed {before}")
 made = rig.window_thread_transfers()
 r.check(not made, f"the window's thread made {len(made)} probe transfer(s) itself (first {made[:4]})")
+off = rigroad.evaluations_off_window(ide.dump())
+r.check(off == 0, f"the debugger evaluated {off} time(s) off the window's thread")
 
 # 3. The script's Debug.evaluate on the silent probe.
 r.milestone("armed: F5, the probe goes silent under the script's evaluation")

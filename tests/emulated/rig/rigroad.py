@@ -140,6 +140,12 @@ def watch_in_main(r, ide, connect_probe, start_in_main, name="counter", window="
                         lambda t: t if watched_value(t, window, name) is not None else None, 60)
 
 
+def evaluations_off_window(text):
+    """How many of the debugger's evaluations the dump says were made off the window's thread."""
+    line = next((l for l in (text or "").splitlines() if l.startswith("evaluations-off-window ")), None)
+    return int(line.split()[1]) if line else None
+
+
 def window_title(text):
     return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
 
