@@ -308,6 +308,84 @@ TEST(UsbTargetSession, SteppingThroughAGenericFt2232AgreesWithTheSimulator)
     FakeUsb::clear();
 }
 
+// Over the generic FT2232 to the emulated Cortex-M3: the core halts at a breakpoint in square
+// while the program runs, and the breakpoint is taken out before the debugger's poll sees the
+// halt (a row deleted, a condition typed again, while the program runs). The debugger's poll
+// then finds the core halted at no breakpoint: the program goes on, and stops at the next
+// breakpoint (the line before long_loop), not in square.
+TEST(UsbTargetSession, AHaltAtABreakpointTakenOutBeforeThePollSawItGoesOn)
+{
+    RegisterModel model(false);
+    const QString elf = program("stepping-cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    FakeUsb::clear();
+    {
+        ARMSimulatorRAM ram;
+        CortexMSystem system(&ram);
+        system.m_instructionsPerClock = 4;
+        SwjDpTarget swj(&system);
+        MpsseEngine chip(&swj, 512);
+        FakeUsbDevice d;
+        d.vendorId = 0x0403;
+        d.productId = 0x6010;
+        d.bcdDevice = 0x0700;
+        d.serial = "FT-RACE";
+        d.interfaces = {{{0x81, 512}, {0x02, 512}}, {{0x83, 512}, {0x04, 512}}};
+        d.function = &chip;
+        FakeUsb::attach(d);
+        ARMProject project;
+        project.set("arm_architecture", QStringLiteral("v7M"));
+        project.set("arm_core_type", QStringLiteral("Cortex-M3"));
+        project.set("arm_target_debug_interface_type", QStringLiteral("ADIv5"));
+        project.set("arm_target_interface_type", QStringLiteral("SWD"));
+        project.set("arm_target_read_write_software_breakpoints", QStringLiteral("Dynamic"));
+        project.set("arm_target_read_only_software_breakpoints", QStringLiteral("Dynamic"));
+        RecordingHost host;
+        GenericFT2232TargetInterface ft(&host);
+        ft.syncSettingsWithProject(project.project(), "Debug");
+        ASSERT_TRUE(ft.connect(QString(), true)) << host.lines.join('\n').toStdString();
+        ft.stop();
+        ElfFile file(true, false);
+        file.load(Path(elf));
+        for (const ElfProgram *segment : file.programs)
+            if (segment->header->p_type == 1 /* PT_LOAD */ && segment->header->p_filesz)
+                ft.downloadBytes(segment->header->p_paddr, segment->header->p_filesz, segment->data);
+        clearRegisters(ft, 0x01000000);
+        ft.debugBegin();
+        RecordingDebuggerHelper helper;
+        ARMDebugger debugger(&helper);
+        debugger.setTargetInterface(&ft);
+        debugger.loadSymbols(Path(elf), 0);
+        const auto breakAt = [&](const char *mark) {
+            return debugger.setBreakpoint(QString(), Path(steppingSource), lineOf("stepping.c", mark), 0, false, false,
+                                          "Stop", QString());
+        };
+        DebuggerBreakpoint *start = breakAt("main-start");
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(wait(debugger, debugger.start(QString(), false), 20000));
+        debugger.clearBreakpoint(start);
+        DebuggerBreakpoint *square = breakAt("square-body");
+        ASSERT_NE(square, nullptr);
+        ASSERT_NE(breakAt("main-long-loop"), nullptr);
+        debugger.go();
+        // The target sees the halt (its poll), but the debugger's poll comes after the
+        // breakpoint went.
+        bool halt = false, ready = false;
+        for (int polls = 0; !halt && polls < 20000; ++polls)
+            ft.poll(halt, ready);
+        ASSERT_TRUE(halt) << "the core never reached square";
+        debugger.clearBreakpoint(square);
+        ASSERT_TRUE(wait(debugger, false, 20000));
+        const StopView stop = viewOf(debugger);
+        EXPECT_EQ(stop.line, lineOf("stepping.c", "main-long-loop")) << stop.function.toStdString();
+        debugger.setTargetInterface(nullptr);
+        ft.debugEnd();
+        ft.disconnect();
+    }
+    EXPECT_EQ(FakeUsb::openHandles(), 0);
+    FakeUsb::clear();
+}
+
 // "generic_ft2232" (an FT2232H with product id 0x6010) over SWD to the emulated DAP of a
 // Cortex-M3: the kernel program as dravobuild builds its project is downloaded, stops at a line
 // breakpoint in the consumer task, steps over a line, and a write watchpoint on the queue's
