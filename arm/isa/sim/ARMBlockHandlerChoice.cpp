@@ -616,6 +616,75 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
     return true;
 }
 
+namespace {
+
+// The loops of one block that store through an index and step it (ARMBlockHandlers::storeLoop),
+// by whether the simulator may model a system control space, the store (kStoreLoopKeyOrder:
+// STRB.W, STRH.W, STR of either width, the 16-bit STRB and STRH), whether the limit is a
+// register, and the condition.
+template <bool Space, unsigned Key, bool RegisterLimit, std::size_t... C>
+constexpr auto storeLoopRow(std::index_sequence<C...>)
+{
+    return std::array<Entry::Handler, sizeof...(C)>{
+        &ARMBlockHandlers::storeLoop<Key, Space, RegisterLimit, unsigned(C)>...};
+}
+template <bool Space, unsigned Key> constexpr auto storeLoopRows()
+{
+    return std::array<std::array<Entry::Handler, 14>, 2>{
+        storeLoopRow<Space, Key, false>(std::make_index_sequence<14>()),
+        storeLoopRow<Space, Key, true>(std::make_index_sequence<14>())};
+}
+template <bool Space> constexpr auto storeLoopTables()
+{
+    return std::array<std::array<std::array<Entry::Handler, 14>, 2>, 5>{
+        storeLoopRows<Space, 0>(), storeLoopRows<Space, 2>(), storeLoopRows<Space, 4>(),
+        storeLoopRows<Space, 16>(), storeLoopRows<Space, 18>()};
+}
+constexpr std::array<std::array<std::array<Entry::Handler, 14>, 2>, 5> kStoreLoops[2] = {
+    storeLoopTables<false>(), storeLoopTables<true>()};
+constexpr unsigned kStoreLoopKeyOrder[] = {0, 2, 4, 16, 18};
+
+} // namespace
+
+bool ARMTurnStoreLoop(Entry *entries, unsigned length, unsigned lead)
+{
+    if (length != 4 || lead != 2)
+        return false;
+    const Entry &store = entries[0], &add = entries[1], &tail = entries[2];
+    const unsigned index = store.args[2];
+    // The store, through the index, of a value from another register at another base.
+    int space = -1, key = -1;
+    for (int sp = 0; sp < 2 && key < 0; ++sp)
+        for (int k = 0; k < 5; ++k)
+            if (store.handler == kBlockRegisterOffset[sp][kStoreLoopKeyOrder[k]]) {
+                space = sp;
+                key = k;
+                break;
+            }
+    if (key < 0 || store.args[0] == index || store.args[1] == index)
+        return false;
+    // The step: ADD index, step (another register).
+    if (add.handler != kBlockSpecial[0] || add.args[0] != index || add.args[2] == index)
+        return false;
+    // The tail: CMP of the index with an immediate or another register, fused with the branch
+    // back to the start (a loop of one block) under its condition, owing its flags to the block
+    // as it turns again (they are all the compare's, and the store before it may see them).
+    const unsigned sources[] = {0, 2, 4, 5};
+    for (const unsigned source : sources)
+        for (unsigned condition = 0; condition < 14; ++condition) {
+            if (tail.handler != kLoopCompares[source][1][condition])
+                continue;
+            const unsigned compared = source == 0 || source == 4 ? tail.args[0] : tail.args[1];
+            const bool registerLimit = source >= 4;
+            if (compared != index || (registerLimit && tail.args[2] == index))
+                return false;
+            ARMBlockHandlers::setChain(
+                entries[0], kStoreLoops[space][unsigned(key)][registerLimit ? 1 : 0][condition]);
+            return true;
+        }
+    return false;
+}
+
 bool ARMLinkChain(Entry &tail, bool alone, std::uint32_t fallThrough, std::uint32_t start,
                   unsigned flags)
 {

@@ -848,6 +848,51 @@ struct ARMBlockHandlers {
             return turnAgain(s, block, nullptr);
         }
     }
+    // A loop of one block that stores through an index and steps it, the whole loop in one link
+    // while its branch back is taken: a store (registerOffset's Key) of args[0] at base args[1]
+    // plus the index args[2] shifted by args[3]; ADD of a step register to the index ((&e)[1],
+    // special<0>); and the tail, a compare of the index with a limit (an immediate, its args[3],
+    // or, RegisterLimit, a register, its args[2]) fused with the branch back to the block's
+    // start under Cond, which owes its flags to the block as it turns again (loopCompare's Owes
+    // 1: the compare writes them all, after the store). Each turn whose branch is taken, that fits the
+    // budget and whose store reaches plain memory inline is run here with the index in hand, and
+    // counted as loopCompare's turnAgain counts it; the first turn that would not is the
+    // entries' own chain's, from its store, with the registers, the flags of the last turn's
+    // compare, the budget and the runs as that chain leaves them after the turns before it.
+    // The base, the value, the step and the limit are none of them the index (nothing in the
+    // block writes them).
+    template <unsigned Key, bool Space, bool RegisterLimit, unsigned Cond>
+    [[gnu::flatten]] static void storeLoop(Simulator &s, const Entry &e)
+    {
+        unsigned *const r = fileSlots(s);
+        const Entry &add = (&e)[1], &tail = (&e)[2];
+        ARMInstructionBlock &block = *s.m_block;
+        const unsigned index = e.args[2];
+        const unsigned base = r[e.args[1]], step = r[add.args[2]];
+        const unsigned limit = RegisterLimit ? r[tail.args[2]] : tail.args[3];
+        unsigned i = r[index], left = s.m_chainLeft, turns = 0;
+        for (;;) {
+            const unsigned next = i + step;
+            if (!passesAfterSubtract<Cond>(next, limit, next - limit) || block.length > left)
+                break;
+            if (!transferDirect<Key, Space>(s, r, e.args[0], base + (i << e.args[3])))
+                break;
+            i = next;
+            left -= block.length;
+            ++turns;
+        }
+        if (turns != 0) {
+            r[index] = i;
+            s.m_chainLeft = left;
+            s.m_chainRuns[s.m_chainAt] += turns;
+            // The last turn's compare, its flags owed as its tail owes them where it turns again.
+            s.m_owedA = i;
+            s.m_owedB = limit;
+            s.m_owedMask = tail.args[4];
+            s.m_flagsOwedTo = &block;
+        }
+        return registerOffset<Key, Space, 1>(s, e);
+    }
     // The flags of a - b (difference d) for the block n a compare's tail leads into: owed to n
     // (recorded, and n returned) where it writes them all before it reads any or leaves them
     // alone to its tail (flagsPass, which passes them on), else written (and null returned).

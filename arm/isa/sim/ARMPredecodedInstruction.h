@@ -125,6 +125,14 @@ bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count, std::uin
 // where nothing can see them before that entry (flagsUnseen).
 bool ARMLinkChain(ARMPredecodedInstruction &tail, bool alone, std::uint32_t fallThrough,
                   std::uint32_t start, unsigned flags);
+// For a fast block of length entries chained whole whose tail (entries[lead]) leads on by itself:
+// where it is a loop of one block that stores through an index register and steps it (a store
+// with a register offset of another register's value at another base, ADD of another register to
+// the index, a compare of the index with an immediate or another register fused with the branch
+// back to the block's start), gives its first entry the link that turns the loop in one call
+// while its branch is taken (ARMBlockHandlers::storeLoop) and returns true; else changes
+// nothing and returns false.
+bool ARMTurnStoreLoop(ARMPredecodedInstruction *entries, unsigned length, unsigned lead);
 // Whether the count entries are all register operations on a block's handlers (none reaches
 // memory, faults, ends the block or reads the step state).
 bool ARMOnlyRegisterOperations(const ARMPredecodedInstruction *entries, unsigned count);

@@ -1146,6 +1146,9 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
         // Its tail is linkTail's, which passes on the flags owed to the block or writes them
         // (a side exit, which leaves the chain to the runner, would drop them).
         block.flagsPass = passesFlags && block.exits == 0;
+        // A loop that stores through a stepped index turns in one link while it goes on.
+        if (block.exits == 0 && block.folded == 0)
+            ARMTurnStoreLoop(block.entries, block.length, block.lead);
     } else
         block.chained = block.lead != 0 && chained;
     block.fast = true;

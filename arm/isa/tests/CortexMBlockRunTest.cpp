@@ -582,6 +582,30 @@ TEST(CortexMBlockRun, MasksFromABitFieldMatchSingleSteps)
     compareWithHandlers("masks.S", cases, expected);
 }
 
+// Loops of one block that store through an index and step it (a sieve's marking), turned in one
+// call while they go on: every store form, limits immediate and in a register, several
+// conditions, from one turn to thousands, the last compare's flags read after the loop, stores
+// that leave plain memory (the system control space, unaligned halfwords, a second turn's that
+// pends PendSV, whose entry stacks the first turn's flags, code run next and written over on some
+// passes), beside near misses. Registers, trace and counts as single steps
+// give them, with SysTick's deadline, the poll's and the budget's end all over the loops.
+TEST(CortexMBlockRun, LoopsThatStoreThroughAnIndexMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 8000, long runs", true, true, 7999, 0,
+         20000, true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"inline data, counts, SysTick every 301, short runs", false, true, 300, 0, 13, true},
+        {"data through the interface, trace and counts, SysTick every 1000", true, true, 999, 0,
+         4000},
+    };
+    // 200 passes of some 2,500 instructions, PendSV on each.
+    const Expected expected{200, {{14, 200}, {15, 40}}};
+    compareWithHandlers("storeloops.S", cases, expected);
+}
+
 // passesAfterSubtract<condition>(a, b, a - b), for a condition known at run time.
 template <std::size_t... C>
 bool passesAfterSubtract(unsigned condition, unsigned a, unsigned b, std::index_sequence<C...>)
