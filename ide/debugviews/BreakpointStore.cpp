@@ -12,6 +12,7 @@
 
 #include <QDomNode>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <memory>
 
@@ -555,7 +556,10 @@ void BreakpointStore::setOnWorker(BreakpointListItem *row, int round)
             refresh();
             return;
         }
-        host()->accessTarget(this, [] {}, [this, row, ticket, round, d](const QString &) {
+        // The views' fetch of what was wanted is asked for on the event loop (it was queued
+        // when the read was first wanted) and takes the worker in its turn: the row is tried
+        // again once that turn is over and the worker is idle.
+        const auto again = [this, row, ticket, round, d] {
             const auto it = m_setting.find(row);
             if (it == m_setting.end() || it->second != ticket)
                 return;
@@ -565,7 +569,8 @@ void BreakpointStore::setOnWorker(BreakpointListItem *row, int round)
                 || row->breakpoint)
                 return;
             setOnWorker(row, round + 1);
-        });
+        };
+        QTimer::singleShot(0, this, [this, again] { host()->whenTargetIdle(this, again); });
         return;
     }
     auto made = std::make_shared<DebuggerBreakpoint *>(nullptr);
