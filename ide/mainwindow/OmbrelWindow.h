@@ -1267,7 +1267,8 @@ public:
     // end (null once the window's target side has gone).
     ide::targetviews::DebugSession *debugSession() const { return m_session.get(); }
     TargetIOServerWindow *debugTerminal() const { return m_terminal; }
-    QTimer *debugTimer() const { return m_debugTimer; }
+    // The poll of the running program (the session's).
+    QTimer *debugTimer() const { return m_session ? m_session->pollTimer() : nullptr; }
     QString entryPoint() const { return m_entryPoint; }
 
     // ---- Target operations off the window's thread -----------------------------------------
@@ -1357,12 +1358,15 @@ public:
 
     // The program's end, in the debug terminal under its last output (kept in view).
     void showProgramEnd(const QString &line);
+    // The stop's showing ended at a read the worker has not made: it comes again, whole, after
+    // the fetch.
+    void stopShownInPart() { m_stopShownInPart = true; }
+    // A stop at conditional breakpoints that the conditions declined: the program runs on, and
+    // the views read what the worker reads for them again.
+    void stopDeclined();
 
 public slots:
     void connectTargetInterface(TargetInterface *target) { connectTargetInterface(target, true, nullptr, QString()); }
-    void pollDebugger();
-    // A stop the poll found: the start-up's completion, the program's exit, else the views.
-    void serveStop();
     void targetContextMenuRequested(const QPoint &position);
     virtual void debugStopClicked();
     virtual void debugRestartClicked();
@@ -1436,25 +1440,13 @@ private:
     // A disconnect or stop asked for while an operation is outstanding: done once it ends.
     bool targetRequestPending() const { return m_connection && m_connection->requestPending(); }
     WindowThreadTerminal *m_windowThreadTerminal = nullptr; // owned; the debug I/O server's terminal
-    // Posts op (a run-control operation on the debugger) to the worker when the target's
-    // operations go there, else runs it here; a failure ends as a failure of the poll does.
-    void runTargetOperation(std::function<void()> op, bool endSessionOnFailure = false);
-    void targetOperationFailed(const QString &message);
     std::unique_ptr<ide::targetviews::DebugSession> m_session;
     TargetIOServerWindow *m_terminal = nullptr;
-    QTimer *m_debugTimer = nullptr;
     QString m_entryPoint;
-    // The semihosting call at the stop, found by the worker's poll (null: ask here).
-    std::shared_ptr<std::optional<semihosting::Call>> m_stopCall;
     // The views' reads: the owner of the target's read cache set for a session over a probe;
     // a fetch asked for and not begun; rounds of fetches since the stop was shown.
     void ownWindowReads(bool on);
     bool m_windowReadsFetchAsked = false;
-    // A stop at conditional breakpoints over the worker: its conditions are evaluated on this
-    // thread (the worker reading what they read, round by round), then the worker lets the
-    // program go on or finishes the stop. The poll waits meanwhile.
-    void decideStopConditions(int round);
-    bool m_conditionStopOut = false;
     // A view's change being worked out: tried again after the reads it needs.
     struct TargetChange {
         std::function<void()> change;

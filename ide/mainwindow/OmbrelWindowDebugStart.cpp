@@ -1,7 +1,7 @@
 // The target side's work on a program: bringing the project up to date, checking the target
 // against it, downloading, patching and verifying its load files, loading its symbols, starting
-// it under the debugger (or attaching, or running it without the debugger), polling the
-// debugger while it runs, and the run control of the debug commands.
+// it under the debugger (or attaching, or running it without the debugger), and the run control
+// of the debug commands (the session polls the running program and serves its stops).
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "ide/debugviews/DebugViewsHost.h"
@@ -9,7 +9,6 @@
 #include "ide/mainwindow/core/BuildCommands.h"
 
 #include "buildsystem/BuildSystem.h"
-#include "debugger/arm/SemihostingExit.h"
 #include "debugger/symdbgif.h"
 #include "expr/loadfile/LoadFile.h"
 #include "buildsystem/DryRun.h"
@@ -267,7 +266,7 @@ void DravoOmbrelWindow::startDebuggingOn(ProjectElement *project, const QString 
                     projectSetting(project, "debug_command_arguments", configuration)));
                 if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
                     hideWindow(outputWindow);
-                m_debugTimer->start(1);
+                m_session->startPoll();
 
                 if (!plan.attach) {
                     if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
@@ -280,7 +279,7 @@ void DravoOmbrelWindow::startDebuggingOn(ProjectElement *project, const QString 
                 // The session's first run (or the attach) waits for the probe on the target
                 // worker too; its failure ends as a failed step or run does.
                 const QString entry = m_entryPoint;
-                runTargetOperation([this, target, plan, entry] {
+                m_session->runOperation([this, target, plan, entry] {
                     target->debugBegin();
                     m_session->armSemihostingExit();
                     if (!plan.attach)
@@ -557,46 +556,6 @@ bool DravoOmbrelWindow::targetOperationsOffThread() const
     return m_connection && m_connection->operationsOffThread();
 }
 
-void DravoOmbrelWindow::runTargetOperation(std::function<void()> op, bool endSessionOnFailure)
-{
-    if (!targetOperationsOffThread()) {
-        // The simulator's work is the window's own, unless the worker holds it (the reset of a
-        // start or a restart, which runs its script there): then it comes after that.
-        if (targetBusy()) {
-            whenTargetIdle([this, op = std::move(op)] {
-                try {
-                    op();
-                } catch (const HException &e) {
-                    displayError(e.message());
-                }
-            });
-            return;
-        }
-        op();
-        return;
-    }
-    // What the views read before belongs to the core as it was.
-    TargetInterface *target = targetInterface();
-    op = [target, op = std::move(op)] {
-        target->windowReads().clear();
-        op();
-    };
-    targetWorker()->post(this, std::move(op), [this, endSessionOnFailure](const TargetWorker::Outcome &outcome) {
-        if (outcome.error.isEmpty() || targetRequestPending())
-            return;
-        // A probe that went or stopped answering ends the session; any other failure of a
-        // step or run is told, and the poll that follows finds where the core is (a start
-        // that failed ends the session).
-        if (takeTargetLoss())
-            return;
-        if (endSessionOnFailure)
-            debugStopClicked();
-        if (BuildLogInterface *log = theBuildLog())
-            log->addError(outcome.error);
-        displayError(outcome.error);
-    });
-}
-
 void DravoOmbrelWindow::changeTarget(std::function<void()> change, std::function<void(const QString &)> failed)
 {
     if (!targetOperationsOffThread()) {
@@ -762,223 +721,10 @@ void DravoOmbrelWindow::whenTargetOwnedHere(QObject *context, std::function<void
     targetWorker()->whenIdle(context, std::move(fn));
 }
 
-void DravoOmbrelWindow::targetOperationFailed(const QString &message)
+void DravoOmbrelWindow::stopDeclined()
 {
-    // The user has asked for the session's end or the target's disconnection meanwhile: the
-    // failure of what they gave up is not theirs to read.
-    if (targetRequestPending())
-        return;
-    // A probe that went away or stopped answering: said once, in the user's words.
-    if (takeTargetLoss())
-        return;
-    connectTargetInterface(nullptr, false, nullptr, QString());
-    showTranscript();
-    if (BuildLogInterface *log = theBuildLog())
-        log->addError(message);
-    // No command is there to catch the error (the operation ended on the worker, or the poll
-    // runs from the debug timer), and an exception must not cross the event loop.
-    displayError(message);
-}
-
-namespace {
-
-std::function<void()> readsForWindow(TargetInterface *target, std::vector<TargetReadCache::Read> wanted);
-
-} // namespace
-
-void DravoOmbrelWindow::pollDebugger()
-{
-    // The worker's step, run or poll is still out: its answer comes by itself. So is a stop
-    // whose conditions are being decided.
-    if (targetBusy() || m_conditionStopOut)
-        return;
-    if (targetOperationsOffThread()) {
-        auto stopped = std::make_shared<bool>(false);
-        auto undecided = std::make_shared<bool>(false);
-        auto call = std::make_shared<std::optional<semihosting::Call>>();
-        TargetInterface *target = targetInterface();
-        const bool swiExit = m_session->catchesSWIExit();
-        // The debugger's evaluation is this thread's: a stop at conditional breakpoints comes
-        // back undecided, and its conditions are evaluated here.
-        if (debugger)
-            debugger->setConditionsDecidedElsewhere(true);
-        targetWorker()->post(
-            this,
-            [stopped, undecided, call, target, swiExit] {
-                *stopped = debugger && debugger->isStopped();
-                *undecided = *stopped && debugger->stopAwaitsConditions();
-                // What the stop's handling reads of the core is read here too.
-                if (*stopped && !*undecided)
-                    *call = semihosting::callAtStop(debugger, target, swiExit);
-            },
-            [this, stopped, undecided, call](const TargetWorker::Outcome &outcome) {
-                if (outcome.cancelled)
-                    return;
-                if (!outcome.error.isEmpty()) {
-                    m_debugTimer->stop();
-                    targetOperationFailed(outcome.error);
-                } else if (*stopped && *undecided) {
-                    if (!targetRequestPending())
-                        decideStopConditions(0);
-                } else if (*stopped && !targetRequestPending()) {
-                    m_stopCall = call;
-                    serveStop();
-                    m_stopCall.reset();
-                }
-            });
-        return;
-    }
-    if (debugger)
-        debugger->setConditionsDecidedElsewhere(false);
-    try {
-        if (!debugger || !debugger->isStopped())
-            return;
-    } catch (const HException &e) {
-        m_debugTimer->stop();
-        targetOperationFailed(e.message());
-        return;
-    }
-    serveStop();
-}
-
-void DravoOmbrelWindow::decideStopConditions(int round)
-{
-    TargetInterface *target = targetInterface();
-    if (!debugger || !target || !targetWorker()) {
-        m_conditionStopOut = false;
-        return;
-    }
-    m_conditionStopOut = true;
-    TargetReadCache &reads = target->windowReads();
-    if (round == 0) {
-        // The core has just stopped: nothing read before holds, and what the conditions read
-        // is read by the worker for this thread, round by round (not by the views' fetch).
-        reads.setWanted({});
-        reads.setOwner(targetWorker()->threadId());
-    }
-    bool declined = false;
-    try {
-        declined = debugger->conditionsDeclineStop();
-    } catch (const TargetReadPending &) {
-        std::vector<TargetReadCache::Read> wanted = reads.takeWanted();
-        if (round < 16 && !wanted.empty()) {
-            targetWorker()->post(this, readsForWindow(target, std::move(wanted)),
-                                 [this, round](const TargetWorker::Outcome &outcome) {
-                                     if (outcome.cancelled || targetRequestPending() || takeTargetLoss()) {
-                                         m_conditionStopOut = false;
-                                         return;
-                                     }
-                                     if (!outcome.error.isEmpty()) {
-                                         m_conditionStopOut = false;
-                                         m_debugTimer->stop();
-                                         targetOperationFailed(outcome.error);
-                                         return;
-                                     }
-                                     decideStopConditions(round + 1);
-                                 });
-            return;
-        }
-        // A condition that never settles stops the program, as one that cannot be evaluated.
-        declined = false;
-    } catch (const HException &) {
-        declined = false;
-    }
-    auto stopped = std::make_shared<bool>(false);
-    auto call = std::make_shared<std::optional<semihosting::Call>>();
-    const bool swiExit = m_session->catchesSWIExit();
-    targetWorker()->post(
-        this,
-        [declined, stopped, call, target, swiExit] {
-            if (!debugger)
-                return;
-            target->windowReads().clear();
-            *stopped = debugger->settleConditionStop(declined);
-            if (*stopped)
-                *call = semihosting::callAtStop(debugger, target, swiExit);
-        },
-        [this, stopped, call](const TargetWorker::Outcome &outcome) {
-            m_conditionStopOut = false;
-            if (outcome.cancelled)
-                return;
-            if (!outcome.error.isEmpty()) {
-                m_debugTimer->stop();
-                targetOperationFailed(outcome.error);
-                return;
-            }
-            // Let go on: the views' reads are theirs again, and the poll goes on.
-            if (!*stopped) {
-                if (state() == Running)
-                    ownWindowReads(true);
-                return;
-            }
-            if (targetRequestPending())
-                return;
-            m_stopCall = call;
-            serveStop();
-            m_stopCall.reset();
-        });
-}
-
-void DravoOmbrelWindow::serveStop()
-{
-    static bool busy = false;
-    if (busy)
-        return;
-    busy = true;
-    try {
-        if (!debugger) {
-            busy = false;
-            return;
-        }
-        if (!debugger->isStartupComplete()) {
-            const std::set<DebuggerBreakpoint *> matched = debugger->lastMatchedBreakpoints();
-            DebuggerBreakpoint *startup = m_session->startupBreakpoint();
-            const bool hit = startup && matched.count(startup);
-            const targetsession::StopDecision d =
-                targetsession::stopDecision(false, hit, int(matched.size()), m_session->resumeAfterStartup());
-            if (d.completeStartup) {
-                m_session->setStartupBreakpoint(nullptr, m_session->resumeAfterStartup());
-                if (targetOperationsOffThread()) {
-                    // The breakpoint goes out of the core on the worker; the views follow.
-                    runTargetOperation([startup] {
-                        if (!debugger)
-                            return;
-                        debugger->clearBreakpoint(startup);
-                        debugger->setStartupComplete(true);
-                    });
-                    whenTargetIdle([this] { breakpointsSet(); });
-                } else {
-                    debugger->clearBreakpoint(startup);
-                    breakpointsSet();
-                    debugger->setStartupComplete(true);
-                }
-            }
-            if (d.resume) {
-                busy = false;
-                runTargetOperation([] {
-                    if (debugger)
-                        debugger->go();
-                });
-                return;
-            }
-        }
-        if (m_session->serveProgramStop(m_stopCall.get())) {
-            busy = false;
-            return;
-        }
-        m_debugTimer->stop();
-        onBreakpoint();
-    } catch (const TargetReadPending &) {
-        // The stop's showing needs a read the worker has not made: it is shown again, whole,
-        // once the worker has read what was wanted.
-        m_stopShownInPart = true;
-    } catch (const HException &e) {
-        busy = false;
-        m_debugTimer->stop();
-        targetOperationFailed(e.message());
-        return;
-    }
-    busy = false;
+    if (state() == Running)
+        ownWindowReads(true);
 }
 
 void DravoOmbrelWindow::onBreakpoint()
@@ -1056,7 +802,7 @@ bool DravoOmbrelWindow::windowReadsStand(const QString &error, State asked)
     if (targetRequestPending() || state() != asked || takeTargetLoss())
         return false;
     if (!error.isEmpty()) {
-        targetOperationFailed(error);
+        m_session->operationFailed(error);
         return false;
     }
     return true;
@@ -1141,10 +887,10 @@ void DravoOmbrelWindow::fetchWindowReads()
 
 void DravoOmbrelWindow::debugGo()
 {
-    m_debugTimer->start(1);
+    m_session->startPoll();
     emit startingExecution();
     if (debugger)
-        runTargetOperation([] {
+        m_session->runOperation([] {
             if (debugger)
                 debugger->go();
         });
@@ -1155,7 +901,7 @@ void DravoOmbrelWindow::debugBreak()
     // The halt goes after the operation under way (a poll of the running program): the window
     // answers at once, the stop comes with the poll that finds it.
     if (debugger)
-        runTargetOperation([] {
+        m_session->runOperation([] {
             if (debugger)
                 debugger->stop();
         });
@@ -1163,10 +909,10 @@ void DravoOmbrelWindow::debugBreak()
 
 void DravoOmbrelWindow::debugStep(bool into, bool flag)
 {
-    m_debugTimer->start(1);
+    m_session->startPoll();
     if (!debugger)
         return;
-    runTargetOperation([into, flag] {
+    m_session->runOperation([into, flag] {
         if (!debugger)
             return;
         if (into)
@@ -1178,9 +924,9 @@ void DravoOmbrelWindow::debugStep(bool into, bool flag)
 
 void DravoOmbrelWindow::debugStepOut(Frame *frame)
 {
-    m_debugTimer->start(1);
+    m_session->startPoll();
     if (debugger)
-        runTargetOperation([frame] {
+        m_session->runOperation([frame] {
             if (debugger)
                 debugger->stepout(frame);
         });
@@ -1188,7 +934,6 @@ void DravoOmbrelWindow::debugStepOut(Frame *frame)
 
 void DravoOmbrelWindow::debugStop()
 {
-    m_conditionStopOut = false;
     ownWindowReads(false);
     m_session->ended();
     OmbrelWindow::debugStop();
@@ -1203,7 +948,7 @@ void DravoOmbrelWindow::debugStopClicked()
         cancelStartConnect();
         return;
     }
-    m_debugTimer->stop();
+    m_session->stopPoll();
     if (targetBusy()) {
         // The worker's operation is out: the session ends once it is back (a probe that does
         // not answer lets it go at its time-out, and every transfer after it fails at once; a
@@ -1257,18 +1002,18 @@ void DravoOmbrelWindow::debugRestartClicked()
                         log->addError(outcome.error);
                     displayError(outcome.error);
                 }
-                m_debugTimer->start(1);
+                m_session->startPoll();
                 if (outcome.ok())
-                    runTargetOperation([entry] {
+                    m_session->runOperation([entry] {
                         if (debugger)
                             debugger->start(entry, false);
                     });
             });
         return;
     }
-    m_debugTimer->start(1);
+    m_session->startPoll();
     // After the poll under way, if any, on the target worker over a probe.
-    runTargetOperation([running, reset, target, entry] {
+    m_session->runOperation([running, reset, target, entry] {
         if (running && debugger)
             debugger->stop();
         if (reset && target)

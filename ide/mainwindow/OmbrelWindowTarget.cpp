@@ -65,9 +65,6 @@ void DravoOmbrelWindow::setupTargetSide()
     m_connection = std::make_unique<ide::targetviews::TargetConnection>();
     m_windowThreadTerminal = new WindowThreadTerminal(m_terminal->terminal(), m_connection->workerHandle());
     m_session = std::make_unique<ide::targetviews::DebugSession>(*m_connection, m_windowThreadTerminal);
-    m_debugTimer = new QTimer(this);
-    m_debugTimer->setObjectName(QStringLiteral("dravoombrel-debug-timer"));
-    connect(m_debugTimer, &QTimer::timeout, this, &DravoOmbrelWindow::pollDebugger);
 }
 
 void DravoOmbrelWindow::teardownTargetSide()

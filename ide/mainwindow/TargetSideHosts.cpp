@@ -188,8 +188,8 @@ struct MainWindowTargetConnection : ide::targetviews::TargetConnectionHost
     bool agreeToStopDebugging() override { return !w() || w()->checkNotDebugging(); }
     void stopSessionPoll() override
     {
-        if (w() && w()->debugTimer())
-            w()->debugTimer()->stop();
+        if (w() && w()->debugSession())
+            w()->debugSession()->stopPoll();
     }
     void endSession() override
     {
@@ -268,7 +268,7 @@ BuildLogInterface *windowBuildLog()
 }
 
 // The debugging session's view of the main window: its debug terminal, its run state, its
-// messages and its breakpoints window.
+// messages, its breakpoints window and the stop's showing.
 struct MainWindowDebugSession : ide::targetviews::DebugSessionHost
 {
     static DravoOmbrelWindow *w() { return dravoOmbrelWindow; }
@@ -311,6 +311,31 @@ struct MainWindowDebugSession : ide::targetviews::DebugSessionHost
             log->addError(text);
     }
     BreakpointWindow *breakpointWindow() const override { return w() ? w()->breakpointWindow() : nullptr; }
+    void displayError(const QString &text) override
+    {
+        if (w())
+            w()->displayError(text);
+    }
+    void showTranscript() override
+    {
+        if (w())
+            w()->showTranscript();
+    }
+    void showStop() override
+    {
+        if (w())
+            w()->onBreakpoint();
+    }
+    void stopShownInPart() override
+    {
+        if (w())
+            w()->stopShownInPart();
+    }
+    void stopDeclined() override
+    {
+        if (w())
+            w()->stopDeclined();
+    }
 } mainWindowDebugSession;
 
 } // namespace

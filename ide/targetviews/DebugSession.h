@@ -2,10 +2,12 @@
 // server and its call-backs (the debug terminal brought forward once a session, the server's
 // errors and breaks, the symbols the program has loaded and unloaded), the program's end (by
 // the debug I/O channel's exit or a semihosting exit, which a classic core's SWI vector is
-// caught for).
+// caught for), the poll of the running program, the run-control operations over a probe, and
+// the stop the poll finds: the start-up's completion, the program's exit, else a stop the window
+// shows.
 //
-// What the session asks of the main window (its terminal, its messages, the breakpoints
-// window) is a host the start-up installs (setDebugSessionHost); until then it
+// What the session asks of the main window (its terminal, its messages, the stop's showing, the
+// breakpoints window) is a host the start-up installs (setDebugSessionHost); until then it
 // answers as a program without a window would: nothing is shown and no session runs.
 #pragma once
 
@@ -55,6 +57,18 @@ public:
     virtual void logError(const QString &text) { Q_UNUSED(text); }
     // The breakpoints the user keeps (null: no window holds them).
     virtual BreakpointWindow *breakpointWindow() const { return nullptr; }
+    // A failure no command is there to catch, in a box; the transcript brought into view.
+    virtual void displayError(const QString &text) { Q_UNUSED(text); }
+    virtual void showTranscript() {}
+    // The poll found a stop that is the user's: the window shows it (its views, the debug
+    // perspective, the next step of an auto-step).
+    virtual void showStop() {}
+    // The stop's showing ended at a read the target worker has not made yet: all of it is shown
+    // again once the worker has read what was wanted.
+    virtual void stopShownInPart() {}
+    // A stop at conditional breakpoints whose conditions declined it: the program runs on (the
+    // views read what the worker reads for them again).
+    virtual void stopDeclined() {}
 };
 
 // The installed host, else one answering the defaults.
@@ -89,8 +103,13 @@ public:
     // program runs on.
     void armSemihostingExit();
     bool catchesSWIExit() const { return m_swiExitBreakpoint; }
-    // The session has ended: the debugger's clear has taken the catch with it.
-    void ended() { m_swiExitBreakpoint = false; }
+    // The session has ended: the debugger's clear has taken the catch with it, and no stop's
+    // conditions are being decided.
+    void ended()
+    {
+        m_swiExitBreakpoint = false;
+        m_conditionStopOut = false;
+    }
     // A stop the session serves without showing it: the program's semihosting exit ends the
     // program (true). The program's own SWI, caught only for the exit, never stops here: the
     // debugger lets the program's handler run on by itself. known: the call at the stop as the
@@ -101,6 +120,32 @@ public:
     // session ends, and the debug terminal stays in view with the program's last output and the
     // line "Program exited with status N", which the build log and the status bar show too.
     void programExited(int status);
+
+    // ---- The running program ----------------------------------------------------------------
+    // The poll of the running program, every millisecond while it runs (a step or a run asked
+    // for starts it; a stop found, the session's end or the target's loss stops it).
+    QTimer *pollTimer() const { return m_pollTimer; }
+    void startPoll();
+    void stopPoll();
+    // Whether the program has stopped: over a probe the worker looks (with what the stop's
+    // handling reads of the core), else the debugger is asked here; a stop is served.
+    void poll();
+    // A stop the poll found: the start-up's completion (the completion point taken out, the
+    // program resumed when the start asked for it), the program's exit, else the window shows it.
+    void serveStop();
+    // A stop at conditional breakpoints over the worker: its conditions are evaluated on this
+    // thread (the worker reading what they read, round by round), then the worker lets the
+    // program go on or finishes the stop. The poll waits meanwhile.
+    void decideStopConditions(int round);
+    // A run-control operation on the debugger: to the worker when the target's operations go
+    // there (what the views read before is dropped first), else run here. Its failure is told
+    // (the build log and a box); a probe that went or stopped answering ends the session, as
+    // does any failure when endSessionOnFailure.
+    void runOperation(std::function<void()> op, bool endSessionOnFailure = false);
+    // A failure of the target's operation that no command catches: the target is disconnected
+    // and the failure told, unless the user asked for the session's end or the disconnect
+    // meanwhile, or the probe was lost (told once by the connection).
+    void operationFailed(const QString &message);
 
     // TargetIOServerHelperFunctions. Each answers on the window's thread: asked on the target
     // worker, the error, the break and the exit come once the operation has ended, the rest
@@ -123,6 +168,13 @@ private:
     DebuggerBreakpoint *m_startupBreakpoint = nullptr;
     bool m_resumeAfterStartup = false;
     bool m_swiExitBreakpoint = false;
+    QTimer *m_pollTimer = nullptr;
+    // A stop is being served (its showing may run the event loop, and a poll with it).
+    bool m_serving = false;
+    // A stop's conditions are being decided.
+    bool m_conditionStopOut = false;
+    // The semihosting call at the stop, found by the worker's poll (null: read here).
+    std::shared_ptr<std::optional<semihosting::Call>> m_stopCall;
 };
 
 } // namespace ide::targetviews

@@ -858,9 +858,9 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
                     ide::targetviews::targetConnectionHost()->window() == dravoOmbrelWindow;
          }},
         {"debug session host",
-         "seam setDebugSessionHost: a program's output, input request and end are not shown: the debug terminal stays "
-         "away, a program that exits leaves the session running, and a debug I/O error is not told (filled by debug "
-         "session host)",
+         "seam setDebugSessionHost: the program's stops are not shown (no stop in main, no step ends) and its output, "
+         "input request and end neither: the debug terminal stays away, a program that exits leaves the session "
+         "running, and a debug I/O error is not told (filled by debug session host)",
          [] {
              // The session's end is the window's: the program's last line goes to its terminal.
              ide::targetviews::DebugSessionHost *host = ide::targetviews::debugSessionHost();

@@ -2,16 +2,22 @@
 // I/O server's call-backs from the window's thread and from the target worker (each told on the
 // window's thread, the error, the break and the exit after the worker's operation), the terminal
 // brought forward once a program, the program's end only while a session runs, and its
-// semihosting exit at a stop. Without a host nothing is shown and no session ends.
+// semihosting exit at a stop; a failure no command catches; and the poll over the real ARM
+// debugger on the simulator, running crc32.c built with arm-none-eabi-gcc: the start-up's
+// completion point passed or stopped at, and the stop shown where arm-none-eabi-nm puts the
+// function. Without a host nothing is shown and no session ends.
 #include "ide/targetviews/DebugSession.h"
 
 #include "foundation/Seams.h"
+#include "ide/targetviews/core/DebugSessionStart.h"
+#include "ide/targetviews/tests/common/Crc32Session.h"
 #include "ide/targetviews/TargetConnection.h"
 #include "target/TargetWorker.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <QApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +41,11 @@ struct RecordingSessionHost : DebugSessionHost
     void showError(const QString &text) override { note(QStringLiteral("error: ") + text); }
     void logMessage(const QString &text) override { note(QStringLiteral("log: ") + text); }
     void logError(const QString &text) override { note(QStringLiteral("log error: ") + text); }
+    SymbolicDebuggerInterface *debugger() const override { return sessionDebugger; }
+    void displayError(const QString &text) override { note(QStringLiteral("box: ") + text); }
+    void showTranscript() override { note(QStringLiteral("transcript")); }
+    void showStop() override { note(QStringLiteral("stop")); }
+    void stopShownInPart() override { note(QStringLiteral("stop shown in part")); }
 
     void note(const QString &what)
     {
@@ -43,6 +54,7 @@ struct RecordingSessionHost : DebugSessionHost
             offThread << what;
     }
     bool session = false;
+    SymbolicDebuggerInterface *sessionDebugger = nullptr;
     QStringList told;
     QStringList offThread;
 };
@@ -198,6 +210,103 @@ TEST_F(Session, CallbacksFromTheWorkerAreToldOnTheWindowsThread)
                                    QStringLiteral("end: ") + line, QStringLiteral("log: ") + line,
                                    QStringLiteral("message: ") + line}));
     EXPECT_TRUE(host.offThread.isEmpty()) << host.offThread.join(QLatin1Char('\n')).toStdString();
+}
+
+// A failure of the target's operation that no command catches disconnects the target and is
+// told, unless the user asked for the end meanwhile.
+TEST_F(Session, AFailureNoCommandCatchesDisconnectsTheTargetAndIsTold)
+{
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        FlashTarget target(&testHost());
+        connection.connectTarget(&target, false, nullptr, QString());
+        ASSERT_TRUE(target.isConnected());
+        connection.setRequestPending(asked);
+        session.operationFailed(QStringLiteral("read failed"));
+        connection.setRequestPending(false);
+        EXPECT_EQ(told(), asked ? QStringList()
+                                : (QStringList{QStringLiteral("transcript"), QStringLiteral("log error: read failed"),
+                                               QStringLiteral("box: read failed")}));
+        EXPECT_EQ(target.isConnected(), asked);
+        EXPECT_EQ(connection.target(), asked ? &target : nullptr);
+        connection.connectTarget(nullptr, false, nullptr, QString());
+    }
+}
+
+namespace {
+
+class SessionPoll : public Crc32Session
+{
+protected:
+    void SetUp() override
+    {
+        Crc32Session::SetUp();
+        if (HasFatalFailure())
+            return;
+        session.connect();
+        session.download(program);
+        debugger.setTargetInterface(session.target.get());
+        debugger.loadSymbols(Path(program.elf), 0);
+        host.sessionDebugger = &debugger;
+        ide::targetviews::setDebugSessionHost(&host);
+        connection.setTarget(session.target.get());
+    }
+    void TearDown() override
+    {
+        connection.setTarget(nullptr);
+        ide::targetviews::setDebugSessionHost(nullptr);
+    }
+    // Polls until a stop the window shows has been served (the simulator runs the program in
+    // slices, one a poll), at most so many polls.
+    bool pollToStop()
+    {
+        debugSession.startPoll();
+        for (int round = 0; round < 100000 && debugSession.pollTimer()->isActive(); ++round) {
+            debugSession.poll();
+            QCoreApplication::processEvents();
+        }
+        return !debugSession.pollTimer()->isActive() && host.told.contains(QStringLiteral("stop"));
+    }
+    unsigned pc() { return session.registers().getPC(); }
+
+    RecordingSessionHost host;
+    QuietTerminal terminal;
+    TargetConnection connection;
+    DebugSession debugSession{connection, &terminal};
+};
+
+} // namespace
+
+TEST_F(SessionPoll, TheStartUpsCompletionPointIsPassedOrStoppedAtAsTheStartAsked)
+{
+    struct Case
+    {
+        const char *name;
+        const char *completion;
+        const char *initial;
+        const char *stopsIn;
+    };
+    const Case cases[] = {
+        {"both in main: the stop at the completion point is shown", "main", "main", "main"},
+        {"no completion point", "", "main", "main"},
+        {"no completion point, initial at the exit trap", "", "finished", "finished"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.told.clear();
+        const ide::targetviews::SessionBreakpoints armed = ide::targetviews::armSessionBreakpoints(
+            debugger, QString::fromLatin1(c.completion), false, QString::fromLatin1(c.initial),
+            QStringLiteral("Always"), 0);
+        debugSession.setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup);
+        debugger.start(QString(), false);
+        ASSERT_TRUE(pollToStop()) << host.told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(host.told, QStringList{QStringLiteral("stop")});
+        EXPECT_EQ(pc(), program.symbol(c.stopsIn) & ~1u);
+        EXPECT_TRUE(debugger.isStartupComplete());
+        EXPECT_EQ(debugSession.startupBreakpoint(), nullptr);
+        debugger.clearBreakpoint(nullptr);
+        session.download(program);
+    }
 }
 
 TEST(SessionWithoutHost, ShowsNothingAndEndsNothing)
