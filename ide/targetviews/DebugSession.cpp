@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <set>
+#include <utility>
 
 namespace ide::targetviews {
 
@@ -72,10 +73,11 @@ void DebugSession::beginProgram(const QStringList &arguments)
     TargetIOServer::init(arguments);
 }
 
-void DebugSession::setStartupBreakpoint(DebuggerBreakpoint *breakpoint, bool resume)
+void DebugSession::setStartupBreakpoint(DebuggerBreakpoint *breakpoint, bool resume, const QString &initialBreakpoint)
 {
     m_startupBreakpoint = breakpoint;
     m_resumeAfterStartup = resume;
+    m_initialBreakpoint = initialBreakpoint;
 }
 
 // ---- The debug I/O server's call-backs ------------------------------------------------------
@@ -513,9 +515,29 @@ void DebugSession::serveStop()
             }
             if (d.resume) {
                 m_serving = false;
-                runOperation([] {
-                    if (SymbolicDebuggerInterface *d = debugSessionHost()->debugger())
-                        d->go();
+                // The stop at the completion point cleared the debugger's temporary breakpoints,
+                // the initial one among them: it is set again before the program goes on (one
+                // that cannot be set is told, and the program goes on without it).
+                const QString initial = d.completeStartup ? std::exchange(m_initialBreakpoint, QString()) : QString();
+                TargetWorker *worker = m_connection.worker();
+                runOperation([initial, worker] {
+                    SymbolicDebuggerInterface *d = debugSessionHost()->debugger();
+                    if (!d)
+                        return;
+                    if (!initial.isEmpty()) {
+                        try {
+                            d->setBreakpoint(ExpressionContext{}, initial, QString(), 0, true, true, QString(),
+                                             QString());
+                        } catch (const HException &e) {
+                            const QString text = QStringLiteral("Not stopping at %1: %2").arg(initial, e.message());
+                            const auto tell = [text] { debugSessionHost()->showError(text); };
+                            if (worker)
+                                worker->onPostingThread(tell);
+                            else
+                                tell();
+                        }
+                    }
+                    d->go();
                 });
                 return;
             }

@@ -62,6 +62,8 @@ SessionBreakpoints armSessionBreakpoints(SymbolicDebuggerInterface &debugger, co
     try {
         armed.initialBreakpoint =
             debugger.setBreakpoint(ExpressionContext{}, initial, QString(), 0, true, true, QString(), QString());
+        if (armed.initialBreakpoint)
+            armed.initialExpression = initial;
     } catch (const DebuggerBreakpointFailure &e) {
         // No such function in this program: start without the initial breakpoint. The
         // hardware's comparators all taken (by the user's breakpoints): say why the start does

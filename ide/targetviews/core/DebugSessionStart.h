@@ -27,6 +27,8 @@ struct SessionBreakpoints
     // The initial breakpoint set (null: none wanted, the same place as the completion point,
     // or no such function in the program).
     DebuggerBreakpoint *initialBreakpoint = nullptr;
+    // Its expression when it is set (empty: none).
+    QString initialExpression;
     // At the completion point the program goes on (the initial breakpoint is elsewhere or not
     // wanted); false: it stops there.
     bool resumeAfterStartup = false;

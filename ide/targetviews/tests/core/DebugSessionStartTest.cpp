@@ -77,6 +77,8 @@ TEST_F(SessionStart, TheCompletionPointAndTheInitialBreakpointAreArmedAsTheSetti
                                   c.mode, c.set);
         EXPECT_EQ(place(armed.startupBreakpoint), placeOf(c.startupAt));
         EXPECT_EQ(place(armed.initialBreakpoint), placeOf(c.initialAt));
+        // Kept by its expression, for the start to set it again after the completion point.
+        EXPECT_EQ(armed.initialExpression, c.initialAt ? QString::fromLatin1(c.initial) : QString());
         EXPECT_EQ(armed.resumeAfterStartup, c.resume);
         EXPECT_EQ(debugger.isStartupComplete(), c.startupComplete);
         EXPECT_TRUE(armed.notStopping.isEmpty());

@@ -287,6 +287,7 @@ TEST_F(SessionPoll, TheStartUpsCompletionPointIsPassedOrStoppedAtAsTheStartAsked
         const char *stopsIn;
     };
     const Case cases[] = {
+        {"completion in main, initial at the exit trap: the program goes on to it", "main", "finished", "finished"},
         {"both in main: the stop at the completion point is shown", "main", "main", "main"},
         {"no completion point", "", "main", "main"},
         {"no completion point, initial at the exit trap", "", "finished", "finished"},
@@ -297,7 +298,7 @@ TEST_F(SessionPoll, TheStartUpsCompletionPointIsPassedOrStoppedAtAsTheStartAsked
         const ide::targetviews::SessionBreakpoints armed = ide::targetviews::armSessionBreakpoints(
             debugger, QString::fromLatin1(c.completion), false, QString::fromLatin1(c.initial),
             QStringLiteral("Always"), 0);
-        debugSession.setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup);
+        debugSession.setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup, armed.initialExpression);
         debugger.start(QString(), false);
         ASSERT_TRUE(pollToStop()) << host.told.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(host.told, QStringList{QStringLiteral("stop")});
