@@ -1166,6 +1166,65 @@ struct ARMStateBlockHandlers {
         }
     }
 
+    // A loop of one block that scans bytes for one equal to an immediate while counting, as a
+    // sieve looks for its next prime (the next zero): ADD of an immediate to a count x, CMP of x with an immediate, a conditional
+    // B forward out of the block (a side exit) on its flags, MOV of a pointer q into p, ADD of an
+    // immediate to p into q, LDRB of v at p plus an immediate, and CMP of v with an immediate with
+    // the BNE back to the block's start after it (x, p, q and v distinct). The turns the loop may
+    // make by itself run inside the handler with the four registers in hand while each load
+    // reaches plain memory inline; where the side exit is taken the registers and flags are
+    // written and the side exit leaves the block, and a load that does not reach plain memory
+    // inline leaves its turn to the chain from the load.
+    static void scanLoop(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const Entry &cmp = (&e)[1], &exit = (&e)[2], &move = (&e)[3], &add = (&e)[4], &load = (&e)[5],
+                    &test = (&e)[6], &branch = (&e)[7];
+        unsigned &xSlot = r[e.args[0]], &pSlot = r[move.args[0]], &qSlot = r[move.args[2]], &vSlot = r[load.args[0]];
+        unsigned x = xSlot, p = pSlot, q = qSlot, v = vSlot;
+        const unsigned step = e.args[3], limit = cmp.args[3], exitCondition = exit.opcode >> 28, stride = add.args[3],
+                       offset = load.args[3], sentinel = test.args[3];
+        ARMSimulator &c = core(s);
+        ARMRegisterSlots view{r, ARMSimulator::kPSRMask};
+        for (;;) {
+            x += step;
+            const unsigned left = x - limit;
+            const bool exits =
+                passesOn(exitCondition, ARMSimFlags::merged(r[ARMRegisters::cpsr], ARMSimFlags::kKeepNZCV,
+                                                            ARMSimFlags::nzcv(left, ARMSimFlags::carryAfterSub(x, limit, left),
+                                                                              ARMSimFlags::overflowAfterSub(x, limit, left)),
+                                                            ARMSimulator::kPSRMask));
+            if (exits || !c.template directReadPage<1, false>(q + offset)) [[unlikely]] {
+                // (The side exit, or a load that leaves the inline path: the entries from there
+                // on as the chain runs them.)
+                xSlot = x;
+                Ops::flagsAfterSub(view, x, limit, left);
+                pSlot = p;
+                qSlot = q;
+                vSlot = v;
+                if (exits)
+                    return sideExit(s, exit);
+                return move.handler(s, move);
+            }
+            p = q;
+            q = p + stride;
+            v = ARMSimulatorRAM::loadFrom<1>(c.template directReadPage<1, false>(p + offset), p + offset);
+            const bool taken = v != sentinel;
+            if (taken && turnsAgain(s))
+                continue;
+            xSlot = x;
+            pSlot = p;
+            qSlot = q;
+            vSlot = v;
+            Ops::flagsAfterSub(view, v, sentinel, v - sentinel);
+            if (!taken)
+                return leaveLoop(s, branch);
+            r[ARMRegisters::r15] = branch.args[3];
+            c.m_nextAddress = 0xFFFFFFFFu;
+            return turnTaken(s);
+        }
+    }
+
     // The loop of one block that shifts a divisor up as libgcc builds it: CMP of a register A
     // with an immediate, CMP under condition Cond (0..13) of A with a register B shifted left by
     // an immediate, MOV under Cond of A onto itself shifted left by an immediate, the same of a
@@ -2066,6 +2125,23 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
                 && ((head.opcode >> 12) & 15) != 15)
                 block.entries[0].handler =
                     kStoreLoop[unsigned(head.handler == &H::transfer<28, true, true>) << 5 | unsigned(immediate) << 4 | condition];
+        }
+        // A scan of bytes while counting (scanLoop).
+        if (length == 8 && block.steps[0] == 0 && block.steps[1] == 0 && block.steps[3] == 0 && block.steps[4] == 0
+            && block.steps[5] == 0 && block.entries[2].handler == &H::sideExit
+            && head.handler == chained[0] && (head.opcode & 0xFFF00000u) == 0xE2800000u
+            && block.entries[1].handler == chained[1] && (block.entries[1].opcode & 0xFFF00000u) == 0xE3500000u
+            && block.entries[3].handler == chained[3] && (block.entries[3].opcode & 0xFFFF0FF0u) == 0xE1A00000u
+            && block.entries[4].handler == chained[4] && (block.entries[4].opcode & 0xFFF00000u) == 0xE2800000u
+            && block.entries[5].handler == &H::transfer<29, false, true>
+            && block.entries[6].handler == &H::compareThenBranch<&H::dataImmediate<21u, false>, false, 1u, true>) {
+            const Entry &cmp = block.entries[1], &move = block.entries[3], &add = block.entries[4],
+                        &load = block.entries[5], &test = block.entries[6];
+            const unsigned x = head.args[0], p = move.args[0], q = move.args[2], v = load.args[0];
+            const bool distinct = x != p && x != q && x != v && p != q && p != v && q != v;
+            if (distinct && head.args[1] == x && cmp.args[1] == x && add.args[0] == q && add.args[1] == p
+                && load.args[1] == p && test.args[1] == v && x != 15 && p != 15 && q != 15 && v != 15)
+                block.entries[0].handler = &H::scanLoop;
         }
         // The CRC's bit loop (bitLoop).
         for (const unsigned op : {13u, 15u}) {

@@ -447,6 +447,31 @@ TEST(ClassicRunLoop, ARMStoreLoopsMatchSingleSteps)
     EXPECT_GT(aborts, 100u) << "the observer aborted accesses";
 }
 
+// Loops of one block that scan bytes for a zero one while counting (a sieve's look for its
+// next prime): the count's way out taken and a byte found, several conditions, hundreds of
+// turns, loads aborted by an observer, and near misses; under the timer, a level line and a line
+// raised between short and long runs, with the trace and counts and without, and with an
+// observer that aborts the accesses to 0x9000-0x90FF.
+TEST(ClassicRunLoop, ARMScanLoopsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    compareWithEachLine("classicrun/armscanloop.S", 6, arm926);
+    compareARMWithTimer("classicrun/armscanloop.S", 6, arm926);
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armscanloop.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    for (const bool trace : {true, false})
+        compare({"line raised between long runs", [] { return std::make_unique<RaisedLine>(); },
+                 trace, false, 5000},
+                image, 6, arm926);
+    unsigned aborts = 0;
+    arm926.prepare = abortingObserver(aborts);
+    compareARMWithTimer("classicrun/armscanloop.S", 6, arm926);
+    EXPECT_GT(aborts, 100u) << "the observer aborted accesses";
+}
+
 // Blocks that end in a compare (CMP with an immediate and of a register shifted left, SUBS with
 // an immediate) and a conditional B: every condition code taken and not, on pseudo-random
 // operands and edge values (equal, one apart, signed overflow), the B leaving the block and
