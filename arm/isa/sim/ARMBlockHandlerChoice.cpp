@@ -644,10 +644,77 @@ constexpr std::array<std::array<std::array<Entry::Handler, 14>, 2>, 5> kStoreLoo
     storeLoopTables<false>(), storeLoopTables<true>()};
 constexpr unsigned kStoreLoopKeyOrder[] = {0, 2, 4, 16, 18};
 
+// And those that store through a base they step (ARMBlockHandlers::steppedStoreLoop), by space,
+// store (the first three of kStoreLoopKeyOrder), pre-indexed, register limit and condition.
+template <bool Space, unsigned Key, bool Pre, bool RegisterLimit, std::size_t... C>
+constexpr auto steppedStoreLoopRow(std::index_sequence<C...>)
+{
+    return std::array<Entry::Handler, sizeof...(C)>{
+        &ARMBlockHandlers::steppedStoreLoop<Key, Space, Pre, RegisterLimit, unsigned(C)>...};
+}
+template <bool Space, unsigned Key> constexpr auto steppedStoreLoopRows()
+{
+    constexpr auto conditions = std::make_index_sequence<14>();
+    return std::array<std::array<Entry::Handler, 14>, 4>{
+        steppedStoreLoopRow<Space, Key, false, false>(conditions),
+        steppedStoreLoopRow<Space, Key, false, true>(conditions),
+        steppedStoreLoopRow<Space, Key, true, false>(conditions),
+        steppedStoreLoopRow<Space, Key, true, true>(conditions)};
+}
+template <bool Space> constexpr auto steppedStoreLoopTables()
+{
+    return std::array<std::array<std::array<Entry::Handler, 14>, 4>, 3>{
+        steppedStoreLoopRows<Space, 0>(), steppedStoreLoopRows<Space, 2>(),
+        steppedStoreLoopRows<Space, 4>()};
+}
+constexpr std::array<std::array<std::array<Entry::Handler, 14>, 4>, 3> kSteppedStoreLoops[2] = {
+    steppedStoreLoopTables<false>(), steppedStoreLoopTables<true>()};
+
+// Whether tail is that of a loop of one block that compares the register `compared` (CMP with an
+// immediate or another register, fused with the branch back, owing its flags to the block as it
+// turns again), with its condition and whether the limit is a register.
+bool storeLoopTail(const Entry &tail, unsigned compared, unsigned &condition, bool &registerLimit)
+{
+    const unsigned sources[] = {0, 2, 4, 5};
+    for (const unsigned source : sources)
+        for (unsigned c = 0; c < 14; ++c) {
+            if (tail.handler != kLoopCompares[source][1][c])
+                continue;
+            const unsigned a = source == 0 || source == 4 ? tail.args[0] : tail.args[1];
+            registerLimit = source >= 4;
+            if (a != compared || (registerLimit && tail.args[2] == compared))
+                return false;
+            condition = c;
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 bool ARMTurnStoreLoop(Entry *entries, unsigned length, unsigned lead)
 {
+    // A store with write-back of another register's value, then the tail that compares its base.
+    if (length == 3 && lead == 1) {
+        const Entry &store = entries[0];
+        for (unsigned sp = 0; sp < 2; ++sp)
+            for (unsigned k = 0; k < 3; ++k) // the 32-bit STRB, STRH, STR: none of 16 bits writes back
+                for (unsigned pre = 0; pre < 2; ++pre) {
+                    const auto &table = pre ? kBlockPreIndexed[sp] : kBlockPostIndexed[sp];
+                    if (store.handler != table[kStoreLoopKeyOrder[k]])
+                        continue;
+                    unsigned condition;
+                    bool registerLimit;
+                    if (store.args[0] == store.args[1]
+                        || !storeLoopTail(entries[1], store.args[1], condition, registerLimit))
+                        return false;
+                    ARMBlockHandlers::setChain(
+                        entries[0],
+                        kSteppedStoreLoops[sp][k][pre << 1 | (registerLimit ? 1 : 0)][condition]);
+                    return true;
+                }
+        return false;
+    }
     if (length != 4 || lead != 2)
         return false;
     const Entry &store = entries[0], &add = entries[1], &tail = entries[2];

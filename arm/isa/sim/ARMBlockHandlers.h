@@ -893,6 +893,44 @@ struct ARMBlockHandlers {
         }
         return registerOffset<Key, Space, 1>(s, e);
     }
+    // A loop of one block that stores through a base it steps (STR, STRH, STRB with write-back,
+    // Pre-indexed or post-indexed: Key as theirs, the value args[0], the base args[1], the step
+    // args[3]; a memset's loop) and compares the base with a limit (as storeLoop's tail, the
+    // entry after it), the whole loop in one link while its branch back is taken, as storeLoop:
+    // the first turn that would not go on is the entry's own (its link to the tail).
+    template <unsigned Key, bool Space, bool Pre, bool RegisterLimit, unsigned Cond>
+    [[gnu::flatten]] static void steppedStoreLoop(Simulator &s, const Entry &e)
+    {
+        unsigned *const r = fileSlots(s);
+        const Entry &tail = (&e)[1];
+        ARMInstructionBlock &block = *s.m_block;
+        const unsigned base = e.args[1], step = e.args[3];
+        const unsigned limit = RegisterLimit ? r[tail.args[2]] : tail.args[3];
+        unsigned i = r[base], left = s.m_chainLeft, turns = 0;
+        for (;;) {
+            const unsigned next = i + step;
+            if (!passesAfterSubtract<Cond>(next, limit, next - limit) || block.length > left)
+                break;
+            if (!transferDirect<Key, Space>(s, r, e.args[0], Pre ? next : i))
+                break;
+            i = next;
+            left -= block.length;
+            ++turns;
+        }
+        if (turns != 0) {
+            r[base] = i;
+            s.m_chainLeft = left;
+            s.m_chainRuns[s.m_chainAt] += turns;
+            s.m_owedA = i;
+            s.m_owedB = limit;
+            s.m_owedMask = tail.args[4];
+            s.m_flagsOwedTo = &block;
+        }
+        if constexpr (Pre)
+            return preIndexed<Key, Space, 2>(s, e);
+        else
+            return postIndexed<Key, Space, 2>(s, e);
+    }
     // The flags of a - b (difference d) for the block n a compare's tail leads into: owed to n
     // (recorded, and n returned) where it writes them all before it reads any or leaves them
     // alone to its tail (flagsPass, which passes them on), else written (and null returned).

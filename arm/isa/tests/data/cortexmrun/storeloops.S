@@ -2,7 +2,8 @@
 @ loop: STRB.W r9, [r5, r6]; ADD r6, r4; CMP.W r6, #limit; BCC back), turned in one call while
 @ they go on: strides and counts from the numbers (one turn, some thousands), STRB.W, STRH.W,
 @ STR.W by LSL #2, the 16-bit STR, STRB and STRH, limits as CMP #imm8, CMP.W and a register, under
-@ LO, NE, LT, LE, LS and HI (a negative step); the flags of the last compare read after the loop (MRS, ADC); stores that
+@ LO, NE, LT, LE, LS and HI (a negative step); a memset's loops, the base stepped by STRB.W,
+@ STR.W and STRH.W with write-back, pre- and post-indexed; the flags of the last compare read after the loop (MRS, ADC); stores that
 @ leave plain memory (the NVIC's priority bytes, unaligned halfwords, a second turn's to ICSR,
 @ which pends PendSV, code that the pass runs next, written over with another instruction on one
 @ pass in eight). Beside them near misses:
@@ -92,6 +93,50 @@ halves16:
     cmp r3, #0x40
     bhi halves16
     add r4, r4, r3
+    @ A memset's loops, the base stepped by write-back: STRB.W pre-indexed to a register limit
+    @ (NE), STR.W post-indexed to CMP.W (LO), STRH.W post-indexed down (HI); the value written
+    @ read back.
+    ldr r3, =0x8a00 - 1
+    add r12, r3, #0x100
+    lsr r1, r9, #24
+    b fillb
+fillb:
+    strb.w r1, [r3, #1]!
+    cmp r3, r12
+    bne fillb
+    ldr r1, [r3, #-3]
+    add r4, r4, r1
+    ldr r5, =0x8b00
+    and r1, r9, #0x3C
+    add r5, r5, r1
+    b fillw
+fillw:
+    str.w r9, [r5], #4
+    cmp.w r5, #0x8c00
+    bcc fillw
+    ldr r1, =0x8bf0
+    ldr r1, [r1]
+    add r4, r4, r1
+    ldr r5, =0x8c80
+    mov r11, #0x8c00
+    b fillh
+fillh:
+    strh.w r0, [r5], #-2
+    cmp r5, r11
+    bhi fillh
+    ldr r1, =0x8c40
+    ldr r1, [r1]
+    eor r4, r4, r1
+    @ Near miss: a compare of another register (one turn).
+    ldr r3, =0x8d80
+    movs r1, #0x5A
+    b onefill
+onefill:
+    strb.w r1, [r3, #1]!
+    cmp r1, #0x5A
+    bne onefill
+    ldr r1, [r3, #3]
+    add r4, r4, r1
     @ Stores that leave plain memory: the NVIC's priority bytes, halfwords at odd addresses.
     ldr r5, =0xE000E400
     movs r3, #0
