@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 using namespace targettest;
 
 namespace {
@@ -134,6 +137,11 @@ TEST(TargetCallbacks, ALostConnectionDisconnectsTheWindow)
     target.unplugged = true;
     answer = OmbrelDialog::Yes;
     s.window->targetConnection()->pollLoss();
+    // The connect again waits on the target worker while the window's thread goes on.
+    EXPECT_TRUE(s.window->targetConnection()->connecting());
+    while (s.window->targetConnection()->connecting() || s.window->targetConnection()->busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(s.window->targetInterface(), &target);
     EXPECT_TRUE(s.window->targetIsConnected());

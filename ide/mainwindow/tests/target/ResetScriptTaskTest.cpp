@@ -1,7 +1,7 @@
-// The target's reset script in the main window's debug start, through the IDE's script system
-// and the window's script host as start-up installs them, on the simulator target: the script
-// reaches the "TargetInterface" object, and a script that fails fails its task in the task list
-// with the script's message and the debug start with it; no session runs.
+// The target's reset script in the main window's debug start on the simulator target: the
+// reset runs on the target worker, with the script in an engine of its own that reaches the
+// "TargetInterface" object, and a script that fails fails its task in the task list with the
+// script's message, told once when the start ends; no session runs.
 #include "ide/mainwindow/tests/target/TargetSessionSupport.h"
 
 #include "buildsystem/gui/BuildLog.h"
@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTreeWidget>
 
 using namespace targettest;
@@ -69,7 +71,7 @@ TEST(ResetScriptTask, AResetScriptReachesTheTargetAndItsErrorFailsItsTask)
     scriptSystem = &system;
     QStringList boxes;
     OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
-        boxes << r.caption + QStringLiteral(": ") + r.text;
+        boxes << r.text + QStringLiteral(": ") + r.informativeText;
         return int(OmbrelDialog::Ok);
     });
     s.connect();
@@ -100,15 +102,23 @@ TEST(ResetScriptTask, AResetScriptReachesTheTargetAndItsErrorFailsItsTask)
         } catch (const HException &e) {
             thrown = e.message();
         }
-        EXPECT_FALSE(system.executing());
-        EXPECT_TRUE(boxes.isEmpty()) << "the failed command reports it, not the script system: "
-                                     << boxes.join('\n').toStdString();
+        // The reset and the download are one operation on the target worker, where the
+        // script runs in an engine of its own: the start goes on once it is back.
+        while (s.window->targetBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(thrown, QString());
+        EXPECT_FALSE(system.executing()) << "the window's script engine ran the reset script";
+        // A failure is told once, by the start's end (not by the script system).
+        const QStringList expectedBoxes = c.failure ? QStringList{QStringLiteral("Error reported: ")
+                                                                  + QLatin1String(c.failure)}
+                                                    : QStringList{};
+        EXPECT_EQ(boxes, expectedBoxes) << boxes.join('\n').toStdString();
         // The reset before the download runs the script first.
         BuildLogItem *task = lastTask(log, kBeforeDownload);
         ASSERT_NE(task, nullptr) << taskTitles(log).join('\n').toStdString();
         EXPECT_TRUE(task->completed());
         if (c.failure) {
-            EXPECT_EQ(thrown, QLatin1String(c.failure));
             EXPECT_EQ(task->outcome(), BuildLogItem::Outcome::Failed);
             EXPECT_EQ(task->m_errors, 1);
             EXPECT_EQ(childTexts(task).last(), QLatin1String(c.failure));
@@ -119,7 +129,6 @@ TEST(ResetScriptTask, AResetScriptReachesTheTargetAndItsErrorFailsItsTask)
             EXPECT_EQ(taskTitles(log).filter(QStringLiteral("Downloading")), QStringList{});
             EXPECT_EQ(lastTask(log, kBeforeRun), nullptr);
         } else {
-            EXPECT_EQ(thrown, QString());
             EXPECT_EQ(task->outcome(), BuildLogItem::Outcome::Succeeded);
             EXPECT_EQ(task->m_errors, 0);
             BuildLogItem *beforeRun = lastTask(log, kBeforeRun);
