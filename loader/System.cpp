@@ -4,6 +4,7 @@
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/arm/ARMElfDwarfFile.h"
 #include "debugger/arm/SemihostingExit.h"
+#include "debugger/InitialBreakpoint.h"
 #include "debugger/dwarf/Dwarf.h"
 #include "expr/loadfile/LoadFileFactory.h"
 #include "expr/loadfile/ProjectLoadFileSettings.h"
@@ -43,6 +44,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 System &System::instance()
 {
@@ -544,6 +546,7 @@ void System::run(const QString &startText, bool stackFromVectorTable)
                              .arg(QString::fromLocal8Bit(loader.loadFiles().begin()->name)));
     const QString startup = projectSetting("debug_startup_completion_point", true);
     startupBreakpoint = nullptr;
+    initialBreakpoint.clear();
     if (startup.isEmpty()) {
         d->setStartupComplete(true);
     } else {
@@ -582,6 +585,8 @@ void System::run(const QString &startText, bool stackFromVectorTable)
             if (!breakSymbol.isEmpty()) {
                 try {
                     d->setBreakpoint(ExpressionContext{}, breakSymbol, QString(), 0, true, true, QString(), QString());
+                    if (startupBreakpoint)
+                        initialBreakpoint = breakSymbol;
                 } catch (const DebuggerBreakpointFailure &e) {
                     terminal->showOutputWithPrompt({e.message() + QStringLiteral("- stopping at entry point")});
                     stopAtEntry = true;
@@ -769,6 +774,12 @@ void System::poll()
             startupBreakpoint = nullptr;
             d->setStartupComplete(true);
             if (startupBreakpointSeparate && matched.size() == 1) {
+                // The stop at the completion point cleared the debugger's temporary breakpoints,
+                // the -break one among them: it is set again before the program goes on (one that
+                // cannot be set is told, and the program goes on without it).
+                if (const QString text = setInitialBreakpointAgain(*d, std::exchange(initialBreakpoint, QString()));
+                    !text.isEmpty())
+                    terminal->showOutputWithPrompt({text});
                 d->go();
                 return;
             }

@@ -2,6 +2,7 @@
 // from expressions (comparison codes 0-7, masks, the fixed failure texts), the type word of
 // each kind, trigger and action, line breakpoints over several addresses with their links,
 // the lists of the breakpoint dialogs, execution counts and trace.
+#include "debugger/InitialBreakpoint.h"
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/arm/ARMSymbolEvaluator.h"
 #include "debugger/elf/ElfDwarfFile.h"
@@ -247,6 +248,29 @@ TEST_F(BreakpointTest, ExecutionCountsAndTrace)
     EXPECT_EQ(address, 0xFFFFFFFFu);
     EXPECT_EQ(text, "***Invalid PC****");
     EXPECT_FALSE(debugger.getTrace(address, unused, text));
+}
+
+TEST_F(BreakpointTest, InitialBreakpointSetAgainOrTold)
+{
+    const unsigned leafBody = debugger.getLineAddress(
+        QString(), Path(QStringLiteral(DRAVO_TEST_DATA "/session/cm3.c")), session::lineOf("cm3.c", "leaf-body"));
+    struct Case {
+        const char *expression;
+        QString told;  // empty: set
+        QString event; // what the target is asked (empty: nothing)
+    };
+    const Case cases[] = {
+        // A temporary hardware breakpoint past the function's prologue.
+        {"leaf", QString(), QStringLiteral("add %1 1 006 hw").arg(leafBody, 0, 16)},
+        {"", QString(), QString()},
+        {"nosuchname", "Not stopping at nosuchname: No symbol \"nosuchname\" in current context.", QString()},
+        {"1 +", "Not stopping at 1 +: expression expected", QString()},
+    };
+    for (const Case &c : cases) {
+        target.events.clear();
+        EXPECT_EQ(setInitialBreakpointAgain(debugger, QString::fromLatin1(c.expression)), c.told) << c.expression;
+        EXPECT_EQ(target.events.value(0), c.event) << c.expression;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ide/targetviews/DebugSession.h"
 
 #include "buildsystem/BuildSystem.h"
+#include "debugger/InitialBreakpoint.h"
 #include "debugger/symdbgif.h"
 #include "foundation/HException.h"
 #include "foundation/Release.h"
@@ -524,18 +525,12 @@ void DebugSession::serveStop()
                     SymbolicDebuggerInterface *d = debugSessionHost()->debugger();
                     if (!d)
                         return;
-                    if (!initial.isEmpty()) {
-                        try {
-                            d->setBreakpoint(ExpressionContext{}, initial, QString(), 0, true, true, QString(),
-                                             QString());
-                        } catch (const HException &e) {
-                            const QString text = QStringLiteral("Not stopping at %1: %2").arg(initial, e.message());
-                            const auto tell = [text] { debugSessionHost()->showError(text); };
-                            if (worker)
-                                worker->onPostingThread(tell);
-                            else
-                                tell();
-                        }
+                    if (const QString text = setInitialBreakpointAgain(*d, initial); !text.isEmpty()) {
+                        const auto tell = [text] { debugSessionHost()->showError(text); };
+                        if (worker)
+                            worker->onPostingThread(tell);
+                        else
+                            tell();
                     }
                     d->go();
                 });
