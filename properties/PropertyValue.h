@@ -45,6 +45,11 @@ public:
     void setTransient(bool on) { m_transient = on; }
     bool visible() const { return m_visible; }
     void setVisible(bool on) { m_visible = on; }
+    // A value whose half-typed text would act at once (a breakpoint's condition changes what
+    // the target does at each key) is stored when its in-place edit is finished: Return, Tab or
+    // the editor losing focus; Escape gives the stored text back. Others are stored at each key.
+    bool commitsWhenFinished() const { return m_commitsWhenFinished; }
+    void setCommitsWhenFinished(bool on) { m_commitsWhenFinished = on; }
 
     void setValue(const QString &text);
     void setValue(const char *text); // UTF-8; a null pointer stores the null text
@@ -89,6 +94,7 @@ private:
     bool m_readOnly = true;
     bool m_transient = false;
     bool m_visible = false;
+    bool m_commitsWhenFinished = false;
     PropertyClass *m_propertyClass = nullptr;
     QPointer<QObject> m_guiCompanion;
 };

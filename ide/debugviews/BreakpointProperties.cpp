@@ -126,6 +126,9 @@ std::unique_ptr<PropertyValueList> breakpointProperties(BreakpointListItem *row,
     auto add = [&](const char *name, const QString &text, bool editable) {
         auto *v = new BreakpointPropertyValue(breakpointPropertyClass(QString::fromLatin1(name)), row, store, text);
         v->setReadOnly(!editable);
+        // A half-typed file name, expression or condition would set the breakpoint somewhere
+        // else, or stop the running program at once: stored when the edit is finished.
+        v->setCommitsWhenFinished(true);
         list->append(v);
         return v;
     };

@@ -41,6 +41,7 @@
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -875,12 +876,23 @@ void OmbrelWindow::locateEditor(Frame *frame)
             m_executionFileLine = line;
         }
         if (disassemblyFocused && disassembly)
-            focusWindow(disassembly);
+            bringForward(disassembly);
         else if (source)
-            focusWindow(source);
+            bringForward(source);
     } else if (disassembly) {
-        focusWindow(disassembly);
+        bringForward(disassembly);
     }
+}
+
+// A stop may come while the user types in a tool window's line edit (a breakpoint's property, a
+// watch): the keys stay there, and the stop's editor comes forward without the focus, so that
+// the rest of them never lands in the source.
+void OmbrelWindow::bringForward(QWidget *editor)
+{
+    if (qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        showWindow(editor, false);
+    else
+        focusWindow(editor);
 }
 
 void OmbrelWindow::showExecutionLineIn(CodeEdit *editor)

@@ -278,12 +278,9 @@ void PropertyListViewItem::showAdornments()
     case PropertyClass::ProjFileName:
     case PropertyClass::DirPath:
     case PropertyClass::IntegerHex:
-        createExtendedLineEdit();
+        createExtendedLineEdit(m_value->commitsWhenFinished() ? LineEditCommit::WhenFinished : LineEditCommit::EachKey);
         // The base connects the line edit's changes to setValue(const QString &).
-        if (lineEdit()) {
-            const QSignalBlocker block(lineEdit());
-            lineEdit()->setText(m_value->toString());
-        }
+        setLineEditText(m_value->toString());
         break;
     default:
         if (g_propertyEditors.contains(cls->type()) || cls->type() == PropertyClass::Color
@@ -363,21 +360,18 @@ void PropertyListViewItem::setValue(const QString &text)
         return;
     if (buildguard::isProjectValue(m_value)
         && buildguard::refused(treeWidget(), buildguard::Change::Properties, QStringLiteral("Properties"))) {
-        if (lineEdit()) {
-            const QSignalBlocker block(lineEdit());
-            lineEdit()->setText(m_value->toString());
-        }
+        setLineEditText(m_value->toString());
         repaint();
         return;
     }
     if (!confirmPublicConfiguration()) {
-        if (lineEdit()) {
-            const QSignalBlocker block(lineEdit());
-            lineEdit()->setText(m_value->toString());
-        }
+        setLineEditText(m_value->toString());
         return;
     }
     m_value->setValue(text);
+    // What Escape gives back from now on (also a text chosen in the row's dialog).
+    if (lineEdit() && m_value->commitsWhenFinished())
+        setLineEditText(text);
     repaint();
     notifyValueChange();
 }

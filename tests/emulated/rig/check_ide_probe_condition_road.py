@@ -25,7 +25,7 @@ from rigroad import boxes, window_title, watched_value
 
 TOLD = "The probe Generic FT2232 stopped answering"
 NEVER = "counter >= 1000000"
-# Typed key by key, each key commits the text so far: until the closing parenthesis none parses.
+# Typed key by key and stored on Return.
 SOMETIMES = "!(counter % 64 + (counter < 200))"
 
 r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))

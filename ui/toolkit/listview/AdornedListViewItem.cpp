@@ -105,6 +105,10 @@ void AdornedListViewItem::hideAdornments()
     }
     if (m_lineEdit) {
         const bool hadFocus = m_lineEdit->hasFocus();
+        // Going away is not the end of an edit: the row may be on its way out (the view rebuilt,
+        // the row deleted), and a half-typed text stays unstored.
+        m_lineEdit->disconnect(this);
+        m_lineEdit->removeEventFilter(this);
         m_lineEdit->hide();
         m_lineEdit->deleteLater();
         m_lineEdit = nullptr;
@@ -127,6 +131,26 @@ void AdornedListViewItem::editProperty()
 {
 }
 
+void AdornedListViewItem::setLineEditText(const QString &text)
+{
+    m_lineEditStored = text;
+    if (m_lineEdit) {
+        const QSignalBlocker block(m_lineEdit);
+        m_lineEdit->setText(text);
+    }
+}
+
+void AdornedListViewItem::finishLineEdit()
+{
+    if (!m_lineEdit || m_lineEditCommit != LineEditCommit::WhenFinished)
+        return;
+    const QString text = m_lineEdit->text();
+    if (text == m_lineEditStored)
+        return;
+    m_lineEditStored = text;
+    QMetaObject::invokeMethod(this, "setValue", Qt::DirectConnection, Q_ARG(QString, text));
+}
+
 QToolButton *AdornedListViewItem::makeButton(const QPixmap &image)
 {
     auto *button = new AdornmentButton(image, treeWidget()->viewport());
@@ -146,15 +170,22 @@ void AdornedListViewItem::createComboDropdown()
     connect(m_button, &QToolButton::pressed, this, &AdornedListViewItem::editProperty);
 }
 
-void AdornedListViewItem::createExtendedLineEdit()
+void AdornedListViewItem::createExtendedLineEdit(LineEditCommit commit)
 {
     if (!treeWidget())
         return;
     m_lineEdit = new OmbrelLineEdit(treeWidget()->viewport(), "edit-lineedit:flat");
     m_lineEdit->setFrame(false);
+    m_lineEditCommit = commit;
+    m_lineEditStored.clear();
     // The slot is declared by derived rows, so only the by-name connection can reach it; a row
     // without it gets Qt's warning and typing changes nothing.
-    QObject::connect(m_lineEdit, SIGNAL(textChanged(QString)), this, SLOT(setValue(QString)));
+    if (commit == LineEditCommit::EachKey) {
+        QObject::connect(m_lineEdit, SIGNAL(textChanged(QString)), this, SLOT(setValue(QString)));
+    } else {
+        connect(m_lineEdit, &QLineEdit::editingFinished, this, &AdornedListViewItem::finishLineEdit);
+        m_lineEdit->installEventFilter(this);
+    }
     m_button = makeButton(ellipsisPixmap());
     connect(m_button, &QToolButton::clicked, this, &AdornedListViewItem::editProperty);
 }
@@ -273,6 +304,18 @@ QString AdornedListViewItem::displayText(int column) const
 
 bool AdornedListViewItem::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_lineEdit && watched == m_lineEdit) {
+        // Escape gives back the stored text; with nothing to give back it goes on to the window.
+        const bool escape = (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_lineEdit->text() != m_lineEditStored;
+        if (!escape)
+            return false;
+        // The override taken, so that no window shortcut on Escape takes the key first.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            setLineEditText(m_lineEditStored);
+        return true;
+    }
     if (m_button && watched == m_button) {
         if (event->type() == QEvent::MouseButtonPress && m_swallowButtonPress) {
             m_swallowButtonPress = false;

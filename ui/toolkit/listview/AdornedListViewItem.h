@@ -44,9 +44,16 @@ public:
     virtual void createInlineEdit();
     // Only the ellipsis button, whose click calls editProperty().
     virtual void createExtendedEdit();
-    // The line edit (its textChanged goes to the derived row's setValue(const QString &))
-    // and the ellipsis button.
-    virtual void createExtendedLineEdit();
+    // When the line edit's text goes to the derived row's setValue(const QString &): at each
+    // key, or once the edit is finished (Return, Tab or focus lost; Escape gives back the text
+    // last set by setLineEditText and keeps the focus).
+    enum class LineEditCommit { EachKey, WhenFinished };
+    // The line edit (its text goes to the derived row's setValue(const QString &) as `commit`
+    // says) and the ellipsis button.
+    virtual void createExtendedLineEdit(LineEditCommit commit = LineEditCommit::EachKey);
+    // Shows the text in the line edit without storing it; with LineEditCommit::WhenFinished it
+    // is the text Escape gives back and the one a finished edit that changed nothing leaves.
+    void setLineEditText(const QString &text);
     // Places the line edit and the button over the value column of the row.
     virtual void positionAdornments();
     void closeListBox();
@@ -74,10 +81,13 @@ protected slots:
 
 private:
     QToolButton *makeButton(const QPixmap &image);
+    void finishLineEdit();
     QRect visibleRowRect();
 
     bool m_listBoxEntered = false;
     bool m_swallowButtonPress = false;
+    LineEditCommit m_lineEditCommit = LineEditCommit::EachKey;
+    QString m_lineEditStored;
     QPointer<QToolButton> m_button;
     QPointer<OmbrelLineEdit> m_lineEdit;
     QPointer<OmbrelListBox> m_listBox;

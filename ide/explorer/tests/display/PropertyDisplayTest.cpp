@@ -1,5 +1,6 @@
 // The property list on a virtual display: a click makes a row current and its drop-down opens a
-// popup list whose choice is stored, typing in a row's line edit stores each change, a double
+// popup list whose choice is stored, typing in a row's line edit stores each change (or, for a
+// value that asks for it, the text once the edit is finished), a double
 // click opens the row's editor dialog, and a right click runs the owner's command menu.
 #include "ide/explorer/PropertyOperations.h"
 #include "ide/explorer/gui/PropertyEditor.h"
@@ -114,6 +115,37 @@ TEST_F(PropertyDisplay, TypingInTheLineEditStoresEachChange)
     QTest::keyClicks(r->lineEdit(), QStringLiteral("-2"));
     EXPECT_EQ(nameValue->toString(), QStringLiteral("board-2"));
     EXPECT_EQ(ops.log, (QStringList{"changed board-", "changed board-2"}));
+}
+
+// A value whose half-typed text would act at once is stored when the edit is finished: Return
+// stores it once, Escape gives back the stored text, and a row left mid-edit for another stores
+// what it shows.
+TEST_F(PropertyDisplay, TypingInAFinishedWhenEditedLineEditStoresOnReturn)
+{
+    nameValue->setCommitsWhenFinished(true);
+    PropertyListViewItem *r = row(QStringLiteral("Name"));
+    ASSERT_TRUE(r);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, valuePoint(r));
+    ASSERT_TRUE(r->lineEdit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->lineEdit()->hasFocus(); }, 2000));
+    QTest::keyClick(r->lineEdit(), Qt::Key_End);
+    QTest::keyClicks(r->lineEdit(), QStringLiteral("-2"));
+    EXPECT_EQ(nameValue->toString(), QStringLiteral("board"));
+    EXPECT_TRUE(ops.log.isEmpty()) << ops.log.join(QLatin1Char('|')).toStdString();
+    QTest::keyClick(r->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(nameValue->toString(), QStringLiteral("board-2"));
+    EXPECT_EQ(ops.log, QStringList{"changed board-2"});
+
+    QTest::keyClicks(r->lineEdit(), QStringLiteral("x"));
+    QTest::keyClick(r->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(r->lineEdit()->text(), QStringLiteral("board-2"));
+    QTest::keyClick(r->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(ops.log, QStringList{"changed board-2"});
+
+    QTest::keyClicks(r->lineEdit(), QStringLiteral("y"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, valuePoint(row(QStringLiteral("Enabled"))));
+    EXPECT_EQ(nameValue->toString(), QStringLiteral("board-2y"));
+    EXPECT_EQ(ops.log, (QStringList{"changed board-2", "changed board-2y"}));
 }
 
 TEST_F(PropertyDisplay, DoubleClickOpensTheEditorDialog)

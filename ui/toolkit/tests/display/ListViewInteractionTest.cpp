@@ -46,6 +46,35 @@ protected slots:
     }
 };
 
+// A row with a line edit over its value, in either commit mode; what it is given is recorded.
+class TextRow : public AdornedListViewItem
+{
+    Q_OBJECT
+
+public:
+    TextRow(QTreeWidget *view, LineEditCommit commit, const QString &stored)
+        : AdornedListViewItem(view, nullptr, {QStringLiteral("text"), stored}), commit(commit), stored(stored)
+    {
+    }
+    LineEditCommit commit;
+    QString stored;
+    QStringList given;
+
+    void showAdornments() override
+    {
+        createExtendedLineEdit(commit);
+        setLineEditText(stored);
+        positionAdornments();
+    }
+
+protected slots:
+    void setValue(const QString &text)
+    {
+        given << text;
+        stored = text;
+    }
+};
+
 // Events through the window system, so that an open popup receives them as Qt routes them.
 QPoint inWindow(QWidget *widget, QPoint pos)
 {
@@ -289,6 +318,92 @@ TEST_F(ListViewDisplayTest, DestroyingTheRowClosesItsOpenList)
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     DRAVO_WAIT_TRUE(box.isNull());
+}
+
+// A text whose prefix already means something (a condition that holds) reaches the row only when
+// the edit is finished; Escape gives back the stored text. Rows that store at each key still do.
+TEST_F(ListViewDisplayTest, LineEditStoresWhenTheEditIsFinished)
+{
+    auto *row = new TextRow(view, AdornedListViewItem::LineEditCommit::WhenFinished, QStringLiteral("n == 1"));
+    auto *other = new OmbrelListViewItem(view, row, {QStringLiteral("other"), QStringLiteral("x")});
+    auto *each = new TextRow(view, AdornedListViewItem::LineEditCommit::EachKey, QString());
+    each->setText(0, QStringLiteral("each"));
+    showWindow();
+    const auto startEdit = [&](TextRow *r) {
+        view->setCurrentItem(r);
+        EXPECT_TRUE(r->lineEdit());
+        if (!r->lineEdit())
+            return static_cast<QLineEdit *>(nullptr);
+        click(r->lineEdit(), r->lineEdit()->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r->lineEdit() && r->lineEdit()->hasFocus(); }, kDravoWaitBoundMs));
+        QTest::keyClick(r->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        return static_cast<QLineEdit *>(r->lineEdit());
+    };
+    struct Finish {
+        const char *how;
+        Qt::Key key;
+        bool clickOtherRow;
+    };
+    const Finish finishes[] = {{"Return", Qt::Key_Return, false},
+                               {"Tab", Qt::Key_Tab, false},
+                               {"Enter", Qt::Key_Enter, false},
+                               {"a click on another row", Qt::Key_unknown, true}};
+    int n = 0;
+    for (const Finish &f : finishes) {
+        SCOPED_TRACE(f.how);
+        QLineEdit *edit = startEdit(row);
+        ASSERT_TRUE(edit);
+        row->given.clear();
+        const QString text = QStringLiteral("counter % 64 == %1").arg(++n);
+        QTest::keyClicks(edit, text.left(7));
+        EXPECT_EQ(edit->text(), QStringLiteral("counter"));
+        EXPECT_TRUE(row->given.isEmpty()) << row->given.join(QLatin1Char('|')).toStdString();
+        QTest::keyClicks(edit, text.mid(7));
+        EXPECT_TRUE(row->given.isEmpty()) << row->given.join(QLatin1Char('|')).toStdString();
+        if (f.clickOtherRow)
+            click(view->viewport(), centre(other, 0));
+        else
+            QTest::keyClick(edit, f.key);
+        EXPECT_EQ(row->given, QStringList{text});
+        // A second finish with nothing changed gives nothing again.
+        view->setCurrentItem(row);
+        if (row->lineEdit()) {
+            row->lineEdit()->setFocus();
+            DRAVO_WAIT_TRUE(row->lineEdit()->hasFocus());
+            QTest::keyClick(row->lineEdit(), Qt::Key_Return);
+        }
+        EXPECT_EQ(row->given, QStringList{text});
+    }
+
+    // Escape: the stored text comes back, the focus stays, and nothing is given, not even when
+    // the focus leaves afterwards; a second Escape with nothing to undo goes on to the window.
+    QLineEdit *edit = startEdit(row);
+    ASSERT_TRUE(edit);
+    const QString before = row->stored;
+    row->given.clear();
+    QTest::keyClicks(edit, QStringLiteral("counter"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), before);
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), before);
+    click(view->viewport(), centre(other, 0));
+    EXPECT_TRUE(row->given.isEmpty()) << row->given.join(QLatin1Char('|')).toStdString();
+
+    // The row going away mid-edit (the view rebuilt) leaves the half-typed text unstored.
+    edit = startEdit(row);
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, QStringLiteral("coun"));
+    view->setCurrentItem(nullptr);
+    delete row;
+    QApplication::processEvents();
+
+    // A row that stores at each key gives each prefix.
+    edit = startEdit(each);
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    EXPECT_EQ(each->given, (QStringList{QStringLiteral("a"), QStringLiteral("ab")}));
 }
 
 } // namespace
