@@ -848,6 +848,37 @@ struct ARMBlockHandlers {
             return turnAgain(s, block, nullptr);
         }
     }
+    // The turns of a one-block store loop inside its link, while the compare of the stepped
+    // register (reg, by step) with the limit lets it go on, the budget allows a whole turn and
+    // the store (of value, at address(i, next)) goes straight to plain memory. The turns made
+    // leave the register, the budget and the runs as the chain would, with the last turn's
+    // compare owed (mask) as its tail owes it where it turns again.
+    template <unsigned Key, bool Space, unsigned Cond, typename Address>
+    [[gnu::always_inline]] static void turnStores(Simulator &s, unsigned *const r, ARMInstructionBlock &block,
+                                                  unsigned value, unsigned reg, unsigned step, unsigned limit,
+                                                  unsigned mask, Address address)
+    {
+        unsigned i = r[reg], left = s.m_chainLeft, turns = 0;
+        for (;;) {
+            const unsigned next = i + step;
+            if (!passesAfterSubtract<Cond>(next, limit, next - limit) || block.length > left)
+                break;
+            if (!transferDirect<Key, Space>(s, r, value, address(i, next)))
+                break;
+            i = next;
+            left -= block.length;
+            ++turns;
+        }
+        if (turns == 0)
+            return;
+        r[reg] = i;
+        s.m_chainLeft = left;
+        s.m_chainRuns[s.m_chainAt] += turns;
+        s.m_owedA = i;
+        s.m_owedB = limit;
+        s.m_owedMask = mask;
+        s.m_flagsOwedTo = &block;
+    }
     // A loop of one block that stores through an index and steps it, the whole loop in one link
     // while its branch back is taken: a store (registerOffset's Key) of args[0] at base args[1]
     // plus the index args[2] shifted by args[3]; ADD of a step register to the index ((&e)[1],
@@ -867,30 +898,10 @@ struct ARMBlockHandlers {
         unsigned *const r = fileSlots(s);
         const Entry &add = (&e)[1], &tail = (&e)[2];
         ARMInstructionBlock &block = *s.m_block;
-        const unsigned index = e.args[2];
-        const unsigned base = r[e.args[1]], step = r[add.args[2]];
+        const unsigned base = r[e.args[1]], shift = e.args[3];
         const unsigned limit = RegisterLimit ? r[tail.args[2]] : tail.args[3];
-        unsigned i = r[index], left = s.m_chainLeft, turns = 0;
-        for (;;) {
-            const unsigned next = i + step;
-            if (!passesAfterSubtract<Cond>(next, limit, next - limit) || block.length > left)
-                break;
-            if (!transferDirect<Key, Space>(s, r, e.args[0], base + (i << e.args[3])))
-                break;
-            i = next;
-            left -= block.length;
-            ++turns;
-        }
-        if (turns != 0) {
-            r[index] = i;
-            s.m_chainLeft = left;
-            s.m_chainRuns[s.m_chainAt] += turns;
-            // The last turn's compare, its flags owed as its tail owes them where it turns again.
-            s.m_owedA = i;
-            s.m_owedB = limit;
-            s.m_owedMask = tail.args[4];
-            s.m_flagsOwedTo = &block;
-        }
+        turnStores<Key, Space, Cond>(s, r, block, e.args[0], e.args[2], r[add.args[2]], limit, tail.args[4],
+                                     [base, shift](unsigned i, unsigned) { return base + (i << shift); });
         return registerOffset<Key, Space, 1>(s, e);
     }
     // A loop of one block that stores through a base it steps (STR, STRH, STRB with write-back,
@@ -904,28 +915,9 @@ struct ARMBlockHandlers {
         unsigned *const r = fileSlots(s);
         const Entry &tail = (&e)[1];
         ARMInstructionBlock &block = *s.m_block;
-        const unsigned base = e.args[1], step = e.args[3];
         const unsigned limit = RegisterLimit ? r[tail.args[2]] : tail.args[3];
-        unsigned i = r[base], left = s.m_chainLeft, turns = 0;
-        for (;;) {
-            const unsigned next = i + step;
-            if (!passesAfterSubtract<Cond>(next, limit, next - limit) || block.length > left)
-                break;
-            if (!transferDirect<Key, Space>(s, r, e.args[0], Pre ? next : i))
-                break;
-            i = next;
-            left -= block.length;
-            ++turns;
-        }
-        if (turns != 0) {
-            r[base] = i;
-            s.m_chainLeft = left;
-            s.m_chainRuns[s.m_chainAt] += turns;
-            s.m_owedA = i;
-            s.m_owedB = limit;
-            s.m_owedMask = tail.args[4];
-            s.m_flagsOwedTo = &block;
-        }
+        turnStores<Key, Space, Cond>(s, r, block, e.args[0], e.args[1], e.args[3], limit, tail.args[4],
+                                     [](unsigned i, unsigned next) { return Pre ? next : i; });
         if constexpr (Pre)
             return preIndexed<Key, Space, 2>(s, e);
         else
