@@ -170,6 +170,20 @@ def rows(text, dock_caption):
     return found
 
 
+def status_button(text, name="stop-button"):
+    """The status bar's button by its name: (text, enabled, place) or None."""
+    for line in (text or "").splitlines():
+        m = re.match(r"statusbutton (\S+) \| (.*) \| (enabled|disabled) @(-?\d+),(-?\d+)$", line)
+        if m and m.group(1) == name:
+            return m.group(2), m.group(3) == "enabled", (int(m.group(4)), int(m.group(5)))
+    return None
+
+
+def start_under_way(text, boxes):
+    """A debug start is still out: none of boxes(text) shows and Step Over is not offered."""
+    return not boxes(text) and not commands(text).get("Debug.StepOver", ("", True))[1]
+
+
 def log_lines(text, dock_caption):
     return [l.strip()[len("line "):] for l in section(text, dock_caption) if l.strip().startswith("line ")]
 
@@ -543,6 +557,23 @@ class Ide:
             ended = f" (the program ended with status {self.process.returncode})" if self.process.poll() is not None else ""
             self.road.fail(f"timed out waiting for {what}{ended}; the windows showed:\n{shown}")
         return None
+
+    def answered_during(self, what, under_way, count=3, seconds=60):
+        """Window dumps answered while under_way(dump) holds (a target operation still out, say):
+        true once count were; fewer (a failure recorded) when it ended first or the window did
+        not answer."""
+        answered = 0
+        deadline = time.time() + seconds
+        while answered < count and time.time() < deadline:
+            text = self.dump(seconds=seconds)
+            if not text or not under_way(text):
+                break
+            answered += 1
+        shown = next((t for c, t in windows(self.last or "") if c == "ARMDravoOmbrelWindow"), "")
+        boxes = box_text(self.last) if has_window(self.last or "", "OmbrelMessageBox") else ""
+        self.road.check(answered >= count, f"{what}: the window answered {answered} dump(s) while it was under way "
+                                           f"(wanted {count}); it showed {shown!r}, box {boxes!r}")
+        return answered >= count
 
     def wait_main_window(self, seconds=60):
         name = os.path.splitext(os.path.basename(self.solution))[0] if self.solution and self.solution.endswith(".wzp") else ""

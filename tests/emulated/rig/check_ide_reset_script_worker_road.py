@@ -27,7 +27,6 @@ read for that).
     check_ide_reset_script_worker_road.py <dravoombrel> <source dir> <work dir>
 """
 import os
-import re
 import subprocess
 import time
 
@@ -65,18 +64,11 @@ def remove(path):
         os.remove(path)
 
 
-def status_button(text, name="stop-button"):
-    """The status bar's button by its name: (text, enabled, place) or None."""
-    for line in (text or "").splitlines():
-        m = re.match(r"statusbutton (\S+) \| (.*) \| (enabled|disabled) @(-?\d+),(-?\d+)$", line)
-        if m and m.group(1) == name:
-            return m.group(2), m.group(3) == "enabled", (int(m.group(4)), int(m.group(5)))
-    return None
-
-
 def start_under_way(text):
-    """The start is still out: no box, Step Over not offered."""
-    return not boxes(text) and not road.commands(text).get("Debug.StepOver", ("", True))[1]
+    return road.start_under_way(text, boxes)
+
+
+status_button = road.status_button
 
 
 def start_to_the_wait(what):
@@ -99,18 +91,8 @@ def start_to_the_wait(what):
 
 
 def answered_during(what, count=3):
-    """Window dumps answered while the start is under way; the count reached, or fewer when it
-    ended first."""
-    answered = 0
-    deadline = time.time() + 60
-    while answered < count and time.time() < deadline:
-        text = ide.dump(seconds=60)
-        if not text or not start_under_way(text):
-            break
-        answered += 1
-    r.check(answered >= count, f"{what}: the window answered {answered} dump(s) during the reset script "
-                               f"(wanted {count}); it showed {window_title(ide.last)!r}, boxes {boxes(ide.last)}")
-    return answered >= count
+    """Window dumps answered while the start is under way."""
+    return ide.answered_during(f"{what}: the reset script", start_under_way, count)
 
 
 # 1. The probe answers: the script's write lands on the board.

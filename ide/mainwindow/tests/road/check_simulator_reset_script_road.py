@@ -82,18 +82,11 @@ def boxes(text):
     return [road.box_text(text)] if road.has_window(text or "", "OmbrelMessageBox") else []
 
 
-def status_button(text, name="stop-button"):
-    """The status bar's button by its name: (text, enabled, place) or None."""
-    for line in (text or "").splitlines():
-        m = re.match(r"statusbutton (\S+) \| (.*) \| (enabled|disabled) @(-?\d+),(-?\d+)$", line)
-        if m and m.group(1) == name:
-            return m.group(2), m.group(3) == "enabled", (int(m.group(4)), int(m.group(5)))
-    return None
-
-
 def start_under_way(text):
-    """The start is still out: no box, Step Over not offered."""
-    return not boxes(text) and not road.commands(text).get("Debug.StepOver", ("", True))[1]
+    return road.start_under_way(text, boxes)
+
+
+status_button = road.status_button
 
 
 ide = r.start_ide(solution)
@@ -143,17 +136,8 @@ def start_to_the_loop(what, command="Start Debugging"):
 
 
 def answered_during(what, count=3):
-    """Window dumps answered while the script loops; the count reached, or fewer when the start
-    ended first."""
-    answered = 0
-    for _ in range(count):
-        text = ide.dump(seconds=30)
-        if not text or not start_under_way(text):
-            break
-        answered += 1
-    r.check(answered >= count, f"{what}: the window answered {answered} dump(s) during the reset script "
-                               f"(wanted {count}); it showed {title(ide.last)!r}, boxes {boxes(ide.last)}")
-    return answered >= count
+    """Window dumps answered while the script loops (the start still out)."""
+    return ide.answered_during(f"{what}: the reset script", start_under_way, count)
 
 
 # 1. A script that does not wait: the same start as ever.
