@@ -31,9 +31,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
+#include <QSet>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -142,14 +147,68 @@ int OmbrelWindow::lastConfigurationIndex() const
 
 // ---- Opening ------------------------------------------------------------------------------
 
+namespace {
+
+// While the window's display is off for a load or a close, what that work asks or tells (a load
+// error, a question about a missing file, unsaved edits) comes in a modal box whose event loop
+// runs over the window. For as long as such a box is up the window is shown as the user sees it
+// under the box (painted, so that a menu closed just before does not stay on it, and titled
+// with the state it was in); the suspension comes back when the last box goes.
+class BoxesOverSuspendedWindow : public QObject
+{
+public:
+    BoxesOverSuspendedWindow(QWidget *window, std::function<void(bool)> boxUp)
+        : m_window(window), m_boxUp(std::move(boxUp))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~BoxesOverSuspendedWindow() override { qApp->removeEventFilter(this); }
+    BoxesOverSuspendedWindow(const BoxesOverSuspendedWindow &) = delete;
+    BoxesOverSuspendedWindow &operator=(const BoxesOverSuspendedWindow &) = delete;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Destroy)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget == m_window)
+            return false;
+        if (type == QEvent::Show) {
+            if (widget->isWindow() && widget->isModal() && !m_boxes.contains(widget)) {
+                m_boxes.insert(widget);
+                if (m_boxes.size() == 1)
+                    m_boxUp(true);
+            }
+        } else if (m_boxes.remove(widget) && m_boxes.isEmpty()) {
+            m_boxUp(false);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void(bool)> m_boxUp;
+    QSet<QWidget *> m_boxes;
+};
+
+} // namespace
+
+
 bool OmbrelWindow::openSolution(const QString &fileName)
 {
     if (haveSolution() && !closeSolution(QStringLiteral("Close")))
         return false;
     const bool display = m_displayEnabled;
+    const State before = m_state;
     setDisplayEnabled(false);
     setState(Building);
     QApplication::sendPostedEvents();
+    std::optional<BoxesOverSuspendedWindow> boxes;
+    boxes.emplace(this, [this, display, before](bool up) {
+        setState(up ? before : Building);
+        setUpdatesEnabled(up && display);
+    });
     QString file = QFileInfo(fileName).absoluteFilePath();
     bool loaded = false;
     if (ProjectWindow *explorer = ::projectWindow) {
@@ -180,6 +239,7 @@ bool OmbrelWindow::openSolution(const QString &fileName)
     }
     // A solution just opened has not been built in this session.
     forgetBuildResults();
+    boxes.reset();
     setState(Idle);
     setDisplayEnabled(display);
     if (display && isVisible())
@@ -286,7 +346,9 @@ void OmbrelWindow::closeSolution()
 
 bool OmbrelWindow::closeSolution(const QString &title)
 {
+    const bool display = m_displayEnabled;
     setDisplayEnabled(false);
+    BoxesOverSuspendedWindow boxes(this, [this, display](bool up) { setUpdatesEnabled(up && display); });
     const auto refuse = [this] {
         setDisplayEnabled(true);
         return false;
