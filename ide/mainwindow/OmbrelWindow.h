@@ -317,6 +317,8 @@ public:
     virtual bool targetOwnedElsewhere() const { return false; }
     // Whether the target's transfers are the target worker's (a target over a probe): none here.
     virtual bool targetOnWorker() const { return false; }
+    // The status bar's Stop (or Escape) asks the target's operation under way to end as well.
+    virtual void askTargetOperationToStop() {}
     // A change the views make to the stopped target (a write, an assignment, a breakpoint
     // taken out): made at once here; over a probe it waits on the target worker.
     virtual void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed);
@@ -1286,6 +1288,10 @@ public:
     // Whether a debug start waits for the connect of its target on the target worker.
     bool startWaitsForConnect() const { return m_startConnect != 0; }
     bool targetOnWorker() const override { return targetOperationsOffThread(); }
+    void askTargetOperationToStop() override;
+    // A command of the Targets window on the connected target (its Reset): on the target
+    // worker, with the status bar's Stop, its failure told; refused while the worker is busy.
+    void runTargetCommand(const std::function<void()> &work);
     // Over a probe a view's change is worked out here from what the worker read (again after
     // the reads it needs) and its writes wait in turn on the worker; once they are made the
     // views are shown again (read anew), or the failure is told (a lost probe by the window,
@@ -1471,6 +1477,9 @@ private:
     // The connect a start waits for (0: none), of those counted in m_startConnects.
     quint64 m_startConnect = 0;
     quint64 m_startConnects = 0;
+    // A run without the debugger that the target worker holds until the program stops (the
+    // simulator's).
+    bool m_programRunning = false;
     // ----------------------------------------------------------------------------------------
 
     OmbrelAction *m_enableInterrupts = nullptr;

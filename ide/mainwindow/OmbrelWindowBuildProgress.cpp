@@ -304,6 +304,7 @@ void OmbrelWindow::cancelOperation()
     m_operationCancelled = true;
     if (m_state == Building)
         cancelBuild();
+    askTargetOperationToStop();
 }
 
 void OmbrelWindow::showOperationCancelButton()

@@ -380,7 +380,7 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
     if (environment && yes(environment->debuggingShowTranscriptOnLoad))
         showTranscript();
     TargetInterface *target = targetInterface();
-    if (!targetOperationsOffThread()) {
+    if (!targetOperationsOffThread() && !targetWorker()) {
         target->reset(true, true);
         LoadFileList list;
         LoadFileInterface *mainFile = getLoadFileList(project, configuration, list);
@@ -397,8 +397,11 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
             connectTargetInterface(nullptr, false, nullptr, QString());
         return;
     }
-    // Over a probe the reset, the download and the start are one operation on the target
-    // worker; the load files are read first.
+    // The reset, the download and the start are one operation on the target worker; the load
+    // files are read first. Over a probe the start lets the program go; the simulator runs it
+    // there until it stops by itself (its output reaches the debug terminal meanwhile) or the
+    // window asks the operation to end (the status bar's Stop, Stop Debugging, a disconnect),
+    // and the window answers all the while.
     auto files = std::make_shared<LoadFileList>();
     LoadFileInterface *mainFile = getLoadFileList(project, configuration, *files);
     if (!mainFile)
@@ -406,18 +409,35 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
     if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
         m_terminal->terminal()->clear();
     showOperationCancelButton();
+    // Over a probe the operation ends once the program is let go; the simulator's holds the
+    // target while the program runs.
+    m_programRunning = !targetOperationsOffThread();
+    updateDebugActions();
     targetWorker()->post(
         this,
         [this, target, files, mainFile] {
             target->reset(true, true);
             ide::targetviews::downloadLoadFiles(target, *files, false, loadFileTransfer());
-            target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
+            try {
+                target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
+            } catch (const OmbrelCancelException &) {
+                // Asked to end: the core is left stopped where it was.
+                target->stop();
+                target->clear();
+                throw;
+            }
             target->clear();
         },
         [this, files](const TargetWorker::Outcome &outcome) {
             hideOperationCancelButton();
+            m_programRunning = false;
+            updateDebugActions();
             if (targetRequestPending())
                 return;
+            if (outcome.cancelled && targetInterface()) {
+                showMessage(QStringLiteral("The program was stopped"));
+                return;
+            }
             if (outcome.ok()) {
                 if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
                     hideWindow(outputWindow);
@@ -482,6 +502,7 @@ enabling::RunFacts DravoOmbrelWindow::runFacts() const
 {
     enabling::RunFacts facts = OmbrelWindow::runFacts();
     facts.startConnecting = startWaitsForConnect();
+    facts.programRunning = m_programRunning;
     return facts;
 }
 
@@ -526,6 +547,44 @@ ide::targetviews::LoadFileTransfer DravoOmbrelWindow::loadFileTransfer()
                 return dravoOmbrelEnvironmentSettings &&
                        yes(dravoOmbrelEnvironmentSettings->targetEnableLoadVerification);
             }};
+}
+
+void DravoOmbrelWindow::runTargetCommand(const std::function<void()> &work)
+{
+    TargetWorker *worker = targetWorker();
+    TargetInterface *target = targetInterface();
+    if (!worker || !target) {
+        work();
+        return;
+    }
+    if (refuseWhileTargetBusy())
+        return;
+    // The target's reset script runs there in an engine of its own (the simulator's too): one
+    // that loops leaves the window answering, and the Stop or a disconnect ends it.
+    showOperationCancelButton();
+    worker->post(
+        this,
+        [target, work] {
+            target->windowReads().clear();
+            work();
+        },
+        [this](const TargetWorker::Outcome &outcome) {
+            hideOperationCancelButton();
+            updateDebugActions();
+            refreshTargetViews();
+            if (targetRequestPending() || outcome.error.isEmpty() || takeTargetLoss())
+                return;
+            if (BuildLogInterface *log = theBuildLog())
+                log->addError(outcome.error);
+            displayError(outcome.error);
+        });
+    updateDebugActions();
+}
+
+void DravoOmbrelWindow::askTargetOperationToStop()
+{
+    if (targetBusy() && targetWorker())
+        targetWorker()->askToStop();
 }
 
 bool DravoOmbrelWindow::refuseWhileTargetBusy()
@@ -946,6 +1005,12 @@ void DravoOmbrelWindow::debugStopClicked()
 {
     if (startWaitsForConnect()) {
         cancelStartConnect();
+        return;
+    }
+    if (m_programRunning) {
+        // A run without the debugger: its operation ends the program's run and tells it.
+        askTargetOperationToStop();
+        showMessage(QStringLiteral("Stopping the program: waiting for the target's operation to end"));
         return;
     }
     m_session->stopPoll();

@@ -105,6 +105,13 @@ public:
         return target ? w->targetIsConnected() : true;
     }
     bool connecting() const override { return window() && window()->targetConnection() && window()->targetConnection()->connecting(); }
+    void runTargetCommand(const std::function<void()> &work) override
+    {
+        if (window())
+            window()->runTargetCommand(work);
+        else
+            StandaloneTargetWindowHost::runTargetCommand(work);
+    }
     bool debugging() const override
     {
         if (!window())

@@ -225,9 +225,15 @@ bool TargetCallbacks::getInstruction(unsigned address, bool flag, unsigned &inst
 
 void TargetCallbacks::updateUI()
 {
-    // On the target worker the window's thread is live by itself.
-    if (onWorker())
+    // On the target worker the window's thread is live by itself. A program the simulator
+    // runs there until it stops (a run without the debugger) ends when the window asks the
+    // worker's operation to (the status bar's Stop, Stop Debugging, a disconnect): the run
+    // leaves between two instructions as a cancelled operation.
+    if (onWorker()) {
+        if (worker()->stopAsked())
+            throw OmbrelCancelException();
         return;
+    }
     // The simulator calls this every few hundred instructions: the event loop runs at most
     // once a millisecond, as often as the debug timer can fire, so that the window stays live
     // without the event loop costing more than the simulation. The clock itself is read every

@@ -667,7 +667,7 @@ void TargetWindow::disconnectSelectedTargetInterface()
 void TargetWindow::resetTargetInterface(TargetInterface *target)
 {
     if (target && target->isConnected())
-        target->reset(false, false);
+        targetWindowHost()->runTargetCommand([target] { target->reset(false, false); });
 }
 
 void TargetWindow::resetSelectedTargetInterface()

@@ -66,7 +66,9 @@ CommandStates debugCommands(const RunFacts &run, const TargetFacts &target)
     const int selected = stoppedState ? run.selectedCall : 0;
     // A start waiting for its target's connect is under way: no other starts, and Stop
     // Debugging cancels it.
-    const bool idle = run.state == Idle && !run.startConnecting;
+    // A program run without the debugger that holds the target is under way as well, and Stop
+    // Debugging ends it.
+    const bool idle = run.state == Idle && !run.startConnecting && !run.programRunning;
     const bool reachable = target.connected || target.canAutoConnect;
     const bool canDebug = run.solution && idle && reachable && target.canLoad && target.canDebug;
     // Without any target the start commands still come: they say what is missing and offer
@@ -93,7 +95,7 @@ CommandStates debugCommands(const RunFacts &run, const TargetFacts &target)
     // Idle it starts a session that stops in main; stopped it runs the program again from its
     // start to main.
     add(out, "Debug.RunToMain", ((canDebug || startWithoutTarget) && run.activeLoadable) || stopped);
-    add(out, "Debug.Stop", live || (run.state == Idle && run.startConnecting));
+    add(out, "Debug.Stop", live || (run.state == Idle && (run.startConnecting || run.programRunning)));
     // Disconnecting a target also cancels its connect under way.
     add(out, "TargetDisconnect", target.connected || target.connecting);
     add(out, "Debug.Break", run.state == Running || (stoppedState && run.autoStep));

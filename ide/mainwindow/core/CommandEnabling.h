@@ -40,6 +40,7 @@ struct RunFacts
     bool activeLoadable = false;   // the build system can load the active project
     bool selectedLoadable = false; // ... the project explorer's selected element
     bool startConnecting = false;  // a debug start waits for its target's connect
+    bool programRunning = false;   // a run without the debugger holds the target until it stops
 };
 
 // The target's facts are the target side's (its capability rules make them).

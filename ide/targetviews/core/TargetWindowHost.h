@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class LoadFileInterface;
@@ -83,6 +84,11 @@ public:
     // The command boundary: shows the message of an error that ended a command. Default: an
     // error message box (on the standard error stream without a GUI).
     virtual void reportError(const QString &message);
+    // A command of the window that works the connected target for long (its Reset, which runs
+    // the target's reset script): where the target has a worker the host runs it there and
+    // tells its failure itself, so that the window answers meanwhile. Default: at once, its
+    // failure thrown to the command.
+    virtual void runTargetCommand(const std::function<void()> &work) { work(); }
 };
 
 // A host with no main window: it keeps the connected target itself and connects through the
