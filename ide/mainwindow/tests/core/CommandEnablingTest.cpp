@@ -107,6 +107,10 @@ TEST(CommandEnabling, DebugCommandsFollowStateSolutionTargetAndCallStack)
          autoConnectTarget(), names({"Debug.Stop"})},
         {"idle, a start waiting for its connect, no facts yet",
          [] { RunFacts r = run(Idle, true); r.startConnecting = true; return r; }(), TargetFacts{}, names({"Debug.Stop"})},
+        // A run without the debugger holds the target until the program stops: no start, and
+        // Stop Debugging ends it.
+        {"idle, a program run without the debugger", [] { RunFacts r = run(Idle, true); r.programRunning = true; return r; }(),
+         fullTarget(), names({"Debug.Stop", "DebugLocateMemory"})},
         {"building", run(Building, true), fullTarget(), names({"DebugLocateMemory"})},
         {"unset", run(Unset, true), fullTarget(), names({"DebugLocateMemory"})},
         {"running", run(Running, true, false, 5, 2), fullTarget(),
