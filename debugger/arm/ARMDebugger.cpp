@@ -284,8 +284,15 @@ bool ARMDebugger::conditionsDeclineStop()
     // Every breakpoint the program stopped at was taken out while the stop waited for this
     // decision (a condition typed again, the row deleted): the stop was none of the user's
     // breakpoints', and the program goes on as when the condition is false.
-    if (target->matchedBreakpoints().empty())
-        return true;
+    // One set again at the same place since (the condition typed again) judges it by its own.
+    if (target->matchedBreakpoints().empty()) {
+        bool again = false;
+        if (m_removedSinceGo.count(m_conditionStopPc))
+            for (ARMBreakpoint *b : target->allBreakpoints())
+                again = again || (b->isInRange(m_conditionStopPc) && (b->m_flags & ARMTargetInterface::BreakExecution));
+        if (!again)
+            return true;
+    }
     const std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> conditional =
         conditionalStop(m_conditionStopPc);
     return !conditional.empty() && conditionsDecline(conditional);

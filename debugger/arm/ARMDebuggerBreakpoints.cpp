@@ -764,8 +764,15 @@ std::vector<std::pair<ARMBreakpoint *, ARMDebugger::BreakpointCondition *>> ARMD
     for (ARMBreakpoint *b : target->allBreakpoints())
         if (b->isTemporary() && b->isInRange(pc))
             return {};
+    std::vector<ARMBreakpoint *> judging(target->matchedBreakpoints().begin(), target->matchedBreakpoints().end());
+    // A stop the core made at a breakpoint taken out since (its condition typed again while the
+    // program ran) is judged by the breakpoints there now, by their conditions.
+    if (judging.empty() && m_removedSinceGo.count(pc))
+        for (ARMBreakpoint *b : target->allBreakpoints())
+            if (b->isInRange(pc) && (b->m_flags & ARMTargetInterface::BreakExecution))
+                judging.push_back(b);
     std::vector<std::pair<ARMBreakpoint *, BreakpointCondition *>> conditional;
-    for (ARMBreakpoint *b : target->matchedBreakpoints()) {
+    for (ARMBreakpoint *b : judging) {
         const auto it = m_conditions.find(b);
         if (it == m_conditions.end())
             return {}; // a breakpoint without a condition stops the program
