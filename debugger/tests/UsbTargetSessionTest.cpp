@@ -163,6 +163,42 @@ FinalState finalState(ARMTargetInterface &target, unsigned ramStart, unsigned ra
     return s;
 }
 
+// The generic FT2232 (an FT2232H, product id 0x6010) attached on the fake bus, over SWD to the
+// emulated Cortex-M3's DAP, and its target interface with a project's settings for that core.
+// dynamicBreakpoints: software breakpoints planted in RAM and read-only memory as needed.
+struct Ft2232ToCortexM3
+{
+    ARMSimulatorRAM ram;
+    CortexMSystem system{&ram};
+    SwjDpTarget swj{&system};
+    MpsseEngine chip{&swj, 512};
+    ARMProject project;
+    RecordingHost host;
+    GenericFT2232TargetInterface ft{&host};
+
+    Ft2232ToCortexM3(const char *serial, int instructionsPerClock, bool dynamicBreakpoints)
+    {
+        system.m_instructionsPerClock = instructionsPerClock;
+        FakeUsbDevice d;
+        d.vendorId = 0x0403;
+        d.productId = 0x6010;
+        d.bcdDevice = 0x0700;
+        d.serial = serial;
+        d.interfaces = {{{0x81, 512}, {0x02, 512}}, {{0x83, 512}, {0x04, 512}}};
+        d.function = &chip;
+        FakeUsb::attach(d);
+        project.set("arm_architecture", QStringLiteral("v7M"));
+        project.set("arm_core_type", QStringLiteral("Cortex-M3"));
+        project.set("arm_target_debug_interface_type", QStringLiteral("ADIv5"));
+        project.set("arm_target_interface_type", QStringLiteral("SWD"));
+        if (dynamicBreakpoints) {
+            project.set("arm_target_read_write_software_breakpoints", QStringLiteral("Dynamic"));
+            project.set("arm_target_read_only_software_breakpoints", QStringLiteral("Dynamic"));
+        }
+        ft.syncSettingsWithProject(project.project(), "Debug");
+    }
+};
+
 } // namespace
 
 TEST(UsbTargetSession, SteppingThroughAnEmulatedProAgreesWithTheSimulator)
@@ -258,29 +294,10 @@ TEST(UsbTargetSession, SteppingThroughAGenericFt2232AgreesWithTheSimulator)
     // "generic_ft2232": an FT2232H with product id 0x6010, SWD to the Cortex-M3's DAP.
     FakeUsb::clear();
     {
-        ARMSimulatorRAM ram;
-        CortexMSystem system(&ram);
-        system.m_instructionsPerClock = 4;
-        SwjDpTarget swj(&system);
-        MpsseEngine chip(&swj, 512);
-        FakeUsbDevice d;
-        d.vendorId = 0x0403;
-        d.productId = 0x6010;
-        d.bcdDevice = 0x0700;
-        d.serial = "FT-E2E";
-        d.interfaces = {{{0x81, 512}, {0x02, 512}}, {{0x83, 512}, {0x04, 512}}};
-        d.function = &chip;
-        FakeUsb::attach(d);
-        ARMProject project;
-        project.set("arm_architecture", QStringLiteral("v7M"));
-        project.set("arm_core_type", QStringLiteral("Cortex-M3"));
-        project.set("arm_target_debug_interface_type", QStringLiteral("ADIv5"));
-        project.set("arm_target_interface_type", QStringLiteral("SWD"));
-        project.set("arm_target_read_write_software_breakpoints", QStringLiteral("Dynamic"));
-        project.set("arm_target_read_only_software_breakpoints", QStringLiteral("Dynamic"));
-        RecordingHost host;
-        GenericFT2232TargetInterface ft(&host);
-        ft.syncSettingsWithProject(project.project(), "Debug");
+        Ft2232ToCortexM3 rig("FT-E2E", 4, true);
+        MpsseEngine &chip = rig.chip;
+        RecordingHost &host = rig.host;
+        GenericFT2232TargetInterface &ft = rig.ft;
         ASSERT_TRUE(ft.connect(QString(), true)) << host.lines.join('\n').toStdString();
         EXPECT_TRUE(host.lines.contains(QStringLiteral("message Cortex-M3 r2p0")));
         EXPECT_EQ(ft.property("connectedSerialNumber")->toString(), QStringLiteral("FT-E2E"));
@@ -320,29 +337,9 @@ TEST(UsbTargetSession, AHaltAtABreakpointTakenOutBeforeThePollSawItGoesOn)
     ASSERT_FALSE(elf.isEmpty());
     FakeUsb::clear();
     {
-        ARMSimulatorRAM ram;
-        CortexMSystem system(&ram);
-        system.m_instructionsPerClock = 4;
-        SwjDpTarget swj(&system);
-        MpsseEngine chip(&swj, 512);
-        FakeUsbDevice d;
-        d.vendorId = 0x0403;
-        d.productId = 0x6010;
-        d.bcdDevice = 0x0700;
-        d.serial = "FT-RACE";
-        d.interfaces = {{{0x81, 512}, {0x02, 512}}, {{0x83, 512}, {0x04, 512}}};
-        d.function = &chip;
-        FakeUsb::attach(d);
-        ARMProject project;
-        project.set("arm_architecture", QStringLiteral("v7M"));
-        project.set("arm_core_type", QStringLiteral("Cortex-M3"));
-        project.set("arm_target_debug_interface_type", QStringLiteral("ADIv5"));
-        project.set("arm_target_interface_type", QStringLiteral("SWD"));
-        project.set("arm_target_read_write_software_breakpoints", QStringLiteral("Dynamic"));
-        project.set("arm_target_read_only_software_breakpoints", QStringLiteral("Dynamic"));
-        RecordingHost host;
-        GenericFT2232TargetInterface ft(&host);
-        ft.syncSettingsWithProject(project.project(), "Debug");
+        Ft2232ToCortexM3 rig("FT-RACE", 4, true);
+        RecordingHost &host = rig.host;
+        GenericFT2232TargetInterface &ft = rig.ft;
         ASSERT_TRUE(ft.connect(QString(), true)) << host.lines.join('\n').toStdString();
         ft.stop();
         ElfFile file(true, false);
@@ -412,27 +409,11 @@ TEST(UsbTargetSession, AKernelTaskThroughAGenericFt2232BreaksStepsAndWatchesAsGd
 
     FakeUsb::clear();
     {
-        ARMSimulatorRAM ram;
-        CortexMSystem system(&ram);
-        system.m_instructionsPerClock = 32;
-        SwjDpTarget swj(&system);
-        MpsseEngine chip(&swj, 512);
-        FakeUsbDevice d;
-        d.vendorId = 0x0403;
-        d.productId = 0x6010;
-        d.bcdDevice = 0x0700;
-        d.serial = "FT-RTOS";
-        d.interfaces = {{{0x81, 512}, {0x02, 512}}, {{0x83, 512}, {0x04, 512}}};
-        d.function = &chip;
-        FakeUsb::attach(d);
-        ARMProject project;
-        project.set("arm_architecture", QStringLiteral("v7M"));
-        project.set("arm_core_type", QStringLiteral("Cortex-M3"));
-        project.set("arm_target_debug_interface_type", QStringLiteral("ADIv5"));
-        project.set("arm_target_interface_type", QStringLiteral("SWD"));
-        RecordingHost host;
-        GenericFT2232TargetInterface ft(&host);
-        ft.syncSettingsWithProject(project.project(), "Debug");
+        Ft2232ToCortexM3 rig("FT-RTOS", 32, false);
+        CortexMSystem &system = rig.system;
+        MpsseEngine &chip = rig.chip;
+        RecordingHost &host = rig.host;
+        GenericFT2232TargetInterface &ft = rig.ft;
         ASSERT_TRUE(ft.connect(QString(), true)) << host.lines.join('\n').toStdString();
         EXPECT_TRUE(host.lines.contains(QStringLiteral("message Cortex-M3 r2p0")));
         ft.stop();
