@@ -83,20 +83,6 @@ def type_condition(condition):
                         lambda t: t if property_text(t, "Condition") == condition else None, 15)
 
 
-def toggle_on(line):
-    """F9 on a line of forever.c: the caret put there by the keys."""
-    editor = rigroad.forever_editor(ide.dump())
-    if not editor:
-        return False
-    road.click(editor["x"] + 200, editor["y"])
-    time.sleep(0.3)
-    road.key("ctrl+Home")
-    for _ in range(line - 1):
-        road.key("Down")
-    road.key("F9")
-    return True
-
-
 def running(text):
     return text if "(Running)" in window_title(text) and not boxes(text) else None
 
@@ -124,7 +110,7 @@ r.check(shown and watched_value(shown) is not None, "Watch 1 shows no counter in
 r.milestone("F9 on line 3 with a condition that does not hold; F5")
 rig.watch_window_thread()
 ide.activate()
-toggle_on(3)
+rigroad.toggle_on(ide, 3)
 ide.wait_for("line 3's mark", lambda t: t if (rigroad.forever_editor(t) or {}).get("breakpoints") == [3] else None, 30)
 r.check(type_condition(NEVER), f"the Condition property does not read {NEVER!r}")
 r.screenshot("condition-never")

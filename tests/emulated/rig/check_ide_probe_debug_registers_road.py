@@ -220,20 +220,6 @@ if connect_probe() and r.check(start_in_main(), "the ETM session did not stop in
 rig.mend()
 
 
-def toggle_on(line):
-    """F9 on a line of forever.c: the caret put there by the keys."""
-    editor = rigroad.forever_editor(ide.dump())
-    if not editor:
-        return False
-    road.click(editor["x"] + 200, editor["y"])
-    time.sleep(0.3)
-    road.key("ctrl+Home")
-    for _ in range(line - 1):
-        road.key("Down")
-    road.key("F9")
-    return True
-
-
 def marks(text):
     return (rigroad.forever_editor(text or "") or {}).get("breakpoints")
 
@@ -249,7 +235,7 @@ if connect_probe() and r.check(start_in_main(), "the third session did not stop 
     road.key("F5")
     if ide.wait_for("the program to run", running, 30):
         rig.watch_window_thread()
-        toggle_on(3)
+        rigroad.toggle_on(ide, 3)
         hit = ide.wait_for("the stop on line 3", lambda t: t if "(Stopped)" in window_title(t)
                            and (rigroad.forever_editor(t) or {}).get("execution") == 3 else None, 60)
         r.screenshot("breakpoint-hit")
@@ -260,13 +246,13 @@ if connect_probe() and r.check(start_in_main(), "the third session did not stop 
 
         # 5. Running again, the probe silent, F9 on line 7.
         r.milestone("line 3's breakpoint taken out; F5, the probe silent, F9 on line 7 while the program runs")
-        toggle_on(3)
+        rigroad.toggle_on(ide, 3)
         ide.wait_for("line 3's mark to go", lambda t: t if marks(t) == [] else None, 20)
         ide.activate()
         road.key("F5")
         if ide.wait_for("the program to run again", running, 30):
             rig.fail()
-            toggle_on(7)
+            rigroad.toggle_on(ide, 7)
             answered_while_out("breakpoint set while running", "(Running)")
             r.screenshot("breakpoint-set-under-way")
             the_loss("breakpoint-set")

@@ -174,15 +174,8 @@ rig.mend()
 
 def toggle_on_twice():
     """F9 on line 3 (twice's body) of forever.c: the caret put there by the keys."""
-    editor = rigroad.forever_editor(ide.dump())
-    if not editor:
+    if not rigroad.toggle_on(ide, 3):
         return None
-    road.click(editor["x"] + 200, editor["y"])
-    time.sleep(0.3)
-    road.key("ctrl+Home")
-    road.key("Down")
-    road.key("Down")
-    road.key("F9")
     return ide.wait_for("the breakpoint mark to change", lambda t: t, 5)
 
 

@@ -53,20 +53,6 @@ def remove(*paths):
             os.remove(path)
 
 
-def toggle_on(line):
-    """F9 on a line of forever.c: the caret put there by the keys."""
-    editor = rigroad.forever_editor(ide.dump())
-    if not editor:
-        return False
-    road.click(editor["x"] + 200, editor["y"])
-    time.sleep(0.3)
-    road.key("ctrl+Home")
-    for _ in range(line - 1):
-        road.key("Down")
-    road.key("F9")
-    return True
-
-
 def at_line_3(text, counter):
     return text if ("(Stopped)" in window_title(text) and not boxes(text)
                     and (rigroad.forever_editor(text) or {}).get("execution") == 3
@@ -87,7 +73,7 @@ def go_to_line_3(what, counter):
 remove(armed, waiting, go, reading, answer)
 rigroad.watch_in_main(r, ide, connect_probe, start_in_main)
 r.milestone("F9 on line 3, F5 twice")
-toggle_on(3)
+rigroad.toggle_on(ide, 3)
 ide.wait_for("line 3's mark", lambda t: t if (rigroad.forever_editor(t) or {}).get("breakpoints") == [3] else None, 30)
 go_to_line_3("the first hit", 0)
 before = go_to_line_3("the second hit", 2)

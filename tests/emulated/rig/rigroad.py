@@ -210,6 +210,20 @@ def forever_editor(text):
     return next((e for path, e in road.editors(text).items() if path.endswith("forever.c")), None)
 
 
+def toggle_on(ide, line):
+    """F9 on a line of forever.c, the caret put there by the keys; False if no editor shows it."""
+    editor = forever_editor(ide.dump())
+    if not editor:
+        return False
+    road.click(editor["x"] + 200, editor["y"])
+    time.sleep(0.3)
+    road.key("ctrl+Home")
+    for _ in range(line - 1):
+        road.key("Down")
+    road.key("F9")
+    return True
+
+
 def start_in_main(ide):
     ide.activate()
     if not ide.menu("Debug", "Start Debugging"):
