@@ -184,6 +184,49 @@ def start_under_way(text, boxes):
     return not boxes(text) and not commands(text).get("Debug.StepOver", ("", True))[1]
 
 
+def breakpoint_row(text, title):
+    """Where the Breakpoints window shows the row with the title ("main.c, line 7"), or None."""
+    return next((at for cells, at in rows(text, "Breakpoints") if cells and cells[0].strip() == title), None)
+
+
+def property_row(text, name):
+    """The Properties Window's row of the property: (cells, (x, y)), or None."""
+    return next(((cells, at) for cells, at in rows(text, "Properties Window") if cells and cells[0] == name), None)
+
+
+def property_text(text, name):
+    """The text a property shows: the line edit over its row while it is edited there (an
+    editable text property's value is edited in place), else its value cell."""
+    row = property_row(text, name)
+    if not row:
+        return None
+    cells, (_, y) = row
+    for line in section(text, "Properties Window"):
+        m = re.match(r"  field OmbrelLineEdit (.*?) \|.*@(-?\d+),(-?\d+)$", line)
+        if m and abs(int(m.group(3)) - y) <= 4:
+            return m.group(1).strip()
+    return cells[1] if len(cells) > 1 else ""
+
+
+def open_breakpoint_properties(r, ide, title, shown=("Condition",)):
+    """The breakpoint's properties in the Properties Window, by its row's context menu
+    "Properties" in the Breakpoints window: the dump once the properties named in shown are
+    listed, or None (a check of r fails when the row is not there)."""
+    listed = ide.debug_window("Breakpoints") or ""
+    row = breakpoint_row(listed, title)
+    if not r.check(row, f"the Breakpoints window lists no row {title!r}: {rows(listed, 'Breakpoints')}"):
+        return None
+    click(*row)
+    click(*row, button=3)
+    items = ide.wait_for("the row's context menu", lambda t: next(
+        (entries for _, entries in popups(t) if any(plain(i["text"]) == "Properties" for i in entries)), None), 10)
+    if not items:
+        return None
+    click(*next(i["at"] for i in items if plain(i["text"]) == "Properties"))
+    return ide.wait_for(f"the breakpoint's {', '.join(shown)} propert{'ies' if len(shown) > 1 else 'y'}",
+                        lambda t: t if all(property_row(t, n) for n in shown) else None, 20)
+
+
 def log_lines(text, dock_caption):
     return [l.strip()[len("line "):] for l in section(text, dock_caption) if l.strip().startswith("line ")]
 

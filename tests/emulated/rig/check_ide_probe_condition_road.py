@@ -16,7 +16,6 @@ The window's thread made no probe transfer from the first F9 on.
 
     check_ide_probe_condition_road.py <dravoombrel> <source dir> <work dir>
 """
-import re
 import time
 
 import rigroad
@@ -34,53 +33,17 @@ ide = rig.start("condition")
 connect_probe, start_in_main, loss_box, check_the_loss = rigroad.session_checks(r, lambda: ide, TOLD)
 
 
-def property_row(text, name):
-    return next(((cells, at) for cells, at in road.rows(text, "Properties Window") if cells and cells[0] == name), None)
-
-
-def property_text(text, name):
-    """The text a property shows: the line edit over its row while it is edited there, else its
-    value cell."""
-    row = property_row(text, name)
-    if not row:
-        return None
-    cells, (_, y) = row
-    for line in road.section(text, "Properties Window"):
-        m = re.match(r"  field OmbrelLineEdit (.*?) \|.*@(-?\d+),(-?\d+)$", line)
-        if m and abs(int(m.group(3)) - y) <= 4:
-            return m.group(1).strip()
-    return cells[1] if len(cells) > 1 else ""
-
-
-def open_properties():
-    """The line 3 row's properties, by its context menu "Properties" in the Breakpoints window."""
-    shown = ide.debug_window("Breakpoints") or ""
-    row = next((at for cells, at in road.rows(shown, "Breakpoints") if cells[0].strip() == "forever.c, line 3"), None)
-    if not r.check(row, f"the Breakpoints window lists no row 'forever.c, line 3': {road.rows(shown, 'Breakpoints')}"):
-        return None
-    road.click(*row)
-    road.click(*row, button=3)
-    items = ide.wait_for("the row's context menu", lambda t: next(
-        (entries for _, entries in road.popups(t) if any(road.plain(i["text"]) == "Properties" for i in entries)),
-        None), 10)
-    if not items:
-        return None
-    road.click(*next(i["at"] for i in items if road.plain(i["text"]) == "Properties"))
-    return ide.wait_for("the breakpoint's Condition property",
-                        lambda t: t if property_row(t, "Condition") else None, 20)
-
-
 def type_condition(condition):
-    shown = open_properties()
+    shown = road.open_breakpoint_properties(r, ide, "forever.c, line 3")
     if not shown:
         return None
-    cells, at = property_row(shown, "Condition")
+    cells, at = road.property_row(shown, "Condition")
     road.click(*at)
     road.key("ctrl+a")
     road.type_text(condition)
     road.key("Return")
     return ide.wait_for(f"the Condition property to read {condition!r}",
-                        lambda t: t if property_text(t, "Condition") == condition else None, 15)
+                        lambda t: t if road.property_text(t, "Condition") == condition else None, 15)
 
 
 def running(text):

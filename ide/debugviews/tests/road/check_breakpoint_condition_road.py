@@ -40,54 +40,19 @@ bp_line = next(i + 1 for i, l in enumerate(source_lines) if 'printf(" %d", n);' 
 CONDITION = "n == 13"
 
 
-def row_place(text, title):
-    return next((at for cells, at in road.rows(text, "Breakpoints") if cells[0].strip() == title), None)
-
-
-def property_row(text, name):
-    return next(((cells, at) for cells, at in road.rows(text, "Properties Window") if cells and cells[0] == name), None)
-
-
 def open_properties():
-    """The row's properties in the Properties Window, by the row's context menu "Properties"."""
-    row = row_place(ide.debug_window("Breakpoints") or "", f"main.c, line {bp_line}")
-    if not r.check(row, f"the Breakpoints window lists no row 'main.c, line {bp_line}'"):
-        return None
-    road.click(*row)
-    road.click(*row, button=3)
-    items = ide.wait_for("the row's context menu", lambda t: next(
-        (entries for _, entries in road.popups(t) if any(road.plain(i["text"]) == "Properties" for i in entries)),
-        None), 10)
-    if not items:
-        return None
-    road.click(*next(i["at"] for i in items if road.plain(i["text"]) == "Properties"))
-    return ide.wait_for("the breakpoint's Condition property",
-                        lambda t: t if property_row(t, "Condition") and property_row(t, "Ignore Count") else None, 20)
-
-
-def property_text(text, name):
-    """The text a property shows: the line edit over its row while it is edited there (an
-    editable text property's value is edited in place), else its value cell."""
-    row = property_row(text, name)
-    if not row:
-        return None
-    cells, (_, y) = row
-    for line in road.section(text, "Properties Window"):
-        m = re.match(r"  field OmbrelLineEdit (.*?) \|.*@(-?\d+),(-?\d+)$", line)
-        if m and abs(int(m.group(3)) - y) <= 4:
-            return m.group(1).strip()
-    return cells[1] if len(cells) > 1 else ""
+    return road.open_breakpoint_properties(r, ide, f"main.c, line {bp_line}", ("Condition", "Ignore Count"))
 
 
 def type_condition(text, condition):
     """Clicks the Condition row (its value takes the keys), selects what it holds and types."""
-    cells, at = property_row(text, "Condition")
+    cells, at = road.property_row(text, "Condition")
     road.click(*at)
     road.key("ctrl+a")
     road.type_text(condition)
     road.key("Return")
     return ide.wait_for(f"the Condition property to read {condition!r}",
-                        lambda t: t if property_text(t, "Condition") == condition else None, 15)
+                        lambda t: t if road.property_text(t, "Condition") == condition else None, 15)
 
 
 # gdb on qemu: the same breakpoint with the same condition, the debug I/O calls skipped (they
@@ -165,7 +130,7 @@ if shown:
     r.check(said >= 1 and later == said, f"the refusal of nosuch == 1 was said {said} times when typed, then "
                                          f"{later - said} times more as the store tried the row again: {road.posted_errors(ide.dump())}")
     shown = open_properties()
-    reason = property_text(shown or "", "Reason") or ""
+    reason = road.property_text(shown or "", "Reason") or ""
     r.check(reason == 'Error in the breakpoint condition "nosuch == 1": No symbol "nosuch" in current context.',
             f"the row refused for the condition nosuch == 1 gives the reason {reason!r}")
 # A condition that cannot be evaluated at a hit: false up to 13, a division by zero where n is 17
@@ -211,7 +176,7 @@ if shown:
     type_condition(shown, "n ==")
     # The row's properties shown again give the debugger's reason.
     shown = open_properties()
-    reason = property_text(shown or "", "Reason") or ""
+    reason = road.property_text(shown or "", "Reason") or ""
     r.screenshot("condition-refused")
     r.check(reason.startswith('Error in the breakpoint condition "n ==": ') and reason.endswith("expression expected"),
             f"the refused condition's row gives the reason {reason!r}")
@@ -228,8 +193,8 @@ sessions = [p for place in (folder, user) for p in glob.glob(os.path.join(place,
 r.check(sessions, f"no file in {folder} or {user} keeps the condition")
 ide = r.start_ide(example, user=user)
 shown = open_properties()
-r.check(shown and property_text(shown, "Condition") == CONDITION,
-        f"after a restart the Condition property reads {property_text(shown or '', 'Condition')!r}")
+r.check(shown and road.property_text(shown, "Condition") == CONDITION,
+        f"after a restart the Condition property reads {road.property_text(shown or '', 'Condition')!r}")
 r.screenshot("restarted")
 r.check(ide.exit() is not None, "the IDE did not end after Alt+F4")
 r.finish()

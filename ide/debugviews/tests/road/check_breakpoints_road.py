@@ -85,10 +85,6 @@ def click_tool(name, when):
     return True
 
 
-def row_place(text, title):
-    return next((at for cells, at in road.rows(text, "Breakpoints") if cells[0].strip() == title), None)
-
-
 def all_commands(when):
     """Disable All, Enable All on the window's tool bar, each checked in the margin; then the
     row's own Enable/Disable, twice."""
@@ -101,7 +97,7 @@ def all_commands(when):
         check_margin(main_c, bp_line, "disabled", f"after Disable All {when}")
     if click_tool("BreakpointEnableAll-button", when):
         check_margin(main_c, bp_line, "set", f"after Enable All {when}")
-    row = row_place(ide.debug_window("Breakpoints") or "", f"main.c, line {bp_line}")
+    row = road.breakpoint_row(ide.debug_window("Breakpoints") or "", f"main.c, line {bp_line}")
     if r.check(row, f"{when}: the Breakpoints window lists no row 'main.c, line {bp_line}'"):
         road.click(*row)
         if click_tool("BreakpointToggleEnable-button", when):
@@ -193,7 +189,7 @@ if wait_line:
 # Delete All leaves no breakpoint of the user's in the list (the exception rows stay).
 if click_tool("BreakpointDeleteAll-button", "stopped"):
     ide.wait_for("Delete All to empty the Breakpoints group",
-                 lambda t: row_place(t, f"main.c, line {bp_line}") is None and row_place(t, "isPrime") is None, 15)
+                 lambda t: road.breakpoint_row(t, f"main.c, line {bp_line}") is None and road.breakpoint_row(t, "isPrime") is None, 15)
 r.screenshot("after-delete-all")
 
 road.key("shift+F5")

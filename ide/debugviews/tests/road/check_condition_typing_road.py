@@ -18,7 +18,6 @@ Screenshots of each step go into the work directory.
     check_condition_typing_road.py <dravoombrel> <source dir> <work dir>
 """
 import os
-import re
 import time
 
 import road
@@ -72,47 +71,12 @@ def modified(text):
     return False
 
 
-def property_row(text, name):
-    return next(((cells, at) for cells, at in road.rows(text, "Properties Window") if cells and cells[0] == name), None)
-
-
-def property_text(text, name):
-    """The line edit over the property's row while it is edited there, else its value cell."""
-    row = property_row(text, name)
-    if not row:
-        return None
-    cells, (_, y) = row
-    for line in road.section(text, "Properties Window"):
-        m = re.match(r"  field OmbrelLineEdit (.*?) \|.*@(-?\d+),(-?\d+)$", line)
-        if m and abs(int(m.group(3)) - y) <= 4:
-            return m.group(1).strip()
-    return cells[1] if len(cells) > 1 else ""
-
-
-def open_properties():
-    """The breakpoint's properties, by its row's context menu "Properties"."""
-    shown = ide.debug_window("Breakpoints") or ""
-    row = next((at for cells, at in road.rows(shown, "Breakpoints") if cells[0].strip() == f"main.c, line {BP_LINE}"),
-               None)
-    if not r.check(row, f"the Breakpoints window lists no row 'main.c, line {BP_LINE}': {road.rows(shown, 'Breakpoints')}"):
-        return None
-    road.click(*row)
-    road.click(*row, button=3)
-    items = ide.wait_for("the row's context menu", lambda t: next(
-        (entries for _, entries in road.popups(t) if any(road.plain(i["text"]) == "Properties" for i in entries)),
-        None), 10)
-    if not items:
-        return None
-    road.click(*next(i["at"] for i in items if road.plain(i["text"]) == "Properties"))
-    return ide.wait_for("the breakpoint's Condition property", lambda t: t if property_row(t, "Condition") else None, 20)
-
-
 def start_condition_edit():
     """The Condition row clicked and its text selected, ready for the keys."""
-    shown = open_properties()
+    shown = road.open_breakpoint_properties(r, ide, f"main.c, line {BP_LINE}")
     if not shown:
         return False
-    _, at = property_row(shown, "Condition")
+    _, at = road.property_row(shown, "Condition")
     road.click(*at)
     time.sleep(0.3)
     road.key("ctrl+a")
@@ -132,7 +96,7 @@ marks = road.editor_of(marked or "", main_c).get("breakpoints")
 if start_condition_edit():
     road.type_text(NEVER)
     road.key("Return")
-    ide.wait_for(f"the Condition to read {NEVER!r}", lambda t: property_text(t, "Condition") == NEVER, 15)
+    ide.wait_for(f"the Condition to read {NEVER!r}", lambda t: road.property_text(t, "Condition") == NEVER, 15)
 ide.activate()
 road.key("F5")
 r.check(ide.wait_for("the program to run", running, 30), f"F5 did not run the program: {title(ide.last)!r}")
@@ -146,15 +110,15 @@ if start_condition_edit():
     r.screenshot("prefix-typed")
     r.check(running(typing), f"the program stopped while {PREFIX!r} was being typed: {title(typing)!r}, execution "
                              f"line {road.editor_of(typing, main_c).get('execution')}")
-    r.check(property_text(typing, "Condition") == PREFIX,
-            f"the Condition's editor reads {property_text(typing, 'Condition')!r} after the keys {PREFIX!r}")
+    r.check(road.property_text(typing, "Condition") == PREFIX,
+            f"the Condition's editor reads {road.property_text(typing, 'Condition')!r} after the keys {PREFIX!r}")
     road.type_text(CONDITION[len(PREFIX):], delay=120)
     time.sleep(2)
     typed = ide.dump()
     r.screenshot("condition-typed")
     r.check(running(typed), f"the program stopped before Return: {title(typed)!r}")
-    r.check(property_text(typed, "Condition") == CONDITION,
-            f"the Condition's editor reads {property_text(typed, 'Condition')!r} after the keys {CONDITION!r}")
+    r.check(road.property_text(typed, "Condition") == CONDITION,
+            f"the Condition's editor reads {road.property_text(typed, 'Condition')!r} after the keys {CONDITION!r}")
     road.key("Return")
     stop = ide.wait_for(f"the stop on line {BP_LINE} with counter in the Locals window",
                         lambda t: t if stopped_on_line(t) and road.leading_number(road.locals_value(t, "counter"))
@@ -177,8 +141,8 @@ if start_condition_edit():
             f"main.c's margin marks breakpoints on {road.editor_of(after, main_c).get('breakpoints')}, after F9 on "
             f"{marks}")
     r.check(not road.editor_of(after, main_c).get("focus"), "main.c's editor took the keyboard after the stop")
-    r.check(property_text(after, "Condition") == CONDITION,
-            f"the Condition reads {property_text(after, 'Condition')!r} after 'zz' and Escape")
+    r.check(road.property_text(after, "Condition") == CONDITION,
+            f"the Condition reads {road.property_text(after, 'Condition')!r} after 'zz' and Escape")
 
 with open(main_c, "rb") as f:
     r.check(f.read() == on_disk, "main.c changed on disk")
