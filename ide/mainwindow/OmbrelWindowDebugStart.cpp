@@ -38,6 +38,15 @@
 
 namespace {
 
+// The reset before a download read the vector table of whatever the memory held then (nothing
+// yet, right after the simulator is connected): reset again, the core starts from the downloaded
+// program's stack pointer and reset handler.
+void startFromDownloadedVectors(TargetInterface *target)
+{
+    if (target->capabilities() & targetsession::Reset)
+        target->reset(true, false);
+}
+
 // A debug start that goes on after its build, from the event loop: what it throws is shown
 // here, never let through the loop.
 template <class Start>
@@ -305,10 +314,7 @@ void DravoOmbrelWindow::startDebuggingOn(ProjectElement *project, const QString 
                 LoadFileList &list = *files;
                 ide::targetviews::patchLoadFiles(target, list);
                 ide::targetviews::downloadLoadFiles(target, list, true, loadFileTransfer());
-                // The reset before the download read the vector table of whatever the memory
-                // held then: the core starts again from the downloaded program's.
-                if (target->capabilities() & targetsession::Reset)
-                    target->reset(true, false);
+                startFromDownloadedVectors(target);
             };
             if (offThread) {
                 // The download waits on the probe on the target worker; the window answers
@@ -387,6 +393,7 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
         if (!mainFile)
             return;
         ide::targetviews::downloadLoadFiles(target, list, false, loadFileTransfer());
+        startFromDownloadedVectors(target);
         if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
             hideWindow(outputWindow);
         if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
@@ -418,6 +425,7 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
         [this, target, files, mainFile] {
             target->reset(true, true);
             ide::targetviews::downloadLoadFiles(target, *files, false, loadFileTransfer());
+            startFromDownloadedVectors(target);
             try {
                 target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
             } catch (const OmbrelCancelException &) {

@@ -14,9 +14,9 @@ dumps, the status bar shows its Stop, no debug start is offered):
 Connected again, the program started once more runs until the IDE's File > Exit, which ends it
 (the IDE ends with status 0).
 
-The first Download Active Project after a connect has been seen to end at once with the program
-not running (no box, nothing told; not understood yet): after each connect the test makes that
-first run and waits for its end before the runs it checks.
+The first run after each connect is one of those checked: right after a connect the memory held
+no program when the reset before the download read the vector table, and the core must start
+from the downloaded program's.
 
 A dump that comes while the program runs is an event the window answered during the run (no
 clock is read for that).
@@ -82,16 +82,6 @@ built = ide.build(elf)
 ide.connect_simulator(built)
 
 
-def first_run_after_connect():
-    """The first run after a connect (see above): chosen, and its end waited for."""
-    ide.activate()
-    if ide.menu("Debug", "Target", "Download Active Project"):
-        ide.wait_for("the first run after the connect", lambda t: t if offered(t) and not run_under_way(t)
-                     and not boxes(t) else None, 60)
-        time.sleep(1)
-        ide.wait_for("the first run after the connect", lambda t: t if offered(t) else None, 60)
-
-
 def run_started(what):
     """Download Active Project: true once the window answered 3 dumps while the program runs."""
     ide.activate()
@@ -118,8 +108,6 @@ def check_stopped(what, disconnected=False):
         r.check(offered(after), f"{what}: the debug starts not offered again after the stop")
 
 
-first_run_after_connect()
-
 # 1. The status bar's Stop while the program runs.
 r.milestone("the program runs; the status bar's Stop")
 if run_started("stop button"):
@@ -144,7 +132,6 @@ if run_started("disconnect"):
                "Debug > Target > Disconnect Target could not be chosen during the run"):
         check_stopped("disconnect", disconnected=True)
     ide.connect_simulator(ide.dump())
-    first_run_after_connect()
 
 # 4. Running when the IDE exits: the exit ends the run.
 r.milestone("the program runs; File > Exit")
