@@ -113,6 +113,12 @@ void DebugScriptObjectClass::call(ESContext *context, ESObject *function, ESObje
     if (function->builtinId != Evaluate)
         context->throwError(QStringLiteral("Not supported"));
     QString failure;
+    // The builder is bound to this context for this call only: a context may go before this
+    // class does (a run's own engine), and the builder must not keep its roots there.
+    struct Unbind {
+        ScriptValueBuilder &builder;
+        ~Unbind() { builder.init(nullptr); }
+    } unbind{*m_builder};
     try {
         const QString expression = context->toString(args[0]);
         m_builder->init(context);

@@ -59,6 +59,10 @@ TEST(DebuggerScriptBridge, DebugEvaluateReadsTheStoppedProgram)
         const QString syntax = run(*context, QString::fromLatin1(catching).arg("x +* 2").toLatin1().constData());
         EXPECT_TRUE(syntax.startsWith(QLatin1String("line 1: ")) && syntax.size() > 8) << syntax.toStdString();
         EXPECT_EQ(run(*context, "typeof Debug.evaluate('x')"), QStringLiteral("number"));
+        // A run's own engine goes before the class that served it, as a target script's on the
+        // target worker does: the class's value builder keeps nothing of the context (under the
+        // sanitizers, a root left there is a use after free when the class goes).
+        context.reset();
     }
     DebuggerScriptBridge::uninstall();
     EXPECT_EQ(scriptDebugger, nullptr);

@@ -7,6 +7,8 @@
 #include "script/ScriptConsole.h"
 #include "script/ScriptDebugger.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,12 +78,13 @@ struct FakeBuilder : ScriptValueBuilder
     {
         context = c;
         value = ESValue();
-        ++inits;
+        bound << c;
     }
     ESValue getESValue() override { return value; }
     ESContext *context = nullptr;
     ESValue value;
-    int inits = 0;
+    // Each init's context, in turn (null: let go).
+    QList<ESContext *> bound;
 };
 
 struct FakeDebugger : ScriptDebugger
@@ -147,9 +150,11 @@ TEST_F(DebugObjectTest, WithoutFramesTheArgumentComesBack)
     EXPECT_EQ(host->run("typeof Debug.evaluate(7)"), "number");
     EXPECT_EQ(host->run("Debug.evaluate()"), "undefined");
     EXPECT_TRUE(debugger.expressions.isEmpty());
-    // The view is bound and emptied even when there is nothing to evaluate.
-    EXPECT_EQ(builder->inits, 3);
-    EXPECT_EQ(builder->context, host->get());
+    // The view is bound and emptied even when there is nothing to evaluate, and let go of the
+    // context once the call is over (a run's own engine may go before the class does).
+    ESContext *const c = host->get();
+    EXPECT_EQ(builder->bound, (QList<ESContext *>{c, nullptr, c, nullptr, c, nullptr}));
+    EXPECT_EQ(builder->context, nullptr);
     // No debugger at all behaves the same.
     scriptDebugger = nullptr;
     EXPECT_EQ(host->run("Debug.evaluate('x')"), "x");
