@@ -15,9 +15,9 @@ import subprocess
 import sys
 import tempfile
 
+from oracle_checks import build_debug_example
+
 DRAVOLOAD, BUILD, SOURCE = sys.argv[1:4]
-DATA = os.path.join(SOURCE, "loader", "tests", "data", "debug")
-E2E = os.path.join(SOURCE, "targetlib", "tests", "data", "e2e")
 
 SCRIPT = """Debug.wait(5000);
 Debug.disassembly(true, true, 32, 32);
@@ -33,14 +33,7 @@ def main():
             return 1
     work = tempfile.mkdtemp(prefix="dravoload-disassembly-")
     try:
-        for name in ("debug.c", "debug.wzp"):
-            shutil.copy(os.path.join(DATA, name), work)
-        for name in ("startup.s", "m3.ld"):
-            shutil.copy(os.path.join(E2E, name), work)
-        with open(os.path.join(work, "listing.js"), "w") as f:
-            f.write(SCRIPT)
-        built = subprocess.run([os.path.join(BUILD, "bin", "dravobuild"), "-config", "THUMB Debug", "debug.wzp"],
-                               cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        built = build_debug_example(BUILD, SOURCE, work, "listing.js", SCRIPT)
         if built.returncode != 0:
             print("FAIL: dravobuild: " + built.stdout.decode())
             return 1
