@@ -11,14 +11,14 @@ namespace semihosting {
 std::optional<Call> callAtStop(SymbolicDebuggerInterface *d, TargetInterface *target, bool swiByBreakpoint)
 {
     auto *arm = dynamic_cast<ARMTargetInterface *>(target);
-    if (!arm || !d)
+    if (!arm)
         return std::nullopt;
     Call found;
     try {
         ARMRegisters *r = arm->registers2();
         const unsigned pc = r->getPC();
         bool call = false;
-        if (d->lastMatchedException() == QLatin1String("SWI") || (swiByBreakpoint && pc == kSWIVector)) {
+        if ((d && d->lastMatchedException() == QLatin1String("SWI")) || (swiByBreakpoint && pc == kSWIVector)) {
             const unsigned lr = r->getCurrentModeRegister(ARMRegisters::CurrentLR);
             const bool thumb = (r->getCurrentModeRegister(ARMRegisters::CurrentSPSR) >> 5) & 1;
             call = thumb ? arm->peekUint16(lr - 2) == 0xDFAB : (arm->peekUint32(lr - 4) & 0x0FFFFFFF) == 0x0F123456;

@@ -32,7 +32,8 @@ struct Call {
 // (swiByBreakpoint) the core stopped on the SWI vector by a breakpoint there, and the
 // instruction before the exception's return address is a semihosting SWI; or the pc is at a
 // bkpt 0xab. Nothing when the stop is elsewhere, the target is not an ARM one or cannot be
-// read.
+// read. Without a debugger (a run without one) no exception was caught: only the stop's own
+// instruction, or the SWI vector by a breakpoint, is looked at.
 std::optional<Call> callAtStop(SymbolicDebuggerInterface *debugger, TargetInterface *target, bool swiByBreakpoint);
 
 // Whether the core is a classic one (ARM7, ARM9, ARM11: its semihosting call is a SWI).

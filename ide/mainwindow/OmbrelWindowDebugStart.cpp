@@ -16,8 +16,11 @@
 #include "foundation/HException.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
 #include "ide/targetviews/core/DebugSessionStart.h"
+#include "ide/targetviews/core/ProgramRun.h"
 #include "ide/targetviews/core/TargetSession.h"
 #include "ide/targetviews/TargetWindow.h"
+#include "ide/targetviews/TargetCallbacks.h"
+#include "ide/targetviews/DebugSession.h"
 #include "ide/targetviews/LoadFileTransfers.h"
 #include "ide/targetviews/TargetProjectCheck.h"
 #include "project/ProjectSystem.h"
@@ -35,6 +38,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+
+#include <utility>
 
 namespace {
 
@@ -419,13 +424,37 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
     // Over a probe the operation ends once the program is let go; the simulator's holds the
     // target while the program runs.
     m_programRunning = !targetOperationsOffThread();
+    // The simulator's run serves the program's debug I/O channel between its turns (the
+    // terminal and the program's arguments are the debug session's), and what ended the run is
+    // told once it is back.
+    std::shared_ptr<ide::targetviews::ProgramRun> run;
+    if (m_programRunning) {
+        run = std::make_shared<ide::targetviews::ProgramRun>(
+            target, ide::targetviews::programChannel(ide::targetviews::programSymbolsFile(
+                        *files, projectSetting(project, "external_debug_symbols_file_name", configuration))));
+        m_session->beginProgram(
+            targetsession::commandArguments(projectSetting(project, "debug_command_arguments", configuration)));
+    }
+    auto end = std::make_shared<ide::targetviews::ProgramEnd>();
     updateDebugActions();
     targetWorker()->post(
         this,
-        [this, target, files, mainFile] {
+        [this, target, files, mainFile, run, end] {
             target->reset(true, true);
             ide::targetviews::downloadLoadFiles(target, *files, false, loadFileTransfer());
             startFromDownloadedVectors(target);
+            struct Served {
+                std::shared_ptr<ide::targetviews::ProgramRun> run;
+                ~Served()
+                {
+                    if (run)
+                        ide::targetviews::targetCallbacks()->setServeWhileRunning({});
+                }
+            } served{run};
+            if (run) {
+                run->begin();
+                ide::targetviews::targetCallbacks()->setServeWhileRunning([run] { run->serve(); });
+            }
             try {
                 target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
             } catch (const OmbrelCancelException &) {
@@ -434,11 +463,13 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
                 target->clear();
                 throw;
             }
+            if (run)
+                *end = run->end();
             target->clear();
         },
-        [this, files](const TargetWorker::Outcome &outcome) {
+        [this, files, end](const TargetWorker::Outcome &outcome) {
             hideOperationCancelButton();
-            m_programRunning = false;
+            const bool ran = std::exchange(m_programRunning, false);
             updateDebugActions();
             if (targetRequestPending())
                 return;
@@ -447,6 +478,9 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
                 return;
             }
             if (outcome.ok()) {
+                // The simulator's run has ended by itself: its exit, or a stop of the core.
+                if (ran && !end->text.isEmpty())
+                    m_session->programRunEnded(end->text);
                 if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
                     hideWindow(outputWindow);
                 if (dravoOmbrelEnvironmentSettings && yes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect))

@@ -150,9 +150,14 @@ void DebugSession::programExited(int status)
     const QString text = QStringLiteral("Program exited with status %1").arg(status);
     m_swiExitBreakpoint = false;
     host().stopDebugging();
-    host().showProgramEnd(text);
-    host().logMessage(text);
-    host().showMessage(text);
+    programRunEnded(text);
+}
+
+void DebugSession::programRunEnded(const QString &line)
+{
+    host().showProgramEnd(line);
+    host().logMessage(line);
+    host().showMessage(line);
 }
 
 namespace {

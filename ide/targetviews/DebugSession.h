@@ -122,6 +122,10 @@ public:
     // session ends, and the debug terminal stays in view with the program's last output and the
     // line "Program exited with status N", which the build log and the status bar show too.
     void programExited(int status);
+    // A run without the debugger has ended: the line (its exit, "Program exited with status N",
+    // or where it stopped) is shown as a program's end is, in the debug terminal, the build log
+    // and the status bar.
+    void programRunEnded(const QString &line);
 
     // ---- The running program ----------------------------------------------------------------
     // The poll of the running program, every millisecond while it runs (a step or a run asked

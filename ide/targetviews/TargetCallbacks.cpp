@@ -232,6 +232,8 @@ void TargetCallbacks::updateUI()
     if (onWorker()) {
         if (worker()->stopAsked())
             throw OmbrelCancelException();
+        if (m_serveWhileRunning)
+            m_serveWhileRunning();
         return;
     }
     // The simulator calls this every few hundred instructions: the event loop runs at most

@@ -10,6 +10,8 @@
 
 #include "target/TargetInterfaceHelperFunctions.h"
 
+#include <functional>
+
 class BuildLogItem;
 class QWidget;
 class SymbolicDebuggerInterface;
@@ -77,8 +79,13 @@ public:
     // The task group the target opened and has not closed (null: none).
     BuildLogItem *logGroup() const { return m_logGroup; }
 
+    // What a run without the debugger serves between the simulator's turns on the worker (the
+    // program's debug I/O channel): set and cleared there by that operation.
+    void setServeWhileRunning(std::function<void()> serve) { m_serveWhileRunning = std::move(serve); }
+
 private:
     BuildLogItem *m_logGroup = nullptr;
+    std::function<void()> m_serveWhileRunning;
 };
 
 // The program's call-backs, given to every target its factory makes (never null: a target made

@@ -1,0 +1,157 @@
+#include "ide/targetviews/core/ProgramRun.h"
+
+#include "arm/target/ARMTargetInterface.h"
+#include "debugger/arm/SemihostingExit.h"
+#include "debugger/elf/Elf.h"
+#include "expr/loadfile/LoadFile.h"
+#include "expr/Endian.h"
+#include "foundation/HException.h"
+#include "foundation/Path.h"
+#include "target/TargetInterface.h"
+#include "target/TargetMemoryInterface.h"
+#include "target/debugio/TargetIOServer.h"
+
+#include <algorithm>
+
+namespace ide::targetviews {
+
+namespace {
+
+// The request codes that end a burst: a break and the exit.
+constexpr unsigned kBreakRequest = 42;
+constexpr unsigned kExitRequest = 46;
+// A burst (a line printed piece by piece) is served in one look, at most this many requests.
+constexpr int kRequestsPerLook = 32;
+// A request for console input that found none is looked at again after this many polls (a
+// poll comes every few hundred simulated instructions).
+constexpr unsigned kInputWaitPolls = 64;
+
+} // namespace
+
+QString programSymbolsFile(const LoadFileList &list, const QString &externalFile)
+{
+    bool first = true;
+    for (const LoadFileListItem &item : list) {
+        if (item.loadFile->hasSymbols())
+            return QString::fromLocal8Bit(item.name);
+        if (first && !externalFile.isEmpty())
+            return externalFile;
+        first = false;
+    }
+    return QString();
+}
+
+ProgramChannel programChannel(const QString &elfPath)
+{
+    ProgramChannel channel;
+    if (elfPath.isEmpty() || !ElfFile::isElfFile(Path(elfPath)))
+        return channel;
+    try {
+        ElfFile elf(false, false);
+        elf.load(Path(elfPath));
+        const auto at = [&](const char *name) {
+            const ElfSymbol *s = elf.findSymbol(name);
+            return s ? s->value() : 0u;
+        };
+        channel.control = at("dbgCntrlWord_mempoll");
+        channel.comm = at("dbgCommWord");
+        channel.enabledFlag = at("__dbgEnabled");
+    } catch (const HException &) {
+        return ProgramChannel{};
+    }
+    if (!channel.present())
+        return ProgramChannel{};
+    return channel;
+}
+
+ProgramRun::ProgramRun(TargetInterface *target, const ProgramChannel &channel) : m_target(target), m_channel(channel)
+{
+}
+
+void ProgramRun::begin()
+{
+    m_exit.reset();
+    m_waitPolls = 0;
+    if (!m_channel.present())
+        return;
+    // The memory keeps the request word of the last run across the reset (its exit, which the
+    // program left posted) until the new run's start-up clears it: that one is not this run's.
+    TargetMemoryInterface *data = m_target->dataMemory();
+    data->pokeUint32(m_channel.control, 0);
+    if (m_channel.enabledFlag)
+        data->pokeUint32(m_channel.enabledFlag, 1);
+}
+
+void ProgramRun::serve()
+{
+    if (!m_channel.present() || m_exit)
+        return;
+    if (m_waitPolls) {
+        --m_waitPolls;
+        return;
+    }
+    TargetMemoryInterface *data = m_target->dataMemory();
+    TargetMemoryInterface *program = m_target->codeMemory();
+    const bool together = m_channel.comm == m_channel.control + 4 || m_channel.comm + 4 == m_channel.control;
+    for (int n = 0; n < kRequestsPerLook; ++n) {
+        unsigned request = 0, argument = 0;
+        if (together) {
+            // Both words in one read.
+            const unsigned low = std::min(m_channel.comm, m_channel.control);
+            unsigned char words[8];
+            data->peekBytes(low, 8, words);
+            const int control = m_channel.control == low ? 0 : 4;
+            request = unsigned(Endian::unpackNumber(words, control, 4, data->endian()));
+            argument = unsigned(Endian::unpackNumber(words, 4 - control, 4, data->endian()));
+        } else {
+            request = data->peekUint32(m_channel.control);
+            argument = data->peekUint32(m_channel.comm);
+        }
+        if (!request)
+            return;
+        const unsigned code = request & ~0x80u;
+        if (code == kExitRequest) {
+            // The program stays in its exit loop: the run ends here.
+            TargetIOServer::handleOperation(data, program, code, m_channel.comm, request & 0x80, &argument);
+            m_exit = int(argument);
+            m_target->stop();
+            return;
+        }
+        TargetIOServer::handleOperation(data, program, code, m_channel.comm, request & 0x80, &argument);
+        data->pokeUint32(m_channel.control, 0);
+        if (TargetIOServer::awaitingInput()) {
+            m_waitPolls = kInputWaitPolls;
+            return;
+        }
+        if (code == kBreakRequest)
+            return;
+    }
+}
+
+ProgramEnd ProgramRun::end() const
+{
+    ProgramEnd end;
+    const auto exited = [&](int status) {
+        end.exited = true;
+        end.status = status;
+        end.text = QStringLiteral("Program exited with status %1").arg(status);
+        return end;
+    };
+    if (m_exit)
+        return exited(*m_exit);
+    if (const auto call = semihosting::callAtStop(nullptr, m_target, false)) {
+        if (call->isExit())
+            return exited(int(call->argument));
+        end.text = QStringLiteral("The program stopped at semihosting call 0x%1, which is served only while "
+                                  "debugging")
+                       .arg(call->operation, 0, 16);
+        return end;
+    }
+    unsigned pc = 0;
+    if (auto *arm = dynamic_cast<ARMTargetInterface *>(m_target))
+        pc = arm->registers2()->getPC();
+    end.text = QString::asprintf("The program stopped at 0x%08X", pc);
+    return end;
+}
+
+} // namespace ide::targetviews
