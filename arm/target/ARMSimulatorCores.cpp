@@ -342,6 +342,7 @@ bool ARMBaseSimulator::continuesThroughARMBlock(unsigned first, unsigned last)
 {
     return !target->mayStopAfterStepIn(first, last);
 }
+bool ARMBaseSimulator::armBlockTestsStillHold() { return target->stopTestsHoldSince(testedListsSerial); }
 
 void ARMBaseSimulator::executeMCR(unsigned opc1, unsigned CRn, unsigned value, unsigned coproc,
                                   unsigned opc2, unsigned CRm)

@@ -200,6 +200,9 @@ public:
     // instruction whose next pc lies in [first, last] (no breakpoint matched, none to test there).
     static constexpr bool kRunsARMBlocksWithItsTest = true;
     bool continuesThroughARMBlock(unsigned first, unsigned last) override;
+    // While no breakpoint is matched and the target's breakpoint lists are those of the last
+    // run, which is all continuesThroughARMBlock looks at.
+    bool armBlockTestsStillHold() override;
     // CP15 c1 switches the memory-management unit, and with it the watched view below (so do a
     // reset and the debugger's write of c1).
     void reset() override;
@@ -259,6 +262,8 @@ private:
 
     bool inDebugAccess = false;
     PlainMemoryView m_plain;
+    // The serial of the target's breakpoint lists that armBlockTestsStillHold last saw (0: none).
+    std::uint64_t testedListsSerial = 0;
 };
 
 // The Cortex-M cores (ARMv6-M, ARMv7-M, ARMv7E-M). A refused load or store throws MemoryError,

@@ -156,6 +156,11 @@ protected:
         (void)last;
         return false;
     }
+    // For such an owner, as a run of ARM-state blocks starts: whether what
+    // continuesThroughARMBlock answered in the runs before still holds (nothing it looks at has
+    // changed since), so that the blocks it let run whole then need no new look. By default
+    // every run asks anew.
+    virtual bool armBlockTestsStillHold() { return false; }
 
     // step's body with the poll and the breakpoint match called on self: a final derived class
     // passes itself, so that those calls are direct.
@@ -317,10 +322,11 @@ private:
     bool m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::kBlocks] = {};
     // Per block slot, the word after an ARM block's last entry as memory held it.
     std::uint32_t m_armBlockNextWords[ARMInstructionBlocks::kBlocks] = {};
-    // The serial of the run of ARM blocks under way (runARMBlocks with the owner's test): a
-    // block whose through equals it was found to run whole by continuesThroughARMBlock in this
-    // run. Nothing changes the owner's breakpoints inside a run, and a data breakpoint that
-    // matches brings the poll forward, which ends it.
+    // Raised at the start of a run of ARM blocks with the owner's test (runARMBlocks), unless
+    // the owner's answers still hold (armBlockTestsStillHold): a block whose through equals it
+    // was found to run whole by continuesThroughARMBlock in this run or one before it with the
+    // same answers. Nothing changes the owner's breakpoints inside a run, and a data breakpoint
+    // that matches brings the poll forward, which ends it.
     std::uint64_t m_armThroughSerial = 0;
     // Per decode cache entry, the word after a confirmed ARM entry as memory held it (allocated
     // with the first run from ARM entries).

@@ -2225,8 +2225,11 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     };
     unsigned left = budget;
     m_stopReason = 0;
+    // What the owner's test said of a block holds for this run, and for the runs after it while
+    // the owner says it still holds.
     if constexpr (OwnTest)
-        ++m_armThroughSerial; // what the owner's test said of a block holds for this run only
+        if (!armBlockTestsStillHold())
+            ++m_armThroughSerial;
     // What a block's tail may lead into by itself in this run (ARMStateBlockHandlers::leadOn).
     m_armLinkRecords = Bookkeeping != 0;
     m_armLinkSerial = OwnTest ? m_armThroughSerial : 0;

@@ -160,23 +160,35 @@ TEST_P(RunLoopBreakpoints, BreakpointAddedDuringTheRunStopsIt)
     EXPECT_TRUE(t.isStopped());
 }
 
-// The Cortex-M core runs a loop's blocks as a chain where no breakpoint lies in them: a
-// breakpoint in the middle of a block of another page that the loop enters now and then, or in
-// the middle of a block of the chain's own page, stops go where single steps stop. With the
-// trace and the counts on (as the target has them), blocks record them a run at a time: at
-// every stop they are those of the single steps.
-TEST(RunLoopBreakpointsInChains, GoStopsWhereSingleStepsStop)
+// The Cortex-M core and the classic cores (ARM state) run a loop's blocks as a chain where no
+// breakpoint lies in them: a breakpoint in the middle of a block of another page that the loop
+// enters now and then, or in the middle of a block of the chain's own page, stops go where single
+// steps stop. With the trace and the counts on (as the target has them), blocks record them a run
+// at a time: at every stop they are those of the single steps.
+class RunLoopBreakpointsInChains : public ::testing::TestWithParam<const char *>
+{
+protected:
+    // The chain's program for the core, and the memory its code is watched in (RAM, which the
+    // core runs from its blocks).
+    static const char *chainProgram(const SimCore &core) { return core.cortexM ? "chainpages.S" : "armchainpages.S"; }
+    static QString chainMemory(const SimCore &core)
+    {
+        return core.cortexM ? QStringLiteral("RAM 0 0x40000;RAM 0x20000000 0x10000") : QString();
+    }
+};
+
+TEST_P(RunLoopBreakpointsInChains, GoStopsWhereSingleStepsStop)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    const SimCore &core = simCore("CortexM3");
+    const SimCore &core = simCore(GetParam());
     QTemporaryDir dir;
-    const SimProgram program = buildSimProgram(dir, core, {"chainpages.S"});
+    const SimProgram program = buildSimProgram(dir, core, {chainProgram(core)});
     ASSERT_TRUE(program.ok) << program.error.toStdString();
     const unsigned inside = program.symbol("inside") & ~1u, later = program.symbol("later") & ~1u,
                    detour = program.symbol("detour") & ~1u, chained = program.symbol("chained") & ~1u;
     ASSERT_NE(chained >> 12, detour >> 12) << "the two parts lie in different pages";
-    // The code in RAM, which the core watches, so that it runs from its blocks.
-    const QString memory = QStringLiteral("RAM 0 0x40000;RAM 0x20000000 0x10000");
+    const unsigned size = core.cortexM ? 2 : 4;
+    const QString memory = chainMemory(core);
     const struct {
         const char *name;
         unsigned address;
@@ -204,7 +216,7 @@ TEST(RunLoopBreakpointsInChains, GoStopsWhereSingleStepsStop)
                                  {sim.m_trace.toList(), sim.m_counts.toMap()}});
             };
             if (!single) {
-                t.addBreakpoint(c.address, 2, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+                t.addBreakpoint(c.address, size, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
                 for (int i = 0; i < kStops && t.gowait(1000); ++i)
                     seen();
                 return found;
@@ -222,22 +234,23 @@ TEST(RunLoopBreakpointsInChains, GoStopsWhereSingleStepsStop)
     }
 }
 
-// The Cortex-M core keeps what the target's breakpoint test said of a chain's blocks from run to
-// run while the breakpoints stay as they are: a breakpoint added from the UI's events while go
-// runs the chain, in the middle of a block of the chain's page or of the other one, stops go the
-// first time the pc reaches it after it was added, where single steps stop; removed again, it
-// lets the next run go on to the program's end. With the trace and counts as the target has
-// them, and without.
-TEST(RunLoopBreakpointsInChains, BreakpointAddedDuringTheRunStopsWhereSingleStepsStop)
+// The cores keep what the target's breakpoint test said of a chain's blocks from run to run
+// while the breakpoints stay as they are: a breakpoint added from the UI's events while go runs
+// the chain, in the middle of a block of the chain's page or of the other one, stops go the first
+// time the pc reaches it after it was added, where single steps stop; removed again, it lets the
+// next run go on to the program's end. With the trace and counts as the target has them, and
+// without.
+TEST_P(RunLoopBreakpointsInChains, BreakpointAddedDuringTheRunStopsWhereSingleStepsStop)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    const SimCore &core = simCore("CortexM3");
+    const SimCore &core = simCore(GetParam());
     QTemporaryDir dir;
-    const SimProgram program = buildSimProgram(dir, core, {"chainpages.S"});
+    const SimProgram program = buildSimProgram(dir, core, {chainProgram(core)});
     ASSERT_TRUE(program.ok) << program.error.toStdString();
     const unsigned inside = program.symbol("inside") & ~1u, later = program.symbol("later") & ~1u,
                    finished = program.symbol("finished") & ~1u;
-    const QString memory = QStringLiteral("RAM 0 0x40000;RAM 0x20000000 0x10000");
+    const unsigned size = core.cortexM ? 2 : 4;
+    const QString memory = chainMemory(core);
     for (const unsigned address : {inside, later}) {
         for (const bool bookkeeping : {false, true}) {
             SCOPED_TRACE(address == inside ? "in the chain's page" : "in the other page");
@@ -254,12 +267,12 @@ TEST(RunLoopBreakpointsInChains, BreakpointAddedDuringTheRunStopsWhereSingleStep
                 ARMSimulatorTargetInterface &t = *session.target;
                 t.setTraceEnabled(bookkeeping);
                 t.simulator()->m_countEnabled = bookkeeping;
-                t.addBreakpoint(finished, 2, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+                t.addBreakpoint(finished, size, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
                 ARMBreakpoint *added = nullptr;
                 session.host.onUpdateUI = [&] {
                     if (session.host.updates == 20) {
-                        added = t.addBreakpoint(address, 2, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution,
-                                                false);
+                        added = t.addBreakpoint(address, size, 0, 0xFFFFFFFFu, 0,
+                                                ARMTargetInterface::BreakExecution, false);
                         addedAt = t.cycleCount();
                     }
                 };
@@ -425,6 +438,9 @@ INSTANTIATE_TEST_SUITE_P(Cores, PendingBlockRuns, ::testing::Values("CortexM3", 
                          [](const auto &info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Cores, ClassicRunLoopBlocks, ::testing::Values("ARM7TDMI", "ARM926EJS", "ARM1136JS"),
+                         [](const auto &info) { return std::string(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Cores, RunLoopBreakpointsInChains, ::testing::Values("CortexM3", "ARM926EJS"),
                          [](const auto &info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Cores, RunLoopBreakpoints, ::testing::Values("CortexM3", "ARM7TDMI", "ARM926EJS"),
