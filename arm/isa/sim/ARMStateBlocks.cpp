@@ -18,6 +18,7 @@
 #include "arm/isa/sim/ARMSimulator.h"
 #include "arm/isa/sim/ARMBlockRunLoop.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -2250,8 +2251,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     // opcode, and the owner's test would go on after each of its instructions but the last
     // (the pc after them lies in the block; the one after the last is the caller's to test).
     const auto blockFits = [&](const ARMInstructionBlock &block, unsigned address) __attribute__((always_inline)) {
-        if (block.length > left
-            || (!ran && address == m_nextAddress
+        if ((!ran && address == m_nextAddress
                 && !(m_fetchOk[m_index] && m_fetched[m_index] == block.entries[0].opcode))) [[unlikely]]
             return false;
         if constexpr (OwnTest) {
@@ -2479,19 +2479,22 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     };
     // One block: its chain (and the blocks it leads into), or with bookkeeping where the block
     // holds entries the chain cannot record, entry by entry from their step handlers, each then
-    // recorded; false ends the run.
+    // recorded; false ends the run. Where the budget ends inside the block (the last steps
+    // before the owner's next look or a poll), the entries it holds run so, and the run ends
+    // after them with the step state of the last (as their single steps would leave it).
     const auto runOneBlock = [&](ARMInstructionBlock *block) __attribute__((always_inline)) -> int {
         const unsigned address = block->address;
         const unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
-        if (Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[blockSlot]) [[likely]]
+        const unsigned length = block->length;
+        if ((Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[blockSlot]) && length <= left) [[likely]]
             return runChains(block);
         const std::uint64_t made = block->generation;
-        const unsigned length = block->length;
         m_armBlock = block;
         const std::uint32_t base = m_cycleCount; // at the start of the block's run
         m_armBlockBase = base;
         const unsigned pollState = m_pollState;
-        m_armBlockEnd = length;
+        const unsigned held = std::min(length, left); // the entries the budget holds
+        m_armBlockEnd = held;
         unsigned i = 0;
         bool leaves = false, exited = false;
         try {
@@ -2543,6 +2546,10 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             raisedAt(*block, i, base);
             return 0;
         }
+        // The budget's end inside the block: the last entry run leaves its step state, as its
+        // single step would (where an access ended the block there, it wrote the same).
+        if (i == held && held < length && !exited && !(block->steps[i - 1] & kAnnounce))
+            announceARMBlockEntry(i - 1);
         leaves = leaves || (i < length && !exited);
         m_cycleCount = base + i;
         ran = block;
