@@ -3,6 +3,8 @@
 #include "arm/isa/sim/ARMBlockHandlers.h"
 #include "arm/isa/sim/ARMPredecodeSupport.h"
 
+#include <initializer_list>
+
 using namespace ARMPredecoding;
 
 namespace {
@@ -750,6 +752,141 @@ bool ARMTurnStoreLoop(Entry *entries, unsigned length, unsigned lead)
             return true;
         }
     return false;
+}
+
+namespace {
+
+// The loops of one block of a bit field's mask, the operation on it and a count stepped down
+// (ARMBlockHandlers::maskLoop), by the field's sign, the operation (as kMaskThenOperate's) and
+// whether the condition is NE (a count down to 0) or another.
+template <unsigned Key, unsigned Cond, std::size_t... I> constexpr auto maskLoopRow(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{
+        &ARMBlockHandlers::maskLoop<Key, (kMaskOperations[I / 3] << 4) | (unsigned(I % 3) << 2), Cond>...};
+}
+constexpr std::array<Entry::Handler, 15> kMaskLoops[2][2] = {
+    {maskLoopRow<0, 1>(std::make_index_sequence<15>()), maskLoopRow<0, 14>(std::make_index_sequence<15>())},
+    {maskLoopRow<1, 1>(std::make_index_sequence<15>()), maskLoopRow<1, 14>(std::make_index_sequence<15>())}};
+
+// The loops of one block that scan memory with their exit out of the block
+// (ARMBlockHandlers::scanLoop), by whether the simulator may model a system control space and
+// the load (kScanLoadKeys: LDRB, LDRH, LDR of either width, LDRSB, LDRSH) and whether the
+// conditions are the common pair (the exit at EQ, the branch back at NE) or others.
+constexpr unsigned kScanLoadKeys[] = {1, 3, 5, 7, 9, 11};
+template <bool Space, unsigned ExitCond, unsigned Cond, std::size_t... I>
+constexpr auto scanLoopRow(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{
+        &ARMBlockHandlers::scanLoop<kScanLoadKeys[I], Space, ExitCond, Cond>...};
+}
+constexpr std::array<Entry::Handler, 6> kScanLoops[2][2] = {
+    {scanLoopRow<false, 0, 1>(std::make_index_sequence<6>()), scanLoopRow<false, 14, 14>(std::make_index_sequence<6>())},
+    {scanLoopRow<true, 0, 1>(std::make_index_sequence<6>()), scanLoopRow<true, 14, 14>(std::make_index_sequence<6>())}};
+
+// The condition of a compare's tail fused with its branch back that nothing sees the flags of
+// (loopCompare's Owes 2), of one of the sources given, with the register it compares; false
+// for another tail.
+bool unseenLoopTail(const Entry &tail, std::initializer_list<unsigned> sources, unsigned &compared)
+{
+    for (const unsigned source : sources)
+        for (unsigned c = 0; c < 14; ++c)
+            if (tail.handler == kLoopCompares[source][2][c]) {
+                // The condition is also the branch's (ARMFuseWithBranch), which the loop reads.
+                if ((&tail)[1].args[5] != c)
+                    return false;
+                compared = source == 0 || source == 1 || source == 4 ? tail.args[0] : tail.args[1];
+                return true;
+            }
+    return false;
+}
+
+} // namespace
+
+bool ARMTurnMaskLoop(Entry *entries, unsigned length, unsigned lead)
+{
+    if (lead < 3 || length != lead + 2)
+        return false;
+    const Entry &field = entries[0];
+    // The mask and the operation on it, the operation right before the tail.
+    int key = -1, operation = -1;
+    for (unsigned k = 0; k < 2; ++k)
+        for (unsigned o = 0; o < 15; ++o)
+            if (ARMBlockHandlers::chainOf(field) == kMaskThenOperate[k][1][o]) {
+                key = int(k);
+                operation = int(o);
+            }
+    if (key < 0 || field.args[2] + 1 != lead)
+        return false;
+    const Entry &op = entries[lead - 1], &tail = entries[lead];
+    // The tail: SUBS of the counter and an immediate (the 16-bit form, or the 32-bit one into its
+    // own register).
+    unsigned counter;
+    if (!unseenLoopTail(tail, {1, 3}, counter) || tail.args[0] != counter)
+        return false;
+    // The field's source, the operation's second operand and its result one register; the mask
+    // and the counter others.
+    const unsigned x = field.args[1], mask = field.args[0];
+    if (op.args[0] != x || op.args[2] != x || op.args[1] != mask || mask == x || counter == x
+        || counter == mask)
+        return false;
+    const bool countDown = (&tail)[1].args[5] == 1; // NE
+    ARMBlockHandlers::setChain(entries[0], kMaskLoops[key][countDown ? 0 : 1][unsigned(operation)]);
+    return true;
+}
+
+bool ARMTurnScanLoop(Entry *entries, unsigned length, unsigned lead)
+{
+    if (length != 8 || lead != 6)
+        return false;
+    const Entry &step = entries[0], &compare = entries[1], &copy = entries[3], &add = entries[4],
+                &load = entries[5], &tail = entries[6];
+    // ADD of an immediate to the index.
+    if (step.handler != kBlockImmediate8[4] || ARMBlockHandlers::chainOf(step) != kBlockImmediate8Chained[4])
+        return false;
+    const unsigned index = step.args[0];
+    // The compare of the index with an immediate and the side exit after it, as one link.
+    const int source = compareSourceOf(compare.handler);
+    std::uint32_t target;
+    unsigned exitCondition;
+    if ((source != 0 && source != 2) || !ARMBlockBranchTarget(entries[2], target, exitCondition)
+        || exitCondition >= 14 || (source == 0 ? compare.args[0] : compare.args[1]) != index)
+        return false;
+    bool fused = false;
+    for (unsigned flags = 0; flags < 3; ++flags)
+        fused = fused || ARMBlockHandlers::chainOf(compare) == kCompareExits[unsigned(source)][flags << 1][exitCondition];
+    if (!fused)
+        return false;
+    // MOV of the pointer into its copy, then ADD of an immediate to the copy into the pointer.
+    const unsigned copied = copy.args[0], pointer = copy.args[2];
+    if (copy.handler != kBlockSpecial[2] || add.args[0] != pointer || add.args[1] != copied)
+        return false;
+    if (add.handler != kBlockAddSubtract[6] && add.handler != kBlockAddSubtract[7]
+        && add.handler != kBlockModified[8 << 2] && add.handler != kBlockModified[8 << 2 | 2])
+        return false;
+    // A load of the value through the copy.
+    int space = -1, key = -1;
+    for (int sp = 0; sp < 2; ++sp)
+        for (int k = 0; k < 6; ++k)
+            if (load.handler == kBlockOffset[sp][kScanLoadKeys[k]]) {
+                space = sp;
+                key = k;
+            }
+    if (key < 0 || load.args[1] != copied)
+        return false;
+    const unsigned value = load.args[0];
+    // The tail: CMP of the value with an immediate, fused with the branch back.
+    unsigned compared;
+    if (!unseenLoopTail(tail, {0, 2}, compared) || compared != value)
+        return false;
+    const unsigned registers[] = {index, copied, pointer, value};
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = i + 1; j < 4; ++j)
+            if (registers[i] == registers[j])
+                return false;
+    entries[2].args[5] = exitCondition; // which its side exit's link does not read
+    const bool common = exitCondition == 0 && (&tail)[1].args[5] == 1; // EQ, NE
+    ARMBlockHandlers::setChain(entries[0], kScanLoops[space][common ? 0 : 1][unsigned(key)]);
+    return true;
 }
 
 bool ARMLinkChain(Entry &tail, bool alone, std::uint32_t fallThrough, std::uint32_t start,

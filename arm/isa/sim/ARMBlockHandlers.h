@@ -923,6 +923,137 @@ struct ARMBlockHandlers {
         else
             return postIndexed<Key, Space, 2>(s, e);
     }
+    // Whether condition (0..13) passes on the flags of a - b (difference d), for a condition
+    // known only when the block is made: the flags as their bits (N, Z, C, V), without a branch.
+    [[gnu::always_inline]] static bool passesAfterSubtractAt(unsigned condition, unsigned a, unsigned b,
+                                                             unsigned d)
+    {
+        const unsigned nzcv = (d >> 31) << 3 | unsigned(d == 0) << 2 | unsigned(a >= b) << 1
+                              | (((a ^ b) & (a ^ d)) >> 31);
+        return (Simulator::kConditionPasses[condition] >> nzcv) & 1;
+    }
+    // passesAfterSubtract of Cond where it is 0..13, else passesAfterSubtractAt of condition.
+    template <unsigned Cond>
+    [[gnu::always_inline]] static bool passesAfterSubtractOr(unsigned condition, unsigned a, unsigned b,
+                                                             unsigned d)
+    {
+        if constexpr (Cond < 14)
+            return passesAfterSubtract<Cond>(a, b, d);
+        else
+            return passesAfterSubtractAt(condition, a, b, d);
+    }
+    // A loop of one block that is a bit field's mask and the operation on it (maskThenOperate's
+    // link, Key and Op as its own, the operation right before the tail) and a count stepped down
+    // by the tail (SUBS of the counter and an immediate, its args[0] and args[3], fused with the
+    // branch back under the condition in the branch's args[5], loopCompare's Owes 2: nothing sees
+    // the flags before the block writes them again), where the field's source, the operation's
+    // second operand and its result are one register, the mask another and the counter a third:
+    // a bitwise CRC's bit loop. Its turns are run here with the value and the count in hand,
+    // each counted as turnAgain counts it, while the branch back is taken and the budget allows
+    // another; the last turn's mask and operation too, whose tail then runs as the chain runs it
+    // (it leaves the loop or the chain) with the registers, the budget and the runs as the
+    // chain leaves them after the turns before it. Cond: the condition where it is known (the
+    // common one), else 14.
+    template <unsigned Key, unsigned Op, unsigned Cond>
+    [[gnu::flatten]] static void maskLoop(Simulator &s, const Entry &e)
+    {
+        unsigned *const r = fileSlots(s);
+        const Entry &operation = (&e)[e.args[2]];
+        const Entry &tail = (&e)[1 + e.args[2]];
+        ARMInstructionBlock &block = *s.m_block;
+        const unsigned condition = (&tail)[1].args[5], step = tail.args[3], length = block.length;
+        const unsigned up = e.args[3], down = e.args[5], bits = (&e)[1].args[3], amount = operation.args[3];
+        unsigned x = r[e.args[1]], count = r[tail.args[0]], left = s.m_chainLeft, turns = 0, mask;
+        for (;;) {
+            const unsigned top = x << up;
+            mask = (Key ? top >> down : unsigned(int(top) >> down)) & bits;
+            unsigned carry = 0;
+            const unsigned operand = Simulator::immediateShift(x, (Op >> 2) & 3, amount, carry);
+            switch (Op >> 4) {
+            case 0: x = mask & operand; break;
+            case 2: x = mask | operand; break;
+            case 4: x = mask ^ operand; break;
+            case 8: x = mask + operand; break;
+            default: x = mask - operand; break;
+            }
+            const unsigned next = count - step;
+            if (!passesAfterSubtractOr<Cond>(condition, count, step, next) || length > left)
+                break;
+            count = next;
+            left -= length;
+            ++turns;
+        }
+        r[e.args[1]] = x;
+        r[e.args[0]] = mask;
+        if (turns != 0) {
+            r[tail.args[0]] = count;
+            s.m_chainLeft = left;
+            s.m_chainRuns[s.m_chainAt] += turns;
+            s.m_flagsOwedTo = nullptr;
+        }
+        return goOn<2>(s, operation);
+    }
+    // A loop of one block that scans memory for a value (a sieve's scan for the next number not
+    // struck out), with its exit out of the block: ADD of an immediate to an index (args[3]); a
+    // compare of the index with an immediate fused with a side exit ((&e)[1], (&e)[2], whose
+    // condition is kept in its args[5]); MOV of a pointer into another register ((&e)[3]); ADD of
+    // an immediate to that copy into the pointer ((&e)[4]); a load (offset's Key) of a value
+    // through the copy ((&e)[5]); and the tail, a compare of the value with an immediate fused
+    // with the branch back under the condition in its branch's args[5] (loopCompare's Owes 2).
+    // The index, the copy, the pointer and the value are four registers. Its turns are run here
+    // with the registers in hand, each counted as turnAgain counts it, while the exit is not
+    // taken, the load reaches plain memory inline, the branch back is taken and the budget allows
+    // another turn. A turn whose exit is taken or whose load does not reach plain memory inline
+    // is the entries' own chain's, from the index's ADD; in the last turn otherwise, the tail
+    // runs as the chain runs it (it leaves the loop or the chain). Either way with the
+    // registers, the budget and the runs as the chain leaves them after the turns before it; the
+    // flags the ADD into the pointer may write are written again before anything can see them.
+    // ExitCond and Cond: the exit's and the tail's conditions where they are known (the common
+    // pair), else 14.
+    template <unsigned Key, bool Space, unsigned ExitCond, unsigned Cond>
+    [[gnu::flatten]] static void scanLoop(Simulator &s, const Entry &e)
+    {
+        constexpr unsigned sz = ((Key >> 1) & 3) > 2 ? 2 : (Key >> 1) & 3;
+        constexpr bool Signed = ((Key >> 3) & 1) != 0 && sz < 2;
+        unsigned *const r = fileSlots(s);
+        const Entry &compare = (&e)[1], &copy = (&e)[3], &add = (&e)[4], &load = (&e)[5], &tail = (&e)[6];
+        ARMInstructionBlock &block = *s.m_block;
+        const unsigned exitCondition = (&e)[2].args[5], condition = (&tail)[1].args[5];
+        const unsigned step = e.args[3], limit = compare.args[3], advance = add.args[3], offset = load.args[3];
+        const unsigned sought = tail.args[3], length = block.length;
+        unsigned index = r[e.args[0]], pointer = r[add.args[0]], left = s.m_chainLeft, turns = 0;
+        const auto writeBack = [&](unsigned copied, unsigned value) {
+            r[e.args[0]] = index;
+            r[copy.args[0]] = copied;
+            r[add.args[0]] = pointer;
+            r[load.args[0]] = value;
+            if (turns != 0) {
+                s.m_chainLeft = left;
+                s.m_chainRuns[s.m_chainAt] += turns;
+                s.m_flagsOwedTo = nullptr;
+            }
+        };
+        for (unsigned copied = r[copy.args[0]], value = r[load.args[0]];;) {
+            const unsigned nextIndex = index + step;
+            const unsigned address = pointer + offset;
+            const std::uint8_t *page = s.template directReadPage<(1u << sz), Space>(address);
+            if (passesAfterSubtractOr<ExitCond>(exitCondition, nextIndex, limit, nextIndex - limit) || !page)
+                [[unlikely]] {
+                writeBack(copied, value);
+                return chained<&immediate8<4>>(s, e);
+            }
+            index = nextIndex;
+            copied = pointer;
+            pointer += advance;
+            value = ARMSimBits::loaded<sz, Signed>(ARMSimulatorRAM::loadFrom<(1u << sz)>(page, address));
+            if (!passesAfterSubtractOr<Cond>(condition, value, sought, value - sought) || length > left) {
+                writeBack(copied, value);
+                return goOn<2>(s, load);
+            }
+            left -= length;
+            ++turns;
+        }
+    }
     // The flags of a - b (difference d) for the block n a compare's tail leads into: owed to n
     // (recorded, and n returned) where it writes them all before it reads any or leaves them
     // alone to its tail (flagsPass, which passes them on), else written (and null returned).

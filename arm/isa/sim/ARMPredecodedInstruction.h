@@ -133,6 +133,19 @@ bool ARMLinkChain(ARMPredecodedInstruction &tail, bool alone, std::uint32_t fall
 // while its branch is taken (ARMBlockHandlers::storeLoop) and returns true; else changes
 // nothing and returns false.
 bool ARMTurnStoreLoop(ARMPredecodedInstruction *entries, unsigned length, unsigned lead);
+// The same for a loop of one block that is a bit field's mask and the operation on it (one link,
+// the operation right before the tail) and a count stepped down by the tail (SUBS of an
+// immediate fused with the branch back), the field's source, the operation's second operand and
+// its result one register, the mask and the counter two others (a bitwise CRC's bit loop):
+// ARMBlockHandlers::maskLoop.
+bool ARMTurnMaskLoop(ARMPredecodedInstruction *entries, unsigned length, unsigned lead);
+// The same for a fast block with one side exit that scans memory (ARMBlockHandlers::scanLoop):
+// ADD of an immediate to an index; a compare of the index with an immediate and the side exit;
+// MOV of a pointer into a copy; ADD of an immediate to the copy into the pointer; a load through
+// the copy; a compare of the loaded value with an immediate fused with the branch back, the index,
+// the copy, the pointer and the value four registers. Keeps the side exit's condition in its
+// entry's args[5].
+bool ARMTurnScanLoop(ARMPredecodedInstruction *entries, unsigned length, unsigned lead);
 // Whether the count entries are all register operations on a block's handlers (none reaches
 // memory, faults, ends the block or reads the step state).
 bool ARMOnlyRegisterOperations(const ARMPredecodedInstruction *entries, unsigned count);

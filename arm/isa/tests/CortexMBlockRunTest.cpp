@@ -606,6 +606,32 @@ TEST(CortexMBlockRun, LoopsThatStoreThroughAnIndexMatchSingleSteps)
     compareWithHandlers("storeloops.S", cases, expected);
 }
 
+// Loops of one block turned in one call while they go on: a bitwise CRC's bit loop and its kin
+// (every field sign, several operations and shifts, SUBS and SUBS.W counts to NE, HI, PL and CS),
+// a sieve's scan with its exit out of the block and its kin (byte, halfword, signed byte and word
+// loads; the exit under EQ, CS and GE; the branch back under NE, HI, GE and EQ), loads that leave
+// plain memory (the system control space, a range that faults on every access, a device that
+// raises a line), the flags the loops leave read after them, beside near misses. Registers, the
+// fault status, trace and counts as single steps give them, with SysTick's deadline, the poll's
+// and the budget's end all over the loops.
+TEST(CortexMBlockRun, LoopsTurnedInOneCallMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 8000, long runs", true, true, 7999, 0,
+         20000, true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"inline data, counts, SysTick every 301, short runs", false, true, 300, 0, 13, true},
+        {"data through the interface, trace and counts, SysTick every 1000", true, true, 999, 0,
+         4000},
+    };
+    // 100 passes of some 10,000 instructions; 16 bus faults on each (HardFault: BusFault is not
+    // enabled), a device line on some.
+    const Expected expected{100, {{3, 1600}, {16, 20}, {15, 20}}};
+    compareWithHandlers("turnedloops.S", cases, expected);
+}
+
 // passesAfterSubtract<condition>(a, b, a - b), for a condition known at run time.
 template <std::size_t... C>
 bool passesAfterSubtract(unsigned condition, unsigned a, unsigned b, std::index_sequence<C...>)
