@@ -15,13 +15,15 @@ the target runtime libraries (memory-poll transport).
 3. The kit workload (bench/data/kit: a sieve, a 16x16 matrix multiply and a bitwise CRC-32 with
    stores and byte loads, about 2 x 10^8 instructions) as users run it, whole process, in turn
    with its anchors (median of the runs): on the Cortex-M3 with SysTick running, dravoload -serve
-   (counts and trace as the target has them) beside qemu-system-arm -M mps2-an385 and Unicorn,
+   (whose simulator keeps no trace or counts: nothing in the loader reads them) beside
+   qemu-system-arm -M mps2-an385 and Unicorn,
    and the in-process bench_sim_target_go figures on the same program (goals: 300 MIPS or more,
    and at least 0.9x that figure; KitGo/2 has the run skip the UI calls the loader's host skips
    while the program's channel is idle, KitGo/1 makes them all); on the ARM926EJ-S from reset, dravoload -serve
-   (bench/data/kit/kit_arm926.wzp: the kit in ARM state, the target library in Thumb state; counts and trace as
-   the target has them; goal 300 MIPS or more) and simrun with the Versatile devices beside qemu-system-arm
-   -M versatilepb and Unicorn (goal: 250 MIPS or more). qemu runs
+   (bench/data/kit/kit_arm926.wzp: the kit in ARM state, the target library in Thumb state; goal 300 MIPS or
+   more) and simrun with the Versatile devices, without and with the trace ring and counts that the IDE's
+   simulator keeps (their cost), beside qemu-system-arm -M versatilepb and Unicorn (goal: 250 MIPS or more).
+   qemu runs
    without -icount, the program ending through semihosting. MIPS are our instruction count
    (simrun's) over each wall time.
 4. The same on code none of the simulators was tuned on (kit.c's KIT_WORKLOAD, the same start-up
@@ -158,15 +160,17 @@ def kit(root, runs=5, workload=0, title=None):
     simrun = os.path.join(BUILD, "tests", "tools", "simrun", "simrun")
     groups = [
         ("Cortex-M3, SysTick running", "m3", "Cortex-M3", [
-            ("dravoload -serve (trace, counts)", served_kit(p["work"]), None),
+            ("dravoload -serve", served_kit(p["work"]), None),
             *baseline(served_kit(p["work"], build=BASELINE)),
             ("qemu-system-arm -M mps2-an385", qemu[:1] + ["-M", "mps2-an385"] + qemu[1:] + [p["m3", "semihosted"]],
              qemu_env),
             ("Unicorn", unicorn + ["m3", p["m3", "bkpt"] + ".bin"], None)]),
         ("ARM926EJ-S from reset, Versatile devices", "arm926", "ARM926EJ-S", [
-            ("dravoload -serve (trace, counts)", served_kit(p["work"], "kit_arm926.wzp", "ARM Release"), None),
+            ("dravoload -serve", served_kit(p["work"], "kit_arm926.wzp", "ARM Release"), None),
             *baseline(served_kit(p["work"], "kit_arm926.wzp", "ARM Release", BASELINE)),
             ("simrun", [simrun, "-core", "ARM926EJ-S", "-max", "4000000000", p["arm926", "bkpt"] + ".bin"], None),
+            ("simrun -counts -tracering", [simrun, "-core", "ARM926EJ-S", "-max", "4000000000", "-counts",
+                                           "-tracering", p["arm926", "bkpt"] + ".bin"], None),
             ("qemu-system-arm -M versatilepb", qemu[:1] + ["-M", "versatilepb"] + qemu[1:] + [p["arm926", "semihosted"]],
              qemu_env),
             ("Unicorn", unicorn + ["arm926", p["arm926", "bkpt"] + ".bin"], None)]),

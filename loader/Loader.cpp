@@ -1,5 +1,6 @@
 #include "loader/Loader.h"
 
+#include "arm/target/ARMSimulatorTargetInterface.h"
 #include "debugger/TextVariableView.h"
 #include "expr/ParserException.h"
 #include "expr/loadfile/AddressRanges.h"
@@ -122,6 +123,10 @@ bool Loader::createTargetInterface(const char *className)
 {
     targetInterface_.reset(TargetInterfaceFactory::instance()->create(className));
     targetInfo_ = targetInterface_ ? TargetInterfaceFactory::instance()->info(className) : nullptr;
+    // Nothing in the loader reads a simulator's trace or execution counts (no view shows them,
+    // and no command or script reaches them): its core runs without keeping them.
+    if (auto *simulator = dynamic_cast<ARMSimulatorTargetInterface *>(targetInterface_.get()))
+        simulator->setExecutionRecordsKept(false);
     return targetInterface_ != nullptr;
 }
 

@@ -234,6 +234,7 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
         throw HException("Unsupported ARM architecture");
     }
     m_simulator->clear();
+    applyRecordsKept();
     // Breakpoints set before the connection reach the new core's inline accesses.
     rebuildBreakpointLists();
     m_debugAccessDepth = 0;
@@ -292,6 +293,7 @@ void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
     // The plug-in's reset may have changed its memory: nothing decoded before is trusted.
     m_core->forgetWatches();
     m_simulator->reset();
+    applyRecordsKept(); // (the core's reset clears it, which turns them on)
     m_chainSet = false;
     // A reset script that fails (its error passes on) leaves the caught vectors as they were.
     const auto restore = qScopeGuard([&] { m_simulator->m_vectorCatch = vectorCatch; });
@@ -580,8 +582,10 @@ void ARMSimulatorTargetInterface::clear()
 {
     breakpoints.clearAndRemoveBreakpoints(false);
     rebuildBreakpointLists();
-    if (m_simulator)
+    if (m_simulator) {
         m_simulator->clear();
+        applyRecordsKept();
+    }
     m_debugAccessDepth = 0;
     ARMTargetInterface::clear();
 }
@@ -930,6 +934,19 @@ void ARMSimulatorTargetInterface::setTraceEnabled(bool on)
 {
     if (m_simulator)
         m_simulator->m_traceEnabled = on;
+}
+
+void ARMSimulatorTargetInterface::setExecutionRecordsKept(bool kept)
+{
+    m_recordsKept = kept;
+    if (m_simulator)
+        applyRecordsKept();
+}
+
+void ARMSimulatorTargetInterface::applyRecordsKept()
+{
+    if (!m_recordsKept)
+        m_simulator->m_traceEnabled = m_simulator->m_countEnabled = false;
 }
 
 bool ARMSimulatorTargetInterface::getTraceEnabled()

@@ -117,6 +117,11 @@ public:
     void setTraceEnabled(bool on) override;
     bool getTraceEnabled() override;
     std::vector<unsigned> getTrace() override;
+    // Whether the core keeps the trace and the execution counts, as it does by default: each
+    // connect and reset turns both on again where they are kept, and leaves them off where not
+    // (for a host that never reads them, which then runs without their cost).
+    void setExecutionRecordsKept(bool kept);
+    bool executionRecordsKept() const { return m_recordsKept; }
     void beginDebugAccess() override;
     void endDebugAccess(int alwaysRun) override;
     int loaderTimeout() override { return 1000; }
@@ -249,6 +254,9 @@ private:
     bool m_runTargetLoader = false;
     QList<QPair<std::uint32_t, std::uint32_t>> m_counts;
     QList<unsigned> m_trace;
+    bool m_recordsKept = true; // setExecutionRecordsKept
+    // After the core's clear (which turns the trace and the counts on): off where not kept.
+    void applyRecordsKept();
     int m_debugAccessDepth = 0;
     int m_runLoopDepth = 0;
     std::vector<DataBreakpoint> m_dataBreakpoints;

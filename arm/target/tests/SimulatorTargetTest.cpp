@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace dravo::test;
@@ -197,6 +199,72 @@ TEST_P(SimulatorTargetRun, DownloadRunBreakStepAndBound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, SimulatorTargetRun, ::testing::Values("CortexM3", "ARM7TDMI"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// A target whose execution records are not kept connects and resets with the trace and the
+// counts off, and its runs stop where those of a target that keeps them stop (the same PC,
+// registers and instruction count at each stop), with nothing recorded. Kept again, the next
+// reset turns both on, and the run records them.
+class SimulatorTargetRecords : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(SimulatorTargetRecords, RunsWithoutTheTraceAndCountsWhereTheyAreNotKept)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore(GetParam());
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"watch.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    const unsigned load = program.symbol("load") & ~1u;
+    using Registers = std::vector<unsigned>;
+    // The registers and the count at each of the first stops at load, then at the exit trap.
+    const auto stops = [&](bool kept) {
+        std::vector<Registers> found;
+        SimSession session(core);
+        ARMSimulatorTargetInterface &t = *session.target;
+        t.setExecutionRecordsKept(kept);
+        session.connect();
+        EXPECT_EQ(t.getTraceEnabled(), kept) << "after the connect";
+        EXPECT_EQ(t.simulator()->m_countEnabled, kept) << "after the connect";
+        session.download(program);
+        t.reset(true, false);
+        EXPECT_EQ(t.getTraceEnabled(), kept) << "after a reset";
+        EXPECT_EQ(t.simulator()->m_countEnabled, kept) << "after a reset";
+        const auto seen = [&] {
+            Registers r;
+            for (unsigned n = 0; n < ARMRegisters::numberOfRegisterSlots; ++n)
+                r.push_back(session.registers().getRegister(ARMRegisters::Register(n)));
+            r.push_back(t.cycleCount());
+            found.push_back(r);
+        };
+        ARMBreakpoint *b = t.addBreakpoint(load, 1, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+        for (int i = 0; i < 5 && t.gowait(1000); ++i)
+            seen();
+        t.removeBreakpoint(b);
+        EXPECT_TRUE(session.runToFinished(program));
+        seen();
+        EXPECT_EQ(t.getTrace().empty(), !kept);
+        EXPECT_EQ(t.getCounts().empty(), !kept);
+        if (!kept) {
+            // Kept again: the next reset turns them on, and a run records them.
+            t.setExecutionRecordsKept(true);
+            EXPECT_FALSE(t.getTraceEnabled()) << "until the next reset";
+            t.reset(true, false);
+            EXPECT_TRUE(t.getTraceEnabled());
+            EXPECT_TRUE(t.simulator()->m_countEnabled);
+            EXPECT_TRUE(session.runToFinished(program));
+            EXPECT_FALSE(t.getTrace().empty());
+            EXPECT_FALSE(t.getCounts().empty());
+        }
+        return found;
+    };
+    const std::vector<Registers> withoutRecords = stops(false);
+    ASSERT_EQ(withoutRecords.size(), 6u);
+    EXPECT_EQ(withoutRecords, stops(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, SimulatorTargetRecords, ::testing::Values("CortexM3", "ARM926EJS"),
                          [](const auto &info) { return std::string(info.param); });
 
 // The plug-in parameter with the project's macros replaced (only those), and the loader flag.
