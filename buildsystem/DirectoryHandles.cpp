@@ -314,10 +314,12 @@ int DirectoryHandles::directoryOf(QStringView path, size_t &last)
             // A directory that cannot be opened is kept as -1: its files are reached by path.
             const QByteArray text = directory.toByteArray();
             const int handle = ::open(text.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            // The status of the directory the handle holds, read now (never kept from before).
+            // The status of the directory the handle holds, read now (never kept from before):
+            // only the names in it are looked up, each noted on its own.
             if (ConsultedFiles::recording) {
                 struct stat info;
-                ConsultedFiles::note(text.constData(), handle >= 0 && ::fstat(handle, &info) == 0 ? &info : nullptr);
+                ConsultedFiles::noteFolder(text.constData(),
+                                           handle >= 0 && ::fstat(handle, &info) == 0 ? &info : nullptr);
             }
             m_handles.push_back({text, handle < 0 ? -1 : handle});
         }

@@ -32,6 +32,8 @@ struct Item {
     bool follow;
     // The look that took identity: 0 for the run's own, 1 for its check once more (recheck()).
     uint8_t look = 0;
+    // Noted only as a folder to look up names in (noteFolder()).
+    bool folderOnly = false;
 };
 
 
@@ -135,6 +137,17 @@ UpToDateProbe probe(const Item &item, UpToDateIdentity &identity)
                        : upToDateEntryIdentityOf(item.path.data(), identity);
 }
 
+// Whether now is the item's identity as its stamp line compares it.
+bool unchanged(const Item &item, UpToDateIdentity now)
+{
+    if (!item.folderOnly)
+        return now == item.identity;
+    UpToDateIdentity then = item.identity;
+    upToDateFolderIdentity(then);
+    upToDateFolderIdentity(now);
+    return now == then;
+}
+
 size_t slotOf(std::string_view path, bool follow, size_t mask)
 {
     return (std::hash<std::string_view>()(path) ^ (follow ? 0 : 0x9e3779b97f4a7c15ull)) & mask;
@@ -156,7 +169,8 @@ std::string_view store(Recording &r, std::string_view text)
     return std::string_view(at, text.size());
 }
 
-void add(Recording &r, std::string_view path, const UpToDateIdentity &identity, bool known, bool follow = true)
+void add(Recording &r, std::string_view path, const UpToDateIdentity &identity, bool known, bool follow = true,
+         bool folderOnly = false)
 {
     if (2 * (r.items.size() + 1) > r.table.size()) {
         r.table.assign(std::max<size_t>(1024, 2 * r.table.size()), 0);
@@ -174,6 +188,9 @@ void add(Recording &r, std::string_view path, const UpToDateIdentity &identity, 
         Item &item = r.items[r.table[i] - 1];
         if (item.follow != follow || item.path != path)
             continue;
+        // Read otherwise too: all of its status counts.
+        if (!folderOnly)
+            item.folderOnly = false;
         if (item.look != r.look) {
             // Looked at again in the second look. A status the caller read now is what this
             // look decides by, whatever the first saw (an output the build made since). A
@@ -182,7 +199,7 @@ void add(Recording &r, std::string_view path, const UpToDateIdentity &identity, 
             UpToDateIdentity now = identity;
             if (!known && probe(item, now) == UpToDateProbe::Unknown)
                 r.unsure = true;
-            else if (!known && !(now == item.identity))
+            else if (!known && !unchanged(item, now))
                 r.unsure = true;
             item.identity = now;
             item.look = r.look;
@@ -190,7 +207,7 @@ void add(Recording &r, std::string_view path, const UpToDateIdentity &identity, 
         return;
     }
     r.table[i] = uint32_t(r.items.size() + 1);
-    r.items.push_back({store(r, path), identity, follow, r.look});
+    r.items.push_back({store(r, path), identity, follow, r.look, folderOnly});
     if (!known && probe(r.items.back(), r.items.back().identity) == UpToDateProbe::Unknown)
         r.unsure = true;
 }
@@ -219,7 +236,8 @@ void removeStamp(const Recording &r)
 bool settled(const Recording &r)
 {
     for (const Item &item : r.items) {
-        if (!item.identity.present)
+        // A folder known by what it is has no times to be seen by.
+        if (!item.identity.present || (item.folderOnly && S_ISDIR(item.identity.mode)))
             continue;
         const int64_t limit = r.startNs[item.look] - clockStep();
         const UpToDateIdentity &id = item.identity;
@@ -304,6 +322,16 @@ void noteRecorded(const char *path, const struct stat *status)
     if (status)
         upToDateIdentityFromStatus(*status, identity);
     add(*current, absolute(*current, path), identity, status != nullptr);
+}
+
+void noteFolderRecorded(const char *path, const struct stat *status)
+{
+    if (!current || !path || !*path)
+        return;
+    UpToDateIdentity identity;
+    if (status)
+        upToDateIdentityFromStatus(*status, identity);
+    add(*current, absolute(*current, path), identity, status != nullptr, true, true);
 }
 
 void noteLinksRecorded(const QString &path)
@@ -468,7 +496,7 @@ void finish(bool upToDate)
         const Item &item = r.items[k];
         UpToDateIdentity now;
         if (item.look != r.look)
-            keep = probe(item, now) != UpToDateProbe::Unknown && now == item.identity;
+            keep = probe(item, now) != UpToDateProbe::Unknown && unchanged(item, now);
     }
     // Nothing else is looked at again here: each item holds what its look saw first, so
     // anything changed since (by this run or another program) fails the next start's
@@ -486,8 +514,12 @@ void finish(bool upToDate)
             size += item.path.size() + 2 + 6 * 22 + 24;
         content.reserve(size);
         for (const Item &item : r.items) {
-            content.append(item.follow ? "F " : "L ");
-            content.appendIdentity(&item.identity);
+            const bool folder = item.folderOnly && item.identity.present && S_ISDIR(item.identity.mode);
+            UpToDateIdentity identity = item.identity;
+            if (folder)
+                upToDateFolderIdentity(identity);
+            content.append(folder ? "D " : item.follow ? "F " : "L ");
+            content.appendIdentity(&identity);
             content.appendField(item.path.data(), item.path.size());
         }
         content.append("O ");

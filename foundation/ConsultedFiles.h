@@ -36,6 +36,16 @@ inline void note(const char *path, const struct stat *status)
     if (recording)
         noteRecorded(path, status);
 }
+void noteFolderRecorded(const char *path, const struct stat *status);
+// A folder (in the system's encoding) reached only to look up names in it, with the status the
+// caller read of it (null when it could not be opened): the names looked up are noted each on
+// their own, so the folder is known by what it is (device, inode, mode), not by what it holds.
+// A folder also noted otherwise (read as a listing) is known by all of its status.
+inline void noteFolder(const char *path, const struct stat *status)
+{
+    if (recording)
+        noteFolderRecorded(path, status);
+}
 void noteLinksRecorded(const QString &path);
 // Every folder on path and path itself were examined as entries (links read, as a canonical
 // path is made): their own entries are recorded, a link not followed.

@@ -66,7 +66,7 @@ std::pair<int, std::string> replay(int argc, char **argv, const char *body)
 }
 
 // A stamped start in a scratch folder: "prog -config Debug <dir>/s.wzp", an input file that
-// exists, one that does not, and the output "hello\n".
+// exists, one that does not, a folder only looked up in (<dir>/src), and the output "hello\n".
 class Stamped : public ::testing::Test
 {
 public:
@@ -78,6 +78,8 @@ public:
         body = dir.path() + QStringLiteral("/body.so");
         writeFile(input, "int x;\n");
         writeFile(body, "body");
+        folder = dir.path() + QStringLiteral("/src");
+        ASSERT_TRUE(QDir().mkpath(folder));
         words = {"prog", "-config", "Debug", solution};
         ASSERT_TRUE(write());
     }
@@ -110,6 +112,12 @@ public:
             content.appendIdentity(&id);
             content.appendField(name.constData(), size_t(name.size()));
         }
+        const QByteArray folderName = folder.toLocal8Bit();
+        UpToDateIdentity folderId;
+        upToDateFolderIdentityOf(folderName.constData(), folderId);
+        content.append("D ");
+        content.appendIdentity(&folderId);
+        content.appendField(folderName.constData(), size_t(folderName.size()));
         content.append("O ");
         content.appendField("hello\n", 6);
         if (edit)
@@ -126,7 +134,7 @@ public:
 
     QTemporaryDir dir;
     std::string solution;
-    QString input, body, stampPath;
+    QString input, body, folder, stampPath;
     std::vector<std::string> words;
 };
 
@@ -246,6 +254,57 @@ TEST_F(Stamped, AnyChangeOrDamageIsNotReplayedAndPrintsNothing)
         ASSERT_EQ(run(), std::make_pair(0, std::string("hello\n")));
         c.change(*this);
         EXPECT_EQ(run(), std::make_pair(-1, std::string()));
+    }
+}
+
+TEST_F(Stamped, AFolderOnlyLookedUpInIsKnownByWhatItIsNotByWhatItHolds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Stamped &)> change;
+        bool replays;
+    };
+    const auto path = [](const QString &p) { return QFile::encodeName(p); };
+    const Case cases[] = {
+        {"a file made in it", [](Stamped &t) { writeFile(t.folder + QStringLiteral("/.a.c.swp"), "swap"); }, true},
+        {"a file made and removed",
+         [](Stamped &t) {
+             writeFile(t.folder + QStringLiteral("/scratch"), "x");
+             QFile::remove(t.folder + QStringLiteral("/scratch"));
+         },
+         true},
+        {"a folder made in it", [](Stamped &t) { ASSERT_TRUE(QDir().mkpath(t.folder + QStringLiteral("/old"))); },
+         true},
+        {"its time set back", [&](Stamped &t) {
+             const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path(t.folder).constData(), times, 0), 0);
+         }, true},
+        // Another folder at the same path (made while the first is there, so another inode):
+        // what it is differs, whatever it holds.
+        {"replaced by another empty folder",
+         [&](Stamped &t) {
+             ASSERT_TRUE(QDir().mkpath(t.folder + QStringLiteral(".new")));
+             ASSERT_TRUE(QDir().rmdir(t.folder));
+             ASSERT_EQ(::rename(path(t.folder + QStringLiteral(".new")).constData(), path(t.folder).constData()), 0);
+         },
+         false},
+        {"its mode changed", [&](Stamped &t) { ASSERT_EQ(::chmod(path(t.folder).constData(), 0700), 0); }, false},
+        {"removed", [](Stamped &t) { ASSERT_TRUE(QDir().rmdir(t.folder)); }, false},
+        {"a file in its place",
+         [](Stamped &t) {
+             ASSERT_TRUE(QDir().rmdir(t.folder));
+             writeFile(t.folder, "");
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case from an empty folder.
+        QDir(folder).removeRecursively();
+        SetUp();
+        ASSERT_EQ(run(), std::make_pair(0, std::string("hello\n")));
+        c.change(*this);
+        EXPECT_EQ(run(), c.replays ? std::make_pair(0, std::string("hello\n")) : std::make_pair(-1, std::string()));
     }
 }
 

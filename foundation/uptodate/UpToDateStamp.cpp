@@ -220,6 +220,19 @@ UpToDateProbe upToDateEntryIdentityOf(const char *path, UpToDateIdentity &id)
     return probe(path, id, false);
 }
 
+void upToDateFolderIdentity(UpToDateIdentity &id)
+{
+    if (id.present && S_ISDIR(id.mode))
+        id.size = id.modified = id.changed = 0;
+}
+
+UpToDateProbe upToDateFolderIdentityOf(const char *path, UpToDateIdentity &id)
+{
+    const UpToDateProbe found = probe(path, id, true);
+    upToDateFolderIdentity(id);
+    return found;
+}
+
 bool upToDateStampPath(int argc, char **argv, const UpToDateOption *options, char *path, size_t size)
 {
     const char *solution = nullptr;
@@ -561,11 +574,12 @@ int upToDateReplay(int argc, char **argv, const UpToDateOption *options, const c
             bool same = true;
             // Paths are copied out to be ended by a NUL: most fit the stack's buffer.
             char name[PATH_MAX];
-            while (same && c.ok() && (c.peek('F') || c.peek('L'))) {
+            while (same && c.ok() && (c.peek('F') || c.peek('L') || c.peek('D'))) {
                 UpToDateIdentity recorded, now;
                 size_t length = 0;
-                const bool follow = c.peek('F');
-                c.literal(follow ? "F " : "L ");
+                const bool folder = c.peek('D');
+                const bool follow = folder || c.peek('F');
+                c.literal(folder ? "D " : follow ? "F " : "L ");
                 c.identity(recorded);
                 const char *bytes = c.field(length);
                 if (!bytes || length == 0 || length >= sizeof name || std::memchr(bytes, '\0', length)) {
@@ -574,7 +588,10 @@ int upToDateReplay(int argc, char **argv, const UpToDateOption *options, const c
                 }
                 std::memcpy(name, bytes, length);
                 name[length] = '\0';
-                same = probe(name, now, follow) != UpToDateProbe::Unknown && now == recorded;
+                same = probe(name, now, follow) != UpToDateProbe::Unknown;
+                if (folder)
+                    upToDateFolderIdentity(now);
+                same = same && now == recorded;
             }
             size_t printed = 0;
             const char *output = nullptr;

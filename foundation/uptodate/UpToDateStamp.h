@@ -16,10 +16,13 @@
 //   "B <identity> " the body module's path, length-prefixed
 //   "F <identity> " a consulted path, length-prefixed (any number of these)
 //   "L <identity> " a path whose own entry was consulted (a link read: lstat), likewise
+//   "D <identity> " a folder reached only to look up names in it (stat), likewise
 //   "O " the bytes printed on standard output, length-prefixed
 //   "X <16 hex digits>\n"        checksum of every byte before this line (upToDateChecksum)
 // <identity> is "<device> <inode> <size> <mtime ns> <ctime ns> <mode>" in decimal, or "-" for a
-// path probed and not found.
+// path probed and not found. A folder of an "L" or "D" item is known by its device, inode and
+// mode alone (size and times 0): what it holds moves its times, and the names looked up in it
+// are items of their own.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +50,12 @@ UpToDateProbe upToDateIdentityOf(const char *path, UpToDateIdentity &identity);
 // known by its device, inode and mode alone (size and times 0).
 UpToDateProbe upToDateEntryIdentityOf(const char *path, UpToDateIdentity &identity);
 void upToDateIdentityFromStatus(const struct stat &status, UpToDateIdentity &identity);
+// stat(2) of path for a folder reached only to look up the names in it: as upToDateIdentityOf,
+// but a folder is known by its device, inode and mode alone (size and times 0).
+UpToDateProbe upToDateFolderIdentityOf(const char *path, UpToDateIdentity &identity);
+// That identity of a folder from an identity read by stat(2): its size and times made 0 when it
+// is a folder.
+void upToDateFolderIdentity(UpToDateIdentity &identity);
 
 // One option a plain up-to-date check may carry: its exact spelling and whether the next
 // argument is its value. A table ends with a null name.

@@ -23,6 +23,11 @@ arm-none-eabi-gcc by dravobuild itself, with a settings file in the user's folde
 - A header dated in the future is newer than every object made now: each start runs the body
   and compiles again, never replays. A solution file dated in the future makes no work, yet no
   start replays: each runs the body, which prints the no-op.
+- A folder the build only looks names up in ("D" items: the sources' and the objects' folders)
+  is known by what it is: a file made or removed in it that the build does not look at (an
+  editor's swap file, a scratch file beside the objects) leaves the next start replaying; the
+  folder replaced by a copy, or its mode changed, runs the body. A folder the body lists (any
+  getdents64 of the traced no-op: the listed folder) is an "F" item, whole.
 - A damaged stamp (cut short, a byte changed, a header changed) is never replayed, and the
   body's answer is right; a start with -echo, -show or -rebuild never replays.
 - A stamp whose write fails (FAULT_SHIM, tests/faultshim, at each step of the write) leaves
@@ -104,12 +109,12 @@ class Tree:
     def path(self, *parts):
         return os.path.join(self.work, *parts)
 
-    def run(self, extra=(), env=None, trace=None):
+    def run(self, extra=(), env=None, trace=None, listings=False):
         """(status, stdout bytes, stderr bytes, whether the body was loaded)."""
         args = self.arguments(extra)
         log = trace or os.path.join(self.work, "..", "open.log")
-        command = ["strace", "-f", "-y", "-s", "4096", "-o", log,
-                   "-e", "trace=%file" if trace else "trace=openat", self.program, *args]
+        calls = ("%file,getdents64" if listings else "%file") if trace else "openat"
+        command = ["strace", "-f", "-y", "-s", "4096", "-o", log, "-e", f"trace={calls}", self.program, *args]
         p = subprocess.run(command, cwd=self.work, env=env or self.env, capture_output=True, timeout=600)
         with open(log, errors="replace") as f:
             loaded = "dravobuild.body.so" in "".join(l for l in f if "openat(" in l and "= -1" not in l)
@@ -146,19 +151,24 @@ class Tree:
         return wrote, None
 
 
-def stamp_items(stamp):
-    """{path: found} of the consulted paths a stamp holds ("F" and "L" lines), by its format."""
+def stamp_items(stamp, kinds=False):
+    """{path: found} of the consulted paths a stamp holds ("F", "L" and "D" lines), by its
+    format; with kinds, {path: the set of its lines' letters}."""
     data = open(stamp, "rb").read()
     items, at = {}, 0
     while True:
-        starts = [i for i in (data.find(b"\nF ", at), data.find(b"\nL ", at)) if i >= 0]
+        starts = [i for i in (data.find(b"\nF ", at), data.find(b"\nL ", at), data.find(b"\nD ", at)) if i >= 0]
         if not starts:
             return items
         at = min(starts)
         line_end = data.index(b"\n", at + 1)
         words = data[at + 1:line_end].split(b" ")
         length = int(words[-1])
-        items[os.fsdecode(data[line_end + 1:line_end + 1 + length])] = words[1] != b"-"
+        path = os.fsdecode(data[line_end + 1:line_end + 1 + length])
+        if kinds:
+            items.setdefault(path, set()).add(words[0].decode())
+        else:
+            items[path] = words[1] != b"-"
         at = line_end + 1 + length
 
 
@@ -193,6 +203,15 @@ def ignored(path, found, tree, held):
 WORK = re.compile(rb"Compiling|Assembling|Linking|Archiving")
 CALL = re.compile(r'^\d+\s+(\w+)\((.*)')
 ARG = re.compile(r'^(?:(AT_FDCWD|-?\d+)(?:<([^>]*)>)?,\s*)?"((?:[^"\\]|\\.)*)"')
+
+
+LISTED = re.compile(r'^\d+\s+getdents64\(\d+<([^>]*)>')
+
+
+def listed(log):
+    """The folders a traced run read as listings (getdents64 on a descriptor, strace -y)."""
+    with open(log, errors="replace") as f:
+        return {os.path.normpath(m.group(1)) for m in map(LISTED.match, f) if m}
 
 
 def consulted(log, tree):
@@ -250,7 +269,7 @@ def traced_no_op(tree, what, extra=(), env=None):
     before = stamp_items(tree.stamp(extra))
     os.unlink(tree.stamp(extra))
     log = os.path.join(tree.work, "..", "file.log")
-    traced = tree.run(extra, env, trace=log)
+    traced = tree.run(extra, env, trace=log, listings=True)
     if not traced[3] or not os.path.exists(tree.stamp(extra)):
         fail(f"{what}: the traced no-op run did not write a stamp again (body loaded: {traced[3]}) {traced} "
              f"{tree.stamps()}")
@@ -260,6 +279,13 @@ def traced_no_op(tree, what, extra=(), env=None):
         missing = sorted(p for p, found in paths.items() if not ignored(p, found, tree, held) and p not in held)
         if missing:
             fail(f"{what}: consulted and not in {whose}:\n  " + "\n  ".join(missing))
+    # What a listing found depends on every name in the folder: never a folder known only by
+    # what it is.
+    kinds = stamp_items(tree.stamp(extra), kinds=True)
+    for folder in sorted(listed(log)):
+        lines = kinds.get(folder, set())
+        if not ignored(folder, True, tree, {}) and ("F" not in lines or "D" in lines):
+            fail(f"{what}: the listed folder {folder} is held as {kinds.get(folder)!r}, not as a whole (F) item")
     return traced
 
 
@@ -447,6 +473,50 @@ def check_cases(tree):
             fail(f"{name}: replayed {replay[:3]!r}, the body printed {wrote[:3]!r}")
 
 
+def replace_folder(tree, *parts):
+    """The folder replaced by a copy of itself (every file kept with its times): another
+    inode at the same path."""
+    folder = tree.path(*parts)
+    shutil.copytree(folder, folder + ".copy", symlinks=True, copy_function=shutil.copy2)
+    shutil.rmtree(folder)
+    os.rename(folder + ".copy", folder)
+
+
+# Changes to folders the build only looks names up in, each with whether the next start must
+# run the body.
+FOLDER_CASES = [
+    ("an editor's swap file beside a source", lambda t: write(t.path("lib", ".a.c.swp"), "swap"), False),
+    ("the swap file removed again", lambda t: os.unlink(t.path("lib", ".a.c.swp")), False),
+    ("a scratch file beside the objects", lambda t: write(t.path("lib", CONFIG, "scratch.txt"), "x"), False),
+    ("a folder made beside the headers", lambda t: os.mkdir(t.path("include", "old")), False),
+    ("the sources' folder replaced by its copy", lambda t: replace_folder(t, "lib"), True),
+    ("the headers' folder made unreadable to others", lambda t: os.chmod(t.path("include"), 0o751), True),
+]
+
+
+def check_folder_changes(tree):
+    """A folder known by what it is: what is made in it that the build does not look at leaves
+    the stamp answering; the folder replaced, or its mode changed, does not."""
+    wrote, replay = tree.settle()
+    if not replay:
+        fail("folder changes: the tree never came back to a replayed no-op")
+        return
+    held = stamp_items(tree.stamp(), kinds=True)
+    for folder in (tree.path("lib"), tree.path("lib", CONFIG), tree.path("include")):
+        # Its own entry may be held too ("L": a path made canonical through it).
+        if "D" not in held.get(folder, set()) or "F" in held.get(folder, set()):
+            fail(f"folder changes: {folder} is held as {held.get(folder)!r}, not as a folder known by what it is (D)")
+    for name, change, body in FOLDER_CASES:
+        change(tree)
+        code, out, err, loaded = tree.run()
+        if loaded != body:
+            fail(f"{name}: body loaded {loaded}, expected {body}")
+        if (code, out) != replay[:2]:
+            fail(f"{name}: {(code, out, err)!r} against the no-op's {replay[:3]!r}")
+        if body and not tree.settle()[1]:
+            fail(f"{name}: the tree never came back to a replayed no-op")
+
+
 def check_damaged_and_options(tree):
     wrote, replay = tree.settle()
     stamp = tree.stamp()
@@ -534,6 +604,7 @@ def main():
         if tree:
             check_complete_and_replayed(tree)
             check_cases(tree)
+            check_folder_changes(tree)
             check_future_time(tree)
             check_damaged_and_options(tree)
             check_stamp_write_fails(tree)
