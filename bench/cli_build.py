@@ -27,6 +27,13 @@
 5. The no-op without a stamp (removed first, as in 2) of 500 and 1,000 files (the trees of 3):
    this dravobuild beside ninja -n behind the same removal, and with a BASELINE, the
    baseline's beside ninja -n and this one beside the baseline's, in one run.
+6. The no-op right after a change, of 500 and 1,000 files (the trees of 3), beside ninja -n
+   behind the same shell and the same change: (a) the stamp is there but does not answer,
+   because the environment differs (a variable set to the shell's process id, new for every
+   run: a terminal where the user moved to another folder and back differs in OLDPWD alike), so
+   dravobuild checks every step and writes the stamp again; (b) a file made and removed beside
+   the sources before each run (an editor's swap file), which the build never looks at: the
+   sources' folder is only looked up in, and the stamp answers.
 SECTIONS (optional, default "1234") picks the parts to run. BASELINE (optional) is another build
 directory: section 3 then also runs its dravobuild beside this one on each tree, as it is and
 without a stamp.
@@ -39,6 +46,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 BUILD = os.path.abspath(sys.argv[1])
 TIMER = sys.argv[2]
@@ -244,6 +252,29 @@ if "5" in SECTIONS:
             print("the baseline's, without a stamp, beside ninja -n:", flush=True)
             paired(["sh", "-c", f"{drop} && exec {baseline}"], f"sh -c \"{drop} && exec ninja -n\"", 11, lib)
             without_stamp(work, lib, 11, baseline)
+        shutil.rmtree(work)
+
+# 6. The no-op whose stamp does not answer because the environment changed, beside ninja -n.
+if "6" in SECTIONS:
+    for count in (500, 1000):
+        work, lib = scaled_tree(count)
+        print(f"{count} files, each with a dependency file naming nine files", flush=True)
+        engine = " ".join(shlex.quote(w) for w in dravobuild(work))
+        # The stamp of another environment first: each run then finds one that does not answer.
+        subprocess.run(["sh", "-c", f"DRAVO_BENCH_RUN=first exec {engine}"], cwd=lib, check=True,
+                       capture_output=True)
+        if not os.listdir(os.path.join(work, ".dravo_uptodate")):
+            sys.exit("changed environment: the no-op left no stamp")
+        print("a stamp of another environment (a variable new for each run of either side):", flush=True)
+        paired(["sh", "-c", f"DRAVO_BENCH_RUN=$$ exec {engine}"], "sh -c 'DRAVO_BENCH_RUN=$$ exec ninja -n'", 11, lib)
+        # This environment's stamp: a run a tenth of a second after the last change leaves it.
+        for _ in range(3):
+            time.sleep(0.25)
+            subprocess.run(dravobuild(work), cwd=lib, check=True, capture_output=True)
+        swap = shlex.quote(os.path.join(lib, ".f3.c.swp"))
+        made = f"touch {swap} && rm {swap}"
+        print("a file made and removed beside the sources before each run of either side:", flush=True)
+        paired(["sh", "-c", f"{made} && exec {engine}"], f"sh -c '{made} && exec ninja -n'", 11, lib)
         shutil.rmtree(work)
 
 # 4. A full build of 1,000 files beside its shell script.
