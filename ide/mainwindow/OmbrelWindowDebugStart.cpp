@@ -455,6 +455,7 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
                 run->begin();
                 ide::targetviews::targetCallbacks()->setServeWhileRunning([run] { run->serve(); });
             }
+            end->started = true;
             try {
                 target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
             } catch (const OmbrelCancelException &) {
@@ -489,6 +490,10 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
             }
             if (outcome.error.isEmpty() || takeTargetLoss())
                 return;
+            // A failure once the program ran (the core's lock-up) is its end too: the Debug
+            // Terminal, which shows its output, says how it ended.
+            if (ran && end->started)
+                showProgramEnd(outcome.error);
             if (BuildLogInterface *log = theBuildLog())
                 log->addError(outcome.error);
             displayError(outcome.error);

@@ -131,6 +131,7 @@ void ProgramRun::serve()
 ProgramEnd ProgramRun::end() const
 {
     ProgramEnd end;
+    end.started = true;
     const auto exited = [&](int status) {
         end.exited = true;
         end.status = status;

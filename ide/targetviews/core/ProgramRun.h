@@ -36,6 +36,8 @@ struct ProgramEnd {
     int status = 0;
     // "Program exited with status N", or what the program stopped at.
     QString text;
+    // The program was started (what failed after this was the program's run).
+    bool started = false;
 };
 
 class ProgramRun
