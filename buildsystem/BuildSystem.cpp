@@ -1,4 +1,5 @@
 #include "buildsystem/BuildSystem.h"
+#include "foundation/Seams.h"
 
 #include "buildsystem/StandardBuildSystem.h"
 #include "buildsystem/StandardPropertiesPrivate.h"
@@ -12,6 +13,13 @@
 #include <vector>
 
 BuildSystem *buildSystem = nullptr;
+
+// The build rules of the program's build world (the IDE's step "build world"; a build
+// services scope in the command-line programs).
+DRAVO_SEAM("buildSystem", "build world",
+           "nothing builds: Build does nothing and no project or file has build settings",
+           [] { return buildSystem != nullptr; });
+
 
 PropertyClassList BuildSystem::m_propertyClasses;
 

@@ -1,4 +1,5 @@
 #include "buildsystem/StandardBuildSystem.h"
+#include "foundation/Seams.h"
 
 #include "buildsystem/StandardPropertiesPrivate.h"
 #include "buildsystem/ToolOptionsFile.h"
@@ -9,6 +10,13 @@
 #include <QHash>
 
 StandardBuildSystem *standardBuildSystem = nullptr;
+
+// The same rules, for what only the standard rules know (the IDE's step "build world").
+DRAVO_SEAM("standardBuildSystem", "build world",
+           "a target finds no memory map, reset or threads script of its project, and the built-in build "
+           "commands run as outside programs",
+           [] { return standardBuildSystem != nullptr; });
+
 
 namespace {
 

@@ -1,10 +1,17 @@
 #include "foundation/ArgParse.h"
+#include "foundation/Seams.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <streambuf>
 
 ErrorReporter *report = nullptr;
+
+// The program's reporter of errors and warnings, made by each program's start-up (the IDE's
+// step "command line").
+DRAVO_SEAM("report", "command line", "errors of the command line and of the settings go untold",
+           [] { return report != nullptr; });
+
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "foundation/MacroSystem.h"
+#include "foundation/Seams.h"
 
 #include "foundation/ConsultedFiles.h"
 #include "foundation/Path.h"
@@ -12,6 +13,12 @@
 #include <vector>
 
 MacroSystem *macroSystem = nullptr;
+
+// The program's macros, made by each program's start-up (the IDE's step "macro system").
+DRAVO_SEAM("macroSystem", "macro system",
+           "no macro is replaced: tool commands, paths, templates and settings keep their $(...) names",
+           [] { return macroSystem != nullptr; });
+
 
 MacroSystem &macroTable()
 {

@@ -1,4 +1,5 @@
 #include "project/FilterGroupManager.h"
+#include "foundation/Seams.h"
 
 #include "foundation/Release.h"
 
@@ -27,6 +28,14 @@ struct GlobalFilterGroups : FileFilterGroups
 } // namespace
 
 FilterGroupManager *filterGroupManager = &standardManager();
+
+// The standard groups, there from the program's start (static initialisation); the ELF views
+// add theirs.
+DRAVO_SEAM("filterGroupManager", "program",
+           "the file dialogs offer no file kinds, Find in Files has no file groups and every file of the "
+           "explorer is one of \"(Other Files)\"",
+           [] { return filterGroupManager != nullptr; });
+
 
 FilterGroupManager::FilterGroupManager()
 {

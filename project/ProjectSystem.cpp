@@ -19,6 +19,13 @@
 
 ProjectSystem *projectSystem = nullptr;
 
+// The projects of the program's build world (the IDE's step "build world"; a build services
+// scope or the program start-up in the command-line programs).
+DRAVO_SEAM("projectSystem", "build world",
+           "no solution opens or closes, the Project Explorer stays empty and nothing has a project",
+           [] { return projectSystem != nullptr; });
+
+
 namespace {
 
 const QString commonName = QStringLiteral("Common");

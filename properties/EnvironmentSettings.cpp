@@ -1,4 +1,5 @@
 #include "properties/EnvironmentSettings.h"
+#include "foundation/Seams.h"
 
 #include "foundation/EnvironmentService.h"
 #include "foundation/FindParameters.h"
@@ -9,6 +10,13 @@
 #include <QTimer>
 
 EnvironmentSettings *environment = nullptr;
+
+// The program's settings, made by each program's start-up (the IDE's step "environment
+// settings").
+DRAVO_SEAM("environment", "environment settings",
+           "no setting is read or kept: every option is its default and nothing the user sets is saved",
+           [] { return environment != nullptr; });
+
 
 QMap<QString, PropertyValueList *> g_globalPropertySettings;
 QMap<QString, PropertyValue *> g_globalProperties;

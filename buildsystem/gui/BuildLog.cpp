@@ -24,6 +24,13 @@
 
 BuildLog *buildLog = nullptr;
 
+// The build's log, made by the IDE's start-up (its step "build log").
+DRAVO_SEAM("buildLog", "build log",
+           "a build, a download or a tool shows no log, and its errors reach neither the Errors window nor "
+           "the editor",
+           [] { return buildLog != nullptr; });
+
+
 namespace {
 
 bool settingOn(EnvironmentPropertyValue *EnvironmentSettings::*member)

@@ -25,6 +25,15 @@ SourceCodeControlSystem *sourceCodeControlSystem = nullptr;
 SourceCodeControlSystemProviderInterface *sccsif = nullptr;
 SourceCodeControlSystemProviderExtension *sccExtension = nullptr;
 
+// The source-control front end, made by the IDE's start-up (its step "source control"); a
+// provider is bound once the windows exist.
+DRAVO_SEAM("sourceCodeControlSystem", "source control",
+           "source control offers no provider: its settings are not declared and its commands do nothing",
+           [] { return sourceCodeControlSystem != nullptr; });
+DRAVO_SEAM_OPTIONAL("sccExtension", "source control",
+                    "present only while the bound provider has an extension (its own commands)",
+                    [] { return sccExtension != nullptr; });
+
 namespace {
 
 const QString kProviderKey = QStringLiteral("Environment/Source Code Control/Provider");

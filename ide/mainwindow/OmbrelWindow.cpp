@@ -68,6 +68,13 @@
 #include <QVBoxLayout>
 
 OmbrelWindow *ombrelWindow = nullptr;
+
+// The main window, made by the start-up (its step "main window").
+DRAVO_SEAM("ombrelWindow", "main window",
+           "the services reach no window: no document opens from a tool window, a script or a link, and "
+           "no message has its window",
+           [] { return ombrelWindow != nullptr; });
+
 std::function<QWidget *(QWidget *)> MainWindowHooks::makeReleaseUpdateIcon;
 std::function<QWidget *(QWidget *)> MainWindowHooks::makePackageUpdateIcon;
 std::function<void()> MainWindowHooks::createHistoryStores;
@@ -827,6 +834,13 @@ QString OmbrelWindow::activeProject() const
 // ---- Target side ----------------------------------------------------------------------------
 
 DravoOmbrelWindow *dravoOmbrelWindow = nullptr;
+
+// The same window, for the targets and the debugger (the start-up's step "main window").
+DRAVO_SEAM("dravoOmbrelWindow", "main window",
+           "the targets and the Project Explorer reach no window: no download or debug start runs from a "
+           "project, and a target's messages are not shown",
+           [] { return dravoOmbrelWindow != nullptr; });
+
 
 DravoOmbrelWindow::DravoOmbrelWindow(QWidget *parent) : OmbrelWindow(parent)
 {

@@ -1,4 +1,5 @@
 #include "ide/mainwindow/Splash.h"
+#include "foundation/Seams.h"
 
 #include "foundation/Release.h"
 #include "properties/EnvironmentSettings.h"
@@ -10,6 +11,11 @@
 #include <QTimer>
 
 Splash *splash = nullptr;
+
+DRAVO_SEAM_OPTIONAL("splash", "splash screen",
+                    "shown only while the IDE starts, and not at all with the splash screen setting off",
+                    [] { return splash != nullptr; });
+
 
 namespace {
 constexpr Qt::WindowFlags splashFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::Tool | Qt::FramelessWindowHint |

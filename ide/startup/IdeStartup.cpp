@@ -11,6 +11,7 @@
 
 #include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/BuildSystem.h"
+#include "buildsystem/StandardBuildSystem.h"
 #include "buildsystem/GCCDiagnosticParser.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/Bookmark.h"
@@ -67,6 +68,7 @@
 #include "foundation/Settings.h"
 #include "ui/docking/docking/HUD.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/toolkit/actions/Fluent.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/styles/OmbrelIconFactory.h"
@@ -139,8 +141,6 @@ IdeStartup::IdeStartup(QApplication &application)
 
 IdeStartup::~IdeStartup()
 {
-    if (report == m_reporter.get())
-        report = nullptr;
     // The session list only names the windows it saves; it goes with start-up.
     delete m_sessions;
     // What the start-up installed goes, the last first.
@@ -156,6 +156,37 @@ ServiceScope &IdeStartup::scopeOf(const char *row)
             return *scope;
     m_rows.emplace_back(row, std::make_unique<ServiceScope>());
     return *m_rows.back().second;
+}
+
+namespace {
+
+// The start-up's steps that publish its own objects, in the order they run.
+constexpr const char *kSteps[] = {
+    "macro system",  "command line", "GUI definition",          "environment settings",
+    "source control", "build log",   "build world",             "main window",
+    "Project Explorer window",       "script system",           "targets window",
+};
+
+} // namespace
+
+std::span<const char *const> IdeStartup::stepNames()
+{
+    return kSteps;
+}
+
+template <class T, class U>
+void IdeStartup::publish(const char *step, T *&global, U *object)
+{
+    T *const published = object;
+    const auto fill = [&global, published](ServiceScope &scope) {
+        global = published;
+        scope.atEnd([&global, published] {
+            if (global == published)
+                global = nullptr;
+        });
+    };
+    fill(scopeOf(step));
+    m_published.emplace_back(step, fill);
 }
 
 void IdeStartup::installParts(startup::Needs stage)
@@ -179,6 +210,8 @@ QStringList IdeStartup::rowNames()
         names << QString::fromLatin1(part.name);
     for (const StartupRow &row : rows())
         names << QString::fromLatin1(row.name);
+    for (const char *step : kSteps)
+        names << QString::fromLatin1(step);
     return names;
 }
 
@@ -204,7 +237,13 @@ bool IdeStartup::reinstall(const QString &name)
             row.make(*this, scopeOf(row.name));
             return true;
         }
-    return false;
+    bool published = false;
+    for (auto &[step, fill] : m_published)
+        if (QLatin1String(step) == name) {
+            fill(scopeOf(step));
+            published = true;
+        }
+    return published;
 }
 
 QString IdeStartup::fileArgument() const
@@ -231,8 +270,9 @@ int IdeStartup::configure(int argc, char **argv)
 #endif
     if (!macroSystem)
         macroSystem = new MacroSystem();
+    publish("macro system", macroSystem, macroSystem);
     m_reporter = std::make_unique<ErrorReporter>("dravoombrel", m_errors);
-    report = m_reporter.get();
+    publish("command line", report, m_reporter.get());
     m_parser = std::make_unique<DravoOmbrelArgParse>();
     m_parser->setReporter(m_reporter.get());
     m_parser->parse(argc - 1, argv + 1, 0);
@@ -249,7 +289,7 @@ int IdeStartup::configure(int argc, char **argv)
 
     setupDefaultSystemMacros(QTx::rootDirectory());
 
-    guiBuilder = new GUIBuilder();
+    publish("GUI definition", guiBuilder, new GUIBuilder());
     if (!guiBuilder->load(QTx::rootDirectory() + QStringLiteral("/bin/ombrel.xml"), true)) {
         std::fprintf(stderr, "dravoombrel: %s\n", qPrintable(guiBuilder->errorText()));
         OmbrelMessageBox::popup(OmbrelMessageBox::Critical, nullptr, QString::fromLatin1(Get_OMBREL_BRANDING()),
@@ -261,8 +301,8 @@ int IdeStartup::configure(int argc, char **argv)
     }
 
     auto *settings = new ARMDravoOmbrelEnvironmentSettings();
-    dravoOmbrelEnvironmentSettings = settings;
-    environment = settings;
+    publish("environment settings", dravoOmbrelEnvironmentSettings, settings);
+    publish("environment settings", environment, settings);
     connect(settings, &EnvironmentSettings::settingChanged, guiBuilder, &GUIBuilder::environmentSettingChanged);
     settings->createEntries();
 
@@ -279,7 +319,7 @@ int IdeStartup::configure(int argc, char **argv)
 
     // The source-control front end, empty: its providers' settings are declared now (before the
     // command line's settings are applied), a provider is bound once the windows exist.
-    sourceCodeControlSystem = new SourceCodeControlSystem();
+    publish("source control", sourceCodeControlSystem, new SourceCodeControlSystem());
     sourceCodeControlSystem->createEnvironmentEntries();
     return -1;
 }
@@ -345,7 +385,7 @@ void IdeStartup::build()
 void IdeStartup::createBuildLog()
 {
     status(QStringLiteral("Creating Build Log..."));
-    buildLog = new BuildLog(nullptr, "#Build_Log");
+    publish("build log", buildLog, new BuildLog(nullptr, "#Build_Log"));
     buildLog->echoToErrorsWindow(true);
 }
 
@@ -355,6 +395,9 @@ void IdeStartup::createMainWindow()
     buildWorld = new BuildServicesScope();
     buildWorld->makeProjects<ARMProjectSystem>();
     ARMBuildSystem &rules = buildWorld->makeRules<ARMBuildSystem>(QStringList());
+    publish("build world", projectSystem, projectSystem);
+    publish("build world", buildSystem, &rules);
+    publish("build world", standardBuildSystem, &rules);
     buildLog->setParser(new GCCDiagnosticParser());
     new ARMBuildSettings(*static_cast<ARMDravoOmbrelEnvironmentSettings *>(environment), rules,
                          [this] {
@@ -367,6 +410,9 @@ void IdeStartup::createMainWindow()
     DravoOmbrelWindow::targetFactorySource = &TargetInterfaceFactory::instance;
     m_window = new ARMDravoOmbrelWindow();
     MainWindowHooks::createHistoryStores = {};
+    publish("main window", ombrelWindow, m_window);
+    publish("main window", dravoOmbrelWindow, m_window);
+    publish("main window", ::ribbon, ::ribbon);
     m_app.installEventFilter(m_window);
     OmbrelIconFactory::setMainWidget(m_window);
     m_window->setWindowIcon(*getDravoWorksIcon48x48Pixmap());
@@ -381,6 +427,7 @@ void IdeStartup::createToolWindows()
     m_sessions = new SessionManager();
     // The explorer's commands are the window's own default, which it owns.
     m_window->createProjectWindow();
+    publish("Project Explorer window", projectWindow, projectWindow);
     m_sessions->registerObject(projectWindow, QStringLiteral("Project"));
 
     m_roster.mainWindow = m_window;
@@ -400,10 +447,11 @@ void IdeStartup::createHuds()
 void IdeStartup::createScriptSystem()
 {
     status(QStringLiteral("Creating Script System..."));
-    scriptSystem = new OmbrelScriptSystem();
+    publish("script system", scriptSystem, new OmbrelScriptSystem());
 
-    targetWindow = new TargetWindow(QStringLiteral("&Targets"), *getViewBoardSimulatorPixmap(), "TargetsWindow", m_window,
-                                    "$ide_targets_window");
+    publish("targets window", targetWindow,
+            new TargetWindow(QStringLiteral("&Targets"), *getViewBoardSimulatorPixmap(), "TargetsWindow", m_window,
+                             "$ide_targets_window"));
     m_sessions->registerObject(targetWindow, QStringLiteral("TargetWindow"));
     try {
         targetWindow->load();

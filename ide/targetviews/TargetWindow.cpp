@@ -1,4 +1,5 @@
 #include "ide/targetviews/TargetWindow.h"
+#include "foundation/Seams.h"
 
 #include "expr/loadfile/LoadFileFactory.h"
 #include "foundation/HException.h"
@@ -30,6 +31,13 @@
 #include <QVBoxLayout>
 
 TargetWindow *targetWindow = nullptr;
+
+// The targets window, made by the start-up (its step "targets window").
+DRAVO_SEAM("targetWindow", "targets window",
+           "no target is listed or remembered: a debug start finds no target to connect and the status "
+           "bar's indicator opens nothing",
+           [] { return targetWindow != nullptr; });
+
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "ide/debugviews/gui/WatchWindow.h"
+#include "foundation/Seams.h"
 
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/VariableTrees.h"
@@ -13,6 +14,12 @@
 
 WatchWindow *watchWindows[4] = {};
 WatchWindow *activeWatchWindow = nullptr;
+
+DRAVO_SEAM_OPTIONAL("activeWatchWindow", "debug views",
+                    "follows the user: the Watch window last focused (the first at start), empty while none "
+                    "exists",
+                    [] { return activeWatchWindow != nullptr; });
+
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "ide/editor/core/CodeBuffer.h"
+#include "foundation/Seams.h"
 
 #include "ide/editor/core/CodeEditParser.h"
 
@@ -7,6 +8,11 @@
 #include <algorithm>
 
 MySpell *mySpell = nullptr;
+
+DRAVO_SEAM_OPTIONAL("mySpell", "language support",
+                    "made when a dictionary is found (without one, no word is marked as misspelt)",
+                    [] { return mySpell != nullptr; });
+
 
 namespace {
 

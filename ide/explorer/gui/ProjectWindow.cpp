@@ -37,6 +37,13 @@
 
 ProjectWindow *projectWindow = nullptr;
 
+// Made by the main window for the start-up (its step "Project Explorer window").
+DRAVO_SEAM("projectWindow", "Project Explorer window",
+           "no Project Explorer: the solution's projects are not shown, no project is active and its "
+           "commands do nothing",
+           [] { return projectWindow != nullptr; });
+
+
 namespace {
 
 const QString outputFilesText = QStringLiteral("Output Files");

@@ -1,8 +1,17 @@
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
+#include "foundation/Seams.h"
 
 #include "properties/PropertyClass.h"
 
 DravoOmbrelEnvironmentSettings *dravoOmbrelEnvironmentSettings = nullptr;
+
+// The same settings, with the debugger's and the targets' own (the IDE's step "environment
+// settings").
+DRAVO_SEAM("dravoOmbrelEnvironmentSettings", "environment settings",
+           "the targets' settings are off: no auto-disconnect, load verification, differential download, "
+           "processor check or target identification",
+           [] { return dravoOmbrelEnvironmentSettings != nullptr; });
+
 
 DravoOmbrelEnvironmentSettings::DravoOmbrelEnvironmentSettings() = default;
 

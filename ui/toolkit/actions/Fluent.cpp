@@ -1,9 +1,16 @@
 #include "ui/toolkit/actions/Fluent.h"
+#include "foundation/Seams.h"
 
 #include <QBoxLayout>
 #include <QPainter>
 
 FluentRibbon *ribbon = nullptr;
+
+// The main window's ribbon (the start-up's step "main window").
+DRAVO_SEAM("ribbon", "main window",
+           "the GUI definition's ribbon panels are not shown and the ribbon's setting and button do nothing",
+           [] { return ribbon != nullptr; });
+
 
 FluentRibbon::FluentRibbon(QWidget *parent, const char *name, Qt::WindowFlags flags) : QWidget(parent, flags)
 {

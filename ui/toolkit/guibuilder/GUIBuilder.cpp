@@ -1,4 +1,5 @@
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
+#include "foundation/Seams.h"
 
 #include <QDir>
 #include <QDomNodeList>
@@ -6,6 +7,13 @@
 #include <QApplication>
 
 GUIBuilder *guiBuilder = nullptr;
+
+// The GUI definition the IDE's start-up loads (its step "GUI definition").
+DRAVO_SEAM("guiBuilder", "GUI definition",
+           "the window has no menus, toolbars or commands of the GUI definition, and a changed setting "
+           "reaches none of them",
+           [] { return guiBuilder != nullptr; });
+
 
 namespace {
 

@@ -81,6 +81,17 @@
 #include <string>
 #include <vector>
 
+#include "buildsystem/BuildSystem.h"
+#include "buildsystem/StandardBuildSystem.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "foundation/ArgParse.h"
+#include "foundation/MacroSystem.h"
+#include "ide/editor/core/CodeEditParser.h"
+#include "ide/explorer/SourceCodeControlSystem.h"
+#include "ide/mainwindow/Splash.h"
+#include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
+#include "script/gui/ScriptSystem.h"
+#include "ui/toolkit/actions/Fluent.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include <gtest/gtest.h>
 
@@ -896,6 +907,9 @@ TEST_F(Ide, EverySeamNamesThePartThatFillsIt)
     // windows it makes, the script system; and the tests' own stand-ins.
     known << QStringLiteral("settings") << QStringLiteral("main window") << QStringLiteral("tool windows")
           << QStringLiteral("tests");
+    // What is there from the program's start (static initialisation), and the splash screen,
+    // which goes before the window is shown.
+    known << QStringLiteral("program") << QStringLiteral("splash screen");
     for (const seams::Declaration &seam : seams::all())
         EXPECT_TRUE(known.contains(QLatin1String(seam.part))) << seam.name << " is filled by " << seam.part;
 }
@@ -918,6 +932,83 @@ TEST_F(Ide, AMistypedCommandLinkAndACutConnectionAreReported)
     }
     EXPECT_TRUE(startup::unwiredSeams().join(QLatin1Char('\n')).contains(QLatin1String("ProjectWindow::activeProjectChanged")));
     ASSERT_TRUE(ide->reinstall(QStringLiteral("active project to the main window")));
+}
+
+// The start-up's own objects are published by its steps: each step taken away empties the
+// pointers it fills, the report names each of them with the step, and put back the same objects
+// are there again. The standard file groups are there from the program's start: emptied, they
+// are reported too. The states that follow the user are declared as such: emptied, they are no
+// line of the report.
+TEST_F(Ide, EachStepsObjectsTakenAwayAreReportedByName)
+{
+    struct Case
+    {
+        const char *step;
+        const char *seam;
+        std::function<const void *()> pointer;
+    };
+    const Case cases[] = {
+        {"macro system", "macroSystem", [] { return static_cast<const void *>(macroSystem); }},
+        {"command line", "report", [] { return static_cast<const void *>(report); }},
+        {"GUI definition", "guiBuilder", [] { return static_cast<const void *>(guiBuilder); }},
+        {"environment settings", "environment", [] { return static_cast<const void *>(environment); }},
+        {"environment settings", "dravoOmbrelEnvironmentSettings",
+         [] { return static_cast<const void *>(dravoOmbrelEnvironmentSettings); }},
+        {"source control", "sourceCodeControlSystem", [] { return static_cast<const void *>(sourceCodeControlSystem); }},
+        {"build log", "buildLog", [] { return static_cast<const void *>(buildLog); }},
+        {"build world", "projectSystem", [] { return static_cast<const void *>(projectSystem); }},
+        {"build world", "buildSystem", [] { return static_cast<const void *>(buildSystem); }},
+        {"build world", "standardBuildSystem", [] { return static_cast<const void *>(standardBuildSystem); }},
+        {"main window", "ombrelWindow", [] { return static_cast<const void *>(ombrelWindow); }},
+        {"main window", "dravoOmbrelWindow", [] { return static_cast<const void *>(dravoOmbrelWindow); }},
+        {"main window", "ribbon", [] { return static_cast<const void *>(::ribbon); }},
+        {"Project Explorer window", "projectWindow", [] { return static_cast<const void *>(projectWindow); }},
+        {"script system", "scriptSystem", [] { return static_cast<const void *>(scriptSystem); }},
+        {"targets window", "targetWindow", [] { return static_cast<const void *>(targetWindow); }},
+    };
+    const auto names = [](const QStringList &report, const char *seam, const char *part) {
+        return std::any_of(report.begin(), report.end(), [&](const QString &line) {
+            return line.startsWith(QStringLiteral("seam %1: ").arg(QLatin1String(seam))) &&
+                   line.endsWith(QStringLiteral("(filled by %1)").arg(QLatin1String(part)));
+        });
+    };
+    const QStringList before = startup::wiringReport();
+    // The objects are the ones the start-up made.
+    EXPECT_EQ(static_cast<const void *>(ombrelWindow), ide->window());
+    EXPECT_EQ(static_cast<const void *>(buildSystem), static_cast<const void *>(standardBuildSystem));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seam);
+        const void *object = c.pointer();
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(ide->withdraw(QString::fromLatin1(c.step)));
+        EXPECT_EQ(c.pointer(), nullptr);
+        const QStringList report = startup::wiringReport();
+        EXPECT_TRUE(names(report, c.seam, c.step)) << report.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(ide->reinstall(QString::fromLatin1(c.step)));
+        EXPECT_EQ(c.pointer(), object);
+        EXPECT_EQ(startup::wiringReport(), before);
+    }
+
+    FilterGroupManager *const groups = filterGroupManager;
+    ASSERT_NE(groups, nullptr);
+    filterGroupManager = nullptr;
+    EXPECT_TRUE(names(startup::wiringReport(), "filterGroupManager", "program"));
+    filterGroupManager = groups;
+
+    EXPECT_EQ(splash, nullptr);
+    WatchWindow *const watch = activeWatchWindow;
+    SourceCodeControlSystemProviderExtension *const extension = sccExtension;
+    MySpell *const spell = mySpell;
+    activeWatchWindow = nullptr;
+    sccExtension = nullptr;
+    mySpell = nullptr;
+    EXPECT_EQ(startup::wiringReport(), before);
+    activeWatchWindow = watch;
+    sccExtension = extension;
+    mySpell = spell;
+    for (const seams::Declaration &seam : seams::all())
+        if (QByteArrayList{"activeWatchWindow", "sccExtension", "mySpell", "splash"}.contains(QByteArray(seam.name)))
+            EXPECT_NE(seam.leftEmpty, nullptr) << seam.name;
 }
 
 } // namespace
