@@ -11,7 +11,12 @@
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QHoverEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -154,12 +159,57 @@ std::vector<int> SuggestionListModel::longestRows(int n) const
     return rows;
 }
 
-SuggestionListView::SuggestionListView(QWidget *parent) : QListView(parent), m_model(new SuggestionListModel(this))
+SuggestionListView::SuggestionListView(QWidget *parent) : SuggestionListView(parent, nullptr) {}
+
+SuggestionListView::SuggestionListView(QWidget *parent, SuggestionListModel *model)
+    : QAbstractItemView(parent), m_model(model ? model : new SuggestionListModel(this))
 {
+    setSelectionMode(SingleSelection);
+    // A row at a time, whatever the style would have: the scroll bar's value is the top row.
+    setVerticalScrollMode(ScrollPerItem);
     setModel(m_model);
-    // One height for every row: the view lays out only what it shows.
-    setUniformItemSizes(true);
-    setLayoutMode(QListView::SinglePass);
+}
+
+QSize SuggestionListView::itemSize() const
+{
+    if (!m_itemSize.isValid()) {
+        // The last row stands for all; the names' lengths do not change the height.
+        const int rows = m_model->rowCount();
+        if (rows == 0)
+            return QSize();
+        const QModelIndex sample = m_model->index(rows - 1, 0);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        if (const QAbstractItemDelegate *delegate = itemDelegateForIndex(sample))
+            m_itemSize = delegate->sizeHint(option, sample);
+    }
+    return m_itemSize;
+}
+
+int SuggestionListView::rowHeight() const
+{
+    const QSize size = itemSize();
+    return size.isValid() ? std::max(0, size.height()) : 0;
+}
+
+int SuggestionListView::pageRows() const
+{
+    const int rows = count();
+    const int height = rowHeight();
+    const int room = viewport()->height();
+    // All rows fit: a page is one more than there are (the bar has no range), as Qt's lists.
+    if (height <= 0 || qint64(rows) * height <= room)
+        return rows + 1;
+    return room / height;
+}
+
+int SuggestionListView::rowAtContentsY(int y) const
+{
+    const int height = rowHeight();
+    if (y < 0 || height <= 0)
+        return -1;
+    const qint64 row = y / height;
+    return row < count() ? int(row) : -1;
 }
 
 int SuggestionListView::currentRow() const
@@ -212,7 +262,332 @@ void SuggestionListView::showEvent(QShowEvent *event)
         extra += verticalScrollBar()->width();
     const int parentWidth = parentWidget() ? parentWidget()->width() : 0;
     setMinimumWidth(std::max(widestRow() + extra, parentWidth));
-    QListView::showEvent(event);
+    QAbstractItemView::showEvent(event);
+}
+
+void SuggestionListView::initViewItemOption(QStyleOptionViewItem *option) const
+{
+    QAbstractItemView::initViewItemOption(option);
+    if (!iconSize().isValid()) {
+        const int size = style()->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, this);
+        option->decorationSize = QSize(size, size);
+    }
+    option->decorationPosition = QStyleOptionViewItem::Left;
+}
+
+QRect SuggestionListView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != m_model || index.column() != 0 || index.parent().isValid())
+        return QRect();
+    const_cast<SuggestionListView *>(this)->executeDelayedItemsLayout();
+    const QSize size = itemSize();
+    if (!size.isValid())
+        return QRect();
+    // As wide as the viewport (or the row, if that is wider).
+    const int width = std::max(size.width(), viewport()->width());
+    return QRect(-horizontalOffset(), index.row() * size.height() - verticalOffset(), width, size.height());
+}
+
+void SuggestionListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // The scroll to a pressed row after the double-click time is dropped once the user has
+    // scrolled since the press.
+    if (m_inTimer && m_scrolledSincePress)
+        return;
+    if (!index.isValid() || index.model() != m_model || index.column() != 0 || index.parent().isValid())
+        return;
+    const QRect rect = visualRect(index);
+    if (!rect.isValid())
+        return;
+    const QRect area = viewport()->rect();
+    if (hint == EnsureVisible && area.contains(rect)) {
+        viewport()->update(rect);
+        return;
+    }
+    if (hint == EnsureVisible) {
+        if (rect.top() < area.top())
+            hint = PositionAtTop;
+        else if (rect.bottom() > area.bottom())
+            hint = PositionAtBottom;
+    }
+    const int row = index.row();
+    const int height = std::max(1, rect.height());
+    // The rows that fit whole in the viewport ending at the row.
+    const int fit = std::min(row + 1, std::max(1, area.height() / height));
+    int value = verticalScrollBar()->value();
+    switch (hint) {
+    case PositionAtTop:
+        value = row;
+        break;
+    case PositionAtBottom:
+        value = row - fit + 1;
+        break;
+    case PositionAtCenter:
+        value = row - fit / 2;
+        break;
+    default:
+        break;
+    }
+    verticalScrollBar()->setValue(value);
+}
+
+QModelIndex SuggestionListView::indexAt(const QPoint &point) const
+{
+    const_cast<SuggestionListView *>(this)->executeDelayedItemsLayout();
+    const int row = rowAtContentsY(point.y() + verticalOffset());
+    if (row < 0)
+        return QModelIndex();
+    const QModelIndex index = m_model->index(row, 0);
+    return visualRect(index).contains(point) ? index : QModelIndex();
+}
+
+void SuggestionListView::doItemsLayout()
+{
+    // Nothing to place: the row height is taken again, the scroll bars set from it.
+    const State before = state();
+    setState(ExpandingState);
+    m_itemSize = QSize();
+    m_layoutPending = false;
+    // Twice: the first lays the viewport out with the bars of the new rows, the second sets
+    // the bars to that viewport.
+    updateGeometries();
+    QAbstractItemView::doItemsLayout();
+    setState(before);
+}
+
+void SuggestionListView::reset()
+{
+    m_itemSize = QSize();
+    m_layoutPending = true;
+    m_hover = QPersistentModelIndex();
+    QAbstractItemView::reset();
+    scheduleDelayedItemsLayout();
+}
+
+void SuggestionListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    m_itemSize = QSize();
+    m_layoutPending = true;
+    scheduleDelayedItemsLayout();
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void SuggestionListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    m_itemSize = QSize();
+    m_layoutPending = true;
+    scheduleDelayedItemsLayout();
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void SuggestionListView::updateGeometries()
+{
+    QScrollBar *vertical = verticalScrollBar();
+    QScrollBar *horizontal = horizontalScrollBar();
+    const int rows = count();
+    // Until the rows of a new model are laid out the bars have no range (their values go to 0).
+    if (geometry().isEmpty() || rows <= 0 || m_layoutPending || rowHeight() <= 0) {
+        horizontal->setRange(0, 0);
+        vertical->setRange(0, 0);
+    } else {
+        const QSize size = itemSize();
+        horizontal->setSingleStep(size.width());
+        horizontal->setPageStep(viewport()->width());
+        horizontal->setRange(0, horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                                    ? 0
+                                    : std::max(0, size.width() - viewport()->width()));
+        const int page = pageRows();
+        vertical->setSingleStep(1);
+        vertical->setPageStep(page);
+        vertical->setRange(0, rows - page);
+    }
+    QAbstractItemView::updateGeometries();
+    // The viewport laid out again at once (for the bars shown or hidden), shown or not.
+    setViewportMargins(viewportMargins());
+}
+
+void SuggestionListView::resizeEvent(QResizeEvent *event)
+{
+    // A new model's bars are set when its rows are laid out.
+    if (m_layoutPending || event->size() == event->oldSize())
+        return;
+    QAbstractItemView::resizeEvent(event);
+}
+
+int SuggestionListView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int SuggestionListView::verticalOffset() const
+{
+    if (m_layoutPending)
+        return 0;
+    const int value = verticalScrollBar()->value();
+    return value < count() ? value * rowHeight() : 0;
+}
+
+bool SuggestionListView::isIndexHidden(const QModelIndex &) const
+{
+    return false;
+}
+
+QModelIndex SuggestionListView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int rows = count();
+    if (rows == 0)
+        return QModelIndex();
+    const int current = currentRow();
+    int row = current;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        row = current < 0 ? 0 : current - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        row = current + 1;
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    case MovePageUp:
+        row = current - std::max(1, pageRows());
+        break;
+    case MovePageDown:
+        row = current + std::max(1, pageRows());
+        break;
+    default:
+        break;
+    }
+    return m_model->index(std::clamp(row, 0, rows - 1), 0);
+}
+
+void SuggestionListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    // The rows under the rectangle's first and last points, and those between.
+    const int first = rowAtContentsY(rect.top() + verticalOffset());
+    const int last = rowAtContentsY(rect.bottom() + verticalOffset());
+    QItemSelection selection;
+    if (first >= 0 && last >= 0)
+        selection.select(m_model->index(std::min(first, last), 0), m_model->index(std::max(first, last), 0));
+    selectionModel()->select(selection, command);
+}
+
+QRegion SuggestionListView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    // Each range as one band, cut to the rows shown: a range of any length costs the same.
+    QRegion region;
+    const int height = rowHeight();
+    if (height <= 0)
+        return region;
+    const QRect area = viewport()->rect();
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid() || range.model() != m_model || range.parent().isValid())
+            continue;
+        const qint64 top = qint64(range.top()) * height - verticalOffset();
+        const qint64 bottom = qint64(range.bottom() + 1) * height - verticalOffset();
+        const qint64 from = std::max<qint64>(top, area.top() - 1);
+        const qint64 to = std::min<qint64>(bottom, area.bottom() + 2);
+        if (from < to)
+            region += QRect(area.left(), int(from), area.width(), int(to - from));
+    }
+    return region;
+}
+
+void SuggestionListView::paintEvent(QPaintEvent *event)
+{
+    executeDelayedItemsLayout();
+    const int height = rowHeight();
+    if (height <= 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int offset = verticalOffset();
+    const int first = std::max(0, (area.top() + offset) / height);
+    const int last = std::min(count() - 1, (area.bottom() + offset) / height);
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QStyle::State state = option.state;
+    const bool enabled = state & QStyle::State_Enabled;
+    QItemSelectionModel *selections = selectionModel();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row, 0);
+        option.rect = visualRect(index);
+        option.rect.setWidth(std::min(viewport()->width(), option.rect.width()));
+        option.state = state;
+        if (selections && selections->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        if (enabled) {
+            QPalette::ColorGroup group = QPalette::Normal;
+            if (!(m_model->flags(index) & Qt::ItemIsEnabled)) {
+                option.state &= ~QStyle::State_Enabled;
+                group = QPalette::Disabled;
+            }
+            option.palette.setCurrentColorGroup(group);
+        }
+        if (focus && current == index)
+            option.state |= QStyle::State_HasFocus;
+        option.state.setFlag(QStyle::State_MouseOver, index == m_hover);
+        if (QAbstractItemDelegate *delegate = itemDelegateForIndex(index))
+            delegate->paint(&painter, option, index);
+    }
+}
+
+void SuggestionListView::timerEvent(QTimerEvent *event)
+{
+    m_inTimer = true;
+    QAbstractItemView::timerEvent(event);
+    m_inTimer = false;
+}
+
+void SuggestionListView::mousePressEvent(QMouseEvent *event)
+{
+    m_scrolledSincePress = false;
+    QAbstractItemView::mousePressEvent(event);
+}
+
+void SuggestionListView::setHover(const QModelIndex &index)
+{
+    if (QModelIndex(m_hover) == index)
+        return;
+    update(m_hover);
+    update(index);
+    m_hover = index;
+}
+
+bool SuggestionListView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        setHover(indexAt(static_cast<QHoverEvent *>(event)->position().toPoint()));
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        setHover(QModelIndex());
+        break;
+    default:
+        break;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
+void SuggestionListView::scrollContentsBy(int dx, int dy)
+{
+    m_scrolledSincePress = true;
+    // dy is in rows: the contents move by as many row heights.
+    const int rows = count();
+    const int value = verticalScrollBar()->value();
+    const int now = std::clamp(value, 0, rows);
+    const int before = std::clamp(value + dy, 0, rows);
+    const int pixels = (before - now) * rowHeight();
+    viewport()->scroll(dx, pixels);
 }
 
 void SuggestionBoxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

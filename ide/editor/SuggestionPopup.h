@@ -13,7 +13,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QList>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -60,14 +60,19 @@ private:
     QList<CodeEditSuggestion> m_added;
 };
 
-// The suggestion list: a view that lays out only the rows it shows (all rows are of one size),
-// with the keyboard moves of the IDE's lists; shown, it is as wide as its widest name (measured
-// among the longest names) and at least as its parent.
-class SuggestionListView : public QListView, public ListMoves<SuggestionListView>
+// The suggestion list: one column of rows all as high as the last one, placed by arithmetic
+// (row r is r row heights down), so that showing it, filling it again and moving through it
+// read only the rows it shows, however many the model holds. It scrolls a row at a time and is
+// as wide as its viewport, as the IDE's other lists; shown, it is as wide as its widest name
+// (measured among the longest names) and at least as its parent.
+class SuggestionListView : public QAbstractItemView, public ListMoves<SuggestionListView>
 {
     Q_OBJECT
 public:
     explicit SuggestionListView(QWidget *parent = nullptr);
+    // Over a model of the caller's (which the view does not own), for one that watches the rows
+    // the view reads.
+    SuggestionListView(QWidget *parent, SuggestionListModel *model);
     SuggestionListModel *suggestions() const { return m_model; }
 
     int count() const { return m_model->rowCount(); }
@@ -79,17 +84,54 @@ public:
     bool hasSelection() const;
     // The width the list asks for to show its widest name.
     int widestRow() const;
+    // The height of every row (0 without rows).
+    int rowHeight() const;
 
     QSize minimumSizeHint() const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void doItemsLayout() override;
+    void reset() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+    void initViewItemOption(QStyleOptionViewItem *option) const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &index) const override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void resizeEvent(QResizeEvent *event) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
     friend class ListMoves<SuggestionListView>;
     void jumpTo(int row) { setCurrentRow(row); }
+    // The row height and width, taken from the last row once per layout.
+    QSize itemSize() const;
+    // The rows that fit whole in the viewport (the page of the scroll bar).
+    int pageRows() const;
+    // The row at a height in the contents (-1 outside the rows).
+    int rowAtContentsY(int y) const;
+    void setHover(const QModelIndex &index);
 
     SuggestionListModel *m_model;
+    mutable QSize m_itemSize;
+    QPersistentModelIndex m_hover;
+    // A scroll since the last press: the delayed scroll to the pressed row is not made.
+    bool m_scrolledSincePress = false;
+    bool m_inTimer = false;
+    // A new model's rows not laid out yet: the scroll bars have no range until they are.
+    bool m_layoutPending = true;
 };
 
 // Paints a selected suggestion on the list's selection gradient across the whole row, then its
