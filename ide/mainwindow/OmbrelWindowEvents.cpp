@@ -66,9 +66,11 @@ bool OmbrelWindow::eventFilter(QObject *watched, QEvent *event)
     const bool popupActive = QApplication::activePopupWidget() != nullptr;
 
     if (widget && !popupActive && (type == QEvent::FocusIn || type == QEvent::MouseButtonPress)) {
-        // A click into a floating tool window activates it.
+        // A click into a floating tool window activates it. A tool-tip window (the completion
+        // list) is never activated: the editor under it keeps the keyboard.
         QWidget *active = QApplication::activeWindow();
-        if (active && !(widget->windowFlags() & Qt::Popup) && active != widget->window())
+        if (active && !(widget->windowFlags() & Qt::Popup) && widget->window()->windowType() != Qt::ToolTip &&
+            active != widget->window())
             QApplication::setActiveWindow(widget->window());
         for (QObject *o = widget; o; o = o->parent())
             if (auto *locate = dynamic_cast<LocateInterface *>(o)) {
@@ -86,7 +88,8 @@ bool OmbrelWindow::eventFilter(QObject *watched, QEvent *event)
     if (widget && type == QEvent::MouseButtonPress) {
         const Qt::WindowFlags flags = widget->window()->windowFlags();
         const Qt::WindowType kind = Qt::WindowType(int(flags & Qt::WindowType_Mask));
-        if (kind != Qt::Popup && kind != Qt::Tool)
+        // A press in the completion list (a tool-tip window) chooses a row there.
+        if (kind != Qt::Popup && kind != Qt::Tool && widget->window() != CodeEdit::suggestionPopup())
             CodeEdit::clearSuggestion(true);
     }
 
