@@ -1167,6 +1167,49 @@ struct ARMStateBlockHandlers {
         }
     }
 
+    // A loop of one block that stores a register through a base it steps by write-back, as a
+    // memset does: STR or STRB of a register at the base plus or minus an immediate, pre-indexed
+    // with write-back or post-indexed (Key as for transfer), then CMP of the base with an
+    // immediate (Immediate) or with a register shifted left by an immediate, and the B back to
+    // the block's start under Cond after it (neither the stored register nor the compared one
+    // the base). The turns the loop may make by itself run inside the handler with the base in
+    // hand while each store reaches plain memory inline; a store that does not leaves the turn
+    // to the chain of the block's entries, from its store.
+    template <unsigned Key, bool Immediate, unsigned Cond> static void baseStoreLoop(Simulator &s, const Entry &e)
+    {
+        constexpr bool P = (Key >> 4) & 1, U = (Key >> 3) & 1, B = (Key >> 2) & 1;
+        constexpr unsigned bytes = B ? 1 : 4;
+        unsigned *r = fileSlots(s);
+        const Entry &cmp = (&e)[1], &branch = (&e)[2];
+        unsigned &baseSlot = r[e.args[1]];
+        unsigned base = baseSlot, unused = 0;
+        const unsigned value = r[e.args[0]], offset = e.args[3];
+        const unsigned bound = Immediate ? cmp.args[3] : Ops::immediateShift(r[cmp.args[2]], 0, cmp.args[4], unused);
+        ARMSimulator &c = core(s);
+        for (;;) {
+            const unsigned moved = U ? base + offset : base - offset;
+            const unsigned address = P ? moved : base;
+            std::uint8_t *page = c.template directWritePage<bytes, false>(address);
+            if (!page) [[unlikely]] {
+                baseSlot = base;
+                return transfer<Key, false, true>(s, e);
+            }
+            ARMSimulatorRAM::storeTo<bytes>(page, address, value);
+            base = moved;
+            const bool taken = subtractionPasses<Cond>(base, bound);
+            if (taken && turnsAgain(s))
+                continue;
+            baseSlot = base;
+            ARMRegisterSlots view{r, ARMSimulator::kPSRMask};
+            Ops::flagsAfterSub(view, base, bound, base - bound);
+            if (!taken)
+                return leaveLoop(s, branch);
+            r[ARMRegisters::r15] = branch.args[3];
+            c.m_nextAddress = 0xFFFFFFFFu;
+            return turnTaken(s);
+        }
+    }
+
     // A loop of one block that scans bytes for one equal to an immediate while counting, as a
     // sieve looks for its next prime (the next zero): ADD of an immediate to a count x, CMP of x with an immediate, a conditional
     // B forward out of the block (a side exit) on its flags, MOV of a pointer q into p, ADD of an
@@ -1424,6 +1467,20 @@ constexpr auto kStoreLoop = byOperation<64>([](auto key) -> Entry::Handler {
         return nullptr;
     else
         return &H::storeLoop<(k >> 5) != 0, ((k >> 4) & 1) != 0, (k & 15)>;
+});
+// The chain's STR and STRB with an immediate offset that write their base back, by the form
+// (P << 2 | U << 1 | B: pre-indexed with write-back or post-indexed, up or down, bytes).
+template <unsigned Form> constexpr unsigned kBaseStoreKey = (Form >> 2) << 4 | (Form & 3) << 2 | (Form >> 2) << 1;
+constexpr auto kBaseStores = byOperation<8>([](auto key) -> Entry::Handler {
+    return &H::transfer<kBaseStoreKey<decltype(key)::value>, false, true>;
+});
+// baseStoreLoop by the store's form << 5 | whether the CMP is of an immediate << 4 | the condition.
+constexpr auto kBaseStoreLoop = byOperation<256>([](auto key) -> Entry::Handler {
+    constexpr unsigned k = decltype(key)::value;
+    if constexpr ((k & 15) >= 14)
+        return nullptr;
+    else
+        return &H::baseStoreLoop<kBaseStoreKey<(k >> 5)>, ((k >> 4) & 1) != 0, (k & 15)>;
 });
 // shiftUpLoop by its condition.
 constexpr auto kShiftUpLoop = byOperation<16>([](auto key) -> Entry::Handler {
@@ -2126,6 +2183,18 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
                 && ((head.opcode >> 12) & 15) != 15)
                 block.entries[0].handler =
                     kStoreLoop[unsigned(head.handler == &H::transfer<28, true, true>) << 5 | unsigned(immediate) << 4 | condition];
+        }
+        // A store through a base that it steps by write-back (baseStoreLoop).
+        if (length == 3 && condition < 14 && block.steps[0] == 0 && block.steps[1] == 0) {
+            const Entry &cmp = block.entries[1];
+            const bool immediate = cmp.handler == kCompareThenBranch[0].forms[condition << 1 | 1u];
+            const bool registers = cmp.handler == kCompareThenBranch[2].forms[condition << 1 | 1u];
+            // (None of the three reaches r15, which has no slot, and a store's specialised
+            // handler never writes back into the stored register.)
+            const unsigned base = head.args[1];
+            for (unsigned form = 0; form < kBaseStores.size() && (immediate || registers); ++form)
+                if (head.handler == kBaseStores[form] && cmp.args[1] == base && (immediate || cmp.args[2] != base))
+                    block.entries[0].handler = kBaseStoreLoop[form << 5 | unsigned(immediate) << 4 | condition];
         }
         // A scan of bytes while counting (scanLoop).
         if (length == 8 && block.steps[0] == 0 && block.steps[1] == 0 && block.steps[3] == 0 && block.steps[4] == 0

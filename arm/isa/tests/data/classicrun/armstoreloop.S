@@ -4,8 +4,9 @@
 @ a register (shifted) and of an immediate, under CC, NE, LS and LT, over hundreds of turns,
 @ into 0x9000 (where the aborting observer of a test aborts the stores), at an unaligned base,
 @ over instructions run later; and near misses (the index stored, as the base, as the stride,
-@ another register compared, another added to). The flags and registers are read after each
-@ loop. The IRQ handler counts in memory.
+@ another register compared, another added to). Then loops that store through a base they step
+@ by write-back (a memset's), with their near misses. The flags and registers are read after
+@ each loop. The IRQ handler counts in memory.
 #include "armvectors.inc"
 
     .balign 64
@@ -147,6 +148,78 @@ patch:
     add r7, r3, #2
     cmp r7, #0x40
     bcc 13b
+    bl sum
+
+    @ Stores through a base that each turn steps by write-back, as a memset: bytes pre-indexed
+    @ up to a register limit under NE, words post-indexed to an immediate under CC, bytes
+    @ pre-indexed down under HI, words post-indexed to a register shifted left under CC, words at
+    @ an unaligned base (each store off the inline path), words down into the code's grain; near
+    @ misses (the base stored, the base compared with itself, another register compared).
+    ldr r6, =0x8300
+    and r2, r10, #0x7F
+    add r2, r6, r2
+    add r2, r2, #0x40           @ the limit
+    mov r5, r0
+14: strb r5, [r6, #1]!
+    cmp r6, r2
+    bne 14b
+    bl sum
+    ldr r6, =0x8600
+    eor r5, r10, r0, lsl #4
+15: str r5, [r6], #4
+    cmp r6, #0x8700
+    bcc 15b
+    bl sum
+    ldr r6, =0x83C0
+    ldr r2, =0x8340
+    mov r5, r10, ror #11
+16: strb r5, [r6, #-1]!
+    cmp r6, r2
+    bhi 16b
+    bl sum
+    ldr r6, =0x8600
+    ldr r2, =0x4340             @ 0x8680 shifted right by 1
+    mov r5, r10, ror #5
+17: str r5, [r6], #4
+    cmp r6, r2, lsl #1
+    bcc 17b
+    bl sum
+    ldr r6, =0x8B41
+    ldr r2, =0x8B61
+    mov r5, r10, ror #9
+18: str r5, [r6], #4
+    cmp r6, r2
+    bne 18b
+    bl sum
+    @ Words down from plain memory into the 4 KiB grain of the code, beside it (the stores
+    @ there leave the inline path after turns made inline).
+    ldr r6, =0x1040
+    ldr r2, =0x0F80
+    mov r5, r10, ror #13
+22: str r5, [r6, #-4]!
+    cmp r6, r2
+    bhi 22b
+    bl sum
+    ldr r6, =0x8300
+    ldr r2, =0x8320
+    b 21f
+21: .inst 0xE4866004            @ str r6, [r6], #4: the base stored
+    cmp r6, r2
+    bcc 21b
+    bl sum
+    @ (The two below leave at once: their blocks are branched to, so that they run.)
+    ldr r6, =0x8300
+    b 19f
+19: strb r5, [r6, #1]!
+    cmp r6, r6
+    bne 19b
+    bl sum
+    ldr r6, =0x8300
+    mov r1, #0x30
+    b 20f
+20: str r5, [r6], #4
+    cmp r1, #0x40
+    bcs 20b
     bl sum
 
     ldr r4, =0x8100
