@@ -328,7 +328,9 @@ void OmbrelWindow::showOperationCancelButton()
             tip = guiBuilder->message(QStringLiteral("messages.ombrel.esc"));
         button->setToolTip(tip);
     }
-    statusBar()->addWidget(button, 0);
+    // A permanent item, first of them: a message posted while the operation runs (a command
+    // refused meanwhile, say) would hide a normal item until a key removed the message.
+    statusBar()->insertPermanentWidget(0, button, 0);
     button->show();
     connect(button, &QToolButton::clicked, this, &OmbrelWindow::cancelOperation);
     m_operationCancelButton = button;

@@ -163,6 +163,11 @@ TEST_F(BuildFeedback, TheCancelButtonAndTheCancelledFlag)
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_EQ(button->toolTip(), QStringLiteral("Press Esc to return to the editor")) << "the GUI definition's message";
     EXPECT_TRUE(window->statusBar()->isAncestorOf(button));
+    // A message posted while the operation runs (a command refused meanwhile) leaves it in view.
+    window->showError(QStringLiteral("The target is busy"));
+    EXPECT_TRUE(button->isVisibleTo(window->statusBar()));
+    window->showMessage(QStringLiteral("Stopping the program"));
+    EXPECT_TRUE(button->isVisibleTo(window->statusBar()));
     window->displayProgress2(0, 10, "Connecting", nullptr, nullptr, false);
     grabImage(window.get()).save(renderDirectory() + QStringLiteral("/cancel-button.png"));
     window->displayProgress2(-1, 10, nullptr, nullptr, nullptr, false);
