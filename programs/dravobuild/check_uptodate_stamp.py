@@ -28,6 +28,9 @@ arm-none-eabi-gcc by dravobuild itself, with a settings file in the user's folde
   editor's swap file, a scratch file beside the objects) leaves the next start replaying; the
   folder replaced by a copy, or its mode changed, runs the body. A folder the body lists (any
   getdents64 of the traced no-op: the listed folder) is an "F" item, whole.
+- A rebuild (-rebuild) leaves the answer of the same start without -rebuild: the very next
+  plain start replays, with the bytes the body prints for that no-op; a source edited after
+  the rebuild runs the body, which compiles it.
 - A damaged stamp (cut short, a byte changed, a header changed) is never replayed, and the
   body's answer is right; a start with -echo, -show or -rebuild never replays.
 - A stamp whose write fails (FAULT_SHIM, tests/faultshim, at each step of the write) leaves
@@ -517,6 +520,36 @@ def check_folder_changes(tree):
             fail(f"{name}: the tree never came back to a replayed no-op")
 
 
+def check_after_rebuild(tree):
+    """-rebuild, then the same start without it: answered from the stamp the rebuild left, as
+    the body answers it; a change after the rebuild is the body's."""
+    wrote, replay = tree.settle()
+    if not replay:
+        fail("after a rebuild: the tree never came back to a replayed no-op")
+        return
+    time.sleep(0.25)
+    code, out, err, loaded = tree.run(["-rebuild"])
+    if not loaded or code != 0 or b"Compiling a.c" not in out or b"Linking" not in out:
+        fail(f"-rebuild: body loaded {loaded}, status {code}\n{out.decode()}{err.decode()}")
+        return
+    again = tree.run()
+    if again[3]:
+        fail("the plain start right after -rebuild ran the body")
+    elif again[:3] != replay[:3]:
+        fail(f"the plain start right after -rebuild replayed {again[:3]!r}, the no-op prints {replay[:3]!r}")
+    body = traced_no_op(tree, "after -rebuild")
+    if body and again[:3] != body[:3]:
+        fail(f"after -rebuild: replayed {again[:3]!r}, the body prints {body[:3]!r}")
+    tree.settle()
+    time.sleep(0.25)
+    code, out, err, _ = tree.run(["-rebuild"])
+    write(tree.path("lib", "b.c"), "int b(int x) { return x * 4; }\n")
+    code, out, err, loaded = tree.run()
+    if not loaded or code != 0 or b"Compiling b.c" not in out:
+        fail(f"a source edited after -rebuild: body loaded {loaded}, status {code}\n{out.decode()}{err.decode()}")
+    tree.settle()
+
+
 def check_damaged_and_options(tree):
     wrote, replay = tree.settle()
     stamp = tree.stamp()
@@ -605,6 +638,7 @@ def main():
             check_complete_and_replayed(tree)
             check_cases(tree)
             check_folder_changes(tree)
+            check_after_rebuild(tree)
             check_future_time(tree)
             check_damaged_and_options(tree)
             check_stamp_write_fails(tree)

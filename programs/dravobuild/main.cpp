@@ -23,7 +23,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -133,6 +135,24 @@ private:
     void onTemplatesFile(const char *, const char *v) { templatesFile = text(v); }
     void onType(const char *, const char *v) { typeName = text(v); }
 };
+
+// The arguments without each "-rebuild" that stands as an option (not as another option's
+// value, as a plain start's options are read).
+std::vector<char *> plainStart(int argc, char **argv)
+{
+    std::vector<char *> plain;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "-rebuild") == 0)
+            continue;
+        plain.push_back(argv[i]);
+        for (const UpToDateOption *o = plainBuildOptions; i > 0 && o->name; ++o)
+            if (o->takesValue && std::strcmp(o->name, argv[i]) == 0 && i + 1 < argc) {
+                plain.push_back(argv[++i]);
+                break;
+            }
+    }
+    return plain;
+}
 
 // "can't find ..." and the valid names, one a line, on standard output; then status 1.
 [[noreturn]] void cantFind(const char *what, const QString &name, const char *listName, const QStringList &names)
@@ -259,19 +279,22 @@ int run(DravoBuildArgParse &args)
         std::fprintf(stderr, "There were %d build errors\n", errors);
     // A plain build that ran nothing leaves its answer for the executable to give next time.
     // One that ran commands checks itself once more, printing nothing, as the next start would:
-    // that check's answer is the one left. Whatever it finds, this build's status stands.
+    // that check's answer is the one left. Whatever it finds, this build's status stands. A
+    // rebuild is recorded as the plain start (dravoProgramBody): its check once more forces
+    // nothing, as that start's would not, and only that check leaves an answer.
     if (status == 0 && builder.ranCommands() && ConsultedFiles::recheck()) {
         bool upToDate = false;
         try {
             DravoBuildBuilder again(args.echo, args.show, args.noStderr, nullptr);
-            const int checked = rules.build(element, args.config, &again, flags, true, args.batch);
+            const int checked =
+                rules.build(element, args.config, &again, flags & ~BuildSystem::Force, true, args.batch);
             upToDate = checked != BuildSystem::Failed && checked != BuildSystem::Terminated
                 && again.getErrorCount() == 0 && !again.ranCommands();
         } catch (...) {
         }
         ConsultedFiles::finish(upToDate);
     } else {
-        ConsultedFiles::finish(status == 0 && !builder.ranCommands());
+        ConsultedFiles::finish(!args.rebuild && status == 0 && !builder.ranCommands());
     }
     // The settings are not saved (see parseArguments): they too are only memory by now.
     exitWithoutTeardown(status);
@@ -288,14 +311,18 @@ int dravoProgramBody(int argc, char **argv)
         return 0;
     }
     // Before the start-up sets anything: the stamp holds the environment the executable sees.
-    ConsultedFiles::start(argc, argv, plainBuildOptions);
+    // A rebuild is recorded as the same start without "-rebuild": the answer it leaves (its
+    // check once more, after the steps) is that start's.
+    std::vector<char *> plain = plainStart(argc, argv);
+    const bool rebuilding = int(plain.size()) != argc;
+    ConsultedFiles::start(int(plain.size()), plain.data(), plainBuildOptions);
     ProgramStartup startup(argc, argv);
     const int status = runCatchingBuildErrors([&] {
         ErrorReporter reporter(argv[0]);
         report = &reporter;
         DravoBuildArgParse args;
         args.parseArguments(argc, argv, startup);
-        if (args.echo || args.show || args.rebuild || args.clean || args.file.isEmpty()
+        if (args.echo || args.show || (args.rebuild && !rebuilding) || args.clean || args.file.isEmpty()
             || !args.templateName.isEmpty() || !args.typeName.isEmpty())
             ConsultedFiles::stop();
         const int status = run(args);
