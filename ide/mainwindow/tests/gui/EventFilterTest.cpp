@@ -4,11 +4,13 @@
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 
 #include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/editor/SuggestionPopup.h"
 #include "ide/mainwindow/DeferredEvents.h"
 #include "ui/docking/commands/Actions.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/docking/OmbrelSplitter.h"
 #include "ui/docking/output/OutputWindow.h"
+#include "tests/common/TestUtil.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -240,6 +243,48 @@ TEST_F(EventFilterTest, EscapeAndAltZeroOfTheWindow)
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &other);
     EXPECT_FALSE(other.isAccepted());
+}
+
+// A press in the completion list (a tool-tip window over the editor) leaves the list open and
+// the main window active, so the editor keeps the keyboard; a press in the window closes it.
+TEST_F(EventFilterTest, APressInTheCompletionListLeavesItOpenAndTheWindowActive)
+{
+    // The offscreen platform cannot raise the window.
+    WarningCapture warnings;
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_EQ(QApplication::activeWindow(), window.get());
+    struct Case {
+        const char *where;
+        bool inList;
+    } cases[] = {{"in the list", true}, {"in the main window", false}};
+    for (const Case &c : cases) {
+        QPointer<SuggestionPopup> popup = new SuggestionPopup(
+            nullptr, "SuggestionPopup", Qt::ToolTip | Qt::CustomizeWindowHint | Qt::FramelessWindowHint, nullptr);
+        popup->setAttribute(Qt::WA_ShowWithoutActivating);
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkGreen);
+        for (const char *name : {"alpha", "beta", "gamma"})
+            popup->addSuggestion(CodeEditSuggestion(picture, 0, CodeEditTemplate(name, name, name)));
+        popup->suggestionList()->show();
+        popup->resize(200, 100);
+        popup->show();
+        CodeEdit::setSuggestionPopup(popup);
+        QWidget *target = c.inList ? popup->suggestionList()->viewport() : window->centralWidget();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        EXPECT_EQ(QApplication::activeWindow(), window.get()) << c.where;
+        EXPECT_EQ(CodeEdit::suggestionPopup() != nullptr, c.inList) << c.where;
+        if (c.inList) {
+            EXPECT_EQ(popup->suggestionList()->currentRow(), 0) << c.where;
+        }
+        CodeEdit::clearSuggestion(true);
+        QApplication::processEvents();
+        delete popup.data();
+    }
+    for (const QString &w : warnings.take())
+        EXPECT_EQ(w, QStringLiteral("This plugin does not support raise()"));
 }
 
 // Deferred work runs from the event loop, not from inside the caller; a widget gone before its
