@@ -141,6 +141,10 @@ IdeStartup::IdeStartup(QApplication &application)
 
 IdeStartup::~IdeStartup()
 {
+    // The other steps' objects stay published for the rest of the process (work that is still
+    // running at the exit may reach them); the reporter goes with the start-up.
+    if (report == m_reporter.get())
+        report = nullptr;
     // The session list only names the windows it saves; it goes with start-up.
     delete m_sessions;
     // What the start-up installed goes, the last first.
@@ -178,15 +182,12 @@ template <class T, class U>
 void IdeStartup::publish(const char *step, T *&global, U *object)
 {
     T *const published = object;
-    const auto fill = [&global, published](ServiceScope &scope) {
-        global = published;
-        scope.atEnd([&global, published] {
-            if (global == published)
-                global = nullptr;
-        });
-    };
-    fill(scopeOf(step));
-    m_published.emplace_back(step, fill);
+    Publication publication{step, [&global, published] { global = published; }, [&global, published] {
+                                if (global == published)
+                                    global = nullptr;
+                            }};
+    publication.fill();
+    m_published.push_back(std::move(publication));
 }
 
 void IdeStartup::installParts(startup::Needs stage)
@@ -222,7 +223,13 @@ bool IdeStartup::withdraw(const QString &name)
             scope->clear();
             return true;
         }
-    return false;
+    bool published = false;
+    for (const Publication &publication : m_published)
+        if (QLatin1String(publication.step) == name) {
+            publication.empty();
+            published = true;
+        }
+    return published;
 }
 
 bool IdeStartup::reinstall(const QString &name)
@@ -238,9 +245,9 @@ bool IdeStartup::reinstall(const QString &name)
             return true;
         }
     bool published = false;
-    for (auto &[step, fill] : m_published)
-        if (QLatin1String(step) == name) {
-            fill(scopeOf(step));
+    for (const Publication &publication : m_published)
+        if (QLatin1String(publication.step) == name) {
+            publication.fill();
             published = true;
         }
     return published;

@@ -90,7 +90,8 @@ public:
     // line's reporter, the GUI definition, the settings, the source-control front end, the build
     // log and the build's world, the main window, the Project Explorer, the script system and the
     // targets window). Each step publishes its objects through the global pointers that declare
-    // them (DRAVO_SEAM, naming the step); the objects live for the run, and a step withdrawn
+    // them (DRAVO_SEAM, naming the step); the objects live for the run and stay published after
+    // the start-up's end (but the command line's reporter, which goes with it). A step withdrawn
     // empties its pointers until it is reinstalled.
     static std::span<const char *const> stepNames();
     // The names of every row, the parts', the start-up's own and its steps', in table order.
@@ -110,8 +111,8 @@ public slots:
 
 private:
     void status(const QString &text);
-    // Points the global at the object for the step, through the step's scope: withdrawn or at
-    // the start-up's end the global is empty again (unless it points elsewhere by then).
+    // Points the global at the object for the step; withdrawn, the global is empty again (unless
+    // it points elsewhere by then).
     template <class T, class U>
     void publish(const char *step, T *&global, U *object);
     // Each row installs through a scope of its own (undone, the last first, at the end).
@@ -147,8 +148,15 @@ private:
     // Every service, hook and provider the start-up installs; removed when the start-up ends.
     std::unique_ptr<ServiceScope> m_services;
     std::vector<std::pair<const char *, std::unique_ptr<ServiceScope>>> m_rows;
-    // What each step published, to publish again when the step is reinstalled.
-    std::vector<std::pair<const char *, std::function<void(ServiceScope &)>>> m_published;
+    // What each step published, to empty when the step is withdrawn and to publish again when it
+    // is reinstalled.
+    struct Publication
+    {
+        const char *step;
+        std::function<void()> fill;
+        std::function<void()> empty;
+    };
+    std::vector<Publication> m_published;
     ARMDravoOmbrelWindow *m_window = nullptr;
     startup::RosterContext m_roster;
     SessionManager *m_sessions = nullptr;
