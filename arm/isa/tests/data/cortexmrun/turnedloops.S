@@ -154,12 +154,12 @@ scanned:
     add r4, r4, r1
     add r4, r4, r7
     add r4, r4, r3
-    @ Halfwords while above 0x1000, ADD.W and CMP.W, 100 at most (CS out).
+    @ Halfwords while above 0x1000, ADD.W and CMP.W, the index by 3 to 100 (CS out).
     movs r6, #0
     ldr r7, =0x8100 - 2
     b scanh
 scanh:
-    adds r6, #1
+    adds r6, #3                     @ past 100 without meeting it
     cmp r6, #100
     bcs scannedh
     mov r3, r7
@@ -173,12 +173,12 @@ scannedh:
     mrs r1, apsr
     add r4, r4, r1
     add r4, r4, r7
-    @ Signed bytes while not negative, the index from -40 up to 60 (GE out: signed).
+    @ Signed bytes while not negative, the index from -40 by 7 to 60 (GE out: signed).
     mvn r6, #39
     ldr r7, =0x8100 - 1
     b scans2
 scans2:
-    adds r6, #1
+    adds r6, #7                     @ past 60 without meeting it
     cmp r6, #60
     bge scanneds2
     mov r3, r7
