@@ -33,7 +33,10 @@
    run: a terminal where the user moved to another folder and back differs in OLDPWD alike), so
    dravobuild checks every step and writes the stamp again; (b) a file made and removed beside
    the sources before each run (an editor's swap file), which the build never looks at: the
-   sources' folder is only looked up in, and the stamp answers.
+   sources' folder is only looked up in, and the stamp answers; (c) the first plain no-op after
+   a dravobuild -rebuild (every object compiled again), five times, each a single run of either
+   side after a rebuild that is not timed: the rebuild leaves the plain start's answer. Both
+   sides run under env with the same "_" (a shell sets it to each command's own path).
 SECTIONS (optional, default "1234") picks the parts to run. BASELINE (optional) is another build
 directory: section 3 then also runs its dravobuild beside this one on each tree, as it is and
 without a stamp.
@@ -275,6 +278,12 @@ if "6" in SECTIONS:
         made = f"touch {swap} && rm {swap}"
         print("a file made and removed beside the sources before each run of either side:", flush=True)
         paired(["sh", "-c", f"{made} && exec {engine}"], f"sh -c '{made} && exec ninja -n'", 11, lib)
+        print("the first no-op after a rebuild (one run of either side after each rebuild):", flush=True)
+        for _ in range(5):
+            subprocess.run(["env", "_=same", *dravobuild(work, "-rebuild")], cwd=lib, check=True, capture_output=True)
+            print("$", TIMER, "-n 1 --warmup 0", engine, "--vs env _=same ninja -n", flush=True)
+            subprocess.run([TIMER, "-n", "1", "--warmup", "0", "--timeout", "900", "--vs", "env _=same ninja -n",
+                            "--", "env", "_=same", *dravobuild(work)], cwd=lib)
         shutil.rmtree(work)
 
 # 4. A full build of 1,000 files beside its shell script.
