@@ -1,14 +1,14 @@
-// The initial breakpoint of a debug start with a start-up completion point elsewhere. It is a
-// temporary breakpoint, and the stop at the completion point takes the debugger's temporary
-// breakpoints out, so it is set again, by its expression, before the program goes on. The
-// IDE's debug session and the command-line loader both do this.
+// The initial breakpoint of a debug start (the function the program stops in first). It is a
+// temporary breakpoint held until the program stops at it: a stop that comes first (the
+// start-up completion point, a breakpoint of the user's, a step from there) leaves it, as
+// gdb's tbreak. The IDE's debug session and the command-line loader both set it this way.
 #pragma once
 
 #include <QString>
 
+class DebuggerBreakpoint;
 class SymbolicDebuggerInterface;
 
-// Sets the initial breakpoint at expression again (hardware where the target has a unit free,
-// temporary). Empty when it is set (or expression is empty); otherwise what to tell the user,
-// "Not stopping at <expression>: <reason>", and the program goes on without it.
-QString setInitialBreakpointAgain(SymbolicDebuggerInterface &debugger, const QString &expression);
+// Sets the initial breakpoint at expression (hardware where the target has a unit free,
+// temporary, held until hit). What setting a breakpoint throws passes through.
+DebuggerBreakpoint *setInitialBreakpoint(SymbolicDebuggerInterface &debugger, const QString &expression);

@@ -107,6 +107,11 @@ public:
                                               const QString &trigger, int count, bool hardware, bool temporary,
                                               const QString &action, const QString &ignored) = 0;
     virtual void clearBreakpoint(DebuggerBreakpoint *breakpoint) = 0;
+    // A temporary breakpoint (with every location of its request) kept over the stops elsewhere
+    // until the program stops at it, as gdb's tbreak: the stops of a step, at another
+    // breakpoint or at the start-up completion point leave it. A debugger without it takes it
+    // out at the next stop as any temporary breakpoint.
+    virtual void holdUntilHit(DebuggerBreakpoint *) {}
     // A code breakpoint's condition, as gdb's "break ... if": the program stops there only while
     // the expression is true (not zero) in the stopped frame; one that cannot be evaluated there
     // stops it and says why. Empty: it always stops. A text that does not parse is refused with

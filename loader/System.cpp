@@ -546,7 +546,6 @@ void System::run(const QString &startText, bool stackFromVectorTable)
                              .arg(QString::fromLocal8Bit(loader.loadFiles().begin()->name)));
     const QString startup = projectSetting("debug_startup_completion_point", true);
     startupBreakpoint = nullptr;
-    initialBreakpoint.clear();
     if (startup.isEmpty()) {
         d->setStartupComplete(true);
     } else {
@@ -584,9 +583,7 @@ void System::run(const QString &startText, bool stackFromVectorTable)
             bool stopAtEntry = false;
             if (!breakSymbol.isEmpty()) {
                 try {
-                    d->setBreakpoint(ExpressionContext{}, breakSymbol, QString(), 0, true, true, QString(), QString());
-                    if (startupBreakpoint)
-                        initialBreakpoint = breakSymbol;
+                    setInitialBreakpoint(*d, breakSymbol);
                 } catch (const DebuggerBreakpointFailure &e) {
                     terminal->showOutputWithPrompt({e.message() + QStringLiteral("- stopping at entry point")});
                     stopAtEntry = true;
@@ -773,13 +770,9 @@ void System::poll()
             d->clearBreakpoint(startupBreakpoint);
             startupBreakpoint = nullptr;
             d->setStartupComplete(true);
+            // Passed on the way to the -break breakpoint (held until hit, so this stop leaves
+            // it), unless a breakpoint of the script's is here too.
             if (startupBreakpointSeparate && matched.size() == 1) {
-                // The stop at the completion point cleared the debugger's temporary breakpoints,
-                // the -break one among them: it is set again before the program goes on (one that
-                // cannot be set is told, and the program goes on without it).
-                if (const QString text = setInitialBreakpointAgain(*d, std::exchange(initialBreakpoint, QString()));
-                    !text.isEmpty())
-                    terminal->showOutputWithPrompt({text});
                 d->go();
                 return;
             }

@@ -169,9 +169,6 @@ private:
     // debugged.
     bool swiBreakpoint = false;
     bool startupBreakpointSeparate = false;
-    // The -break expression while its breakpoint waits past the start-up completion point
-    // (empty: none, or the completion point was passed).
-    QString initialBreakpoint;
     QString targetName;
     QString solutionFile;
     QString projectName;

@@ -140,7 +140,7 @@ void ARMBreakpoints::removeBreakpoints(bool temporaryOnly)
 {
     std::vector<ARMBreakpoint *> doomed;
     for (ARMBreakpoint *b : m_breakpoints)
-        if (!temporaryOnly || b->isTemporary())
+        if (!temporaryOnly || (b->isTemporary() && !b->heldUntilHit))
             doomed.push_back(b);
     for (ARMBreakpoint *b : doomed) {
         m_breakpoints.erase(b);
@@ -152,7 +152,7 @@ void ARMBreakpoints::removeBreakpoints(bool temporaryOnly)
 void ARMBreakpoints::clearAndRemoveBreakpoints(bool temporaryOnly)
 {
     for (ARMBreakpoint *b : m_breakpoints)
-        if (!temporaryOnly || b->isTemporary())
+        if (!temporaryOnly || (b->isTemporary() && !b->heldUntilHit))
             b->clear();
     removeBreakpoints(temporaryOnly);
 }

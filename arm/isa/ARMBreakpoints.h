@@ -60,6 +60,9 @@ public:
     // instances): at a stop there, the code inlined from that address on is no frame of its
     // own (gdb's rule), the function is.
     bool functionStop = false;
+    // A temporary breakpoint that stays over the stops elsewhere (a step's, another breakpoint's)
+    // and goes at the first stop at its place: taking the temporary breakpoints out leaves it.
+    bool heldUntilHit = false;
 };
 
 class ARMRangedBreakpoint : public ARMBreakpoint

@@ -340,6 +340,23 @@ bool ARMDebugger::finishStop(unsigned pc)
             m_functionStopPc = pc;
     if (otherBreakpoint)
         m_functionStopPc = 0xFFFFFFFF;
+    // A breakpoint held until hit goes at the stop at its place, with its other locations, and
+    // that stop ends a step under way; elsewhere it stays.
+    std::vector<ARMBreakpoint *> held;
+    for (ARMBreakpoint *b : target->allBreakpoints())
+        if (b->heldUntilHit && b->isInRange(pc))
+            held.push_back(b);
+    for (ARMBreakpoint *b : held) {
+        if (!target->allBreakpoints().count(b))
+            continue; // gone with another location of its request
+        while (b->newer)
+            b = b->newer;
+        clearBreakpoint(b);
+    }
+    if (!held.empty()) {
+        m_stepMode = 0;
+        m_stepOutAddress = 0xFFFFFFFF;
+    }
     target->clearTemporaryBreakpoints();
     if (m_stepOutAddress != 0xFFFFFFFF) {
         // A deeper call of the same function returning to the same place is not the return.

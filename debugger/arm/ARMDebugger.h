@@ -179,6 +179,7 @@ public:
                                       const QString &trigger, int count, bool hardware, bool temporary,
                                       const QString &action, const QString &ignored) override;
     void clearBreakpoint(DebuggerBreakpoint *breakpoint) override;
+    void holdUntilHit(DebuggerBreakpoint *breakpoint) override;
     void setBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition) override;
     // The first name of the condition that the scope of none of the breakpoint's locations
     // knows (locals, parameters, statics and globals there, registers, enumerators); empty when

@@ -553,6 +553,12 @@ void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
     }
 }
 
+void ARMDebugger::holdUntilHit(DebuggerBreakpoint *breakpoint)
+{
+    for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b; b = b->older)
+        b->heldUntilHit = true;
+}
+
 namespace {
 
 // The plain names an expression reads, in order: not a member's name after '.' or '->', not a

@@ -2,6 +2,7 @@
 // from expressions (comparison codes 0-7, masks, the fixed failure texts), the type word of
 // each kind, trigger and action, line breakpoints over several addresses with their links,
 // the lists of the breakpoint dialogs, execution counts and trace.
+#include "debugger/ExpressionContext.h"
 #include "debugger/InitialBreakpoint.h"
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/arm/ARMSymbolEvaluator.h"
@@ -250,27 +251,28 @@ TEST_F(BreakpointTest, ExecutionCountsAndTrace)
     EXPECT_FALSE(debugger.getTrace(address, unused, text));
 }
 
-TEST_F(BreakpointTest, InitialBreakpointSetAgainOrTold)
+TEST_F(BreakpointTest, TheInitialBreakpointIsTemporaryAndOutlivesTheTemporaryBreakpointsTakenOutAtAStop)
 {
     const unsigned leafBody = debugger.getLineAddress(
         QString(), Path(QStringLiteral(DRAVO_TEST_DATA "/session/cm3.c")), session::lineOf("cm3.c", "leaf-body"));
-    struct Case {
-        const char *expression;
-        QString told;  // empty: set
-        QString event; // what the target is asked (empty: nothing)
-    };
-    const Case cases[] = {
-        // A temporary hardware breakpoint past the function's prologue.
-        {"leaf", QString(), QStringLiteral("add %1 1 006 hw").arg(leafBody, 0, 16)},
-        {"", QString(), QString()},
-        {"nosuchname", "Not stopping at nosuchname: No symbol \"nosuchname\" in current context.", QString()},
-        {"1 +", "Not stopping at 1 +: expression expected", QString()},
-    };
-    for (const Case &c : cases) {
-        target.events.clear();
-        EXPECT_EQ(setInitialBreakpointAgain(debugger, QString::fromLatin1(c.expression)), c.told) << c.expression;
-        EXPECT_EQ(target.events.value(0), c.event) << c.expression;
+    // A temporary hardware breakpoint past the function's prologue.
+    DebuggerBreakpoint *initial = setInitialBreakpoint(debugger, QStringLiteral("leaf"));
+    ASSERT_NE(initial, nullptr);
+    EXPECT_EQ(target.events.value(0), QStringLiteral("add %1 1 006 hw").arg(leafBody, 0, 16));
+    auto *held = static_cast<ARMBreakpoint *>(initial);
+    EXPECT_TRUE(held->isTemporary());
+    EXPECT_TRUE(held->heldUntilHit);
+    // Another temporary one (a step's) goes at a stop; the initial one stays.
+    DebuggerBreakpoint *step =
+        debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("main"), QString(), 0, false, true, QString(), QString());
+    ASSERT_NE(step, nullptr);
+    target.clearTemporaryBreakpoints();
+    EXPECT_EQ(target.allBreakpoints(), ARMBreakpoints::Set{held});
+    // What setting one refuses passes through.
+    for (const char *expression : {"nosuchname", "1 +"}) {
+        EXPECT_ANY_THROW(setInitialBreakpoint(debugger, QString::fromLatin1(expression))) << expression;
     }
+    EXPECT_EQ(target.allBreakpoints(), ARMBreakpoints::Set{held});
 }
 
 } // namespace

@@ -265,7 +265,7 @@ void DravoOmbrelWindow::startDebuggingOn(ProjectElement *project, const QString 
             *debugger, projectSetting(project, "debug_startup_completion_point", buildConfiguration()), plan.attach,
             environment ? text(environment->debuggerInitialBreakpoint) : QString(),
             environment ? text(environment->debuggerSetInitialBreakpoint) : QString(), breakpointsSet());
-        m_session->setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup, armed.initialExpression);
+        m_session->setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup);
         if (!armed.notStopping.isEmpty())
             showError(armed.notStopping);
         refreshTargetViews();

@@ -1,7 +1,6 @@
 #include "ide/targetviews/DebugSession.h"
 
 #include "buildsystem/BuildSystem.h"
-#include "debugger/InitialBreakpoint.h"
 #include "debugger/symdbgif.h"
 #include "foundation/HException.h"
 #include "foundation/Release.h"
@@ -74,11 +73,10 @@ void DebugSession::beginProgram(const QStringList &arguments)
     TargetIOServer::init(arguments);
 }
 
-void DebugSession::setStartupBreakpoint(DebuggerBreakpoint *breakpoint, bool resume, const QString &initialBreakpoint)
+void DebugSession::setStartupBreakpoint(DebuggerBreakpoint *breakpoint, bool resume)
 {
     m_startupBreakpoint = breakpoint;
     m_resumeAfterStartup = resume;
-    m_initialBreakpoint = initialBreakpoint;
 }
 
 // ---- The debug I/O server's call-backs ------------------------------------------------------
@@ -521,23 +519,9 @@ void DebugSession::serveStop()
             }
             if (d.resume) {
                 m_serving = false;
-                // The stop at the completion point cleared the debugger's temporary breakpoints,
-                // the initial one among them: it is set again before the program goes on (one
-                // that cannot be set is told, and the program goes on without it).
-                const QString initial = d.completeStartup ? std::exchange(m_initialBreakpoint, QString()) : QString();
-                TargetWorker *worker = m_connection.worker();
-                runOperation([initial, worker] {
-                    SymbolicDebuggerInterface *d = debugSessionHost()->debugger();
-                    if (!d)
-                        return;
-                    if (const QString text = setInitialBreakpointAgain(*d, initial); !text.isEmpty()) {
-                        const auto tell = [text] { debugSessionHost()->showError(text); };
-                        if (worker)
-                            worker->onPostingThread(tell);
-                        else
-                            tell();
-                    }
-                    d->go();
+                runOperation([] {
+                    if (SymbolicDebuggerInterface *d = debugSessionHost()->debugger())
+                        d->go();
                 });
                 return;
             }

@@ -93,11 +93,11 @@ public:
 
     // The start-up completion point: a stop there completes the start-up (resume: the program
     // goes on then rather than stopping, to the initial breakpoint when there is one; that one
-    // is temporary, so the stop at the completion point takes it out of the debugger and it is
-    // set again, by its expression, before the program goes on). Null: none.
+    // is held until hit, so the stop here leaves it). A stop there at a breakpoint of the
+    // user's too stands. Null: none.
     DebuggerBreakpoint *startupBreakpoint() const { return m_startupBreakpoint; }
     bool resumeAfterStartup() const { return m_resumeAfterStartup; }
-    void setStartupBreakpoint(DebuggerBreakpoint *breakpoint, bool resume, const QString &initialBreakpoint = QString());
+    void setStartupBreakpoint(DebuggerBreakpoint *breakpoint, bool resume);
 
     // A classic core's SWI vector is caught for the program's semihosting exit (by a breakpoint
     // not among the user's, planted or waiting for a free hardware unit). Armed where the
@@ -173,7 +173,6 @@ private:
     bool m_showTerminalOnInput = false;
     DebuggerBreakpoint *m_startupBreakpoint = nullptr;
     bool m_resumeAfterStartup = false;
-    QString m_initialBreakpoint;
     bool m_swiExitBreakpoint = false;
     QTimer *m_pollTimer = nullptr;
     // A stop is being served (its showing may run the event loop, and a poll with it).

@@ -1,6 +1,7 @@
 #include "ide/targetviews/core/DebugSessionStart.h"
 
 #include "debugger/ExpressionContext.h"
+#include "debugger/InitialBreakpoint.h"
 #include "debugger/symdbgif.h"
 #include "expr/ExpressionType.h"
 #include "expr/loadfile/LoadFile.h"
@@ -60,10 +61,7 @@ SessionBreakpoints armSessionBreakpoints(SymbolicDebuggerInterface &debugger, co
         return armed;
     }
     try {
-        armed.initialBreakpoint =
-            debugger.setBreakpoint(ExpressionContext{}, initial, QString(), 0, true, true, QString(), QString());
-        if (armed.initialBreakpoint)
-            armed.initialExpression = initial;
+        armed.initialBreakpoint = setInitialBreakpoint(debugger, initial);
     } catch (const DebuggerBreakpointFailure &e) {
         // No such function in this program: start without the initial breakpoint. The
         // hardware's comparators all taken (by the user's breakpoints): say why the start does

@@ -25,10 +25,9 @@ struct SessionBreakpoints
     // The hidden breakpoint at the start-up completion point (null: start-up counts as done).
     DebuggerBreakpoint *startupBreakpoint = nullptr;
     // The initial breakpoint set (null: none wanted, the same place as the completion point,
-    // or no such function in the program).
+    // or no such function in the program). It is held until the program stops at it, and goes
+    // then: the pointer is not to be used once the program has run.
     DebuggerBreakpoint *initialBreakpoint = nullptr;
-    // Its expression when it is set (empty: none).
-    QString initialExpression;
     // At the completion point the program goes on (the initial breakpoint is elsewhere or not
     // wanted); false: it stops there.
     bool resumeAfterStartup = false;

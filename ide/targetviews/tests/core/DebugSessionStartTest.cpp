@@ -4,6 +4,7 @@
 // start-up flag, for the settings' combinations.
 #include "ide/targetviews/core/DebugSessionStart.h"
 
+#include "arm/isa/ARMBreakpoints.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/arm/ARMDebugger.h"
 #include "foundation/HException.h"
@@ -77,8 +78,11 @@ TEST_F(SessionStart, TheCompletionPointAndTheInitialBreakpointAreArmedAsTheSetti
                                   c.mode, c.set);
         EXPECT_EQ(place(armed.startupBreakpoint), placeOf(c.startupAt));
         EXPECT_EQ(place(armed.initialBreakpoint), placeOf(c.initialAt));
-        // Kept by its expression, for the start to set it again after the completion point.
-        EXPECT_EQ(armed.initialExpression, c.initialAt ? QString::fromLatin1(c.initial) : QString());
+        // Temporary, and held until hit: the stops before it (the completion point's) leave it.
+        if (armed.initialBreakpoint) {
+            EXPECT_TRUE(static_cast<ARMBreakpoint *>(armed.initialBreakpoint)->isTemporary());
+            EXPECT_TRUE(static_cast<ARMBreakpoint *>(armed.initialBreakpoint)->heldUntilHit);
+        }
         EXPECT_EQ(armed.resumeAfterStartup, c.resume);
         EXPECT_EQ(debugger.isStartupComplete(), c.startupComplete);
         EXPECT_TRUE(armed.notStopping.isEmpty());

@@ -8,6 +8,8 @@
 // function. Without a host nothing is shown and no session ends.
 #include "ide/targetviews/DebugSession.h"
 
+#include "arm/isa/ARMBreakpoints.h"
+#include "debugger/ExpressionContext.h"
 #include "foundation/Seams.h"
 #include "ide/targetviews/core/DebugSessionStart.h"
 #include "ide/targetviews/tests/common/Crc32Session.h"
@@ -298,13 +300,69 @@ TEST_F(SessionPoll, TheStartUpsCompletionPointIsPassedOrStoppedAtAsTheStartAsked
         const ide::targetviews::SessionBreakpoints armed = ide::targetviews::armSessionBreakpoints(
             debugger, QString::fromLatin1(c.completion), false, QString::fromLatin1(c.initial),
             QStringLiteral("Always"), 0);
-        debugSession.setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup, armed.initialExpression);
+        debugSession.setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup);
         debugger.start(QString(), false);
         ASSERT_TRUE(pollToStop()) << host.told.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(host.told, QStringList{QStringLiteral("stop")});
         EXPECT_EQ(pc(), program.symbol(c.stopsIn) & ~1u);
         EXPECT_TRUE(debugger.isStartupComplete());
         EXPECT_EQ(debugSession.startupBreakpoint(), nullptr);
+        debugger.clearBreakpoint(nullptr);
+        session.download(program);
+    }
+}
+
+TEST_F(SessionPoll, TheInitialBreakpointStopsTheProgramWhicheverStopComesFirst)
+{
+    // A breakpoint of the user's stops the program first (at the completion point itself, or on
+    // the way, or with no completion point): the program stops there, and once let go it
+    // stops at the initial breakpoint, as gdb's tbreak with a break before it.
+    struct Case
+    {
+        const char *name;
+        const char *completion;
+        const char *user;
+        const char *initial;
+        bool stepFirst; // a step from the user's stop before the program is let go
+    };
+    const Case cases[] = {
+        {"the user's breakpoint at the completion point", "main", "main", "finished", false},
+        {"the user's breakpoint with no completion point", "", "main", "finished", false},
+        {"the user's breakpoint past the completion point, then a step", "main", "crc16", "finished", true},
+        {"the user's breakpoint at the completion point, then a step", "main", "main", "finished", true},
+    };
+    const auto told = [this] { return host.told.join(QLatin1Char('\n')).toStdString(); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.told.clear();
+        DebuggerBreakpoint *user = debugger.setBreakpoint(ExpressionContext{}, QString::fromLatin1(c.user), QString(),
+                                                          0, false, false, QString(), QString());
+        ASSERT_NE(user, nullptr);
+        const ide::targetviews::SessionBreakpoints armed = ide::targetviews::armSessionBreakpoints(
+            debugger, QString::fromLatin1(c.completion), false, QString::fromLatin1(c.initial),
+            QStringLiteral("Always"), 1);
+        ASSERT_NE(armed.initialBreakpoint, nullptr);
+        debugSession.setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup);
+        debugger.start(QString(), false);
+        ASSERT_TRUE(pollToStop()) << told();
+        EXPECT_EQ(host.told, QStringList{QStringLiteral("stop")});
+        bool atUser = false;
+        for (auto *b = static_cast<ARMBreakpoint *>(user); b; b = b->older)
+            atUser = atUser || b->isInRange(pc());
+        EXPECT_TRUE(atUser) << std::hex << pc();
+        EXPECT_TRUE(debugger.isStartupComplete());
+        if (c.stepFirst) {
+            host.told.clear();
+            debugger.stepover(false);
+            ASSERT_TRUE(pollToStop()) << told();
+            EXPECT_NE(pc(), program.symbol(c.initial) & ~1u);
+        }
+        // crc16 is called twice: the user's breakpoint goes before the program is let go.
+        debugger.clearBreakpoint(user);
+        host.told.clear();
+        debugger.go();
+        ASSERT_TRUE(pollToStop()) << "never stopped at " << c.initial << "\n" << told();
+        EXPECT_EQ(pc(), program.symbol(c.initial) & ~1u);
         debugger.clearBreakpoint(nullptr);
         session.download(program);
     }
