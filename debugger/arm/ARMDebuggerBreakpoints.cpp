@@ -507,6 +507,9 @@ bool ARMDebugger::dataObjectRange(Frame *frame, const QString &expression, std::
         size = marker->size;
     } catch (const ParserException &) {
         return false;
+    } catch (const TargetReadPending &) {
+        // A read the worker has not made for this thread yet: asked again once it has.
+        throw;
     } catch (const HException &) {
         return false;
     }

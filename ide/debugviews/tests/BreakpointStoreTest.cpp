@@ -3,15 +3,21 @@
 // rows set from the store stop where gdb's breakpoints and watchpoints stop.
 #include "arm/isa/ARMBreakpoints.h"
 #include "arm/target/ARMSimulatorTargetInterface.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/tests/DebuggerTestSupport.h"
 #include "debugger/tests/SessionSupport.h"
 #include "ide/debugviews/BreakpointProperties.h"
 #include "ide/debugviews/BreakpointStore.h"
 #include "ide/debugviews/DebugViewsHost.h"
+#include "target/TargetReadCache.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDomDocument>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <QPointer>
 
@@ -754,4 +760,117 @@ TEST(BreakpointStoreOnTarget, ALineSetWhileTheWorkerIsBusyIsMadeInTurn)
     host.setState(DebugViewsHost::Stopped);
     store.update();
     EXPECT_TRUE(leaf->matched || conditional->matched);
+}
+
+namespace {
+
+// A target over a probe whose worker has not read the watched bytes for the window's thread yet:
+// the first `pending` reads of them are "reading..." (TargetReadPending), as the window's read
+// cache answers until the worker has made the read.
+struct PendingReadsTarget : ScriptedARMTarget
+{
+    void peekBytes(unsigned address, unsigned length, unsigned char *data) override
+    {
+        if (address < watched + 4 && address + length > watched) {
+            ++asked;
+            if (pending > 0) {
+                --pending;
+                throw TargetReadPending();
+            }
+        }
+        ScriptedARMTarget::peekBytes(address, length, data);
+    }
+    unsigned watched = 0;
+    int pending = 0;
+    int asked = 0;
+};
+
+// What gdb-multiarch prints for each expression ("print/x"), from the ELF file alone.
+std::vector<unsigned> gdbValues(const QString &elf, const QStringList &expressions)
+{
+    QStringList args = {"-q", "-batch", "-nx"};
+    for (const QString &e : expressions)
+        args << "-ex" << QStringLiteral("print/x %1").arg(e);
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb-multiarch"), args << elf);
+    std::vector<unsigned> values;
+    if (!gdb.waitForFinished(120000))
+        return values;
+    static const QRegularExpression re(QStringLiteral(R"(^\$\d+ = 0x([0-9a-f]+)$)"), QRegularExpression::MultilineOption);
+    for (auto it = re.globalMatch(QString::fromLocal8Bit(gdb.readAllStandardOutput())); it.hasNext();)
+        values.push_back(it.next().captured(1).toUInt(nullptr, 16));
+    return values;
+}
+
+} // namespace
+
+// A data breakpoint over a probe whose object's place needs a read of the target the worker has
+// not made (an element indexed by a variable): the row is tried again once the worker has had
+// its turn, and made on the element gdb names; one whose reads never come is refused after a few
+// rounds, with the reason.
+TEST(BreakpointStoreOnTarget, AnExpressionsReadNotMadeYetIsTriedAgainAfterTheWorkersTurn)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    const std::vector<unsigned> theirs = gdbValues(elf, {"(unsigned)&ticks", "(unsigned)&table[3]"});
+    ASSERT_EQ(theirs.size(), 2u);
+    const unsigned ticks = theirs[0], element = theirs[1];
+    const QString never = QStringLiteral("the breakpoint's expression needs more of the target's memory than can "
+                                         "be read for it");
+    // The symbols' evaluator reads the index; a dereference leaves the object to the debugging
+    // information's evaluator, which reads it there.
+    struct Case {
+        const char *name;
+        const char *expression;
+        int pending;
+        int state;
+        QString reason;
+    } cases[] = {
+        {"one read pending", "table[ticks & 7]", 1, BreakpointEnabled, QString()},
+        {"two reads pending", "table[ticks & 7]", 2, BreakpointEnabled, QString()},
+        {"the reads never made", "table[ticks & 7]", 1000, BreakpointInvalid, never},
+        {"one read pending, through a dereference", "table[*&ticks]", 1, BreakpointEnabled, QString()},
+        {"the reads never made, through a dereference", "table[*&ticks]", 1000, BreakpointInvalid, never},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingReadsTarget target;
+        loadImage(target, elf);
+        target.setWord(ticks, 3);
+        RecordingDebuggerHelper helper;
+        ARMDebugger debugger(&helper);
+        debugger.setTargetInterface(&target);
+        debugger.loadSymbols(Path(elf), 0);
+        target.watched = ticks;
+        target.pending = c.pending;
+        BusyHost host;
+        host.onWorker = true;
+        host.setDebugger(&debugger);
+        host.setTargetConnected(true);
+        host.setState(DebugViewsHost::Stopped);
+        BreakpointStore store(&host);
+        BreakpointListItem *row = store.appendRow(store.activeGroup());
+        row->expression = QString::fromLatin1(c.expression);
+        row->trigger = QStringLiteral("Write");
+        row->action = QStringLiteral("Stop");
+        store.setState(row, BreakpointEnabled);
+        EXPECT_EQ(row->breakpoint, nullptr);
+        // The worker's turns, each followed by the window's event loop.
+        for (int turn = 0; turn < 40 && !row->breakpoint && row->state != BreakpointInvalid; ++turn) {
+            QCoreApplication::processEvents();
+            host.finish();
+        }
+        EXPECT_EQ(row->state, c.state);
+        EXPECT_EQ(row->reason, c.reason);
+        EXPECT_GT(target.asked, 1) << "asked again after the pending read";
+        if (c.state == BreakpointEnabled) {
+            ASSERT_NE(row->breakpoint, nullptr);
+            EXPECT_EQ(breakpointAddress(row->breakpoint), element);
+            EXPECT_EQ(target.pending, 0);
+        } else {
+            EXPECT_EQ(row->breakpoint, nullptr);
+            EXPECT_LE(target.asked, 16) << "asked again without end";
+        }
+    }
 }
