@@ -126,6 +126,10 @@ public:
     // (the same message); empty when it would take it, or cannot tell before the breakpoint is
     // made.
     virtual QString breakpointConditionError(const QString &, const Path &, int, const QString &) { return QString(); }
+    // The same for a breakpoint on an expression, at the places planBreakpoint worked out (a
+    // data breakpoint's names are the stopped frame's, looked up at each hit).
+    struct BreakpointPlan;
+    virtual QString breakpointConditionError(const BreakpointPlan &, const QString &) { return QString(); }
     // setBreakpointCondition for a condition already checked by breakpointConditionError on
     // the thread that evaluates: only kept, nothing parsed (the thread that makes the target's
     // breakpoints need not be the one that evaluates).

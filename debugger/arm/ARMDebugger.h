@@ -190,6 +190,7 @@ public:
     QString unknownConditionName(const std::vector<std::pair<unsigned, bool>> &locations, const Expression *condition);
     QString breakpointConditionError(const QString &executable, const Path &file, int line,
                                      const QString &condition) override;
+    QString breakpointConditionError(const BreakpointPlan &plan, const QString &condition) override;
     // The addresses a breakpoint on the source line takes (one per function holding it, past
     // the prologue at a function's entry); false when the line has no code.
     bool lineBreakAddresses(const QString &executable, const Path &file, int line, std::vector<unsigned long> &addresses);

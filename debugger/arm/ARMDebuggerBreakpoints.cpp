@@ -703,6 +703,34 @@ QString ARMDebugger::breakpointConditionError(const QString &executable, const P
     return QStringLiteral("Error in the breakpoint condition \"%1\": No symbol \"%2\" in current context.").arg(text, unknown);
 }
 
+QString ARMDebugger::breakpointConditionError(const BreakpointPlan &plan, const QString &condition)
+{
+    const QString text = condition.trimmed();
+    if (text.isEmpty())
+        return QString();
+    noteEvaluation();
+    QString unknown;
+    try {
+        std::unique_ptr<Expression> parsed(m_dwarfEvaluator->parse(text));
+        // The code places only: an object's own symbol (a variable named without a trigger)
+        // makes a data breakpoint, whose names are the stopped frame's.
+        std::vector<std::pair<unsigned, bool>> locations;
+        for (const BreakpointPlace &place : plan.places) {
+            QString executable;
+            Path file;
+            if (place.type != Execute || (place.useSymbolType && getAddressLine(place.address, executable, file) < 0))
+                return QString();
+            locations.emplace_back(place.address, place.functionStop);
+        }
+        unknown = unknownConditionName(locations, parsed.get());
+    } catch (const ParserException &e) {
+        return QStringLiteral("Error in the breakpoint condition \"%1\": %2").arg(text, e.getCause());
+    }
+    if (unknown.isEmpty())
+        return QString();
+    return QStringLiteral("Error in the breakpoint condition \"%1\": No symbol \"%2\" in current context.").arg(text, unknown);
+}
+
 void ARMDebugger::setBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition)
 {
     const QString text = condition.trimmed();

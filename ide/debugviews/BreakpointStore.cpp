@@ -523,8 +523,9 @@ void BreakpointStore::setOnWorker(BreakpointListItem *row, int round)
             d->canBreakAt(QString(), file, line, existing);
         }
         if (!condition.isEmpty()) {
-            const QString error =
-                d->breakpointConditionError(QString(), onExpression ? Path() : file, line, condition);
+            // An expression's condition is checked at the places worked out for it.
+            const QString error = onExpression ? d->breakpointConditionError(*plan, condition)
+                                               : d->breakpointConditionError(QString(), file, line, condition);
             if (!error.isEmpty())
                 throw DebuggerBreakpointFailure(error);
         }

@@ -874,3 +874,95 @@ TEST(BreakpointStoreOnTarget, AnExpressionsReadNotMadeYetIsTriedAgainAfterTheWor
         }
     }
 }
+
+namespace {
+
+// What gdb-multiarch answers to "break <place> if <condition>" over the ELF file: empty when it
+// makes the breakpoint, else its error line.
+QString gdbConditionRefusal(const QString &elf, const QString &place, const QString &condition)
+{
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb-multiarch"),
+              {"-q", "-batch", "-nx", "-ex", QStringLiteral("break %1 if %2").arg(place, condition), elf});
+    if (!gdb.waitForFinished(120000))
+        return QStringLiteral("gdb did not end");
+    const QString out = QString::fromLocal8Bit(gdb.readAllStandardOutput() + gdb.readAllStandardError());
+    if (out.contains(QRegularExpression(QStringLiteral("^Breakpoint 1 at "), QRegularExpression::MultilineOption)))
+        return QString();
+    return out.trimmed();
+}
+
+} // namespace
+
+// A condition on an expression's breakpoint (a function's name, an address) over a probe: its
+// names are looked up where the expression's place is worked out, on the window's thread, as on
+// a line. One naming what the place does not know is refused there, in gdb's words, and told
+// once: nothing is planted, so no hit stops on it or goes past it in silence.
+TEST(BreakpointStoreOnTarget, AnExpressionsConditionIsCheckedAtItsPlaceBeforeTheWorkerPlantsIt)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    const QString source = QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/cm3.c");
+    SimulatorDebugSession run("CortexM3", elf);
+    const QString leafBody = QStringLiteral("0x%1").arg(
+        run.debugger.getLineAddress(QString(), Path(source), lineIn(source, "leaf-body")), 0, 16);
+    struct Case {
+        const char *name;
+        QString expression;
+        QString gdbPlace;
+        const char *condition;
+    } cases[] = {
+        {"a function, its parameter", "leaf", "leaf", "x == 1"},
+        {"a function, a global", "leaf", "leaf", "counter > 9"},
+        {"a function, an unknown name", "leaf", "leaf", "nosuch == 1"},
+        {"a function, another function's local", "leaf", "leaf", "y == 1"},
+        {"an address, its function's parameter", leafBody, "*" + leafBody, "x == 1"},
+        {"an address, an unknown name", leafBody, "*" + leafBody, "nosuch == 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString condition = QString::fromLatin1(c.condition);
+        const QString gdbSays = gdbConditionRefusal(elf, c.gdbPlace, condition);
+        ASSERT_FALSE(gdbSays.contains(QLatin1String("did not end")));
+        BusyHost host;
+        host.onWorker = true;
+        host.setDebugger(&run.debugger);
+        host.setTargetConnected(true);
+        host.setState(DebugViewsHost::Running);
+        BreakpointStore store(&host);
+        const size_t planted = run.sim.target->allBreakpoints().size();
+        int told = 0;
+        QString lastTold;
+        BreakpointListItem *row = store.appendRow(store.activeGroup());
+        row->expression = c.expression;
+        row->condition = condition;
+        row->action = QStringLiteral("Stop");
+        host.showError(QString());
+        store.setState(row, BreakpointEnabled);
+        // The store checks its rows again while the program runs; the worker gets its turns.
+        for (int turn = 0; turn < 3; ++turn) {
+            if (!host.lastError().isEmpty() && host.lastError() != lastTold) {
+                ++told;
+                lastTold = host.lastError();
+            }
+            host.finish();
+            store.check();
+        }
+        if (gdbSays.isEmpty()) {
+            ASSERT_NE(row->breakpoint, nullptr) << row->reason.toStdString();
+            EXPECT_EQ(row->state, BreakpointEnabled);
+            EXPECT_EQ(run.debugger.breakpointCondition(row->breakpoint), condition);
+            EXPECT_EQ(told, 0) << lastTold.toStdString();
+        } else {
+            // gdb: 'No symbol "nosuch" in current context.'
+            EXPECT_EQ(row->breakpoint, nullptr);
+            EXPECT_EQ(row->state, BreakpointInvalid);
+            EXPECT_EQ(row->reason, QStringLiteral("Error in the breakpoint condition \"%1\": %2").arg(condition, gdbSays));
+            EXPECT_EQ(told, 1) << "told " << told << " times";
+            EXPECT_EQ(run.sim.target->allBreakpoints().size(), planted) << "planted though refused";
+        }
+        store.setState(row, BreakpointNone);
+        host.finish();
+    }
+}
