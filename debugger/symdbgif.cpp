@@ -10,6 +10,18 @@ void DebuggerHelperFunctions::debuggerMessageBox(int, const QString &, const QSt
     std::fprintf(stderr, "%s: %s\n", heading.toLocal8Bit().constData(), text.toLocal8Bit().constData());
 }
 
+int SymbolicDebuggerInterface::breakpointLine(DebuggerBreakpoint *breakpoint, Path &file)
+{
+    if (!breakpoint)
+        return -1;
+    bool ok = false;
+    const unsigned address = breakpoint->getAddress().toUInt(&ok, 0);
+    if (!ok)
+        return -1;
+    QString executable;
+    return getAddressLine(address, executable, file);
+}
+
 bool SymbolicDebuggerInterface::getSourceLocation(unsigned address, Path &file, unsigned &line, unsigned &lineAddress)
 {
     QString executable;

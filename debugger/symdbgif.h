@@ -255,6 +255,9 @@ public:
     // DebuggerBreakpointFailure with a fixed text; what evaluating an operand throws (a
     // ParserException) passes through.
     BreakpointExpression *evaluateBreakpointExpression(const Expression *e);
+    // The source line a breakpoint's address maps to (gdb's "info line *address"), and its
+    // file; -1 when none does.
+    int breakpointLine(DebuggerBreakpoint *breakpoint, Path &file);
     // Appends the conditions of a && / || chain, left to right; conditions appended before a
     // failure stay in the list and belong to the caller.
     void evaluateBreakpointExpression(const Expression *e, std::list<BreakpointExpression *> &list);

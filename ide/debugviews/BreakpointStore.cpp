@@ -250,17 +250,30 @@ BreakpointListItem *BreakpointStore::find(const Path &file, int line) const
         for (const auto &r : g->rows)
             if (r->filename == file && (line == -1 || r->line == line))
                 return r.get();
-    if (!debugging())
+    if (!debugging() || line < 1)
         return nullptr;
-    // Another line that maps to the code of an existing breakpoint finds that row.
-    DebuggerBreakpoint *existing = nullptr;
-    if (!debugger()->canBreakAt(QString(), Path(file.osPathQString()), line, existing) || !existing)
-        return nullptr;
+    // A line's own row is on that line only, though other lines' code may start at its
+    // address; a code breakpoint set by an expression or address is on the line its address
+    // maps to.
+    for (const auto &g : m_groups)
+        for (const auto &r : g->rows) {
+            if (r->expression.isEmpty() || !r->breakpoint || r->isException()
+                || (!r->trigger.isEmpty() && r->trigger != QLatin1String("Execute")))
+                continue;
+            Path mapped;
+            if (debugger()->breakpointLine(r->breakpoint, mapped) == line && mapped == file)
+                return r.get();
+        }
+    return nullptr;
+}
+
+bool BreakpointStore::ownsBreakpoint(DebuggerBreakpoint *breakpoint)
+{
     for (const auto &g : m_groups)
         for (const auto &r : g->rows)
-            if (r->breakpoint == existing)
-                return r.get();
-    return nullptr;
+            if (r->breakpoint == breakpoint)
+                return true;
+    return false;
 }
 
 BreakpointGroupItem *BreakpointStore::findGroup(const QString &name) const

@@ -126,6 +126,8 @@ public:
     // --- Rows and groups ---
     const std::vector<std::unique_ptr<BreakpointGroupItem>> &groups() const { return m_groups; }
     BreakpointListItem *find(const QString &text) const;
+    // The row set on the line (line -1: any of the file's); while debugging, failing that, a
+    // code breakpoint set by an expression or address whose address maps to the line.
     BreakpointListItem *find(const Path &file, int line) const;
     BreakpointGroupItem *findGroup(const QString &name) const;
     BreakpointGroupItem *createGroup(const QString &name);
@@ -219,6 +221,7 @@ public:
     }
     // Selects the line's row and asks the window to edit it (editRequested).
     void editBreakpoint(const Path &file, int line) override;
+    bool ownsBreakpoint(DebuggerBreakpoint *breakpoint) override;
 
     // The main window's services and their debugger (null when none).
     DebugViewsHost *host() const;

@@ -3,6 +3,7 @@
 #include "debugger/symdbgif.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/WatchWindow.h"
+#include "ide/editor/core/BreakpointMarks.h"
 #include "ui/toolkit/actions/WindowAction.h"
 #include "target/DebuggerBreakpoint.h"
 
@@ -25,6 +26,13 @@ bool EditorDebugServices::canBreakAt(const Path &file, int line, bool *hasBreakp
         return false;
     DebuggerBreakpoint *existing = nullptr;
     const bool can = d->canBreakAt(QString(), file, line, existing);
+    // The store marks its own rows; another breakpoint of the debugger's is marked on the line
+    // its address maps to, not on every line whose code starts there.
+    BreakpointMarks *marks = breakpointMarks();
+    Path mapped;
+    if (existing && ((marks && marks->ownsBreakpoint(existing)) || d->breakpointLine(existing, mapped) != line ||
+                     !(mapped == file)))
+        existing = nullptr;
     if (existing) {
         *hasBreakpoint = true;
         *visible = existing->isVisible();

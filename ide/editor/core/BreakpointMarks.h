@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class DebuggerBreakpoint;
+
 class BreakpointMarks
 {
 public:
@@ -34,6 +36,9 @@ public:
     virtual void addExpressionBreakpoint(const Path &file, int line, const QString &expression) = 0;
     // Opens the store's editing dialog for the line's breakpoint (nothing when it has none).
     virtual void editBreakpoint(const Path &file, int line) = 0;
+    // Whether the debugger's breakpoint is one of the store's rows (their marks are the
+    // store's to give: a line's on that line only).
+    virtual bool ownsBreakpoint(DebuggerBreakpoint *) { return false; }
 };
 
 // The installed store, or null; not owned.

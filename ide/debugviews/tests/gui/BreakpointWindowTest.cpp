@@ -3,6 +3,9 @@
 // and the two breakpoint dialogs over a debugger stopped on the simulator target; every state
 // is rendered to a PNG picture (build/ide/debugviews/pictures) to be looked at.
 #include "debugger/symdbgif.h"
+#include "debugger/tests/FixtureSupport.h"
+#include "debugger/tests/SessionSupport.h"
+#include "ide/debugviews/gui/EditorDebugServices.h"
 #include "foundation/UserData.h"
 #include "ide/debugviews/BreakpointStore.h"
 #include "ide/debugviews/gui/BreakpointDialogs.h"
@@ -24,7 +27,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -430,6 +435,122 @@ TEST_F(BreakpointWindowTest, DialogsRefuseInputThatMakesNoBreakpoint)
 // Breakpoints set in an editor's margin live in the window's store: edits above a mark move it,
 // the session keeps the moved lines, and a new store and editor reading that session show the
 // marks on the same lines.
+// gdb-multiarch's answers over the program, without running it: "break <spec>" gives its address
+// and line ("0x4c 7"), "info line *<address>" the line the address maps to ("7").
+QStringList gdbAnswers(const QString &elf, const QStringList &commands)
+{
+    QStringList args = {"-q", "-batch", "-nx"};
+    for (const QString &c : commands)
+        args << "-ex" << c;
+    args << elf;
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb-multiarch"), args);
+    if (!gdb.waitForFinished(120000))
+        return {};
+    const QString out = QString::fromLocal8Bit(gdb.readAllStandardOutput() + gdb.readAllStandardError());
+    QStringList answers;
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(?:Breakpoint \d+ at (0x[0-9a-f]+): file .*, line (\d+)\.|Line (\d+) of ".*" starts at address.*)$)"),
+        QRegularExpression::MultilineOption);
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        answers << (m.captured(3).isEmpty() ? m.captured(1) + QLatin1Char(' ') + m.captured(2) : m.captured(3));
+    }
+    return answers;
+}
+
+TEST_F(BreakpointWindowTest, ABreakpointIsMarkedOnItsOwnLineWhereTwoLinesShareAnAddress)
+{
+    // At -O1 the loop's line and its body's line begin at one address.
+    fixtures::Fixture f;
+    f.name = QStringLiteral("debugviews-oneaddress-O1");
+    f.sources = {QStringLiteral("session/cm3oneaddress.c")};
+    f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-nostartfiles"};
+    f.linkFlags = {"-T", QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/cm3.ld")};
+    const QString elf = fixtures::build(f);
+    ASSERT_FALSE(elf.isEmpty());
+    const QString source = QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/cm3oneaddress.c");
+    const int loop = session::lineIn(source, "loop-line"), body = session::lineIn(source, "loop-body");
+    const QStringList gdb = gdbAnswers(elf, {QStringLiteral("break cm3oneaddress.c:%1").arg(body),
+                                             QStringLiteral("break cm3oneaddress.c:%1").arg(loop),
+                                             QStringLiteral("break twice")});
+    ASSERT_EQ(gdb.size(), 3) << gdb.join(QLatin1Char('|')).toStdString();
+    const QString address = gdb[0].section(QLatin1Char(' '), 0, 0);
+    ASSERT_EQ(gdb[1].section(QLatin1Char(' '), 0, 0), address) << "the two lines no longer share an address";
+    const QStringList mapped = gdbAnswers(elf, {QStringLiteral("info line *") + address});
+    ASSERT_EQ(mapped.size(), 1);
+
+    session::SimulatorDebugSession sim("CortexM3", elf);
+    DebugViewsHost host;
+    host.setDebugger(&sim.debugger);
+    host.setTargetConnected(true);
+    host.setState(DebugViewsHost::Stopped);
+    EditorDebugServices services(&host);
+    OmbrelCodeEdit::init();
+    OmbrelCodeEdit::setDebugServices(&services);
+    QStringList text;
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        text = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    }
+    struct Case {
+        const char *name;
+        QList<int> lines;        // rows set on these lines (F9)
+        QString expression;      // or a row by expression
+        QList<int> marked;       // the lines the margin marks, from gdb
+        QString title;           // the Breakpoints window's row
+    };
+    const QString fileName = QStringLiteral("cm3oneaddress.c");
+    const Case cases[] = {
+        {"F9 on the body's line", {body}, QString(), {gdb[0].section(' ', 1).toInt()},
+         QStringLiteral("%1, line %2").arg(fileName).arg(body)},
+        {"F9 on the loop's line", {loop}, QString(), {gdb[1].section(' ', 1).toInt()},
+         QStringLiteral("%1, line %2").arg(fileName).arg(loop)},
+        {"F9 on both: two breakpoints, as gdb makes", {body, loop}, QString(), {loop, body}, QString()},
+        {"by address: the line it maps to", {}, address, {mapped[0].toInt()}, address},
+        {"by function", {}, QStringLiteral("twice"), {gdb[2].section(' ', 1).toInt()}, QStringLiteral("twice")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            BreakpointWindow window(nullptr, &host);
+            BreakpointStore &store = window.store();
+            OmbrelCodeEdit editor(nullptr, "editor", {}, OmbrelCodeEdit::Text);
+            editor.setText(text);
+            editor.setFilename(Path(source), true);
+            for (int line : c.lines)
+                store.toggleBreakpoint(Path(source), line);
+            if (!c.expression.isEmpty()) {
+                BreakpointListItem *row = store.appendRow(store.activeGroup());
+                row->expression = c.expression;
+                row->isFunctionBreakpoint = c.expression == QLatin1String("twice");
+                row->action = QStringLiteral("Stop");
+            }
+            store.check();
+            for (const auto &row : store.rows())
+                ASSERT_NE(row->breakpoint, nullptr) << row->reason.toStdString();
+            QList<int> marked;
+            for (int i = 0; i < editor.lineCount(); ++i)
+                if (const int state = editor.breakpointState(i, nullptr); state == BreakpointEnabled)
+                    marked << i + 1;
+            EXPECT_EQ(marked, c.marked);
+            if (!c.title.isEmpty()) {
+                ASSERT_EQ(store.rows().size(), 1u);
+                EXPECT_EQ(store.rows().front()->title(), c.title);
+            }
+            // F9 again on each line set takes that line's breakpoint away, only that one.
+            for (int line : c.lines) {
+                store.toggleBreakpoint(Path(source), line);
+                EXPECT_EQ(editor.breakpointState(line - 1, nullptr), int(CodeEdit::BreakpointMarker)) << line;
+            }
+            EXPECT_EQ(store.rows().size(), c.lines.isEmpty() ? 1u : 0u);
+        }
+        sim.debugger.clearBreakpoint(nullptr);
+    }
+    OmbrelCodeEdit::setDebugServices(nullptr);
+}
+
 TEST_F(BreakpointWindowTest, EditorMarksFollowEditsAndSurviveTheSession)
 {
     OmbrelCodeEdit::init();
