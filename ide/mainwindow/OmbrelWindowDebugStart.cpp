@@ -434,6 +434,7 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
                         *files, projectSetting(project, "external_debug_symbols_file_name", configuration))));
         m_session->beginProgram(
             targetsession::commandArguments(projectSetting(project, "debug_command_arguments", configuration)));
+        m_session->setProgramRun(true);
     }
     auto end = std::make_shared<ide::targetviews::ProgramEnd>();
     updateDebugActions();
@@ -471,6 +472,7 @@ void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &c
         [this, files, end](const TargetWorker::Outcome &outcome) {
             hideOperationCancelButton();
             const bool ran = std::exchange(m_programRunning, false);
+            m_session->setProgramRun(false);
             updateDebugActions();
             if (targetRequestPending())
                 return;

@@ -84,16 +84,27 @@ void DebugSession::setStartupBreakpoint(DebuggerBreakpoint *breakpoint, bool res
 void DebugSession::errorOccurred(const char *text)
 {
     const QString message = QString::fromLocal8Bit(text);
+    const bool programRun = m_programRun;
     if (onWorker()) {
         // Told once the operation has ended: the debugger is stopped then.
         QMetaObject::invokeMethod(
-            this, [this, message] { errorOccurred(message.toLocal8Bit().constData()); }, Qt::QueuedConnection);
+            this, [this, message, programRun] { tellServerError(message, programRun); }, Qt::QueuedConnection);
         return;
     }
-    if (!host().debugging())
+    tellServerError(message, programRun);
+}
+
+void DebugSession::tellServerError(const QString &message, bool programRun)
+{
+    if (host().debugging()) {
+        if (SymbolicDebuggerInterface *debugger = host().debugger())
+            debugger->stop();
+    } else if (programRun) {
+        // The run without the debugger ends as the user's Stop ends it.
+        host().stopDebugging();
+    } else {
         return;
-    if (SymbolicDebuggerInterface *debugger = host().debugger())
-        debugger->stop();
+    }
     host().showError(message);
     OmbrelMessageBox::popup(OmbrelMessageBox::Critical, host().window(), QString::fromLatin1(Get_OMBREL_BRANDING()),
                             QStringLiteral("Target server error"), message, OmbrelDialog::Ok);

@@ -122,6 +122,10 @@ public:
     // session ends, and the debug terminal stays in view with the program's last output and the
     // line "Program exited with status N", which the build log and the status bar show too.
     void programExited(int status);
+    // A program runs without the debugger (the simulator serves its debug I/O channel): a
+    // server error it causes (a failed assert(), a run-time error of the target library) ends
+    // that run and is told as in a session, where it would otherwise go unseen.
+    void setProgramRun(bool running) { m_programRun = running; }
     // A run without the debugger has ended: the line (its exit, "Program exited with status N",
     // or where it stopped) is shown as a program's end is, in the debug terminal, the build log
     // and the status bar.
@@ -166,11 +170,15 @@ public:
 
 private:
     bool onWorker() const;
+    // The server's error, told on the window's thread; programRun: it came during a run without
+    // the debugger.
+    void tellServerError(const QString &message, bool programRun);
 
     TargetConnection &m_connection;
     std::unique_ptr<TargetIOServer> m_server;
     bool m_showTerminalOnOutput = false;
     bool m_showTerminalOnInput = false;
+    bool m_programRun = false;
     DebuggerBreakpoint *m_startupBreakpoint = nullptr;
     bool m_resumeAfterStartup = false;
     bool m_swiExitBreakpoint = false;

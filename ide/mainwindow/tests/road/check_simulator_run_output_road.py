@@ -14,7 +14,9 @@ Simulator connected from the Targets window:
    the terminal, which shows the program's echo of the line; the debug starts are offered again
    and the simulator stays connected;
 3. run again and stopped by the status bar's Stop while it waits: "The program was stopped", as
-   before.
+   before;
+4. run again and given a line that makes it report a run-time error through the channel: the
+   "Target server error" box says it, and the run ends as a Stop ends it.
 
 A dump that comes while the program runs is an event the window answered during the run (no
 clock is read for that).
@@ -38,6 +40,8 @@ with open(os.path.join(folder, "main.c"), "w", encoding="utf-8") as f:
     f.write(r"""#include <stdio.h>
 #include <string.h>
 
+void debug_runtime_error(const char *text);
+
 static int isPrime(int n)
 {
     for (int d = 2; d * d <= n; ++d)
@@ -58,6 +62,11 @@ int main(void)
     if (!fgets(line, sizeof line, stdin))
         return 2;
     line[strcspn(line, "\r\n")] = 0;
+    if (strcmp(line, "fail") == 0) {
+        debug_runtime_error("the name was refused");
+        for (;;)
+            ;
+    }
     printf("hello, %s\n", line);
     return strcmp(line, "road user") == 0 ? 5 : 6;
 }
@@ -166,6 +175,27 @@ if start("second run"):
             after = ide.dump()
             r.check(not boxes(after), f"boxes after the Stop: {boxes(after)}")
             r.check(offered(after), "the debug starts not offered again after the Stop")
+
+# 4. A run-time error the program reports through the channel ends the run and is told.
+r.milestone("run again; a line that makes the program report a run-time error")
+if start("third run"):
+    place = terminal_place(ide.dump())
+    if r.check(place, "the Debug Terminal's place is not in the dump"):
+        road.click(*place)
+        road.type_text("fail")
+        road.key("Return")
+        error = "the name was refused"
+        box = ide.wait_for("the run-time error's box", lambda t: t if road.has_window(t, "OmbrelMessageBox") and
+                           error in road.box_text(t) else None, 60)
+        r.screenshot("run-time-error")
+        if box:
+            r.check("Target server error" in road.box_text(box), f"the box says {road.box_text(box)!r}")
+            road.key("Return")
+            done = ide.wait_for("the run to end after the error",
+                                lambda t: t if road.status_button(t) is None and
+                                not road.has_window(t, "OmbrelMessageBox") else None, 60)
+            if done:
+                r.check(offered(done), "the debug starts not offered again after the run-time error")
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 r.finish()

@@ -161,6 +161,21 @@ TEST_F(Session, TheProgramsEndEndsARunningSessionOnly)
     }
 }
 
+// Without a session, a program run without the debugger still has its server errors told: the
+// run is ended as Stop Debugging ends it, and the error shown as in a session; once the run is
+// over nothing is.
+TEST_F(Session, AServerErrorEndsARunWithoutTheDebugger)
+{
+    host.session = false;
+    session.setProgramRun(true);
+    session.errorOccurred("assert() failed");
+    EXPECT_EQ(told(), (QStringList{QStringLiteral("stopped"), QStringLiteral("error: assert() failed"),
+                                   QStringLiteral("box: Target server error | assert() failed")}));
+    session.setProgramRun(false);
+    session.errorOccurred("assert() failed");
+    EXPECT_TRUE(told().isEmpty());
+}
+
 // A stop at the program's semihosting exit ends the program with its status; any other call at
 // the stop (or none) is not the session's to serve.
 TEST_F(Session, AStopAtTheSemihostingExitEndsTheProgram)
