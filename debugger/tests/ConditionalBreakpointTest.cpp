@@ -462,6 +462,101 @@ TEST(ConditionalBreakpoint, ConditionsDecidedWhereTheViewsEvaluateStopWhereGdbsH
     EXPECT_GT(evaluationsElsewhere.load(), 0);
 }
 
+// A step over a call in which a conditional breakpoint is hit, over a probe: the stop comes
+// back undecided, its condition is evaluated on the thread that evaluates, and the worker then
+// goes on with the step (the condition false) or finishes the stop, building the frames, which
+// ends the step (true). The steps end where gdb's "next" ends, and the watch sees nothing
+// evaluated on the worker's thread, neither for the stop that stands nor for the step that goes on.
+TEST(ConditionalBreakpoint, AStepOverAConditionalBreakpointEndsOrGoesOnAsGdbsNextAndEvaluatesNothingOnTheWorker)
+{
+    RegisterModel model(false);
+    const int call = lineIn(source, "record(n);");
+    const int body = lineIn(source, "found[count++ & 15] = n;");
+    ASSERT_GT(call, 0);
+    ASSERT_GT(body, 0);
+    const QString elf = primesProgram("-O1");
+    ASSERT_FALSE(elf.isEmpty());
+    evaluatingThread = std::this_thread::get_id();
+    ARMDebugger::setEvaluationWatch(&countEvaluation);
+    struct Unwatch {
+        ~Unwatch() { ARMDebugger::setEvaluationWatch(nullptr); }
+    } unwatch;
+    // The step as the IDE makes it over a probe: the worker steps and polls; an undecided stop's
+    // conditions are evaluated here, and the worker goes on or finishes the stop.
+    const auto stepOverWorker = [](Session &s) {
+        bool stopped = false;
+        onWorker([&] { s.debugger.stepover(false); });
+        for (int polls = 0; polls < 1000; ++polls) {
+            if (stopped && !s.debugger.stopAwaitsConditions())
+                return true;
+            if (stopped) {
+                const bool declined = s.debugger.conditionsDeclineStop();
+                onWorker([&] { stopped = s.debugger.settleConditionStop(declined); });
+                continue;
+            }
+            onWorker([&] { stopped = s.debugger.isStopped(); });
+        }
+        return stopped && !s.debugger.stopAwaitsConditions();
+    };
+    // The call's breakpoint stops at n == 13; record's breakpoint has the case's condition.
+    for (const char *inRecord : {"n == 13", "count == 5", "n == 17", "n == 2"}) {
+        SCOPED_TRACE(inRecord);
+        const std::vector<StopRecord> records = recordWithGdb(
+            elf, cortexM3Board(),
+            {QStringLiteral("break inlinedstep.c:%1 if n == 13").arg(call),
+             QStringLiteral("break inlinedstep.c:%1 if %2").arg(body).arg(QString::fromLatin1(inRecord)),
+             QStringLiteral("break exit_with")},
+            1, {QStringLiteral("print n"), QStringLiteral("next"), QStringLiteral("print n"), QStringLiteral("next"),
+                QStringLiteral("print n")});
+        std::vector<Stop> theirs;
+        for (const StopRecord &r : records) {
+            if (r.frames.empty())
+                continue;
+            theirs.push_back({r.frames.front().function + QLatin1Char(':') + QString::number(r.frames.front().line),
+                              r.values.isEmpty() ? QString() : r.values.front()});
+        }
+        ASSERT_EQ(theirs.size(), 3u) << text(theirs);
+
+        Session s(elf);
+        s.debugger.setConditionsDecidedElsewhere(true);
+        DebuggerBreakpoint *atCall = s.breakAtLine(call);
+        DebuggerBreakpoint *inBody = s.breakAtLine(body);
+        ASSERT_NE(atCall, nullptr);
+        ASSERT_NE(inBody, nullptr);
+        s.debugger.setBreakpointCondition(atCall, QStringLiteral("n == 13"));
+        s.debugger.setBreakpointCondition(inBody, QString::fromLatin1(inRecord));
+        ASSERT_NE(s.breakAtEnd(), nullptr);
+        evaluationsHere = 0;
+        evaluationsElsewhere = 0;
+        std::vector<Stop> ours;
+        if (proceedOverWorker(s, true))
+            ours.push_back(s.here());
+        for (int step = 0; step < 2 && ours.size() == size_t(step + 1); ++step)
+            if (stepOverWorker(s))
+                ours.push_back(s.here());
+        EXPECT_EQ(text(ours), text(theirs));
+        EXPECT_GT(evaluationsHere.load(), 0);
+        EXPECT_EQ(evaluationsElsewhere.load(), 0) << "evaluated on the worker's thread";
+        EXPECT_TRUE(s.helper.lines.isEmpty()) << s.helper.lines.join('\n').toStdString();
+    }
+
+    // The watch covers the step's hits: with the conditions decided where the target is polled,
+    // it sees the worker evaluate record's condition during the step.
+    Session polled(elf);
+    DebuggerBreakpoint *atCall = polled.breakAtLine(call);
+    DebuggerBreakpoint *inBody = polled.breakAtLine(body);
+    ASSERT_NE(atCall, nullptr);
+    ASSERT_NE(inBody, nullptr);
+    polled.debugger.setBreakpointCondition(atCall, QStringLiteral("n == 13"));
+    polled.debugger.setBreakpointCondition(inBody, QStringLiteral("n == 17"));
+    ASSERT_TRUE(proceedOverWorker(polled, true));
+    EXPECT_EQ(polled.here().where, QStringLiteral("main:%1").arg(call));
+    evaluationsElsewhere = 0;
+    ASSERT_TRUE(stepOverWorker(polled));
+    EXPECT_EQ(polled.here().where, QStringLiteral("main:%1").arg(lineIn(source, "for (int n = 2; n < 50; ++n)")));
+    EXPECT_GT(evaluationsElsewhere.load(), 0);
+}
+
 namespace {
 
 QString scopeSource()
