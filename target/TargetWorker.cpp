@@ -44,6 +44,15 @@ void TargetWorker::whenIdle(QObject *context, std::function<void()> fn)
     m_idle.emplace_back(QPointer<QObject>(context), std::move(fn));
 }
 
+void TargetWorker::askToStop()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    // Posted and not begun yet: the stop is that operation's, not lost when it begins.
+    if (!m_running && !m_queue.empty())
+        m_queue.front().stopAsked = true;
+    m_stopAsked = true;
+}
+
 void TargetWorker::cancel()
 {
     // The dropped operations stay queued, marked: the worker tells of them in their turn, so
@@ -73,7 +82,8 @@ void TargetWorker::run()
                 return;
             job = std::move(m_queue.front());
             m_queue.pop_front();
-            m_stopAsked = false;
+            m_stopAsked = job.stopAsked;
+            m_running = true;
         }
         Outcome outcome;
         outcome.cancelled = job.cancelled;
@@ -90,6 +100,10 @@ void TargetWorker::run()
             outcome.error = QString::fromLocal8Bit(e.what());
         } catch (...) {
             outcome.error = QStringLiteral("the target operation failed");
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_running = false;
         }
         finish(job, outcome);
     }

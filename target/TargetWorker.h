@@ -66,8 +66,9 @@ public:
     // running operation to end; false again when the next one starts. An operation that waits
     // on no transfer (a target script's loop) looks at it to end.
     bool stopAsked() const { return m_stopAsked.load(); }
-    // Asks the running operation, if any, to end (stopAsked); what is queued after it stays.
-    void askToStop() { m_stopAsked = true; }
+    // Asks the running operation to end (stopAsked); what is queued after it stays. Asked
+    // while none runs yet, it is the next one's: it starts with stopAsked set.
+    void askToStop();
 
     // What an operation needs of the posting thread (a question to the user, a line for the
     // task list, the debug terminal's input): fn runs there, through its event loop, while the
@@ -111,6 +112,8 @@ private:
         Operation op;
         Done done;
         bool cancelled = false;
+        // Asked to stop before it started.
+        bool stopAsked = false;
     };
     void run();
     // Runs fn on the posting thread and waits for it; false when the worker ends first.
@@ -135,6 +138,8 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_queue;
     bool m_ending = false;
+    // An operation is running (under m_lock).
+    bool m_running = false;
     std::function<void()> m_interrupt;
     std::atomic<bool> m_stopAsked{false};
     std::deque<Delivery> m_deliveries; // under m_lock

@@ -366,3 +366,27 @@ TEST(TargetWorker, AskToStopEndsTheRunningOperationAndKeepsTheQueue)
     EXPECT_TRUE(secondRan) << "the queued operation was dropped";
     EXPECT_FALSE(secondSawStop);
 }
+
+// askToStop right after a post (a Stop pressed at once, before the worker has begun the
+// operation or while it runs): the operation sees the stop, the one queued after it does not.
+TEST(TargetWorker, AStopAskedRightAfterThePostIsThatOperationsOwn)
+{
+    QObject context;
+    TargetWorker worker;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        bool firstSawStop = false, secondSawStop = true;
+        worker.post(&context, [&] {
+            // It runs until it is asked to stop (bounded only against a hang).
+            QDeadlineTimer hang(60000);
+            while (!worker.stopAsked() && !hang.hasExpired())
+                std::this_thread::yield();
+            firstSawStop = worker.stopAsked();
+        });
+        worker.post(&context, [&] { secondSawStop = worker.stopAsked(); });
+        worker.askToStop();
+        ASSERT_TRUE(spinUntil([&] { return !worker.busy(); }));
+        ASSERT_TRUE(firstSawStop);
+        EXPECT_FALSE(secondSawStop);
+    }
+}
