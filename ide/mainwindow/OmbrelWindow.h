@@ -9,6 +9,7 @@
 #include "ide/mainwindow/core/RunState.h"
 #include "ide/targetviews/LoadFileTransfers.h"
 #include "ide/targetviews/DebugSession.h"
+#include "ide/targetviews/DebugStart.h"
 #include "ide/targetviews/TargetConnection.h"
 #include "ide/toolwindows/OpenDocuments.h"
 #include "project/FileType.h"
@@ -1273,7 +1274,10 @@ public:
     TargetIOServerWindow *debugTerminal() const { return m_terminal; }
     // The poll of the running program (the session's).
     QTimer *debugTimer() const { return m_session ? m_session->pollTimer() : nullptr; }
-    QString entryPoint() const { return m_entryPoint; }
+    // The debug start's order: the connect it waits for, the download, the program's start,
+    // Restart and Stop Debugging in each phase (null once the window's target side has gone).
+    ide::targetviews::DebugStart *debugStarter() const { return m_start.get(); }
+    QString entryPoint() const { return m_start ? m_start->entryPoint() : QString(); }
 
     // ---- Target operations off the window's thread -----------------------------------------
     // A probe target's run control (steps, runs, halts and the poll of a running program) goes
@@ -1286,7 +1290,7 @@ public:
     // The base's facts, and whether a debug start waits for its target's connect.
     enabling::RunFacts runFacts() const override;
     // Whether a debug start waits for the connect of its target on the target worker.
-    bool startWaitsForConnect() const { return m_startConnect != 0; }
+    bool startWaitsForConnect() const { return m_start && m_start->waitsForConnect(); }
     bool targetOnWorker() const override { return targetOperationsOffThread(); }
     void askTargetOperationToStop() override;
     // A command of the Targets window on the connected target (its Reset): on the target
@@ -1340,18 +1344,12 @@ public:
     // the session starts (startDebugging) or the program runs (debugExecute).
     void startDebuggingOn(ProjectElement *project, const QString &configuration, int flags, TargetInterface *chosen);
     void debugExecuteOn(ProjectElement *project, const QString &configuration, TargetInterface *chosen);
-    // Connects chosen for a start. Over a probe the connect waits on the target worker while
-    // the window answers, and true is answered: then goes on with the start on the window's
-    // thread once the target has connected; a failed connect is told as a user's connect is,
-    // and a Stop Debugging, a Disconnect or the window's end meanwhile cancels it, with no start
-    // after. Other targets connect at once: false, and the start goes on in the caller.
-    bool connectForStart(TargetInterface *chosen, ProjectElement *project, const QString &configuration,
-                         std::function<void()> then);
-    // Stop Debugging while a start waits for its connect: the connect is cancelled.
-    void cancelStartConnect();
     // The start waiting for its connect will not come; the connect goes on.
     void dropPendingStart() override;
     virtual void debugVerify(ProjectElement *project, const QString &configuration);
+    // A setting of the project in the configuration (expanded: its macros replaced).
+    QString projectSetting(ProjectElement *project, const char *name, const QString &configuration,
+                           bool expanded = true) const;
     // How the window's downloads and verifies ask their questions: on the window's thread, over
     // the window, verifying a download when the environment asks for it.
     ide::targetviews::LoadFileTransfer loadFileTransfer();
@@ -1441,16 +1439,14 @@ private:
 private:
     void setupTargetSide();
     void teardownTargetSide();
-    QString projectSetting(ProjectElement *project, const char *name, const QString &configuration,
-                           bool expanded = true) const;
 
     std::unique_ptr<ide::targetviews::TargetConnection> m_connection;
     // A disconnect or stop asked for while an operation is outstanding: done once it ends.
     bool targetRequestPending() const { return m_connection && m_connection->requestPending(); }
     WindowThreadTerminal *m_windowThreadTerminal = nullptr; // owned; the debug I/O server's terminal
     std::unique_ptr<ide::targetviews::DebugSession> m_session;
+    std::unique_ptr<ide::targetviews::DebugStart> m_start;
     TargetIOServerWindow *m_terminal = nullptr;
-    QString m_entryPoint;
     // The views' reads: the owner of the target's read cache set for a session over a probe;
     // a fetch asked for and not begun; rounds of fetches since the stop was shown.
     void ownWindowReads(bool on);
@@ -1474,12 +1470,6 @@ private:
     bool m_stopShownInPart = false;
     // The start over after the build of continueToDebug: that build is not asked for again.
     bool m_builtForDebug = false;
-    // The connect a start waits for (0: none), of those counted in m_startConnects.
-    quint64 m_startConnect = 0;
-    quint64 m_startConnects = 0;
-    // A run without the debugger that the target worker holds until the program stops (the
-    // simulator's).
-    bool m_programRunning = false;
     // ----------------------------------------------------------------------------------------
 
     OmbrelAction *m_enableInterrupts = nullptr;

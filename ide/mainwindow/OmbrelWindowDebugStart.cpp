@@ -15,8 +15,7 @@
 #include "target/stapl/STAPLParser.h"
 #include "foundation/HException.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
-#include "ide/targetviews/core/DebugSessionStart.h"
-#include "ide/targetviews/core/ProgramRun.h"
+#include "ide/targetviews/DebugStart.h"
 #include "ide/targetviews/core/TargetSession.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "ide/targetviews/TargetCallbacks.h"
@@ -43,58 +42,14 @@
 
 namespace {
 
-// The reset before a download read the vector table of whatever the memory held then (nothing
-// yet, right after the simulator is connected): reset again, the core starts from the downloaded
-// program's stack pointer and reset handler.
-void startFromDownloadedVectors(TargetInterface *target)
-{
-    if (target->capabilities() & targetsession::Reset)
-        target->reset(true, false);
-}
-
-// A debug start that goes on after its build, from the event loop: what it throws is shown
-// here, never let through the loop.
-template <class Start>
-void guardedDebugStart(OmbrelWindow *window, Start &&start)
-{
-    try {
-        start();
-    } catch (const OmbrelCancelException &) {
-    } catch (const HException &e) {
-        if (!e.message().isEmpty())
-            window->showError(e.message());
-    }
-}
-
-} // namespace
-
-namespace {
-
 bool yes(EnvironmentPropertyValue *setting)
 {
     return environment && setting && environment->readSetting(setting) == QLatin1String("Yes");
 }
 
-QString text(EnvironmentPropertyValue *setting)
-{
-    return environment && setting ? environment->readSetting(setting) : QString();
-}
-
 BuildLogInterface *theBuildLog()
 {
     return ombrelWindow ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
-}
-
-// The breakpoints the user keeps (those set before the session included) are set in the
-// debugger, the exception classes' rows first; the number set (0 without a breakpoints window).
-int breakpointsSet()
-{
-    auto *window = ombrelWindow ? ombrelWindow->breakpointWindow()
-                                : nullptr;
-    if (!window)
-        return 0;
-    window->store().updateExceptions();
-    return window->store().check();
 }
 
 void refreshTargetViews()
@@ -199,7 +154,7 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
     // The start goes on after a build it needs, with the target chosen here.
     if (!saveFiles()
         || !continueToDebug(project, configuration, [this, project, configuration, flags, chosen] {
-               guardedDebugStart(this, [&] { startDebuggingOn(project, configuration, flags, chosen); });
+               ide::targetviews::DebugStart::guarded([&] { startDebuggingOn(project, configuration, flags, chosen); });
            }))
         return;
     startDebuggingOn(project, configuration, flags, chosen);
@@ -208,158 +163,8 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
 void DravoOmbrelWindow::startDebuggingOn(ProjectElement *project, const QString &configuration, int flags,
                                          TargetInterface *chosen)
 {
-    const targetsession::StartPlan plan = targetsession::startPlan(flags);
-    if (!targetInterface()) {
-        // Over a probe the start goes on from the connect's outcome.
-        if (connectForStart(chosen, project, configuration,
-                            [this, project, configuration, flags] {
-                                startDebuggingOn(project, configuration, flags, nullptr);
-                            }))
-            return;
-    } else {
-        m_connection->syncWithProject(project, configuration);
-    }
-    if (!targetInterface() || !targetCompatibleWithProject(project, configuration))
-        return;
-    if (!debugger)
-        throw HException("No debugger is available");
-
-    setPerspective(QStringLiteral("Debug"));
-
-    TargetInterface *target = targetInterface();
-    std::function<void()> started;
-    // The reset (or attach) and the download are one operation on the target worker, after the
-    // symbols and breakpoints are in place: over a probe they wait on the bus, and on the
-    // simulator too the target's reset script may run for long (the window answers, and Stop
-    // Debugging and the status bar's Stop end it). Without a worker they come in their places.
-    const bool offThread = targetOperationsOffThread() || targetWorker();
-    const auto prepare = [target, plan] {
-        if (plan.attach)
-            target->attach();
-        else
-            target->reset(true, plan.resetLoading);
-    };
-    try {
-        if (!offThread)
-            prepare();
-        if (plan.load && yes(environment ? environment->debuggingShowTranscriptOnLoad : nullptr))
-            showTranscript();
-
-        // Kept until the session has started: the download may end on the target worker.
-        auto files = std::make_shared<LoadFileList>();
-        LoadFileList &list = *files;
-        LoadFileInterface *mainFile = getLoadFileList(project, configuration, list);
-        debugger->syncSettingsWithProject(project, configuration);
-
-        // Symbols: each load file that has them; for the first one without, the external file.
-        ide::targetviews::loadSessionSymbols(
-            *debugger, list, projectSetting(project, "external_debug_symbols_file_name", configuration),
-            targetsession::unsignedFromText(
-                projectSetting(project, "external_debug_symbols_load_address", configuration, false)));
-
-        OmbrelWindow::debugStart(project, configuration);
-
-        // The startup-completion point: read in the window's build configuration.
-        m_session->setStartupBreakpoint(nullptr, false);
-        const ide::targetviews::SessionBreakpoints armed = ide::targetviews::armSessionBreakpoints(
-            *debugger, projectSetting(project, "debug_startup_completion_point", buildConfiguration()), plan.attach,
-            environment ? text(environment->debuggerInitialBreakpoint) : QString(),
-            environment ? text(environment->debuggerSetInitialBreakpoint) : QString(), breakpointsSet());
-        m_session->setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup);
-        if (!armed.notStopping.isEmpty())
-            showError(armed.notStopping);
-        refreshTargetViews();
-
-        // What comes after the download: the program's start under the debugger.
-        started = [this, target, project, configuration, plan, mainFile, files] {
-            try {
-                const QString directory = projectSetting(project, "debug_working_directory", configuration);
-                if (!directory.isEmpty() && QFileInfo(directory).isDir())
-                    QDir::setCurrent(directory);
-                m_session->beginProgram(targetsession::commandArguments(
-                    projectSetting(project, "debug_command_arguments", configuration)));
-                if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
-                    hideWindow(outputWindow);
-                m_session->startPoll();
-
-                if (!plan.attach) {
-                    if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
-                        m_terminal->terminal()->clear();
-                    m_entryPoint =
-                        targetsession::entryPoint(projectSetting(project, "debug_entry_point_symbol", configuration),
-                                                  mainFile, mainFile && mainFile->hasEntryPoint(),
-                                                  mainFile ? mainFile->entryPoint() : 0);
-                }
-                // The session's first run (or the attach) waits for the probe on the target
-                // worker too; its failure ends as a failed step or run does.
-                const QString entry = m_entryPoint;
-                m_session->runOperation([this, target, plan, entry] {
-                    target->debugBegin();
-                    m_session->armSemihostingExit();
-                    if (!plan.attach)
-                        debugger->start(entry, plan.stopAtEntry);
-                    else
-                        debugger->attach();
-                }, true);
-            } catch (const HException &e) {
-                const HException copy(e);
-                debugStopClicked();
-                throw copy;
-            }
-        };
-
-        if (plan.load || offThread) {
-            if (plan.load)
-                showOperationCancelButton();
-            const auto download = [this, target, files, plan, offThread, prepare] {
-                if (offThread)
-                    prepare();
-                if (!plan.load)
-                    return;
-                LoadFileList &list = *files;
-                ide::targetviews::patchLoadFiles(target, list);
-                ide::targetviews::downloadLoadFiles(target, list, true, loadFileTransfer());
-                startFromDownloadedVectors(target);
-            };
-            if (offThread) {
-                // The download waits on the probe on the target worker; the window answers
-                // meanwhile (Stop Debugging, Disconnect and the Stop button among the rest).
-                updateDebugActions();
-                targetWorker()->post(this, download, [this, started](const TargetWorker::Outcome &outcome) {
-                    hideOperationCancelButton();
-                    if (outcome.ok() && !targetRequestPending()) {
-                        guardedDebugStart(this, started);
-                        updateDebugActions();
-                        return;
-                    }
-                    const bool lost = !targetRequestPending() && takeTargetLoss();
-                    // A Stop Debugging or Disconnect asked for meanwhile ends the session itself
-                    // once the worker is idle (its end over a probe cut off would fail here).
-                    if (!lost && state() != Idle && !targetRequestPending())
-                        debugStopClicked();
-                    if (!lost && !outcome.error.isEmpty() && !targetRequestPending()) {
-                        if (BuildLogInterface *log = theBuildLog())
-                            log->addError(outcome.error);
-                        displayError(outcome.error);
-                    }
-                    updateDebugActions();
-                });
-                return;
-            }
-            try {
-                download();
-            } catch (...) {
-                hideOperationCancelButton();
-                throw;
-            }
-            hideOperationCancelButton();
-        }
-    } catch (const HException &e) {
-        const HException copy(e);
-        debugStopClicked();
-        throw copy;
-    }
-    started();
+    if (m_start)
+        m_start->startDebugging(project, configuration, flags, chosen);
 }
 
 void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &configuration)
@@ -368,7 +173,7 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
         return;
     if (!saveFiles()
         || !continueToDebug(project, configuration, [this, project, configuration] {
-               guardedDebugStart(this, [&] {
+               ide::targetviews::DebugStart::guarded([&] {
                    debugExecuteOn(project, configuration, m_connection->rememberedInterface());
                });
            }))
@@ -379,179 +184,21 @@ void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &con
 void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &configuration,
                                        TargetInterface *chosen)
 {
-    if (!targetInterface()) {
-        if (connectForStart(chosen, project, configuration,
-                            [this, project, configuration] { debugExecuteOn(project, configuration, nullptr); }))
-            return;
-    } else {
-        targetInterface()->syncSettingsWithProject(project, configuration);
-    }
-    if (!targetInterface() || !targetCompatibleWithProject(project, configuration))
-        return;
-    if (environment && yes(environment->debuggingShowTranscriptOnLoad))
-        showTranscript();
-    TargetInterface *target = targetInterface();
-    if (!targetOperationsOffThread() && !targetWorker()) {
-        target->reset(true, true);
-        LoadFileList list;
-        LoadFileInterface *mainFile = getLoadFileList(project, configuration, list);
-        if (!mainFile)
-            return;
-        ide::targetviews::downloadLoadFiles(target, list, false, loadFileTransfer());
-        startFromDownloadedVectors(target);
-        if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
-            hideWindow(outputWindow);
-        if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
-            m_terminal->terminal()->clear();
-        target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
-        target->clear();
-        if (dravoOmbrelEnvironmentSettings && yes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect))
-            connectTargetInterface(nullptr, false, nullptr, QString());
-        return;
-    }
-    // The reset, the download and the start are one operation on the target worker; the load
-    // files are read first. Over a probe the start lets the program go; the simulator runs it
-    // there until it stops by itself (its output reaches the debug terminal meanwhile) or the
-    // window asks the operation to end (the status bar's Stop, Stop Debugging, a disconnect),
-    // and the window answers all the while.
-    auto files = std::make_shared<LoadFileList>();
-    LoadFileInterface *mainFile = getLoadFileList(project, configuration, *files);
-    if (!mainFile)
-        return;
-    if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
-        m_terminal->terminal()->clear();
-    showOperationCancelButton();
-    // Over a probe the operation ends once the program is let go; the simulator's holds the
-    // target while the program runs.
-    m_programRunning = !targetOperationsOffThread();
-    // The simulator's run serves the program's debug I/O channel between its turns (the
-    // terminal and the program's arguments are the debug session's), and what ended the run is
-    // told once it is back.
-    std::shared_ptr<ide::targetviews::ProgramRun> run;
-    if (m_programRunning) {
-        run = std::make_shared<ide::targetviews::ProgramRun>(
-            target, ide::targetviews::programChannel(ide::targetviews::programSymbolsFile(
-                        *files, projectSetting(project, "external_debug_symbols_file_name", configuration))));
-        m_session->beginProgram(
-            targetsession::commandArguments(projectSetting(project, "debug_command_arguments", configuration)));
-        m_session->setProgramRun(true);
-    }
-    auto end = std::make_shared<ide::targetviews::ProgramEnd>();
-    updateDebugActions();
-    targetWorker()->post(
-        this,
-        [this, target, files, mainFile, run, end] {
-            target->reset(true, true);
-            ide::targetviews::downloadLoadFiles(target, *files, false, loadFileTransfer());
-            startFromDownloadedVectors(target);
-            struct Served {
-                std::shared_ptr<ide::targetviews::ProgramRun> run;
-                ~Served()
-                {
-                    if (run)
-                        ide::targetviews::targetCallbacks()->setServeWhileRunning({});
-                }
-            } served{run};
-            if (run) {
-                run->begin();
-                ide::targetviews::targetCallbacks()->setServeWhileRunning([run] { run->serve(); });
-            }
-            end->started = true;
-            try {
-                target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
-            } catch (const OmbrelCancelException &) {
-                // Asked to end: the core is left stopped where it was.
-                target->stop();
-                target->clear();
-                throw;
-            }
-            if (run)
-                *end = run->end();
-            target->clear();
-        },
-        [this, files, end](const TargetWorker::Outcome &outcome) {
-            hideOperationCancelButton();
-            const bool ran = std::exchange(m_programRunning, false);
-            m_session->setProgramRun(false);
-            updateDebugActions();
-            if (targetRequestPending())
-                return;
-            if (outcome.cancelled && targetInterface()) {
-                showMessage(QStringLiteral("The program was stopped"));
-                return;
-            }
-            if (outcome.ok()) {
-                // The simulator's run has ended by itself: its exit, or a stop of the core.
-                if (ran && !end->text.isEmpty())
-                    m_session->programRunEnded(end->text);
-                if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
-                    hideWindow(outputWindow);
-                if (dravoOmbrelEnvironmentSettings && yes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect))
-                    connectTargetInterface(nullptr, false, nullptr, QString());
-                return;
-            }
-            if (outcome.error.isEmpty() || takeTargetLoss())
-                return;
-            // A failure once the program ran (the core's lock-up) is its end too: the Debug
-            // Terminal, which shows its output, says how it ended.
-            if (ran && end->started)
-                showProgramEnd(outcome.error);
-            if (BuildLogInterface *log = theBuildLog())
-                log->addError(outcome.error);
-            displayError(outcome.error);
-        });
-}
-
-bool DravoOmbrelWindow::connectForStart(TargetInterface *chosen, ProjectElement *project,
-                                        const QString &configuration, std::function<void()> then)
-{
-    if (!chosen || !m_connection)
-        return false;
-    if (!chosen->canBeExternallyDisconnected() || targetBusy()) {
-        connectTargetInterface(chosen, true, project, configuration);
-        return false;
-    }
-    // The probe is opened, the core identified and the connect script run on the target
-    // worker; the start goes on when the outcome is back, unless it was cancelled meanwhile.
-    const quint64 id = ++m_startConnects;
-    m_startConnect = id;
-    QPointer<DravoOmbrelWindow> self = this;
-    m_connection->connectTargetOffThread(chosen, project, configuration,
-                                         [self, id, then = std::move(then)](bool connected) {
-                                             if (!self || self->m_startConnect != id)
-                                                 return;
-                                             self->m_startConnect = 0;
-                                             self->updateDebugActions();
-                                             if (connected)
-                                                 guardedDebugStart(self, then);
-                                         });
-    updateDebugActions();
-    return true;
-}
-
-void DravoOmbrelWindow::cancelStartConnect()
-{
-    m_startConnect = 0;
-    // The same as a Disconnect during a connect: its transfers are cancelled and the target
-    // is let go once the worker is back, with no failure told.
-    if (m_connection && m_connection->connecting())
-        connectTargetInterface(nullptr, true, nullptr, QString());
-    updateDebugActions();
+    if (m_start)
+        m_start->execute(project, configuration, chosen);
 }
 
 void DravoOmbrelWindow::dropPendingStart()
 {
-    if (!startWaitsForConnect())
-        return;
-    m_startConnect = 0;
-    updateDebugActions();
+    if (m_start)
+        m_start->dropPending();
 }
 
 enabling::RunFacts DravoOmbrelWindow::runFacts() const
 {
     enabling::RunFacts facts = OmbrelWindow::runFacts();
     facts.startConnecting = startWaitsForConnect();
-    facts.programRunning = m_programRunning;
+    facts.programRunning = m_start && m_start->programRunning();
     return facts;
 }
 
@@ -1052,108 +699,20 @@ void DravoOmbrelWindow::debugStop()
 
 void DravoOmbrelWindow::debugStopClicked()
 {
-    if (startWaitsForConnect()) {
-        cancelStartConnect();
-        return;
-    }
-    if (m_programRunning) {
-        // A run without the debugger: its operation ends the program's run and tells it.
-        askTargetOperationToStop();
-        showMessage(QStringLiteral("Stopping the program: waiting for the target's operation to end"));
-        return;
-    }
-    m_session->stopPoll();
-    if (targetBusy()) {
-        // The worker's operation is out: the session ends once it is back (a probe that does
-        // not answer lets it go at its time-out, and every transfer after it fails at once; a
-        // target script it runs is stopped).
-        if (!targetRequestPending()) {
-            targetWorker()->askToStop();
-            m_connection->setRequestPending(true);
-            showMessage(targetOperationsOffThread()
-                            ? QStringLiteral("Stopping the debugging session: waiting for the probe to answer")
-                            : QStringLiteral("Stopping the debugging session: waiting for the target's operation to end"));
-            whenTargetIdle([this] {
-                m_connection->setRequestPending(false);
-                debugStopClicked();
-            });
-        }
-        return;
-    }
-    if (dravoOmbrelEnvironmentSettings && yes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect))
-        connectTargetInterface(nullptr, false, nullptr, QString());
-    else
-        debugStop();
+    if (m_start)
+        m_start->stop();
 }
 
 void DravoOmbrelWindow::debugRestartClicked()
 {
-    if (refuseWhileTargetBusy() && state() != Running)
-        return;
-    const bool running = state() != Stopped;
-    if (!running)
-        setState(Running);
-    const bool reset = targetInterface() && environment && yes(environment->debuggerRestartResetsTarget);
-    TargetInterface *target = targetInterface();
-    const QString entry = m_entryPoint;
-    if (reset && !targetOperationsOffThread() && targetWorker()) {
-        // On the simulator the reset is made on the target worker too, where its reset script
-        // runs in an engine of its own (it may run for long: the window answers, and Stop
-        // Debugging ends it); the program starts again here once it is back. Nothing polls the
-        // simulator meanwhile. A reset that failed is told, and the poll finds where the core is.
-        targetWorker()->post(
-            this,
-            [running, target] {
-                if (running && debugger)
-                    debugger->stop();
-                target->reset(true, false);
-            },
-            [this, entry](const TargetWorker::Outcome &outcome) {
-                if (targetRequestPending() || state() == Idle)
-                    return;
-                if (!outcome.error.isEmpty()) {
-                    if (BuildLogInterface *log = theBuildLog())
-                        log->addError(outcome.error);
-                    displayError(outcome.error);
-                }
-                m_session->startPoll();
-                if (outcome.ok())
-                    m_session->runOperation([entry] {
-                        if (debugger)
-                            debugger->start(entry, false);
-                    });
-            });
-        return;
-    }
-    m_session->startPoll();
-    // After the poll under way, if any, on the target worker over a probe.
-    m_session->runOperation([running, reset, target, entry] {
-        if (running && debugger)
-            debugger->stop();
-        if (reset && target)
-            target->reset(true, false);
-        if (debugger)
-            debugger->start(entry, false);
-    });
+    if (m_start)
+        m_start->restart();
 }
 
 void DravoOmbrelWindow::debugRestartToMain()
 {
-    if (!debugger)
-        return;
-    // A temporary breakpoint at main stops the restarted program there; a program without main
-    // is not restarted.
-    try {
-        if (!debugger->setBreakpoint(ExpressionContext{}, QStringLiteral("main"), QString(), 0, true, true, QString(),
-                                     QString())) {
-            showError(QStringLiteral("Run To Main: the program has no function main"));
-            return;
-        }
-    } catch (const DebuggerBreakpointFailure &e) {
-        showError(QStringLiteral("Run To Main: %1").arg(e.message()));
-        return;
-    }
-    debugRestartClicked();
+    if (m_start)
+        m_start->restartToMain();
 }
 
 void DravoOmbrelWindow::runScript(const Path &file, const QString &text)

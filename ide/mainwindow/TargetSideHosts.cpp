@@ -17,6 +17,9 @@
 #include "ide/targetviews/core/TargetSession.h"
 #include "ide/targetviews/TargetCallbacks.h"
 #include "ide/targetviews/DebugSession.h"
+#include "ide/targetviews/DebugStart.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
+#include "ui/docking/output/OutputWindow.h"
 #include "ide/targetviews/TargetConnection.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
@@ -345,6 +348,148 @@ struct MainWindowDebugSession : ide::targetviews::DebugSessionHost
     }
 } mainWindowDebugSession;
 
+// The debug start's view of the main window: its settings and the project's, the load files,
+// the debug perspective, its transcript and terminal, its messages and the session's end.
+struct MainWindowDebugStart : ide::targetviews::DebugStartHost
+{
+    using Option = ide::targetviews::DebugStartOption;
+    static DravoOmbrelWindow *w() { return dravoOmbrelWindow; }
+    static QString text(EnvironmentPropertyValue *setting)
+    {
+        return environment && setting ? environment->readSetting(setting) : QString();
+    }
+    QWidget *window() const override { return w(); }
+    SymbolicDebuggerInterface *debugger() const override { return ::debugger; }
+    bool idle() const override { return !w() || w()->state() == Idle; }
+    bool running() const override { return w() && w()->state() == Running; }
+    bool stopped() const override { return w() && w()->state() == Stopped; }
+    void showRunning() override
+    {
+        if (w())
+            w()->setState(Running);
+    }
+    bool option(Option option) const override
+    {
+        switch (option) {
+        case Option::ShowTranscriptOnLoad:
+            return environment && settingIsYes(environment->debuggingShowTranscriptOnLoad);
+        case Option::HideTranscriptOnSuccessfulLoad:
+            return environment && settingIsYes(environment->debuggingHideTranscriptOnSuccessfulLoad);
+        case Option::ClearTerminalOnRun:
+            return environment && settingIsYes(environment->clearDebugTerminalOnRun);
+        case Option::AutoDisconnect:
+            return dravoOmbrelEnvironmentSettings && settingIsYes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect);
+        case Option::RestartResetsTarget:
+            return environment && settingIsYes(environment->debuggerRestartResetsTarget);
+        }
+        return false;
+    }
+    QString initialBreakpoint() const override
+    {
+        return environment ? text(environment->debuggerInitialBreakpoint) : QString();
+    }
+    QString initialBreakpointMode() const override
+    {
+        return environment ? text(environment->debuggerSetInitialBreakpoint) : QString();
+    }
+    QString projectSetting(ProjectElement *project, const char *name, const QString &configuration,
+                           bool expanded) const override
+    {
+        return w() ? w()->projectSetting(project, name, configuration, expanded) : QString();
+    }
+    QString buildConfiguration() const override { return w() ? w()->buildConfiguration() : QString(); }
+    bool targetFitsProject(TargetInterface *, ProjectElement *project, const QString &configuration) override
+    {
+        return w() && w()->targetCompatibleWithProject(project, configuration);
+    }
+    LoadFileInterface *loadFiles(ProjectElement *project, const QString &configuration, LoadFileList &list) override
+    {
+        return w() ? w()->getLoadFileList(project, configuration, list) : nullptr;
+    }
+    ide::targetviews::LoadFileTransfer loadFileTransfer() override
+    {
+        return w() ? w()->loadFileTransfer() : ide::targetviews::LoadFileTransfer{};
+    }
+    int setUserBreakpoints() override
+    {
+        // The exception classes' rows first; none without a breakpoints window.
+        BreakpointWindow *window = w() ? w()->breakpointWindow() : nullptr;
+        if (!window)
+            return 0;
+        window->store().updateExceptions();
+        return window->store().check();
+    }
+    void showDebugPerspective() override
+    {
+        if (w())
+            w()->setPerspective(QStringLiteral("Debug"));
+    }
+    void sessionBegins(ProjectElement *project, const QString &configuration) override
+    {
+        if (w())
+            w()->OmbrelWindow::debugStart(project, configuration);
+    }
+    void endSession() override
+    {
+        if (w())
+            w()->debugStop();
+    }
+    void showTranscript() override
+    {
+        if (w())
+            w()->showTranscript();
+    }
+    void hideTranscript() override
+    {
+        if (w())
+            w()->hideWindow(outputWindow);
+    }
+    void clearTerminal() override
+    {
+        if (w() && w()->debugTerminal())
+            w()->debugTerminal()->terminal()->clear();
+    }
+    void showOperationCancel(bool shown) override
+    {
+        if (!w())
+            return;
+        if (shown)
+            w()->showOperationCancelButton();
+        else
+            w()->hideOperationCancelButton();
+    }
+    void updateCommands() override
+    {
+        if (w())
+            w()->updateDebugActions();
+    }
+    void refreshTargetViews() override
+    {
+        if (targetWindow)
+            targetWindow->refresh();
+    }
+    void showMessage(const QString &text) override
+    {
+        if (w())
+            w()->showMessage(text);
+    }
+    void showError(const QString &text) override
+    {
+        if (w())
+            w()->showError(text);
+    }
+    void logError(const QString &text) override
+    {
+        if (BuildLogInterface *log = windowBuildLog())
+            log->addError(text);
+    }
+    void displayError(const QString &text) override
+    {
+        if (w())
+            w()->displayError(text);
+    }
+} mainWindowDebugStart;
+
 } // namespace
 
 namespace mainwindow {
@@ -379,6 +524,15 @@ void installDebugSessionHost(ServiceScope &scope)
     scope.atEnd([] {
         if (ide::targetviews::debugSessionHost() == &mainWindowDebugSession)
             ide::targetviews::setDebugSessionHost(nullptr);
+    });
+}
+
+void installDebugStartHost(ServiceScope &scope)
+{
+    ide::targetviews::setDebugStartHost(&mainWindowDebugStart);
+    scope.atEnd([] {
+        if (ide::targetviews::debugStartHost() == &mainWindowDebugStart)
+            ide::targetviews::setDebugStartHost(nullptr);
     });
 }
 

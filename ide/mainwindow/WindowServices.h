@@ -31,6 +31,11 @@ void installTargetConnectionHost(ServiceScope &scope);
 // the session's end, the messages and the breakpoints window. The scope removes it.
 void installDebugSessionHost(ServiceScope &scope);
 
+// The debug start's host over the main window (dravoOmbrelWindow): its settings and the
+// project's, the load files, the debug perspective, the transcript, the terminal, the messages
+// and the session's end. The scope removes it.
+void installDebugStartHost(ServiceScope &scope);
+
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);

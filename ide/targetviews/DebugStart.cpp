@@ -6,6 +6,8 @@
 #include "foundation/HException.h"
 #include "foundation/Seams.h"
 #include "ide/targetviews/DebugSession.h"
+#include "ide/targetviews/TargetCallbacks.h"
+#include "ide/targetviews/core/ProgramRun.h"
 #include "ide/targetviews/TargetConnection.h"
 #include "ide/targetviews/core/DebugSessionStart.h"
 #include "ide/targetviews/core/TargetSession.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
 namespace ide::targetviews {
 
@@ -199,7 +202,7 @@ void DebugStart::startDebugging(ProjectElement *project, const QString &configur
         const SessionBreakpoints armed = armSessionBreakpoints(
             *debugger, host().projectSetting(project, "debug_startup_completion_point", host().buildConfiguration()),
             plan.attach, host().initialBreakpoint(), host().initialBreakpointMode(), host().setUserBreakpoints());
-        m_session.setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup, armed.initialExpression);
+        m_session.setStartupBreakpoint(armed.startupBreakpoint, armed.resumeAfterStartup);
         if (!armed.notStopping.isEmpty())
             host().showError(armed.notStopping);
         host().refreshTargetViews();
@@ -346,14 +349,40 @@ void DebugStart::execute(ProjectElement *project, const QString &configuration, 
     // Over a probe the operation ends once the program is let go; the simulator's holds the
     // target while the program runs.
     m_programRunning = !m_connection.operationsOffThread();
+    // The simulator's run serves the program's debug I/O channel between its turns (the
+    // terminal and the program's arguments are the debug session's), and what ended the run is
+    // told once it is back.
+    std::shared_ptr<ProgramRun> run;
+    if (m_programRunning) {
+        run = std::make_shared<ProgramRun>(
+            target, programChannel(programSymbolsFile(
+                        *files, host().projectSetting(project, "external_debug_symbols_file_name", configuration))));
+        m_session.beginProgram(
+            targetsession::commandArguments(host().projectSetting(project, "debug_command_arguments", configuration)));
+        m_session.setProgramRun(true);
+    }
+    auto end = std::make_shared<ProgramEnd>();
     host().updateCommands();
     const LoadFileTransfer how = host().loadFileTransfer();
     m_connection.worker()->post(
         this,
-        [target, files, mainFile, how] {
+        [target, files, mainFile, how, run, end] {
             target->reset(true, true);
             downloadLoadFiles(target, *files, false, how);
             startFromDownloadedVectors(target);
+            struct Served {
+                std::shared_ptr<ProgramRun> run;
+                ~Served()
+                {
+                    if (run)
+                        targetCallbacks()->setServeWhileRunning({});
+                }
+            } served{run};
+            if (run) {
+                run->begin();
+                targetCallbacks()->setServeWhileRunning([run] { run->serve(); });
+            }
+            end->started = true;
             try {
                 target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
             } catch (const OmbrelCancelException &) {
@@ -362,11 +391,14 @@ void DebugStart::execute(ProjectElement *project, const QString &configuration, 
                 target->clear();
                 throw;
             }
+            if (run)
+                *end = run->end();
             target->clear();
         },
-        [this, files, disconnectWhenAsked](const TargetWorker::Outcome &outcome) {
+        [this, files, end, disconnectWhenAsked](const TargetWorker::Outcome &outcome) {
             host().showOperationCancel(false);
-            m_programRunning = false;
+            const bool ran = std::exchange(m_programRunning, false);
+            m_session.setProgramRun(false);
             host().updateCommands();
             if (m_connection.requestPending())
                 return;
@@ -375,6 +407,9 @@ void DebugStart::execute(ProjectElement *project, const QString &configuration, 
                 return;
             }
             if (outcome.ok()) {
+                // The simulator's run has ended by itself: its exit, or a stop of the core.
+                if (ran && !end->text.isEmpty())
+                    m_session.programRunEnded(end->text);
                 if (option(DebugStartOption::HideTranscriptOnSuccessfulLoad))
                     host().hideTranscript();
                 disconnectWhenAsked();
@@ -382,6 +417,10 @@ void DebugStart::execute(ProjectElement *project, const QString &configuration, 
             }
             if (outcome.error.isEmpty() || m_connection.takeLoss())
                 return;
+            // A failure once the program ran (the core's lock-up) is its end too: the Debug
+            // Terminal, which shows its output, says how it ended.
+            if (ran && end->started)
+                debugSessionHost()->showProgramEnd(outcome.error);
             tellFailure(outcome.error);
         });
 }

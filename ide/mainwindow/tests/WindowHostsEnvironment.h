@@ -17,6 +17,7 @@ public:
         mainwindow::installTargetHosts(m_scope);
         mainwindow::installTargetConnectionHost(m_scope);
         mainwindow::installDebugSessionHost(m_scope);
+        mainwindow::installDebugStartHost(m_scope);
     }
     void TearDown() override { m_scope.clear(); }
 

@@ -11,6 +11,7 @@
 #include "ide/startup/IdeStartup.h"
 #include "ide/startup/WiringReport.h"
 #include "ide/targetviews/DebugSession.h"
+#include "ide/targetviews/DebugStart.h"
 #include "ide/targetviews/TargetConnection.h"
 #include "target/gui/TargetIOServerTerminal.h"
 
@@ -884,6 +885,16 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
              const bool shown = terminal->text() == QStringLiteral("Program exited with status 5\n");
              terminal->clear();
              return shown;
+         }},
+        {"debug start host",
+         "seam setDebugStartHost: no debug start reaches the program: Start Debugging, Run To Main and Run Without "
+         "Debugging answer \"No debugger is available\" or do nothing, and Stop Debugging leaves the session running "
+         "(filled by debug start host)",
+         [] {
+             // The start reads the window's settings and ends the window's session.
+             ide::targetviews::DebugStartHost *host = ide::targetviews::debugStartHost();
+             return dravoOmbrelWindow && host->window() == dravoOmbrelWindow && host->debugger() == ::debugger &&
+                    host->idle() && host->buildConfiguration() == dravoOmbrelWindow->buildConfiguration();
          }},
     };
     for (const Case &c : cases) {
