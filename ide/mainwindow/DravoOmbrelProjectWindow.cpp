@@ -42,9 +42,10 @@ OmbrelAction *makeCommand(QObject *parent, const char *name, const char *text, c
 
 } // namespace
 
-DravoOmbrelProjectWindow::DravoOmbrelProjectWindow(const QString &title, const QPixmap &icon, const QString &name,
-                                                   QWidget *parent, const QString &helpAnchor, Qt::WindowFlags flags)
-    : ProjectWindow(title, icon, name, parent, helpAnchor, flags)
+DravoOmbrelProjectWindow::DravoOmbrelProjectWindow(DravoOmbrelWindow *window, const QString &title,
+                                                   const QPixmap &icon, const QString &name, QWidget *parent,
+                                                   const QString &helpAnchor, Qt::WindowFlags flags)
+    : ProjectWindow(title, icon, name, parent, helpAnchor, flags), m_window(window)
 {
     m_viewMemoryMap = makeCommand(this, "ViewMemoryMap", "View Memory Map", "View Memory Map",
                                   "Open the memory map file to be used in the build.");
@@ -124,8 +125,8 @@ projecttarget::MenuFacts DravoOmbrelProjectWindow::menuFacts(ProjectItem *node, 
     if (!projecttarget::qualifies(f.projectType))
         return f;
 
-    TargetInterface *target = dravoOmbrelWindow ? dravoOmbrelWindow->targetInterface() : nullptr;
-    f.debugging = dravoOmbrelWindow && (dravoOmbrelWindow->state() == Running || dravoOmbrelWindow->state() == Stopped);
+    TargetInterface *target = m_window ? m_window->targetInterface() : nullptr;
+    f.debugging = m_window && (m_window->state() == Running || m_window->state() == Stopped);
     f.targetConnected = target && target->isConnected();
     if (f.targetConnected && !f.debugging) {
         const QStringList memories = target->allMemoryInterfaces();
@@ -234,21 +235,21 @@ OmbrelPopupMenu *DravoOmbrelProjectWindow::installSpecificContextMenu(OmbrelPopu
 
 void DravoOmbrelProjectWindow::programProject()
 {
-    if (!dravoOmbrelWindow || !m_element)
+    if (!m_window || !m_element)
         return;
     QPointer<DravoOmbrelProjectWindow> self = this;
-    if (!dravoOmbrelWindow->continueToDebug(m_element, m_configuration, [self] {
+    if (!m_window->continueToDebug(m_element, m_configuration, [self] {
             if (!self)
                 return;
             try {
                 self->programProject();
             } catch (const HException &e) {
-                if (dravoOmbrelWindow && !e.message().isEmpty())
-                    dravoOmbrelWindow->showError(e.message());
+                if (self->m_window && !e.message().isEmpty())
+                    self->m_window->showError(e.message());
             }
         }))
         return;
-    TargetInterface *target = dravoOmbrelWindow->targetInterface();
+    TargetInterface *target = m_window->targetInterface();
     if (!target)
         throw HException("No target interface is connected");
     const QStringList memories = target->allMemoryInterfaces();
@@ -256,7 +257,7 @@ void DravoOmbrelProjectWindow::programProject()
     if (index >= memories.size())
         throw HException("No such target memory");
     if (environment && environment->readSetting(environment->debuggingShowTranscriptOnLoad) == QLatin1String("Yes"))
-        dravoOmbrelWindow->showTranscript();
+        m_window->showTranscript();
     target->reset(true, true);
     target->selectMemoryInterface(memories.at(index));
     target->loadBegin();
@@ -264,7 +265,7 @@ void DravoOmbrelProjectWindow::programProject()
         TargetMemoryInterface *memory = target->getSelectedMemoryInterface();
         AddressRanges ranges;
         LoadFileList list;
-        LoadFileInterface *mainFile = dravoOmbrelWindow->getLoadFileList(m_element, m_configuration, list);
+        LoadFileInterface *mainFile = m_window->getLoadFileList(m_element, m_configuration, list);
         if (!mainFile)
             throw HException("invalid file");
         list.sort();
@@ -286,7 +287,7 @@ void DravoOmbrelProjectWindow::programProject()
                     if (!target->verifySections(memory, &ranges, sections, total, false, false))
                         compareDifferences(target, memory, sections, total);
                     else if (projecttarget::reportsVerifySuccess(m_chosen))
-                        OmbrelMessageBox::popup(OmbrelMessageBox::Success, dravoOmbrelWindow,
+                        OmbrelMessageBox::popup(OmbrelMessageBox::Success, m_window,
                                                 QStringLiteral("Target System"), QStringLiteral("Verify complete"),
                                                 QStringLiteral("Verifier has found no errors."), OmbrelDialog::Ok);
                     break;
@@ -303,14 +304,14 @@ void DravoOmbrelProjectWindow::programProject()
     }
     target->loadEnd();
     target->selectMemoryInterface(QString());
-    dravoOmbrelWindow->emit_invalidateMemoryWindows();
+    m_window->emit_invalidateMemoryWindows();
 }
 
 void DravoOmbrelProjectWindow::compareDifferences(TargetInterface *target, TargetMemoryInterface *memory,
                                                   const LoadFileSectionList &sections, unsigned long total)
 {
     const int answer = OmbrelMessageBox::popup(
-        OmbrelMessageBox::Critical, dravoOmbrelWindow, QStringLiteral("Target System"),
+        OmbrelMessageBox::Critical, m_window, QStringLiteral("Target System"),
         QStringLiteral("Verifier has found errors"), QStringLiteral("Do you want to compare the differences?"),
         OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No | OmbrelDialog::Escape);
     if (answer != OmbrelDialog::Yes)
@@ -326,7 +327,7 @@ void DravoOmbrelProjectWindow::compareDifferences(TargetInterface *target, Targe
     const QString output = buildSystem ? buildSystem->output(m_element, m_configuration, true) : QString();
     auto *dialog = new VerifyDiffDialog(QFileInfo(output).fileName(), sections,
                                         target->deviceId() + QStringLiteral(" - ") + target->targetName(), uploaded,
-                                        2 * (memory ? memory->wordLength() : 4), dravoOmbrelWindow);
+                                        2 * (memory ? memory->wordLength() : 4), m_window);
     QApplication::restoreOverrideCursor();
     dialog->exec();
     delete dialog;

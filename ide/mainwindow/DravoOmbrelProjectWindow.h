@@ -8,6 +8,9 @@
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/mainwindow/core/ProjectTargetMenu.h"
 
+#include <QPointer>
+
+class DravoOmbrelWindow;
 class LoadFileSectionInterface;
 class ProjectElement;
 class PropertyValueGroupClass;
@@ -30,8 +33,11 @@ public:
     };
     static constexpr int Program = projecttarget::Program;
 
-    DravoOmbrelProjectWindow(const QString &title, const QPixmap &icon, const QString &name, QWidget *parent,
-                             const QString &helpAnchor, Qt::WindowFlags flags = Qt::WindowFlags());
+    // The main window given is the one whose target it programs, whose debugging state it
+    // follows and whose messages it shows (none: the entries stay away).
+    DravoOmbrelProjectWindow(DravoOmbrelWindow *window, const QString &title, const QPixmap &icon,
+                             const QString &name, QWidget *parent, const QString &helpAnchor,
+                             Qt::WindowFlags flags = Qt::WindowFlags());
     ~DravoOmbrelProjectWindow() override;
 
     OmbrelPopupMenu *installSpecificContextMenu(OmbrelPopupMenu *menu, ProjectItem *node,
@@ -104,4 +110,5 @@ private:
     ProjectElement *m_element = nullptr; // not owned
     QString m_configuration;
     int m_chosen = 0;
+    QPointer<DravoOmbrelWindow> m_window;
 };

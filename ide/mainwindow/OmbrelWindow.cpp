@@ -833,19 +833,8 @@ QString OmbrelWindow::activeProject() const
 
 // ---- Target side ----------------------------------------------------------------------------
 
-DravoOmbrelWindow *dravoOmbrelWindow = nullptr;
-
-// The same window, for the targets and the debugger (the start-up's step "main window").
-DRAVO_SEAM("dravoOmbrelWindow", "main window",
-           "the targets and the Project Explorer reach no window: no download or debug start runs from a "
-           "project, and a target's messages are not shown",
-           [] { return dravoOmbrelWindow != nullptr; });
-
-
 DravoOmbrelWindow::DravoOmbrelWindow(QWidget *parent) : OmbrelWindow(parent)
 {
-    if (!dravoOmbrelWindow)
-        dravoOmbrelWindow = this;
     m_enableInterrupts = new OmbrelAction(QStringLiteral("Enable Interrupt Processing"),
                                           QStringLiteral("&Enable Interrupt Processing"), QKeySequence(), this,
                                           "DebugEnableInterrupts", true);
@@ -871,8 +860,6 @@ DravoOmbrelWindow::DravoOmbrelWindow(QWidget *parent) : OmbrelWindow(parent)
 DravoOmbrelWindow::~DravoOmbrelWindow()
 {
     teardownTargetSide();
-    if (dravoOmbrelWindow == this)
-        dravoOmbrelWindow = nullptr;
 }
 
 bool DravoOmbrelWindow::getLoadAddress(uint32_t &address)
@@ -936,4 +923,7 @@ DRAVO_SEAM("OmbrelWindow::stoppingDebugger to the autos", "stopping the debugger
            [] { return seams::isConnected("OmbrelWindow::stoppingDebugger to the autos"); });
 DRAVO_SEAM("OmbrelWindow::setSessionManager", "session manager",
            "solutions open and close without their documents, carets and active project",
-           [] { return dravoOmbrelWindow && dravoOmbrelWindow->sessionManager(); });
+           [] {
+               const auto *window = qobject_cast<DravoOmbrelWindow *>(ombrelWindow);
+               return window && window->sessionManager();
+           });

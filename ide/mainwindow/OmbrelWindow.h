@@ -1501,9 +1501,6 @@ private:
     int m_number;
 };
 
-// The target side of the main window; null while there is none.
-extern DravoOmbrelWindow *dravoOmbrelWindow;
-
 class ARMDravoOmbrelWindow : public DravoOmbrelWindow
 {
     Q_OBJECT

@@ -214,7 +214,7 @@ void DravoOmbrelWindow::installScriptObjects(ESContext *context, ScriptHostClass
 
 void DravoOmbrelWindow::createProjectWindow()
 {
-    projectWindow = new DravoOmbrelProjectWindow(QStringLiteral("&Project Explorer"),
+    projectWindow = new DravoOmbrelProjectWindow(this, QStringLiteral("&Project Explorer"),
                                                  *getViewProjectExplorerPixmap(),
                                                  QStringLiteral("ProjectExplorerWindow"), this,
                                                  QStringLiteral("$ide_project_explorer"));

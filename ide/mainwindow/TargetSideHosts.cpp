@@ -33,6 +33,12 @@
 
 namespace {
 
+// The main window the hosts answer for: the one the start-up made (none: the defaults).
+DravoOmbrelWindow *mainWindow()
+{
+    return qobject_cast<DravoOmbrelWindow *>(ombrelWindow);
+}
+
 bool settingIsYes(EnvironmentPropertyValue *setting)
 {
     return environment && setting && environment->readSetting(setting) == QLatin1String("Yes");
@@ -41,14 +47,14 @@ bool settingIsYes(EnvironmentPropertyValue *setting)
 // The target layer's call-backs answer in the window that is there (none: the defaults).
 struct MainWindowTargetCallbacks : ide::targetviews::TargetCallbacksHost
 {
-    TargetWorker *targetWorker() const override { return dravoOmbrelWindow ? dravoOmbrelWindow->targetWorker() : nullptr; }
-    QWidget *window() const override { return dravoOmbrelWindow; }
+    TargetWorker *targetWorker() const override { return mainWindow() ? mainWindow()->targetWorker() : nullptr; }
+    QWidget *window() const override { return mainWindow(); }
     void displayError(const QString &text) override
     {
-        if (dravoOmbrelWindow)
-            dravoOmbrelWindow->displayError(text);
+        if (mainWindow())
+            mainWindow()->displayError(text);
     }
-    bool operationCancelled() const override { return dravoOmbrelWindow && dravoOmbrelWindow->operationCancelled(); }
+    bool operationCancelled() const override { return mainWindow() && mainWindow()->operationCancelled(); }
     bool differentialDownloadEnabled() const override
     {
         return dravoOmbrelEnvironmentSettings &&
@@ -59,7 +65,7 @@ struct MainWindowTargetCallbacks : ide::targetviews::TargetCallbacksHost
     // installScriptObjects): the connected target and the packages' directory.
     TargetInterface *scriptTarget() const override
     {
-        return dravoOmbrelWindow ? dravoOmbrelWindow->targetInterface() : nullptr;
+        return mainWindow() ? mainWindow()->targetInterface() : nullptr;
     }
     QStringList scriptLoadPaths() const override
     {
@@ -185,14 +191,14 @@ public:
     }
 
 private:
-    static DravoOmbrelWindow *window() { return dravoOmbrelWindow; }
+    static DravoOmbrelWindow *window() { return mainWindow(); }
 } windowTargetHost;
 
 // The target connection's view of the main window: its session stops before the target goes,
 // and its target indicator, targets window, debugger and views follow the current target.
 struct MainWindowTargetConnection : ide::targetviews::TargetConnectionHost
 {
-    static DravoOmbrelWindow *w() { return dravoOmbrelWindow; }
+    static DravoOmbrelWindow *w() { return mainWindow(); }
     QWidget *window() const override { return w(); }
     bool debugging() const override { return w() && (w()->state() == Running || w()->state() == Stopped); }
     bool agreeToStopDebugging() override { return !w() || w()->checkNotDebugging(); }
@@ -281,7 +287,7 @@ BuildLogInterface *windowBuildLog()
 // messages, its breakpoints window and the stop's showing.
 struct MainWindowDebugSession : ide::targetviews::DebugSessionHost
 {
-    static DravoOmbrelWindow *w() { return dravoOmbrelWindow; }
+    static DravoOmbrelWindow *w() { return mainWindow(); }
     QWidget *window() const override { return w(); }
     SymbolicDebuggerInterface *debugger() const override { return ::debugger; }
     bool debugging() const override { return w() && (w()->state() == Running || w()->state() == Stopped); }

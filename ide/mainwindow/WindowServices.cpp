@@ -788,7 +788,7 @@ void installWindowServices(ServiceScope &scope)
     scope.atEnd([] { setProjectExplorerHost(nullptr); });
     // A window without a target side connects targets through the targets window's own host
     // (the target side's is the row "target side hosts").
-    if (!targetWindowHostInstalled() && !dravoOmbrelWindow) {
+    if (!targetWindowHostInstalled() && !qobject_cast<DravoOmbrelWindow *>(ombrelWindow)) {
         // The factory is the program's (each program defines its own): reached through the
         // source the start-up sets, never by name from this library.
         targets.setTargetFactory(DravoOmbrelWindow::targetFactorySource ? DravoOmbrelWindow::targetFactorySource()

@@ -19,15 +19,15 @@ namespace mainwindow {
 // font settings' chooser. The scope removes them.
 void installWindowHosts(ServiceScope &scope);
 
-// The target side's hosts over the main window (dravoOmbrelWindow): what the target layer's
+// The target side's hosts over the main window (ombrelWindow): what the target layer's
 // call-backs ask of it. The scope removes them.
 void installTargetHosts(ServiceScope &scope);
 
-// The target connection's host over the main window (dravoOmbrelWindow): the debugging session,
+// The target connection's host over the main window (ombrelWindow): the debugging session,
 // the messages and the views that follow the current target. The scope removes it.
 void installTargetConnectionHost(ServiceScope &scope);
 
-// The debugging session's host over the main window (dravoOmbrelWindow): the debug terminal,
+// The debugging session's host over the main window (ombrelWindow): the debug terminal,
 // the session's end, the messages and the breakpoints window. The scope removes it.
 void installDebugSessionHost(ServiceScope &scope);
 

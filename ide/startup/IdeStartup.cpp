@@ -418,7 +418,6 @@ void IdeStartup::createMainWindow()
     m_window = new ARMDravoOmbrelWindow();
     MainWindowHooks::createHistoryStores = {};
     publish("main window", ombrelWindow, m_window);
-    publish("main window", dravoOmbrelWindow, m_window);
     publish("main window", ::ribbon, ::ribbon);
     m_app.installEventFilter(m_window);
     OmbrelIconFactory::setMainWidget(m_window);

@@ -77,8 +77,8 @@ protected:
         const QString file = s->dir.filePath(QStringLiteral("groups.xml"));
         dravo::test::writeFile(file, QByteArray(groups));
         s->sim->project.set("property_groups_file_path", file);
-        window = std::make_unique<DravoOmbrelProjectWindow>(QStringLiteral("&Project Explorer"), QPixmap(),
-                                                            QStringLiteral("ProjectExplorerWindow"), nullptr,
+        window = std::make_unique<DravoOmbrelProjectWindow>(s->window.get(), QStringLiteral("&Project Explorer"),
+                                                            QPixmap(), QStringLiteral("ProjectExplorerWindow"), nullptr,
                                                             QStringLiteral("$ide_project_explorer"));
         window->setCommands(&commands);
         window->showSolution(s->sim->project.world.projects->solutionElement());

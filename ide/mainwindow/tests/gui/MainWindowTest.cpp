@@ -121,7 +121,6 @@ TEST_F(MainWindowTest, CentralAreaHasTheTenGroupsInTheirSplitters)
     EXPECT_EQ(window->objectName(), QStringLiteral("Main Window"));
     EXPECT_TRUE(window->isWindow());
     EXPECT_EQ(ombrelWindow, window.get());
-    EXPECT_EQ(dravoOmbrelWindow, window.get());
 }
 
 // Left to right: target LED, timer (hidden), build field, INS, read-only, caret, clock.

@@ -32,8 +32,8 @@ QStringList entries(OmbrelPopupMenu &menu)
 TEST(ProjectProgramming, MenuOffersEachMemorysOperations)
 {
     Session s;
-    DravoOmbrelProjectWindow window(QStringLiteral("&Project Explorer"), QPixmap(), QStringLiteral("ProjectExplorer"),
-                                    nullptr, QString());
+    DravoOmbrelProjectWindow window(s.window.get(), QStringLiteral("&Project Explorer"), QPixmap(),
+                                    QStringLiteral("ProjectExplorer"), nullptr, QString());
     QTreeWidget tree;
     ProjectItem item(&tree, nullptr, s.sim->project.project());
     ProjectItem file(&item, nullptr, s.sim->project.world.file);
@@ -93,8 +93,8 @@ TEST(ProjectProgramming, ProgramWritesTheObjcopyImageAndVerifyReportsOnce)
     const QByteArray image = f.readAll();
     ASSERT_FALSE(image.isEmpty());
 
-    DravoOmbrelProjectWindow window(QStringLiteral("&Project Explorer"), QPixmap(), QStringLiteral("ProjectExplorer"),
-                                    nullptr, QString());
+    DravoOmbrelProjectWindow window(s.window.get(), QStringLiteral("&Project Explorer"), QPixmap(),
+                                    QStringLiteral("ProjectExplorer"), nullptr, QString());
     FlashTarget target(&testHost(), 0x9FFFF, 63);
     s.window->connectTargetInterface(&target, false, s.sim->project.project(), QStringLiteral("Debug"));
     window.setMenuProject(s.sim->project.project(), QStringLiteral("Debug"));

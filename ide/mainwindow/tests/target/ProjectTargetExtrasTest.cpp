@@ -93,8 +93,8 @@ protected:
         projects = s->sim->project.world.projects;
         projectDir = projects->projectDirectoryPath(project);
         ASSERT_TRUE(QDir().mkpath(projectDir));
-        window = std::make_unique<DravoOmbrelProjectWindow>(QStringLiteral("&Project Explorer"), QPixmap(),
-                                                            QStringLiteral("ProjectExplorerWindow"), nullptr,
+        window = std::make_unique<DravoOmbrelProjectWindow>(s->window.get(), QStringLiteral("&Project Explorer"),
+                                                            QPixmap(), QStringLiteral("ProjectExplorerWindow"), nullptr,
                                                             QStringLiteral("$ide_project_explorer"));
         window->setCommands(&commands);
         window->showSolution(projects->solutionElement());

@@ -852,8 +852,8 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
         {"target side hosts", "seam setTargetWindowHost: the targets window connects nothing (filled by target side hosts)",
          [] {
              // The targets window's connection is the window's.
-             return targetWindowHostInstalled() && dravoOmbrelWindow &&
-                    targetWindowHost()->targetInterface() == dravoOmbrelWindow->targetInterface() &&
+             return targetWindowHostInstalled() && ide->window() &&
+                    targetWindowHost()->targetInterface() == ide->window()->targetInterface() &&
                     !targetWindowHost()->debugging();
          }},
         {"target connection host",
@@ -861,13 +861,13 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
          "and the views are not told, and a lost probe is not noticed (filled by target connection host)",
          [] {
              // A (dis)connection is shown in the window's target indicator.
-             TextIconLabel *indicator = dravoOmbrelWindow ? dravoOmbrelWindow->targetIndicator() : nullptr;
-             if (!indicator || !dravoOmbrelWindow->targetConnection())
+             TextIconLabel *indicator = ide->window() ? ide->window()->targetIndicator() : nullptr;
+             if (!indicator || !ide->window()->targetConnection())
                  return false;
              indicator->setText(0, QStringLiteral("unseen"));
-             dravoOmbrelWindow->connectTargetInterface(nullptr, false, nullptr, QString());
+             ide->window()->connectTargetInterface(nullptr, false, nullptr, QString());
              return indicator->text(0) == QStringLiteral(" Disconnected ") &&
-                    ide::targetviews::targetConnectionHost()->window() == dravoOmbrelWindow;
+                    ide::targetviews::targetConnectionHost()->window() == ide->window();
          }},
         {"debug session host",
          "seam setDebugSessionHost: the program's stops are not shown (no stop in main, no step ends) and its output, "
@@ -876,10 +876,10 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
          [] {
              // The session's end is the window's: the program's last line goes to its terminal.
              ide::targetviews::DebugSessionHost *host = ide::targetviews::debugSessionHost();
-             if (!dravoOmbrelWindow || !dravoOmbrelWindow->debugTerminal() || host->window() != dravoOmbrelWindow ||
+             if (!ide->window() || !ide->window()->debugTerminal() || host->window() != ide->window() ||
                  host->debugger() != ::debugger)
                  return false;
-             TargetIOServerTerminal *terminal = dravoOmbrelWindow->debugTerminal()->terminal();
+             TargetIOServerTerminal *terminal = ide->window()->debugTerminal()->terminal();
              terminal->clear();
              host->showProgramEnd(QStringLiteral("Program exited with status 5"));
              const bool shown = terminal->text() == QStringLiteral("Program exited with status 5\n");
@@ -971,7 +971,6 @@ TEST_F(Ide, EachStepsObjectsTakenAwayAreReportedByName)
         {"build world", "buildSystem", [] { return static_cast<const void *>(buildSystem); }},
         {"build world", "standardBuildSystem", [] { return static_cast<const void *>(standardBuildSystem); }},
         {"main window", "ombrelWindow", [] { return static_cast<const void *>(ombrelWindow); }},
-        {"main window", "dravoOmbrelWindow", [] { return static_cast<const void *>(dravoOmbrelWindow); }},
         {"main window", "ribbon", [] { return static_cast<const void *>(::ribbon); }},
         {"Project Explorer window", "projectWindow", [] { return static_cast<const void *>(projectWindow); }},
         {"script system", "scriptSystem", [] { return static_cast<const void *>(scriptSystem); }},
@@ -1017,9 +1016,10 @@ TEST_F(Ide, EachStepsObjectsTakenAwayAreReportedByName)
     activeWatchWindow = watch;
     sccExtension = extension;
     mySpell = spell;
-    for (const seams::Declaration &seam : seams::all())
+    for (const seams::Declaration &seam : seams::all()) {
         if (QByteArrayList{"activeWatchWindow", "sccExtension", "mySpell", "splash"}.contains(QByteArray(seam.name)))
             EXPECT_NE(seam.leftEmpty, nullptr) << seam.name;
+    }
 }
 
 } // namespace
