@@ -359,7 +359,7 @@ struct MainWindowDebugSession : ide::targetviews::DebugSessionHost
 struct MainWindowDebugStart : ide::targetviews::DebugStartHost
 {
     using Option = ide::targetviews::DebugStartOption;
-    static DravoOmbrelWindow *w() { return dravoOmbrelWindow; }
+    static DravoOmbrelWindow *w() { return mainWindow(); }
     static QString text(EnvironmentPropertyValue *setting)
     {
         return environment && setting ? environment->readSetting(setting) : QString();

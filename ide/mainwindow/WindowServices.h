@@ -31,7 +31,7 @@ void installTargetConnectionHost(ServiceScope &scope);
 // the session's end, the messages and the breakpoints window. The scope removes it.
 void installDebugSessionHost(ServiceScope &scope);
 
-// The debug start's host over the main window (dravoOmbrelWindow): its settings and the
+// The debug start's host over the main window (ombrelWindow): its settings and the
 // project's, the load files, the debug perspective, the transcript, the terminal, the messages
 // and the session's end. The scope removes it.
 void installDebugStartHost(ServiceScope &scope);

@@ -893,8 +893,8 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
          [] {
              // The start reads the window's settings and ends the window's session.
              ide::targetviews::DebugStartHost *host = ide::targetviews::debugStartHost();
-             return dravoOmbrelWindow && host->window() == dravoOmbrelWindow && host->debugger() == ::debugger &&
-                    host->idle() && host->buildConfiguration() == dravoOmbrelWindow->buildConfiguration();
+             return ide->window() && host->window() == ide->window() && host->debugger() == ::debugger &&
+                    host->idle() && host->buildConfiguration() == ide->window()->buildConfiguration();
          }},
     };
     for (const Case &c : cases) {
