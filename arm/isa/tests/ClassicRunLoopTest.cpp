@@ -87,6 +87,7 @@ struct Case {
     std::function<std::unique_ptr<Source>()> make;
     bool trace = true, counts = true; // the bookkeeping of both cores
     unsigned longestRun = 89; // the runs' budgets are 1 to this many instructions
+    unsigned traceDepth = 64;
 };
 
 // The core both run on, and the state its loop starts in.
@@ -111,7 +112,7 @@ void compare(const Case &c, const QByteArray &image, unsigned loops = 2000, Core
         ram->load(0, image.constData(), std::size_t(image.size()));
         sim->reset();
         sim->m_traceEnabled = c.trace;
-        sim->m_traceDepth = 64;
+        sim->m_traceDepth = c.traceDepth;
         sim->m_countEnabled = c.counts;
         R &r = sim->registers();
         r.setRegister(R::cpsr, kind.cpsr);
@@ -149,6 +150,14 @@ void compare(const Case &c, const QByteArray &image, unsigned loops = 2000, Core
         ASSERT_EQ(state(reference), state(subject)) << c.name << " after " << done
                                                     << " instructions (run " << runs << " of "
                                                     << made << ")";
+        // The trace ring and the counts as a reader finds them between runs, after some runs
+        // only (a read settles what the runs left pending, which the next runs build on).
+        if ((c.trace || c.counts) && (seed >> 24) % 8 == 0) {
+            ASSERT_EQ(reference.m_trace.toList(), subject.m_trace.toList())
+                << c.name << ": the trace after " << done << " instructions (run " << runs << ")";
+            ASSERT_EQ(reference.m_counts.toMap(), subject.m_counts.toMap())
+                << c.name << ": the counts after " << done << " instructions (run " << runs << ")";
+        }
     }
     EXPECT_GE(done, 150000u) << c.name;
     EXPECT_GT(reference.registers().getRegister(R::r0), loops) << c.name << ": the loop ran";
@@ -346,6 +355,12 @@ TEST(ClassicRunLoop, ARMReturnsAndCallsByBXMatchSingleSteps)
     for (const bool trace : {true, false})
         compare({"line raised between long runs", [] { return std::make_unique<RaisedLine>(); },
                  trace, false, 5000},
+                image, 1000, arm926);
+    // Trace rings deeper than a long run's records (the pending runs written whole), and one
+    // of a single entry, with the counts, under the timer.
+    for (const unsigned depth : {1u, 256u, 700u})
+        compare({"timer, a deep or shallow trace ring", [] { return std::make_unique<Timer>(); },
+                 true, true, 400, depth},
                 image, 1000, arm926);
 }
 
