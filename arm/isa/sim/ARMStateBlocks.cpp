@@ -2374,8 +2374,17 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             // written, or the keys are written again); the counts as one more run of the whole
             // block (added to its entries' counts when something reads them or a block is
             // made), else entry by entry. The turns before them come first, as that many whole
-            // runs.
+            // runs; with a whole run after them, all are one record of whole runs.
             const auto recordChain = [&](unsigned completed) __attribute__((always_inline)) {
+                if (completed == length) [[likely]] {
+                    const std::uint32_t runs = turns + 1;
+                    turns = 0;
+                    if constexpr ((Bookkeeping & 2) != 0)
+                        m_trace.recordRunLater(m_blockKeys[blockSlot], length, traceDepth, runs);
+                    if constexpr ((Bookkeeping & 1) != 0)
+                        m_blockRuns.ran(*block, runs);
+                    return;
+                }
                 if (turns != 0) {
                     if constexpr ((Bookkeeping & 2) != 0)
                         m_trace.recordRunLater(m_blockKeys[blockSlot], length, traceDepth, turns);
@@ -2388,12 +2397,8 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                         m_trace.recordRunLater(m_blockKeys[blockSlot], completed, traceDepth);
                 }
                 if constexpr ((Bookkeeping & 1) != 0) {
-                    if (completed == length) [[likely]] {
-                        m_blockRuns.ran(*block);
-                    } else {
-                        for (unsigned k = 0; k < completed; ++k)
-                            window.add(m_counts, block->entries[k].address);
-                    }
+                    for (unsigned k = 0; k < completed; ++k)
+                        window.add(m_counts, block->entries[k].address);
                 }
             };
             // A chain that ran whole to a B or BL back to its own start leaves nothing due and
@@ -2441,6 +2446,8 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 // (Where the chain's calls stay frames, a loop's block that turned on the trail
                 // is there once for each run: those in a row are recorded as one. Elsewhere its
                 // turns are counted on its one place.)
+                // (The instructions they ran are added up and taken off the budget once.)
+                std::uint32_t led = 0;
                 for (unsigned k = 1; k < at;) {
                     ARMInstructionBlock *const b = m_armTrail[k];
                     unsigned runs = 1 + std::exchange(m_armTrailRuns[k], 0);
@@ -2449,14 +2456,16 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                         for (; k < at && m_armTrail[k] == b; ++k)
                             runs += 1 + std::exchange(m_armTrailRuns[k], 0);
                     }
+                    const std::uint32_t n = b->length;
                     if constexpr ((Bookkeeping & 2) != 0)
-                        m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(b->address)],
-                                               b->length, traceDepth, runs);
+                        m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(b->address)], n,
+                                               traceDepth, runs);
                     if constexpr ((Bookkeeping & 1) != 0)
                         m_blockRuns.ran(*b, runs);
-                    base += runs * b->length;
-                    left -= runs * b->length;
+                    led += runs * n;
                 }
+                base += led;
+                left -= led;
                 block = m_armTrail[at];
                 address = block->address;
                 length = block->length;
