@@ -184,6 +184,33 @@ def start_under_way(text, boxes):
     return not boxes(text) and not commands(text).get("Debug.StepOver", ("", True))[1]
 
 
+def main_title(text):
+    """The main window's title ("... - DravoOmbrel for ARM (Running)")."""
+    return next((t for c, t in windows(text or "") if c == "ARMDravoOmbrelWindow"), "")
+
+
+def in_session(text):
+    """A debugging session runs: the main window's title says it is stopped or running."""
+    title = main_title(text)
+    return "(Stopped)" in title or "(Running)" in title
+
+
+def target_indicator(text):
+    """The status bar's target indicator ("Disconnected", or the target it is connected to)."""
+    m = re.search(r"^statusfield target-indicator \| (.*)$", text or "", re.M)
+    return m.group(1).strip() if m else None
+
+
+def shown_boxes(text):
+    """The texts of the message box that shows, as a list of none or one."""
+    return [box_text(text)] if has_window(text or "", "OmbrelMessageBox") else []
+
+
+def starts_offered(text):
+    """The debug starts are offered (Debug > Go is enabled)."""
+    return commands(text or "").get("Debug.Go", ("", False))[1]
+
+
 def breakpoint_row(text, title):
     """Where the Breakpoints window shows the row with the title ("main.c, line 7"), or None."""
     return next((at for cells, at in rows(text, "Breakpoints") if cells and cells[0].strip() == title), None)

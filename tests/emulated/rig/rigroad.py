@@ -146,13 +146,8 @@ def evaluations_off_window(text):
     return int(line.split()[1]) if line else None
 
 
-def window_title(text):
-    return next((t for c, t in road.windows(text) if c == "ARMDravoOmbrelWindow"), "")
-
-
-def in_session(text):
-    title = window_title(text)
-    return "(Stopped)" in title or "(Running)" in title
+window_title = road.main_title
+in_session = road.in_session
 
 
 def indicator(text):

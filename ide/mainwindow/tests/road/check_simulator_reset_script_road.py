@@ -65,25 +65,8 @@ def remove(*paths):
             os.remove(path)
 
 
-def title(text):
-    return next((t for c, t in road.windows(text or "") if c == "ARMDravoOmbrelWindow"), "")
-
-
-def in_session(text):
-    return "(Stopped)" in title(text) or "(Running)" in title(text)
-
-
-def indicator(text):
-    m = re.search(r"^statusfield target-indicator \| (.*)$", text or "", re.M)
-    return m.group(1).strip() if m else None
-
-
-def boxes(text):
-    return [road.box_text(text)] if road.has_window(text or "", "OmbrelMessageBox") else []
-
-
 def start_under_way(text):
-    return road.start_under_way(text, boxes)
+    return road.start_under_way(text, road.shown_boxes)
 
 
 status_button = road.status_button
@@ -116,7 +99,7 @@ def stop_in_main(what, command="Start Debugging", end=True):
         if end:
             ide.activate()
             ide.menu("Debug", "Stop Debugging")
-            ide.wait_for(f"{what}: the session to end", lambda t: t if not in_session(t) else None, 30)
+            ide.wait_for(f"{what}: the session to end", lambda t: t if not road.in_session(t) else None, 30)
     return stopped
 
 
@@ -157,10 +140,10 @@ if start_to_the_loop("stop button") and answered_during("stop button"):
                             else None, 60)
         r.screenshot("script-stopped")
         if told:
-            r.check(not in_session(told), f"a session runs after the stopped script: {title(told)}")
-            shown = indicator(told) or ""
+            r.check(not road.in_session(told), f"a session runs after the stopped script: {road.main_title(told)}")
+            shown = road.target_indicator(told) or ""
             r.check(shown and "Disconnected" not in shown, f"the target shows {shown!r} after the stopped script")
-            if boxes(told):
+            if road.shown_boxes(told):
                 road.key("Return")
             r.check(not os.path.exists(read_back), "the script went on after its Stop")
 
@@ -169,14 +152,14 @@ r.milestone("the script loops; Debug > Stop Debugging")
 if start_to_the_loop("stop debugging") and answered_during("stop debugging"):
     ide.activate()
     if r.check(ide.menu("Debug", "Stop Debugging"), "Debug > Stop Debugging could not be chosen during the script"):
-        done = ide.wait_for("the start to end", lambda t: t if not in_session(t) and status_button(t) is None
-                            and "Disconnected" not in (indicator(t) or "Disconnected") else None, 60)
+        done = ide.wait_for("the start to end", lambda t: t if not road.in_session(t) and status_button(t) is None
+                            and "Disconnected" not in (road.target_indicator(t) or "Disconnected") else None, 60)
         r.screenshot("stop-debugging")
         if done:
             time.sleep(1)
             after = ide.dump()
-            r.check(not boxes(after), f"stop debugging: boxes {boxes(after)}")
-            r.check(not in_session(after), f"stop debugging: a session runs: {title(after)}")
+            r.check(not road.shown_boxes(after), f"stop debugging: boxes {road.shown_boxes(after)}")
+            r.check(not road.in_session(after), f"stop debugging: a session runs: {road.main_title(after)}")
             r.check(not os.path.exists(read_back), "the script went on after Stop Debugging")
 
 # 4. Debug > Target > Disconnect Target while the script loops: the script ends and the simulator
@@ -187,14 +170,14 @@ if start_to_the_loop("disconnect") and answered_during("disconnect"):
     if r.check(ide.menu("Debug", "Target", "Disconnect Target"),
                "Debug > Target > Disconnect Target could not be chosen during the script"):
         done = ide.wait_for("the simulator to disconnect",
-                            lambda t: t if not in_session(t) and "Disconnected" in (indicator(t) or "")
+                            lambda t: t if not road.in_session(t) and "Disconnected" in (road.target_indicator(t) or "")
                             and "Disconnecting" not in road.status(t) else None, 60)
         r.screenshot("disconnect")
         if done:
             time.sleep(1)
             after = ide.dump()
-            r.check(not boxes(after), f"disconnect: boxes {boxes(after)}")
-            r.check(not in_session(after), f"disconnect: a session runs: {title(after)}")
+            r.check(not road.shown_boxes(after), f"disconnect: boxes {road.shown_boxes(after)}")
+            r.check(not road.in_session(after), f"disconnect: a session runs: {road.main_title(after)}")
             r.check(not os.path.exists(read_back), "the script went on after the disconnection")
     ide.connect_simulator(ide.dump())
 
@@ -208,12 +191,12 @@ if stop_in_main("let go again", end=False):
         r.screenshot("run-to-main-loops")
         ide.activate()
         if r.check(ide.menu("Debug", "Stop Debugging"), "Debug > Stop Debugging could not be chosen during the script"):
-            done = ide.wait_for("the session to end", lambda t: t if not in_session(t) else None, 60)
+            done = ide.wait_for("the session to end", lambda t: t if not road.in_session(t) else None, 60)
             if done:
                 time.sleep(1)
                 after = ide.dump()
-                r.check(not boxes(after), f"run to main: boxes {boxes(after)}")
-                r.check(not in_session(after), f"run to main: a session runs: {title(after)}")
+                r.check(not road.shown_boxes(after), f"run to main: boxes {road.shown_boxes(after)}")
+                r.check(not road.in_session(after), f"run to main: a session runs: {road.main_title(after)}")
                 r.check(not os.path.exists(read_back), "the script went on after Stop Debugging")
 
 # 7. Let go: Run To Main in a session stops in main again, with the script's read.

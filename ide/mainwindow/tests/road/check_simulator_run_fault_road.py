@@ -54,19 +54,6 @@ int main(void)
 """)
 
 
-def title(text):
-    return next((t for c, t in road.windows(text or "") if c == "ARMDravoOmbrelWindow"), "")
-
-
-def indicator(text):
-    m = re.search(r"^statusfield target-indicator \| (.*)$", text or "", re.M)
-    return m.group(1).strip() if m else None
-
-
-def offered(text):
-    return road.commands(text or "").get("Debug.Go", ("", False))[1]
-
-
 def shown_text(text):
     """What the user reads: the status bar, boxes and the build log's rows."""
     said = [line for line in (text or "").splitlines() if line.startswith(("status", "label ", "message "))]
@@ -107,10 +94,10 @@ for run in ("first run", "second run"):
     shown_log = ide.wait_for(f"{run}: the build log's row", lambda t: t if any(expected in row for row in logged(t))
                              else None, 20, fail=False)
     r.check(shown_log, f"{run}: the build log does not say {expected!r}: {logged(ide.last)}")
-    r.check(offered(after), f"{run}: the debug starts not offered again after the lock-up")
-    shown = indicator(after) or ""
+    r.check(road.starts_offered(after), f"{run}: the debug starts not offered again after the lock-up")
+    shown = road.target_indicator(after) or ""
     r.check(shown and "Disconnected" not in shown, f"{run}: the target shows {shown!r} after the lock-up")
-    r.check("(Running)" not in title(after) and "(Stopped)" not in title(after), f"{run}: a session: {title(after)}")
+    r.check("(Running)" not in road.main_title(after) and "(Stopped)" not in road.main_title(after), f"{run}: a session: {road.main_title(after)}")
 
 # The start-up put right: the semihosting exit ends the run, and is told.
 r.milestone("the start-up put right: the program's semihosting exit")
@@ -135,7 +122,7 @@ if ide.menu("Debug", "Target", "Download Active Project"):
     if ended:
         lines = road.log_lines(ended, "Debug Terminal")
         r.check(message in lines, f"the Debug Terminal does not say {message!r}: {lines!r}")
-        r.check(offered(ended), "the debug starts not offered again after the program's exit")
+        r.check(road.starts_offered(ended), "the debug starts not offered again after the program's exit")
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 r.finish()

@@ -73,33 +73,12 @@ int main(void)
 """)
 
 
-def title(text):
-    return next((t for c, t in road.windows(text or "") if c == "ARMDravoOmbrelWindow"), "")
-
-
-def in_session(text):
-    return "(Stopped)" in title(text) or "(Running)" in title(text)
-
-
-def indicator(text):
-    m = re.search(r"^statusfield target-indicator \| (.*)$", text or "", re.M)
-    return m.group(1).strip() if m else None
-
-
-def boxes(text):
-    return [road.box_text(text)] if road.has_window(text or "", "OmbrelMessageBox") else []
-
-
-def offered(text):
-    return road.commands(text or "").get("Debug.Go", ("", False))[1]
-
-
 def terminal(text):
     return road.log_lines(text or "", "Debug Terminal")
 
 
 def run_under_way(text):
-    return road.status_button(text) is not None and not boxes(text) and not offered(text)
+    return road.status_button(text) is not None and not road.shown_boxes(text) and not road.starts_offered(text)
 
 
 def waits_for_its_line(text):
@@ -155,10 +134,10 @@ if shown:
             lines = terminal(ended)
             r.check(f"hello, {TYPED}" in lines, f"the program's echo of the typed line is not shown: {lines!r}")
             r.check(message in lines, f"the Debug Terminal does not say {message!r}: {lines!r}")
-            r.check(not boxes(ended), f"boxes after the program's end: {boxes(ended)}")
-            r.check(not in_session(ended), f"a session runs after the program's end: {title(ended)}")
-            r.check(offered(ended), "the debug starts not offered again after the program's end")
-            shown = indicator(ended) or ""
+            r.check(not road.shown_boxes(ended), f"boxes after the program's end: {road.shown_boxes(ended)}")
+            r.check(not road.in_session(ended), f"a session runs after the program's end: {road.main_title(ended)}")
+            r.check(road.starts_offered(ended), "the debug starts not offered again after the program's end")
+            shown = road.target_indicator(ended) or ""
             r.check(shown and "Disconnected" not in shown, f"the target shows {shown!r} after the program's end")
 
 # 3. Stopped while it waits: told as before.
@@ -173,8 +152,8 @@ if start("second run"):
         if done:
             time.sleep(1)
             after = ide.dump()
-            r.check(not boxes(after), f"boxes after the Stop: {boxes(after)}")
-            r.check(offered(after), "the debug starts not offered again after the Stop")
+            r.check(not road.shown_boxes(after), f"boxes after the Stop: {road.shown_boxes(after)}")
+            r.check(road.starts_offered(after), "the debug starts not offered again after the Stop")
 
 # 4. A run-time error the program reports through the channel ends the run and is told.
 r.milestone("run again; a line that makes the program report a run-time error")
@@ -195,7 +174,7 @@ if start("third run"):
                                 lambda t: t if road.status_button(t) is None and
                                 not road.has_window(t, "OmbrelMessageBox") else None, 60)
             if done:
-                r.check(offered(done), "the debug starts not offered again after the run-time error")
+                r.check(road.starts_offered(done), "the debug starts not offered again after the run-time error")
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 r.finish()

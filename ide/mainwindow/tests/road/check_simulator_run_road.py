@@ -45,31 +45,9 @@ with open(os.path.join(folder, "main.c"), "w", encoding="utf-8") as f:
 """)
 
 
-def title(text):
-    return next((t for c, t in road.windows(text or "") if c == "ARMDravoOmbrelWindow"), "")
-
-
-def in_session(text):
-    return "(Stopped)" in title(text) or "(Running)" in title(text)
-
-
-def indicator(text):
-    m = re.search(r"^statusfield target-indicator \| (.*)$", text or "", re.M)
-    return m.group(1).strip() if m else None
-
-
-def boxes(text):
-    return [road.box_text(text)] if road.has_window(text or "", "OmbrelMessageBox") else []
-
-
-def offered(text):
-    """The debug starts are offered (Debug > Go, whose key the dump lists, as the run's own)."""
-    return road.commands(text or "").get("Debug.Go", ("", False))[1]
-
-
 def run_under_way(text):
     """The run is still out: the status bar's Stop shows, no box, no debug start offered."""
-    return road.status_button(text) is not None and not boxes(text) and not offered(text)
+    return road.status_button(text) is not None and not road.shown_boxes(text) and not road.starts_offered(text)
 
 
 def told(text, message):
@@ -94,18 +72,18 @@ def run_started(what):
 
 def check_stopped(what, disconnected=False):
     done = ide.wait_for(f"{what}: the run to end",
-                        lambda t: t if road.status_button(t) is None and not in_session(t)
-                        and ("Disconnected" in (indicator(t) or "")) == disconnected else None, 60)
+                        lambda t: t if road.status_button(t) is None and not road.in_session(t)
+                        and ("Disconnected" in (road.target_indicator(t) or "")) == disconnected else None, 60)
     r.screenshot(what.replace(" ", "-"))
     if not done:
         return
     time.sleep(1)
     after = ide.dump()
-    r.check(not boxes(after), f"{what}: boxes {boxes(after)}")
-    r.check(not in_session(after), f"{what}: a session runs: {title(after)}")
+    r.check(not road.shown_boxes(after), f"{what}: boxes {road.shown_boxes(after)}")
+    r.check(not road.in_session(after), f"{what}: a session runs: {road.main_title(after)}")
     if not disconnected:
         r.check(told(after, STOPPED), f"{what}: not told {STOPPED!r}: {road.status(after)!r}")
-        r.check(offered(after), f"{what}: the debug starts not offered again after the stop")
+        r.check(road.starts_offered(after), f"{what}: the debug starts not offered again after the stop")
 
 
 # 1. The status bar's Stop while the program runs.

@@ -68,15 +68,6 @@ def remove(*paths):
             os.remove(path)
 
 
-def indicator(text):
-    m = re.search(r"^statusfield target-indicator \| (.*)$", text or "", re.M)
-    return m.group(1).strip() if m else None
-
-
-def boxes(text):
-    return [road.box_text(text)] if road.has_window(text or "", "OmbrelMessageBox") else []
-
-
 def told(text, message):
     return any(message in line for line in (text or "").splitlines()
                if line.startswith(("status", "label ", "message ")))
@@ -84,7 +75,7 @@ def told(text, message):
 
 def under_way(text):
     """The target's operation is out: the status bar's Stop shows and no box."""
-    return road.status_button(text) is not None and not boxes(text)
+    return road.status_button(text) is not None and not road.shown_boxes(text)
 
 
 def simulator_row(text):
@@ -138,7 +129,7 @@ if ide.menu("Debug", "Target", "Download Active Project") and \
         refused = ide.wait_for("the Reset to be refused", lambda t: t if told(t, BUSY) else None, 20)
         r.screenshot("reset-refused")
         if refused:
-            if boxes(refused):
+            if road.shown_boxes(refused):
                 road.key("Return")
             r.check(under_way(ide.dump()), "the run did not go on after the refused Reset")
             r.check(not os.path.exists(read_back), "the refused Reset ran the reset script")
@@ -164,9 +155,9 @@ if context_reset("held"):
                                    lambda t: t if told(t, STOPPED) and road.status_button(t) is None else None, 60)
             r.screenshot("reset-script-stopped")
             if stopped:
-                shown = indicator(stopped) or ""
+                shown = road.target_indicator(stopped) or ""
                 r.check(shown and "Disconnected" not in shown, f"the target shows {shown!r} after the stopped script")
-                if boxes(stopped):
+                if road.shown_boxes(stopped):
                     road.key("Return")
                 r.check(not os.path.exists(read_back), "the script went on after its Stop")
 
@@ -185,11 +176,11 @@ if r.check(button and button[1], f"the Targets window shows no enabled Reset but
     if done:
         time.sleep(1)
         after = ide.dump()
-        r.check(not boxes(after), f"boxes after the Reset: {boxes(after)}")
+        r.check(not road.shown_boxes(after), f"boxes after the Reset: {road.shown_boxes(after)}")
         read = open(read_back).read()
         r.check(read == str(initial_sp), f"the reset script read {read!r} at address 0, not the image's first word "
                                          f"{initial_sp}")
-        shown = indicator(after) or ""
+        shown = road.target_indicator(after) or ""
         r.check(shown and "Disconnected" not in shown, f"the target shows {shown!r} after the Reset")
 
 r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
