@@ -1334,16 +1334,16 @@ public:
 
     virtual bool checkNotDebugging();
     // Whether the debug start may go on now: the project is built first when the settings ask
-    // for it. That build runs on while the window answers: the call then answers false, and
-    // again (when given) is called once the build has ended well, to start over.
+    // for it (the debug start's buildFirst). That build runs on while the window answers: the
+    // call then answers false, and again (when given) is called once the build has ended well,
+    // to start over.
     bool continueToDebug(ProjectElement *project, const QString &configuration, std::function<void()> again = {});
+    // The build a debug start asks for: the tests' hook, else the project built as Build builds
+    // it (true: built already; false: done comes at the build's end).
+    bool buildForDebug(ProjectElement *project, const QString &configuration, std::function<void(bool)> done);
     bool targetCompatibleWithProject(ProjectElement *project, const QString &configuration);
     virtual void startDebugging(ProjectElement *project, const QString &configuration, int flags);
     virtual void debugExecute(ProjectElement *project, const QString &configuration);
-    // The part of a start after its build: chosen is connected when no target is current, then
-    // the session starts (startDebugging) or the program runs (debugExecute).
-    void startDebuggingOn(ProjectElement *project, const QString &configuration, int flags, TargetInterface *chosen);
-    void debugExecuteOn(ProjectElement *project, const QString &configuration, TargetInterface *chosen);
     // The start waiting for its connect will not come; the connect goes on.
     void dropPendingStart() override;
     virtual void debugVerify(ProjectElement *project, const QString &configuration);
@@ -1468,8 +1468,6 @@ private:
     int m_windowReadRounds = 0;
     // The stop's showing ended at a read not made yet: all of it comes again after the fetch.
     bool m_stopShownInPart = false;
-    // The start over after the build of continueToDebug: that build is not asked for again.
-    bool m_builtForDebug = false;
     // ----------------------------------------------------------------------------------------
 
     OmbrelAction *m_enableInterrupts = nullptr;

@@ -88,43 +88,20 @@ bool DravoOmbrelWindow::checkNotDebugging()
 bool DravoOmbrelWindow::continueToDebug(ProjectElement *project, const QString &configuration,
                                         std::function<void()> again)
 {
-    if (refuseDuringBuild(QStringLiteral("Debug")))
-        return false;
-    if (m_builtForDebug) {
-        m_builtForDebug = false;
-        return true;
-    }
-    if (environment && !yes(environment->buildBuildBeforeDebug)) {
-        clearAndShowBuildLog();
-        // A dry run: does anything need building?
-        const bool outOfDate = buildSystem && project && needsBuilding(*buildSystem, project, configuration);
-        if (!outOfDate)
-            return true;
-        const int answer = OmbrelMessageBox::popup(
-            OmbrelMessageBox::Warning, this, QStringLiteral("Project System"), QStringLiteral("Project out of date"),
-            QStringLiteral("The project '%1' is out of date and needs to be built.\n\nBuild the project before debugging?")
-                .arg(project ? project->attribute(QStringLiteral("Name")) : QString()),
-            0x903, OmbrelDialog::No, 0x202, environment->buildBuildBeforeDebug);
-        if (answer == OmbrelDialog::No)
-            return true;
-        if (answer != OmbrelDialog::Yes)
-            return false;
-    }
+    return m_start && m_start->buildFirst(project, configuration, std::move(again));
+}
+
+bool DravoOmbrelWindow::buildForDebug(ProjectElement *project, const QString &configuration,
+                                      std::function<void(bool)> done)
+{
     if (MainWindowHooks::buildBeforeDebug)
         return MainWindowHooks::buildBeforeDebug(project, configuration);
     // The project being debugged is built the way Build builds the active project (or the
     // selection), whichever of them it is.
     const bool active = MainWindowHooks::activeProjectElement && MainWindowHooks::activeProjectElement() == project;
     const buildcommands::Command &c = buildcommands::commands()[size_t(active ? 7 : 16)];
-    QPointer<DravoOmbrelWindow> self = this;
     build(QString(), project, c.batch, c.removeOutputs, c.force, c.dependencies, c.children, false, configuration,
-          [self, again = std::move(again)](bool ok) {
-              if (!ok || !again || !self)
-                  return;
-              self->m_builtForDebug = true;
-              again();
-              self->m_builtForDebug = false;
-          });
+          std::move(done));
     return false;
 }
 
@@ -137,55 +114,14 @@ bool DravoOmbrelWindow::targetCompatibleWithProject(ProjectElement *project, con
 
 void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &configuration, int flags)
 {
-    if (refuseWhileTargetBusy())
-        return;
-    const targetsession::StartPlan plan = targetsession::startPlan(flags);
-    const QString executable = buildSystem ? buildSystem->output(project, configuration, true) : QString();
-    if (executable.isEmpty() && plan.load)
-        throw HException("No executable to load");
-    // Without a target nothing could be debugged: say so before building, and offer the
-    // simulator.
-    TargetInterface *chosen = nullptr;
-    if (!targetInterface()) {
-        chosen = m_connection->rememberedInterface();
-        if (!chosen && !(chosen = m_connection->offerSimulator()))
-            return;
-    }
-    // The start goes on after a build it needs, with the target chosen here.
-    if (!saveFiles()
-        || !continueToDebug(project, configuration, [this, project, configuration, flags, chosen] {
-               ide::targetviews::DebugStart::guarded([&] { startDebuggingOn(project, configuration, flags, chosen); });
-           }))
-        return;
-    startDebuggingOn(project, configuration, flags, chosen);
-}
-
-void DravoOmbrelWindow::startDebuggingOn(ProjectElement *project, const QString &configuration, int flags,
-                                         TargetInterface *chosen)
-{
     if (m_start)
-        m_start->startDebugging(project, configuration, flags, chosen);
+        m_start->startDebugging(project, configuration, flags);
 }
 
 void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &configuration)
 {
-    if (refuseWhileTargetBusy())
-        return;
-    if (!saveFiles()
-        || !continueToDebug(project, configuration, [this, project, configuration] {
-               ide::targetviews::DebugStart::guarded([&] {
-                   debugExecuteOn(project, configuration, m_connection->rememberedInterface());
-               });
-           }))
-        return;
-    debugExecuteOn(project, configuration, m_connection->rememberedInterface());
-}
-
-void DravoOmbrelWindow::debugExecuteOn(ProjectElement *project, const QString &configuration,
-                                       TargetInterface *chosen)
-{
     if (m_start)
-        m_start->execute(project, configuration, chosen);
+        m_start->execute(project, configuration);
 }
 
 void DravoOmbrelWindow::dropPendingStart()

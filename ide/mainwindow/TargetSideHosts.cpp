@@ -18,6 +18,8 @@
 #include "ide/targetviews/TargetCallbacks.h"
 #include "ide/targetviews/DebugSession.h"
 #include "ide/targetviews/DebugStart.h"
+#include "buildsystem/BuildSystem.h"
+#include "buildsystem/DryRun.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ui/docking/output/OutputWindow.h"
 #include "ide/targetviews/TargetConnection.h"
@@ -387,6 +389,8 @@ struct MainWindowDebugStart : ide::targetviews::DebugStartHost
             return dravoOmbrelEnvironmentSettings && settingIsYes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect);
         case Option::RestartResetsTarget:
             return environment && settingIsYes(environment->debuggerRestartResetsTarget);
+        case Option::BuildWithoutAsking:
+            return !environment || settingIsYes(environment->buildBuildBeforeDebug);
         }
         return false;
     }
@@ -424,6 +428,29 @@ struct MainWindowDebugStart : ide::targetviews::DebugStartHost
             return 0;
         window->store().updateExceptions();
         return window->store().check();
+    }
+    QString executable(ProjectElement *project, const QString &configuration) const override
+    {
+        return buildSystem ? buildSystem->output(project, configuration, true) : QString();
+    }
+    bool saveFiles() override { return w() && w()->saveFiles(); }
+    bool refuseDuringBuild() override { return w() && w()->refuseDuringBuild(QStringLiteral("Debug")); }
+    void clearBuildLog() override
+    {
+        if (w())
+            w()->clearAndShowBuildLog();
+    }
+    bool outOfDate(ProjectElement *project, const QString &configuration) override
+    {
+        return buildSystem && project && needsBuilding(*buildSystem, project, configuration);
+    }
+    EnvironmentPropertyValue *buildQuestionSetting() const override
+    {
+        return environment ? environment->buildBuildBeforeDebug : nullptr;
+    }
+    bool build(ProjectElement *project, const QString &configuration, std::function<void(bool)> done) override
+    {
+        return w() && w()->buildForDebug(project, configuration, std::move(done));
     }
     void showDebugPerspective() override
     {

@@ -14,6 +14,9 @@
 #include "target/TargetInterface.h"
 #include "target/TargetReadCache.h"
 #include "target/TargetWorker.h"
+#include "project/ProjectElement.h"
+#include "properties/EnvironmentSettings.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -142,15 +145,84 @@ void DebugStart::dropPending()
     host().updateCommands();
 }
 
-void DebugStart::startDebugging(ProjectElement *project, const QString &configuration, int flags,
-                                TargetInterface *chosen)
+void DebugStart::startDebugging(ProjectElement *project, const QString &configuration, int flags)
+{
+    if (refuseWhileTargetBusy())
+        return;
+    const targetsession::StartPlan plan = targetsession::startPlan(flags);
+    if (plan.load && host().executable(project, configuration).isEmpty())
+        throw HException("No executable to load");
+    // Without a target nothing could be debugged: say so before building, and offer the
+    // simulator.
+    TargetInterface *chosen = nullptr;
+    if (!m_connection.target()) {
+        chosen = m_connection.rememberedInterface();
+        if (!chosen && !(chosen = m_connection.offerSimulator()))
+            return;
+    }
+    // The start goes on after a build it needs, with the target chosen here.
+    if (!host().saveFiles() || !buildFirst(project, configuration, [this, project, configuration, flags, chosen] {
+            guarded([&] { startOn(project, configuration, flags, chosen); });
+        }))
+        return;
+    startOn(project, configuration, flags, chosen);
+}
+
+void DebugStart::execute(ProjectElement *project, const QString &configuration)
+{
+    if (refuseWhileTargetBusy())
+        return;
+    if (!host().saveFiles() || !buildFirst(project, configuration, [this, project, configuration] {
+            guarded([&] { executeOn(project, configuration, m_connection.rememberedInterface()); });
+        }))
+        return;
+    executeOn(project, configuration, m_connection.rememberedInterface());
+}
+
+bool DebugStart::buildFirst(ProjectElement *project, const QString &configuration, std::function<void()> again)
+{
+    if (host().refuseDuringBuild())
+        return false;
+    if (m_builtForDebug) {
+        m_builtForDebug = false;
+        return true;
+    }
+    if (!option(DebugStartOption::BuildWithoutAsking)) {
+        host().clearBuildLog();
+        // A dry run: does anything need building?
+        if (!host().outOfDate(project, configuration))
+            return true;
+        const int answer = OmbrelMessageBox::popup(
+            OmbrelMessageBox::Warning, host().window(), QStringLiteral("Project System"),
+            QStringLiteral("Project out of date"),
+            QStringLiteral("The project '%1' is out of date and needs to be built.\n\nBuild the project before debugging?")
+                .arg(project ? project->attribute(QStringLiteral("Name")) : QString()),
+            0x903, OmbrelDialog::No, 0x202, host().buildQuestionSetting());
+        if (answer == OmbrelDialog::No)
+            return true;
+        if (answer != OmbrelDialog::Yes)
+            return false;
+    }
+    QPointer<DebugStart> self = this;
+    return host().build(project, configuration, [self, again = std::move(again)](bool ok) {
+        if (!ok || !again || !self)
+            return;
+        self->m_builtForDebug = true;
+        again();
+        if (self)
+            self->m_builtForDebug = false;
+    });
+}
+
+void DebugStart::startOn(ProjectElement *project, const QString &configuration, int flags,
+                         TargetInterface *chosen)
 {
     const targetsession::StartPlan plan = targetsession::startPlan(flags);
     if (!m_connection.target()) {
         // Over a probe the start goes on from the connect's outcome.
         if (connectForStart(chosen, project, configuration,
                             [this, project, configuration, flags] {
-                                startDebugging(project, configuration, flags, nullptr);
+                                startOn(project, configuration, flags, nullptr);
                             }))
             return;
     } else {
@@ -299,11 +371,11 @@ void DebugStart::startDebugging(ProjectElement *project, const QString &configur
     started();
 }
 
-void DebugStart::execute(ProjectElement *project, const QString &configuration, TargetInterface *chosen)
+void DebugStart::executeOn(ProjectElement *project, const QString &configuration, TargetInterface *chosen)
 {
     if (!m_connection.target()) {
         if (connectForStart(chosen, project, configuration,
-                            [this, project, configuration] { execute(project, configuration, nullptr); }))
+                            [this, project, configuration] { executeOn(project, configuration, nullptr); }))
             return;
     } else {
         m_connection.target()->syncSettingsWithProject(project, configuration);

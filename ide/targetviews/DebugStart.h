@@ -1,5 +1,6 @@
-// The order of a debug start, apart from the window that shows it: the connect of the target the
-// start goes with (over a probe the start waits for it while the window answers), the check of
+// The order of a debug start, apart from the window that shows it: the target it goes with (the
+// remembered one, else the simulator offered), the files saved and the project built first when
+// the settings ask (the start goes on once that build has ended well), the connect of the target (over a probe the start waits for it while the window answers), the check of
 // the target against the project, the reset (or attach) and the download with the symbols and
 // breakpoints armed before them, and the program's start under the debugger; a run without the
 // debugger; Restart and Run To Main; and Stop Debugging in each of those phases (a connect
@@ -19,6 +20,7 @@
 
 #include <functional>
 
+class EnvironmentPropertyValue;
 class LoadFileInterface;
 class LoadFileList;
 class ProjectElement;
@@ -40,6 +42,8 @@ enum class DebugStartOption {
     AutoDisconnect,
     // Restart resets the target first.
     RestartResetsTarget,
+    // The project is built before a start without asking whether it is out of date.
+    BuildWithoutAsking,
 };
 
 // What the start asks of the main window. The defaults are those of a program without one.
@@ -100,6 +104,40 @@ public:
     // The breakpoints the user keeps are set in the debugger; the number set.
     virtual int setUserBreakpoints() { return 0; }
 
+    // ---- Before the start: the build ----------------------------------------------------------
+    // The project's executable in the configuration (empty: none).
+    virtual QString executable(ProjectElement *project, const QString &configuration) const
+    {
+        Q_UNUSED(project);
+        Q_UNUSED(configuration);
+        return QString();
+    }
+    // The edited files are saved (false: the user cancelled).
+    virtual bool saveFiles() { return true; }
+    // True (and the user told why) while a build runs.
+    virtual bool refuseDuringBuild() { return false; }
+    // The build log is cleared and brought into view for the dry run.
+    virtual void clearBuildLog() {}
+    // Whether the project needs building (a dry run).
+    virtual bool outOfDate(ProjectElement *project, const QString &configuration)
+    {
+        Q_UNUSED(project);
+        Q_UNUSED(configuration);
+        return false;
+    }
+    // The setting the question "Project out of date" remembers its answer in (null: none).
+    virtual EnvironmentPropertyValue *buildQuestionSetting() const { return nullptr; }
+    // Builds the project for the start: true when it is built already and the start goes on at
+    // once; false when the build runs on while the window answers, and done is called with
+    // whether it ended well.
+    virtual bool build(ProjectElement *project, const QString &configuration, std::function<void(bool ok)> done)
+    {
+        Q_UNUSED(project);
+        Q_UNUSED(configuration);
+        Q_UNUSED(done);
+        return true;
+    }
+
     // The debug perspective comes into view (before the target is reset).
     virtual void showDebugPerspective() {}
     // The session begins: the program is shown running (after the symbols are loaded).
@@ -135,15 +173,29 @@ public:
     DebugStart(TargetConnection &connection, DebugSession &session, QObject *parent = nullptr);
     ~DebugStart() override;
 
+    // Start Debugging of the project in the configuration, by the flags' plan: refused while the
+    // worker's operation is out; a load needs the project's executable; without a current
+    // target the remembered one goes with the start, else the simulator is offered (declined:
+    // nothing starts); the files are saved and the project built first (buildFirst).
+    void startDebugging(ProjectElement *project, const QString &configuration, int flags);
+    // Run Without Debugging: the same, with the remembered target.
+    void execute(ProjectElement *project, const QString &configuration);
+    // Whether the start may go on now: the project is built first when the settings ask for it,
+    // or when it is out of date and the user agrees. That build runs on while the window
+    // answers: the call then answers false, and again (when given) is called once the build has
+    // ended well (a build that failed starts nothing), to start over; buildFirst answers true
+    // then without building again.
+    bool buildFirst(ProjectElement *project, const QString &configuration, std::function<void()> again = {});
+
     // The start after its build: chosen is connected when no target is current (over a probe
     // the start goes on once it has connected), the target checked against the project, then
     // the session starts by the flags' plan. A failure before the program's start ends the
     // session and is thrown.
-    void startDebugging(ProjectElement *project, const QString &configuration, int flags, TargetInterface *chosen);
+    void startOn(ProjectElement *project, const QString &configuration, int flags, TargetInterface *chosen);
     // Run Without Debugging after its build: the connect as for a start, then the reset, the
     // download and the program let go (the simulator's run holds the target worker until the
     // program stops by itself or is asked to end).
-    void execute(ProjectElement *project, const QString &configuration, TargetInterface *chosen);
+    void executeOn(ProjectElement *project, const QString &configuration, TargetInterface *chosen);
 
     // Connects chosen for a start. Over a probe the connect waits on the target worker while
     // the window answers, and true is answered: then goes on with the start once the target has
@@ -186,6 +238,8 @@ private:
     quint64 m_startConnect = 0;
     quint64 m_startConnects = 0;
     bool m_programRunning = false;
+    // The start over after the build of buildFirst: that build is not asked for again.
+    bool m_builtForDebug = false;
 };
 
 } // namespace ide::targetviews

@@ -15,6 +15,7 @@
 #include "ide/targetviews/tests/common/Crc32Session.h"
 #include "target/TargetWorker.h"
 #include "target/tests/TargetProgramSupport.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -85,6 +86,21 @@ struct RecordingWindow : DebugStartHost, DebugSessionHost
     void showError(const QString &text) override { note(QStringLiteral("error: ") + text); }
     void logError(const QString &text) override { note(QStringLiteral("log error: ") + text); }
     void displayError(const QString &text) override { note(QStringLiteral("box: ") + text); }
+    // The build before the start.
+    QString executable(ProjectElement *, const QString &) const override { return exe; }
+    bool saveFiles() override
+    {
+        note(QStringLiteral("files saved"));
+        return save;
+    }
+    void clearBuildLog() override { note(QStringLiteral("build log cleared")); }
+    bool outOfDate(ProjectElement *, const QString &) override { return stale; }
+    bool build(ProjectElement *, const QString &, std::function<void(bool)> done) override
+    {
+        note(QStringLiteral("build"));
+        buildDone = std::move(done);
+        return false;
+    }
     // The session's side.
     void stopDebugging() override
     {
@@ -108,6 +124,10 @@ struct RecordingWindow : DebugStartHost, DebugSessionHost
     LoadFileInterface *program = nullptr;
     DebugStart *start = nullptr;
     QStringList told;
+    QString exe;
+    bool save = true;
+    bool stale = false;
+    std::function<void(bool)> buildDone;
 };
 
 // The terminal the debug I/O server would write to.
@@ -299,7 +319,7 @@ TEST_F(StartOnSimulator, StartDebuggingAndRunToMainStopInMain)
     window.options = {DebugStartOption::ShowTranscriptOnLoad, DebugStartOption::HideTranscriptOnSuccessfulLoad,
                       DebugStartOption::ClearTerminalOnRun};
     const unsigned mainAt = program.symbol("main") & ~1u;
-    start.startDebugging(project(), QStringLiteral("Debug"), ResetFlag | LoadFlag, nullptr);
+    start.startOn(project(), QStringLiteral("Debug"), ResetFlag | LoadFlag, nullptr);
     ASSERT_TRUE(untilStop()) << window.told.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(told(), (QStringList{QStringLiteral("perspective"), QStringLiteral("transcript"),
                                    QStringLiteral("session begins"), QStringLiteral("Stop shown"),
@@ -332,7 +352,7 @@ TEST_F(StartOnSimulator, StartDebuggingAndRunToMainStopInMain)
 TEST_F(StartOnSimulator, RunWithoutDebuggingRunsUntilStopDebuggingEndsIt)
 {
     window.options = {DebugStartOption::ClearTerminalOnRun};
-    start.execute(project(), QStringLiteral("Debug"), nullptr);
+    start.executeOn(project(), QStringLiteral("Debug"), nullptr);
     EXPECT_TRUE(start.programRunning());
     EXPECT_TRUE(connection.busy());
     EXPECT_EQ(told(), (QStringList{QStringLiteral("terminal cleared"), QStringLiteral("Stop shown")}));
@@ -352,7 +372,7 @@ TEST_F(StartOverProbe, AConnectStoppedOrFailedStartsNothing)
         probe.cancelled = false;
         probe.refuseConnect = !stopped;
         probe.connectGate.set(false);
-        start.startDebugging(nullptr, QString(), ResetFlag, &probe);
+        start.startOn(nullptr, QString(), ResetFlag, &probe);
         EXPECT_TRUE(start.waitsForConnect());
         EXPECT_TRUE(connection.connecting());
         if (stopped) {
@@ -378,7 +398,7 @@ TEST_F(StartOverProbe, AResetStoppedOrFailedEndsTheSession)
         probe.cancelled = false;
         probe.failReset = !stopped;
         probe.resetGate.set(!stopped);
-        start.startDebugging(nullptr, QString(), ResetFlag, &probe);
+        start.startOn(nullptr, QString(), ResetFlag, &probe);
         // Connected, the session begins and the reset goes to the worker.
         until([this] { return window.told.contains(QStringLiteral("session begins")); });
         ASSERT_EQ(connection.target(), &probe);
@@ -413,7 +433,7 @@ TEST_F(StartOverProbe, ADownloadThatFailsEndsTheSessionWithItsMessage)
     TestLoadFile outside;
     outside.addSection(".text", 0x30000000, QByteArray(64, '\x5a'));
     window.program = &outside;
-    start.startDebugging(nullptr, QString(), ResetFlag | LoadFlag, &probe);
+    start.startOn(nullptr, QString(), ResetFlag | LoadFlag, &probe);
     // The connect, then the reset and the download on the worker.
     until([this] { return window.told.contains(QStringLiteral("session ended")); });
     settle();
@@ -427,6 +447,80 @@ TEST_F(StartOverProbe, ADownloadThatFailsEndsTheSessionWithItsMessage)
     EXPECT_EQ(window.state, RecordingWindow::Idle);
 }
 
+// Before the start: the files saved, and the project built when the settings ask or when it is
+// out of date and the user agrees; the start goes on once that build has ended well, and a build
+// that failed, a question declined or a save cancelled start nothing. (No debugger: a start that
+// goes on ends at "No debugger is available", thrown at once or told once the build is over.)
+TEST_F(StartOverProbe, TheStartGoesOnAfterTheBuildItNeeds)
+{
+    connection.connectTarget(&probe, false, nullptr, QString());
+    ASSERT_TRUE(probe.isConnected());
+    window.sessionDebugger = nullptr;
+    struct Case
+    {
+        const char *name;
+        bool withoutAsking;
+        bool stale;
+        int answer; // to "Project out of date"
+        bool save;
+        int built; // -1: no build; 0 failed; 1 ended well
+        QStringList told;
+        bool thrown;
+    };
+    const QString noDebugger = QStringLiteral("error: No debugger is available");
+    const QString saved = QStringLiteral("files saved"), cleared = QStringLiteral("build log cleared"),
+                  asked = QStringLiteral("asked: Project out of date"), build = QStringLiteral("build");
+    const Case cases[] = {
+        {"up to date", false, false, 0, true, -1, {saved, cleared}, true},
+        {"out of date, not built", false, true, OmbrelDialog::No, true, -1, {saved, cleared, asked}, true},
+        {"out of date, question cancelled", false, true, OmbrelDialog::Cancel, true, -1, {saved, cleared, asked}, false},
+        {"out of date, the build fails", false, true, OmbrelDialog::Yes, true, 0, {saved, cleared, asked, build}, false},
+        {"out of date, built", false, true, OmbrelDialog::Yes, true, 1, {saved, cleared, asked, build, noDebugger},
+         false},
+        {"built without asking", true, false, 0, true, 1, {saved, build, noDebugger}, false},
+        {"the build fails, without asking", true, false, 0, true, 0, {saved, build}, false},
+        {"save cancelled", true, true, 0, false, -1, {saved}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.options.clear();
+        if (c.withoutAsking)
+            window.options.insert(DebugStartOption::BuildWithoutAsking);
+        window.stale = c.stale;
+        window.save = c.save;
+        window.buildDone = nullptr;
+        OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+            window.note(QStringLiteral("asked: ") + r.text);
+            return c.answer;
+        });
+        bool thrown = false;
+        try {
+            start.startDebugging(nullptr, QStringLiteral("Debug"), ResetFlag);
+        } catch (const HException &e) {
+            thrown = e.message() == QStringLiteral("No debugger is available");
+        }
+        if (c.built >= 0) {
+            ASSERT_TRUE(window.buildDone);
+            // The build runs on: nothing of the start yet.
+            EXPECT_EQ(window.told.last(), build);
+            window.buildDone(c.built == 1);
+        } else {
+            EXPECT_FALSE(window.buildDone);
+        }
+        EXPECT_EQ(told(), c.told);
+        EXPECT_EQ(thrown, c.thrown);
+        // A later start builds again (the build's pass was for the start it went with).
+        if (c.built == 1) {
+            start.startDebugging(nullptr, QStringLiteral("Debug"), ResetFlag);
+            EXPECT_TRUE(told().contains(build));
+        }
+    }
+    OmbrelMessageBox::setHandler({});
+    // A load needs the executable: told before anything is saved or built.
+    EXPECT_THROW(start.startDebugging(nullptr, QStringLiteral("Debug"), ResetFlag | LoadFlag), HException);
+    EXPECT_EQ(told(), QStringList());
+}
+
 TEST(StartWithoutHost, NoStartReachesTheProgram)
 {
     ASSERT_FALSE(seams::derived(ide::targetviews::debugStartHost()));
@@ -438,7 +532,8 @@ TEST(StartWithoutHost, NoStartReachesTheProgram)
     connection.connectTarget(&target, false, nullptr, QString());
     ASSERT_TRUE(target.isConnected());
     target.events.clear();
-    EXPECT_THROW(start.startDebugging(nullptr, QString(), ResetFlag | LoadFlag, nullptr), HException);
+    EXPECT_THROW(start.startOn(nullptr, QString(), ResetFlag | LoadFlag, nullptr), HException);
+    EXPECT_THROW(start.startDebugging(nullptr, QString(), ResetFlag | LoadFlag), HException);
     start.restartToMain();
     EXPECT_TRUE(target.events.isEmpty()) << target.events.join(QLatin1Char(' ')).toStdString();
     connection.connectTarget(nullptr, false, nullptr, QString());
