@@ -87,7 +87,7 @@ public:
     {
         // The log as a ring (a depth of at most its length): each run one more entry of it, the
         // oldest replaced; not merged with the one before, which would cost as much.
-        if (depth == m_logDepth && depth <= kLogLength) [[likely]] {
+        if (depth == m_logDepthInRing) [[likely]] {
             LoggedRun &run = m_log[m_logged++ & (kLogLength - 1)];
             run.values = values;
             run.n = n;
@@ -104,7 +104,7 @@ public:
                 settle();
         }
         m_log[m_logged++ & (kLogLength - 1)] = LoggedRun{values, n, 0, repeats};
-        m_logDepth = depth;
+        setLogDepth(depth);
     }
     // record(value, depth) kept in the log of runs beside recordRunLater's: a loop's
     // instruction recorded again costs one compare and one increment.
@@ -120,7 +120,14 @@ public:
                 settle();
         }
         m_log[m_logged++ & (kLogLength - 1)] = LoggedRun{nullptr, 1, value, 1};
+        setLogDepth(depth);
+    }
+    // The depth the log's runs are recorded for, and where it is at most the log's length (its
+    // runs then a ring of it) the same in m_logDepthInRing, else a depth no trace has.
+    void setLogDepth(std::size_t depth) const
+    {
         m_logDepth = depth;
+        m_logDepthInRing = depth <= kLogLength ? depth : ~std::size_t(0);
     }
     // The runs recorded by reference written into the ring (only the newest depth entries of
     // them can remain), so that their values may change.
@@ -306,5 +313,6 @@ private:
     mutable std::size_t m_size = 0;
     mutable std::size_t m_logged = 0;          // runs in m_log
     mutable std::size_t m_logDepth = 0;        // the depth they were recorded for
+    mutable std::size_t m_logDepthInRing = 0;  // (setLogDepth)
     mutable LoggedRun m_log[kLogLength];
 };
