@@ -196,9 +196,41 @@ private:
     static DravoOmbrelWindow *window() { return mainWindow(); }
 } windowTargetHost;
 
+BuildLogInterface *windowBuildLog()
+{
+    return ombrelWindow ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
+}
+
+// The messages each target-side host gives to the main window that is there: the status bar's
+// message and error, the error box and the build log's error line.
+template <class Host>
+struct WindowMessages : Host
+{
+    void showMessage(const QString &text) override
+    {
+        if (mainWindow())
+            mainWindow()->showMessage(text);
+    }
+    void showError(const QString &text) override
+    {
+        if (mainWindow())
+            mainWindow()->showError(text);
+    }
+    void displayError(const QString &text) override
+    {
+        if (mainWindow())
+            mainWindow()->displayError(text);
+    }
+    void logError(const QString &text) override
+    {
+        if (BuildLogInterface *log = windowBuildLog())
+            log->addError(text);
+    }
+};
+
 // The target connection's view of the main window: its session stops before the target goes,
 // and its target indicator, targets window, debugger and views follow the current target.
-struct MainWindowTargetConnection : ide::targetviews::TargetConnectionHost
+struct MainWindowTargetConnection : WindowMessages<ide::targetviews::TargetConnectionHost>
 {
     static DravoOmbrelWindow *w() { return mainWindow(); }
     QWidget *window() const override { return w(); }
@@ -240,21 +272,6 @@ struct MainWindowTargetConnection : ide::targetviews::TargetConnectionHost
         if (w())
             w()->showTargetReleased();
     }
-    void showMessage(const QString &text) override
-    {
-        if (w())
-            w()->showMessage(text);
-    }
-    void displayError(const QString &text) override
-    {
-        if (w())
-            w()->displayError(text);
-    }
-    void showError(const QString &text) override
-    {
-        if (w())
-            w()->showError(text);
-    }
     void clearMessage() override
     {
         if (w() && w()->ombrelStatusBar())
@@ -280,14 +297,9 @@ struct MainWindowTargetConnection : ide::targetviews::TargetConnectionHost
     }
 } mainWindowTargetConnection;
 
-BuildLogInterface *windowBuildLog()
-{
-    return ombrelWindow ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
-}
-
 // The debugging session's view of the main window: its debug terminal, its run state, its
 // messages, its breakpoints window and the stop's showing.
-struct MainWindowDebugSession : ide::targetviews::DebugSessionHost
+struct MainWindowDebugSession : WindowMessages<ide::targetviews::DebugSessionHost>
 {
     static DravoOmbrelWindow *w() { return mainWindow(); }
     QWidget *window() const override { return w(); }
@@ -308,32 +320,12 @@ struct MainWindowDebugSession : ide::targetviews::DebugSessionHost
         if (w())
             w()->debugStopClicked();
     }
-    void showMessage(const QString &text) override
-    {
-        if (w())
-            w()->showMessage(text);
-    }
-    void showError(const QString &text) override
-    {
-        if (w())
-            w()->showError(text);
-    }
     void logMessage(const QString &text) override
     {
         if (BuildLogInterface *log = windowBuildLog())
             log->addMessage(text);
     }
-    void logError(const QString &text) override
-    {
-        if (BuildLogInterface *log = windowBuildLog())
-            log->addError(text);
-    }
     BreakpointWindow *breakpointWindow() const override { return w() ? w()->breakpointWindow() : nullptr; }
-    void displayError(const QString &text) override
-    {
-        if (w())
-            w()->displayError(text);
-    }
     void showTranscript() override
     {
         if (w())
@@ -358,7 +350,7 @@ struct MainWindowDebugSession : ide::targetviews::DebugSessionHost
 
 // The debug start's view of the main window: its settings and the project's, the load files,
 // the debug perspective, its transcript and terminal, its messages and the session's end.
-struct MainWindowDebugStart : ide::targetviews::DebugStartHost
+struct MainWindowDebugStart : WindowMessages<ide::targetviews::DebugStartHost>
 {
     using Option = ide::targetviews::DebugStartOption;
     static DravoOmbrelWindow *w() { return mainWindow(); }
@@ -500,26 +492,6 @@ struct MainWindowDebugStart : ide::targetviews::DebugStartHost
     {
         if (targetWindow)
             targetWindow->refresh();
-    }
-    void showMessage(const QString &text) override
-    {
-        if (w())
-            w()->showMessage(text);
-    }
-    void showError(const QString &text) override
-    {
-        if (w())
-            w()->showError(text);
-    }
-    void logError(const QString &text) override
-    {
-        if (BuildLogInterface *log = windowBuildLog())
-            log->addError(text);
-    }
-    void displayError(const QString &text) override
-    {
-        if (w())
-            w()->displayError(text);
     }
 } mainWindowDebugStart;
 
