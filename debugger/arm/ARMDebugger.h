@@ -19,6 +19,7 @@
 #include <QPair>
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -191,6 +192,11 @@ public:
     QString breakpointConditionError(const QString &executable, const Path &file, int line,
                                      const QString &condition) override;
     QString breakpointConditionError(const BreakpointPlan &plan, const QString &condition) override;
+    // What the user is told of a condition (empty when it may be set): its syntax, then a name
+    // none of the locations knows. locate fills the locations once the condition is parsed;
+    // false leaves the names to each hit.
+    QString conditionError(const QString &condition,
+                           const std::function<bool(std::vector<std::pair<unsigned, bool>> &)> &locate);
     // The addresses a breakpoint on the source line takes (one per function holding it, past
     // the prologue at a function's entry); false when the line has no code.
     bool lineBreakAddresses(const QString &executable, const Path &file, int line, std::vector<unsigned long> &addresses);

@@ -677,8 +677,8 @@ QString ARMDebugger::unknownConditionName(DebuggerBreakpoint *breakpoint, const 
     return unknownConditionName(locations, condition);
 }
 
-QString ARMDebugger::breakpointConditionError(const QString &executable, const Path &file, int line,
-                                              const QString &condition)
+QString ARMDebugger::conditionError(const QString &condition,
+                                   const std::function<bool(std::vector<std::pair<unsigned, bool>> &)> &locate)
 {
     const QString text = condition.trimmed();
     if (text.isEmpty())
@@ -687,14 +687,9 @@ QString ARMDebugger::breakpointConditionError(const QString &executable, const P
     QString unknown;
     try {
         std::unique_ptr<Expression> parsed(m_dwarfEvaluator->parse(text));
-        // A line without code is the breakpoint's own refusal, said when it is set.
-        std::vector<unsigned long> addresses;
-        if (!m_files.empty() && lineBreakAddresses(executable, file, line, addresses)) {
-            std::vector<std::pair<unsigned, bool>> locations;
-            for (unsigned long address : addresses)
-                locations.emplace_back(unsigned(address), false);
+        std::vector<std::pair<unsigned, bool>> locations;
+        if (locate(locations))
             unknown = unknownConditionName(locations, parsed.get());
-        }
     } catch (const ParserException &e) {
         return QStringLiteral("Error in the breakpoint condition \"%1\": %2").arg(text, e.getCause());
     }
@@ -703,32 +698,34 @@ QString ARMDebugger::breakpointConditionError(const QString &executable, const P
     return QStringLiteral("Error in the breakpoint condition \"%1\": No symbol \"%2\" in current context.").arg(text, unknown);
 }
 
+QString ARMDebugger::breakpointConditionError(const QString &executable, const Path &file, int line,
+                                              const QString &condition)
+{
+    return conditionError(condition, [&](std::vector<std::pair<unsigned, bool>> &locations) {
+        // A line without code is the breakpoint's own refusal, said when it is set.
+        std::vector<unsigned long> addresses;
+        if (m_files.empty() || !lineBreakAddresses(executable, file, line, addresses))
+            return false;
+        for (unsigned long address : addresses)
+            locations.emplace_back(unsigned(address), false);
+        return true;
+    });
+}
+
 QString ARMDebugger::breakpointConditionError(const BreakpointPlan &plan, const QString &condition)
 {
-    const QString text = condition.trimmed();
-    if (text.isEmpty())
-        return QString();
-    noteEvaluation();
-    QString unknown;
-    try {
-        std::unique_ptr<Expression> parsed(m_dwarfEvaluator->parse(text));
+    return conditionError(condition, [&](std::vector<std::pair<unsigned, bool>> &locations) {
         // The code places only: an object's own symbol (a variable named without a trigger)
         // makes a data breakpoint, whose names are the stopped frame's.
-        std::vector<std::pair<unsigned, bool>> locations;
         for (const BreakpointPlace &place : plan.places) {
             QString executable;
             Path file;
             if (place.type != Execute || (place.useSymbolType && getAddressLine(place.address, executable, file) < 0))
-                return QString();
+                return false;
             locations.emplace_back(place.address, place.functionStop);
         }
-        unknown = unknownConditionName(locations, parsed.get());
-    } catch (const ParserException &e) {
-        return QStringLiteral("Error in the breakpoint condition \"%1\": %2").arg(text, e.getCause());
-    }
-    if (unknown.isEmpty())
-        return QString();
-    return QStringLiteral("Error in the breakpoint condition \"%1\": No symbol \"%2\" in current context.").arg(text, unknown);
+        return true;
+    });
 }
 
 void ARMDebugger::setBreakpointCondition(DebuggerBreakpoint *breakpoint, const QString &condition)
