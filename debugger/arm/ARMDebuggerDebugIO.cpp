@@ -226,20 +226,10 @@ bool ARMDebugger::serveMemoryPollRequest(unsigned *servedCode)
         // One transfer per poll: when the communication word lies next to the control word
         // (the target library keeps them so) both come together, and the server is handed the
         // argument word instead of reading it again.
-        unsigned request = 0, argument = 0;
+        unsigned argument = 0;
         bool together = false;
-        if (m_commWordAddress && (m_commWordAddress == m_controlWordAddress + 4 ||
-                                  m_commWordAddress + 4 == m_controlWordAddress)) {
-            const unsigned low = std::min(m_commWordAddress, m_controlWordAddress);
-            unsigned char words[8];
-            target->peekBytes(low, 8, words);
-            const int control = m_controlWordAddress == low ? 0 : 4;
-            request = unsigned(Endian::unpackNumber(words, control, 4, target->endian()));
-            argument = unsigned(Endian::unpackNumber(words, 4 - control, 4, target->endian()));
-            together = true;
-        } else {
-            request = target->peekUint32(m_controlWordAddress);
-        }
+        const unsigned request =
+            TargetIOServer::readMemoryPollRequest(target, m_controlWordAddress, m_commWordAddress, argument, together);
         if (!request)
             return false;
         handleDebugIO(request, m_commWordAddress, together ? &argument : nullptr);

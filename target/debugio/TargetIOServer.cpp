@@ -398,6 +398,22 @@ void TargetIOServer::consoleOutput(const QByteArray &text)
 
 // ---- Serving ----------------------------------------------------------------------------------
 
+unsigned TargetIOServer::readMemoryPollRequest(TargetMemoryInterface *memory, unsigned controlAddress,
+                                               unsigned commAddress, unsigned &argument, bool &argumentRead)
+{
+    argumentRead = false;
+    if (commAddress && (commAddress == controlAddress + 4 || commAddress + 4 == controlAddress)) {
+        const unsigned low = std::min(commAddress, controlAddress);
+        unsigned char words[8];
+        memory->peekBytes(low, 8, words);
+        const int control = controlAddress == low ? 0 : 4;
+        argument = unsigned(Endian::unpackNumber(words, 4 - control, 4, memory->endian()));
+        argumentRead = true;
+        return unsigned(Endian::unpackNumber(words, control, 4, memory->endian()));
+    }
+    return memory->peekUint32(controlAddress);
+}
+
 void TargetIOServer::handleOperation(TargetMemoryInterface *data, TargetMemoryInterface *code,
                                      unsigned operation, unsigned argumentAddress, bool alignLongLongDoubles,
                                      const unsigned *argumentWord)

@@ -94,6 +94,11 @@ public:
     // Whether the last request was answered -2: no console input yet, the program will send it
     // again (a transport then waits for its next poll rather than serving it again at once).
     static bool awaitingInput() { return inputAwaited; }
+    // The request a program using the memory-poll transport has posted in its control word (0:
+    // none). When the communication word lies next to it, as the target library keeps them, both
+    // come in one transfer and argument holds the communication word (argumentRead).
+    static unsigned readMemoryPollRequest(TargetMemoryInterface *memory, unsigned controlAddress,
+                                          unsigned commAddress, unsigned &argument, bool &argumentRead);
     static FILE *getOpenFile(int handle);
     static int lastError() { return lastErrno; }
     // Argument blocks are read ahead in one transfer of this many bytes (a slow probe pays a

@@ -4,14 +4,12 @@
 #include "debugger/arm/SemihostingExit.h"
 #include "debugger/elf/Elf.h"
 #include "expr/loadfile/LoadFile.h"
-#include "expr/Endian.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
 #include "target/TargetInterface.h"
 #include "target/TargetMemoryInterface.h"
 #include "target/debugio/TargetIOServer.h"
 
-#include <algorithm>
 
 namespace ide::targetviews {
 
@@ -92,23 +90,15 @@ void ProgramRun::serve()
     }
     TargetMemoryInterface *data = m_target->dataMemory();
     TargetMemoryInterface *program = m_target->codeMemory();
-    const bool together = m_channel.comm == m_channel.control + 4 || m_channel.comm + 4 == m_channel.control;
     for (int n = 0; n < kRequestsPerLook; ++n) {
-        unsigned request = 0, argument = 0;
-        if (together) {
-            // Both words in one read.
-            const unsigned low = std::min(m_channel.comm, m_channel.control);
-            unsigned char words[8];
-            data->peekBytes(low, 8, words);
-            const int control = m_channel.control == low ? 0 : 4;
-            request = unsigned(Endian::unpackNumber(words, control, 4, data->endian()));
-            argument = unsigned(Endian::unpackNumber(words, 4 - control, 4, data->endian()));
-        } else {
-            request = data->peekUint32(m_channel.control);
-            argument = data->peekUint32(m_channel.comm);
-        }
+        unsigned argument = 0;
+        bool argumentRead = false;
+        const unsigned request =
+            TargetIOServer::readMemoryPollRequest(data, m_channel.control, m_channel.comm, argument, argumentRead);
         if (!request)
             return;
+        if (!argumentRead)
+            argument = data->peekUint32(m_channel.comm);
         const unsigned code = request & ~0x80u;
         if (code == kExitRequest) {
             // The program stays in its exit loop: the run ends here.
