@@ -10,7 +10,6 @@
 #include "target/TargetMemoryInterface.h"
 #include "target/debugio/TargetIOServer.h"
 
-
 namespace ide::targetviews {
 
 namespace {
