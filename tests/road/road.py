@@ -24,6 +24,7 @@ import shutil
 import subprocess
 import sys
 import time
+from xml.sax.saxutils import quoteattr
 
 TITLE_SUFFIX = " - DravoOmbrel for ARM"
 # The dump's places are in Qt's device-independent pixels; the display's are scaled.
@@ -546,6 +547,17 @@ class Road:
         path = os.path.join(self.work, f"{self.shots:02d}-{name}.png")
         subprocess.run(["import", "-window", "root", path], check=False)
         return path
+
+    def set_common_setting(self, solution, name, value):
+        """Gives the solution's Common configuration the setting name (an attribute in the
+        solution file), as the Properties window would store it."""
+        with open(solution, encoding="utf-8") as f:
+            text = f.read()
+        changed = text.replace('<configuration Name="Common" ',
+                               f'<configuration Name="Common" {name}={quoteattr(value)} ', 1)
+        self.check(changed != text, f"the example has no Common configuration to give {name}")
+        with open(solution, "w", encoding="utf-8") as f:
+            f.write(changed)
 
     def copy_example(self, name, to=None):
         """A copy of examples/<name> in the work dir; the path of its solution file."""

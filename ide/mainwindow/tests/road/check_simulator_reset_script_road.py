@@ -31,7 +31,6 @@ import re
 import struct
 import subprocess
 import time
-from xml.sax.saxutils import quoteattr
 
 import road
 
@@ -51,12 +50,7 @@ script = (f"DWSys.writeStringToFile('{started}', 'started'); "
           f"DWSys.writeStringToFile('{waiting}', 'waiting'); "
           f"while (!DWSys.fileExists('{go}')) {{}} "
           f"DWSys.writeStringToFile('{read_back}', '' + word);")
-with open(solution, encoding="utf-8") as f:
-    text = f.read()
-project = text.replace('<configuration Name="Common" ', f'<configuration Name="Common" target_reset_script={quoteattr(script)} ', 1)
-r.check(project != text, "the example has no Common configuration to give the reset script")
-with open(solution, "w", encoding="utf-8") as f:
-    f.write(project)
+r.set_common_setting(solution, "target_reset_script", script)
 
 
 def remove(*paths):
