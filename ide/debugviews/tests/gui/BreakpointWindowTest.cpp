@@ -435,7 +435,7 @@ TEST_F(BreakpointWindowTest, DialogsRefuseInputThatMakesNoBreakpoint)
 // Breakpoints set in an editor's margin live in the window's store: edits above a mark move it,
 // the session keeps the moved lines, and a new store and editor reading that session show the
 // marks on the same lines.
-// gdb-multiarch's answers over the program, without running it: "break <spec>" gives its address
+// gdb-multiarch's answers over the program, without running it: "break <location>" gives its address
 // and line ("0x4c 7"), "info line *<address>" the line the address maps to ("7").
 QStringList gdbAnswers(const QString &elf, const QStringList &commands)
 {

@@ -41,11 +41,12 @@ with open(main_c, "w", encoding="utf-8") as f:
 elf = os.path.join(folder, "THUMB Debug", "hello.elf")
 
 
-def gdb_breaks(*specs):
-    """(address, line) of gdb's breakpoint for each spec, over the ELF file the IDE built."""
+def gdb_breaks(*locations):
+    """(address, line) of gdb's breakpoint at each location ("main.c:7", "*0x4c"), over the ELF
+    file the IDE built."""
     args = ["gdb-multiarch", "-q", "-batch", "-nx"]
-    for s in specs:
-        args += ["-ex", "break " + s]
+    for place in locations:
+        args += ["-ex", "break " + place]
     out = subprocess.run(args + [elf], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120).stdout.decode()
     return [(m.group(1), int(m.group(2)))
             for m in re.finditer(r"^Breakpoint \d+ at (0x[0-9a-f]+): file .*, line (\d+)\.$", out, re.M)]
