@@ -10,6 +10,7 @@
 #include "ide/targetviews/LoadFileTransfers.h"
 #include "ide/targetviews/DebugSession.h"
 #include "ide/targetviews/DebugStart.h"
+#include "ide/targetviews/TargetAccess.h"
 #include "ide/targetviews/TargetConnection.h"
 #include "ide/toolwindows/OpenDocuments.h"
 #include "project/FileType.h"
@@ -1310,15 +1311,11 @@ public:
     // True (and the status bar says why) while an operation is out: a new start, download or
     // verify waits for it.
     bool refuseWhileTargetBusy();
-    // Runs fn once the target worker has no operation outstanding (at once when it has none).
-    void whenTargetIdle(std::function<void()> fn);
     // Whether the current target's operations go to the worker (a target over a probe).
     bool targetOperationsOffThread() const;
-    // While a session over a probe is stopped the views read the target only through what the
-    // worker read for them: a read not made yet shows "reading...", and the worker makes it
-    // (with every other one wanted meanwhile) and the views are shown again. A probe that
-    // stops answering then ends the session as a step's silence does.
-    void fetchWindowReads();
+    // What the views and the targets window ask of the target (the reads over a probe, the
+    // changes, the hand-off to the worker; null once the window's target side has gone).
+    ide::targetviews::TargetAccess *targetAccess() const { return m_access.get(); }
 
     // Makes the target current and connects it; null only disconnects. interactive: a user
     // command asked (questions and errors are shown), else the system (silently).
@@ -1366,7 +1363,7 @@ public:
     void showProgramEnd(const QString &line);
     // The stop's showing ended at a read the worker has not made: it comes again, whole, after
     // the fetch.
-    void stopShownInPart() { m_stopShownInPart = true; }
+    void stopShownInPart();
     // A stop at conditional breakpoints that the conditions declined: the program runs on, and
     // the views read what the worker reads for them again.
     void stopDeclined();
@@ -1446,28 +1443,8 @@ private:
     WindowThreadTerminal *m_windowThreadTerminal = nullptr; // owned; the debug I/O server's terminal
     std::unique_ptr<ide::targetviews::DebugSession> m_session;
     std::unique_ptr<ide::targetviews::DebugStart> m_start;
+    std::unique_ptr<ide::targetviews::TargetAccess> m_access;
     TargetIOServerWindow *m_terminal = nullptr;
-    // The views' reads: the owner of the target's read cache set for a session over a probe;
-    // a fetch asked for and not begun; rounds of fetches since the stop was shown.
-    void ownWindowReads(bool on);
-    bool m_windowReadsFetchAsked = false;
-    // A view's change being worked out: tried again after the reads it needs.
-    struct TargetChange {
-        std::function<void()> change;
-        std::function<void(const QString &)> failed;
-        int rounds = 0;
-    };
-    void tryTargetChange(std::shared_ptr<TargetChange> asked);
-    // A look at the running program is out on the worker; fetches made for the same look.
-    bool m_runningReadsOut = false;
-    int m_runningReadRounds = 0;
-    void fetchRunningReads();
-    // Whether what the worker read for the views (its failure: error) still serves the session,
-    // in the state it was asked in; a lost probe is told once, a failed read as the failure.
-    bool windowReadsStand(const QString &error, State asked);
-    int m_windowReadRounds = 0;
-    // The stop's showing ended at a read not made yet: all of it comes again after the fetch.
-    bool m_stopShownInPart = false;
     // ----------------------------------------------------------------------------------------
 
     OmbrelAction *m_enableInterrupts = nullptr;

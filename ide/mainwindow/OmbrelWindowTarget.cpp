@@ -66,6 +66,7 @@ void DravoOmbrelWindow::setupTargetSide()
     m_windowThreadTerminal = new WindowThreadTerminal(m_terminal->terminal(), m_connection->workerHandle());
     m_session = std::make_unique<ide::targetviews::DebugSession>(*m_connection, m_windowThreadTerminal);
     m_start = std::make_unique<ide::targetviews::DebugStart>(*m_connection, *m_session);
+    m_access = std::make_unique<ide::targetviews::TargetAccess>(*m_connection, *m_session);
 }
 
 void DravoOmbrelWindow::teardownTargetSide()
@@ -75,6 +76,7 @@ void DravoOmbrelWindow::teardownTargetSide()
     if (m_connection)
         m_connection->shutDown();
     m_start.reset();
+    m_access.reset();
     // The debug I/O server writes to the terminal, which the window's children still hold here.
     m_session.reset();
     delete m_windowThreadTerminal;

@@ -4,7 +4,8 @@
 // "target side hosts"; the scope removes them. The target connection's host (the session, the
 // messages, the views that follow the target) is the part "target connection host", and the
 // debugging session's (the debug terminal, the session's end, the messages) the part "debug
-// session host".
+// session host", the debug start's "debug start host", and the views' reads and changes over a
+// probe "target access host".
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/WindowServices.h"
 
@@ -18,6 +19,8 @@
 #include "ide/targetviews/TargetCallbacks.h"
 #include "ide/targetviews/DebugSession.h"
 #include "ide/targetviews/DebugStart.h"
+#include "ide/targetviews/TargetAccess.h"
+#include "ide/debugviews/DebugViewsHost.h"
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/DryRun.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
@@ -495,6 +498,60 @@ struct MainWindowDebugStart : WindowMessages<ide::targetviews::DebugStartHost>
     }
 } mainWindowDebugStart;
 
+// The target access's view of the main window: its run state, the stopped program's views shown
+// again from what the worker read, the running views told their reads are in, the status bar's
+// Stop and the messages.
+struct MainWindowTargetAccess : ide::targetviews::TargetAccessHost
+{
+    static DravoOmbrelWindow *w() { return mainWindow(); }
+    bool running() const override { return w() && w()->state() == Running; }
+    bool stopped() const override { return w() && w()->state() == Stopped; }
+    void showStoppedViews(bool whole) override
+    {
+        if (!w())
+            return;
+        if (whole)
+            w()->updateDebugState();
+        else
+            w()->refreshStoppedViews();
+    }
+    void runningReadsIn() override { emit debugViewsHostInstance()->runningReadsDone(); }
+    void showOperationCancel(bool shown) override
+    {
+        if (!w())
+            return;
+        if (shown)
+            w()->showOperationCancelButton();
+        else
+            w()->hideOperationCancelButton();
+    }
+    void updateCommands() override
+    {
+        if (w())
+            w()->updateDebugActions();
+    }
+    void refreshTargetViews() override
+    {
+        if (targetWindow)
+            targetWindow->refresh();
+    }
+    void showError(const QString &text) override
+    {
+        if (w())
+            w()->showError(text);
+    }
+    void logError(const QString &text) override
+    {
+        if (BuildLogInterface *log = windowBuildLog())
+            log->addError(text);
+    }
+    void displayError(const QString &text) override
+    {
+        if (w())
+            w()->displayError(text);
+    }
+} mainWindowTargetAccess;
+
 } // namespace
 
 namespace mainwindow {
@@ -538,6 +595,15 @@ void installDebugStartHost(ServiceScope &scope)
     scope.atEnd([] {
         if (ide::targetviews::debugStartHost() == &mainWindowDebugStart)
             ide::targetviews::setDebugStartHost(nullptr);
+    });
+}
+
+void installTargetAccessHost(ServiceScope &scope)
+{
+    ide::targetviews::setTargetAccessHost(&mainWindowTargetAccess);
+    scope.atEnd([] {
+        if (ide::targetviews::targetAccessHost() == &mainWindowTargetAccess)
+            ide::targetviews::setTargetAccessHost(nullptr);
     });
 }
 

@@ -35,6 +35,9 @@ void installDebugSessionHost(ServiceScope &scope);
 // project's, the load files, the debug perspective, the transcript, the terminal, the messages
 // and the session's end. The scope removes it.
 void installDebugStartHost(ServiceScope &scope);
+// What the views' reads and changes over a probe ask of the main window: its run state, the
+// views shown again, the status bar's Stop and the messages. The scope removes it.
+void installTargetAccessHost(ServiceScope &scope);
 
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.

@@ -1,5 +1,6 @@
 // The lower layers' hosts over the main window for every test of a program, as the start-up's
-// parts "main window hosts", "target side hosts", "target connection host" and "debug session host" install them before
+// parts "main window hosts", "target side hosts", "target connection host", "debug session host", "debug start host" and "target access host"
+// install them before
 // the window is used: a test program's support registers it once (::testing::AddGlobalTestEnvironment).
 #pragma once
 
@@ -18,6 +19,7 @@ public:
         mainwindow::installTargetConnectionHost(m_scope);
         mainwindow::installDebugSessionHost(m_scope);
         mainwindow::installDebugStartHost(m_scope);
+        mainwindow::installTargetAccessHost(m_scope);
     }
     void TearDown() override { m_scope.clear(); }
 

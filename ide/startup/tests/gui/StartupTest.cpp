@@ -12,6 +12,7 @@
 #include "ide/startup/WiringReport.h"
 #include "ide/targetviews/DebugSession.h"
 #include "ide/targetviews/DebugStart.h"
+#include "ide/targetviews/TargetAccess.h"
 #include "ide/targetviews/TargetConnection.h"
 #include "target/gui/TargetIOServerTerminal.h"
 
@@ -895,6 +896,25 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
              ide::targetviews::DebugStartHost *host = ide::targetviews::debugStartHost();
              return ide->window() && host->window() == ide->window() && host->debugger() == ::debugger &&
                     host->idle() && host->buildConfiguration() == ide->window()->buildConfiguration();
+         }},
+        {"target access host",
+         "seam setTargetAccessHost: over a probe the stopped program's views stay \"reading...\", the running "
+         "program's views never update, and a value or memory written from a view is not shown again (filled by "
+         "target access host)",
+         [] {
+             // The views' reads follow the window's run state, and a refused command is told in
+             // its status bar.
+             ide::targetviews::TargetAccessHost *host = ide::targetviews::targetAccessHost();
+             OmbrelStatusBar *bar = ide->window() ? ide->window()->ombrelStatusBar() : nullptr;
+             if (!bar || host->running() || host->stopped())
+                 return false;
+             ide->window()->setState(Running);
+             const bool running = host->running() && !host->stopped();
+             ide->window()->setState(Idle);
+             host->showError(QStringLiteral("a refusal"));
+             const bool told = bar->message().contains(QStringLiteral("a refusal"));
+             bar->removeMessage();
+             return running && told;
          }},
     };
     for (const Case &c : cases) {
