@@ -22,7 +22,9 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace ide::targetviews {
@@ -407,10 +409,12 @@ void DebugStart::executeOn(ProjectElement *project, const QString &configuration
         return;
     }
     // The reset, the download and the start are one operation on the target worker; the load
-    // files are read first. Over a probe the start lets the program go; the simulator runs it
-    // there until it stops by itself (its output reaches the debug terminal meanwhile) or the
-    // window asks the operation to end (the status bar's Stop, Stop Debugging, a disconnect),
-    // and the window answers all the while.
+    // files are read first. The simulator runs the program there until it stops by itself (its
+    // output reaches the debug terminal meanwhile) or the window asks the operation to end (the
+    // status bar's Stop, Stop Debugging, a disconnect), and the window answers all the while.
+    // Over a probe the start lets the program go on the board; one that talks through the debug
+    // I/O channel is watched there in the same way, its channel served, until it ends. One
+    // without the channel needs nothing of the host: the operation ends once it is let go.
     auto files = std::make_shared<LoadFileList>();
     LoadFileInterface *mainFile = host().loadFiles(project, configuration, *files);
     if (!mainFile)
@@ -418,17 +422,16 @@ void DebugStart::executeOn(ProjectElement *project, const QString &configuration
     if (option(DebugStartOption::ClearTerminalOnRun))
         host().clearTerminal();
     host().showOperationCancel(true);
-    // Over a probe the operation ends once the program is let go; the simulator's holds the
-    // target while the program runs.
-    m_programRunning = !m_connection.operationsOffThread();
-    // The simulator's run serves the program's debug I/O channel between its turns (the
-    // terminal and the program's arguments are the debug session's), and what ended the run is
-    // told once it is back.
+    // The simulator's run serves the program's debug I/O channel between its turns, a probe's
+    // between its looks at the running board (the terminal and the program's arguments are
+    // the debug session's), and what ended the run is told once it is back.
+    const bool overProbe = m_connection.operationsOffThread();
+    const ProgramChannel channel = programChannel(
+        programSymbolsFile(*files, host().projectSetting(project, "external_debug_symbols_file_name", configuration)));
+    m_programRunning = !overProbe || channel.present();
     std::shared_ptr<ProgramRun> run;
     if (m_programRunning) {
-        run = std::make_shared<ProgramRun>(
-            target, programChannel(programSymbolsFile(
-                        *files, host().projectSetting(project, "external_debug_symbols_file_name", configuration))));
+        run = std::make_shared<ProgramRun>(target, channel);
         m_session.beginProgram(
             targetsession::commandArguments(host().projectSetting(project, "debug_command_arguments", configuration)));
         m_session.setProgramRun(true);
@@ -436,9 +439,10 @@ void DebugStart::executeOn(ProjectElement *project, const QString &configuration
     auto end = std::make_shared<ProgramEnd>();
     host().updateCommands();
     const LoadFileTransfer how = host().loadFileTransfer();
-    m_connection.worker()->post(
+    TargetWorker *worker = m_connection.worker();
+    worker->post(
         this,
-        [target, files, mainFile, how, run, end] {
+        [target, files, mainFile, how, run, end, overProbe, worker] {
             target->reset(true, true);
             downloadLoadFiles(target, *files, false, how);
             startFromDownloadedVectors(target);
@@ -449,14 +453,20 @@ void DebugStart::executeOn(ProjectElement *project, const QString &configuration
                     if (run)
                         targetCallbacks()->setServeWhileRunning({});
                 }
-            } served{run};
+            } served{overProbe ? nullptr : run};
             if (run) {
                 run->begin();
-                targetCallbacks()->setServeWhileRunning([run] { run->serve(); });
+                if (!overProbe)
+                    targetCallbacks()->setServeWhileRunning([run] { run->serve(); });
             }
             end->started = true;
             try {
                 target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
+                // Over a probe the board runs the program by itself; it is looked at about
+                // every millisecond, and a Stop is taken at the next look.
+                if (run && overProbe)
+                    run->watch([worker] { return worker->stopAsked(); },
+                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
             } catch (const OmbrelCancelException &) {
                 // Asked to end: the core is left stopped where it was.
                 target->stop();
@@ -479,7 +489,7 @@ void DebugStart::executeOn(ProjectElement *project, const QString &configuration
                 return;
             }
             if (outcome.ok()) {
-                // The simulator's run has ended by itself: its exit, or a stop of the core.
+                // The watched run has ended by itself: its exit, or a stop of the core.
                 if (ran && !end->text.isEmpty())
                     m_session.programRunEnded(end->text);
                 if (option(DebugStartOption::HideTranscriptOnSuccessfulLoad))

@@ -117,6 +117,36 @@ void ProgramRun::serve()
     }
 }
 
+void ProgramRun::watch(const std::function<bool()> &stopAsked, const std::function<void()> &pause)
+{
+    auto *arm = dynamic_cast<ARMTargetInterface *>(m_target);
+    for (;;) {
+        if (stopAsked())
+            throw OmbrelCancelException();
+        // The look reads the channel's words through the target as a debug session's poll
+        // does. Where the core's memory can be read while it runs (a Cortex-M's, through the
+        // access port) the program runs on meanwhile. Where it can only be read in debug state
+        // (an ARM7's or ARM9's over JTAG, whose memory the debugger reaches by instructions the
+        // core executes) the target halts the core for each transfer and lets it go after it,
+        // as it does for a debug session's looks: the halt and the restart keep the core's
+        // state, so the program loses only time, and a core that had stopped by itself is left
+        // stopped (the look after it sees the stop).
+        serve();
+        if (m_exit)
+            return;
+        bool stopped = false;
+        if (arm) {
+            bool commData = false;
+            arm->poll(stopped, commData);
+        } else {
+            stopped = m_target->isStopped();
+        }
+        if (stopped)
+            return;
+        pause();
+    }
+}
+
 ProgramEnd ProgramRun::end() const
 {
     ProgramEnd end;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class LoadFileList;
@@ -55,6 +56,14 @@ public:
     // target's memory passes out as its exception.
     void serve();
     bool exitedByChannel() const { return m_exit.has_value(); }
+
+    // Over a probe the program runs on the board by itself once it is started: the run is
+    // watched from the target worker until it ends. Each look serves the requests the program
+    // has posted, then asks the core whether it has stopped; between looks comes pause. It
+    // returns once the program has exited by the channel or the core has stopped (end() tells
+    // how); once stopAsked() is true it throws OmbrelCancelException, the core left running
+    // (the caller stops it). A probe that stops answering passes out as its transfer's failure.
+    void watch(const std::function<bool()> &stopAsked, const std::function<void()> &pause);
 
     // What ended the run, read on the stopped target: the channel's exit, a semihosting exit
     // (bkpt 0xab at the pc), else where the program stopped (a breakpoint instruction of its

@@ -331,3 +331,85 @@ def session_checks(r, ide_of, told):
     IDE ide_of() gives now (a test may start a second one) and the loss box's words told."""
     return (lambda: connect_probe(r, ide_of()), lambda: start_in_main(ide_of()), lambda text: loss_box(text, told),
             lambda text, when: check_the_loss(r, text, when, told))
+
+
+class ServedRig:
+    """data/served.c (the debug I/O channel's memory poll: a greeting, "your name?", a line read,
+    "hello, <line>", exit status 5 for "road user", else 6) built for the ARM7 board behind the
+    emulated FT2232 rig, whose probe stops answering while the switch file exists (mute-on), and
+    what a user does with its run without the debugger: the start, the Debug Terminal's text and
+    a line typed into it."""
+
+    QUESTION = "your name?"
+
+    def __init__(self, r):
+        self.r = r
+        self.switch = os.path.join(r.work, "probe-silent")
+        self.env = rig_environment(r, f"ft2232-arm7:mute-on={self.switch}")
+        self.project, _, _ = arm7_program(r, "served.c")
+        self.ide = None
+
+    def start(self, name="served", reset_script="TargetInterface.resetAndStop(10)"):
+        self.ide = self.r.start_ide(arm7_solution(self.project, name, "served.elf", reset_script), env=self.env)
+        return self.ide
+
+    def mute(self):
+        open(self.switch, "w").close()
+
+    def mend(self):
+        if os.path.exists(self.switch):
+            os.remove(self.switch)
+
+    @staticmethod
+    def terminal(text):
+        return road.log_lines(text or "", "Debug Terminal")
+
+    @staticmethod
+    def run_under_way(text):
+        return road.status_button(text) is not None and not road.shown_boxes(text) and not road.starts_offered(text)
+
+    def waits_for_its_line(self, text):
+        """The run is out and the terminal's last line is the program's question."""
+        shown = [line for line in self.terminal(text) if line.strip()]
+        return self.run_under_way(text) and shown and shown[-1] == self.QUESTION
+
+    def run(self, what):
+        """Debug > Run Without Debugging (the question of the externally built project answered
+        No): the dump that shows the program waiting for its line, or None."""
+        ide = self.ide
+        ide.activate()
+        if not ide.menu("Debug", "Run Without Debugging"):
+            return None
+        deadline = time.time() + 90
+        while time.time() < deadline:
+            text = ide.dump()
+            if text and answer_boxes(text):
+                time.sleep(0.3)
+                continue
+            if text and self.waits_for_its_line(text):
+                return text
+            if text and road.shown_boxes(text):
+                break
+            time.sleep(0.2)
+        shown = ide.wait_for(f"{what}: the program's question in the Debug Terminal",
+                             lambda t: t if self.waits_for_its_line(t) else None, 1)
+        if not shown:
+            self.r.screenshot(f"{what.replace(' ', '-')}-not-asked")
+        return shown
+
+    def type_line(self, line):
+        """A click into the Debug Terminal, the line's keys and Return; False when the terminal's
+        place is not in the dump."""
+        m = re.search(r"^dock \S+ Debug Terminal\n(?:  focused\n)?  place @(-?\d+),(-?\d+) (\d+)x(\d+)$",
+                      self.ide.dump() or "", re.M)
+        if not self.r.check(m, "the Debug Terminal's place is not in the dump"):
+            return False
+        road.click(int(m.group(1)) + int(m.group(3)) // 2, int(m.group(2)) + int(m.group(4)) // 2)
+        road.type_text(line)
+        road.key("Return")
+        return True
+
+    def ended_with(self, what, message):
+        """The run's end: the status bar's Stop gone and message in the status bar."""
+        return self.ide.wait_for(what, lambda t: t if road.status_button(t) is None and road.status(t) == message
+                                 else None, 60)
