@@ -783,6 +783,20 @@ constexpr std::array<Entry::Handler, 6> kScanLoops[2][2] = {
     {scanLoopRow<false, 0, 1>(std::make_index_sequence<6>()), scanLoopRow<false, 14, 14>(std::make_index_sequence<6>())},
     {scanLoopRow<true, 0, 1>(std::make_index_sequence<6>()), scanLoopRow<true, 14, 14>(std::make_index_sequence<6>())}};
 
+// The loops of one block that move words up while they are above a key
+// (ARMBlockHandlers::insertLoop), by the SUB's flags, whether the simulator may model a system
+// control space, the key's compare (CMP of low registers, of any) and whether the exits'
+// conditions are the common pair (CS, EQ) or others.
+template <unsigned SubKey, bool Space, unsigned Source>
+constexpr std::array<Entry::Handler, 2> kInsertLoopPair = {
+    &ARMBlockHandlers::insertLoop<SubKey, Space, Source, 2, 0>,
+    &ARMBlockHandlers::insertLoop<SubKey, Space, Source, 14, 14>};
+constexpr std::array<Entry::Handler, 2> kInsertLoops[2][2][2] = {
+    {{kInsertLoopPair<4, false, 4>, kInsertLoopPair<4, false, 5>},
+     {kInsertLoopPair<4, true, 4>, kInsertLoopPair<4, true, 5>}},
+    {{kInsertLoopPair<5, false, 4>, kInsertLoopPair<5, false, 5>},
+     {kInsertLoopPair<5, true, 4>, kInsertLoopPair<5, true, 5>}}};
+
 // The condition of a compare's tail fused with its branch back that nothing sees the flags of
 // (loopCompare's Owes 2), of one of the sources given, with the register it compares; false
 // for another tail.
@@ -886,6 +900,76 @@ bool ARMTurnScanLoop(Entry *entries, unsigned length, unsigned lead)
     entries[2].args[5] = exitCondition; // which its side exit's link does not read
     const bool common = exitCondition == 0 && (&tail)[1].args[5] == 1; // EQ, NE
     ARMBlockHandlers::setChain(entries[0], kScanLoops[space][common ? 0 : 1][unsigned(key)]);
+    return true;
+}
+
+bool ARMTurnInsertLoop(Entry *entries, unsigned length, unsigned lead)
+{
+    if (length != 9 || lead != 7)
+        return false;
+    const Entry &sub = entries[0], &load = entries[1], &compare = entries[2], &store = entries[4],
+                &test = entries[5], &tail = entries[7], &back = entries[8];
+    // SUB of an immediate from the position into the next one (16-bit, its flags or none).
+    int subKey = -1;
+    for (int k = 4; k <= 5; ++k)
+        if (sub.handler == kBlockAddSubtract[unsigned(k)]
+            && ARMBlockHandlers::chainOf(sub) == kBlockAddSubtractChained[unsigned(k)])
+            subKey = k - 4;
+    if (subKey < 0)
+        return false;
+    const unsigned next = sub.args[0], position = sub.args[1];
+    // A word load through the pointer at an offset.
+    int space = -1;
+    for (int sp = 0; sp < 2; ++sp)
+        for (const unsigned k : {5u, 7u})
+            if (load.handler == kBlockOffset[sp][k])
+                space = sp;
+    if (space < 0)
+        return false;
+    const unsigned value = load.args[0], pointer = load.args[1];
+    // CMP of the key with the value and the first side exit after it, as one link.
+    const int keySource = compareSourceOf(compare.handler);
+    std::uint32_t target;
+    unsigned exitCondition, leaveCondition;
+    if ((keySource != 4 && keySource != 5) || !ARMBlockBranchTarget(entries[3], target, exitCondition)
+        || exitCondition >= 14 || compare.args[2] != value)
+        return false;
+    const unsigned key = keySource == 4 ? compare.args[0] : compare.args[1];
+    bool fused = false;
+    for (unsigned flags = 0; flags < 3; ++flags)
+        fused = fused || ARMBlockHandlers::chainOf(compare) == kCompareExits[unsigned(keySource)][flags << 1][exitCondition];
+    if (!fused)
+        return false;
+    // A word store of the value through the pointer, post-indexed.
+    if (store.handler != kBlockPostIndexed[space][4] && store.handler != kBlockPostIndexed[space][6])
+        return false;
+    if (store.args[0] != value || store.args[1] != pointer)
+        return false;
+    // CMP of the next position with an immediate and the second side exit, before the tail.
+    const int testSource = compareSourceOf(test.handler);
+    if ((testSource != 0 && testSource != 2) || !ARMBlockBranchTarget(entries[6], target, leaveCondition)
+        || leaveCondition >= 14 || (testSource == 0 ? test.args[0] : test.args[1]) != next)
+        return false;
+    fused = false;
+    for (unsigned flags = 0; flags < 3; ++flags)
+        fused = fused || ARMBlockHandlers::chainOf(test) == kCompareExits[unsigned(testSource)][flags << 1 | 1][leaveCondition];
+    if (!fused)
+        return false;
+    // The tail: MOV of the next position into the position, fused with the branch back.
+    if (tail.handler != kBlockSpecialThenBranchLink[2] || tail.args[0] != position || tail.args[2] != next
+        || back.args[5] != 14 || (back.args[3] & ~1u) != sub.address)
+        return false;
+    const unsigned registers[] = {position, next, pointer, value, key};
+    for (unsigned i = 0; i < 5; ++i)
+        for (unsigned j = i + 1; j < 5; ++j)
+            if (registers[i] == registers[j] || registers[i] >= 13)
+                return false;
+    // which their side exits' links do not read
+    entries[3].args[5] = exitCondition;
+    entries[6].args[5] = leaveCondition;
+    const bool common = exitCondition == 2 && leaveCondition == 0; // CS, EQ
+    ARMBlockHandlers::setChain(entries[0],
+                               kInsertLoops[subKey][space][keySource == 4 ? 0 : 1][common ? 0 : 1]);
     return true;
 }
 

@@ -1054,6 +1054,65 @@ struct ARMBlockHandlers {
             ++turns;
         }
     }
+    // A loop of one block that moves words up while they are above a key (an insertion sort's
+    // inner loop), with two exits out of the block: SUB of an immediate from a position into
+    // the next one (SubKey as addSubtract's); a word load (offset's) of a value through a pointer
+    // at an offset; a compare of the key with the value (Source 4 or 5, as for linkCompare)
+    // fused with the first side exit ((&e)[2], (&e)[3], whose condition is kept in its args[5]);
+    // a word store of the value through the pointer, post-indexed by a step ((&e)[4]); a compare
+    // of the next position with an immediate fused with the second side exit ((&e)[5], (&e)[6],
+    // its condition kept likewise); and the tail, MOV of the next position into the position
+    // fused with the branch back ((&e)[7]). The position, the next one, the pointer, the value
+    // and the key are five registers. Its turns are run here with the registers in hand, each
+    // counted as the tail's link counts it, while neither exit is taken, the load and the store
+    // reach plain memory inline and the budget allows the turn after. A turn that would not is
+    // the entries' own chain's, from the SUB, with the registers, the flags (the last turn's
+    // second compare's), the budget and the runs as the chain leaves them after the turns
+    // before it. ExitCond and LeaveCond: the exits' conditions where they are known (the
+    // common pair: CS, EQ), else 14.
+    template <unsigned SubKey, bool Space, unsigned Source, unsigned ExitCond, unsigned LeaveCond>
+    [[gnu::flatten]] static void insertLoop(Simulator &s, const Entry &e)
+    {
+        unsigned *const r = fileSlots(s);
+        const Entry &load = (&e)[1], &compare = (&e)[2], &store = (&e)[4], &test = (&e)[5], &tail = (&e)[7];
+        ARMInstructionBlock &block = *s.m_block;
+        const unsigned exitCondition = (&e)[3].args[5], leaveCondition = (&e)[6].args[5];
+        const unsigned decrement = e.args[3], offset = load.args[3], step = store.args[3], bound = test.args[3];
+        const unsigned key = r[Source == 4 ? compare.args[0] : compare.args[1]], length = block.length;
+        unsigned position = r[tail.args[0]], next = r[e.args[0]], pointer = r[load.args[1]],
+                 value = r[load.args[0]], left = s.m_chainLeft, turns = 0;
+        for (;;) {
+            const unsigned nextPosition = position - decrement;
+            const unsigned from = pointer + offset;
+            const std::uint8_t *in = s.template directReadPage<4, Space>(from);
+            std::uint8_t *out = s.template directWritePage<4, Space>(pointer);
+            if (!in || !out || length > left) [[unlikely]]
+                break;
+            const unsigned loaded = ARMSimulatorRAM::loadFrom<4>(in, from);
+            if (passesAfterSubtractOr<ExitCond>(exitCondition, key, loaded, key - loaded)
+                || passesAfterSubtractOr<LeaveCond>(leaveCondition, nextPosition, bound, nextPosition - bound))
+                break;
+            ARMSimulatorRAM::storeTo<4>(out, pointer, loaded);
+            next = position = nextPosition;
+            value = loaded;
+            pointer += step;
+            left -= length;
+            ++turns;
+        }
+        if (turns != 0) {
+            r[tail.args[0]] = position;
+            r[e.args[0]] = next;
+            r[load.args[1]] = pointer;
+            r[load.args[0]] = value;
+            ARMRegisterSlots v = view(s, e);
+            Ops::flagsAfterSub(v, next, bound, next - bound);
+            s.m_flagsOwedTo = nullptr;
+            s.m_flagsOwedAt = nullptr;
+            s.m_chainLeft = left;
+            s.m_chainRuns[s.m_chainAt] += turns;
+        }
+        return chained<&addSubtract<SubKey>>(s, e);
+    }
     // The flags of a - b (difference d) for the block n a compare's tail leads into: owed to n
     // (recorded, and n returned) where it writes them all before it reads any or leaves them
     // alone to its tail (flagsPass, which passes them on), else written (and null returned).

@@ -146,6 +146,14 @@ bool ARMTurnMaskLoop(ARMPredecodedInstruction *entries, unsigned length, unsigne
 // the copy, the pointer and the value four registers. Keeps the side exit's condition in its
 // entry's args[5].
 bool ARMTurnScanLoop(ARMPredecodedInstruction *entries, unsigned length, unsigned lead);
+// The same for a fast block with two side exits that moves words up while they are above a key
+// (an insertion sort's inner loop: ARMBlockHandlers::insertLoop): SUB of an immediate from a
+// position into the next one; a word load of a value through a pointer; CMP of the key with the
+// value and the first side exit; a word store of the value through the pointer, post-indexed;
+// CMP of the next position with an immediate and the second side exit; MOV of the next position
+// into the position fused with the branch back, the five registers distinct. Keeps the side
+// exits' conditions in their entries' args[5].
+bool ARMTurnInsertLoop(ARMPredecodedInstruction *entries, unsigned length, unsigned lead);
 // Whether the count entries are all register operations on a block's handlers (none reaches
 // memory, faults, ends the block or reads the step state).
 bool ARMOnlyRegisterOperations(const ARMPredecodedInstruction *entries, unsigned count);

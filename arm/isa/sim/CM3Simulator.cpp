@@ -1147,12 +1147,15 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
         // (a side exit, which leaves the chain to the runner, would drop them).
         block.flagsPass = passesFlags && block.exits == 0;
         // A loop that stores through a stepped index turns in one link while it goes on.
-        // So do a CRC's bit loop and a loop that scans memory (with its exit out of the block).
+        // So do a CRC's bit loop, a loop that scans memory (with its exit out of the block) and
+        // an insertion sort's inner loop (with two).
         if (block.exits == 0 && block.folded == 0
             && !ARMTurnStoreLoop(block.entries, block.length, block.lead))
             ARMTurnMaskLoop(block.entries, block.length, block.lead);
         if (block.exits == 1u << 2 && block.folded == 0) // the third entry its one side exit
             ARMTurnScanLoop(block.entries, block.length, block.lead);
+        if (block.exits == (1u << 3 | 1u << 6) && block.folded == 0) // an insertion sort's
+            ARMTurnInsertLoop(block.entries, block.length, block.lead);
     } else
         block.chained = block.lead != 0 && chained;
     block.fast = true;

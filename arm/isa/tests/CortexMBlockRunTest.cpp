@@ -611,7 +611,9 @@ TEST(CortexMBlockRun, LoopsThatStoreThroughAnIndexMatchSingleSteps)
 // a sieve's scan with its exit out of the block and its kin (byte, halfword, signed byte and word
 // loads; the exit under EQ, CS and GE; the branch back under NE, HI, GE and EQ), loads that leave
 // plain memory (the system control space, a range that faults on every access, a device that
-// raises a line), the flags the loops leave read after them, beside near misses. Registers, the
+// raises a line), an insertion sort's inner loop with its two exits out of the block and its kin
+// (each exit taken and not, under CS and EQ, GE and CC, walked over a device's words and into
+// words that fault), the flags the loops leave read after them, beside near misses. Registers, the
 // fault status, trace and counts as single steps give them, with SysTick's deadline, the poll's
 // and the budget's end all over the loops.
 TEST(CortexMBlockRun, LoopsTurnedInOneCallMatchSingleSteps)

@@ -7,7 +7,11 @@
 @ range that raises a bus fault on every access (beyond the pages reached inline), a device that raises a line on every eighth
 @ read). The flags the loops leave are read after them (MRS, ADC). Beside them near misses: an
 @ operation on another register, a result into another register, an instruction between, a
-@ load through the pointer. Each pass folds its results into r4 and stores it.
+@ load through the pointer. An insertion sort's inner loop (SUBS; LDR.W back; CMP, BCS out;
+@ STR.W post-indexed back; CMP, BEQ out; MOV; B back) over 2 to 17 words, and its kin under BGE
+@ and BCC, walked down over a device's words and onto words that refuse every access, and over
+@ code that runs; beside it a near miss, the store through another register. Each pass folds
+@ its results into r4 and stores it.
     .syntax unified
     .cpu cortex-m3
     .thumb
@@ -256,6 +260,209 @@ scanp:
     b scanp
 scannedp:
     add r4, r4, r7
+    @ An insertion sort of 2 to 17 words of 0..15 (equal keys) at 0x8400, its inner loop as
+    @ the compiler makes it (SUBS position; LDR.W back; CMP key, BCS out; STR.W post-indexed
+    @ back; CMP, BEQ out; MOV; B back); the flags read where either exit leaves.
+    ldr r7, =1664525
+    ldr r8, =1013904223
+    ubfx r10, r9, #19, #4
+    adds r10, #2
+    ldr ip, =0x8400
+    movs r3, #0
+    mov r2, r9
+sfill:
+    mla r2, r2, r7, r8
+    lsr r1, r2, #28
+    str.w r1, [ip, r3, lsl #2]
+    adds r3, #1
+    cmp r3, r10
+    bne sfill
+    movs r3, #1
+    mov r7, ip
+souter:
+    ldr.w r1, [r7, #4]!
+    mov r8, r7
+    mov r2, r3
+sinner:
+    subs r5, r2, #1
+    ldr.w r6, [r8, #-4]
+    cmp r1, r6
+    bcs splace
+    str.w r6, [r8], #-4
+    cmp r5, #0
+    beq splace0
+    mov r2, r5
+    b sinner
+splace0:
+    mov r2, r5
+splace:
+    mrs r0, apsr
+    add r4, r4, r0
+    str.w r1, [ip, r2, lsl #2]
+    adds r3, #1
+    cmp r3, r10
+    bne souter
+    @ Signed words (BGE out), the position's end under CC (CMP #1).
+    ldr r7, =1664525
+    ldr r8, =1013904223
+    movs r3, #0
+    mov r2, r9
+sfill2:
+    mla r2, r2, r7, r8
+    asr r1, r2, #27
+    str.w r1, [ip, r3, lsl #2]
+    adds r3, #1
+    cmp r3, r10
+    bne sfill2
+    movs r3, #1
+    mov r7, ip
+souter2:
+    ldr.w r1, [r7, #4]!
+    mov r8, r7
+    mov r2, r3
+sinner2:
+    subs r5, r2, #1
+    ldr.w r6, [r8, #-4]
+    cmp r1, r6
+    bge splace2
+    str.w r6, [r8], #-4
+    cmp r5, #1
+    bcc splace02
+    mov r2, r5
+    b sinner2
+splace02:
+    mov r2, r5
+splace2:
+    adc r4, r4, r2
+    str.w r1, [ip, r2, lsl #2]
+    adds r3, #1
+    cmp r3, r10
+    bne souter2
+    @ Both sorts' words folded in.
+    movs r3, #0
+sfold:
+    ldr.w r1, [ip, r3, lsl #2]
+    add r4, r1, r4, lsl #1
+    adds r3, #1
+    cmp r3, r10
+    bne sfold
+    add r4, r4, r5
+    add r4, r4, r6
+    add r4, r4, r8
+    @ The inner loop walking down with a key of 0 over words of 9: from the device's page
+    @ (through the interface) over its words (a line on every eighth read) into the page below;
+    @ then from right above its 16 bytes that refuse every access, the first load a bus fault
+    @ (skipped: the value before it, 0, leaves at once).
+    ldr r7, =0x1FFC0
+    ldr r3, =0x20010
+    movs r0, #9
+swipe:
+    str r0, [r7], #4
+    cmp r7, r3
+    bne swipe
+    add r7, #16
+    add r3, #0x30
+swipe2:
+    str r0, [r7], #4
+    cmp r7, r3
+    bne swipe2
+    movs r1, #0
+    ldr r8, =0x2000C
+    movs r2, #30
+swalk:
+    subs r5, r2, #1
+    ldr.w r6, [r8, #-4]
+    cmp r1, r6
+    bcs swalked
+    str.w r6, [r8], #-4
+    cmp r5, #0
+    beq swalked
+    mov r2, r5
+    b swalk
+swalked:
+    mrs r0, apsr
+    add r4, r4, r0
+    add r4, r4, r2
+    add r4, r4, r6
+    add r4, r4, r8
+    ldr r8, =0x20020
+    movs r2, #7
+    movs r6, #0
+swalk2:
+    subs r5, r2, #1
+    ldr.w r6, [r8, #-4]
+    cmp r1, r6
+    bcs swalked2
+    str.w r6, [r8], #-4
+    cmp r5, #0
+    beq swalked2
+    mov r2, r5
+    b swalk2
+swalked2:
+    mrs r0, apsr
+    add r4, r4, r0
+    add r4, r4, r2
+    add r4, r4, r8
+    @ The words written 0 again, as the scans above find them.
+    ldr r7, =0x1FFC0
+    ldr r3, =0x20010
+    movs r0, #0
+sclear:
+    str r0, [r7], #4
+    cmp r7, r3
+    bne sclear
+    add r7, #16
+    add r3, #0x30
+sclear2:
+    str r0, [r7], #4
+    cmp r7, r3
+    bne sclear2
+    @ The inner loop's stores over code that runs: the word below moved up over spatched
+    @ (its store leaves plain memory: the code is watched), which then returns 2, not 1.
+    bl spatched
+    add r4, r4, r0
+    ldr r8, =spatched
+    movs r1, #0
+    movs r2, #2
+spatch:
+    subs r5, r2, #1
+    ldr.w r6, [r8, #-4]
+    cmp r1, r6
+    bcs spatchdone
+    str.w r6, [r8], #-4
+    cmp r5, #0
+    beq spatchdone
+    mov r2, r5
+    b spatch
+spatchdone:
+    bl spatched
+    add r4, r4, r0
+    ldr r8, =swords
+    ldr r0, =0x47702003
+    str r0, [r8]
+    ldr r0, =0x47702002
+    str r0, [r8, #4]
+    ldr r0, =0x47702001
+    str r0, [r8, #8]
+    @ Near miss: the store through another register than the load's.
+    mov r8, ip
+    add r8, #64
+    mov r7, r8
+    movs r2, #12
+    movs r1, #0
+smiss:
+    subs r5, r2, #1
+    ldr.w r6, [r8, #-4]
+    cmp r1, r6
+    bcs smissed
+    str.w r6, [r7], #-4
+    cmp r5, #0
+    beq smissed
+    mov r2, r5
+    b smiss
+smissed:
+    add r4, r4, r5
+    add r4, r4, r7
     ldr r1, =0x8f00
     str r4, [r1]
     @ The pass count in memory (r0 holds loaded values).
@@ -267,3 +474,11 @@ scannedp:
     bne pass
     bkpt #0
     .ltorg
+    .balign 4
+swords:
+    .word 0x47702003                @ movs r0, #3; bx lr
+    .word 0x47702002                @ movs r0, #2; bx lr
+    .thumb_func
+spatched:
+    movs r0, #1
+    bx lr
