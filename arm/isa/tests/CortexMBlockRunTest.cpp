@@ -34,14 +34,17 @@ constexpr std::uint32_t kCounts = 0x9000; // a word per exception number
 // whose low 3 bits are 0 to the doorbell word raises external interrupt 0. A deferring core is
 // told of the line at once (requestInterruptPoll) and otherwise polled only at its deadline.
 // The device at kDevice: its first two words read as the number of their reads so far, and
-// every eighth such read raises external interrupt 0; the next four refuse every access. With
-// directData, runSteps reaches the RAM's first two 64 KiB pages inline (not the device's).
+// every eighth such read raises external interrupt 0; the next four refuse every access, and
+// so do the last four of its page; its page is its own memory, not the RAM's. With directData,
+// runSteps reaches the RAM's first two 64 KiB pages and the one above the device's inline, for
+// loads (and every allocated RAM page for stores); the device's page never, for stores neither.
 class BlockCore final : private simdetail::OwnRegisterFile, public CM3Simulator
 {
 public:
     static constexpr std::uint32_t kDoorbell = 0x8004;
     static constexpr std::uint32_t kFaultStart = 0xA000, kFaultEnd = 0xA100;
     static constexpr std::uint32_t kDevice = 0x20000;
+    static constexpr std::uint32_t kDevicePageEnd = 0x30000;
 
     BlockCore(ARMSimulatorRAM *ram, bool defers, bool directData = false)
         : simdetail::OwnRegisterFile(false), CM3Simulator(&m_file, ARM::v7M, ARM::CortexM3, false),
@@ -51,6 +54,7 @@ public:
             m_readPages.assign(0x10000, nullptr);
     }
     ARMRegisters &registers() { return m_file; }
+    const std::vector<std::uint8_t> &devicePage() const { return m_devicePage; }
 
     void step() override { stepAs(*this); }
     void stepWholeInstruction() override { stepWholeAs(*this); }
@@ -59,7 +63,7 @@ public:
         enableDirectFetch(m_ram);
         if (m_directData) {
             // The RAM's table holds pages as they are allocated.
-            for (unsigned page : {0u, 1u})
+            for (unsigned page : {0u, 1u, kDevicePageEnd >> ARMSimulatorRAM::kPageBits})
                 m_readPages[page] = m_ram->pageTable()[page];
             enableDirectPages(m_readPages.data(), m_ram->writeTable());
         }
@@ -88,17 +92,17 @@ public:
     void executePokeWord(unsigned a, unsigned v) override
     {
         check(a);
-        m_ram->write(a, v, 4);
+        write(a, v, 4);
         if (a == kDoorbell && (v & 7) == 0) {
             m_line = true;
             if (m_defers)
                 requestInterruptPoll();
         }
     }
-    void executePokeByte(unsigned a, unsigned v) override { check(a), m_ram->write(a, v & 0xFF, 1); }
-    void executePokeShort(unsigned a, unsigned v) override { check(a), m_ram->write(a, v & 0xFFFF, 2); }
-    unsigned executePeekByte(unsigned a) override { return check(a), m_ram->read(a, 1); }
-    unsigned executePeekShort(unsigned a) override { return check(a), m_ram->read(a, 2); }
+    void executePokeByte(unsigned a, unsigned v) override { check(a), write(a, v & 0xFF, 1); }
+    void executePokeShort(unsigned a, unsigned v) override { check(a), write(a, v & 0xFFFF, 2); }
+    unsigned executePeekByte(unsigned a) override { return check(a), read(a, 1); }
+    unsigned executePeekShort(unsigned a) override { return check(a), read(a, 2); }
     unsigned executePeekWord(unsigned a) override
     {
         check(a);
@@ -110,7 +114,7 @@ public:
             }
             return m_deviceReads;
         }
-        return m_ram->read(a, 4);
+        return read(a, 4);
     }
     bool executeFetchWord(unsigned a, std::uint32_t &w) override
     {
@@ -124,9 +128,27 @@ public:
     }
 
 private:
+    // Data accesses: the device's page in its own memory, the rest in the RAM.
+    std::uint32_t read(unsigned a, unsigned size) const
+    {
+        if (a - kDevice >= kDevicePageEnd - kDevice)
+            return m_ram->read(a, size);
+        std::uint32_t v = 0;
+        for (unsigned i = 0; i < size; ++i)
+            v |= std::uint32_t(m_devicePage[a - kDevice + i]) << (8 * i);
+        return v;
+    }
+    void write(unsigned a, std::uint32_t v, unsigned size)
+    {
+        if (a - kDevice >= kDevicePageEnd - kDevice)
+            return m_ram->write(a, v, size);
+        for (unsigned i = 0; i < size; ++i)
+            m_devicePage[a - kDevice + i] = std::uint8_t(v >> (8 * i));
+    }
     void check(unsigned a)
     {
-        if (a - kFaultStart < kFaultEnd - kFaultStart || a - (kDevice + 16) < 16) {
+        if (a - kFaultStart < kFaultEnd - kFaultStart || a - (kDevice + 16) < 16
+            || a - (kDevicePageEnd - 16) < 16) {
             recordPreciseBusFault(a);
             throw MemoryError();
         }
@@ -135,6 +157,7 @@ private:
     bool m_defers;
     bool m_directData;
     std::vector<std::uint8_t *> m_readPages; // directData: the table runSteps reads through
+    std::vector<std::uint8_t> m_devicePage = std::vector<std::uint8_t>(kDevicePageEnd - kDevice);
     bool m_line = false;
     std::uint32_t m_deviceReads = 0;
 };
@@ -248,6 +271,7 @@ void compare(const Case &c, const QByteArray &image, const Expected &expected)
             << c.name << ": exception " << e.number;
     locktest::expectSameCountsTraceAndMemory(reference, subject, referenceRAM, subjectRAM,
                                              kCounts + 0x100, c.name);
+    EXPECT_TRUE(reference.devicePage() == subject.devicePage()) << c.name << ": the device's page";
 }
 
 // Each case compared on the program of cortexmrun/<source> beside the shared exception

@@ -403,6 +403,39 @@ swalked2:
     add r4, r4, r0
     add r4, r4, r2
     add r4, r4, r8
+    @ From the page above the device's (reached inline) down onto the 16 bytes at the end of
+    @ the device's page, which refuse every access: turns inline, then the load a bus fault
+    @ right after them (skipped), with the flags as the APSR write before the loop left them
+    @ (all set) but for what the turns wrote; the frame's xPSR, below sp, read after it.
+    ldr r7, =0x30000
+    movs r0, #9
+    str r0, [r7]
+    str r0, [r7, #4]
+    str r0, [r7, #8]
+    str r0, [r7, #12]
+    ldr r8, =0x30010
+    movs r1, #0
+    movs r2, #30
+    mov r0, #0xF8000000
+    msr apsr_nzcvq, r0
+sdrop:
+    subs r5, r2, #1
+    ldr.w r6, [r8, #-4]
+    cmp r1, r6
+    bcs sdropped
+    str.w r6, [r8], #-4
+    cmp r5, #0
+    beq sdropped
+    mov r2, r5
+    b sdrop
+sdropped:
+    ldr r0, [sp, #-4]
+    add r4, r4, r0
+    ldr r0, [sp, #-8]
+    add r4, r4, r0
+    add r4, r4, r2
+    add r4, r4, r5
+    add r4, r4, r8
     @ The words written 0 again, as the scans above find them.
     ldr r7, =0x1FFC0
     ldr r3, =0x20010
