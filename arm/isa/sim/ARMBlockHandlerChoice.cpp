@@ -784,18 +784,16 @@ constexpr std::array<Entry::Handler, 6> kScanLoops[2][2] = {
     {scanLoopRow<true, 0, 1>(std::make_index_sequence<6>()), scanLoopRow<true, 14, 14>(std::make_index_sequence<6>())}};
 
 // The loops of one block that move words up while they are above a key
-// (ARMBlockHandlers::insertLoop), by the SUB's flags, whether the simulator may model a system
-// control space, the key's compare (CMP of low registers, of any) and whether the exits'
-// conditions are the common pair (CS, EQ) or others.
-template <unsigned SubKey, bool Space, unsigned Source>
+// (ARMBlockHandlers::insertLoop), by whether the simulator may model a system control space,
+// the key's compare (CMP of low registers, of any) and whether the exits' conditions are the
+// common pair (CS, EQ) or others.
+template <bool Space, unsigned Source>
 constexpr std::array<Entry::Handler, 2> kInsertLoopPair = {
-    &ARMBlockHandlers::insertLoop<SubKey, Space, Source, 2, 0>,
-    &ARMBlockHandlers::insertLoop<SubKey, Space, Source, 14, 14>};
-constexpr std::array<Entry::Handler, 2> kInsertLoops[2][2][2] = {
-    {{kInsertLoopPair<4, false, 4>, kInsertLoopPair<4, false, 5>},
-     {kInsertLoopPair<4, true, 4>, kInsertLoopPair<4, true, 5>}},
-    {{kInsertLoopPair<5, false, 4>, kInsertLoopPair<5, false, 5>},
-     {kInsertLoopPair<5, true, 4>, kInsertLoopPair<5, true, 5>}}};
+    &ARMBlockHandlers::insertLoop<Space, Source, 2, 0>,
+    &ARMBlockHandlers::insertLoop<Space, Source, 14, 14>};
+constexpr std::array<Entry::Handler, 2> kInsertLoops[2][2] = {
+    {kInsertLoopPair<false, 4>, kInsertLoopPair<false, 5>},
+    {kInsertLoopPair<true, 4>, kInsertLoopPair<true, 5>}};
 
 // The condition of a compare's tail fused with its branch back that nothing sees the flags of
 // (loopCompare's Owes 2), of one of the sources given, with the register it compares; false
@@ -909,13 +907,9 @@ bool ARMTurnInsertLoop(Entry *entries, unsigned length, unsigned lead)
         return false;
     const Entry &sub = entries[0], &load = entries[1], &compare = entries[2], &store = entries[4],
                 &test = entries[5], &tail = entries[7], &back = entries[8];
-    // SUB of an immediate from the position into the next one (16-bit, its flags or none).
-    int subKey = -1;
-    for (int k = 4; k <= 5; ++k)
-        if (sub.handler == kBlockAddSubtract[unsigned(k)]
-            && ARMBlockHandlers::chainOf(sub) == kBlockAddSubtractChained[unsigned(k)])
-            subKey = k - 4;
-    if (subKey < 0)
+    // SUBS of an immediate from the position into the next one (16-bit, setting the flags: the
+    // handler leaves them to its chain's SUBS to write).
+    if (sub.handler != kBlockAddSubtract[5] || ARMBlockHandlers::chainOf(sub) != kBlockAddSubtractChained[5])
         return false;
     const unsigned next = sub.args[0], position = sub.args[1];
     // A word load through the pointer at an offset.
@@ -969,7 +963,7 @@ bool ARMTurnInsertLoop(Entry *entries, unsigned length, unsigned lead)
     entries[6].args[5] = leaveCondition;
     const bool common = exitCondition == 2 && leaveCondition == 0; // CS, EQ
     ARMBlockHandlers::setChain(entries[0],
-                               kInsertLoops[subKey][space][keySource == 4 ? 0 : 1][common ? 0 : 1]);
+                               kInsertLoops[space][keySource == 4 ? 0 : 1][common ? 0 : 1]);
     return true;
 }
 

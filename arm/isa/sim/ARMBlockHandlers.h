@@ -1055,8 +1055,8 @@ struct ARMBlockHandlers {
         }
     }
     // A loop of one block that moves words up while they are above a key (an insertion sort's
-    // inner loop), with two exits out of the block: SUB of an immediate from a position into
-    // the next one (SubKey as addSubtract's); a word load (offset's) of a value through a pointer
+    // inner loop), with two exits out of the block: SUBS of an immediate from a position into
+    // the next one (addSubtract's key 5); a word load (offset's) of a value through a pointer
     // at an offset; a compare of the key with the value (Source 4 or 5, as for linkCompare)
     // fused with the first side exit ((&e)[2], (&e)[3], whose condition is kept in its args[5]);
     // a word store of the value through the pointer, post-indexed by a step ((&e)[4]); a compare
@@ -1066,11 +1066,15 @@ struct ARMBlockHandlers {
     // and the key are five registers. Its turns are run here with the registers in hand, each
     // counted as the tail's link counts it, while neither exit is taken, the load and the store
     // reach plain memory inline and the budget allows the turn after. A turn that would not is
-    // the entries' own chain's, from the SUB, with the registers, the flags (the last turn's
-    // second compare's), the budget and the runs as the chain leaves them after the turns
-    // before it. ExitCond and LeaveCond: the exits' conditions where they are known (the
-    // common pair: CS, EQ), else 14.
-    template <unsigned SubKey, bool Space, unsigned Source, unsigned ExitCond, unsigned LeaveCond>
+    // the entries' own chain's, from the SUBS, with the registers, the budget and the runs as
+    // the chain leaves them after the turns before it. The flags are not written: the chain's
+    // SUBS, run straight after the turns here with no look, fault or stop between, writes all
+    // four before anything can read them (the block's first entry is always outside IT, so its
+    // 16-bit SUB always sets them, and the flags owed to the block or at its first compare are
+    // left as the turns found them: the SUBS comes before any access that would write them, and
+    // the compare sets its own again before the store's). ExitCond and LeaveCond: the exits'
+    // conditions where they are known (the common pair: CS, EQ), else 14.
+    template <bool Space, unsigned Source, unsigned ExitCond, unsigned LeaveCond>
     [[gnu::flatten]] static void insertLoop(Simulator &s, const Entry &e)
     {
         unsigned *const r = fileSlots(s);
@@ -1104,14 +1108,10 @@ struct ARMBlockHandlers {
             r[e.args[0]] = next;
             r[load.args[1]] = pointer;
             r[load.args[0]] = value;
-            ARMRegisterSlots v = view(s, e);
-            Ops::flagsAfterSub(v, next, bound, next - bound);
-            s.m_flagsOwedTo = nullptr;
-            s.m_flagsOwedAt = nullptr;
             s.m_chainLeft = left;
             s.m_chainRuns[s.m_chainAt] += turns;
         }
-        return chained<&addSubtract<SubKey>>(s, e);
+        return chained<&addSubtract<5>>(s, e);
     }
     // The flags of a - b (difference d) for the block n a compare's tail leads into: owed to n
     // (recorded, and n returned) where it writes them all before it reads any or leaves them

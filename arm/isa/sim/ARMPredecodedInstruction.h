@@ -147,7 +147,7 @@ bool ARMTurnMaskLoop(ARMPredecodedInstruction *entries, unsigned length, unsigne
 // entry's args[5].
 bool ARMTurnScanLoop(ARMPredecodedInstruction *entries, unsigned length, unsigned lead);
 // The same for a fast block with two side exits that moves words up while they are above a key
-// (an insertion sort's inner loop: ARMBlockHandlers::insertLoop): SUB of an immediate from a
+// (an insertion sort's inner loop: ARMBlockHandlers::insertLoop): SUBS of an immediate from a
 // position into the next one; a word load of a value through a pointer; CMP of the key with the
 // value and the first side exit; a word store of the value through the pointer, post-indexed;
 // CMP of the next position with an immediate and the second side exit; MOV of the next position

@@ -10,8 +10,8 @@
 @ load through the pointer. An insertion sort's inner loop (SUBS; LDR.W back; CMP, BCS out;
 @ STR.W post-indexed back; CMP, BEQ out; MOV; B back) over 2 to 17 words, and its kin under BGE
 @ and BCC, walked down over a device's words and onto words that refuse every access, and over
-@ code that runs; beside it a near miss, the store through another register. Each pass folds
-@ its results into r4 and stores it.
+@ code that runs; beside it near misses, the store through another register, the position
+@ counted up. Each pass folds its results into r4 and stores it.
     .syntax unified
     .cpu cortex-m3
     .thumb
@@ -496,6 +496,33 @@ smiss:
 smissed:
     add r4, r4, r5
     add r4, r4, r7
+    @ Near miss: the position counted up (ADDS), over words of 9 below 0x84C0 to its end at 6.
+    mov r8, ip
+    add r8, #0xC0
+    movs r0, #9
+    movs r3, #8
+sfill3:
+    str r0, [r8, #-4]!
+    subs r3, #1
+    bne sfill3
+    add r8, #32
+    movs r2, #0
+supward:
+    adds r5, r2, #1
+    ldr.w r6, [r8, #-4]
+    cmp r1, r6
+    bcs supwarded
+    str.w r6, [r8], #-4
+    cmp r5, #6
+    beq supwarded
+    mov r2, r5
+    b supward
+supwarded:
+    mrs r0, apsr
+    add r4, r4, r0
+    add r4, r4, r2
+    add r4, r4, r5
+    add r4, r4, r8
     ldr r1, =0x8f00
     str r4, [r1]
     @ The pass count in memory (r0 holds loaded values).
