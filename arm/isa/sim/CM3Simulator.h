@@ -152,6 +152,9 @@ public:
     void step() override;
     void stepWholeInstruction() override;
     unsigned runSteps(unsigned maxSteps) override;
+    // Whether some block is made without its side exits for now, waiting for them to be given
+    // back (forgetSideExits).
+    bool waitsForSideExits() const { return m_sideExitsWaiting; }
     static constexpr unsigned kPSRMask = 0xFF0FFDFFu;
     unsigned PSRmask() override { return kPSRMask; }
     // SysTick keeps counting from where it was.
@@ -507,10 +510,6 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
         std::fill(std::begin(m_noFoldedIT), std::end(m_noFoldedIT), false);
         m_blockMemory = m_watchedFetch;
     }
-    // Side exits given up a while ago tried again (they are given up where they are taken
-    // often: an inner loop's exit taken after few turns while its outer loop's count is low).
-    if (m_sideExitsWaiting && m_cycleCount - m_sideExitsLookedAt >= m_sideExitsWaitLeft) [[unlikely]]
-        retrySideExits(m_cycleCount);
     // Blocks stand for the steps between two calls of continueAfterStep where it is the default
     // one, or where a final owner with its own tells which blocks may run whole.
     using BaseContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
@@ -542,6 +541,17 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
                     budget = std::min(budget, m_nextPoll - m_cycleCount);
                 if (m_sysTickArmed && m_sysTickAt != m_cycleCount)
                     budget = std::min(budget, m_sysTickAt - m_cycleCount);
+                // Side exits given up a while ago tried again when their wait is over, not
+                // later (they are given up where they are taken often: an inner loop's exit
+                // taken after few turns while its outer loop's count is low, which lasts a
+                // short while), so the runs end there too.
+                if (m_sideExitsWaiting) [[unlikely]] {
+                    if (m_cycleCount - m_sideExitsLookedAt >= m_sideExitsWaitLeft)
+                        retrySideExits(m_cycleCount); // which looks from now
+                    const std::uint32_t since = m_cycleCount - m_sideExitsLookedAt;
+                    if (m_sideExitsWaiting)
+                        budget = std::min(budget, m_sideExitsWaitLeft - since);
+                }
                 bool go = true;
                 switch ((m_traceEnabled ? 2 : 0) | (m_countEnabled ? 1 : 0)) {
                 case 0: done += runConfirmed<0, kBlocks, kOwnTest>(&self, budget, go); break;

@@ -562,6 +562,38 @@ TEST(CortexMBlockRun, BlocksThatGoOnAfterABranchBackMatchSingleSteps)
     compareWithHandlers("backexits.S", cases, expected);
 }
 
+// A block's side exits, given up where they are taken often, come back once the wait for them
+// is over, within the run under way: a loop left at once on its first visits and after long
+// runs on the rest, run in one call to its end after the call in which they were given up. The
+// state as single steps leave it.
+TEST(CortexMBlockRun, SideExitsGivenUpComeBackWithinARun)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image =
+        locktest::buildFlatImage({"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+                                 {"cortexmrun/handlers.S", "cortexmrun/exitsback.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    ARMSimulatorRAM referenceRAM, subjectRAM;
+    BlockCore reference(&referenceRAM, false), subject(&subjectRAM, true); // polled at its deadline
+    for (auto [sim, ram] : {std::pair{&reference, &referenceRAM}, std::pair{&subject, &subjectRAM}}) {
+        ram->load(0, image.constData(), std::size_t(image.size()));
+        sim->reset();
+        sim->m_running = true;
+    }
+    unsigned done = subject.runSteps(2000);
+    EXPECT_TRUE(subject.waitsForSideExits()) << "after the loop's first visits";
+    done += subject.runSteps(1000000);
+    EXPECT_FALSE(subject.m_running) << "the program reached its BKPT";
+    EXPECT_FALSE(subject.waitsForSideExits()) << "at the end of the run";
+    for (unsigned i = 0; i < done; ++i)
+        do
+            reference.step();
+        while (reference.m_thumb32Pending && reference.m_running);
+    EXPECT_EQ(state(reference), state(subject));
+    EXPECT_EQ(subject.registers().getRegister(ARMRegisters::r0), 64u + 336u * 19900u);
+}
+
 // Blocks that take remainders as a compiler does (a UDIV or SDIV and the MLS that takes the
 // divisor times the quotient from the dividend, one link of the chain for both), among them one
 // right before the tail, beside near misses of the pair: divisors of 0 with and without the
