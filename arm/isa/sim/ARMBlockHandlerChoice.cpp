@@ -953,11 +953,16 @@ bool ARMTurnInsertLoop(Entry *entries, unsigned length, unsigned lead)
     if (tail.handler != kBlockSpecialThenBranchLink[2] || tail.args[0] != position || tail.args[2] != next
         || back.args[5] != 14 || (back.args[3] & ~1u) != sub.address)
         return false;
+    // Five registers of their own slots, lr among them where a compiler has no other left (the
+    // block's handlers reach r0 to r14 in their slots and write none of sp's).
     const unsigned registers[] = {position, next, pointer, value, key};
-    for (unsigned i = 0; i < 5; ++i)
+    for (unsigned i = 0; i < 5; ++i) {
+        if (registers[i] >= 15)
+            return false;
         for (unsigned j = i + 1; j < 5; ++j)
-            if (registers[i] == registers[j] || registers[i] >= 13)
+            if (registers[i] == registers[j])
                 return false;
+    }
     // which their side exits' links do not read
     entries[3].args[5] = exitCondition;
     entries[6].args[5] = leaveCondition;

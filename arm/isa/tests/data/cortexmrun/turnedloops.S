@@ -9,9 +9,9 @@
 @ operation on another register, a result into another register, an instruction between, a
 @ load through the pointer. An insertion sort's inner loop (SUBS; LDR.W back; CMP, BCS out;
 @ STR.W post-indexed back; CMP, BEQ out; MOV; B back) over 2 to 17 words, and its kin under BGE
-@ and BCC, walked down over a device's words and onto words that refuse every access, and over
-@ code that runs; beside it near misses, the store through another register, the position
-@ counted up. Each pass folds its results into r4 and stores it.
+@ and BCC (the pointer in lr), walked down over a device's words and onto words that refuse
+@ every access, and over code that runs; beside it near misses, the store through another
+@ register, the position counted up. Each pass folds its results into r4 and stores it.
     .syntax unified
     .cpu cortex-m3
     .thumb
@@ -302,7 +302,7 @@ splace:
     adds r3, #1
     cmp r3, r10
     bne souter
-    @ Signed words (BGE out), the position's end under CC (CMP #1).
+    @ Signed words (BGE out), the position's end under CC (CMP #1), the pointer in lr.
     ldr r7, =1664525
     ldr r8, =1013904223
     movs r3, #0
@@ -318,14 +318,14 @@ sfill2:
     mov r7, ip
 souter2:
     ldr.w r1, [r7, #4]!
-    mov r8, r7
+    mov lr, r7
     mov r2, r3
 sinner2:
     subs r5, r2, #1
-    ldr.w r6, [r8, #-4]
+    ldr.w r6, [lr, #-4]
     cmp r1, r6
     bge splace2
-    str.w r6, [r8], #-4
+    str.w r6, [lr], #-4
     cmp r5, #1
     bcc splace02
     mov r2, r5
@@ -349,6 +349,7 @@ sfold:
     add r4, r4, r5
     add r4, r4, r6
     add r4, r4, r8
+    add r4, r4, lr
     @ The inner loop walking down with a key of 0 over words of 9: from the device's page
     @ (through the interface) over its words (a line on every eighth read) into the page below;
     @ then from right above its 16 bytes that refuse every access, the first load a bus fault
