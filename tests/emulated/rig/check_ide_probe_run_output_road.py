@@ -13,7 +13,10 @@ FT2232" connected from the Targets window:
    are offered again and the probe stays connected;
 3. run again and stopped by the status bar's Stop while it waits: "The program was stopped", no
    box, the starts offered again, the probe still connected;
-4. run again, and the probe stops answering while the program waits: the window answers while
+4. run again and disconnected from the Targets window's row while it waits: the disconnection
+   is taken at once with no box, the target ends disconnected, the starts offered again; then
+   connected again;
+5. run again, and the probe stops answering while the program waits: the window answers while
    the look at the board waits for the probe, then one box says "The probe Generic FT2232
    stopped answering", the run has ended and the target shows disconnected.
 
@@ -38,6 +41,28 @@ ide = rig.start()
 def connected(text):
     shown = rigroad.indicator(text or "") or ""
     return "Generic FT2232" in shown
+
+
+
+
+def disconnect_while_waiting():
+    """Disconnect from the Generic FT2232 row's context menu in the Targets window while the
+    program waits for its line: the dump that shows the target disconnected, the run over (the
+    status bar's Stop gone), or None."""
+    ide.activate()
+    row = rigroad.target_row(ide.dump())
+    if not r.check(row, "the Targets window lists no Generic FT2232"):
+        return None
+    road.click(*row, button=3)
+    items = ide.wait_for("the target's context menu", lambda t: next((m[1] for m in road.popups(t) if m[1]), None), 20)
+    item = next((i for i in items or [] if road.plain(i["text"]).startswith("Disconnect")), None)
+    if not r.check(item and item["enabled"], f"the context menu has no enabled Disconnect: {items}"):
+        ide.close_menus()
+        return None
+    road.click(*item["at"])
+    return ide.wait_for("the target to be disconnected and the run over",
+                        lambda t: t if "Disconnected" in (rigroad.indicator(t) or "") and
+                        road.status_button(t) is None else None, 60)
 
 
 if not rigroad.connect_probe(r, ide):
@@ -81,9 +106,22 @@ if rig.run("second run"):
             r.check(road.starts_offered(after), "the debug starts not offered again after the Stop")
             r.check(connected(after), f"the target shows {rigroad.indicator(after)!r} after the Stop")
 
-# 4. The probe stops answering while the program waits.
-r.milestone("run again; the probe stops answering while the program waits")
+# 4. Disconnected while it waits.
+r.milestone("run again; Disconnect in the Targets window while it waits")
 if rig.run("third run"):
+    done = disconnect_while_waiting()
+    r.screenshot("disconnected")
+    if done:
+        time.sleep(1)
+        after = ide.dump()
+        r.check(not rigroad.boxes(after), f"boxes after the disconnection: {rigroad.boxes(after)}")
+        r.check(road.starts_offered(after), "the debug starts not offered again after the disconnection")
+    if not rigroad.connect_probe(r, ide):
+        r.finish()
+
+# 5. The probe stops answering while the program waits.
+r.milestone("run again; the probe stops answering while the program waits")
+if rig.run("fourth run"):
     rig.mute()
     ide.answered_during("the look at the board waiting for the silent probe", rig.run_under_way, count=3)
     lost = rigroad.loss_told_once(r, ide, "a silent probe under the run", TOLD)
