@@ -3,7 +3,8 @@
 // state) and over SWD to an emulated Cortex-M3 (whose memory is read while it runs). The program,
 // built by arm-none-eabi-gcc, is downloaded through the probe and started; the run is watched
 // as the target worker watches it: its memory-poll channel served (console output, a line it
-// waits for, its exit status), a Stop while it waits, and a probe that stops answering.
+// waits for, its exit status), a Stop while it waits, a probe that stops answering, and a
+// Cortex-M core that halts by itself at a semihosting exit.
 //
 // The emulated cores run only while the probe clocks them, so a run goes as far as the looks
 // take it whatever the machine's speed: the looks have no pause between them here.
@@ -65,6 +66,27 @@ int main(void)
     while (line[length])
         ++length;
     request(46, (unsigned)length);
+    for (;;)
+        ;
+}
+)c";
+
+// The same channel, and a semihosting exit after the first line (a breakpoint instruction,
+// which halts a Cortex-M core under a debugger).
+const char *const semihostingExitProgram = R"c(
+volatile unsigned dbgCommWord, dbgCntrlWord_mempoll;
+volatile int __dbgEnabled;
+static void request(int op, unsigned word)
+{
+    dbgCommWord = word;
+    dbgCntrlWord_mempoll = (unsigned)op | 0x80;
+    while (dbgCntrlWord_mempoll)
+        ;
+}
+int main(void)
+{
+    request(24, (unsigned)"before the exit");
+    __asm volatile("movs r0, #0x18\n ldr r1, =0x20026\n bkpt 0xab\n .ltorg");
     for (;;)
         ;
 }
@@ -180,7 +202,7 @@ protected:
         const QString path = dir.filePath(QStringLiteral("served.c"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(servedProgram);
+        f.write(programText());
         f.close();
         program = buildSimProgram(dir, simCore(board->core()), {path});
         ASSERT_TRUE(program.ok) << program.error.toStdString();
@@ -191,6 +213,7 @@ protected:
         target->syncSettingsWithProject(project.project(), "Debug");
         ASSERT_TRUE(target->connect(QString(), true)) << host.lines.join('\n').toStdString();
     }
+    virtual const char *programText() const { return servedProgram; }
     void TearDown() override
     {
         if (target && target->isConnected())
@@ -314,6 +337,29 @@ TEST_P(ProgramRunProbeTest, AProbeThatStopsAnsweringEndsTheWatchWithItsFailure)
     EXPECT_EQ(console.output, QStringLiteral("hello over the probe\n"));
     EXPECT_TRUE(target->hasBeenExternallyDisconnected()) << failure.toStdString();
 }
+
+// A Cortex-M core that halts by itself: the watch ends with the stop, told as the exit it was.
+class ProgramRunStopOverProbeTest : public ProgramRunProbeTest
+{
+protected:
+    const char *programText() const override { return semihostingExitProgram; }
+};
+
+TEST_P(ProgramRunStopOverProbeTest, ACoreThatHaltsAtASemihostingExitEndsTheWatchAsTheProgramsExit)
+{
+    TargetIOServer server(&console, &console);
+    TargetIOServer::init({});
+    ProgramRun run(target.get(), channel);
+    startProgram(run);
+    watch(run, [] { return false; });
+    EXPECT_FALSE(run.exitedByChannel());
+    EXPECT_EQ(console.output, QStringLiteral("before the exit\n"));
+    const ProgramEnd end = run.end();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.text, QStringLiteral("Program exited with status 0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CortexM3OverSwd, ProgramRunStopOverProbeTest, ::testing::Values(true));
 
 INSTANTIATE_TEST_SUITE_P(Cores, ProgramRunProbeTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
