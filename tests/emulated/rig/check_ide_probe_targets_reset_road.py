@@ -12,7 +12,9 @@ the Targets window brought forward by its menu item and "Generic FT2232" connect
    with status 6";
 2. then the Targets window's Reset button resets the board: the reset ends by itself with no
    box, the probe stays connected, and the script's read is the program's first word as
-   arm-none-eabi-objcopy makes the image of served.elf.
+   arm-none-eabi-objcopy makes the image of served.elf;
+3. run again, and the main window closed (Alt+F4) while the program waits: the IDE ends with
+   status 0.
 
     check_ide_probe_targets_reset_road.py <dravoombrel> <source dir> <work dir>
 """
@@ -114,4 +116,10 @@ if r.check(button and button[1], f"the Targets window shows no enabled Reset but
             read = f.read().strip()
         r.check(read == str(first_word), f"the reset script read {read!r} at 0x1000, objcopy's image starts with "
                                          f"{first_word}")
+
+# 3. The main window closed while a run waits for its line: the IDE ends.
+r.milestone("run again; the main window closed while the program waits")
+if rig.run("the last run"):
+    status = ide.exit(seconds=60)
+    r.check(status == 0, f"the IDE closed during the run ended with {status!r}: {ide.errors()[-2000:]}")
 r.finish()
