@@ -23,6 +23,37 @@ DRAVO_SEAM("buildSystem", "build world",
 
 PropertyClassList BuildSystem::m_propertyClasses;
 
+bool BuildSystem::builtinCommand(const QString &, QStringList &, QString &)
+{
+    return false;
+}
+
+QString BuildSystem::exportCommand(const QString &, const QStringList &args)
+{
+    return args.join(QLatin1Char(' '));
+}
+
+QStringList BuildSystem::failureNotes(const QStringList &, const QStringList &) const
+{
+    return {};
+}
+
+ProjectElement *BuildSystem::findFileOfType(ProjectElement *, const QString &, const QString &)
+{
+    return nullptr;
+}
+
+bool BuildSystem::useMemoryMapFileForLink(ProjectElement *, const QString &, QString &path)
+{
+    path.clear();
+    return false;
+}
+
+std::shared_ptr<MemoryMap> BuildSystem::getMemoryMapFileForLink(ProjectElement *, const QString &, const QString &)
+{
+    return nullptr;
+}
+
 BuildSystem::~BuildSystem()
 {
     // One pass over the registry, not one per class.

@@ -24,6 +24,7 @@
 
 class Builder;
 class MacroPropertyClass;
+class MemoryMap;
 class ProjectElement;
 
 class BuildSystem
@@ -245,6 +246,27 @@ public:
     // The path of the file that building the element produces in the configuration (the
     // project's executable when executable is set), or an empty text when it produces none.
     virtual QString output(ProjectElement *element, const QString &configuration, bool executable);
+
+    // ---- What the program's rules answer the builders, the targets and the views -----------
+    // The standard rules answer each; rules that know none of it (a bare BuildSystem) answer
+    // as if the project had nothing of the kind.
+    // A step's words run inside the program (true; error set on failure), or rewritten for an
+    // installation program (false); false for anything else.
+    virtual bool builtinCommand(const QString &directory, QStringList &args, QString &error);
+    // A step as one line of a shell script (here the words joined by blanks).
+    virtual QString exportCommand(const QString &directory, const QStringList &args);
+    // Lines for the user after a failed step, saying which setting its messages point at.
+    virtual QStringList failureNotes(const QStringList &command, const QStringList &output) const;
+    // The first file element of that type that the configuration builds, depth first from the
+    // element; null for none.
+    virtual ProjectElement *findFileOfType(ProjectElement *element, const QString &configuration,
+                                           const QString &type);
+    // The project's memory map file (false, path empty or naming a missing file, when there is
+    // none), and the map loaded from a path with the project's macros (null when it cannot be).
+    virtual bool useMemoryMapFileForLink(ProjectElement *project, const QString &configuration, QString &path);
+    virtual std::shared_ptr<MemoryMap> getMemoryMapFileForLink(ProjectElement *project,
+                                                               const QString &configuration,
+                                                               const QString &path);
 
     // Creates and registers the six load-file classes of the standard rules (external_*_address,
     // external_load_file_type, debug_additional_load_file*), offering "Detect" and then the

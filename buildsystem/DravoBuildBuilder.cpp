@@ -1,7 +1,7 @@
 #include "buildsystem/DravoBuildBuilder.h"
 
 #include "buildsystem/DiagnosticParser.h"
-#include "buildsystem/StandardBuildSystem.h"
+#include "buildsystem/BuildSystem.h"
 #include "foundation/ConsultedFiles.h"
 #include "foundation/Path.h"
 
@@ -162,14 +162,14 @@ void DravoBuildBuilder::doit()
     // In the shell form the IDE's exported builds write: a word with a blank or a character
     // the shell reads is quoted, so the line can be pasted into a shell as it stands.
     if (echo)
-        show(standardBuildSystem ? standardBuildSystem->exportCommand(directory, command)
+        show(buildSystem ? buildSystem->exportCommand(directory, command)
                                  : command.join(QLatin1Char(' ')));
     if (showOnly || command.isEmpty())
         return;
     ranCommand = true;
     QString failure;
     QStringList words = command;
-    if (standardBuildSystem && standardBuildSystem->builtinCommand(directory, words, failure)) {
+    if (buildSystem && buildSystem->builtinCommand(directory, words, failure)) {
         if (!failure.isEmpty()) {
             show(failure);
             failBuild();
@@ -190,8 +190,8 @@ void DravoBuildBuilder::doit()
     if (status != 0) {
         if (status == -1)
             show(QStringLiteral("can't execute command \"") + words.first() + QLatin1Char('"'));
-        else if (standardBuildSystem)
-            for (const QString &note : standardBuildSystem->failureNotes(words, err + out))
+        else if (buildSystem)
+            for (const QString &note : buildSystem->failureNotes(words, err + out))
                 show(note);
         failBuild();
         ++errorCount;

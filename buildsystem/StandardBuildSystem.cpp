@@ -1,5 +1,4 @@
 #include "buildsystem/StandardBuildSystem.h"
-#include "foundation/Seams.h"
 
 #include "buildsystem/StandardPropertiesPrivate.h"
 #include "buildsystem/ToolOptionsFile.h"
@@ -8,14 +7,6 @@
 #include "foundation/QTxHost.h"
 
 #include <QHash>
-
-StandardBuildSystem *standardBuildSystem = nullptr;
-
-// The same rules, for what only the standard rules know (the IDE's step "build world").
-DRAVO_SEAM("standardBuildSystem", "build world",
-           "a target finds no memory map, reset or threads script of its project, and the built-in build "
-           "commands run as outside programs",
-           [] { return standardBuildSystem != nullptr; });
 
 
 namespace {
@@ -61,8 +52,6 @@ const char *const creationOrder[] = {
 
 StandardBuildSystem::StandardBuildSystem(const QStringList &loadFileTypes)
 {
-    standardBuildSystem = this;
-
     QHash<QString, const StandardProperties::Row *> rows;
     const std::vector<StandardProperties::Row> tables[] = {
         StandardProperties::compiler(),
@@ -94,11 +83,7 @@ StandardBuildSystem::StandardBuildSystem(const QStringList &loadFileTypes)
         addMacroDescription("TargetPath", "The full path of the output file of the link or compile command.");
 }
 
-StandardBuildSystem::~StandardBuildSystem()
-{
-    if (standardBuildSystem == this)
-        standardBuildSystem = nullptr;
-}
+StandardBuildSystem::~StandardBuildSystem() = default;
 
 QList<PropertyClass *> StandardBuildSystem::toolPropertyClasses(const QString &tool) const
 {

@@ -111,17 +111,17 @@ public:
     // ---- Built-in commands -----------------------------------------------------------------
     // chmod, rm and docgen run here (true; error set on failure); dravocopy, dravoxml and
     // dravohdr become the installation's programs (false, args rewritten); anything else false.
-    bool builtinCommand(const QString &directory, QStringList &args, QString &error);
+    bool builtinCommand(const QString &directory, QStringList &args, QString &error) override;
     // The shell form of dravocopy, rm, dravoxml and dravohdr; false for anything else.
     bool getExportableBuiltinCommand(const QString &directory, const QStringList &args, QString &text);
     // A step as one line of a shell script: the exportable form of a built-in word, or the
     // words with every one the shell would split or interpret in double quotes.
-    QString exportCommand(const QString &directory, const QStringList &args);
+    QString exportCommand(const QString &directory, const QStringList &args) override;
     static QString shellQuote(const QString &word);
     // Lines for the user after a failed step, saying which setting its messages point at (a
     // library the link lacks, a language standard the compile was given); none in the standard
     // rules. command: the step's words; output: the lines it wrote.
-    virtual QStringList failureNotes(const QStringList &command, const QStringList &output) const;
+    QStringList failureNotes(const QStringList &command, const QStringList &output) const override;
     void chmod(const QString &directory, bool writable, const QString &file, QString &error);
     void rm(const QString &directory, const QString &file, QString &error);
     static QString getAbsPath(const QString &directory, const QString &path);
@@ -131,17 +131,18 @@ public:
 
     // ---- Link files and option sources -----------------------------------------------------
     // The first file element of that type, not excluded (exactly "No"), depth first from element.
-    ProjectElement *findFileOfType(ProjectElement *element, const QString &configuration, const QString &type);
+    ProjectElement *findFileOfType(ProjectElement *element, const QString &configuration,
+                                   const QString &type) override;
     bool useLinkerScriptFileForLink(ProjectElement *project, const QString &configuration, QString &path);
     // The project's memory map (section placement) file: a file of that type in the project, or
     // the property's file (relative to the project directory unless absolute). False when there
     // is none; path then names the file that does not exist, or is empty when none is named.
-    bool useMemoryMapFileForLink(ProjectElement *project, const QString &configuration, QString &path);
+    bool useMemoryMapFileForLink(ProjectElement *project, const QString &configuration, QString &path) override;
     bool useSectionPlacementFileForLink(ProjectElement *project, const QString &configuration, QString &path);
     // The map loaded from path with the project's memory-map (or section-placement) macros,
     // shared with the cache of open maps; null when it cannot be loaded.
     std::shared_ptr<MemoryMap> getMemoryMapFileForLink(ProjectElement *project, const QString &configuration,
-                                                       const QString &path);
+                                                       const QString &path) override;
     std::shared_ptr<MemoryMap> getSectionPlacementFileForLink(ProjectElement *project, const QString &configuration,
                                                               const QString &path);
     QString getPrintfVariant(ProjectElement *element, const QString &configuration);
@@ -378,7 +379,3 @@ private:
     PropertyClassList m_linkerToolOptions;
     QStringList m_toolOptionsProblems;
 };
-
-// The program's standard build rules (the same object as buildSystem); set by the constructor
-// before it makes its first property class.
-extern StandardBuildSystem *standardBuildSystem;

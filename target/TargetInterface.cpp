@@ -1,7 +1,6 @@
 #include "target/TargetInterface.h"
 
 #include "buildsystem/BuildSystem.h"
-#include "buildsystem/StandardBuildSystem.h"
 #include "project/MemoryMap.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
@@ -221,19 +220,19 @@ QString TargetInterface::targetPropertyValue() const
 QString TargetInterface::memoryMapFile()
 {
     QString fileName;
-    if (!projectElement || configuration.isEmpty() || !standardBuildSystem)
+    if (!projectElement || configuration.isEmpty() || !buildSystem)
         return fileName;
-    standardBuildSystem->useMemoryMapFileForLink(projectElement, configuration, fileName);
+    buildSystem->useMemoryMapFileForLink(projectElement, configuration, fileName);
     return fileName;
 }
 
 std::shared_ptr<MemoryMap> TargetInterface::memoryMap(QString &fileName)
 {
-    if (!projectElement || configuration.isEmpty() || !standardBuildSystem)
+    if (!projectElement || configuration.isEmpty() || !buildSystem)
         return nullptr;
-    if (!standardBuildSystem->useMemoryMapFileForLink(projectElement, configuration, fileName))
+    if (!buildSystem->useMemoryMapFileForLink(projectElement, configuration, fileName))
         return nullptr;
-    return standardBuildSystem->getMemoryMapFileForLink(projectElement, configuration, fileName);
+    return buildSystem->getMemoryMapFileForLink(projectElement, configuration, fileName);
 }
 
 void TargetInterface::addMemoryMapSegments(const MemoryMap &map, AddressRanges &ranges)

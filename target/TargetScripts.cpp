@@ -3,7 +3,6 @@
 #include "target/TargetInterface.h"
 
 #include "buildsystem/BuildSystem.h"
-#include "buildsystem/StandardBuildSystem.h"
 #include "foundation/CachedFile.h"
 #include "foundation/HException.h"
 #include "project/ProjectElement.h"
@@ -33,12 +32,12 @@ const PropertyClass *TargetInterface::scriptProperty(const char *saveName)
 
 QString TargetInterface::targetScript()
 {
-    if (!projectElement || configuration.isEmpty() || !standardBuildSystem)
+    if (!projectElement || configuration.isEmpty() || !buildSystem)
         return QString();
-    ProjectElement *file = standardBuildSystem->findFileOfType(projectElement, configuration,
+    ProjectElement *file = buildSystem->findFileOfType(projectElement, configuration,
                                                                QStringLiteral("Target Script"));
     if (!file)
-        file = standardBuildSystem->findFileOfType(projectElement, configuration, QStringLiteral("Reset Script"));
+        file = buildSystem->findFileOfType(projectElement, configuration, QStringLiteral("Reset Script"));
     if (!file)
         return QString();
     file->checkDoFileStuff();

@@ -6,7 +6,7 @@
 
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 #include "arm/target/ARMChannelMemoryInterface.h"
-#include "buildsystem/StandardBuildSystem.h"
+#include "buildsystem/BuildSystem.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
@@ -100,8 +100,8 @@ void ARMTargetInterface::loadAddressRangesFromMemoryMapFile(const QString &path)
 {
     m_addressRanges.clear();
     std::shared_ptr<MemoryMap> map;
-    if (standardBuildSystem && boundProjectElement())
-        map = standardBuildSystem->getMemoryMapFileForLink(boundProjectElement(), boundConfiguration(), path);
+    if (buildSystem && boundProjectElement())
+        map = buildSystem->getMemoryMapFileForLink(boundProjectElement(), boundConfiguration(), path);
     if (!map)
         throw HException(QStringLiteral("cannot load memory map file: ") + path);
     const MemoryMapElementList segments = map->getSegments(true);

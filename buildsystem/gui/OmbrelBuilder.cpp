@@ -1,7 +1,6 @@
 #include "buildsystem/gui/OmbrelBuilder.h"
 
 #include "buildsystem/BuildSystem.h"
-#include "buildsystem/StandardBuildSystem.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "buildsystem/gui/BuildLogServices.h"
 #include "buildsystem/gui/BuildRun.h"
@@ -247,7 +246,7 @@ void OmbrelBuilder::doit()
         l->openGroupsAbove(l->addMessage(words.join(QLatin1Char(' ')), 0x80400));
     }
     QString failure;
-    if (standardBuildSystem && standardBuildSystem->builtinCommand(m_directory, m_command, failure)) {
+    if (buildSystem && buildSystem->builtinCommand(m_directory, m_command, failure)) {
         if (!failure.isEmpty()) {
             if (l)
                 l->addError(failure);

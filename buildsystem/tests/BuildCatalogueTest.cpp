@@ -217,18 +217,16 @@ TEST_F(CatalogueTest, LoadFileTypeChoicesFollowTheConstructorsList)
 }
 
 // Every object registers its own classes and takes them out again when destroyed, so a later
-// object starts from an empty registry and the global pointer follows the live object.
+// object starts from an empty registry.
 TEST_F(CatalogueTest, EachRulesObjectRegistersAndWithdrawsItsOwnClasses)
 {
     {
         StandardBuildSystem first(ideLoadFileTypes);
-        EXPECT_EQ(standardBuildSystem, &first);
         EXPECT_EQ(first.linker_output_format->enumerates(), QStringList());
         EXPECT_EQ(first.linker_output_format->defaultValue(), "");
         // A change the derived rules make stays with that object.
         first.linker_output_format->setDefault("None");
     }
-    EXPECT_EQ(standardBuildSystem, nullptr);
     EXPECT_TRUE(BuildSystem::propertyClasses().isEmpty());
     StandardBuildSystem second(ideLoadFileTypes);
     EXPECT_EQ(BuildSystem::propertyClasses().size(), 111);

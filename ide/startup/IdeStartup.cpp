@@ -404,7 +404,6 @@ void IdeStartup::createMainWindow()
     ARMBuildSystem &rules = buildWorld->makeRules<ARMBuildSystem>(QStringList());
     publish("build world", projectSystem, projectSystem);
     publish("build world", buildSystem, &rules);
-    publish("build world", standardBuildSystem, &rules);
     buildLog->setParser(new GCCDiagnosticParser());
     new ARMBuildSettings(*static_cast<ARMDravoOmbrelEnvironmentSettings *>(environment), rules,
                          [this] {

@@ -1,6 +1,6 @@
 #include "ide/debugviews/gui/ThreadsWindow.h"
 
-#include "buildsystem/StandardBuildSystem.h"
+#include "buildsystem/BuildSystem.h"
 #include "debugger/symdbgif.h"
 #include "foundation/QTxHost.h"
 #include "foundation/Seams.h"
@@ -50,8 +50,8 @@ QString projectThreadsScript(ProjectElement *project, const QString &configurati
 {
     if (!project)
         return {};
-    ProjectElement *file = standardBuildSystem
-                               ? standardBuildSystem->findFileOfType(project, configuration, QStringLiteral("Threads Script"))
+    ProjectElement *file = buildSystem
+                               ? buildSystem->findFileOfType(project, configuration, QStringLiteral("Threads Script"))
                                : nullptr;
     if (!file && projectSystem)
         file = projectSystem->findByName(project, QStringLiteral("threads.js"));

@@ -989,7 +989,6 @@ TEST_F(Ide, EachStepsObjectsTakenAwayAreReportedByName)
         {"build log", "buildLog", [] { return static_cast<const void *>(buildLog); }},
         {"build world", "projectSystem", [] { return static_cast<const void *>(projectSystem); }},
         {"build world", "buildSystem", [] { return static_cast<const void *>(buildSystem); }},
-        {"build world", "standardBuildSystem", [] { return static_cast<const void *>(standardBuildSystem); }},
         {"main window", "ombrelWindow", [] { return static_cast<const void *>(ombrelWindow); }},
         {"main window", "ribbon", [] { return static_cast<const void *>(::ribbon); }},
         {"Project Explorer window", "projectWindow", [] { return static_cast<const void *>(projectWindow); }},
@@ -1005,7 +1004,9 @@ TEST_F(Ide, EachStepsObjectsTakenAwayAreReportedByName)
     const QStringList before = startup::wiringReport();
     // The objects are the ones the start-up made.
     EXPECT_EQ(static_cast<const void *>(ombrelWindow), ide->window());
-    EXPECT_EQ(static_cast<const void *>(buildSystem), static_cast<const void *>(standardBuildSystem));
+    // The rules are the standard ones: the builders' built-in commands, the targets' memory maps
+    // and scripts and the threads script are theirs.
+    EXPECT_NE(dynamic_cast<StandardBuildSystem *>(buildSystem), nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.seam);
         const void *object = c.pointer();
