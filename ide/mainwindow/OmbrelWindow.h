@@ -51,6 +51,7 @@ class DropdownAction;
 class ESClass;
 struct DownloadInfo;
 class ESContext;
+class ScriptSystem;
 class DebuggerBreakpoint;
 class Edit;
 class HistoryManager;
@@ -66,6 +67,7 @@ class LoadFileInterface;
 class LoadFileList;
 class SymbolicDebuggerInterface;
 class TargetInterface;
+class TargetWindow;
 class WindowThreadTerminal;
 class TargetWorker;
 namespace semihosting {
@@ -369,6 +371,11 @@ public:
     // context the IDE runs scripts in is filled by this (the script system's host calls it);
     // windows that hold a target add its objects.
     virtual void installScriptObjects(ESContext *context, std::vector<std::unique_ptr<ESClass>> &classes);
+    // The IDE's script system, which the start-up makes and hands to the window (null until then,
+    // while its step is taken away and once it is gone): the files and commands the window runs,
+    // a target's scripts, and the stop of a running script.
+    ScriptSystem *scriptSystem() const;
+    void setScriptSystem(ScriptSystem *system);
 
     // The 20 window-list commands ("ShowWindow1" ... "ShowWindow20") and "(No Open Editors)".
     const std::array<OmbrelAction *, enabling::windowMenuEntryCount> &windowShowActions() const
@@ -1042,6 +1049,7 @@ private:
 
     mutable QPointer<BreakpointWindow> m_breakpointWindow;
     mutable QPointer<AutosWindow> m_autosWindow;
+    QPointer<ScriptSystem> m_scriptSystem;
     FileTypes m_fileTypes;
     State m_state = Unset;
     bool m_displayEnabled = false;
@@ -1328,6 +1336,12 @@ public:
     void installScriptObjects(ESContext *context, std::vector<std::unique_ptr<ESClass>> &classes) override;
     // Makes the project explorer with the target's entries (the global projectWindow).
     virtual void createProjectWindow();
+    // The targets window, which the start-up makes beside the window and hands to it (null until
+    // then, while its step is taken away and once the window is gone): the target indicator's
+    // menu and double-click, the views following the target and the targets a debug start
+    // goes with are its.
+    TargetWindow *targetsWindow() const;
+    void setTargetsWindow(TargetWindow *window);
 
     virtual bool checkNotDebugging();
     // Whether the debug start may go on now: the project is built first when the settings ask
@@ -1438,6 +1452,7 @@ private:
     void teardownTargetSide();
 
     std::unique_ptr<ide::targetviews::TargetConnection> m_connection;
+    QPointer<TargetWindow> m_targetsWindow;
     // A disconnect or stop asked for while an operation is outstanding: done once it ends.
     bool targetRequestPending() const { return m_connection && m_connection->requestPending(); }
     WindowThreadTerminal *m_windowThreadTerminal = nullptr; // owned; the debug I/O server's terminal

@@ -466,7 +466,7 @@ void OmbrelWindow::connectCommands()
     }
     // Stopping a script is the script system's; it lives below the command table, so it is
     // connected here.
-    if (auto *scripts = qobject_cast<OmbrelScriptSystem *>(::scriptSystem))
+    if (auto *scripts = qobject_cast<OmbrelScriptSystem *>(scriptSystem()))
         ::actions->connectCommand(QStringLiteral("JavaScriptStopScript"), scripts, [scripts] { scripts->requestStop(); });
 
     // The 28 deferred build commands reach build(int) with their position in the build block.

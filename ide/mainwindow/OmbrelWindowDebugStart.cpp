@@ -52,10 +52,10 @@ BuildLogInterface *theBuildLog()
     return ombrelWindow ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
 }
 
-void refreshTargetViews()
+void refreshTargetViews(TargetWindow *targets)
 {
-    if (targetWindow)
-        targetWindow->refresh();
+    if (targets)
+        targets->refresh();
 }
 
 } // namespace
@@ -320,7 +320,7 @@ void DravoOmbrelWindow::debugStop()
         m_access->sessionEnded();
     m_session->ended();
     OmbrelWindow::debugStop();
-    refreshTargetViews();
+    refreshTargetViews(targetsWindow());
     if (targetInterface())
         targetInterface()->debugEnd();
 }

@@ -4,6 +4,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "foundation/HException.h"
+#include "foundation/Seams.h"
 #include "foundation/Release.h"
 #include "ide/mainwindow/GenericFileTypes.h"
 #include "script/BuiltinScript.h"
@@ -22,6 +23,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
+// The script system the start-up hands to the window (its step "script system").
+DRAVO_SEAM("OmbrelWindow::scriptSystem", "script system",
+           "no script runs: the Script window, the targets' scripts and the debugger's script commands do "
+           "nothing",
+           [] { return ombrelWindow && ombrelWindow->scriptSystem(); });
+
 namespace {
 
 // Delay waits in the event loop, so the window repaints and the script's Stop command is seen;
@@ -37,7 +44,10 @@ protected:
         QElapsedTimer clock;
         clock.start();
         QEventLoop loop;
-        const auto stopped = [] { return scriptSystem && scriptSystem->stopRequested(); };
+        const auto stopped = [] {
+            ScriptSystem *const scripts = ombrelWindow ? ombrelWindow->scriptSystem() : nullptr;
+            return scripts && scripts->stopRequested();
+        };
         while (quint64(clock.elapsed()) < milliseconds) {
             if (stopped())
                 return false;
@@ -50,6 +60,16 @@ protected:
 };
 
 } // namespace
+
+ScriptSystem *OmbrelWindow::scriptSystem() const
+{
+    return m_scriptSystem;
+}
+
+void OmbrelWindow::setScriptSystem(ScriptSystem *system)
+{
+    m_scriptSystem = system;
+}
 
 void OmbrelWindow::installScriptObjects(ESContext *context, ScriptHostClasses &classes)
 {
@@ -93,8 +113,8 @@ void OmbrelWindow::runScript(const Path &path, const QString &text)
     const QString canonical = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
     if (canonical.endsWith(QLatin1String(".js")) || canonical.endsWith(QLatin1String(".fs"))) {
         try {
-            if (scriptSystem)
-                scriptSystem->execute(text, true);
+            if (m_scriptSystem)
+                m_scriptSystem->execute(text, true);
         } catch (const HException &e) {
             showError(e.message());
         }
@@ -117,8 +137,8 @@ bool JavaScriptFileType::run(const Path &path, ProjectFile *)
     }
     const QString text = QString::fromLatin1(file.readAll());
     file.close();
-    if (scriptSystem)
-        scriptSystem->execute(text, true);
+    if (ScriptSystem *scripts = ombrelWindow ? ombrelWindow->scriptSystem() : nullptr)
+        scripts->execute(text, true);
     return true;
 }
 

@@ -361,7 +361,7 @@ bool OmbrelWindow::closeSolution(const QString &title)
         return refuseWith(QStringLiteral("You cannot exit or close a solution while building."));
     if (m_state == Running || m_state == Stopped)
         return refuseWith(QStringLiteral("You cannot exit or close a solution while debugging."));
-    if (scriptSystem && scriptSystem->executing())
+    if (m_scriptSystem && m_scriptSystem->executing())
         return refuseWith(QStringLiteral("You cannot exit or close a solution while a script is running."));
     // The command works on the solution's files and reports to its tree: it ends first (or the
     // user stops it with its Cancel).

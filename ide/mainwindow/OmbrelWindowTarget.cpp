@@ -195,8 +195,8 @@ void DravoOmbrelWindow::makeConnections()
     connectTargetInterface(nullptr, true, nullptr, QString());
     if (TextIconLabel *indicator = targetIndicator()) {
         connect(indicator, SIGNAL(contextMenuRequested(QPoint)), this, SLOT(targetContextMenuRequested(QPoint)));
-        if (targetWindow && targetWindow->focusAction())
-            connect(indicator, SIGNAL(doubleClicked()), targetWindow->focusAction(), SLOT(trigger()));
+        if (m_targetsWindow && m_targetsWindow->focusAction())
+            connect(indicator, SIGNAL(doubleClicked()), m_targetsWindow->focusAction(), SLOT(trigger()));
     }
 }
 
@@ -222,6 +222,16 @@ void DravoOmbrelWindow::createProjectWindow()
                                                  QStringLiteral("$ide_project_explorer"));
 }
 
+TargetWindow *DravoOmbrelWindow::targetsWindow() const
+{
+    return m_targetsWindow;
+}
+
+void DravoOmbrelWindow::setTargetsWindow(TargetWindow *window)
+{
+    m_targetsWindow = window;
+}
+
 void DravoOmbrelWindow::connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *project,
                                                const QString &configuration)
 {
@@ -236,9 +246,9 @@ bool DravoOmbrelWindow::takeTargetLoss()
 
 void DravoOmbrelWindow::showTargetChange(TargetInterface *target)
 {
-    if (targetWindow) {
-        targetWindow->ensureTargetInterfaceVisible(target);
-        targetWindow->refresh();
+    if (m_targetsWindow) {
+        m_targetsWindow->ensureTargetInterfaceVisible(target);
+        m_targetsWindow->refresh();
     }
     if (TextIconLabel *indicator = targetIndicator()) {
         indicator->setText(0, targetsession::indicatorText(target, target ? target->deviceId() : QString(),
@@ -257,8 +267,8 @@ void DravoOmbrelWindow::showTargetChange(TargetInterface *target)
 void DravoOmbrelWindow::showTargetConnecting(TargetInterface *target)
 {
     Q_UNUSED(target);
-    if (targetWindow)
-        targetWindow->updateActions();
+    if (m_targetsWindow)
+        m_targetsWindow->updateActions();
     updateDebugActions();
 }
 
@@ -273,9 +283,9 @@ void DravoOmbrelWindow::disconnectClicked()
 
 void DravoOmbrelWindow::showTargetDisconnected(TargetInterface *target)
 {
-    if (targetWindow) {
-        targetWindow->removeChainItems(target);
-        targetWindow->refresh();
+    if (m_targetsWindow) {
+        m_targetsWindow->removeChainItems(target);
+        m_targetsWindow->refresh();
     }
 }
 
@@ -288,9 +298,9 @@ void DravoOmbrelWindow::showTargetReleased()
 
 void DravoOmbrelWindow::targetContextMenuRequested(const QPoint &position)
 {
-    if (!targetWindow)
+    if (!m_targetsWindow)
         return;
-    if (OmbrelPopupMenu *menu = targetWindow->targetMenu()) {
+    if (OmbrelPopupMenu *menu = m_targetsWindow->targetMenu()) {
         menu->removeAccelerators();
         menu->popup(position);
     }
@@ -333,3 +343,10 @@ void DravoOmbrelWindow::showProgramEnd(const QString &line)
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
 DRAVO_SEAM("debugger", "debugger", "no symbolic debugger", [] { return debugger != nullptr; });
+DRAVO_SEAM("DravoOmbrelWindow::targetsWindow", "targets window",
+           "no target is listed or remembered: a debug start finds no target to connect and the status "
+           "bar's indicator opens nothing",
+           [] {
+               const auto *window = dynamic_cast<const DravoOmbrelWindow *>(ombrelWindow);
+               return window && window->targetsWindow();
+           });

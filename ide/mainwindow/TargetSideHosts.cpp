@@ -77,6 +77,7 @@ struct MainWindowTargetCallbacks : ide::targetviews::TargetCallbacksHost
         const QString packages = macroSystem ? macroSystem->systemMacro(QStringLiteral("PackagesDir")) : QString();
         return packages.isEmpty() ? QStringList() : QStringList{packages};
     }
+    ScriptSystem *scriptSystem() const override { return mainWindow() ? mainWindow()->scriptSystem() : nullptr; }
 } mainWindowTargetCallbacks;
 
 // The targets window's view of the main window: it connects through the window, so every
@@ -285,10 +286,19 @@ struct MainWindowTargetConnection : WindowMessages<ide::targetviews::TargetConne
         if (w())
             w()->logTargetError(text);
     }
-    bool scriptRunning() const override { return scriptSystem && scriptSystem->executing(); }
+    bool scriptRunning() const override
+    {
+        ScriptSystem *scripts = w() ? w()->scriptSystem() : nullptr;
+        return scripts && scripts->executing();
+    }
     bool identifyOnConnect() const override
     {
         return dravoOmbrelEnvironmentSettings && settingIsYes(dravoOmbrelEnvironmentSettings->targetIdentify);
+    }
+    TargetInterface *targetByName(const QString &name) const override
+    {
+        TargetWindow *targets = w() ? w()->targetsWindow() : nullptr;
+        return targets ? targets->getTargetInterfaceByName(name) : nullptr;
     }
     void addSessionFacts(targetsession::TargetFacts &facts) const override
     {
@@ -493,8 +503,8 @@ struct MainWindowDebugStart : WindowMessages<ide::targetviews::DebugStartHost>
     }
     void refreshTargetViews() override
     {
-        if (targetWindow)
-            targetWindow->refresh();
+        if (w() && w()->targetsWindow())
+            w()->targetsWindow()->refresh();
     }
 } mainWindowDebugStart;
 
@@ -532,8 +542,8 @@ struct MainWindowTargetAccess : ide::targetviews::TargetAccessHost
     }
     void refreshTargetViews() override
     {
-        if (targetWindow)
-            targetWindow->refresh();
+        if (w() && w()->targetsWindow())
+            w()->targetsWindow()->refresh();
     }
     void showError(const QString &text) override
     {

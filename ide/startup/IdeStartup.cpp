@@ -190,6 +190,13 @@ void IdeStartup::publish(const char *step, T *&global, U *object)
     m_published.push_back(std::move(publication));
 }
 
+void IdeStartup::publish(const char *step, std::function<void()> fill, std::function<void()> empty)
+{
+    Publication publication{step, std::move(fill), std::move(empty)};
+    publication.fill();
+    m_published.push_back(std::move(publication));
+}
+
 void IdeStartup::installParts(startup::Needs stage)
 {
     for (const startup::IdePart &part : startup::ideParts())
@@ -452,14 +459,29 @@ void IdeStartup::createHuds()
 void IdeStartup::createScriptSystem()
 {
     status(QStringLiteral("Creating Script System..."));
-    publish("script system", scriptSystem, new OmbrelScriptSystem());
+    // The script system is the main window's, which runs the scripts and stops them.
+    ARMDravoOmbrelWindow *const window = m_window;
+    const QPointer<ScriptSystem> scripts(new OmbrelScriptSystem());
+    publish(
+        "script system", [window, scripts] { window->setScriptSystem(scripts); },
+        [window, scripts] {
+            if (window->scriptSystem() == scripts)
+                window->setScriptSystem(nullptr);
+        });
 
-    publish("targets window", targetWindow,
-            new TargetWindow(QStringLiteral("&Targets"), *getViewBoardSimulatorPixmap(), "TargetsWindow", m_window,
-                             "$ide_targets_window"));
-    m_sessions->registerObject(targetWindow, QStringLiteral("TargetWindow"));
+    // The targets window is the main window's, which it is parented to.
+    auto *targets = new TargetWindow(QStringLiteral("&Targets"), *getViewBoardSimulatorPixmap(), "TargetsWindow",
+                                     m_window, "$ide_targets_window");
+    const QPointer<TargetWindow> made(targets);
+    publish(
+        "targets window", [window, made] { window->setTargetsWindow(made); },
+        [window, made] {
+            if (window->targetsWindow() == made)
+                window->setTargetsWindow(nullptr);
+        });
+    m_sessions->registerObject(targets, QStringLiteral("TargetWindow"));
     try {
-        targetWindow->load();
+        targets->load();
     } catch (const HException &e) {
         if (!e.message().isEmpty())
             m_window->showError(e.message());
@@ -658,7 +680,7 @@ void IdeStartup::addWindowMenus()
         menu->addAction(show);
     };
     entry(tools, projectWindow);
-    entry(tools, targetWindow);
+    entry(tools, m_window->targetsWindow());
     for (OmbrelDockWindow *window : std::as_const(m_roster.order))
         entry(debugWindows.contains(m_roster.windows.key(window)) ? debugging : tools, window);
     QAction *first = view->actions().value(0);

@@ -90,9 +90,10 @@ public:
     // line's reporter, the GUI definition, the settings, the source-control front end, the build
     // log and the build's world, the main window, the Project Explorer, the script system and the
     // targets window). Each step publishes its objects through the global pointers that declare
-    // them (DRAVO_SEAM, naming the step); the objects live for the run and stay published after
-    // the start-up's end (but the command line's reporter, which goes with it). A step withdrawn
-    // empties its pointers until it is reinstalled.
+    // them, or hands them to the object that keeps them (the targets window to the main window),
+    // each declared where it is kept (DRAVO_SEAM, naming the step); the objects live for the run
+    // and stay published after the start-up's end (but the command line's reporter, which goes
+    // with it). A step withdrawn empties its pointers until it is reinstalled.
     static std::span<const char *const> stepNames();
     // The names of every row, the parts', the start-up's own and its steps', in table order.
     static QStringList rowNames();
@@ -115,6 +116,8 @@ private:
     // it points elsewhere by then).
     template <class T, class U>
     void publish(const char *step, T *&global, U *object);
+    // The same for an object its owner is handed (fill) and gives back (empty).
+    void publish(const char *step, std::function<void()> fill, std::function<void()> empty);
     // Each row installs through a scope of its own (undone, the last first, at the end).
     ServiceScope &scopeOf(const char *row);
     void installParts(startup::Needs stage);

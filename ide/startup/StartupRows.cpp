@@ -212,7 +212,7 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
         {"stopping the debugger stops scripts", Phase::Connections,
          [](IdeStartup &ide, ServiceScope &scope) {
              join(scope, "OmbrelWindow::stoppingDebugger to the scripts", ide.window(), &OmbrelWindow::stoppingDebugger,
-                  scriptSystem, &ScriptSystem::requestStop);
+                  ide.window()->scriptSystem(), &ScriptSystem::requestStop);
          }},
         {"stopping the debugger resets the autos", Phase::Connections,
          [](IdeStartup &ide, ServiceScope &scope) {

@@ -262,14 +262,15 @@ bool TargetCallbacks::executeJavaScript(const QString &text)
         runScriptOnWorker(*worker(), workerScriptSetting(), text);
         return true;
     }
-    if (!scriptSystem)
+    ScriptSystem *const scripts = host()->scriptSystem();
+    if (!scripts)
         throw HException("No script engine is available to run the target script");
     // No message box of the script system's own: the script's error fails the target operation
     // that ran it, whose caller reports it (the task list and the command's error).
     // A target script reads the target itself (the worker that may own it waits for it).
     TargetReadCache::DirectReads direct;
     QString failure;
-    if (!scriptSystem->executeReporting(text, failure))
+    if (!scripts->executeReporting(text, failure))
         throw HException(failure);
     return true;
 }
@@ -279,7 +280,8 @@ QStringList TargetCallbacks::executeJavaScriptWithResult(const QString &text)
     if (onWorker())
         return runScriptOnWorker(*worker(), workerScriptSetting(), text);
     TargetReadCache::DirectReads direct;
-    return scriptSystem ? scriptSystem->executeWithResult(text, false) : QStringList();
+    ScriptSystem *const scripts = host()->scriptSystem();
+    return scripts ? scripts->executeWithResult(text, false) : QStringList();
 }
 
 bool TargetCallbacks::onPropertiesThread(const std::function<void()> &fn)

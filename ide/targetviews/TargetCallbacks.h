@@ -14,6 +14,7 @@
 
 class BuildLogItem;
 class QWidget;
+class ScriptSystem;
 class SymbolicDebuggerInterface;
 class TargetInterface;
 class TargetWorker;
@@ -44,6 +45,9 @@ public:
     // until the operation is back).
     virtual TargetInterface *scriptTarget() const { return nullptr; }
     virtual QStringList scriptLoadPaths() const { return {}; }
+    // The window's script system, which runs a target's scripts on the window's thread (null:
+    // such a script cannot run).
+    virtual ScriptSystem *scriptSystem() const { return nullptr; }
 };
 
 // The installed host, else one answering the defaults.

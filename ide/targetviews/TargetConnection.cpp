@@ -2,7 +2,6 @@
 
 #include "foundation/HException.h"
 #include "foundation/Seams.h"
-#include "ide/targetviews/TargetWindow.h"
 #include "target/TargetInterface.h"
 #include "target/TargetReadCache.h"
 #include "target/TargetWorker.h"
@@ -354,8 +353,7 @@ void TargetConnection::lost(const QString &reason)
 
 TargetInterface *TargetConnection::rememberedInterface() const
 {
-    return targetWindow && !m_autoConnectTarget.isEmpty() ? targetWindow->getTargetInterfaceByName(m_autoConnectTarget)
-                                                          : nullptr;
+    return m_autoConnectTarget.isEmpty() ? nullptr : host().targetByName(m_autoConnectTarget);
 }
 
 TargetInterface *TargetConnection::offerSimulator()
@@ -366,8 +364,7 @@ TargetInterface *TargetConnection::offerSimulator()
     QWidget *window = host().window();
     if (!window)
         return nullptr;
-    TargetInterface *simulator =
-        targetWindow ? targetWindow->getTargetInterfaceByName(QStringLiteral("ARM Simulator")) : nullptr;
+    TargetInterface *simulator = host().targetByName(QStringLiteral("ARM Simulator"));
     if (!simulator) {
         OmbrelMessageBox::popup(OmbrelMessageBox::Warning, window, QStringLiteral("Target System"),
                                 QStringLiteral("No target is connected"), missing + QLatin1Char('.'), OmbrelDialog::Ok);

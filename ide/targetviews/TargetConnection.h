@@ -65,6 +65,13 @@ public:
     virtual bool scriptRunning() const { return false; }
     // The environment's "identify the target on connect" setting.
     virtual bool identifyOnConnect() const { return false; }
+    // The targets window's target of that name (the remembered one, the simulator offered when
+    // none is connected), or null.
+    virtual TargetInterface *targetByName(const QString &name) const
+    {
+        Q_UNUSED(name);
+        return nullptr;
+    }
     // The session's part of the facts (the interrupt enables the debugger reads), added when the
     // target is connected.
     virtual void addSessionFacts(targetsession::TargetFacts &facts) const { Q_UNUSED(facts); }

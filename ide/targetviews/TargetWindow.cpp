@@ -1,5 +1,4 @@
 #include "ide/targetviews/TargetWindow.h"
-#include "foundation/Seams.h"
 
 #include "expr/loadfile/LoadFileFactory.h"
 #include "foundation/HException.h"
@@ -30,13 +29,6 @@
 #include <QHash>
 #include <QVBoxLayout>
 
-TargetWindow *targetWindow = nullptr;
-
-// The targets window, made by the start-up (its step "targets window").
-DRAVO_SEAM("targetWindow", "targets window",
-           "no target is listed or remembered: a debug start finds no target to connect and the status "
-           "bar's indicator opens nothing",
-           [] { return targetWindow != nullptr; });
 
 
 namespace {
@@ -118,20 +110,19 @@ TargetInterfaceListViewItem::TargetInterfaceListViewItem(OmbrelListView *view, Q
 
 QStringList TargetWindowPropertyOperations::operations(PropertyValue *value) const
 {
-    TargetInterface *target = TargetWindow::getCurrent();
+    TargetInterface *target = m_window.selectedTarget();
     return target ? target->operations(value) : QStringList();
 }
 
 void TargetWindowPropertyOperations::doOperation(PropertyValue *value, const QString &name)
 {
-    if (TargetInterface *target = TargetWindow::getCurrent())
+    if (TargetInterface *target = m_window.selectedTarget())
         target->doOperation(value, name);
 }
 
 void TargetWindowPropertyOperations::valueChanged(PropertyValue *)
 {
-    if (targetWindow)
-        targetWindow->save();
+    m_window.save();
 }
 
 // ---- construction ------------------------------------------------------------------------------
@@ -143,8 +134,6 @@ TargetWindow::TargetWindow(const QString &title, const QPixmap &icon, const char
       m_defaultDefinitionsFile(defaultDefinitionsFile.isNull() ? TargetInterfaceFactory::defaultTargetsDefinitionsFile()
                                                                : defaultDefinitionsFile)
 {
-    if (!targetWindow)
-        targetWindow = this;
     if (!store) {
         m_ownStore = std::make_unique<EnvironmentTargetDefinitionStore>();
         store = m_ownStore.get();
@@ -256,8 +245,6 @@ TargetWindow::~TargetWindow()
     }
     host->clearProperties(QStringLiteral("target-properties"));
     m_list->clear();
-    if (targetWindow == this)
-        targetWindow = nullptr;
 }
 
 QPixmap TargetWindow::targetPixmap(const QString &imageName)
@@ -301,16 +288,10 @@ void TargetWindow::reportError(const QString &message)
 
 // ---- targets and state -------------------------------------------------------------------------
 
-TargetInterface *TargetWindow::getCurrent()
-{
-    if (!targetWindow || !targetWindow->m_list)
-        return nullptr;
-    auto *row = dynamic_cast<TargetInterfaceListViewItem *>(targetWindow->m_list->currentItem());
-    return row ? row->targetInterface() : nullptr;
-}
-
 TargetInterface *TargetWindow::selectedTarget() const
 {
+    if (!m_list)
+        return nullptr;
     auto *row = dynamic_cast<TargetInterfaceListViewItem *>(m_list->currentItem());
     return row ? row->targetInterface() : nullptr;
 }

@@ -51,9 +51,13 @@ private:
 class TargetWindowPropertyOperations : public PropertyOperations
 {
 public:
+    explicit TargetWindowPropertyOperations(TargetWindow &window) : m_window(window) {}
     QStringList operations(PropertyValue *value) const override;
     void doOperation(PropertyValue *value, const QString &name) override;
     void valueChanged(PropertyValue *value) override;
+
+private:
+    TargetWindow &m_window;
 };
 
 class TargetWindow : public OmbrelDockWindow, public SessionObject
@@ -94,8 +98,8 @@ public:
     void loadFromFile(const QString &path);
     void saveToFile(const QString &path);
 
-    // The target of targetWindow's current row, or null.
-    static TargetInterface *getCurrent();
+    // The target of the current row, or null.
+    TargetInterface *selectedTarget() const;
 
     // The context menu for a row (null: empty space), built but not shown; the caller owns it.
     OmbrelPopupMenu *buildContextMenu(QTreeWidgetItem *row);
@@ -171,7 +175,6 @@ public slots:
 private:
     template <typename Work> void command(Work work);
     void reportError(const QString &message);
-    TargetInterface *selectedTarget() const;
     TargetInterface *connectedTarget() const;
     bool busy() const;
     // Rebuilds the rows from the list, keeping the current target current.
@@ -186,7 +189,7 @@ private:
     OmbrelPopupMenu *m_connectMenu = nullptr;
     QStringList m_menuEntries;
     RememberedDialogValues m_remembered;
-    TargetWindowPropertyOperations m_propertyOperations;
+    TargetWindowPropertyOperations m_propertyOperations{*this};
     TargetInterface *m_connectionTarget = nullptr;
     QStringList m_connectionNames;
     TargetInterface *m_menuEntryTarget = nullptr;
@@ -197,6 +200,3 @@ private:
     QString m_defaultDefinitionsFile;
     bool m_syncing = false;
 };
-
-// The one targets window; null until it is made and after it is destroyed.
-extern TargetWindow *targetWindow;

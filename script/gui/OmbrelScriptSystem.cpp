@@ -54,7 +54,7 @@ bool MyESContext::carryOnExecuting()
     // The engine polls every few hundred instructions; events are pumped at most every 10 ms.
     if (m_processEvents && pollIntervalElapsed())
         QCoreApplication::processEvents();
-    return !(scriptSystem && scriptSystem->stopRequested());
+    return !m_system.stopRequested();
 }
 
 namespace {
@@ -135,11 +135,12 @@ namespace {
 
 // A run's evaluation in a fresh context with the host objects. False with the caption and the
 // text of what went wrong; an HException of a host object passes on.
-bool evaluate(const QString &script, bool processEvents, QStringList &output, QString &caption, QString &failure)
+bool evaluate(const ScriptSystem &system, const QString &script, bool processEvents, QStringList &output,
+              QString &caption, QString &failure)
 {
     // The classes outlive the context, which goes first (declared after them).
     ScriptHostClasses classes;
-    std::unique_ptr<MyESContext> context = std::make_unique<MyESContext>(processEvents);
+    std::unique_ptr<MyESContext> context = std::make_unique<MyESContext>(processEvents, system);
     mkexec(nullptr, context.get());
     context->globalClass->addToLoadPath(QTx::rootDirectory() + QStringLiteral("/bin"));
     installHostScriptObjects(context.get(), classes);
@@ -166,7 +167,7 @@ bool OmbrelScriptSystem::execute(const QString &script, bool processEvents, QStr
     });
     setRunning(true);
     QString caption, failure;
-    if (evaluate(script, processEvents, output, caption, failure))
+    if (evaluate(*this, script, processEvents, output, caption, failure))
         return true;
     showError(caption, failure);
     return false;
@@ -184,7 +185,7 @@ bool OmbrelScriptSystem::executeReporting(const QString &script, QString &failur
         }
         ++m_nestedRuns;
         const auto leave = qScopeGuard([&] { --m_nestedRuns; });
-        return evaluate(script, false, output, caption, failure);
+        return evaluate(*this, script, false, output, caption, failure);
     }
     m_executing = true;
     m_stopRequested = false;
@@ -193,7 +194,7 @@ bool OmbrelScriptSystem::executeReporting(const QString &script, QString &failur
         setRunning(false);
     });
     setRunning(true);
-    return evaluate(script, false, output, caption, failure);
+    return evaluate(*this, script, false, output, caption, failure);
 }
 
 bool OmbrelScriptSystem::execute(const QString &script, bool processEvents)

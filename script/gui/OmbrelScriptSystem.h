@@ -6,16 +6,17 @@
 #include "script/gui/ScriptSystem.h"
 
 // A run's context. With processEvents it pumps pending GUI events at its polls, so the user can
-// stop the run; it carries on until scriptSystem asks for a stop.
+// stop the run; it carries on until its script system asks for a stop.
 class MyESContext : public ESContext
 {
 public:
-    explicit MyESContext(bool processEvents) : m_processEvents(processEvents) {}
+    MyESContext(bool processEvents, const ScriptSystem &system) : m_processEvents(processEvents), m_system(system) {}
     ~MyESContext() override;
     bool carryOnExecuting() override;
 
 private:
     bool m_processEvents;
+    const ScriptSystem &m_system;
 };
 
 // What an uncaught exception shows: the message of an Error object, else "Uncaught exception: "

@@ -26,6 +26,3 @@ public slots:
     // Asks the running script to stop at its next poll.
     virtual void requestStop() = 0;
 };
-
-// The IDE's script system, made at start-up; null where there is none.
-extern ScriptSystem *scriptSystem;

@@ -115,7 +115,6 @@ class OmbrelScriptSystemTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scriptSystem = &system;
         scriptSystemHost = &host;
         OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
             boxes.push_back({r.icon, r.parent, r.caption, r.text});
@@ -132,7 +131,6 @@ protected:
     {
         OmbrelMessageBox::setHandler(nullptr);
         scriptSystemHost = nullptr;
-        scriptSystem = nullptr;
         // Every run leaves the idle state behind, whatever ended it.
         EXPECT_FALSE(system.executing());
         EXPECT_TRUE(run.isEnabled());

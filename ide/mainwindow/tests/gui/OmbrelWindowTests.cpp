@@ -105,7 +105,7 @@ TEST(OmbrelWindow, ParentsScriptRunsAndInstallsTheirObjects)
 {
     DravoOmbrelWindow window;
     OmbrelScriptSystem system;
-    scriptSystem = &system;
+    window.setScriptSystem(&system);
     QWidget *parent = nullptr;
     QString caption;
     OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
@@ -121,7 +121,6 @@ TEST(OmbrelWindow, ParentsScriptRunsAndInstallsTheirObjects)
     EXPECT_EQ(parent, &window);
     EXPECT_EQ(caption, "Script Runtime Error");
     OmbrelMessageBox::setHandler(nullptr);
-    scriptSystem = nullptr;
 }
 
 } // namespace

@@ -26,7 +26,7 @@ protected:
         MainWindowFixture::SetUp();
         makeWindow();
         scripts = std::make_unique<OmbrelScriptSystem>();
-        scriptSystem = scripts.get();
+        window->setScriptSystem(scripts.get());
         OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
             boxes << r.caption + QLatin1Char('|') + r.text + QLatin1Char('|') + r.informativeText;
             return 1;
@@ -35,7 +35,6 @@ protected:
     void TearDown() override
     {
         OmbrelMessageBox::setHandler({});
-        scriptSystem = nullptr;
         scripts.reset();
         MainWindowFixture::TearDown();
     }

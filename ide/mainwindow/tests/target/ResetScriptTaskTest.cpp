@@ -68,7 +68,7 @@ TEST(ResetScriptTask, AResetScriptReachesTheTargetAndItsErrorFailsItsTask)
     BuildLog log(nullptr, "#Build_Log");
     buildLog = &log;
     OmbrelScriptSystem system;
-    scriptSystem = &system;
+    s.window->setScriptSystem(&system);
     QStringList boxes;
     OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
         boxes << r.text + QStringLiteral(": ") + r.informativeText;
@@ -141,7 +141,7 @@ TEST(ResetScriptTask, AResetScriptReachesTheTargetAndItsErrorFailsItsTask)
         }
     }
     OmbrelMessageBox::setHandler({});
-    scriptSystem = nullptr;
+    s.window->setScriptSystem(nullptr);
 }
 
 // A target's message outside any task (the stop, run and attach scripts' "Executing ..." lines)

@@ -196,7 +196,7 @@ TEST_F(Ide, EveryToolWindowIsMadeWithItsCommandsAndOpensFromItsMenu)
         EXPECT_EQ(w->parentWidget() == nullptr, false);
         all << w;
     }
-    all << projectWindow << targetWindow;
+    all << projectWindow << ide->window()->targetsWindow();
     EXPECT_EQ(made.size(), windows);
     for (OmbrelDockWindow *w : std::as_const(all)) {
         SCOPED_TRACE(w->objectName().toStdString() + " " + w->caption().toStdString());
@@ -992,8 +992,10 @@ TEST_F(Ide, EachStepsObjectsTakenAwayAreReportedByName)
         {"main window", "ombrelWindow", [] { return static_cast<const void *>(ombrelWindow); }},
         {"main window", "ribbon", [] { return static_cast<const void *>(::ribbon); }},
         {"Project Explorer window", "projectWindow", [] { return static_cast<const void *>(projectWindow); }},
-        {"script system", "scriptSystem", [] { return static_cast<const void *>(scriptSystem); }},
-        {"targets window", "targetWindow", [] { return static_cast<const void *>(targetWindow); }},
+        {"script system", "OmbrelWindow::scriptSystem",
+         [] { return static_cast<const void *>(ide->window()->scriptSystem()); }},
+        {"targets window", "DravoOmbrelWindow::targetsWindow",
+         [] { return static_cast<const void *>(ide->window()->targetsWindow()); }},
     };
     const auto names = [](const QStringList &report, const char *seam, const char *part) {
         return std::any_of(report.begin(), report.end(), [&](const QString &line) {

@@ -70,7 +70,7 @@ TEST_F(TargetWindowDisplay, DoubleClickConnectsTheRowsTarget)
     clickAt(rowCentre(1), 1, 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flash->isConnected(); }));
     EXPECT_EQ(host.targetInterface(), flash);
-    EXPECT_EQ(TargetWindow::getCurrent(), flash);
+    EXPECT_EQ(window->selectedTarget(), flash);
     window->listView()->setCurrentItem(window->listView()->topLevelItem(1));
     EXPECT_TRUE(window->action(TargetCommands::DisconnectSelected)->isEnabled());
 }
@@ -78,7 +78,7 @@ TEST_F(TargetWindowDisplay, DoubleClickConnectsTheRowsTarget)
 TEST_F(TargetWindowDisplay, ContextMenuItemChosenWithTheMouse)
 {
     clickAt(rowCentre(1), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TargetWindow::getCurrent() == window->targets().target(1); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->selectedTarget() == window->targets().target(1); }));
     QStringList seen;
     bool clicked = false;
     // While the menu runs its own loop: find "Copy" and click it.
@@ -108,7 +108,7 @@ TEST_F(TargetWindowDisplay, ContextMenuItemChosenWithTheMouse)
 TEST_F(TargetWindowDisplay, F2RenamesInPlace)
 {
     clickAt(rowCentre(1), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TargetWindow::getCurrent() == window->targets().target(1); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->selectedTarget() == window->targets().target(1); }));
     xdotool({"key", "F2"});
     // The in-place editor takes the focus.
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr; }));

@@ -11,6 +11,7 @@
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -64,8 +65,16 @@ struct RecordingConnectionHost : TargetConnectionHost
     bool scriptRunning() const override { return script; }
     bool identifyOnConnect() const override { return true; }
     void addSessionFacts(targetsession::TargetFacts &facts) const override { facts.interruptsEnabled = true; }
+    TargetInterface *targetByName(const QString &name) const override
+    {
+        asked << name;
+        return listed.value(name);
+    }
 
     QStringList told;
+    // The targets window's targets by name, and the names the connection asked for.
+    QHash<QString, TargetInterface *> listed;
+    mutable QStringList asked;
     QWidget *shownOver = nullptr;
     bool session = false;
     bool agree = true;
@@ -342,6 +351,41 @@ TEST_F(Connection, WithNoTargetAStartIsToldHowToConnectOne)
     EXPECT_EQ(connection.offerSimulator(), nullptr);
     EXPECT_EQ(told(), QStringList{QStringLiteral("status error: ") + missing});
     EXPECT_EQ(asked, QStringList{QStringLiteral("Target System: No target is connected | ") + missing + QLatin1Char('.')});
+}
+
+// The target a start goes with when none is current is the host's (the targets window's): the
+// remembered one by its name, else the simulator by its name, offered in a box.
+TEST_F(Connection, TheRememberedTargetAndTheSimulatorOfferedAreTheHostsByName)
+{
+    NamedTarget remembered("Board", false);
+    NamedTarget simulator("ARM Simulator", false);
+    host.listed.insert(QStringLiteral("Board"), &remembered);
+    QWidget window;
+    host.shownOver = &window;
+    int answer = int(OmbrelDialog::Yes);
+    QStringList asked;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+        asked << r.caption + QStringLiteral(": ") + r.text;
+        return answer;
+    });
+    // Nothing remembered: the host is not asked.
+    EXPECT_EQ(connection.rememberedInterface(), nullptr);
+    EXPECT_TRUE(host.asked.isEmpty());
+    connection.setAutoConnectTarget(QStringLiteral("Board"));
+    EXPECT_EQ(connection.rememberedInterface(), &remembered);
+    connection.setAutoConnectTarget(QStringLiteral("Gone"));
+    EXPECT_EQ(connection.rememberedInterface(), nullptr);
+    EXPECT_EQ(host.asked, (QStringList{QStringLiteral("Board"), QStringLiteral("Gone")}));
+
+    // No simulator listed: the box only says that nothing is connected.
+    EXPECT_EQ(connection.offerSimulator(), nullptr);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Target System: No target is connected")});
+    host.listed.insert(QStringLiteral("ARM Simulator"), &simulator);
+    EXPECT_EQ(connection.offerSimulator(), &simulator);
+    answer = int(OmbrelDialog::No);
+    EXPECT_EQ(connection.offerSimulator(), nullptr);
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(host.asked.mid(2), QStringList(3, QStringLiteral("ARM Simulator")));
 }
 
 TEST(ConnectionWithoutHost, ConnectsAndTellsNobody)

@@ -74,7 +74,7 @@ TEST(TargetWindowSimulator, DownloadVerifyAndUploadThroughTheWindow)
                             QStringLiteral(DRAVO_SOURCE_DIR "/ide/targetviews/data/targets.xml"));
         window.load();
         window.listView()->setCurrentItem(window.listView()->topLevelItem(0));
-        TargetInterface *sim = TargetWindow::getCurrent();
+        TargetInterface *sim = window.selectedTarget();
         ASSERT_NE(sim, nullptr);
         window.action(TargetCommands::ConnectSelected)->trigger();
         ASSERT_TRUE(sim->isConnected()) << host.errors.join('\n').toStdString();

@@ -110,7 +110,7 @@ protected:
         window->newTarget(factoryRow);
         const int last = window->listView()->topLevelItemCount() - 1;
         window->listView()->setCurrentItem(window->listView()->topLevelItem(last));
-        return TargetWindow::getCurrent();
+        return window->selectedTarget();
     }
     bool on(Action a) { return window->action(a)->isEnabled(); }
 

@@ -115,7 +115,9 @@ struct Host : TargetCallbacksHost {
     TargetWorker *targetWorker() const override { return worker; }
     bool operationCancelled() const override { return cancelled; }
     TargetInterface *scriptTarget() const override { return target; }
+    ScriptSystem *scriptSystem() const override { return scripts; }
     TargetWorker *worker = nullptr;
+    ScriptSystem *scripts = nullptr;
     TargetInterface *target = nullptr;
     bool cancelled = false;
 };
@@ -125,9 +127,8 @@ struct Fixture {
     {
         host.worker = &worker;
         host.target = &target;
+        host.scripts = &system;
         ide::targetviews::setTargetCallbacksHost(&host);
-        savedSystem = scriptSystem;
-        scriptSystem = &system;
         savedConsole = scriptConsole;
         scriptConsole = &console;
         target.connected = true;
@@ -135,7 +136,6 @@ struct Fixture {
     ~Fixture()
     {
         scriptConsole = savedConsole;
-        scriptSystem = savedSystem;
         ide::targetviews::setTargetCallbacksHost(nullptr);
     }
 
@@ -178,7 +178,6 @@ struct Fixture {
     Host host;
     CountingScriptSystem system;
     RecordingScriptConsole console;
-    ScriptSystem *savedSystem = nullptr;
     ScriptConsole *savedConsole = nullptr;
     std::atomic<bool> ended{false};
 };
