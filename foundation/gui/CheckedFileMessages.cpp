@@ -1,7 +1,6 @@
 #include "foundation/gui/CheckedFileMessages.h"
 
 #include "foundation/CheckedFile.h"
-#include "foundation/ServiceScope.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -71,17 +70,6 @@ void installStandardCheckedFileHooks()
 {
     QCheckedFile::warning = standardWarning;
     QCheckedFile::critical = standardCritical;
-}
-
-void installStandardCheckedFileHooks(ServiceScope &scope)
-{
-    const auto warning = QCheckedFile::warning;
-    const auto critical = QCheckedFile::critical;
-    installStandardCheckedFileHooks();
-    scope.atEnd([warning, critical] {
-        QCheckedFile::warning = warning;
-        QCheckedFile::critical = critical;
-    });
 }
 
 } // namespace QTx

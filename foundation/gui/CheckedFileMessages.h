@@ -4,7 +4,6 @@
 #include <QString>
 
 class QWidget;
-class ServiceScope;
 
 namespace QTx {
 
@@ -19,7 +18,5 @@ int standardCritical(QWidget *parent, const QString &caption, const QString &hea
 
 // Makes the two message boxes the checked file's question hooks.
 void installStandardCheckedFileHooks();
-// The same for the scope's life: the hooks before come back when it ends.
-void installStandardCheckedFileHooks(ServiceScope &scope);
 
 } // namespace QTx

@@ -1,18 +1,11 @@
 #include "ide/forth/ForthPart.h"
 
-#include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/forth/FSConsole.h"
 #include "ide/forth/ScriptWindow.h"
 #include "script/ScriptConsole.h"
 #include "ui/docking/docking/DockWindowRoster.h"
-
-FSConsole *razazOrodozConsole = nullptr;
-
-// What the part's row makes, for the start-up's wiring report.
-DRAVO_SEAM("razazOrodozConsole", "script consoles", "the Forth console is missing",
-           [] { return razazOrodozConsole != nullptr; });
 
 namespace ide::forth {
 
@@ -28,13 +21,11 @@ struct ScriptEcho : ScriptConsole
     }
 } scriptEcho;
 
-// The Forth console is a page of the script console.
+// The Forth console is a page of the script console (found among the main window's children).
 void scriptPages(OmbrelDockWindow *window, RosterContext &)
 {
-    if (auto *script = qobject_cast<ScriptWindow *>(window)) {
-        razazOrodozConsole = new FSConsole(script);
-        script->addWidget(QStringLiteral("RazazOrodoz"), razazOrodozConsole);
-    }
+    if (auto *script = qobject_cast<ScriptWindow *>(window))
+        script->addWidget(QStringLiteral("RazazOrodoz"), new FSConsole(script));
 }
 
 constexpr RosterRow kRows[] = {

@@ -4,11 +4,7 @@
 // page.
 #pragma once
 
-class FSConsole;
 class ServiceScope;
-
-// The Forth console, a page of the script console; null until the roster makes it.
-extern FSConsole *razazOrodozConsole;
 
 namespace ide::forth {
 

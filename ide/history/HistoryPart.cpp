@@ -151,7 +151,7 @@ void errors(OmbrelDockWindow *window, RosterContext &)
 
 constexpr RosterRow kRows[] = {
     {"RSSWindow", "Latest &News", getRSSPixmap, "LatestNewsWindow", "$ide_latest_news_window", nullptr,
-     global<RSSWindow, &latestNewsWindow, standardChars<RSSWindow>>, roster::followLinks},
+     standardChars<RSSWindow>, roster::followLinks},
     {"HistoryWindow", "Recent Files", getFileOpenPixmap, "FileHistoryWindow", "$ide_history_window", nullptr, history,
      recentFiles},
     {"HistoryWindow", "Recent Projects", getFileOpenProjectPixmap, "ProjectHistoryWindow", "$ide_history_window",

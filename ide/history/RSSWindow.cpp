@@ -16,11 +16,8 @@
 #include <QVBoxLayout>
 
 HistoryManager *rssHistory = nullptr;
-RSSWindow *latestNewsWindow = nullptr;
 
-// The news window the part's row makes and the news store made with the main window, for the
-// start-up's wiring report.
-DRAVO_SEAM("latestNewsWindow", "history", "the news is shown nowhere", [] { return latestNewsWindow != nullptr; });
+// The news store made with the main window, for the start-up's wiring report.
 DRAVO_SEAM("rssHistory", "main window", "the news feeds are recorded nowhere", [] { return rssHistory != nullptr; });
 std::function<void()> RSSWindow::updateFeeds;
 
@@ -97,11 +94,7 @@ RSSWindow::RSSWindow(const QString &title, const QPixmap &icon, const char *wind
     connect(m_store, &HistoryManager::changed, this, [this] { m_refill.start(); });
 }
 
-RSSWindow::~RSSWindow()
-{
-    if (latestNewsWindow == this)
-        latestNewsWindow = nullptr;
-}
+RSSWindow::~RSSWindow() = default;
 
 BookmarkSorter RSSWindow::currentSorter() const
 {

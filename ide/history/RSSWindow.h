@@ -17,12 +17,9 @@ class OmbrelComboBox;
 class PropertyClass;
 class QStackedWidget;
 class QToolButton;
-class RSSWindow;
 
 // The news store the feed import fills; set by the main window when it makes its stores.
 extern HistoryManager *rssHistory;
-// The one start-up news window.
-extern RSSWindow *latestNewsWindow;
 
 class RSSWindow : public OmbrelDockWindow
 {

@@ -9,7 +9,6 @@
 #include "expr/gui/LoadFileDisassembly.h"
 #include "ide/mainwindow/core/CycleCounter.h"
 #include "ide/mainwindow/core/DebugSourceLookup.h"
-#include "foundation/CheckedFile.h"
 #include "foundation/Release.h"
 #include "ide/editor/core/Edit.h"
 #include "ide/explorer/gui/PropertyEditor.h"
@@ -83,19 +82,6 @@ std::function<void(const QString &, const QString &, bool)> MainWindowHooks::add
 
 namespace {
 
-// The checked files' questions as the IDE's message boxes.
-int ombrelWarning(QWidget *parent, const QString &caption, const QString &heading, const QString &text, int b0,
-                  int b1, int b2)
-{
-    return OmbrelMessageBox::popup(OmbrelMessageBox::Warning, parent, caption, heading, text, b0, b1, b2);
-}
-
-int ombrelCritical(QWidget *parent, const QString &caption, const QString &heading, const QString &text, int b0,
-                   int b1, int b2)
-{
-    return OmbrelMessageBox::popup(OmbrelMessageBox::Critical, parent, caption, heading, text, b0, b1, b2);
-}
-
 QPixmap pixmap(QPixmap *(*getter)())
 {
     QPixmap *p = getter();
@@ -114,8 +100,6 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     setObjectName(QStringLiteral("Main Window"));
     if (!ombrelWindow)
         ombrelWindow = this;
-    QTx::QCheckedFile::warning = ombrelWarning;
-    QTx::QCheckedFile::critical = ombrelCritical;
     QApplication::setStartDragDistance(30);
 
     // The options dialog edits the floating-point display format with its own editor.

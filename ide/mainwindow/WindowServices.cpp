@@ -4,6 +4,7 @@
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/elf/ElfDwarfLoadFileFactory.h"
 #include "foundation/Bookmark.h"
+#include "foundation/CheckedFile.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/ServiceScope.h"
 #include "ide/debugviews/DebugViewsHost.h"
@@ -35,6 +36,7 @@
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
 #include "target/TargetInterfaceFactory.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/docking/docking/DockingServices.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/docking/WindowGroup.h"
@@ -768,6 +770,24 @@ void installDebugViewsHost(ServiceScope &scope)
         if (debugViewsHostInstance() == windowDebugViewsHost.get())
             setDebugViewsHost(nullptr);
         windowDebugViewsHost.reset();
+    });
+}
+
+void installCheckedFileMessages(ServiceScope &scope)
+{
+    const auto warning = QTx::QCheckedFile::warning;
+    const auto critical = QTx::QCheckedFile::critical;
+    QTx::QCheckedFile::warning = [](QWidget *parent, const QString &caption, const QString &heading,
+                                    const QString &text, int b0, int b1, int b2) {
+        return OmbrelMessageBox::popup(OmbrelMessageBox::Warning, parent, caption, heading, text, b0, b1, b2);
+    };
+    QTx::QCheckedFile::critical = [](QWidget *parent, const QString &caption, const QString &heading,
+                                     const QString &text, int b0, int b1, int b2) {
+        return OmbrelMessageBox::popup(OmbrelMessageBox::Critical, parent, caption, heading, text, b0, b1, b2);
+    };
+    scope.atEnd([warning, critical] {
+        QTx::QCheckedFile::warning = warning;
+        QTx::QCheckedFile::critical = critical;
     });
 }
 

@@ -42,6 +42,9 @@ void installTargetAccessHost(ServiceScope &scope);
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);
+// The checked files' questions and errors (a file that exists, a folder that does not or that
+// cannot be made) as the IDE's message boxes, from the settings on. The scope removes them.
+void installCheckedFileMessages(ServiceScope &scope);
 // Installs them all (the debug views' host too, following the main window); once, after the
 // main window exists. The scope removes them again.
 void installWindowServices(ServiceScope &scope);

@@ -2,7 +2,6 @@
 
 #include "expr/SimpleExpressionParser.h"
 #include "foundation/ServiceScope.h"
-#include "foundation/gui/CheckedFileMessages.h"
 #include "ide/debugviews/gui/DebugViewsPart.h"
 #include "ide/dialogs/DialogsPart.h"
 #include "ide/editor/EditorPart.h"
@@ -30,9 +29,9 @@ namespace {
 // point of its making. Each install is a call, so that a search for the installer finds the
 // start-up.
 constexpr IdePart kParts[] = {
-    // The checked file's questions (a file that cannot be written, a folder that cannot be
-    // made) are message boxes of the desktop.
-    {"checked-file messages", [](ServiceScope &s) { QTx::installStandardCheckedFileHooks(s); }, Needs::Settings},
+    // The checked file's questions (a file that exists, a folder that cannot be made) are the
+    // IDE's message boxes.
+    {"checked-file messages", [](ServiceScope &s) { mainwindow::installCheckedFileMessages(s); }, Needs::Settings},
     // The constant expressions of XML directives (memory maps, GUI definitions).
     {"constant evaluator", [](ServiceScope &s) { SimpleExpressionParser::install(s); }, Needs::Settings},
     // The rows of the tool windows, each installed by the library that owns the window (the

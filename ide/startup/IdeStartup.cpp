@@ -28,7 +28,6 @@
 #include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/FSConsole.h"
-#include "ide/forth/ForthPart.h"
 #include "ide/navigation/gui/OutlineWindow.h"
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/help/HelpSystem.h"
@@ -573,11 +572,11 @@ void IdeStartup::startUp()
     reportDamagedSettings();
     // The user's start-up script runs once the window is up, as an operation that Escape and the
     // status bar's Stop end: a script that loops for good would otherwise hold every start.
-    if (razazOrodozConsole) {
+    if (FSConsole *forth = m_window->findChild<FSConsole *>()) {
         const QString script = ombrelUserDataDir() + QStringLiteral("/startup.fs");
         if (QFileInfo::exists(script)) {
             QPointer<ARMDravoOmbrelWindow> window = m_window;
-            QPointer<FSConsole> console = razazOrodozConsole;
+            QPointer<FSConsole> console = forth;
             QTimer::singleShot(0, m_window, [window, console, script] { runStartupScript(window, console, script); });
         }
     }

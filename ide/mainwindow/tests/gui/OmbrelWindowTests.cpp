@@ -1,6 +1,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "expr/FileMappings.h"
+#include "foundation/CheckedFile.h"
 #include "script/gui/OmbrelScriptSystem.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 
@@ -97,6 +98,23 @@ TEST(OmbrelWindow, FindsOpenDocumentsByPathAndKind)
     delete text; // a closed window is forgotten
     EXPECT_EQ(window.findOpenFile(Path(QStringLiteral("/p/a.c")), CodeEdit::TextKind), nullptr);
     EXPECT_TRUE(window.documentWindows().isEmpty());
+}
+
+// Making a main window installs nothing: the checked files' questions stay whatever the parts
+// table's row made them (here none).
+TEST(OmbrelWindow, MakingOneLeavesTheCheckedFilesQuestionsAsTheyAre)
+{
+    const auto warning = QTx::QCheckedFile::warning;
+    const auto critical = QTx::QCheckedFile::critical;
+    QTx::QCheckedFile::warning = nullptr;
+    QTx::QCheckedFile::critical = nullptr;
+    {
+        DravoOmbrelWindow window;
+        EXPECT_EQ(QTx::QCheckedFile::warning, nullptr);
+        EXPECT_EQ(QTx::QCheckedFile::critical, nullptr);
+    }
+    QTx::QCheckedFile::warning = warning;
+    QTx::QCheckedFile::critical = critical;
 }
 
 // A script run in the IDE gets the main window's host objects and its boxes have the window as

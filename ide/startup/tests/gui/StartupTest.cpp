@@ -16,6 +16,7 @@
 #include "ide/targetviews/TargetConnection.h"
 #include "target/gui/TargetIOServerTerminal.h"
 
+#include "foundation/CheckedFile.h"
 #include "foundation/QTxHost.h"
 #include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
@@ -46,7 +47,6 @@
 #include "ui/docking/output/OutputWindow.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/FSConsole.h"
-#include "ide/forth/ForthPart.h"
 #include "ide/help/HelpView.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
@@ -251,9 +251,10 @@ TEST_F(Ide, SharedAnchorsAndGlobals)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(registerWindows[i], w.value(QStringLiteral("Registers%1Window").arg(i + 1)));
     EXPECT_EQ(dashboard, w.value(QStringLiteral("Dashboard")));
-    ASSERT_NE(razazOrodozConsole, nullptr);
-    EXPECT_EQ(razazOrodozConsole->window(), ide->window());
-    EXPECT_TRUE(w.value(QStringLiteral("ScriptWindow"))->isAncestorOf(razazOrodozConsole));
+    // The Forth console is a page of the script console.
+    const QList<FSConsole *> forth = ide->window()->findChildren<FSConsole *>();
+    ASSERT_EQ(forth.size(), 1);
+    EXPECT_TRUE(w.value(QStringLiteral("ScriptWindow"))->isAncestorOf(forth.first()));
     // The package system is the main window's, with its download queue.
     ASSERT_NE(packageSystem, nullptr);
     EXPECT_EQ(packageSystem->parent(), ide->window());
@@ -963,6 +964,44 @@ TEST_F(Ide, AMistypedCommandLinkAndACutConnectionAreReported)
     }
     EXPECT_TRUE(startup::unwiredSeams().join(QLatin1Char('\n')).contains(QLatin1String("ProjectWindow::activeProjectChanged")));
     ASSERT_TRUE(ide->reinstall(QStringLiteral("active project to the main window")));
+}
+
+// A checked file's question is the IDE's message box from the settings on, which its row of the
+// parts table installs (making the main window installs nothing over it). With the row taken
+// away the question is answered with no box (its default, No), and the report names the row.
+TEST_F(Ide, ACheckedFilesQuestionIsTheIdesBoxOfItsRow)
+{
+    QTemporaryDir dir;
+    const QString name = dir.path() + QStringLiteral("/out.txt");
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    QStringList asked;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+        asked << r.caption + QStringLiteral(": ") + r.text;
+        return int(OmbrelDialog::No);
+    });
+    const QString question = QStringLiteral("Warning: File 'out.txt' exists");
+    EXPECT_FALSE(QTx::QCheckedFile::openCheck(name, QIODevice::WriteOnly));
+    EXPECT_EQ(asked, QStringList{question});
+    ASSERT_TRUE(ide->withdraw(QStringLiteral("checked-file messages")));
+    const QStringList report = startup::wiringReport();
+    EXPECT_TRUE(report.contains(QStringLiteral("seam QCheckedFile::warning: file questions answered silently (filled "
+                                               "by checked-file messages)")))
+        << report.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QTx::QCheckedFile::openCheck(name, QIODevice::WriteOnly));
+    EXPECT_EQ(asked, QStringList{question});
+    ASSERT_TRUE(ide->reinstall(QStringLiteral("checked-file messages")));
+    EXPECT_FALSE(QTx::QCheckedFile::openCheck(name, QIODevice::WriteOnly));
+    EXPECT_EQ(asked, QStringList(2, question));
+    OmbrelMessageBox::setHandler({});
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+    }
 }
 
 // The start-up's own objects are published by its steps: each step taken away empties the
