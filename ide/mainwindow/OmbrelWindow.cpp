@@ -7,7 +7,6 @@
 #include "ide/mainwindow/GenericFileTypes.h"
 
 #include "expr/gui/LoadFileDisassembly.h"
-#include "ide/mainwindow/core/CycleCounter.h"
 #include "ide/mainwindow/core/DebugSourceLookup.h"
 #include "foundation/Release.h"
 #include "ide/editor/core/Edit.h"

@@ -12,6 +12,7 @@
 #include "ide/targetviews/DebugStart.h"
 #include "ide/targetviews/TargetAccess.h"
 #include "ide/targetviews/TargetConnection.h"
+#include "ide/targetviews/core/CounterAndInterrupts.h"
 #include "ide/toolwindows/OpenDocuments.h"
 #include "project/FileType.h"
 #include "project/SessionManager.h"
@@ -102,7 +103,6 @@ class InterruptAction;
 class OmbrelCodeEdit;
 class QActionGroup;
 class TargetInterface;
-class CycleCounter;
 class QLabel;
 class QSignalMapper;
 class QToolButton;
@@ -1409,33 +1409,37 @@ protected:
 
 public:
     // ---- Cycle counter and interrupt sources ---------------------------------------------
-    // The counter's text in the timer indicator, by the target's capabilities.
-    void updateCycleCounter();
+    // Their state: the counter's and the sources' (the window's commands pass on to it).
+    ide::targetviews::CounterAndInterrupts *counterAndInterrupts() const { return m_counters.get(); }
+    // What the window shows of them (their host calls them): the timer indicator's count, or
+    // the indicator hidden; the counter's commands; the raise command's menu of sources and the
+    // source it raises.
+    void showCycleCount(const QString &text);
+    void hideCycleCount();
+    void enableCycleCounterCommands(bool reset, bool pause, bool start);
+    void showInterruptSources(const QList<ide::targetviews::InterruptSource> &sources);
+    void showSelectedInterrupt(int index, const QString &commandText);
     // A new interrupt source of the connected target; the first one becomes the selected one.
     void registerInterruptSource(int number, const QString &name, const QString &description);
-    // The sources registered since the last clear, and the selected one (null: none).
+    // The sources' commands since the last clear, and the selected one (null: none).
     const QList<InterruptAction *> &interruptActions() const { return m_interruptActions; }
     InterruptAction *selectedInterruptSource() const { return m_selectedInterrupt; }
     // Drops the sources of a target that goes away.
     void clearInterruptSources();
-    // A connect or a debug start: the counter counts from the target's absolute count.
-    void clearCycleCounter();
     OmbrelAction *cycleCounterAction(int which) const; // 0 reset, 1 pause, 2 start
 
 public slots:
     void cycleCounterReset();
     void cycleCounterPause();
     void cycleCounterStart();
-    unsigned cycleCount();
     void cycleCounterMenuRequested(const QPoint &position);
     void interruptPressed();
-    void interruptSourceToggled(bool on);
     void debugInterruptsClicked();
     void debugInterruptsToggled(bool on);
 
 private:
     void makeCycleCounterCommands();
-    std::unique_ptr<CycleCounter> m_cycleCounter;
+    std::unique_ptr<ide::targetviews::CounterAndInterrupts> m_counters;
     OmbrelAction *m_cycleReset = nullptr;
     OmbrelAction *m_cyclePause = nullptr;
     OmbrelAction *m_cycleStart = nullptr;

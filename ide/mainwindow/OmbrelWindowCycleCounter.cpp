@@ -1,10 +1,13 @@
-// The target side's cycle counter in the status bar and the interrupt sources of the target.
+// The cycle counter's and the interrupt sources' commands and what the window shows of them (the
+// timer indicator, the raise command's menu). Their state is the target views'
+// CounterAndInterrupts, which asks the window through the host installed as the part "cycle
+// counter host".
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowServices.h"
 
-#include "debugger/symdbgif.h"
-#include "ide/debugviews/DebugViewsHost.h"
-#include "ide/mainwindow/core/CycleCounter.h"
-#include "target/TargetInterface.h"
+#include "foundation/ServiceScope.h"
+#include "ide/targetviews/TargetConnection.h"
+#include "ide/targetviews/core/CounterAndInterrupts.h"
 #include "ui/toolkit/actions/DropdownAction.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -26,7 +29,7 @@ InterruptAction::InterruptAction(int number, QObject *parent, const char *name)
 
 void DravoOmbrelWindow::makeCycleCounterCommands()
 {
-    m_cycleCounter = std::make_unique<CycleCounter>();
+    m_counters = std::make_unique<ide::targetviews::CounterAndInterrupts>();
     m_cycleReset = new OmbrelAction(QStringLiteral("Reset Cycle Counter"), QStringLiteral("&Reset Cycle Counter"),
                                     QKeySequence(), this, "DebugCycleCounterReset");
     m_cyclePause = new OmbrelAction(QStringLiteral("Pause Cycle Counter"), QStringLiteral("&Pause Cycle Counter"),
@@ -58,65 +61,19 @@ OmbrelAction *DravoOmbrelWindow::cycleCounterAction(int which) const
     return which == 0 ? m_cycleReset : which == 1 ? m_cyclePause : m_cycleStart;
 }
 
-namespace {
-uint32_t targetCount(TargetInterface *target)
-{
-    return target ? target->cycleCount() : 0;
-}
-} // namespace
-
-void DravoOmbrelWindow::clearCycleCounter()
-{
-    m_cycleCounter->clear();
-    m_cyclePause->setEnabled(true);
-    m_cycleStart->setEnabled(false);
-}
-
-unsigned DravoOmbrelWindow::cycleCount()
-{
-    // The pause command's enabled state is the counter's running state.
-    const uint32_t now = targetCount(targetInterface());
-    if (m_cyclePause->isEnabled() != m_cycleCounter->running()) {
-        if (m_cyclePause->isEnabled())
-            m_cycleCounter->start(now);
-        else
-            m_cycleCounter->pause(now);
-    }
-    return m_cycleCounter->displayed(now);
-}
-
 void DravoOmbrelWindow::cycleCounterReset()
 {
-    m_cycleCounter->reset(targetCount(targetInterface()));
-    m_cyclePause->setEnabled(true);
-    m_cycleStart->setEnabled(false);
-    updateCycleCounter();
+    m_counters->reset();
 }
 
 void DravoOmbrelWindow::cycleCounterPause()
 {
-    m_cycleCounter->pause(targetCount(targetInterface()));
-    m_cyclePause->setEnabled(false);
-    m_cycleStart->setEnabled(true);
-    updateCycleCounter();
+    m_counters->pause();
 }
 
 void DravoOmbrelWindow::cycleCounterStart()
 {
-    m_cycleCounter->start(targetCount(targetInterface()));
-    m_cyclePause->setEnabled(true);
-    m_cycleStart->setEnabled(false);
-    updateCycleCounter();
-}
-
-void DravoOmbrelWindow::updateCycleCounter()
-{
-    TargetInterface *target = targetInterface();
-    if (!target)
-        return;
-    const QString text = CycleCounter::text(target->capabilities(), cycleCount());
-    if (!text.isNull())
-        timerIndicator()->setText(0, text);
+    m_counters->start();
 }
 
 void DravoOmbrelWindow::cycleCounterMenuRequested(const QPoint &position)
@@ -130,43 +87,69 @@ void DravoOmbrelWindow::cycleCounterMenuRequested(const QPoint &position)
     delete menu;
 }
 
+void DravoOmbrelWindow::showCycleCount(const QString &text)
+{
+    timerIndicator()->setText(0, text);
+    timerIndicator()->show();
+}
+
+void DravoOmbrelWindow::hideCycleCount()
+{
+    timerIndicator()->hide();
+}
+
+void DravoOmbrelWindow::enableCycleCounterCommands(bool reset, bool pause, bool start)
+{
+    m_cycleReset->setEnabled(reset);
+    m_cyclePause->setEnabled(pause);
+    m_cycleStart->setEnabled(start);
+}
+
 void DravoOmbrelWindow::registerInterruptSource(int number, const QString &name, const QString &description)
 {
-    QMenu *menu = raiseInterruptAction()->menu();
-    const bool first = menu->actions().isEmpty();
-    auto *source = new InterruptAction(number, name, QIcon(), description, m_raiseGroup);
-    m_raiseGroup->addAction(source);
-    source->setStatusTip(QStringLiteral("Raise ") + name + QStringLiteral(" Interrupt"));
-    menu->addAction(source);
-    connect(source, &QAction::toggled, this, &DravoOmbrelWindow::interruptSourceToggled);
-    source->setChecked(first);
-    m_interruptActions.append(source);
+    m_counters->registerSource(number, name, description);
 }
 
 void DravoOmbrelWindow::clearInterruptSources()
+{
+    m_counters->clearSources();
+}
+
+void DravoOmbrelWindow::showInterruptSources(const QList<ide::targetviews::InterruptSource> &sources)
 {
     if (QMenu *menu = raiseInterruptAction()->menu())
         menu->clear();
     m_selectedInterrupt = nullptr;
     qDeleteAll(m_interruptActions);
     m_interruptActions.clear();
+    QMenu *menu = raiseInterruptAction()->menu();
+    for (int i = 0; i < sources.size(); ++i) {
+        auto *source = new InterruptAction(sources[i].number, sources[i].name, QIcon(), sources[i].description,
+                                           m_raiseGroup);
+        m_raiseGroup->addAction(source);
+        source->setStatusTip(QStringLiteral("Raise ") + sources[i].name + QStringLiteral(" Interrupt"));
+        if (menu)
+            menu->addAction(source);
+        connect(source, &QAction::toggled, this, [this, i](bool on) {
+            if (on)
+                m_counters->select(i);
+        });
+        m_interruptActions.append(source);
+    }
 }
 
-void DravoOmbrelWindow::interruptSourceToggled(bool on)
+void DravoOmbrelWindow::showSelectedInterrupt(int index, const QString &commandText)
 {
-    auto *source = qobject_cast<InterruptAction *>(sender());
-    if (!on || !source)
+    m_selectedInterrupt = index >= 0 && index < m_interruptActions.size() ? m_interruptActions[index] : nullptr;
+    if (!m_selectedInterrupt)
         return;
-    m_selectedInterrupt = source;
-    raiseInterruptAction()->setText(source->statusTip());
+    m_selectedInterrupt->setChecked(true);
+    raiseInterruptAction()->setText(commandText);
 }
 
 void DravoOmbrelWindow::interruptPressed()
 {
-    if (!m_selectedInterrupt)
-        return;
-    if (TargetInterface *target = targetInterface())
-        target->raiseInterrupt(m_selectedInterrupt->number());
+    m_counters->raise();
 }
 
 void DravoOmbrelWindow::debugInterruptsClicked()
@@ -176,9 +159,61 @@ void DravoOmbrelWindow::debugInterruptsClicked()
 
 void DravoOmbrelWindow::debugInterruptsToggled(bool on)
 {
-    SymbolicDebuggerInterface *debugger = sessionDebugger();
-    if (!debugger || debugger->getInterruptsEnabled() == on)
-        return;
-    debugger->setInterruptsEnabled(on);
-    updateDebugState();
+    m_counters->setInterruptProcessing(on);
 }
+
+namespace {
+
+// The counter's and the sources' view of the main window that is there (none: nothing shown).
+struct MainWindowCounterAndInterrupts : ide::targetviews::CounterAndInterruptsHost
+{
+    static DravoOmbrelWindow *w() { return qobject_cast<DravoOmbrelWindow *>(ombrelWindow); }
+    TargetInterface *target() const override { return w() ? w()->targetInterface() : nullptr; }
+    bool targetBusy() const override { return w() && w()->targetConnection() && w()->targetConnection()->busy(); }
+    void showCount(const QString &text) override
+    {
+        if (w())
+            w()->showCycleCount(text);
+    }
+    void hideCount() override
+    {
+        if (w())
+            w()->hideCycleCount();
+    }
+    void enableCounterCommands(bool reset, bool pause, bool start) override
+    {
+        if (w())
+            w()->enableCycleCounterCommands(reset, pause, start);
+    }
+    void showInterruptSources(const QList<ide::targetviews::InterruptSource> &sources) override
+    {
+        if (w())
+            w()->showInterruptSources(sources);
+    }
+    void showSelectedInterrupt(int index, const QString &commandText) override
+    {
+        if (w())
+            w()->showSelectedInterrupt(index, commandText);
+    }
+    SymbolicDebuggerInterface *debugger() const override { return w() ? w()->sessionDebugger() : nullptr; }
+    void interruptProcessingChanged() override
+    {
+        if (w())
+            w()->updateDebugState();
+    }
+} mainWindowCounterAndInterrupts;
+
+} // namespace
+
+namespace mainwindow {
+
+void installCounterAndInterruptsHost(ServiceScope &scope)
+{
+    ide::targetviews::setCounterAndInterruptsHost(&mainWindowCounterAndInterrupts);
+    scope.atEnd([] {
+        if (ide::targetviews::counterAndInterruptsHost() == &mainWindowCounterAndInterrupts)
+            ide::targetviews::setCounterAndInterruptsHost(nullptr);
+    });
+}
+
+} // namespace mainwindow

@@ -253,9 +253,10 @@ void DravoOmbrelWindow::showTargetChange(TargetInterface *target)
     if (TextIconLabel *indicator = targetIndicator()) {
         indicator->setText(0, targetsession::indicatorText(target, target ? target->deviceId() : QString(),
                                                            target ? target->targetName() : QString()));
-        if (!target && timerIndicator())
-            timerIndicator()->hide();
     }
+    // The counter and the interrupt sources follow the current target (none: hidden).
+    if (m_counters)
+        m_counters->targetChanged(target);
     if (debugger) {
         debugger->setTargetInterface(target);
         debugger->setTargetIOServer(m_session ? m_session->server() : nullptr);
@@ -291,8 +292,8 @@ void DravoOmbrelWindow::showTargetDisconnected(TargetInterface *target)
 
 void DravoOmbrelWindow::showTargetReleased()
 {
-    if (timerIndicator())
-        timerIndicator()->hide();
+    if (m_counters)
+        m_counters->targetReleased();
     emit onDisconnect();
 }
 

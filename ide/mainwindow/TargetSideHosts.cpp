@@ -346,8 +346,11 @@ struct MainWindowDebugSession : WindowMessages<ide::targetviews::DebugSessionHos
     }
     void showStop() override
     {
-        if (w())
-            w()->onBreakpoint();
+        if (!w())
+            return;
+        // The count at the stop, before the views read the target.
+        w()->counterAndInterrupts()->update();
+        w()->onBreakpoint();
     }
     void stopShownInPart() override
     {
@@ -464,8 +467,11 @@ struct MainWindowDebugStart : WindowMessages<ide::targetviews::DebugStartHost>
     }
     void sessionBegins(ProjectElement *project, const QString &configuration) override
     {
-        if (w())
-            w()->OmbrelWindow::debugStart(project, configuration);
+        if (!w())
+            return;
+        // The counter counts from the target's absolute count again.
+        w()->counterAndInterrupts()->debugStarted();
+        w()->OmbrelWindow::debugStart(project, configuration);
     }
     void endSession() override
     {

@@ -39,6 +39,10 @@ void installDebugStartHost(ServiceScope &scope);
 // views shown again, the status bar's Stop and the messages. The scope removes it.
 void installTargetAccessHost(ServiceScope &scope);
 
+// The cycle counter's and the interrupt sources' host over the main window (ombrelWindow): the
+// timer indicator, the counter's commands and the raise command's menu. The scope removes it.
+void installCounterAndInterruptsHost(ServiceScope &scope);
+
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);

@@ -54,6 +54,7 @@ constexpr IdePart kParts[] = {
     {"debug session host", [](ServiceScope &s) { mainwindow::installDebugSessionHost(s); }, Needs::MainWindow},
     {"debug start host", [](ServiceScope &s) { mainwindow::installDebugStartHost(s); }, Needs::MainWindow},
     {"target access host", [](ServiceScope &s) { mainwindow::installTargetAccessHost(s); }, Needs::MainWindow},
+    {"cycle counter host", [](ServiceScope &s) { mainwindow::installCounterAndInterruptsHost(s); }, Needs::MainWindow},
     {"main window services", [](ServiceScope &s) { mainwindow::installWindowServices(s); }, Needs::MainWindow},
     {"debugger", [](ServiceScope &s) { mainwindow::installDebugger(s); }, Needs::MainWindow},
     {"language support", [](ServiceScope &s) { ide::langs::install(s); }, Needs::MainWindow},

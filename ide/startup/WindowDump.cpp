@@ -502,6 +502,9 @@ void dumpTopLevel(QString &out, QWidget *top)
                 if (!field->text(slot).trimmed().isEmpty())
                     texts << field->text(slot).trimmed();
             out += QStringLiteral("statusfield %1 | %2\n").arg(field->objectName(), oneLine(texts.join(QLatin1Char(' '))));
+            // Where a click (a double click, the context menu) reaches the field.
+            const QPoint at = field->mapToGlobal(field->rect().center());
+            out += QStringLiteral("statusfield-at %1 @%2,%3\n").arg(field->objectName()).arg(at.x()).arg(at.y());
         }
         // The bar's buttons (the Stop of an operation under way) and where to click them.
         for (auto *button : main->statusBar()->findChildren<QAbstractButton *>()) {

@@ -75,6 +75,12 @@ def status_field(text, name):
     return None
 
 
+def status_field_at(text, name):
+    """Where a click reaches a field of the main window's status bar, or None when it is not shown."""
+    m = re.search(rf"^statusfield-at {re.escape(name)} @(-?\d+),(-?\d+)$", text or "", re.M)
+    return (int(m.group(1)), int(m.group(2))) if m else None
+
+
 def windows(text):
     """The visible top-level windows as (class, title) pairs."""
     return [tuple((line[len("window "):].split(" ", 1) + [""])[:2])

@@ -607,22 +607,32 @@ TEST_F(DebugCommandsTest, CycleCounterAndInterruptSources)
 {
     CountingTarget target(0x200 | 0x80);
     debug->setTargetInterface(&target);
-    debug->clearCycleCounter();
+    ide::targetviews::CounterAndInterrupts *counter = debug->counterAndInterrupts();
+    ASSERT_NE(counter, nullptr);
+    // The connect shows the indicator with the target's absolute count, Reset and Pause enabled.
     target.count = 0xFFFFFF00u;
+    debug->showTargetChange(&target);
+    EXPECT_FALSE(debug->timerIndicator()->isHidden());
+    EXPECT_EQ(debug->timerIndicator()->text(0), QStringLiteral(" 4,294,967,040 Cycles "));
+    EXPECT_TRUE(debug->cycleCounterAction(0)->isEnabled());
+    EXPECT_TRUE(debug->cycleCounterAction(1)->isEnabled());
+    EXPECT_FALSE(debug->cycleCounterAction(2)->isEnabled());
     debug->cycleCounterReset();
     target.count += 1234567; // wraps
-    debug->updateCycleCounter();
+    counter->update();
     EXPECT_EQ(debug->timerIndicator()->text(0), QStringLiteral(" 1,234,567 Cycles "));
     debug->cycleCounterAction(1)->trigger(); // pause
     EXPECT_FALSE(debug->cycleCounterAction(1)->isEnabled());
     EXPECT_TRUE(debug->cycleCounterAction(2)->isEnabled());
     target.count += 1000;
-    EXPECT_EQ(debug->cycleCount(), 1234567u);
+    EXPECT_EQ(counter->displayed(), 1234567u);
     debug->cycleCounterAction(2)->trigger(); // start
     target.count += 33;
-    EXPECT_EQ(debug->cycleCount(), 1234600u);
+    EXPECT_EQ(counter->displayed(), 1234600u);
     emit debug->timerIndicator()->doubleClicked();
-    EXPECT_EQ(debug->cycleCount(), 0u);
+    EXPECT_EQ(counter->displayed(), 0u);
+    // The connect found no sources to list (the target lists none).
+    EXPECT_TRUE(debug->interruptActions().isEmpty());
 
     // Pressing with no source does nothing; the first source is selected and names the command.
     emit debug->raiseInterruptAction()->activated();
@@ -641,7 +651,12 @@ TEST_F(DebugCommandsTest, CycleCounterAndInterruptSources)
     EXPECT_EQ(debug->raiseInterruptAction()->menu()->actions().size(), 2);
     debug->clearInterruptSources();
     EXPECT_TRUE(debug->raiseInterruptAction()->menu()->actions().isEmpty());
+    // No target: the indicator hidden and the counter's commands disabled.
     debug->setTargetInterface(nullptr);
+    debug->showTargetReleased();
+    EXPECT_TRUE(debug->timerIndicator()->isHidden());
+    for (int which = 0; which < 3; ++which)
+        EXPECT_FALSE(debug->cycleCounterAction(which)->isEnabled()) << which;
 }
 
 // Interrupt processing follows the toggles, calling the debugger only for a change.

@@ -14,6 +14,7 @@
 #include "ide/targetviews/DebugStart.h"
 #include "ide/targetviews/TargetAccess.h"
 #include "ide/targetviews/TargetConnection.h"
+#include "ide/targetviews/core/CounterAndInterrupts.h"
 #include "target/gui/TargetIOServerTerminal.h"
 
 #include "foundation/CheckedFile.h"
@@ -916,6 +917,20 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
              const bool told = bar->message().contains(QStringLiteral("a refusal"));
              bar->removeMessage();
              return running && told;
+         }},
+        {"cycle counter host",
+         "seam setCounterAndInterruptsHost: the status bar shows no cycle or instruction count for a connected "
+         "target, and no interrupt source can be raised (filled by cycle counter host)",
+         [] {
+             // The counter's commands and indicator are the window's.
+             DravoOmbrelWindow *window = ide->window();
+             if (!window || !window->counterAndInterrupts())
+                 return false;
+             window->enableCycleCounterCommands(false, false, false);
+             ide::targetviews::counterAndInterruptsHost()->enableCounterCommands(true, false, false);
+             const bool shown = window->cycleCounterAction(0)->isEnabled();
+             window->enableCycleCounterCommands(false, false, false);
+             return shown && ide::targetviews::counterAndInterruptsHost()->target() == window->targetInterface();
          }},
     };
     for (const Case &c : cases) {

@@ -1,4 +1,4 @@
-#include "ide/mainwindow/core/CycleCounter.h"
+#include "ide/targetviews/core/CycleCounter.h"
 
 #include "foundation/TextUtils.h"
 
