@@ -243,7 +243,11 @@ DRAVO_CHAINED_TABLE(kBlockDataProcessingRegister);
 DRAVO_CHAINED_TABLE(kBlockSpecial);
 DRAVO_CHAINED_TABLE(kBlockExtend);
 DRAVO_CHAINED_TABLE(kBlockMultiply);
-DRAVO_CHAINED_TABLE(kBlockDivide);
+// The divides' own links, whose divide by zero goes on along the chain out of line.
+constexpr std::array<Entry::Handler, 2> kBlockDivideChained = {&ARMBlockHandlers::divideLinked<0, 1>,
+                                                               &ARMBlockHandlers::divideLinked<1, 1>};
+constexpr std::array<Entry::Handler, 2> kBlockDivideToTail = {&ARMBlockHandlers::divideLinked<0, 2>,
+                                                              &ARMBlockHandlers::divideLinked<1, 2>};
 DRAVO_CHAINED_TABLE(kBlockMultiplyLong);
 DRAVO_CHAINED_TABLE(kBlockMove16);
 DRAVO_CHAINED_TABLE(kBlockAddImmediate);
@@ -1287,6 +1291,10 @@ unsigned ARMDropDeadFlags(Entry *entries, unsigned count)
 namespace {
 
 // Whether h is a load or store on a block's handler (which reads no flag).
+bool blockDivide(Entry::Handler h)
+{
+    return h == kBlockDivide[0] || h == kBlockDivide[1];
+}
 bool blockTransfer(Entry::Handler h)
 {
     unsigned k;
@@ -1357,8 +1365,9 @@ unsigned ARMFlagsWrittenAt(const Entry *entries, unsigned count)
         const FlagUse u = flagUseOf(entries[i]);
         if (!u.registerOnly) {
             // A load or store whose access leaves plain memory writes the flags owed first
-            // (beforeFullAccess), all four: over flags an entry before it wrote already.
-            if (blockTransfer(entries[i].handler) && written == 0)
+            // (beforeFullAccess), all four: over flags an entry before it wrote already. So
+            // does a divide by zero, before the core's hook that may trap.
+            if ((blockTransfer(entries[i].handler) || blockDivide(entries[i].handler)) && written == 0)
                 continue;
             return count;
         }

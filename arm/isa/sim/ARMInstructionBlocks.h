@@ -79,10 +79,11 @@ struct ARMInstructionBlock {
     // and with its tail (false when it is made).
     bool chained = false;
     // For such a core: the entry that completes the block's writes of N, Z, C and V where it
-    // writes them all before it reads any, with only register operations and loads and stores
-    // on a block's handler before (ARMFlagsWrittenAt; kMaxLength where it does not, and when
-    // it is made). Only the accesses before it that leave plain memory could see the flags it
-    // is entered with (ARMInstructionSetSimulatorWithRegisters::m_flagsOwedTo).
+    // writes them all before it reads any, with only register operations and loads, stores and
+    // divides on a block's handler before (ARMFlagsWrittenAt; kMaxLength where it does not, and
+    // when it is made). Only the accesses before it that leave plain memory, and its divides by
+    // zero, could see the flags it is entered with
+    // (ARMInstructionSetSimulatorWithRegisters::m_flagsOwedTo).
     std::uint8_t flagsAt = kMaxLength;
     // Whether only register operations come before that entry, so that nothing can see the
     // flags the block is entered with (a tail before it need neither write nor owe them).

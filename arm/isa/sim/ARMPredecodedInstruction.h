@@ -101,9 +101,9 @@ unsigned ARMDropDeadFlags(ARMPredecodedInstruction *entries, unsigned count);
 // The index of the entry that completes the writes of N, Z, C and V where the count entries (on
 // a block's handlers, before ARMDropDeadFlags) write them all before anything reads one of
 // them, with only register operations (none of which faults, ends the block or reads the step
-// state) and loads and stores on a block's handler (whose accesses that leave plain memory go
-// through beforeFullAccess first, which writes them all: none of them after an entry that
-// writes one) before it; else count.
+// state) and loads, stores and divides on a block's handler (whose accesses that leave plain
+// memory, and divides by zero, go through beforeFullAccess first, which writes them all: none
+// of them after an entry that writes one) before it; else count.
 unsigned ARMFlagsWrittenAt(const ARMPredecodedInstruction *entries, unsigned count);
 // For the count entries before a fast block's tail (entries[count]), all on a block's handler,
 // that run one after another: makes them and the tail a chain that the first one's chain

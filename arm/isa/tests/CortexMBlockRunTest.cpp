@@ -690,6 +690,29 @@ TEST(CortexMBlockRun, LoopsTurnedInOneCallMatchSingleSteps)
     compareWithHandlers("turnedloops.S", cases, expected);
 }
 
+// Loops whose blocks divide before the compare at their tail writes the flags, nothing reading
+// them before: a divide by zero that traps (DIV_0_TRP on odd passes) enters the usage fault with
+// the flags the last turn's compare left, which the program's handler folds from the stacked
+// xPSR into memory; SDIV's overflow and divisors of 0 without the trap beside it, and a near
+// miss, a TST before the divides, with one right before its tail. Registers, memory, trace and
+// counts as single steps give them, with SysTick's deadline, the poll's and the budget's end all
+// over the loops.
+TEST(CortexMBlockRun, DividesBeforeTheFlagsAreWrittenMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 8000, long runs", true, true, 7999, 0,
+         20000, true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"inline data, counts, SysTick every 301, short runs", false, true, 300, 0, 13, true},
+        {"data through the interface, trace and counts, SysTick every 37", true, true, 36, 0, 97},
+    };
+    // 400 passes; the usage fault taken a few times on each odd one.
+    const Expected expected{400, {{6, 1200}, {15, 15}}};
+    compareWithHandlers("divideflags.S", cases, expected);
+}
+
 // passesAfterSubtract<condition>(a, b, a - b), for a condition known at run time.
 template <std::size_t... C>
 bool passesAfterSubtract(unsigned condition, unsigned a, unsigned b, std::index_sequence<C...>)
