@@ -850,7 +850,10 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
              callbacks->beginGroup(QStringLiteral("Erasing the target"), TargetInterfaceHelperFunctions::Timed);
              const bool logged = ide::targetviews::targetCallbacks()->logGroup() != nullptr;
              callbacks->endGroup(QString());
-             return logged && ide::targetviews::targetCallbacksHost()->window() == ombrelWindow;
+             // A target's script asked for on the window's thread runs in the window's script
+             // system.
+             const bool ran = callbacks->executeJavaScriptWithResult(QStringLiteral("6 * 7")) == QStringList{"42"};
+             return logged && ran && ide::targetviews::targetCallbacksHost()->window() == ombrelWindow;
          }},
         {"target side hosts", "seam setTargetWindowHost: the targets window connects nothing (filled by target side hosts)",
          [] {
