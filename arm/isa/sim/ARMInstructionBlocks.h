@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct ARMInstructionBlock {
@@ -57,6 +58,9 @@ struct ARMInstructionBlock {
     // Whole runs not yet added to the execution counts (ARMBlockRunCounts); 0 when it is made.
     std::uint32_t runs = 0;
     std::uint32_t plain = 0;             // the leading entries that run as Plain (< length)
+    // For a core whose runs with bookkeeping run only some blocks as their chains: whether
+    // this one's is such (that core sets it as it makes the block).
+    bool chainsWithBookkeeping = false;
     // For the simulator that runs it: the run in which it was last found to run whole by an
     // owner's test (0 when it is made).
     std::uint64_t through = 0;
@@ -264,6 +268,9 @@ public:
                 block.special[k++] = std::uint8_t(i);
     }
 
+    // The block in slot, null where none was ever made there.
+    ARMInstructionBlock *existing(unsigned slot) const { return m_blocks[slot].get(); }
+
     // Every block forgotten.
     void clear()
     {
@@ -289,7 +296,7 @@ public:
     // For a core that leaves the runs pending until the counts are read (setDeferred).
     void addTo(ARMExecutionCounts &counts) override
     {
-        if (!m_pending.empty())
+        if (pending())
             flush(counts);
     }
     void drop() override
@@ -297,7 +304,19 @@ public:
         for (ARMInstructionBlock *block : m_pending)
             block->runs = 0;
         m_pending.clear();
+        if (std::exchange(m_tableRuns, false))
+            for (unsigned slot = 0; slot < ARMInstructionBlocks::kBlocks; ++slot)
+                if (ARMInstructionBlock *block = m_table->existing(slot))
+                    block->runs = 0;
     }
+    // For a core that adds many runs at once: runs of the blocks of table may be added
+    // unlisted (ranUnlisted, then unlistedRuns), and are found in the table when flushed.
+    void findUnlistedIn(const ARMInstructionBlocks *table) { m_table = table; }
+    [[gnu::always_inline]] static void ranUnlisted(ARMInstructionBlock &block, std::uint32_t times)
+    {
+        block.runs += times;
+    }
+    void unlistedRuns() { m_tableRuns = true; }
     [[gnu::always_inline]] void ran(ARMInstructionBlock &block)
     {
         if (block.runs++ == 0) [[unlikely]]
@@ -322,7 +341,7 @@ public:
                 window.add(counts, block.entries[i].address + 1);
         }
     }
-    bool pending() const { return !m_pending.empty(); }
+    bool pending() const { return !m_pending.empty() || m_tableRuns; }
     // Flushes the runs into the counts on its way out of a scope.
     struct FlushOnExit {
         ARMBlockRunCounts &runs;
@@ -342,11 +361,26 @@ public:
         for (ARMInstructionBlock *block : m_pending)
             add(counts, window, *block);
         m_pending.clear();
+        if (std::exchange(m_tableRuns, false)) {
+            for (unsigned slot = 0; slot < ARMInstructionBlocks::kBlocks; ++slot) {
+                ARMInstructionBlock *const block = m_table->existing(slot);
+                if (block && block->runs != 0) {
+                    if (!window.page)
+                        window.hold(counts, block->entries[0].address + 1);
+                    add(counts, window, *block);
+                }
+            }
+        }
     }
     // One block's runs only, before that block is remade: it stays pending, with none.
     void flush(ARMExecutionCounts &counts, ARMInstructionBlock &block)
     {
+        if (block.runs == 0)
+            return;
+        // (The window holds no page before its first hold: a key in the first page would
+        // otherwise be added through none.)
         ARMExecutionCounts::Window window;
+        window.hold(counts, block.entries[0].address + 1);
         add(counts, window, block);
     }
 
@@ -364,6 +398,8 @@ private:
     }
 
     std::vector<ARMInstructionBlock *> m_pending; // the blocks whose runs were not 0
+    const ARMInstructionBlocks *m_table = nullptr; // (findUnlistedIn)
+    bool m_tableRuns = false; // runs were added unlisted since the last flush
 };
 
 // What a core simulator's block host (runARMInstructionBlockChain's protocol) holds and does

@@ -27,6 +27,7 @@ ARMSimulator::ARMSimulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
     useRegisterFile(registers);
     // Whole block runs reach the counts when something reads them (or a block is remade).
     m_counts.setDeferred(&m_blockRuns);
+    m_blockRuns.findUnlistedIn(&m_blocks);
 }
 
 void ARMSimulator::useRegisterFile(ARMRegisters *registers)

@@ -314,6 +314,19 @@ private:
     std::uint32_t m_armLinkLeft = 0;
     bool m_armLinkRecords = false;
     std::uint64_t m_armLinkSerial = 0;
+    // The whole runs of ARM blocks that a run with bookkeeping made, in order, not yet in the
+    // trace or the counts: each block, with the whole runs more it made in a row after its
+    // first (m_armPlaceRuns). A chain's trail is copied here as it returns; the places reach
+    // the trace (the newest of them only, as many as its depth can hold) and the counts (as
+    // runs of their blocks) before anything else is traced, before a block is made and as
+    // the run ends (settleARMPlaces): none are left outside runARMBlocks.
+    static constexpr unsigned kARMPlaces = 2048;
+    ARMInstructionBlock *m_armPlaces[kARMPlaces];
+    std::uint32_t m_armPlaceRuns[kARMPlaces];
+    unsigned m_armPlaced = 0;
+    std::uint32_t m_armPlacesDepth = 0; // the trace's depth for them
+    int m_armPlacesKept = 0;            // what they go to: 1 the counts, 2 the trace
+    [[gnu::noinline]] void settleARMPlaces();
     // Per block slot, whether the chain of the ARM block there ends in a B or BL (lastBranch).
     bool m_armBlockQuietEnds[ARMInstructionBlocks::kBlocks] = {};
     // Per block slot, whether that B or BL goes back to the block's start (turnBranch).

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 // A chain goes from entry to entry and block to block by calls in tail position, which an
@@ -49,6 +50,21 @@ constexpr bool kTurnsOnTrailMerge = true;
 
 using Entry = ARMPredecodedInstruction;
 using ARMPredecoding::Callback;
+
+// The n places of a chain's trail (its blocks and their runs more) copied after the places kept,
+// with room for four at least. Trails are mostly short: the first four are copied at once, in a
+// few moves (past n they hold what no one reads), the rest after them.
+[[gnu::always_inline]] inline void copyPlaces(ARMInstructionBlock **blocks, std::uint32_t *runs,
+                                              ARMInstructionBlock *const *trail,
+                                              const std::uint32_t *trailRuns, unsigned n)
+{
+    std::memcpy(blocks, trail, 4 * sizeof *blocks);
+    std::memcpy(runs, trailRuns, 4 * sizeof *runs);
+    if (n > 4) [[unlikely]] {
+        std::memcpy(blocks + 4, trail + 4, (n - 4) * sizeof *blocks);
+        std::memcpy(runs + 4, trailRuns + 4, (n - 4) * sizeof *runs);
+    }
+}
 
 // How a block's ARM entry runs, as bits (0: its specialised handler alone).
 enum ARMBlockStep : std::uint8_t {
@@ -743,7 +759,7 @@ struct ARMStateBlockHandlers {
                 return;
             (pc == b.fallThrough ? b.linkedFall : b.linked) = n;
         }
-        if ((c.m_armLinkRecords && !c.m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(pc)])
+        if ((c.m_armLinkRecords && !n->chainsWithBookkeeping)
             || (c.m_armLinkSerial != 0 && n->through != c.m_armLinkSerial)) [[unlikely]]
             return;
         return leadInto(s, *n);
@@ -757,6 +773,7 @@ struct ARMStateBlockHandlers {
         if (n.length > c.m_armLinkLeft || c.m_armTrailAt + 1 == kTrailUsed) [[unlikely]]
             return;
         c.m_armTrail[++c.m_armTrailAt] = &n;
+        c.m_armTrailRuns[c.m_armTrailAt] = 0;
         c.m_armLinkLeft -= n.length;
         c.m_armBlockBase += c.m_armBlock->length;
         c.m_armBlock = &n;
@@ -1744,7 +1761,10 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     const ARMPredecodedInstruction *const cache = decodeCache();
     const std::uint32_t mask = m_decodeMask;
     const ARMBlockContext context = ARMBlockContextFor(state & 0x1F, true, kPSRMask);
-    // Runs counted for the block this one replaces (or any other) reach the counts first.
+    // Runs counted for the block this one replaces (or any other) reach the counts first, the
+    // places of whole runs (which name the blocks and their keys) the trace and the counts.
+    if (m_armPlaced != 0)
+        settleARMPlaces();
     if (m_blockRuns.pending())
         m_blockRuns.flush(m_counts);
     if (!m_armStepHandlers) [[unlikely]]
@@ -2261,6 +2281,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     for (unsigned i = 0; i + 1 < length; ++i)
         general = general || (block.steps[i] & kAnnounce) != 0;
     m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(address)] = quietEnd && !general;
+    block.chainsWithBookkeeping = quietEnd && !general;
     block.length = length;
     block.plain = 0;
     block.fallThrough = last + 4;
@@ -2275,6 +2296,56 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     block.state = state;
     block.generation = generation;
     return &block;
+}
+
+// The places of whole runs in the trace (of them, only the newest that fill its depth, the
+// part of the oldest before them skipped: the rest would be dropped from the ring) and in the
+// counts, as runs of their blocks.
+void ARMSimulator::settleARMPlaces()
+{
+    const unsigned placed = std::exchange(m_armPlaced, 0);
+    if ((m_armPlacesKept & 2) != 0) {
+        const std::uint32_t depth = m_armPlacesDepth;
+        unsigned first = placed;
+        std::uint64_t need = depth, skip = 0;
+        // (At depth 0 one run still goes, which leaves the ring empty.)
+        if (depth == 0 && placed != 0) {
+            const ARMInstructionBlock &b = *m_armPlaces[placed - 1];
+            m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(b.address)], b.length, 0);
+        }
+        while (first > 0 && need > 0) {
+            --first;
+            const std::uint64_t covers =
+                std::uint64_t(m_armPlaces[first]->length) * (1 + std::uint64_t(m_armPlaceRuns[first]));
+            if (covers >= need) {
+                skip = covers - need;
+                need = 0;
+            } else {
+                need -= covers;
+            }
+        }
+        for (unsigned k = first; k < placed; ++k) {
+            const ARMInstructionBlock &b = *m_armPlaces[k];
+            const std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(b.address)];
+            const std::uint32_t n = b.length;
+            std::uint64_t runs = 1 + std::uint64_t(m_armPlaceRuns[k]);
+            if (k == first && skip != 0) {
+                runs -= skip / n;
+                const std::uint32_t part = std::uint32_t(skip % n);
+                if (part != 0) {
+                    m_trace.recordRunLater(keys + part, n - part, depth);
+                    --runs;
+                }
+            }
+            if (runs != 0)
+                m_trace.recordRunLater(keys, n, depth, runs);
+        }
+    }
+    if ((m_armPlacesKept & 1) != 0 && placed != 0) {
+        for (unsigned k = 0; k < placed; ++k)
+            ARMBlockRunCounts::ranUnlisted(*m_armPlaces[k], 1 + m_armPlaceRuns[k]);
+        m_blockRuns.unlistedRuns();
+    }
 }
 
 template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(unsigned budget)
@@ -2295,6 +2366,23 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     };
     unsigned left = budget;
     m_stopReason = 0;
+    m_armPlacesKept = Bookkeeping;
+    m_armPlacesDepth = traceDepth;
+    // A whole run of block and more runs of it in a row, kept as a place (settleARMPlaces),
+    // and the places settled before anything else is recorded.
+    const auto place = [&](ARMInstructionBlock *block, std::uint32_t more) __attribute__((always_inline)) {
+        if (m_armPlaced == kARMPlaces) [[unlikely]]
+            settleARMPlaces();
+        m_armPlaces[m_armPlaced] = block;
+        m_armPlaceRuns[m_armPlaced] = more;
+        ++m_armPlaced;
+    };
+    const auto settlePlaces = [&]() __attribute__((always_inline)) {
+        if constexpr (Bookkeeping != 0) {
+            if (m_armPlaced != 0)
+                settleARMPlaces();
+        }
+    };
     // What the owner's test said of a block holds for this run, and for the runs after it while
     // the owner says it still holds.
     if constexpr (OwnTest)
@@ -2369,29 +2457,24 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             // Whole runs of a chain that branched back to its own start (turns), made before the
             // one under way and not yet recorded.
             std::uint32_t turns = 0;
-            // The entries completed by the chain, recorded in their order: the trace at once
+            // The entries completed by the chain, recorded in their order: the whole runs as a
+            // place (the turns before them and a whole run after them one place); the part of
+            // a run that ends inside the block, after the places settled, in the trace at once
             // from the block's keys (logged by reference until the ring is next read or
-            // written, or the keys are written again); the counts as one more run of the whole
-            // block (added to its entries' counts when something reads them or a block is
-            // made), else entry by entry. The turns before them come first, as that many whole
-            // runs; with a whole run after them, all are one record of whole runs.
+            // written, or the keys are written again) and in the counts entry by entry.
             const auto recordChain = [&](unsigned completed) __attribute__((always_inline)) {
                 if (completed == length) [[likely]] {
-                    const std::uint32_t runs = turns + 1;
+                    if constexpr (Bookkeeping != 0)
+                        place(block, turns);
                     turns = 0;
-                    if constexpr ((Bookkeeping & 2) != 0)
-                        m_trace.recordRunLater(m_blockKeys[blockSlot], length, traceDepth, runs);
-                    if constexpr ((Bookkeeping & 1) != 0)
-                        m_blockRuns.ran(*block, runs);
                     return;
                 }
-                if (turns != 0) {
-                    if constexpr ((Bookkeeping & 2) != 0)
-                        m_trace.recordRunLater(m_blockKeys[blockSlot], length, traceDepth, turns);
-                    if constexpr ((Bookkeeping & 1) != 0)
-                        m_blockRuns.ran(*block, turns);
-                    turns = 0;
+                if constexpr (Bookkeeping != 0) {
+                    if (turns != 0)
+                        place(block, turns - 1);
+                    settlePlaces();
                 }
+                turns = 0;
                 if constexpr ((Bookkeeping & 2) != 0) {
                     if (completed != 0)
                         m_trace.recordRunLater(m_blockKeys[blockSlot], completed, traceDepth);
@@ -2407,6 +2490,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             // holds it. The owner's test for it holds also for the pc it leaves then, its first
             // address.
             bool quietEnd = m_armBlockQuietEnds[blockSlot];
+            std::uint32_t linkStart = 0; // m_armLinkLeft as the chain was called
             // The whole runs more that the chain may make by itself where it turns (its last
             // entry a turnBranch): those the budget holds after the run under way, at most
             // kTurnsAtOnce (each nests the chain's calls where they are not tail calls).
@@ -2431,11 +2515,13 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             };
             // After a call of the chain: the blocks its tails led into by themselves
             // (ARMStateBlockHandlers::leadOn), each but the last run whole once and as many
-            // times more as its place of the trail says (m_armTrailRuns), counted and traced in
+            // times more as its place of the trail says (m_armTrailRuns), kept as places in
             // order after the runs of the block the chain was called for; the run goes on as the
             // last one's, the block under way, after the whole runs of it its place holds.
+            // (Where the chain's calls stay frames, a loop's block that turned on the trail is
+            // there once for each run. Elsewhere its turns are counted on its one place.)
             const auto replay = [&]() __attribute__((always_inline)) {
-                m_armLinkLeft = 0;
+                const std::uint32_t linkLeft = std::exchange(m_armLinkLeft, 0);
                 const unsigned at = m_armTrailAt;
                 if (at == 0)
                     return;
@@ -2443,38 +2529,25 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 recordChain(length);
                 base += length;
                 left -= length;
-                // (Where the chain's calls stay frames, a loop's block that turned on the trail
-                // is there once for each run: those in a row are recorded as one. Elsewhere its
-                // turns are counted on its one place.)
-                // (The instructions they ran are added up and taken off the budget once.)
-                std::uint32_t led = 0;
-                for (unsigned k = 1; k < at;) {
-                    ARMInstructionBlock *const b = m_armTrail[k];
-                    unsigned runs = 1 + std::exchange(m_armTrailRuns[k], 0);
-                    ++k;
-                    if constexpr (!kTurnsOnTrailMerge) {
-                        for (; k < at && m_armTrail[k] == b; ++k)
-                            runs += 1 + std::exchange(m_armTrailRuns[k], 0);
-                    }
-                    const std::uint32_t n = b->length;
-                    if constexpr ((Bookkeeping & 2) != 0)
-                        m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(b->address)], n,
-                                               traceDepth, runs);
-                    if constexpr ((Bookkeeping & 1) != 0)
-                        m_blockRuns.ran(*b, runs);
-                    led += runs * n;
+                if constexpr (Bookkeeping != 0) {
+                    if (m_armPlaced + at + 4 > kARMPlaces) [[unlikely]]
+                        settleARMPlaces();
+                    copyPlaces(m_armPlaces + m_armPlaced, m_armPlaceRuns + m_armPlaced, m_armTrail + 1,
+                               m_armTrailRuns + 1, at - 1);
+                    m_armPlaced += at - 1;
                 }
-                base += led;
-                left -= led;
                 block = m_armTrail[at];
                 address = block->address;
                 length = block->length;
                 blockSlot = ARMInstructionBlocks::slotOf(address);
                 quietEnd = m_armBlockQuietEnds[blockSlot];
-                const unsigned more = std::exchange(m_armTrailRuns[at], 0);
+                const unsigned more = m_armTrailRuns[at];
+                // Each block led into took its length off m_armLinkLeft as each of its runs
+                // began: all but the last block's run under way are done.
+                const std::uint32_t led = linkStart - linkLeft - length;
                 turns += more;
-                left -= more * length;
-                base += more * length;
+                left -= led;
+                base += led;
             };
             try {
                 // The whole block as one chain (it ends at the last entry or where an access
@@ -2483,7 +2556,8 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 // by itself leads into none).
                 for (;;) {
                     allowTurns();
-                    m_armLinkLeft = left - length;
+                    linkStart = left - length;
+                    m_armLinkLeft = linkStart;
                     block->entries[0].handler(*this, block->entries[0]);
                     takeTurns();
                     if (m_armTrailAt != 0) {
@@ -2506,6 +2580,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 replay();
                 i = faultingARMBlockEntry(*block);
                 recordChain(i);
+                settlePlaces();
                 abortAt(*block, i);
                 return 0;
             } catch (const ExceptionRaised &) {
@@ -2514,6 +2589,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 // (A chain with bookkeeping holds no entry that can enter one.)
                 i = faultingARMBlockEntry(*block);
                 recordChain(i);
+                settlePlaces();
                 raisedAt(*block, i, base);
                 return 0;
             }
@@ -2540,9 +2616,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             const unsigned pc = slot[ARMRegisters::r15] & ~1u;
             ARMInstructionBlock *const next =
                 m_blocks.find(pc, slot[ARMRegisters::cpsr] & 0x1F, *generation);
-            if (!next || next->length > left
-                || !(Bookkeeping == 0
-                     || m_armBlockChainsWithBookkeeping[ARMInstructionBlocks::slotOf(pc)]))
+            if (!next || next->length > left || !(Bookkeeping == 0 || next->chainsWithBookkeeping))
                 [[unlikely]]
                 return simdetail::kNothingDueAfter;
             if constexpr (OwnTest) {
@@ -2566,6 +2640,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         const unsigned length = block->length;
         if ((Bookkeeping == 0 || m_armBlockChainsWithBookkeeping[blockSlot]) && length <= left) [[likely]]
             return runChains(block);
+        settlePlaces();
         const std::uint64_t made = block->generation;
         m_armBlock = block;
         const std::uint32_t base = m_cycleCount; // at the start of the block's run
@@ -2676,6 +2751,7 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
         [[gnu::always_inline]] bool runEntry(const ARMPredecodedInstruction &) { return false; }
     } hooks{*this, slot, generation, m_blocks, decodeCache(), m_decodeMask, t, blockFits, runOneBlock};
     simdetail::runBlockLoop<true>(hooks);
+    settlePlaces();
     if (raised)
         return raisedSteps;
     if (ran) {

@@ -88,6 +88,8 @@ struct Case {
     bool trace = true, counts = true; // the bookkeeping of both cores
     unsigned longestRun = 89; // the runs' budgets are 1 to this many instructions
     unsigned traceDepth = 64;
+    unsigned irqs = 100;      // with the counts: IRQs taken at least
+    bool readEachRun = false; // the trace and counts read after every run (else after some)
 };
 
 // The core both run on, and the state its loop starts in.
@@ -152,7 +154,7 @@ void compare(const Case &c, const QByteArray &image, unsigned loops = 2000, Core
                                                     << made << ")";
         // The trace ring and the counts as a reader finds them between runs, after some runs
         // only (a read settles what the runs left pending, which the next runs build on).
-        if ((c.trace || c.counts) && (seed >> 24) % 8 == 0) {
+        if ((c.trace || c.counts) && (c.readEachRun || (seed >> 24) % 8 == 0)) {
             ASSERT_EQ(reference.m_trace.toList(), subject.m_trace.toList())
                 << c.name << ": the trace after " << done << " instructions (run " << runs << ")";
             ASSERT_EQ(reference.m_counts.toMap(), subject.m_counts.toMap())
@@ -161,8 +163,8 @@ void compare(const Case &c, const QByteArray &image, unsigned loops = 2000, Core
     }
     EXPECT_GE(done, 150000u) << c.name;
     EXPECT_GT(reference.registers().getRegister(R::r0), loops) << c.name << ": the loop ran";
-    if (c.counts) {
-        EXPECT_GT(reference.m_counts.value(ARM::IRQVector), 100u) << c.name << ": IRQs were taken";
+    if (c.counts && c.irqs != 0) {
+        EXPECT_GT(reference.m_counts.value(ARM::IRQVector), c.irqs) << c.name << ": IRQs were taken";
     }
     locktest::expectSameCountsTraceAndMemory(reference, subject, referenceRAM, subjectRAM,
                                              kData + 0x1000, c.name);
@@ -362,6 +364,16 @@ TEST(ClassicRunLoop, ARMReturnsAndCallsByBXMatchSingleSteps)
         compare({"timer, a deep or shallow trace ring", [] { return std::make_unique<Timer>(); },
                  true, true, 400, depth},
                 image, 1000, arm926);
+    // Runs of up to 30,000 instructions, thousands of blocks each (more than the run keeps of
+    // them before it records them), read after every run: the trace in rings of every depth
+    // from one entry to deeper than a run, the counts alone and with it.
+    for (const unsigned depth : {1u, 256u, 700u, 40000u})
+        compare({"long runs, trace and counts", [] { return std::make_unique<RaisedLine>(); }, true,
+                 true, 30000, depth, 0, true},
+                image, 1000, arm926);
+    compare({"long runs, counts alone", [] { return std::make_unique<RaisedLine>(); }, false, true,
+             30000, 64, 0, true},
+            image, 1000, arm926);
 }
 
 // The shift-and-subtract division step (CMP, SUBCS, ORRCS with the same shift) in a loop of
