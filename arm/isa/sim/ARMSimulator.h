@@ -316,7 +316,7 @@ private:
     std::uint64_t m_armLinkSerial = 0;
     // The whole runs of ARM blocks that a run with bookkeeping made, in order, not yet in the
     // trace or the counts: each block, with the whole runs more it made in a row after its
-    // first (m_armPlaceRuns). A chain's trail is copied here as it returns; the places reach
+    // first (m_armPlaceRuns), or the part of a run before its end (partPlace). A chain's trail is copied here as it returns; the places reach
     // the trace (the newest of them only, as many as its depth can hold) and the counts (as
     // runs of their blocks) before anything else is traced, before a block is made and as
     // the run ends (settleARMPlaces): none are left outside runARMBlocks.
@@ -327,6 +327,21 @@ private:
     std::uint32_t m_armPlacesDepth = 0; // the trace's depth for them
     int m_armPlacesKept = 0;            // what they go to: 1 the counts, 2 the trace
     [[gnu::noinline]] void settleARMPlaces();
+    // A place of the first m_armPlaceRuns entries of a block's run (not a whole run), for the
+    // trace only, is its block's address tagged in its lowest bit (blocks are aligned).
+    static ARMInstructionBlock *partPlace(ARMInstructionBlock *block)
+    {
+        return reinterpret_cast<ARMInstructionBlock *>(reinterpret_cast<std::uintptr_t>(block) | 1);
+    }
+    static bool isPartPlace(const ARMInstructionBlock *place)
+    {
+        return (reinterpret_cast<std::uintptr_t>(place) & 1) != 0;
+    }
+    static const ARMInstructionBlock &placeBlock(const ARMInstructionBlock *place)
+    {
+        return *reinterpret_cast<const ARMInstructionBlock *>(reinterpret_cast<std::uintptr_t>(place)
+                                                              & ~std::uintptr_t(1));
+    }
     // Per block slot, whether the chain of the ARM block there ends in a B or BL (lastBranch).
     bool m_armBlockQuietEnds[ARMInstructionBlocks::kBlocks] = {};
     // Per block slot, whether that B or BL goes back to the block's start (turnBranch).

@@ -2298,44 +2298,50 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     return &block;
 }
 
-// The places of whole runs in the trace (of them, only the newest that fill its depth, the
-// part of the oldest before them skipped: the rest would be dropped from the ring) and in the
-// counts, as runs of their blocks.
+// The places of runs in the trace (of them, only the newest that fill its depth, the part of
+// the oldest before them skipped: the rest would be dropped from the ring) and in the counts,
+// those of whole runs as runs of their blocks (a part of a run counted itself at once).
 void ARMSimulator::settleARMPlaces()
 {
     const unsigned placed = std::exchange(m_armPlaced, 0);
     if ((m_armPlacesKept & 2) != 0) {
         const std::uint32_t depth = m_armPlacesDepth;
+        // A place's block, its first entry's trace key and the entries it covers.
+        const auto covers = [this](unsigned k) -> std::uint64_t {
+            const ARMInstructionBlock &b = placeBlock(m_armPlaces[k]);
+            return isPartPlace(m_armPlaces[k]) ? m_armPlaceRuns[k]
+                                               : std::uint64_t(b.length) * (1 + std::uint64_t(m_armPlaceRuns[k]));
+        };
+        const auto keysOf = [this](unsigned k) {
+            return m_blockKeys[ARMInstructionBlocks::slotOf(placeBlock(m_armPlaces[k]).address)];
+        };
         unsigned first = placed;
         std::uint64_t need = depth, skip = 0;
-        // (At depth 0 one run still goes, which leaves the ring empty.)
-        if (depth == 0 && placed != 0) {
-            const ARMInstructionBlock &b = *m_armPlaces[placed - 1];
-            m_trace.recordRunLater(m_blockKeys[ARMInstructionBlocks::slotOf(b.address)], b.length, 0);
-        }
+        // (At depth 0 one entry still goes, which leaves the ring empty.)
+        if (depth == 0 && placed != 0)
+            m_trace.recordRunLater(keysOf(placed - 1), 1, 0);
         while (first > 0 && need > 0) {
-            --first;
-            const std::uint64_t covers =
-                std::uint64_t(m_armPlaces[first]->length) * (1 + std::uint64_t(m_armPlaceRuns[first]));
-            if (covers >= need) {
-                skip = covers - need;
+            const std::uint64_t n = covers(--first);
+            if (n >= need) {
+                skip = n - need;
                 need = 0;
             } else {
-                need -= covers;
+                need -= n;
             }
         }
         for (unsigned k = first; k < placed; ++k) {
-            const ARMInstructionBlock &b = *m_armPlaces[k];
-            const std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(b.address)];
-            const std::uint32_t n = b.length;
-            std::uint64_t runs = 1 + std::uint64_t(m_armPlaceRuns[k]);
-            if (k == first && skip != 0) {
-                runs -= skip / n;
-                const std::uint32_t part = std::uint32_t(skip % n);
-                if (part != 0) {
-                    m_trace.recordRunLater(keys + part, n - part, depth);
-                    --runs;
-                }
+            const std::uint32_t *const keys = keysOf(k);
+            const std::uint64_t from = k == first ? skip : 0;
+            if (isPartPlace(m_armPlaces[k])) {
+                m_trace.recordRunLater(keys + from, std::uint32_t(m_armPlaceRuns[k] - from), depth);
+                continue;
+            }
+            const std::uint32_t n = placeBlock(m_armPlaces[k]).length;
+            std::uint64_t runs = 1 + std::uint64_t(m_armPlaceRuns[k]) - from / n;
+            const std::uint32_t part = std::uint32_t(from % n);
+            if (part != 0) {
+                m_trace.recordRunLater(keys + part, n - part, depth);
+                --runs;
             }
             if (runs != 0)
                 m_trace.recordRunLater(keys, n, depth, runs);
@@ -2343,7 +2349,8 @@ void ARMSimulator::settleARMPlaces()
     }
     if ((m_armPlacesKept & 1) != 0 && placed != 0) {
         for (unsigned k = 0; k < placed; ++k)
-            ARMBlockRunCounts::ranUnlisted(*m_armPlaces[k], 1 + m_armPlaceRuns[k]);
+            if (!isPartPlace(m_armPlaces[k]))
+                ARMBlockRunCounts::ranUnlisted(*m_armPlaces[k], 1 + m_armPlaceRuns[k]);
         m_blockRuns.unlistedRuns();
     }
 }
@@ -2459,9 +2466,8 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
             std::uint32_t turns = 0;
             // The entries completed by the chain, recorded in their order: the whole runs as a
             // place (the turns before them and a whole run after them one place); the part of
-            // a run that ends inside the block, after the places settled, in the trace at once
-            // from the block's keys (logged by reference until the ring is next read or
-            // written, or the keys are written again) and in the counts entry by entry.
+            // a run that ends inside the block (at a side exit, say) as a place of a part for
+            // the trace, and in the counts entry by entry at once.
             const auto recordChain = [&](unsigned completed) __attribute__((always_inline)) {
                 if (completed == length) [[likely]] {
                     if constexpr (Bookkeeping != 0)
@@ -2472,12 +2478,11 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 if constexpr (Bookkeeping != 0) {
                     if (turns != 0)
                         place(block, turns - 1);
-                    settlePlaces();
                 }
                 turns = 0;
                 if constexpr ((Bookkeeping & 2) != 0) {
                     if (completed != 0)
-                        m_trace.recordRunLater(m_blockKeys[blockSlot], completed, traceDepth);
+                        place(partPlace(block), completed);
                 }
                 if constexpr ((Bookkeeping & 1) != 0) {
                     for (unsigned k = 0; k < completed; ++k)

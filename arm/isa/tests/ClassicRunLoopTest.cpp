@@ -364,16 +364,31 @@ TEST(ClassicRunLoop, ARMReturnsAndCallsByBXMatchSingleSteps)
         compare({"timer, a deep or shallow trace ring", [] { return std::make_unique<Timer>(); },
                  true, true, 400, depth},
                 image, 1000, arm926);
-    // Runs of up to 30,000 instructions, thousands of blocks each (more than the run keeps of
-    // them before it records them), read after every run: the trace in rings of every depth
-    // from one entry to deeper than a run, the counts alone and with it.
+}
+
+// ARM-state blocks that lead into one another for thousands of blocks in a run (calls by BL and
+// returns by BX LR, loops of one block led into, branches both ways): runs of up to 30,000
+// instructions, more blocks each than a run keeps before it records them, the trace and the
+// counts read after every run, in trace rings of every depth from one entry to deeper than a
+// run, with the counts and without; then under the timer.
+TEST(ClassicRunLoop, ARMLongChainsOfBlocksMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const CoreKind arm926{ARM::v5TE, ARM::ARM926EJ_S, 0x1F}; // System mode, ARM state
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armlongchains.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     for (const unsigned depth : {1u, 256u, 700u, 40000u})
-        compare({"long runs, trace and counts", [] { return std::make_unique<RaisedLine>(); }, true,
-                 true, 30000, depth, 0, true},
-                image, 1000, arm926);
+        for (const bool counts : {true, false})
+            compare({"long runs", [] { return std::make_unique<RaisedLine>(); }, true, counts, 30000,
+                     depth, 0, true},
+                    image, 1000, arm926);
     compare({"long runs, counts alone", [] { return std::make_unique<RaisedLine>(); }, false, true,
              30000, 64, 0, true},
             image, 1000, arm926);
+    compareWithEachLine("classicrun/armlongchains.S", 1000, arm926);
+    compareARMWithTimer("classicrun/armlongchains.S", 1000, arm926);
 }
 
 // The shift-and-subtract division step (CMP, SUBCS, ORRCS with the same shift) in a loop of
