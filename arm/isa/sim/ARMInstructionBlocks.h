@@ -342,6 +342,18 @@ public:
         }
     }
     bool pending() const { return !m_pending.empty() || m_tableRuns; }
+    // The runs listed, and the unlisted ones of the block in one slot of the table only: what
+    // must reach the counts before that block is made anew (the others stay as they are).
+    void flushBefore(ARMExecutionCounts &counts, ARMInstructionBlock &remade)
+    {
+        if (!m_pending.empty()) {
+            const bool table = std::exchange(m_tableRuns, false);
+            flush(counts);
+            m_tableRuns = table;
+        }
+        if (m_tableRuns)
+            flush(counts, remade);
+    }
     // Flushes the runs into the counts on its way out of a scope.
     struct FlushOnExit {
         ARMBlockRunCounts &runs;

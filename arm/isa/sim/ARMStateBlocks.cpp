@@ -1766,7 +1766,7 @@ ARMInstructionBlock *ARMSimulator::makeARMBlock(std::uint32_t address, std::uint
     if (m_armPlaced != 0)
         settleARMPlaces();
     if (m_blockRuns.pending())
-        m_blockRuns.flush(m_counts);
+        m_blockRuns.flushBefore(m_counts, m_blocks.at(address));
     if (!m_armStepHandlers) [[unlikely]]
         m_armStepHandlers = std::make_unique<Entry::Handler[][ARMInstructionBlock::kMaxLength]>(
             ARMInstructionBlocks::kBlocks);
@@ -2375,11 +2375,9 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     m_stopReason = 0;
     m_armPlacesKept = Bookkeeping;
     m_armPlacesDepth = traceDepth;
-    // A whole run of block and more runs of it in a row, kept as a place (settleARMPlaces),
-    // and the places settled before anything else is recorded.
+    // A whole run of block and more runs of it in a row, kept as a place (settleARMPlaces; the
+    // chains make room for theirs), and the places settled before anything else is recorded.
     const auto place = [&](ARMInstructionBlock *block, std::uint32_t more) __attribute__((always_inline)) {
-        if (m_armPlaced == kARMPlaces) [[unlikely]]
-            settleARMPlaces();
         m_armPlaces[m_armPlaced] = block;
         m_armPlaceRuns[m_armPlaced] = more;
         ++m_armPlaced;
@@ -2454,6 +2452,13 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
     const auto runChains = [&](ARMInstructionBlock *block) __attribute__((always_inline)) -> int {
         std::uint32_t base = m_cycleCount; // at the start of the block's run under way
         for (;;) {
+            // Room for the places this block's chain may leave: its own whole runs and part of
+            // a run, its trail's places (copied four at least) and the last one's runs.
+            if constexpr (Bookkeeping != 0) {
+                static_assert(kTrailUsed + 8 <= ARMSimulator::kARMPlaces);
+                if (m_armPlaced > ARMSimulator::kARMPlaces - (kTrailUsed + 8)) [[unlikely]]
+                    settleARMPlaces();
+            }
             unsigned address = block->address;
             unsigned length = block->length;
             unsigned blockSlot = ARMInstructionBlocks::slotOf(address);
@@ -2535,8 +2540,6 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 base += length;
                 left -= length;
                 if constexpr (Bookkeeping != 0) {
-                    if (m_armPlaced + at + 4 > kARMPlaces) [[unlikely]]
-                        settleARMPlaces();
                     copyPlaces(m_armPlaces + m_armPlaced, m_armPlaceRuns + m_armPlaced, m_armTrail + 1,
                                m_armTrailRuns + 1, at - 1);
                     m_armPlaced += at - 1;
@@ -2585,7 +2588,6 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 replay();
                 i = faultingARMBlockEntry(*block);
                 recordChain(i);
-                settlePlaces();
                 abortAt(*block, i);
                 return 0;
             } catch (const ExceptionRaised &) {
@@ -2594,7 +2596,6 @@ template <int Bookkeeping, bool OwnTest> unsigned ARMSimulator::runARMBlocks(uns
                 // (A chain with bookkeeping holds no entry that can enter one.)
                 i = faultingARMBlockEntry(*block);
                 recordChain(i);
-                settlePlaces();
                 raisedAt(*block, i, base);
                 return 0;
             }
