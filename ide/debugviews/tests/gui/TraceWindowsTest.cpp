@@ -9,6 +9,7 @@
 #include "properties/EnvironmentSettings.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+#include "arm/target/ARMSimulatorTargetInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QTemporaryDir>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -104,6 +108,82 @@ TEST_F(TraceWindowsTest, TraceAndCountsFollowTheStop)
     counts.reset();
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_EQ(c->topLevelItemCount(), 0);
+}
+
+// After go on the ARM926EJ-S (whose runs make blocks of ARM-state code, and chains of them,
+// with the trace and the counts kept), the windows show at each arrival at a breakpoint what a
+// simulator that single-steps the same program to the same arrival recorded: the trace entry
+// by entry in its order, every address's count. Four arrivals, each one's views read.
+TEST_F(TraceWindowsTest, AfterGoOnTheARM926TheWindowsShowWhatSingleStepsRecorded)
+{
+    const QString source = QStringLiteral(DRAVO_SOURCE_DIR "/ide/debugviews/tests/data/views.arm926.c");
+    const QString elf = session::sessionProgram(
+        QStringLiteral("debugviews-arm926"),
+        {QStringLiteral("../../../ide/debugviews/tests/data/views.arm926.c"), QStringLiteral("session/arm7_vectors.S")},
+        session::Core::Arm7, "-O1");
+    ASSERT_FALSE(elf.isEmpty());
+    session::SimulatorDebugSession ours("ARM926EJS", elf), steps("ARM926EJS", elf);
+    const int line = session::lineIn(source, QStringLiteral("round done"));
+    ASSERT_GT(line, 0);
+    ASSERT_NE(ours.debugger.setBreakpoint(QString(), Path(source), line, 0, false, false, "Stop", QString()), nullptr);
+    DebugViewsHost host;
+    host.setDebugger(&ours.debugger);
+    host.setTargetConnected(true);
+    setDebugViewsHost(&host);
+    TraceWindow trace(nullptr);
+    ExecutionCountWindow counts(nullptr);
+    trace.start(nullptr, QString());
+    ASSERT_TRUE(ours.debugger.getTraceEnabled());
+    ARMSimulatorTargetInterface &reference = *steps.sim.target;
+    reference.setTraceEnabled(true);
+    reference.simulator()->m_countEnabled = true;
+    for (int arrival = 1; arrival <= 4; ++arrival) {
+        SCOPED_TRACE(arrival);
+        host.setState(DebugViewsHost::Running);
+        ASSERT_TRUE(ours.resume(arrival == 1));
+        host.setState(DebugViewsHost::Stopped);
+        host.setCall(0);
+        const unsigned at = ours.sim.registers().getPC() & ~1u;
+        // The single steps to the same arrival.
+        for (int n = 0; n < 1000000; ++n) {
+            reference.step();
+            if ((steps.sim.registers().getPC() & ~1u) == at)
+                break;
+        }
+        ASSERT_EQ(steps.sim.registers().getPC() & ~1u, at);
+        ASSERT_EQ(reference.cycleCount(), ours.sim.target->cycleCount());
+
+        trace.update();
+        counts.update();
+        const ARMInstructionSetSimulatorWithRegisters &sim = *reference.simulator();
+        // The trace: oldest first by entry number.
+        OmbrelListView *list = trace.list();
+        std::vector<unsigned> shown(std::size_t(list->topLevelItemCount()));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            auto *row = static_cast<TraceListItem *>(list->topLevelItem(i));
+            const unsigned entry = row->text(0).toUInt();
+            ASSERT_LT(entry, shown.size());
+            shown[entry] = row->address();
+        }
+        std::vector<unsigned> stepped;
+        for (const std::uint32_t key : sim.m_trace.toList())
+            stepped.push_back(key & ~1u);
+        if (arrival > 1) {
+            ASSERT_GT(reference.cycleCount(), 10000u * unsigned(arrival - 1)) << "a round of calls and loops ran";
+            ASSERT_EQ(stepped.size(), std::size_t(sim.m_traceDepth)) << "the ring is full";
+        }
+        EXPECT_EQ(shown, stepped);
+        // The counts, address by address.
+        std::map<unsigned, unsigned> countsShown, countsStepped;
+        for (int i = 0; i < counts.list()->topLevelItemCount(); ++i) {
+            auto *row = static_cast<TraceListItem *>(counts.list()->topLevelItem(i));
+            countsShown[row->address()] = row->text(0).toUInt();
+        }
+        for (const auto &[key, count] : sim.m_counts.toMap())
+            countsStepped[key & ~1u] += count;
+        EXPECT_EQ(countsShown, countsStepped);
+    }
+    setDebugViewsHost(nullptr);
 }
 
 } // namespace
