@@ -489,31 +489,36 @@ struct ARMBlockHandlers {
             r[e.args[0]] = n == 0x80000000u && m == 0xFFFFFFFFu ? n : unsigned(int(n) / int(m));
     }
     // A divide as a link of a fast block's chain (Link 1 along the chain, 2 to the tail): its
-    // divide by zero, and the chain after it, out of line, so that the divide itself saves no
-    // registers.
-    template <int Link> [[gnu::noinline]] static void divideByZeroThenOn(Simulator &s, const Entry &e)
+    // rare divisors, and the chain after them, out of line, so that the divide itself saves no
+    // registers. The rare divisors are 0 and, for SDIV, -1 (where its one overflow lies,
+    // 0x80000000 by -1), both told by one test.
+    template <unsigned Key> [[gnu::always_inline]] static bool rareDivisor(unsigned m)
     {
-        divideByZero(s, e);
+        return Key == 0 ? m == 0 : m + 1 <= 1;
+    }
+    template <unsigned Key, int Link> [[gnu::noinline]] static void divideRarelyThenOn(Simulator &s, const Entry &e)
+    {
+        divide<Key>(s, e);
         return goOn<Link>(s, e);
     }
     template <unsigned Key, int Link> static void divideLinked(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         const unsigned m = r[e.args[2]];
-        if (m == 0) [[unlikely]]
-            return divideByZeroThenOn<Link>(s, e);
+        if (rareDivisor<Key>(m)) [[unlikely]]
+            return divideRarelyThenOn<Key, Link>(s, e);
         const unsigned n = r[e.args[1]];
         if constexpr (Key == 0)
             r[e.args[0]] = n / m;
         else
-            r[e.args[0]] = n == 0x80000000u && m == 0xFFFFFFFFu ? n : unsigned(int(n) / int(m));
+            r[e.args[0]] = unsigned(int(n) / int(m));
         return goOn<Link>(s, e);
     }
     // UDIV (Key 0) or SDIV (1) and the MLS right after it that takes the remainder (the
     // dividend less the divisor times the quotient, the quotient in neither operand's register)
     // as one link of a fast block's chain (ARMChainEntries): the quotient and the remainder
-    // from one division, then on after the MLS (Link 1 along the chain, 2 to the tail). By zero
-    // and at SDIV's one overflow (0x80000000 by -1) the divide's own handler runs, which may
+    // from one division, then on after the MLS (Link 1 along the chain, 2 to the tail). By the
+    // rare divisors (rareDivisor: 0, and SDIV's -1) the divide's own handler runs, which may
     // trap, and then the MLS's own link: the entries' handlers are the plain ones throughout.
     template <unsigned Key> [[gnu::noinline]] static void divideThenRemainder(Simulator &s, const Entry &e)
     {
@@ -528,7 +533,7 @@ struct ARMBlockHandlers {
         const unsigned n = r[e.args[1]];
         const unsigned m = r[e.args[2]];
         const Entry &mls = (&e)[1];
-        if (m == 0 || (Key != 0 && n == 0x80000000u && m == 0xFFFFFFFFu)) [[unlikely]]
+        if (rareDivisor<Key>(m)) [[unlikely]]
             return divideThenRemainder<Key>(s, e);
         if constexpr (Key == 0) {
             r[e.args[0]] = n / m;
