@@ -499,8 +499,11 @@ public:
     bool operationCancelled() const { return m_operationCancelled; }
     QToolButton *operationCancelButton() const;
     ProgressLabel *progressLabel() const;
-    // Appends the memory summary of the current executable to the build log.
+    // Appends the memory summary of the current executable to the build log (the target
+    // views' build summary, over its host).
     void showBuildSummary();
+    // The executable the summary reads: the one held, else the current one read (null: none).
+    ObjectFileInterface *builtExecutable();
     bool onFileRun(FileType *type, const Path &path, ProjectFile *file) override;
     bool onFileCompile(FileType *type, const Path &path, ProjectFile *file) override;
     bool onFileBuild(FileType *type, const Path &path, ProjectFile *file) override;

@@ -1,7 +1,7 @@
 // Feedback of long operations and builds: the status bar's progress label, the error display,
 // the output window's log panes and menu, cancelling, and the memory summary of a build.
-#include "ide/mainwindow/MemorySummaryListViewItem.h"
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowServices.h"
 
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/gui/BuildLog.h"
@@ -10,10 +10,12 @@
 #include "expr/loadfile/LoadFileReaders.h"
 #include "foundation/Release.h"
 #include "foundation/Seams.h"
+#include "foundation/ServiceScope.h"
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/dialogs/ProgressLabel.h"
 #include "ide/mainwindow/core/BuildCommands.h"
+#include "ide/targetviews/BuildSummary.h"
 #include "ide/targetviews/VerifyDiffDialog.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
@@ -355,40 +357,19 @@ void OmbrelWindow::ObjectFileInterfaceDeleter::operator()(ObjectFileInterface *f
 
 void OmbrelWindow::showBuildSummary()
 {
-    ObjectFileInterface *file = m_executableInterface.get();
-    if (!file) {
+    ide::targetviews::addBuildSummary();
+}
+
+ObjectFileInterface *OmbrelWindow::builtExecutable()
+{
+    if (!m_executableInterface) {
         const Path path = getCurrentExecutablePath();
         if (!path.isEmpty() && QFileInfo::exists(path.osPathQString())) {
             m_executableInterface.reset(getObjectFileInterface(path, true));
             m_executableInterfaceLoaded = true;
-            file = m_executableInterface.get();
         }
     }
-    BuildLog *log = mainBuildLog();
-    if (!file || !log)
-        return;
-
-    std::vector<SegmentInformation *> segmentRecords;
-    std::vector<SectionInformation *> sectionRecords;
-    file->getSegments(segmentRecords);
-    file->getSections(sectionRecords);
-    std::vector<memorysummary::Segment> segments;
-    std::vector<memorysummary::Section> sections;
-    for (SegmentInformation *s : segmentRecords) {
-        segments.push_back({s->name(), s->addressSpace(), s->start(), s->size(), s->used()});
-        delete s;
-    }
-    for (SectionInformation *s : sectionRecords) {
-        sections.push_back({s->name(), s->addressSpace(), s->start(), s->size()});
-        delete s;
-    }
-
-    BuildLogListView *list = log->taskListView();
-    auto *item = new MemorySummaryListViewItem(list, log->lastTaskItem(),
-                                               memorysummary::regions(std::move(segments), std::move(sections)));
-    list->scrollToItem(item);
-    list->setCurrentItem(item);
-    item->setSelected(true);
+    return m_executableInterface.get();
 }
 
 void OmbrelWindow::binaryCompare()
@@ -405,6 +386,30 @@ void OmbrelWindow::binaryCompare()
                             right.loadFileSections(), 8, this);
     dialog.exec();
 }
+
+namespace {
+
+// The build summary's view of the main window that is there: its executable and its build log.
+struct MainWindowBuildSummary : ide::targetviews::BuildSummaryHost
+{
+    ObjectFileInterface *builtExecutable() override { return ombrelWindow ? ombrelWindow->builtExecutable() : nullptr; }
+    BuildLog *buildLog() const override { return ombrelWindow ? ::buildLog : nullptr; }
+} mainWindowBuildSummary;
+
+} // namespace
+
+namespace mainwindow {
+
+void installBuildSummaryHost(ServiceScope &scope)
+{
+    ide::targetviews::setBuildSummaryHost(&mainWindowBuildSummary);
+    scope.atEnd([] {
+        if (ide::targetviews::buildSummaryHost() == &mainWindowBuildSummary)
+            ide::targetviews::setBuildSummaryHost(nullptr);
+    });
+}
+
+} // namespace mainwindow
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.

@@ -43,6 +43,10 @@ void installTargetAccessHost(ServiceScope &scope);
 // timer indicator, the counter's commands and the raise command's menu. The scope removes it.
 void installCounterAndInterruptsHost(ServiceScope &scope);
 
+// The build summary's host over the main window (ombrelWindow): the executable built and the
+// build log. The scope removes it.
+void installBuildSummaryHost(ServiceScope &scope);
+
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);

@@ -3,7 +3,7 @@
 // summary's regions.
 #include "ide/mainwindow/core/BuildCommands.h"
 #include "ide/mainwindow/core/ExportBuilder.h"
-#include "ide/mainwindow/core/MemorySummary.h"
+#include "ide/targetviews/core/MemorySummary.h"
 
 #include "tests/common/TestUtil.h"
 

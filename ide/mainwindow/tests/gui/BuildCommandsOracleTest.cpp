@@ -2,7 +2,7 @@
 // builds is byte for byte what dravobuild builds and what the exported script builds from a
 // clean tree (cmp), and the memory summary after the link is what arm-none-eabi-size and
 // arm-none-eabi-readelf say of the program.
-#include "ide/mainwindow/MemorySummaryListViewItem.h"
+#include "ide/targetviews/MemorySummaryListViewItem.h"
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 
 #include "buildsystem/BuildServicesScope.h"

@@ -1,7 +1,7 @@
 // The feedback of long operations and builds, offscreen: the progress label's texts and
 // nesting, the error display, the cancel button, the log menu, and the memory summary row
 // painted with its bars at the computed places; the states are also written as pictures.
-#include "ide/mainwindow/MemorySummaryListViewItem.h"
+#include "ide/targetviews/MemorySummaryListViewItem.h"
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 
 #include "buildsystem/gui/BuildLog.h"

@@ -14,6 +14,7 @@
 #include "ide/targetviews/DebugStart.h"
 #include "ide/targetviews/TargetAccess.h"
 #include "ide/targetviews/TargetConnection.h"
+#include "ide/targetviews/BuildSummary.h"
 #include "ide/targetviews/core/CounterAndInterrupts.h"
 #include "target/gui/TargetIOServerTerminal.h"
 
@@ -934,6 +935,11 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
              const bool shown = window->cycleCounterAction(0)->isEnabled();
              window->enableCycleCounterCommands(false, false, false);
              return shown && ide::targetviews::counterAndInterruptsHost()->target() == window->targetInterface();
+         }},
+        {"build summary host", "seam setBuildSummaryHost: a build adds no memory summary to the build log (filled by build summary host)",
+         [] {
+             // The summary goes to the window's build log.
+             return ide->window() && ::buildLog && ide::targetviews::buildSummaryHost()->buildLog() == ::buildLog;
          }},
     };
     for (const Case &c : cases) {

@@ -3,7 +3,7 @@
 // used bytes and percentages in the others.
 #pragma once
 
-#include "ide/mainwindow/core/MemorySummary.h"
+#include "ide/targetviews/core/MemorySummary.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 
 class MemorySummaryListViewItem : public OmbrelListViewItem

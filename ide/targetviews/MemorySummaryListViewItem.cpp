@@ -1,4 +1,4 @@
-#include "ide/mainwindow/MemorySummaryListViewItem.h"
+#include "ide/targetviews/MemorySummaryListViewItem.h"
 
 #include "foundation/TextUtils.h"
 #include "properties/EnvironmentSettings.h"
@@ -15,6 +15,11 @@ MemorySummaryListViewItem::MemorySummaryListViewItem(QTreeWidget *view, QTreeWid
     : OmbrelListViewItem(view, after), m_regions(std::move(regions))
 {
     setup();
+    // The bars are painted: what they show, as a text (a screen reader's, the window dump's).
+    QStringList said;
+    for (const memorysummary::Region &region : std::as_const(m_regions))
+        said << QStringLiteral("%1 %2 of %3 bytes").arg(region.name).arg(region.used).arg(region.size);
+    setData(0, Qt::AccessibleTextRole, said.join(QStringLiteral("; ")));
 }
 
 void MemorySummaryListViewItem::setup()

@@ -1,4 +1,4 @@
-#include "ide/mainwindow/core/MemorySummary.h"
+#include "ide/targetviews/core/MemorySummary.h"
 
 #include <algorithm>
 
