@@ -31,8 +31,9 @@ the target runtime libraries (memory-poll transport).
    through a table of functions, a walk along a shuffled linked list (goal: at most 1.3x
    qemu-system-arm's time on each). Their instruction counts agree with Unicorn's (a test:
    SimrunTool.BenchmarkWorkloadsCountAsUnicorn).
-With --baseline, sections 3 and 4 also run OTHER_BUILD_DIR's dravoload -serve on the same projects, in
-turn with the others (the figures of a change beside those before it, under the same load).
+With --baseline, sections 3 and 4 also run OTHER_BUILD_DIR's dravoload -serve on the same projects (and on
+the ARM926EJ-S its simrun with the trace ring and counts), in turn with the others (the figures of a change
+beside those before it, under the same load).
 """
 import os
 import shlex
@@ -171,6 +172,7 @@ def kit(root, runs=5, workload=0, title=None):
             ("simrun", [simrun, "-core", "ARM926EJ-S", "-max", "4000000000", p["arm926", "bkpt"] + ".bin"], None),
             ("simrun -counts -tracering", [simrun, "-core", "ARM926EJ-S", "-max", "4000000000", "-counts",
                                            "-tracering", p["arm926", "bkpt"] + ".bin"], None),
+            *baseline_simrun([p["arm926", "bkpt"] + ".bin"]),
             ("qemu-system-arm -M versatilepb", qemu[:1] + ["-M", "versatilepb"] + qemu[1:] + [p["arm926", "semihosted"]],
              qemu_env),
             ("Unicorn", unicorn + ["arm926", p["arm926", "bkpt"] + ".bin"], None)]),
@@ -204,6 +206,15 @@ def served_kit(work, solution="kit.wzp", config="THUMB Release", build=None):
 def baseline(command):
     """The baseline build's row of a group (none without --baseline)."""
     return [("baseline dravoload -serve", command, None)] if BASELINE else []
+
+
+def baseline_simrun(args):
+    """The baseline build's simrun with the trace ring and counts (none without --baseline)."""
+    if not BASELINE:
+        return []
+    return [("baseline simrun -counts -tracering",
+             [os.path.join(BASELINE, "tests", "tools", "simrun", "simrun"), "-core", "ARM926EJ-S", "-max",
+              "4000000000", "-counts", "-tracering", *args], None)]
 
 
 def quoted(args):

@@ -367,10 +367,11 @@ TEST(ClassicRunLoop, ARMReturnsAndCallsByBXMatchSingleSteps)
 }
 
 // ARM-state blocks that lead into one another for thousands of blocks in a run (calls by BL and
-// returns by BX LR, loops of one block led into, branches both ways): runs of up to 30,000
-// instructions, more blocks each than a run keeps before it records them, the trace and the
-// counts read after every run, in trace rings of every depth from one entry to deeper than a
-// run, with the counts and without; then under the timer.
+// returns by BX LR, loops of one block led into, branches both ways, a routine's code written
+// anew now and then): runs of up to 30,000 instructions, more blocks each than a run keeps
+// before it records them, the trace and the counts read after every run, in trace rings of
+// every depth from one entry to deeper than a run, with the counts and without; then under the
+// timer and the other lines, and with an observer that refuses a load now and then.
 TEST(ClassicRunLoop, ARMLongChainsOfBlocksMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
@@ -389,6 +390,16 @@ TEST(ClassicRunLoop, ARMLongChainsOfBlocksMatchSingleSteps)
             image, 1000, arm926);
     compareWithEachLine("classicrun/armlongchains.S", 1000, arm926);
     compareARMWithTimer("classicrun/armlongchains.S", 1000, arm926);
+    // The loads refused in the middle of long chains, the exception taken there.
+    CoreKind aborting = arm926;
+    unsigned aborts = 0;
+    aborting.prepare = abortingObserver(aborts);
+    for (const unsigned depth : {1u, 700u})
+        compare({"long runs, aborting observer", [] { return std::make_unique<RaisedLine>(); }, true, true,
+                 30000, depth, 0, true},
+                image, 1000, aborting);
+    compareARMWithTimer("classicrun/armlongchains.S", 1000, aborting);
+    EXPECT_GT(aborts, 100u) << "the observer refused loads";
 }
 
 // The shift-and-subtract division step (CMP, SUBCS, ORRCS with the same shift) in a loop of

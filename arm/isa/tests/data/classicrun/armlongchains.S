@@ -1,8 +1,11 @@
 @ ARM-state code whose blocks lead into one another for thousands of blocks without a return to
 @ the run loop: calls by BL and returns by BX LR, conditional branches both ways, a loop of one
 @ short block called from the loop (its turns made where a tail led into it) and one of a longer
-@ block, stores to plain data beside them. Nothing changes state or code. The IRQ handler, ARM
-@ code too, counts in memory.
+@ block, stores to plain data beside them. Every 32nd pass a load from 0x9000 up (which an
+@ aborting observer refuses: the handler goes on after it), and every 16th pass the routine
+@ called most is written anew (its first instruction a return or the increment in turn, so that
+@ the next calls run the new code, a block of one instead of two or the other way).
+@ Nothing changes state. The IRQ handler, ARM code too, counts in memory.
     .syntax unified
     .arch armv5te
     .text
@@ -53,6 +56,19 @@ loop:
     subs r3, r3, #1
     bne 3b
     bl twice
+    tst r0, #31
+    bne 4f
+    and r2, r0, #0xFC
+    add r2, r2, #0x9000
+    ldr r5, [r2]                @ refused under the observer
+    add r7, r7, r5
+4:  tst r0, #15
+    bne loop
+    ldr r2, =addOne
+    ldr r3, [r2]
+    ldr r4, =0xE2877001 ^ 0xE12FFF1E
+    eor r3, r3, r4              @ add r7, r7, #1 <-> bx lr (a block of two or of one)
+    str r3, [r2]
     b loop
 
 addOne:
