@@ -1407,9 +1407,6 @@ public:
     void disconnectClicked();
     void showTargetReleased();
 
-protected:
-    void timerEvent(QTimerEvent *event) override;
-
 public:
     // ---- Cycle counter and interrupt sources ---------------------------------------------
     // Their state: the counter's and the sources' (the window's commands pass on to it).

@@ -307,11 +307,6 @@ void DravoOmbrelWindow::targetContextMenuRequested(const QPoint &position)
     }
 }
 
-void DravoOmbrelWindow::timerEvent(QTimerEvent *event)
-{
-    OmbrelWindow::timerEvent(event);
-}
-
 // ---- Target errors -------------------------------------------------------------------------
 
 void DravoOmbrelWindow::showTargetError(const QString &text)
