@@ -152,6 +152,12 @@ void compare(const Case &c, const QByteArray &image, unsigned loops = 2000, Core
         ASSERT_EQ(state(reference), state(subject)) << c.name << " after " << done
                                                     << " instructions (run " << runs << " of "
                                                     << made << ")";
+        // Now and then in the first half the counts are cleared between runs (as a reset
+        // clears them), with runs of blocks not yet added to them.
+        if (c.counts && runs % 13 == 7 && done < 75000) {
+            reference.m_counts.clear();
+            subject.m_counts.clear();
+        }
         // The trace ring and the counts as a reader finds them between runs, after some runs
         // only (a read settles what the runs left pending, which the next runs build on).
         if ((c.trace || c.counts) && (c.readEachRun || (seed >> 24) % 8 == 0)) {
