@@ -763,6 +763,9 @@ public:
     virtual void debugExecute(ProjectElement *, const QString &) {}
     // A start still waiting for its target is dropped (the solution it would debug closes).
     virtual void dropPendingStart() {}
+    // The IDE exits: the operation the target's worker has under way (a program run without
+    // the debugger, a download, a reset script) ends before the solution it reads goes.
+    virtual void endTargetWorkForExit() {}
     virtual void debugVerify(ProjectElement *, const QString &) {}
     virtual void debugGo() {}
     // Run To Main while the program is debugged: it starts again from its entry and stops at
@@ -1360,6 +1363,7 @@ public:
     virtual void debugExecute(ProjectElement *project, const QString &configuration);
     // The start waiting for its connect will not come; the connect goes on.
     void dropPendingStart() override;
+    void endTargetWorkForExit() override;
     virtual void debugVerify(ProjectElement *project, const QString &configuration);
     // A setting of the project in the configuration (expanded: its macros replaced).
     QString projectSetting(ProjectElement *project, const char *name, const QString &configuration,

@@ -130,6 +130,14 @@ void DravoOmbrelWindow::dropPendingStart()
         m_start->dropPending();
 }
 
+void DravoOmbrelWindow::endTargetWorkForExit()
+{
+    // Its transfers fail at once and it is asked to stop; the worker ends once it is back (no
+    // outcome is delivered after that: the window is going).
+    if (m_connection && m_connection->busy())
+        m_connection->shutDown();
+}
+
 enabling::RunFacts DravoOmbrelWindow::runFacts() const
 {
     enabling::RunFacts facts = OmbrelWindow::runFacts();

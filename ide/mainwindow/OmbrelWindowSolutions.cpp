@@ -363,6 +363,12 @@ bool OmbrelWindow::closeSolution(const QString &title)
         return refuseWith(QStringLiteral("You cannot exit or close a solution while debugging."));
     if (m_scriptSystem && m_scriptSystem->executing())
         return refuseWith(QStringLiteral("You cannot exit or close a solution while a script is running."));
+    // The target's worker reads the solution's settings while its operation runs: an exit ends
+    // that operation (below), a close waits for it.
+    const bool exiting = title == QLatin1String("Exit");
+    if (!exiting && targetOwnedElsewhere())
+        return refuseWith(QStringLiteral("You cannot close a solution while the target is busy: stop its program or "
+                                         "wait for its operation to end."));
     // The command works on the solution's files and reports to its tree: it ends first (or the
     // user stops it with its Cancel).
     if (sourceCodeControlSystem && sourceCodeControlSystem->busy())
@@ -373,6 +379,8 @@ bool OmbrelWindow::closeSolution(const QString &title)
         return refuse();
     // A debug start still waiting for its target would go on in a solution that is gone.
     dropPendingStart();
+    if (exiting)
+        endTargetWorkForExit();
     try {
         saveSession();
     } catch (const OmbrelCancelException &) {

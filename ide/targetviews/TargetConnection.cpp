@@ -78,7 +78,12 @@ void TargetConnection::shutDown()
     // goes with the window.
     if (m_target && busy())
         m_target->cancelTransfers();
-    m_worker.reset();
+    // The worker stays reachable while it ends: its operation finds the stop request through it
+    // (the simulator's run looks for it between its turns), so it must not read null meanwhile.
+    if (TargetWorker *worker = m_worker.get()) {
+        delete worker;
+        (void)m_worker.release();
+    }
     m_target = nullptr;
 }
 

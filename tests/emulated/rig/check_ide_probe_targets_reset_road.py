@@ -13,8 +13,9 @@ the Targets window brought forward by its menu item and "Generic FT2232" connect
 2. then the Targets window's Reset button resets the board: the reset ends by itself with no
    box, the probe stays connected, and the script's read is the program's first word as
    arm-none-eabi-objcopy makes the image of served.elf;
-3. run again, and the main window closed (Alt+F4) while the program waits: the IDE ends with
-   status 0.
+3. run again; File > Close Solution while the program waits is refused ("You cannot close a
+   solution while the target is busy...") and the run goes on; then the main window closed
+   (Alt+F4) while the program waits: the exit ends the run and the IDE ends with status 0.
 
     check_ide_probe_targets_reset_road.py <dravoombrel> <source dir> <work dir>
 """
@@ -117,9 +118,21 @@ if r.check(button and button[1], f"the Targets window shows no enabled Reset but
         r.check(read == str(first_word), f"the reset script read {read!r} at 0x1000, objcopy's image starts with "
                                          f"{first_word}")
 
-# 3. The main window closed while a run waits for its line: the IDE ends.
-r.milestone("run again; the main window closed while the program waits")
+# 3. File > Close Solution while a run waits for its line: refused, the run goes on; then the
+# main window closed during the run: the exit ends it and the IDE ends.
+BUSY_CLOSE = "You cannot close a solution while the target is busy"
+r.milestone("run again; File > Close Solution, then the main window closed, while the program waits")
 if rig.run("the last run"):
+    ide.activate()
+    if r.check(ide.menu("File", "Close Solution"), "File > Close Solution could not be chosen during the run"):
+        refused = ide.wait_for("the close to be refused", lambda t: t if BUSY_CLOSE in road.box_text(t) else None, 30)
+        r.screenshot("close-refused")
+        if refused:
+            road.key("Return")
+            ide.wait_for("the refusal's box to go", lambda t: t if not road.shown_boxes(t) else None, 20)
+            after = ide.dump()
+            r.check(rig.waits_for_its_line(after), "the run did not go on after the refused close")
+            r.check("served" in road.main_title(after), f"the solution is not open: {road.main_title(after)!r}")
     status = ide.exit(seconds=60)
     r.check(status == 0, f"the IDE closed during the run ended with {status!r}: {ide.errors()[-2000:]}")
 r.finish()
