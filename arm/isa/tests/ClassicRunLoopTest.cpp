@@ -376,7 +376,7 @@ TEST(ClassicRunLoop, ARMReturnsAndCallsByBXMatchSingleSteps)
 // returns by BX LR, loops of one block led into, branches both ways, a routine's code written
 // anew now and then): runs of up to 30,000 instructions, more blocks each than a run keeps
 // before it records them, the trace and the counts read after every run, in trace rings of
-// every depth from one entry to deeper than a run, with the counts and without; then under the
+// every depth from none to deeper than a run, with the counts and without; then under the
 // timer and the other lines, and with an observer that refuses a load now and then.
 TEST(ClassicRunLoop, ARMLongChainsOfBlocksMatchSingleSteps)
 {
@@ -386,7 +386,7 @@ TEST(ClassicRunLoop, ARMLongChainsOfBlocksMatchSingleSteps)
     const QByteArray image = locktest::buildFlatImage(
         {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/armlongchains.S"}, error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
-    for (const unsigned depth : {1u, 256u, 700u, 40000u})
+    for (const unsigned depth : {0u, 1u, 256u, 700u, 40000u})
         for (const bool counts : {true, false})
             compare({"long runs", [] { return std::make_unique<RaisedLine>(); }, true, counts, 30000,
                      depth, 0, true},
