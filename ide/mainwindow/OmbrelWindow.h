@@ -316,27 +316,14 @@ public:
     void refreshState();
     // The facts the enabling rules read, as they stand now.
     virtual enabling::RunFacts runFacts() const;
+    // What the views and the targets window ask of the target: its reads and changes over a
+    // probe and the hand-off to the target worker (null: no target side, so each is made at once).
+    virtual ide::targetviews::TargetAccess *targetAccess() const { return nullptr; }
     // Whether the target and the debugger belong to another thread now (an operation under way
     // on the target worker): the window does not read them.
-    virtual bool targetOwnedElsewhere() const { return false; }
-    // Whether the target's transfers are the target worker's (a target over a probe): none here.
-    virtual bool targetOnWorker() const { return false; }
+    bool targetOwnedElsewhere() const;
     // The status bar's Stop (or Escape) asks the target's operation under way to end as well.
-    virtual void askTargetOperationToStop() {}
-    // A change the views make to the stopped target (a write, an assignment, a breakpoint
-    // taken out): made at once here; over a probe it waits on the target worker.
-    virtual void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed);
-    // An operation on the target that evaluates nothing (a breakpoint taken out of the core):
-    // at once here; over a probe on the target worker, in turn.
-    virtual void runOnTarget(std::function<void()> op) { op(); }
-    // A view's read or write beside the debugger (see DebugViewsHost::accessTarget): at once
-    // here; over a probe on the target worker, in turn.
-    virtual void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done);
-    // Runs fn once the target is the window's own again (at once here).
-    virtual void whenTargetOwnedHere(QObject *context, std::function<void()> fn);
-    // A view's look at the running target (see DebugViewsHost::beginRunningReads): every read
-    // is made at once here.
-    virtual bool beginRunningReads() { return true; }
+    void askTargetOperationToStop();
     virtual enabling::TargetFacts targetFacts() const;
     enabling::FocusFacts focusFacts(QWidget *focus, Edit *editor) const;
 
@@ -1298,38 +1285,20 @@ public:
     // A probe target's run control (steps, runs, halts and the poll of a running program) goes
     // to the target worker: the window stays live while the probe answers slowly or not at
     // all. While an operation is outstanding the worker owns the target and the debugger: the
-    // window does not touch them, and what needs them waits for whenTargetIdle.
+    // window does not touch them, and what needs them waits for the worker to be idle.
     TargetWorker *targetWorker() const;
-    bool targetBusy() const;
-    bool targetOwnedElsewhere() const override { return targetBusy(); }
+    bool targetBusy() const { return targetOwnedElsewhere(); }
     // The base's facts, and whether a debug start waits for its target's connect.
     enabling::RunFacts runFacts() const override;
     // Whether a debug start waits for the connect of its target on the target worker.
     bool startWaitsForConnect() const { return m_start && m_start->waitsForConnect(); }
-    bool targetOnWorker() const override { return targetOperationsOffThread(); }
-    void askTargetOperationToStop() override;
-    // A command of the Targets window on the connected target (its Reset): on the target
-    // worker, with the status bar's Stop, its failure told; refused while the worker is busy.
-    void runTargetCommand(const std::function<void()> &work);
-    // Over a probe a view's change is worked out here from what the worker read (again after
-    // the reads it needs) and its writes wait in turn on the worker; once they are made the
-    // views are shown again (read anew), or the failure is told (a lost probe by the window,
-    // once).
-    void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed) override;
-    void runOnTarget(std::function<void()> op) override;
-    void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done) override;
-    void whenTargetOwnedHere(QObject *context, std::function<void()> fn) override;
-    // While the program runs over a probe the views' reads are made by the worker too, one
-    // look out at a time.
-    bool beginRunningReads() override;
     // True (and the status bar says why) while an operation is out: a new start, download or
     // verify waits for it.
     bool refuseWhileTargetBusy();
     // Whether the current target's operations go to the worker (a target over a probe).
     bool targetOperationsOffThread() const;
-    // What the views and the targets window ask of the target (the reads over a probe, the
-    // changes, the hand-off to the worker; null once the window's target side has gone).
-    ide::targetviews::TargetAccess *targetAccess() const { return m_access.get(); }
+    // Null once the window's target side has gone.
+    ide::targetviews::TargetAccess *targetAccess() const override { return m_access.get(); }
 
     // Makes the target current and connects it; null only disconnects. interactive: a user
     // command asked (questions and errors are shown), else the system (silently).
@@ -1377,17 +1346,10 @@ public:
     void debugStep(bool into, bool flag) override;
     void debugStepOut(Frame *frame) override;
     void debugStop() override;
-    void onBreakpoint() override;
     virtual void runScript(const Path &file, const QString &text);
 
     // The program's end, in the debug terminal under its last output (kept in view).
     void showProgramEnd(const QString &line);
-    // The stop's showing ended at a read the worker has not made: it comes again, whole, after
-    // the fetch.
-    void stopShownInPart();
-    // A stop at conditional breakpoints that the conditions declined: the program runs on, and
-    // the views read what the worker reads for them again.
-    void stopDeclined();
 
 public slots:
     void connectTargetInterface(TargetInterface *target) { connectTargetInterface(target, true, nullptr, QString()); }

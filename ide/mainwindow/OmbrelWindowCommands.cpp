@@ -515,20 +515,16 @@ enabling::TargetFacts OmbrelWindow::targetFacts() const
     return {};
 }
 
-void OmbrelWindow::changeTarget(std::function<void()> change, std::function<void(const QString &)> failed)
+bool OmbrelWindow::targetOwnedElsewhere() const
 {
-    DebugViewsHost::changeAtOnce(change, failed);
+    const ide::targetviews::TargetAccess *access = targetAccess();
+    return access && access->busy();
 }
 
-void OmbrelWindow::accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done)
+void OmbrelWindow::askTargetOperationToStop()
 {
-    DebugViewsHost::accessAtOnce(context, op, done);
-}
-
-void OmbrelWindow::whenTargetOwnedHere(QObject *context, std::function<void()> fn)
-{
-    if (context)
-        fn();
+    if (ide::targetviews::TargetAccess *access = targetAccess())
+        access->askToStop();
 }
 
 void OmbrelWindow::setCommandEnabled(const QString &name, bool enabled)

@@ -189,90 +189,14 @@ ide::targetviews::LoadFileTransfer DravoOmbrelWindow::loadFileTransfer()
             }};
 }
 
-void DravoOmbrelWindow::runTargetCommand(const std::function<void()> &work)
-{
-    if (m_access)
-        m_access->runCommand(work);
-    else
-        work();
-}
-
-void DravoOmbrelWindow::askTargetOperationToStop()
-{
-    if (m_access)
-        m_access->askToStop();
-}
-
 bool DravoOmbrelWindow::refuseWhileTargetBusy()
 {
     return m_access && m_access->refuseWhileBusy();
 }
 
-bool DravoOmbrelWindow::targetBusy() const
-{
-    return m_access && m_access->busy();
-}
-
 bool DravoOmbrelWindow::targetOperationsOffThread() const
 {
     return m_access && m_access->offThread();
-}
-
-void DravoOmbrelWindow::changeTarget(std::function<void()> change, std::function<void(const QString &)> failed)
-{
-    if (m_access)
-        m_access->changeTarget(std::move(change), std::move(failed));
-    else
-        OmbrelWindow::changeTarget(std::move(change), std::move(failed));
-}
-
-void DravoOmbrelWindow::runOnTarget(std::function<void()> op)
-{
-    if (m_access)
-        m_access->runOnTarget(std::move(op));
-    else
-        OmbrelWindow::runOnTarget(std::move(op));
-}
-
-void DravoOmbrelWindow::accessTarget(QObject *context, std::function<void()> op,
-                                     std::function<void(const QString &)> done)
-{
-    if (m_access)
-        m_access->access(context, std::move(op), std::move(done));
-    else
-        OmbrelWindow::accessTarget(context, std::move(op), std::move(done));
-}
-
-void DravoOmbrelWindow::whenTargetOwnedHere(QObject *context, std::function<void()> fn)
-{
-    if (m_access)
-        m_access->whenOwnedHere(context, std::move(fn));
-    else
-        OmbrelWindow::whenTargetOwnedHere(context, std::move(fn));
-}
-
-bool DravoOmbrelWindow::beginRunningReads()
-{
-    return !m_access || m_access->beginRunningReads();
-}
-
-void DravoOmbrelWindow::stopShownInPart()
-{
-    if (m_access)
-        m_access->stopShownInPart();
-}
-
-void DravoOmbrelWindow::stopDeclined()
-{
-    if (m_access)
-        m_access->stopDeclined();
-}
-
-void DravoOmbrelWindow::onBreakpoint()
-{
-    if (m_access)
-        m_access->stopShown();
-    OmbrelWindow::onBreakpoint();
 }
 
 void DravoOmbrelWindow::debugGo()

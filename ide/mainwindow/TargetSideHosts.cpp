@@ -122,8 +122,8 @@ public:
     bool connecting() const override { return window() && window()->targetConnection() && window()->targetConnection()->connecting(); }
     void runTargetCommand(const std::function<void()> &work) override
     {
-        if (window())
-            window()->runTargetCommand(work);
+        if (ide::targetviews::TargetAccess *access = window() ? window()->targetAccess() : nullptr)
+            access->runCommand(work);
         else
             StandaloneTargetWindowHost::runTargetCommand(work);
     }
@@ -344,23 +344,27 @@ struct MainWindowDebugSession : WindowMessages<ide::targetviews::DebugSessionHos
         if (w())
             w()->showTranscript();
     }
+    // Over a probe the stop's views read what the worker reads for them (its rounds counted
+    // from this stop).
     void showStop() override
     {
         if (!w())
             return;
         // The count at the stop, before the views read the target.
         w()->counterAndInterrupts()->update();
+        if (w()->targetAccess())
+            w()->targetAccess()->stopShown();
         w()->onBreakpoint();
     }
     void stopShownInPart() override
     {
-        if (w())
-            w()->stopShownInPart();
+        if (w() && w()->targetAccess())
+            w()->targetAccess()->stopShownInPart();
     }
     void stopDeclined() override
     {
-        if (w())
-            w()->stopDeclined();
+        if (w() && w()->targetAccess())
+            w()->targetAccess()->stopDeclined();
     }
 } mainWindowDebugSession;
 

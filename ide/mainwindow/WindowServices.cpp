@@ -354,35 +354,37 @@ public:
         if (ombrelWindow)
             ombrelWindow->locateTextEditor(file, column, line);
     }
-    // The views' changes of the target go by the window: over a probe they wait on its worker.
+    // The views' reads and changes of the target go by the window's target access: over a
+    // probe they wait on its worker. Without one they are made at once.
+    static ide::targetviews::TargetAccess *access() { return ombrelWindow ? ombrelWindow->targetAccess() : nullptr; }
     void changeTarget(std::function<void()> change, std::function<void(const QString &)> failed) override
     {
-        if (ombrelWindow)
-            ombrelWindow->changeTarget(std::move(change), std::move(failed));
+        if (access())
+            access()->changeTarget(std::move(change), std::move(failed));
         else
             DebugViewsHost::changeTarget(std::move(change), std::move(failed));
     }
     void runOnTarget(std::function<void()> op) override
     {
-        if (ombrelWindow)
-            ombrelWindow->runOnTarget(std::move(op));
+        if (access())
+            access()->runOnTarget(std::move(op));
         else
             DebugViewsHost::runOnTarget(std::move(op));
     }
     void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done) override
     {
-        if (ombrelWindow)
-            ombrelWindow->accessTarget(context, std::move(op), std::move(done));
+        if (access())
+            access()->access(context, std::move(op), std::move(done));
         else
             DebugViewsHost::accessTarget(context, std::move(op), std::move(done));
     }
-    bool targetBusy() const override { return ombrelWindow && ombrelWindow->targetOwnedElsewhere(); }
-    bool targetOnWorker() const override { return ombrelWindow && ombrelWindow->targetOnWorker(); }
-    bool beginRunningReads() override { return !ombrelWindow || ombrelWindow->beginRunningReads(); }
+    bool targetBusy() const override { return access() && access()->busy(); }
+    bool targetOnWorker() const override { return access() && access()->offThread(); }
+    bool beginRunningReads() override { return !access() || access()->beginRunningReads(); }
     void whenTargetIdle(QObject *context, std::function<void()> fn) override
     {
-        if (ombrelWindow)
-            ombrelWindow->whenTargetOwnedHere(context, std::move(fn));
+        if (access())
+            access()->whenOwnedHere(context, std::move(fn));
         else
             DebugViewsHost::whenTargetIdle(context, std::move(fn));
     }
