@@ -47,11 +47,6 @@ bool yes(EnvironmentPropertyValue *setting)
     return environment && setting && environment->readSetting(setting) == QLatin1String("Yes");
 }
 
-BuildLogInterface *theBuildLog()
-{
-    return ombrelWindow ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
-}
-
 void refreshTargetViews(TargetWindow *targets)
 {
     if (targets)
@@ -148,37 +143,19 @@ enabling::RunFacts DravoOmbrelWindow::runFacts() const
 
 void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &configuration)
 {
-    if (refuseWhileTargetBusy())
-        return;
-    if (!targetInterface())
+    if (!m_access || refuseWhileTargetBusy() || !targetInterface())
         return;
     auto list = std::make_shared<LoadFileList>();
     getLoadFileList(project, configuration, *list);
     if (environment && yes(environment->debuggingShowTranscriptOnLoad))
         showTranscript();
     targetInterface()->syncSettingsWithProject(project, configuration);
-    if (!targetOperationsOffThread()) {
-        ide::targetviews::verifyLoadFiles(targetInterface(), *list, false, true, false, loadFileTransfer());
-        return;
-    }
     // Over a probe the comparison's reads wait on the target worker; its questions, the
     // differences and the verdict come to the window's thread.
     TargetInterface *target = targetInterface();
-    showOperationCancelButton();
-    targetWorker()->post(
-        this,
-        [this, target, list] {
-            target->windowReads().clear();
-            ide::targetviews::verifyLoadFiles(target, *list, false, true, false, loadFileTransfer());
-        },
-        [this, list](const TargetWorker::Outcome &outcome) {
-            hideOperationCancelButton();
-            if (targetRequestPending() || outcome.error.isEmpty() || takeTargetLoss())
-                return;
-            if (BuildLogInterface *log = theBuildLog())
-                log->addError(outcome.error);
-            displayError(outcome.error);
-        });
+    m_access->runOperation([this, target, list] {
+        ide::targetviews::verifyLoadFiles(target, *list, false, true, false, loadFileTransfer());
+    });
 }
 
 ide::targetviews::LoadFileTransfer DravoOmbrelWindow::loadFileTransfer()

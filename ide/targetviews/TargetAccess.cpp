@@ -157,12 +157,38 @@ void TargetAccess::runCommand(const std::function<void()> &work)
             host().showOperationCancel(false);
             host().updateCommands();
             host().refreshTargetViews();
-            if (m_connection.requestPending() || outcome.error.isEmpty() || m_connection.takeLoss())
-                return;
-            host().logError(outcome.error);
-            host().displayError(outcome.error);
+            tellFailure(outcome);
         });
     host().updateCommands();
+}
+
+void TargetAccess::runOperation(std::function<void()> work)
+{
+    if (!offThread()) {
+        work();
+        return;
+    }
+    // Its transfers wait on the worker; its questions and what it tells come to this thread.
+    TargetInterface *t = target();
+    host().showOperationCancel(true);
+    worker()->post(
+        this,
+        [t, work = std::move(work)] {
+            t->windowReads().clear();
+            work();
+        },
+        [this](const TargetWorker::Outcome &outcome) {
+            host().showOperationCancel(false);
+            tellFailure(outcome);
+        });
+}
+
+void TargetAccess::tellFailure(const TargetWorker::Outcome &outcome)
+{
+    if (m_connection.requestPending() || outcome.error.isEmpty() || m_connection.takeLoss())
+        return;
+    host().logError(outcome.error);
+    host().displayError(outcome.error);
 }
 
 void TargetAccess::changeTarget(std::function<void()> change, std::function<void(const QString &)> failed)

@@ -21,11 +21,12 @@
 #include <QObject>
 #include <QString>
 
+#include "target/TargetWorker.h"
+
 #include <functional>
 #include <memory>
 
 class TargetInterface;
-class TargetWorker;
 
 namespace ide::targetviews {
 
@@ -86,6 +87,10 @@ public:
     // the status bar's Stop, its failure told (the build log and a box); refused while the worker
     // is busy. At once without a worker or a target.
     void runCommand(const std::function<void()> &work);
+    // A command's operation on the target (a verify of the load files): over a probe on the
+    // worker in turn, with the status bar's Stop, its failure told as a command's is; else at
+    // once (what it throws passes on).
+    void runOperation(std::function<void()> work);
     // A change a view makes to the stopped target. Over a probe it is worked out here from what
     // the worker read (again after the reads it needs, a few rounds at most) and its writes are
     // made by the worker in turn; then the views are shown again, or the failure is given to
@@ -122,6 +127,10 @@ public:
 private:
     enum class Asked { Running, Stopped };
     struct Change;
+    // The failure of a command's operation on the worker, told unless the user asked for the
+    // session's end or the disconnect meanwhile, or the probe was lost (told once by the
+    // connection).
+    void tellFailure(const TargetWorker::Outcome &outcome);
     // Sets the owner of the target's read cache: the worker (on) or none.
     void ownReads(bool on);
     void fetchRunningReads();

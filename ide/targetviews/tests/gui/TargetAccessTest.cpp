@@ -3,9 +3,9 @@
 // running program's look is one operation at a time; a probe muted during a read ends the session
 // once and nothing is shown; a view's change is worked out from the worker's reads and its writes
 // made there; a change, a view's access or a command waits for (or is refused during) the
-// worker's operation; Stop Debugging during a read ends the session with nothing told. Every
-// transfer the probe makes is on the worker's thread. Without a host the views' reads are never
-// made.
+// worker's operation; a command's operation (a verify) goes to the worker over a probe; Stop
+// Debugging during a read ends the session with nothing told. Every transfer the probe makes for
+// the views is on the worker's thread. Without a host the views' reads are never made.
 #include "ide/targetviews/TargetAccess.h"
 
 #include "foundation/HException.h"
@@ -481,6 +481,49 @@ TEST_F(Access, WhileTheWorkerIsBusyACommandIsRefusedAndAChangeWaits)
         memory.bytes[0] = 0;
         memory.bytes[1] = 1;
     }
+}
+
+// A command's operation on the target (a verify): over a probe on the worker with the Stop shown,
+// its failure told in the build log and a box; on the simulator at once, its failure passed on.
+TEST_F(Access, ACommandsOperationRunsOnTheWorkerOverAProbeAndItsFailureIsTold)
+{
+    const QString error = QStringLiteral("the probe does not answer");
+    const struct
+    {
+        bool overProbe;
+        bool fails;
+        QStringList told;
+    } cases[] = {
+        {true, false, {QStringLiteral("Stop shown"), QStringLiteral("Stop hidden")}},
+        {true, true,
+         {QStringLiteral("Stop shown"), QStringLiteral("Stop hidden"), QStringLiteral("log error: ") + error,
+          QStringLiteral("box: ") + error}},
+        {false, false, {}},
+    };
+    const auto verify = [this] {
+        unsigned char byte = 0;
+        probe.dataMemory()->peekBytes(3, 1, &byte);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("over a probe %1, failing %2").arg(c.overProbe).arg(c.fails).toStdString());
+        probe.overProbe = c.overProbe;
+        memory.cancelled = c.fails;
+        memory.calls.clear();
+        {
+            std::lock_guard<std::mutex> lock(memory.threadsLock);
+            memory.threads.clear();
+        }
+        access.runOperation(verify);
+        until([this] { return !connection.busy(); });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told(), c.told);
+        EXPECT_EQ(memory.calls, c.fails ? QStringList() : QStringList{QStringLiteral("peek 3 1")});
+        const std::thread::id on = c.overProbe ? connection.worker()->threadId() : std::this_thread::get_id();
+        EXPECT_EQ(memory.transferThreads(), std::set<std::thread::id>{on});
+    }
+    memory.cancelled = true;
+    EXPECT_THROW(access.runOperation(verify), HException);
+    EXPECT_EQ(told(), QStringList());
 }
 
 // Stop Debugging while the worker reads for the stopped views: the session ends once the read is
