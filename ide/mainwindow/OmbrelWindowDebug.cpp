@@ -596,8 +596,8 @@ void OmbrelWindow::setCall(int index)
         host->DebugViewsHost::setCall(-1);
         if (CallsWindow *calls = findChild<CallsWindow *>())
             calls->clear();
-        if (threadsWindow)
-            threadsWindow->invalidate();
+        if (ThreadsWindow *threads = findChild<ThreadsWindow *>())
+            threads->invalidate();
         selectorStatus(state() == Stopped   ? QStringLiteral("No calls")
                        : state() == Running ? QStringLiteral("Running...")
                                             : QStringLiteral("Not debugging"));
@@ -618,8 +618,8 @@ void OmbrelWindow::updateDebugState()
         autos->sameAutos();
     fillCallFrameSelector();
     setCall(0);
-    if (threadsWindow)
-        threadsWindow->invalidate();
+    if (ThreadsWindow *threads = findChild<ThreadsWindow *>())
+        threads->invalidate();
 }
 
 void OmbrelWindow::refreshStoppedViews()

@@ -20,11 +20,7 @@ using roster::standard;
 
 // The windows that fix their own caption, image, command and anchor.
 OmbrelDockWindow *breakpoints(const RosterRow &, RosterContext &c) { return new BreakpointWindow(c.mainWindow); }
-OmbrelDockWindow *threads(const RosterRow &, RosterContext &c)
-{
-    threadsWindow = new ThreadsWindow(c.mainWindow);
-    return threadsWindow;
-}
+OmbrelDockWindow *threads(const RosterRow &, RosterContext &c) { return new ThreadsWindow(c.mainWindow); }
 OmbrelDockWindow *trace(const RosterRow &, RosterContext &c) { return new TraceWindow(c.mainWindow); }
 OmbrelDockWindow *executionCounts(const RosterRow &, RosterContext &c) { return new ExecutionCountWindow(c.mainWindow); }
 

@@ -3,7 +3,6 @@
 #include "buildsystem/BuildSystem.h"
 #include "debugger/symdbgif.h"
 #include "foundation/QTxHost.h"
-#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "project/ProjectElement.h"
@@ -19,12 +18,6 @@
 #include <QHeaderView>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-ThreadsWindow *threadsWindow = nullptr;
-
-// What the part's row makes, for the start-up's wiring report.
-DRAVO_SEAM("threadsWindow", "debug views", "a stopped program's threads are listed nowhere",
-           [] { return threadsWindow != nullptr; });
 
 namespace {
 
@@ -153,11 +146,7 @@ ThreadsWindow::ThreadsWindow(QWidget *parent, DebugViewsHost *host)
     setFocusProxy(m_list);
 }
 
-ThreadsWindow::~ThreadsWindow()
-{
-    if (threadsWindow == this)
-        threadsWindow = nullptr;
-}
+ThreadsWindow::~ThreadsWindow() = default;
 
 DebugViewsHost *ThreadsWindow::host() const
 {

@@ -77,6 +77,3 @@ private:
     OmbrelAction *m_editScript = nullptr;
     bool m_viewsUpdate = true;
 };
-
-// The window of the running IDE, or null.
-extern ThreadsWindow *threadsWindow;

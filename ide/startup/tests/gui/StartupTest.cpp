@@ -249,7 +249,7 @@ TEST_F(Ide, SharedAnchorsAndGlobals)
     EXPECT_EQ(windowsWindow, w.value(QStringLiteral("WindowsWindow")));
     EXPECT_EQ(outlineWindow, w.value(QStringLiteral("OutlineWindow")));
     EXPECT_EQ(sourceBrowserWindow, w.value(QStringLiteral("SourceNavigatorWindow")));
-    EXPECT_EQ(threadsWindow, w.value(QStringLiteral("ThreadsWindow")));
+    EXPECT_EQ(ide->window()->findChild<ThreadsWindow *>(), w.value(QStringLiteral("ThreadsWindow")));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(registerWindows[i], w.value(QStringLiteral("Registers%1Window").arg(i + 1)));
     EXPECT_EQ(dashboard, w.value(QStringLiteral("Dashboard")));
