@@ -114,5 +114,5 @@ if run_started("disconnect"):
 # 4. Running when the IDE exits: the exit ends the run.
 r.milestone("the program runs; File > Exit")
 run_started("exit")
-r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
+st = ide.exit(); r.check(st == 0, f"the IDE did not end with status 0 (status {st}): {ide.errors()[-2000:]}")
 r.finish()
