@@ -3,7 +3,7 @@
 // values from which the debugger locates a lost program.
 #pragma once
 
-#include "ide/dialogs/core/PathMap.h"
+#include "ide/debugviews/PathMap.h"
 #include "ui/docking/dialogs/OmbrelDialog.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 

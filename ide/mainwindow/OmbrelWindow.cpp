@@ -7,7 +7,8 @@
 #include "ide/mainwindow/GenericFileTypes.h"
 
 #include "expr/gui/LoadFileDisassembly.h"
-#include "ide/mainwindow/core/DebugSourceLookup.h"
+#include "ide/debugviews/DebugSourceLookup.h"
+#include "ide/debugviews/DebugStop.h"
 #include "foundation/Release.h"
 #include "ide/editor/core/Edit.h"
 #include "ide/explorer/gui/PropertyEditor.h"
@@ -97,6 +98,7 @@ OmbrelAction *command(const char *name)
 OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(this)
 {
     setObjectName(QStringLiteral("Main Window"));
+    m_stop = new ide::debugviews::DebugStop;
     if (!ombrelWindow)
         ombrelWindow = this;
     QApplication::setStartDragDistance(30);
@@ -195,6 +197,10 @@ OmbrelWindow::~OmbrelWindow()
         if (field && !field->parent())
             delete field;
     }
+    // What the children ask as the base widget deletes them is answered by no session.
+    static ide::debugviews::DebugStop ended;
+    delete m_stop;
+    m_stop = &ended;
 }
 
 void OmbrelWindow::buildCommands()

@@ -96,6 +96,9 @@ class ProgressLabel;
 class PropertyAction;
 class PropertyValue;
 class DebugSourceLookup;
+namespace ide::debugviews {
+class DebugStop;
+}
 class DisassemblyCodeEdit;
 class DisassemblyWindow;
 class Frame;
@@ -307,10 +310,11 @@ public:
     // ---- Run state and command enabling -------------------------------------------------
 
     State state() const { return m_state; }
-    bool autoStep() const { return m_autoStep; }
-    void setAutoStep(bool on) { m_autoStep = on; }
-    int selectedCall() const { return m_selectedCall; }
-    void setSelectedCall(int index) { m_selectedCall = index; }
+    // Auto-step and the selected call frame are the stop's (debuggerStop()).
+    bool autoStep() const;
+    void setAutoStep(bool on);
+    int selectedCall() const;
+    void setSelectedCall(int index);
     int blinkPhase() const { return m_blinkPhase; }
     // Applies the current state again (Unset becomes Idle).
     void refreshState();
@@ -867,7 +871,22 @@ public:
     void displayError(const QString &text) override;
     Path getDebugSourcePath(const Path &file) override;
     QString getDebugSourceText(const Path &file, int line) override;
-    DebugSourceLookup &debugSourceLookup() { return *m_sourceLookup; }
+    DebugSourceLookup &debugSourceLookup();
+    // The stop as the views follow it: the selected frame, auto-step, the tips' evaluation and
+    // the sources' lookup.
+    ide::debugviews::DebugStop &debuggerStop() const { return *m_stop; }
+    // What the stop's lookup asks of the window: the solution's file of a recorded path, a
+    // search entry with the active project's macros, the user's file for a recorded path, and
+    // after a cancel whether it is to be ignored from now on (askNoMore: the box's "do not ask
+    // again").
+    Path solutionFileOf(const Path &recorded) const;
+    QString expandDebugSearchEntry(const QString &entry) const;
+    Path chooseDebugSource(const Path &recorded);
+    bool askIgnoreDebugSource(const Path &recorded, bool &askNoMore);
+    // The call-frame selector's status text, and a debug command's check shown without its
+    // signal.
+    void selectorStatus(const QString &text);
+    void setCommandChecked(const char *name, bool on);
 
     // Source editors of recorded paths and the execution line.
     OmbrelCodeEdit *getDebugSourceEdit(const QString &executable, const Path &recorded, int line, bool executionLine);
@@ -940,8 +959,6 @@ private:
     bool saveDocuments(bool filesOnly);
     void makeDebugCommands();
     void forEachSourceEditor(const std::function<void(OmbrelCodeEdit *)> &apply) const;
-    void setCommandChecked(const char *name, bool on);
-    void selectorStatus(const QString &text);
     ProjectElement *activeElement() const;
     ProjectElement *selectedProjectElement() const;
     // After symbols were loaded or unloaded: the frames and the views that read the files again.
@@ -949,9 +966,10 @@ private:
     // Runs work; a failure it throws is shown as the event loop would show it (the status bar's
     // error), false then.
     bool saysFailure(const std::function<void()> &work);
-    std::unique_ptr<DebugSourceLookup> m_sourceLookup;
-
-    Frame *m_selectedFrame = nullptr;
+    // Made first. At the window's end it goes, and the children the base widget deletes after
+    // it (which may still ask for the selected frame or a source as they go) meet a stop of no
+    // session instead.
+    ide::debugviews::DebugStop *m_stop = nullptr;
 
 signals:
     void message(const QString &text);
@@ -1046,9 +1064,7 @@ private:
     FileTypes m_fileTypes;
     State m_state = Unset;
     bool m_displayEnabled = false;
-    bool m_autoStep = false;
     bool m_destroying = false;
-    int m_selectedCall = -1;
     int m_blinkPhase = 0;
     int m_buildErrors = 0;
     int m_buildWarnings = 0;

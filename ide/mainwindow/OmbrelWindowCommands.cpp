@@ -495,11 +495,11 @@ enabling::RunFacts OmbrelWindow::runFacts() const
     // A stopped session whose target is busy elsewhere (a download under way) takes the running
     // one's commands: Break and Stop Debugging, no step; its call stack is not read meanwhile.
     facts.state = m_state == Stopped && targetOwnedElsewhere() ? Running : m_state;
-    facts.autoStep = m_autoStep;
+    facts.autoStep = autoStep();
     facts.solution = projectSystem && projectSystem->haveSolution();
     if (facts.state == Stopped && MainWindowHooks::debuggerCallCount)
         facts.calls = MainWindowHooks::debuggerCallCount();
-    facts.selectedCall = m_selectedCall;
+    facts.selectedCall = selectedCall();
     if (buildSystem) {
         const QString configuration = m_configurationCombo->currentText();
         ProjectElement *active = MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
@@ -617,7 +617,7 @@ void OmbrelWindow::updateCaption()
 {
     const bool solution = projectSystem && projectSystem->haveSolution();
     setWindowTitle(enabling::caption(solution ? projectSystem->solutionElement()->getName() : QString(),
-                                     QString::fromLatin1(Get_OMBREL_BRANDING()), m_state, m_autoStep));
+                                     QString::fromLatin1(Get_OMBREL_BRANDING()), m_state, autoStep()));
 }
 
 void OmbrelWindow::setState(State state)
@@ -648,7 +648,7 @@ void OmbrelWindow::setState(State state)
     else
         updateDebugState();
 
-    const enabling::TargetIndicator indicator = enabling::targetIndicator(m_state, m_autoStep, targetIsConnected());
+    const enabling::TargetIndicator indicator = enabling::targetIndicator(m_state, autoStep(), targetIsConnected());
     setLed(indicator.led);
     if (!indicator.toolTip.isNull()) {
         m_targetIndicator->setToolTip(QString());

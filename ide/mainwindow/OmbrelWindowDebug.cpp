@@ -1,11 +1,11 @@
 // The main window's debug commands: starting, run control and stepping through the target side,
-// the call-frame selector and the selected frame, the editors' data and margin tips, and where
-// the sources of the program being debugged are found and shown.
+// the call-frame selector's and the frame commands' links to the stop (the debug views'
+// DebugStop, which selects the frame, orders the views' refresh, auto-steps, evaluates the data
+// tips and finds the sources), the editors' margin tips, and the sources shown in its editors.
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/gui/BuildLog.h"
-#include "debugger/TextVariableView.h"
 #include "foundation/HException.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/debugviews/DebugDisplaySettings.h"
@@ -20,8 +20,8 @@
 #include "expr/ParserException.h"
 #include "foundation/Release.h"
 #include "ide/editor/OmbrelCodeEdit.h"
-#include "ide/mainwindow/core/DebugSourceLookup.h"
-#include "ide/mainwindow/core/DebugTips.h"
+#include "ide/debugviews/DebugSourceLookup.h"
+#include "ide/debugviews/DebugStop.h"
 #include "ide/navigation/SourceBrowserDatabase.h"
 #include "ide/navigation/gui/SourceBrowserWindow.h"
 #include "ide/targetviews/DisassemblyCodeEdit.h"
@@ -97,45 +97,6 @@ WindowEditorDebugServices editorDebugServices;
 
 void OmbrelWindow::makeDebugCommands()
 {
-    m_sourceLookup = std::make_unique<DebugSourceLookup>();
-    DebugSourceLookup::Hooks hooks;
-    hooks.solutionFile = [](const Path &recorded) -> Path {
-        if (!projectSystem || !projectSystem->haveSolution())
-            return Path();
-        ProjectElement *root = projectSystem->solutionElement();
-        ProjectElement *element = projectSystem->findAbsoluteFile(root, recorded);
-        if (!element)
-            element = projectSystem->findRelativeFile(root, recorded.osPathQString());
-        if (!element)
-            return Path();
-        element->checkDoFileStuff();
-        return element->path();
-    };
-    hooks.expandMacros = [this](const QString &entry) {
-        if (!buildSystem)
-            return entry;
-        return buildSystem->replaceMacros(activeElement(), entry, buildConfiguration());
-    };
-    hooks.globalSearchPath = [] {
-        if (environment && environment->debuggerSourcePath)
-            return environment->debuggerSourcePath->toStringList(false);
-        return QStringList();
-    };
-    hooks.chooseFile = [this](const Path &recorded) {
-        return Path(selectFile(QString(), recorded.fileName(), QStringLiteral("Locate ") + recorded.filePath(),
-                               QString()));
-    };
-    hooks.askIgnore = [this](const Path &recorded) {
-        const int answer = OmbrelMessageBox::popup(
-            OmbrelMessageBox::Warning, this, Get_OMBREL_BRANDING(), QStringLiteral("Can't find source file"),
-            QStringLiteral("Ignore searches for '%1' in future?").arg(recorded.osPathQString()), 3, 4 | 0x100 | 0x200, 0,
-            m_debugSourcePromptSuppressed.get());
-        if (m_debugSourcePromptSuppressed && m_debugSourcePromptSuppressed->toBool())
-            m_sourceLookup->setPromptSuppressed(true);
-        return answer == 3;
-    };
-    m_sourceLookup->setHooks(std::move(hooks));
-
     if (!MainWindowHooks::debuggerCallCount)
         MainWindowHooks::debuggerCallCount = [] {
             SymbolicDebuggerInterface *d = debugViewsHostInstance()->debugger();
@@ -149,22 +110,83 @@ void OmbrelWindow::makeDebugCommands()
 
 QStringList OmbrelWindow::debugSearchPath() const
 {
-    return m_sourceLookup->sessionSearchPath();
+    return m_stop->sourceLookup().sessionSearchPath();
 }
 
 void OmbrelWindow::setDebugSearchPath(const QStringList &paths)
 {
-    m_sourceLookup->setSessionSearchPath(paths);
+    m_stop->sourceLookup().setSessionSearchPath(paths);
 }
 
 QStringList OmbrelWindow::debugSearchFileMap() const
 {
-    return m_sourceLookup->fileMapList();
+    return m_stop->sourceLookup().fileMapList();
 }
 
 void OmbrelWindow::setDebugSearchFileMap(const QStringList &map)
 {
-    m_sourceLookup->setFileMapList(map);
+    m_stop->sourceLookup().setFileMapList(map);
+}
+
+DebugSourceLookup &OmbrelWindow::debugSourceLookup()
+{
+    return m_stop->sourceLookup();
+}
+
+bool OmbrelWindow::autoStep() const
+{
+    return m_stop->autoStep();
+}
+
+void OmbrelWindow::setAutoStep(bool on)
+{
+    m_stop->setAutoStep(on);
+}
+
+int OmbrelWindow::selectedCall() const
+{
+    return m_stop->selectedCall();
+}
+
+void OmbrelWindow::setSelectedCall(int index)
+{
+    m_stop->setSelectedCall(index);
+}
+
+Path OmbrelWindow::solutionFileOf(const Path &recorded) const
+{
+    if (!projectSystem || !projectSystem->haveSolution())
+        return Path();
+    ProjectElement *root = projectSystem->solutionElement();
+    ProjectElement *element = projectSystem->findAbsoluteFile(root, recorded);
+    if (!element)
+        element = projectSystem->findRelativeFile(root, recorded.osPathQString());
+    if (!element)
+        return Path();
+    element->checkDoFileStuff();
+    return element->path();
+}
+
+QString OmbrelWindow::expandDebugSearchEntry(const QString &entry) const
+{
+    if (!buildSystem)
+        return entry;
+    return buildSystem->replaceMacros(activeElement(), entry, buildConfiguration());
+}
+
+Path OmbrelWindow::chooseDebugSource(const Path &recorded)
+{
+    return Path(selectFile(QString(), recorded.fileName(), QStringLiteral("Locate ") + recorded.filePath(), QString()));
+}
+
+bool OmbrelWindow::askIgnoreDebugSource(const Path &recorded, bool &askNoMore)
+{
+    const int answer = OmbrelMessageBox::popup(
+        OmbrelMessageBox::Warning, this, Get_OMBREL_BRANDING(), QStringLiteral("Can't find source file"),
+        QStringLiteral("Ignore searches for '%1' in future?").arg(recorded.osPathQString()), 3, 4 | 0x100 | 0x200, 0,
+        m_debugSourcePromptSuppressed.get());
+    askNoMore = m_debugSourcePromptSuppressed && m_debugSourcePromptSuppressed->toBool();
+    return answer == 3;
 }
 
 SymbolicDebuggerInterface *OmbrelWindow::sessionDebugger() const
@@ -255,8 +277,7 @@ void OmbrelWindow::debugBreakClicked()
 {
     if (state() == Running)
         debugBreak();
-    setAutoStep(false);
-    setCommandChecked("Debug.AutoStep", false);
+    m_stop->endAutoStep();
 }
 
 void OmbrelWindow::debugStepIntoClicked()
@@ -353,38 +374,12 @@ void OmbrelWindow::debugAutoStepToggled(bool on)
 {
     if (!on)
         return; // the step under way ends, and no other follows
-    setAutoStep(true);
-    autoStepNext();
+    m_stop->startAutoStep();
 }
 
 void OmbrelWindow::autoStepNext()
 {
-    // One step at a time: the next is asked for when this one's stop has been shown (the
-    // window's own event loop runs in between; nothing waits here).
-    OmbrelAction *command = debugCommand("Debug.AutoStep");
-    const bool commandOn = !command || command->isChecked();
-    if (!autoStep() || !commandOn || (state() != Running && state() != Stopped)) {
-        setAutoStep(false);
-        setState(state());
-        updateDebugActions();
-        updateGUI(nullptr);
-        return;
-    }
-    try {
-        setState(Running);
-        debugStep(true, assemblyDebugging());
-    } catch (const QString &message) {
-        showError(message);
-        setAutoStep(false);
-        setCommandChecked("Debug.AutoStep", false);
-        setState(Stopped);
-    } catch (const HException &e) {
-        // Asked from the window's event loop: the failure is told here, never thrown into it.
-        showError(e.message());
-        setAutoStep(false);
-        setCommandChecked("Debug.AutoStep", false);
-        setState(Stopped);
-    }
+    m_stop->autoStepNext();
 }
 
 void OmbrelWindow::debugSwitchDebugModeClicked()
@@ -410,17 +405,17 @@ void OmbrelWindow::debugSwitchDebugModeClicked()
 
 void OmbrelWindow::debugFrameUpClicked()
 {
-    setCall(selectedCall() + 1);
+    m_stop->frameUp();
 }
 
 void OmbrelWindow::debugFrameDownClicked()
 {
-    setCall(selectedCall() - 1);
+    m_stop->frameDown();
 }
 
 void OmbrelWindow::callFrameSelected(int item)
 {
-    setCall(debugtips::frameOfItem(m_callFrameSelector->count(), item));
+    m_stop->selectorItemChosen(item);
 }
 
 void OmbrelWindow::debugShowNextClicked()
@@ -556,7 +551,7 @@ void OmbrelWindow::sourceBreakpointStateChanged(const Path &, int)
 
 Frame *OmbrelWindow::selectedFrame() const
 {
-    return state() == Running || state() == Stopped ? m_selectedFrame : nullptr;
+    return m_stop->selectedFrame();
 }
 
 bool OmbrelWindow::assemblyDebugging() const
@@ -571,116 +566,22 @@ void OmbrelWindow::selectorStatus(const QString &text)
 
 void OmbrelWindow::setCall(int index)
 {
-    setSelectedCall(index);
-    m_selectedFrame = nullptr;
-    SymbolicDebuggerInterface *d = sessionDebugger();
-    const int n = d ? d->numcalls() : 0;
-
-    // The debug views read the selected frame through their host. An installed host hands a
-    // frame chosen in a view back here, so the base selection is what tells the views.
-    DebugViewsHost *host = debugViewsHostInstance();
-    host->setState(state() == Unset ? Idle : int(state()));
-
-    if (state() == Stopped && index != -1 && n != 0 && index < n) {
-        host->DebugViewsHost::setCall(index);
-        if (CallsWindow *calls = findChild<CallsWindow *>())
-            calls->setCall(index);
-        m_callFrameSelector->setCurrentItem(debugtips::itemOfFrame(n, index));
-        m_selectedFrame = d->getFrame(index);
-        if (OmbrelAction *up = debugCommand("Debug.FrameUp"))
-            up->setEnabled(index + 1 < n);
-        if (OmbrelAction *down = debugCommand("Debug.FrameDown"))
-            down->setEnabled(index > 0);
-        locateEditor(m_selectedFrame);
-    } else {
-        host->DebugViewsHost::setCall(-1);
-        if (CallsWindow *calls = findChild<CallsWindow *>())
-            calls->clear();
-        if (ThreadsWindow *threads = findChild<ThreadsWindow *>())
-            threads->invalidate();
-        selectorStatus(state() == Stopped   ? QStringLiteral("No calls")
-                       : state() == Running ? QStringLiteral("Running...")
-                                            : QStringLiteral("Not debugging"));
-        m_callFrameSelector->clear();
-    }
-    if (m_selectedFrame)
-        emit invalidateDisplayWindows();
+    m_stop->setCall(index);
 }
 
 void OmbrelWindow::updateDebugState()
 {
-    // The breakpoints the stop hit are marked in the store (not a repaint of its window).
-    if (auto *w = breakpointWindow())
-        w->store().update();
-    if (CallsWindow *calls = findChild<CallsWindow *>())
-        calls->invalidate();
-    if (AutosWindow *autos = autosWindow())
-        autos->sameAutos();
-    fillCallFrameSelector();
-    setCall(0);
-    if (ThreadsWindow *threads = findChild<ThreadsWindow *>())
-        threads->invalidate();
+    m_stop->showStop();
 }
 
 void OmbrelWindow::refreshStoppedViews()
 {
-    if (state() != Stopped)
-        return;
-    // The frames stay; what was read of them is shown again (the parameters in the selector,
-    // every view that follows the stop).
-    const int selected = selectedCall();
-    fillCallFrameSelector();
-    SymbolicDebuggerInterface *d = sessionDebugger();
-    const int n = d ? d->numcalls() : 0;
-    if (selected >= 0 && selected < n)
-        m_callFrameSelector->setCurrentItem(debugtips::itemOfFrame(n, selected));
-    if (CallsWindow *calls = findChild<CallsWindow *>())
-        calls->invalidate();
-    emit debugViewsHostInstance()->invalidateDisplayWindows();
-    emit invalidateDisplayWindows();
-    // A listing whose instructions were not read yet.
-    if (DisassemblyWindow *window = disassemblyWindow())
-        if (DisassemblyCodeEdit *edit = window->codeEdit(); edit && edit->stale() && edit->isVisible()) {
-            edit->computeDisassembly();
-            edit->locate();
-        }
+    m_stop->showStopAgain();
 }
 
 void OmbrelWindow::fillCallFrameSelector()
 {
-    m_callFrameSelector->clear();
-    if (SymbolicDebuggerInterface *d = sessionDebugger()) {
-        const QByteArray floatFormat = debugsettings::floatFormat();
-        const bool types = settingFlag(&EnvironmentSettings::callStackShowParameterTypes,
-                                       "Environment/Call Stack/Show Parameter Types", false);
-        const bool names = settingFlag(&EnvironmentSettings::callStackShowParameterNames,
-                                       "Environment/Call Stack/Show Parameter Names", true);
-        const bool values = settingFlag(&EnvironmentSettings::callStackShowParameterValues,
-                                        "Environment/Call Stack/Show Parameter Values", true);
-        for (int i = d->numcalls() - 1; i >= 0; --i) {
-            Frame *frame = d->getFrame(i);
-            QString executable, function;
-            Path file;
-            int line = 0;
-            unsigned pc = 0;
-            d->locate(frame, executable, file, function, line, pc);
-            QString text;
-            if (function.isEmpty()) {
-                text = debugtips::unknownFunction(d->formatPC(pc));
-            } else {
-                TextVariableView view(unsigned(debugsettings::defaultDisplayMode()), 0, types, names, values,
-                                      debugsettings::charPointersAsStrings(), floatFormat.constData(), true, false,
-                                      false);
-                try {
-                    d->getParameters(frame, &view);
-                } catch (...) {
-                    // A frame whose parameters cannot be read is listed with none.
-                }
-                text = function + QLatin1Char('(') + view.text + QLatin1Char(')');
-            }
-            m_callFrameSelector->insertItem(text);
-        }
-    }
+    m_stop->fillFrameSelector();
 }
 
 void OmbrelWindow::debugStart(ProjectElement *element, const QString &configuration)
@@ -692,15 +593,7 @@ void OmbrelWindow::debugStart(ProjectElement *element, const QString &configurat
 
 void OmbrelWindow::onBreakpoint()
 {
-    if (state() != Running && state() != Stopped)
-        setPerspective(QStringLiteral("Debug"));
-    setState(Stopped);
-    // Auto-step: the next step once the window has shown this stop.
-    if (autoStep())
-        QTimer::singleShot(20, this, [this] {
-            if (autoStep() && state() == Stopped)
-                autoStepNext();
-        });
+    m_stop->stopFound();
 }
 
 void OmbrelWindow::debugStop()
@@ -708,8 +601,7 @@ void OmbrelWindow::debugStop()
     emit stoppingDebugger();
     setState(Idle);
     setPerspective(QStringLiteral("Standard"));
-    setAutoStep(false);
-    setCommandChecked("Debug.AutoStep", false);
+    m_stop->endAutoStep();
     forEachSourceEditor([](OmbrelCodeEdit *edit) {
         if (edit->getType() == OmbrelCodeEdit::Text)
             edit->invalidateDebugBreakpointCache();
@@ -721,7 +613,7 @@ void OmbrelWindow::debugStop()
         d->unloadSymbols(Path());
         d->clear();
     }
-    m_sourceLookup->resetSession();
+    m_stop->sessionEnded();
     if (m_debugSourcePromptSuppressed)
         m_debugSourcePromptSuppressed->setValue(false);
     if (editGroup())
@@ -734,8 +626,7 @@ void OmbrelWindow::debugStop()
 
 void OmbrelWindow::clearVariables()
 {
-    m_callFrameSelector->clear();
-    selectorStatus(QStringLiteral("Not running"));
+    m_stop->clearFrameSelector();
 }
 
 // ---- Tips --------------------------------------------------------------------------------
@@ -764,24 +655,9 @@ void OmbrelWindow::dataTipRequested(CodeEdit *editor, int line, const QString &t
         }
         return;
     }
-    Frame *frame = selectedFrame();
-    SymbolicDebuggerInterface *d = sessionDebugger();
-    if ((state() != Running && state() != Stopped) || !frame || !d)
-        return;
-    const QByteArray floatFormat = debugsettings::floatFormat();
-    TextVariableView view(unsigned(debugsettings::defaultDisplayMode()),
-                          unsigned(debugsettings::maximumArrayElements() + 1), false, false, true,
-                          debugsettings::charPointersAsStrings(), floatFormat.constData(), true, false, false);
-    ExpressionContext context;
-    context.frame = frame;
-    context.file = Path(editor->filePath().osPathQString());
-    context.line = line + 1;
-    try {
-        if (d->evaluateExpression(context, text, text, &view))
-            editor->appendClientTooltip(debugtips::dataTip(text, view.text));
-    } catch (...) {
-        // A word that is not an expression in this scope has no tip.
-    }
+    const QString tip = m_stop->dataTip(Path(editor->filePath().osPathQString()), line + 1, text);
+    if (!tip.isNull())
+        editor->appendClientTooltip(tip);
 }
 
 void OmbrelWindow::marginTipRequested(CodeEdit *editor, int line)
@@ -822,12 +698,12 @@ bool OmbrelWindow::debuggerUseHardwareStep()
 
 Path OmbrelWindow::getDebugSourcePath(const Path &file)
 {
-    return m_sourceLookup->sourcePath(file);
+    return m_stop->sourceLookup().sourcePath(file);
 }
 
 QString OmbrelWindow::getDebugSourceText(const Path &file, int line)
 {
-    return m_sourceLookup->sourceText(file, line);
+    return m_stop->sourceLookup().sourceText(file, line);
 }
 
 // ---- Source editors ----------------------------------------------------------------------
@@ -986,13 +862,13 @@ void OmbrelWindow::debugEditSearchPaths()
     const QStringList global = environment && environment->debuggerSourcePath
                                    ? environment->debuggerSourcePath->toStringList(false)
                                    : QStringList();
-    DebugSearchPathDialog dialog(global, m_sourceLookup->sessionSearchPath(), m_sourceLookup->fileMap(),
-                                 m_sourceLookup->useMatchingRoots(), this);
+    DebugSourceLookup &lookup = m_stop->sourceLookup();
+    DebugSearchPathDialog dialog(global, lookup.sessionSearchPath(), lookup.fileMap(), lookup.useMatchingRoots(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (environment && environment->debuggerSourcePath)
         environment->debuggerSourcePath->setValue(dialog.globalPath());
-    m_sourceLookup->setSessionSearchPath(dialog.sessionPath());
-    m_sourceLookup->setFileMap(dialog.sessionMap());
-    m_sourceLookup->setUseMatchingRoots(dialog.useLikely());
+    lookup.setSessionSearchPath(dialog.sessionPath());
+    lookup.setFileMap(dialog.sessionMap());
+    lookup.setUseMatchingRoots(dialog.useLikely());
 }

@@ -47,6 +47,11 @@ void installCounterAndInterruptsHost(ServiceScope &scope);
 // build log. The scope removes it.
 void installBuildSummaryHost(ServiceScope &scope);
 
+// The stop's host over the main window (ombrelWindow): its run state, the views a stop tells,
+// the call-frame selector, the editor that shows a frame, auto-step's command and step, and the
+// questions of the sources' lookup. The scope removes it.
+void installDebugStopHost(ServiceScope &scope);
+
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);

@@ -13,7 +13,7 @@
 #include "ide/debugviews/VariableTrees.h"
 #include "ide/dialogs/QuickWatchDialog.h"
 #include "ide/editor/OmbrelCodeEdit.h"
-#include "ide/mainwindow/core/DebugSourceLookup.h"
+#include "ide/debugviews/DebugSourceLookup.h"
 #include "target/TargetInterface.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/commands/Actions.h"

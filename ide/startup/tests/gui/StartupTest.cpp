@@ -22,6 +22,7 @@
 #include "foundation/QTxHost.h"
 #include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
+#include "ide/debugviews/DebugStop.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/dialogs/FileDialog.h"
@@ -940,6 +941,21 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
          [] {
              // The summary goes to the window's build log.
              return ide->window() && ::buildLog && ide::targetviews::buildSummaryHost()->buildLog() == ::buildLog;
+         }},
+        {"debug stop host",
+         "seam setDebugStopHost: a stop is never shown: no editor comes forward at the execution line, the call "
+         "stack, the selector and the views stay empty, Frame Up and Down and Auto Step do nothing, no data tip is "
+         "evaluated and no moved source is found (filled by debug stop host)",
+         [] {
+             // A stop's rows reach the window's call-frame selector, and the stop reads its state.
+             ide::debugviews::DebugStopHost *host = ide::debugviews::debugStopHost();
+             OmbrelComboAction *selector = ide->window() ? ide->window()->callFrameSelector() : nullptr;
+             if (!selector || host->state() != ide::debugviews::DebugStopHost::Idle)
+                 return false;
+             host->fillFrameSelector({QStringLiteral("main()"), QStringLiteral("inner(n=1)")});
+             const bool shown = selector->count() == 2;
+             ide->window()->debuggerStop().clearFrameSelector();
+             return shown && selector->count() == 0;
          }},
     };
     for (const Case &c : cases) {

@@ -1,6 +1,6 @@
 // The source path map: exact and root mappings, the likely path, removal and the stored form;
 // the component lists are checked against coreutils' realpath -m.
-#include "ide/dialogs/core/PathMap.h"
+#include "ide/debugviews/PathMap.h"
 
 #include "tests/common/TestUtil.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "foundation/Path.h"
-#include "ide/dialogs/core/PathMap.h"
+#include "ide/debugviews/PathMap.h"
 
 #include <QString>
 #include <QStringList>

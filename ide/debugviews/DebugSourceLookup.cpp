@@ -1,4 +1,4 @@
-#include "ide/mainwindow/core/DebugSourceLookup.h"
+#include "ide/debugviews/DebugSourceLookup.h"
 
 #include <QFile>
 #include <QFileInfo>

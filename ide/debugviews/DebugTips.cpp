@@ -1,4 +1,4 @@
-#include "ide/mainwindow/core/DebugTips.h"
+#include "ide/debugviews/DebugTips.h"
 
 namespace debugtips {
 

@@ -1,4 +1,4 @@
-#include "ide/dialogs/core/PathMap.h"
+#include "ide/debugviews/PathMap.h"
 
 #include <QDir>
 
