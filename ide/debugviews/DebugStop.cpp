@@ -2,11 +2,13 @@
 
 #include "debugger/TextVariableView.h"
 #include "debugger/symdbgif.h"
+#include "expr/ParserException.h"
 #include "foundation/HException.h"
 #include "foundation/Seams.h"
 #include "ide/debugviews/DebugDisplaySettings.h"
 #include "ide/debugviews/DebugTips.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 namespace ide::debugviews {
@@ -251,6 +253,70 @@ void DebugStop::endAutoStep()
 {
     m_autoStep = false;
     host().uncheckAutoStep();
+}
+
+// ---- The stop's place and the symbols ----------------------------------------------------
+
+void DebugStop::locateAgain()
+{
+    if (SymbolicDebuggerInterface *d = host().debugger())
+        d->locate();
+    showStop();
+}
+
+void DebugStop::symbolsChanged()
+{
+    // The stopped program's frames and the Symbols window point into the files the debugger
+    // held: both are made again from the files it holds now.
+    host().invalidateSymbols();
+    if (SymbolicDebuggerInterface *d = host().debugger(); d && host().state() == DebugStopHost::Stopped)
+        d->locate();
+    showStop();
+}
+
+bool DebugStop::loadAddress(const QString &text, unsigned &address, QString &error) const
+{
+    error.clear();
+    SymbolicDebuggerInterface *d = host().debugger();
+    if (!d)
+        return false;
+    ExpressionContext context;
+    context.frame = selectedFrame();
+    ExpressionType value;
+    try {
+        if (!d->evaluateExpression(context, text, value)) {
+            error = QStringLiteral("'%1' is not a load address").arg(text);
+            return false;
+        }
+    } catch (const ParserException &e) {
+        error = e.getCause();
+        return false;
+    }
+    address = unsigned(value.getUInteger());
+    return true;
+}
+
+QString DebugStop::loadedName(const QStringList &loaded, const QString &file)
+{
+    const QString chosen = QFileInfo(file).canonicalFilePath();
+    for (const QString &name : loaded)
+        if (name == file || (!chosen.isEmpty() && QFileInfo(name).canonicalFilePath() == chosen))
+            return name;
+    return QString();
+}
+
+void DebugStop::setExecutionPoint(const Path &file, int line)
+{
+    m_executionFile = file;
+    m_executionLine = file.isEmpty() ? 0 : line;
+}
+
+int DebugStop::executionLineIn(const Path &file) const
+{
+    if (host().state() != DebugStopHost::Stopped || m_executionLine <= 0 || m_executionFile.isEmpty() ||
+        file != m_executionFile)
+        return 0;
+    return m_executionLine;
 }
 
 // ---- Data tips ---------------------------------------------------------------------------

@@ -75,6 +75,8 @@ public:
     // The frame's source (or disassembly) is shown with the execution line; null: the
     // execution line goes.
     virtual void showFrame(Frame *frame) { Q_UNUSED(frame); }
+    // The Symbols window reads the debugger's symbol files again.
+    virtual void invalidateSymbols() {}
 
     // ---- Auto-step ---------------------------------------------------------------------------
     // Whether the Auto Step command is checked (true without one), and unchecked.
@@ -164,6 +166,24 @@ public:
     // Break or the session's end: no step follows.
     void endAutoStep();
 
+    // ---- The stop's place and the symbols ----------------------------------------------------
+    // Show Next Statement (and a place chosen to locate): the debugger finds its frames again
+    // and the stop is shown.
+    void locateAgain();
+    // Symbols were loaded or unloaded: the Symbols window reads them again, a stopped program's
+    // frames are found again in the files the debugger holds now, and the stop is shown.
+    void symbolsChanged();
+    // The address a load of symbols goes to: the expression evaluated in the selected frame;
+    // false when there is none, with the reason (empty without a debugger).
+    bool loadAddress(const QString &text, unsigned &address, QString &error) const;
+    // Which of the loaded symbol files' names `file` is: the same text, or the same file by
+    // another spelling; null when none is.
+    static QString loadedName(const QStringList &loaded, const QString &file);
+    // Where the stop is shown in a source (the editor's file and its line; an empty file: none),
+    // and a file's execution line while the program is stopped (0: none in that file).
+    void setExecutionPoint(const Path &file, int line);
+    int executionLineIn(const Path &file) const;
+
     // ---- Data tips --------------------------------------------------------------------------
     // The tip for a word of a source file (line from 1) evaluated in the selected frame: null
     // when no program is under the debugger or the word is no expression there.
@@ -182,6 +202,8 @@ private:
     int m_selectedCall = -1;
     Frame *m_selectedFrame = nullptr;
     int m_selectorRows = 0;
+    Path m_executionFile;
+    int m_executionLine = 0;
     bool m_autoStep = false;
     DebugSourceLookup m_sourceLookup;
 };

@@ -10,6 +10,7 @@
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/debugviews/gui/CallsWindow.h"
+#include "ide/debugviews/gui/SymbolsWindow.h"
 #include "ide/debugviews/gui/ThreadsWindow.h"
 #include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/targetviews/DisassemblyCodeEdit.h"
@@ -147,6 +148,11 @@ struct MainWindowDebugStop : ide::debugviews::DebugStopHost
     {
         if (w())
             w()->locateEditor(frame);
+    }
+    void invalidateSymbols() override
+    {
+        if (auto *symbols = w() ? w()->findChild<SymbolsWindow *>() : nullptr)
+            symbols->invalidate();
     }
 
     bool autoStepCommandOn() const override

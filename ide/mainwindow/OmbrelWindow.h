@@ -961,8 +961,6 @@ private:
     void forEachSourceEditor(const std::function<void(OmbrelCodeEdit *)> &apply) const;
     ProjectElement *activeElement() const;
     ProjectElement *selectedProjectElement() const;
-    // After symbols were loaded or unloaded: the frames and the views that read the files again.
-    void symbolFilesChanged(SymbolicDebuggerInterface *d);
     // Runs work; a failure it throws is shown as the event loop would show it (the status bar's
     // error), false then.
     bool saysFailure(const std::function<void()> &work);
@@ -1083,8 +1081,6 @@ private:
     // Where the selected frame of the stopped program is: its source file (as opened) and
     // line (1-based); empty while the program does not stand in a known source line.
     QList<QPointer<QAction>> m_userToolItems; // the Tools menu's entries of the user's tools
-    Path m_executionFile;
-    int m_executionFileLine = 0;
     // The documents open under this window: found, closed, saved and reloaded there.
     OpenDocuments m_documents{this};
     QList<QPointer<QWidget>> m_editOrder;

@@ -420,9 +420,7 @@ void OmbrelWindow::callFrameSelected(int item)
 
 void OmbrelWindow::debugShowNextClicked()
 {
-    if (SymbolicDebuggerInterface *d = sessionDebugger())
-        d->locate();
-    updateDebugState();
+    m_stop->locateAgain();
 }
 
 void OmbrelWindow::locateToAddress()
@@ -451,16 +449,15 @@ void OmbrelWindow::debugLoadSymbols()
     SymbolicDebuggerInterface *d = sessionDebugger();
     if (!d)
         return;
-    ExpressionContext context;
-    context.frame = selectedFrame();
-    ExpressionType value;
+    unsigned address = 0;
+    QString error;
+    if (!m_stop->loadAddress(text, address, error)) {
+        showError(error);
+        return;
+    }
     try {
-        if (!d->evaluateExpression(context, text, value)) {
-            showError(QStringLiteral("'%1' is not a load address").arg(text));
-            return;
-        }
-        d->loadSymbols(Path(file), unsigned(value.getUInteger()));
-        symbolFilesChanged(d);
+        d->loadSymbols(Path(file), address);
+        m_stop->symbolsChanged();
     } catch (const ParserException &e) {
         showError(e.getCause());
     }
@@ -496,32 +493,17 @@ void OmbrelWindow::debugUnLoadSymbols()
     if (!d)
         return;
     const QStringList loaded = d->executableNames();
-    const QString chosen = QFileInfo(file).canonicalFilePath();
-    const auto held = std::find_if(loaded.begin(), loaded.end(), [&](const QString &name) {
-        return name == file || (!chosen.isEmpty() && QFileInfo(name).canonicalFilePath() == chosen);
-    });
-    if (held == loaded.end()) {
+    const QString name = ide::debugviews::DebugStop::loadedName(loaded, file);
+    if (name.isNull()) {
         OmbrelMessageBox::popup(OmbrelMessageBox::Information, this, QStringLiteral("Unload Symbols"),
                                 QStringLiteral("The symbols of '%1' are not loaded").arg(QFileInfo(file).fileName()),
                                 QStringLiteral("<p>The debugger holds the symbols of:</p><p>%1</p>").arg(escapedLines(loaded)),
                                 OmbrelDialog::Ok);
         return;
     }
-    const QString name = *held;
     d->unloadSymbols(Path(name));
-    symbolFilesChanged(d);
+    m_stop->symbolsChanged();
     showMessage(QStringLiteral("Unloaded symbols of %1").arg(QFileInfo(name).fileName()));
-}
-
-void OmbrelWindow::symbolFilesChanged(SymbolicDebuggerInterface *d)
-{
-    // The stopped program's frames and the Symbols window point into the files the debugger
-    // held: both are made again from the files it holds now.
-    if (auto *symbols = findChild<SymbolsWindow *>())
-        symbols->invalidate();
-    if (state() == Stopped)
-        d->locate();
-    updateDebugState();
 }
 
 void OmbrelWindow::newSourceCodeBreakpoint()
@@ -724,8 +706,7 @@ DisassemblyCodeEdit *OmbrelWindow::getDisassemblyCodeEdit(unsigned address, bool
 
 void OmbrelWindow::clearExecutionLine()
 {
-    m_executionFile = Path();
-    m_executionFileLine = 0;
+    m_stop->setExecutionPoint(Path(), 0);
     forEachSourceEditor([](OmbrelCodeEdit *edit) { edit->setExecutionLine(-1); });
     if (DisassemblyWindow *window = disassemblyWindow())
         if (window->codeEdit())
@@ -747,10 +728,8 @@ void OmbrelWindow::locateEditor(Frame *frame)
     DisassemblyCodeEdit *disassembly = getDisassemblyCodeEdit(pc, true);
     if (!file.isEmpty()) {
         OmbrelCodeEdit *source = getDebugSourceEdit(executable, file, line, true);
-        if (source) {
-            m_executionFile = source->filePath();
-            m_executionFileLine = line;
-        }
+        if (source)
+            m_stop->setExecutionPoint(source->filePath(), line);
         if (disassemblyFocused && disassembly)
             bringForward(disassembly);
         else if (source)
@@ -773,9 +752,10 @@ void OmbrelWindow::bringForward(QWidget *editor)
 
 void OmbrelWindow::showExecutionLineIn(CodeEdit *editor)
 {
-    if (editor && state() == Stopped && m_executionFileLine > 0 && !m_executionFile.isEmpty() &&
-        editor->filePath() == m_executionFile)
-        editor->setExecutionLine(m_executionFileLine);
+    if (!editor)
+        return;
+    if (const int line = m_stop->executionLineIn(editor->filePath()))
+        editor->setExecutionLine(line);
 }
 
 OmbrelCodeEdit *OmbrelWindow::findOpenDebugFilename(const Path &recorded)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -78,6 +79,7 @@ struct RecordingStopHost : DebugStopHost
         note(QStringLiteral("frame commands up %1 down %2").arg(int(up)).arg(int(down)));
     }
     void showFrame(Frame *frame) override { note(frame ? QStringLiteral("frame shown") : QStringLiteral("no frame")); }
+    void invalidateSymbols() override { note(QStringLiteral("symbols read")); }
     bool autoStepCommandOn() const override { return commandOn; }
     void uncheckAutoStep() override { note(QStringLiteral("auto step unchecked")); }
     void stepInto(bool byInstruction) override
@@ -411,6 +413,133 @@ TEST(DebugStop, TheSourcesLookupAsksTheHost)
     EXPECT_FALSE(stop.sourceLookup().promptSuppressed());
     EXPECT_TRUE(stop.sourceLookup().sourcePath(Path(QStringLiteral("/no/such/build/third.c"))).isEmpty());
     EXPECT_EQ(host.chooses, 2);
+}
+
+// Show Next Statement and symbols loaded or unloaded find the frames again and show the stop as
+// a new one (the innermost frame selected again); the Symbols window reads the files first.
+TEST(DebugStop, ShowNextStatementAndChangedSymbolsShowTheStopAgain)
+{
+    views::StoppedSession s(QStringLiteral("c"), QStringLiteral("inspect-body"));
+    ASSERT_TRUE(s.stopped);
+    RecordingStopHost host;
+    host.d = &s.sim->debugger;
+    Installed installed(&host);
+    DebugStop stop;
+    stop.showStop();
+    const QStringList shown = host.notes;
+    stop.setCall(1);
+    host.notes.clear();
+    stop.locateAgain();
+    EXPECT_EQ(host.notes, shown);
+    EXPECT_EQ(stop.selectedCall(), 0);
+    EXPECT_EQ(stop.selectedFrame(), host.d->getFrame(0));
+
+    stop.setCall(1);
+    host.notes.clear();
+    stop.symbolsChanged();
+    EXPECT_EQ(host.notes, QStringList{QStringLiteral("symbols read")} + shown);
+    EXPECT_EQ(stop.selectedFrame(), host.d->getFrame(0));
+}
+
+// A load address is an expression of the selected frame: a global's address is where
+// arm-none-eabi-nm puts it; what is no address is refused with the reason.
+TEST(DebugStop, ALoadAddressIsAnExpressionOfTheSelectedFrame)
+{
+    views::StoppedSession s(QStringLiteral("c"), QStringLiteral("inspect-body"));
+    ASSERT_TRUE(s.stopped);
+    RecordingStopHost host;
+    Installed installed(&host);
+    DebugStop stop;
+    unsigned address = 0;
+    QString error = QStringLiteral("stale");
+    EXPECT_FALSE(stop.loadAddress(QStringLiteral("0x100"), address, error)) << "no debugger";
+    EXPECT_TRUE(error.isEmpty());
+    host.d = &s.sim->debugger;
+    stop.showStop();
+
+    const dravo::test::ToolResult nm =
+        dravo::test::runTool(QStringLiteral("arm-none-eabi-nm"), {views::program(QStringLiteral("c"))});
+    ASSERT_EQ(nm.exitCode, 0) << nm.err.toStdString();
+    bool ok = false;
+    unsigned sink = 0;
+    for (const QByteArray &line : nm.out.split('\n'))
+        if (line.endsWith(" sink"))
+            sink = line.left(8).toUInt(&ok, 16);
+    ASSERT_TRUE(ok) << "nm lists no sink";
+
+    struct Case
+    {
+        const char *text;
+        bool valid;
+        unsigned address;
+    };
+    const Case cases[] = {
+        {"0x20000 + 0x10", true, 0x20010},
+        {"&sink", true, sink},
+        {"no_such_name", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        address = 0;
+        EXPECT_EQ(stop.loadAddress(QString::fromLatin1(c.text), address, error), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(address, c.address);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+}
+
+// The loaded symbol file a chosen file is: the same name, or the same file by another spelling
+// or through a link; another file is none of them.
+TEST(DebugStop, TheLoadedSymbolFileAChosenFileIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString elf = dir.path() + QStringLiteral("/prog.elf");
+    const QString other = dir.path() + QStringLiteral("/other.elf");
+    dravo::test::writeFile(elf, "ELF");
+    dravo::test::writeFile(other, "ELF");
+    const QString link = dir.path() + QStringLiteral("/link.elf");
+    ASSERT_TRUE(QFile::link(elf, link));
+    const QStringList loaded = {QStringLiteral("/no/such/first.elf"), elf};
+    struct Case
+    {
+        QString chosen;
+        QString name;
+    };
+    const Case cases[] = {
+        {elf, elf},
+        {dir.path() + QStringLiteral("/./prog.elf"), elf},
+        {link, elf},
+        {QStringLiteral("/no/such/first.elf"), QStringLiteral("/no/such/first.elf")},
+        {other, QString()},
+        {dir.path() + QStringLiteral("/missing.elf"), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DebugStop::loadedName(loaded, c.chosen), c.name) << c.chosen.toStdString();
+    EXPECT_TRUE(DebugStop::loadedName({}, elf).isNull());
+}
+
+// The execution line a source editor shows when it is opened: the stop's line in the stop's
+// file while the program is stopped, none elsewhere or otherwise.
+TEST(DebugStop, AnEditorOpenedAtTheStopShowsItsExecutionLine)
+{
+    RecordingStopHost host;
+    Installed installed(&host);
+    DebugStop stop;
+    const Path file(QStringLiteral("/work/prog/main.c"));
+    EXPECT_EQ(stop.executionLineIn(file), 0);
+    stop.setExecutionPoint(file, 12);
+    EXPECT_EQ(stop.executionLineIn(file), 12);
+    EXPECT_EQ(stop.executionLineIn(Path(QStringLiteral("/work/prog/other.c"))), 0);
+    host.runState = DebugStopHost::Running;
+    EXPECT_EQ(stop.executionLineIn(file), 0);
+    host.runState = DebugStopHost::Stopped;
+    stop.setExecutionPoint(Path(), 5);
+    EXPECT_EQ(stop.executionLineIn(Path()), 0);
+    EXPECT_EQ(stop.executionLineIn(file), 0);
 }
 
 // Without a window's host a stop shows nothing and selects no frame.
