@@ -1220,9 +1220,8 @@ FlagUse flagUseOf(const Entry &e)
         if (thumb2ReadsCarry(op))
             u.reads = u.readsWithout = kAllFlags;
         if (S) {
-            u.writes = thumb2Writes(op);
-            if (op < 5 && !e.args[5])
-                u.reads = kAllFlags;
+            // A logical operation keeps the carry where the immediate gives none.
+            u.writes = op < 5 && !e.args[5] ? kNZ : thumb2Writes(op);
             u.withoutFlags = thumb2TestForm(op) && variant ? &ARMBlockHandlers::done
                                                            : kBlockModified[k & ~2u];
         }

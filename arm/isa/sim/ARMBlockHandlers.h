@@ -101,8 +101,8 @@ struct ARMBlockHandlers {
     // Thumb-2 data processing (op hw1[8:5]) on the operand and its shifter carry. Variant: for
     // AND, EOR, ADD and SUB the test form (S to r15, nothing written); for ORR and ORN the MOV
     // and MVN form (Rn r15).
-    template <unsigned Op, bool S, bool Variant>
-    [[gnu::always_inline]] static void dataProcessing(ARMRegisterSlots &v, const Entry &e,
+    template <unsigned Op, bool S, bool Variant, class View>
+    [[gnu::always_inline]] static void dataProcessing(View &v, const Entry &e,
                                                       unsigned operand, unsigned shifterCarry)
     {
         Ops::dataProcessing<Op>(v, S, Variant, e.args[1], e.args[0], operand, shifterCarry);
@@ -115,10 +115,22 @@ struct ARMBlockHandlers {
         const unsigned operand = Simulator::immediateShift(v.reg(e.args[2]), (Key >> 2) & 3, e.args[3], c);
         dataProcessing<(Key >> 4), ((Key >> 1) & 1) != 0, (Key & 1) != 0>(v, e, operand, c);
     }
+    // The slots for a logical operation whose immediate gives no carry: it keeps the flag's,
+    // writing N and Z only, and never reads it.
+    struct SlotsKeepingCarry : ARMRegisterSlots {
+        [[gnu::always_inline]] void writeNZC(unsigned r, unsigned) { writeNZ(r); }
+    };
     // Key: op << 2 | S << 1 | variant; args[3] the expanded immediate, args[5] whether the
     // expansion gives the carry, args[6] that carry.
     template <unsigned Key> static void modifiedImmediate(Simulator &s, const Entry &e)
     {
+        if constexpr ((Key >> 2) < 5 && ((Key >> 1) & 1) != 0) {
+            if (!e.args[5]) {
+                SlotsKeepingCarry k{view(s, e)};
+                dataProcessing<(Key >> 2), true, (Key & 1) != 0>(k, e, e.args[3], 0);
+                return;
+            }
+        }
         ARMRegisterSlots v = view(s, e);
         const unsigned c = e.args[5] ? e.args[6] : v.carryFlag();
         dataProcessing<(Key >> 2), ((Key >> 1) & 1) != 0, (Key & 1) != 0>(v, e, e.args[3], c);

@@ -1,11 +1,11 @@
 @ Cortex-M3 blocks whose flag-setting operations have their flags written again before anything
 @ reads them (a fast block does not compute those), beside ones whose flags something does read:
-@ a later partial writer (LSLS keeps V, MOVS keeps C and V), a carry reader (ADCS, RRX, ORRS.W of
-@ an immediate without a carry of its own, LSLS #0), MRS APSR, a conditional branch, an IT and
-@ the instructions under it, and, between the writer and the next one, a load that faults, a
-@ device read that raises a line and a store that pends PendSV, each of which stacks the flags.
-@ The operands come from the pass number shifted to the top, so that every flag changes from
-@ pass to pass.
+@ a later partial writer (LSLS keeps V, MOVS keeps C and V, and so do ORRS.W, TST.W and ANDS.W
+@ of an immediate without a carry of its own), a carry reader (ADCS, RRX, LSLS #0), MRS APSR, a
+@ conditional branch, an IT and the instructions under it, and, between the writer and the next
+@ one, a load that faults, a device read that raises a line and a store that pends PendSV, each
+@ of which stacks the flags. The operands come from the pass number shifted to the top, so that
+@ every flag changes from pass to pass.
     .syntax unified
     .cpu cortex-m3
     .thumb
@@ -64,6 +64,22 @@ pass:
     cmp r2, r7
     bhi 1f
     adds r4, #8
+    @ Logical operations of an immediate that gives no carry of its own (TST.W, ANDS.W) keep
+    @ the C and V of the ADDS before them, set and clear from pass to pass: ADCS, BVC and an
+    @ IT read them.
+1:  adds r1, r7, r7
+    tst.w r1, #1
+    adcs r2, r7
+    add r4, r4, r2
+    adds r1, r7, r7
+    ands.w r3, r1, #0x70
+    bvc 1f
+    adds r4, #16
+1:  adds r1, r7, r7
+    ands.w r3, r1, #0x70
+    itt cs
+    addcs r4, #32
+    adccs r4, r4, r3
     @ Thumb-2 writers and tests, dead before a compare: ADDS.W, SUBS.W of a shifted register,
     @ TST.W, TEQ.W, CMN.W of an immediate, then a 32-bit compare and branch.
 1:  adds.w r1, r7, #0x1000
