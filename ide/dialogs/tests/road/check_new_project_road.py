@@ -117,14 +117,19 @@ def new_project(name, category, index, location):
 
 def verdict(text):
     """How the build ended, as the user reads it: the status bar's message, or the build log's
-    last row when the status tip of the tool button under the pointer has taken the status bar
+    end row when the status tip of the tool button under the pointer has taken the status bar
     since (a build that is up to date at once ends while the menu closes over the tool bar)."""
     if road.status(text) in ENDS:
         return road.status(text)
     rows = [cells[0].strip() for cells, _ in road.rows(text, "Output")]
     rows = [row for row in rows if row]
-    if rows and rows[-1] in ENDS and any(row.startswith("Building ") for row in rows):
-        return rows[-1]
+    # The build's end row comes after its "Building" row; an executable's memory summary may
+    # follow it.
+    starts = [i for i, row in enumerate(rows) if row.startswith("Building ")]
+    if starts:
+        for row in rows[starts[-1] + 1:]:
+            if row in ENDS:
+                return row
     return None
 
 
