@@ -205,16 +205,11 @@ BuildLogInterface *windowBuildLog()
     return ombrelWindow ? dynamic_cast<BuildLogInterface *>(::buildLog) : nullptr;
 }
 
-// The messages each target-side host gives to the main window that is there: the status bar's
-// message and error, the error box and the build log's error line.
+// The errors each target-side host gives to the main window that is there: the status bar's
+// error, the error box and the build log's error line.
 template <class Host>
-struct WindowMessages : Host
+struct WindowErrors : Host
 {
-    void showMessage(const QString &text) override
-    {
-        if (mainWindow())
-            mainWindow()->showMessage(text);
-    }
     void showError(const QString &text) override
     {
         if (mainWindow())
@@ -229,6 +224,43 @@ struct WindowMessages : Host
     {
         if (BuildLogInterface *log = windowBuildLog())
             log->addError(text);
+    }
+};
+
+// The same and the status bar's message.
+template <class Host>
+struct WindowMessages : WindowErrors<Host>
+{
+    void showMessage(const QString &text) override
+    {
+        if (mainWindow())
+            mainWindow()->showMessage(text);
+    }
+};
+
+// What a host that runs operations on the target worker shows of them in the main window: the
+// status bar's Stop, the commands enabled, and the targets window.
+template <class Host>
+struct WindowOperationControls : Host
+{
+    void showOperationCancel(bool shown) override
+    {
+        if (!mainWindow())
+            return;
+        if (shown)
+            mainWindow()->showOperationCancelButton();
+        else
+            mainWindow()->hideOperationCancelButton();
+    }
+    void updateCommands() override
+    {
+        if (mainWindow())
+            mainWindow()->updateDebugActions();
+    }
+    void refreshTargetViews() override
+    {
+        if (mainWindow() && mainWindow()->targetsWindow())
+            mainWindow()->targetsWindow()->refresh();
     }
 };
 
@@ -370,7 +402,7 @@ struct MainWindowDebugSession : WindowMessages<ide::targetviews::DebugSessionHos
 
 // The debug start's view of the main window: its settings and the project's, the load files,
 // the debug perspective, its transcript and terminal, its messages and the session's end.
-struct MainWindowDebugStart : WindowMessages<ide::targetviews::DebugStartHost>
+struct MainWindowDebugStart : WindowOperationControls<WindowMessages<ide::targetviews::DebugStartHost>>
 {
     using Option = ide::targetviews::DebugStartOption;
     static DravoOmbrelWindow *w() { return mainWindow(); }
@@ -497,31 +529,12 @@ struct MainWindowDebugStart : WindowMessages<ide::targetviews::DebugStartHost>
         if (w() && w()->debugTerminal())
             w()->debugTerminal()->terminal()->clear();
     }
-    void showOperationCancel(bool shown) override
-    {
-        if (!w())
-            return;
-        if (shown)
-            w()->showOperationCancelButton();
-        else
-            w()->hideOperationCancelButton();
-    }
-    void updateCommands() override
-    {
-        if (w())
-            w()->updateDebugActions();
-    }
-    void refreshTargetViews() override
-    {
-        if (w() && w()->targetsWindow())
-            w()->targetsWindow()->refresh();
-    }
 } mainWindowDebugStart;
 
 // The target access's view of the main window: its run state, the stopped program's views shown
 // again from what the worker read, the running views told their reads are in, the status bar's
 // Stop and the messages.
-struct MainWindowTargetAccess : ide::targetviews::TargetAccessHost
+struct MainWindowTargetAccess : WindowOperationControls<WindowErrors<ide::targetviews::TargetAccessHost>>
 {
     static DravoOmbrelWindow *w() { return mainWindow(); }
     bool running() const override { return w() && w()->state() == Running; }
@@ -536,40 +549,6 @@ struct MainWindowTargetAccess : ide::targetviews::TargetAccessHost
             w()->refreshStoppedViews();
     }
     void runningReadsIn() override { emit debugViewsHostInstance()->runningReadsDone(); }
-    void showOperationCancel(bool shown) override
-    {
-        if (!w())
-            return;
-        if (shown)
-            w()->showOperationCancelButton();
-        else
-            w()->hideOperationCancelButton();
-    }
-    void updateCommands() override
-    {
-        if (w())
-            w()->updateDebugActions();
-    }
-    void refreshTargetViews() override
-    {
-        if (w() && w()->targetsWindow())
-            w()->targetsWindow()->refresh();
-    }
-    void showError(const QString &text) override
-    {
-        if (w())
-            w()->showError(text);
-    }
-    void logError(const QString &text) override
-    {
-        if (BuildLogInterface *log = windowBuildLog())
-            log->addError(text);
-    }
-    void displayError(const QString &text) override
-    {
-        if (w())
-            w()->displayError(text);
-    }
 } mainWindowTargetAccess;
 
 } // namespace
