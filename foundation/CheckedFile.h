@@ -21,8 +21,8 @@ public:
                                 const QString &text, int button0, int button1, int button2);
 
     // Both start null and are set to the defaults at the first check. The defaults write the
-    // question to the standard error stream and answer with the default button; the desktop
-    // programs install message boxes instead (foundation/gui/CheckedFileMessages.h).
+    // question to the standard error stream and answer with the default button; the IDE's
+    // start-up installs its own message boxes instead.
     static MessageHook warning;
     static MessageHook critical;
 
