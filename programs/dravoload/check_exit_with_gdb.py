@@ -22,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from oracle_checks import fail, failures, need, verdict
 
@@ -91,16 +92,22 @@ def gdb_run(case, work, machine, symbol):
     """gdb on qemu over the ELF file, stopped at symbol (if any) and continued until the program
     ends: the lines of its stops and the exit status it reports (None when it reports none)."""
     elf = os.path.join(work, "THUMB Debug", "hello.elf")
-    target = ("target remote | exec timeout -s KILL %d qemu-system-arm %s -nographic -monitor none -serial none "
-              "-semihosting-config enable=on,target=native -S -gdb stdio -kernel '%s'"
-              % (TIME_LIMIT, " ".join(machine), elf))
+    # qemu ends with the status the program gives its semihosting exit, the one its stub sends gdb;
+    # the shell keeps it for when the stub drops the pipe before gdb has read the exit.
+    status_file = os.path.join(work, "qemu-status")
+    if os.path.exists(status_file):
+        os.remove(status_file)
+    target = ("target remote | sh -c \"timeout -s KILL %d qemu-system-arm %s -nographic -monitor none -serial none "
+              "-semihosting-config enable=on,target=native -S -gdb stdio -kernel '%s'; echo \\$? > '%s'\""
+              % (TIME_LIMIT, " ".join(machine), elf, status_file))
     # -break plants a temporary breakpoint, as tbreak does.
     commands = ["set pagination off", target] + (["tbreak " + symbol] if symbol else []) + ["continue"] * 4
     args = ["gdb-multiarch", "-q", "-batch", "-nx"]
     for c in commands:
         args += ["-ex", c]
     # qemu's stub over a pipe sometimes drops the connection as the program ends, before gdb
-    # has read the exit (a loaded machine): the oracle is asked again, up to three times.
+    # has read the exit (a loaded machine): it is asked again, up to three times, and then
+    # qemu's own status tells the exit.
     for attempt in range(3):
         try:
             g = subprocess.run(args + [elf], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -115,6 +122,14 @@ def gdb_run(case, work, machine, symbol):
     if "[Inferior 1 (process 1) exited normally]" in out:
         return stops, 0
     m = re.search(r"\[Inferior 1 \(process 1\) exited with code (\d+)\]", out)
+    if not m and "Remote communication error" in out:
+        for _ in range(50):  # the shell writes it as qemu ends, around when gdb sees the pipe drop
+            if os.path.exists(status_file) and open(status_file).read().endswith("\n"):
+                break
+            time.sleep(0.1)
+        status = int(open(status_file).read().strip() or "-1") if os.path.exists(status_file) else -1
+        if 0 <= status < 128:  # not killed by the time limit
+            return stops, status
     if not m:
         fail("%s: gdb reports no exit:\n%s" % (case, out))
         return None, None
