@@ -29,6 +29,31 @@ namespace {
 const QString nameKey = QStringLiteral("Name");
 const QString fileNameKey = QStringLiteral("file_name");
 
+// What file holds, read to its end but never more than limit + 1 bytes (one more than the
+// limit tells a file that grew past it). The buffer follows what the file holds: a read of
+// the limit's size at once would reserve that much memory for every small solution, which a
+// process with a bounded address space (ulimit -v) cannot get.
+QByteArray readUpTo(QFile &file, qint64 limit)
+{
+    QByteArray bytes;
+    qint64 want = std::min(std::max<qint64>(file.size(), 0), limit) + 1;
+    qint64 got = 0;
+    for (;;) {
+        bytes.resize(want);
+        const qint64 n = file.read(bytes.data() + got, want - got);
+        if (n <= 0)
+            break;
+        got += n;
+        if (got < want)
+            continue;
+        if (want > limit)
+            break;
+        want = std::min(2 * want, limit + 1);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 // The length of the well-formed UTF-8 sequence at p (at most n bytes there), or 0.
 int utf8SequenceLength(const char *p, qsizetype n)
 {
@@ -276,7 +301,11 @@ ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const Q
                                 QStringLiteral(": the file is larger than the limit of %1 bytes").arg(document.maxFileSize())};
     const bool loaded = file.isOpen()
         ? [&] {
-              raw = file.read(qint64(document.maxFileSize()));
+              raw = readUpTo(file, qint64(document.maxFileSize()));
+              if (raw.size() > qint64(document.maxFileSize()))
+                  throw SolutionLoadError{path, false,
+                                          QStringLiteral(": the file is larger than the limit of %1 bytes")
+                                              .arg(document.maxFileSize())};
               const QByteArray bytes = latin1ValuesAsReferences(raw);
               return document.loadFileBuffer(bytes.constData(), std::size_t(bytes.size()), encodedPath.constData());
           }()

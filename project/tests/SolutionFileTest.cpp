@@ -17,9 +17,14 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +121,41 @@ TEST_F(SolutionFiles, LoadAndSaveAreByteExact)
     system->save();
     EXPECT_EQ(QFileInfo(path("main.wzp")).lastModified(), before);
     EXPECT_FALSE(system->modifiedOnDisk());
+}
+
+// A process whose address space is bounded (ulimit -v, a container's limit) loads a small
+// solution: the read takes memory after the file's size, not after the largest file allowed.
+TEST_F(SolutionFiles, ASmallSolutionLoadsWithinABoundedAddressSpace)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What the process maps now, and 96 MiB more: far less than the largest solution file.
+        long pages = 0;
+        if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        if (pages <= 0)
+            ::_exit(4);
+        const rlim_t bound = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(96) << 20);
+        const struct rlimit limit = {bound, bound};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(5);
+        int status = 2;
+        try {
+            system->loadSolution(path("main.wzp"));
+            status = system->haveSolution() && system->solutions.size() == 2 ? 0 : 1;
+        } catch (...) {
+            status = 3;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "0 loaded, 1 loaded wrongly, 3 the load failed (out of memory)";
 }
 
 TEST_F(SolutionFiles, AttributesAreWrittenInNameOrderWithTargetAdded)
