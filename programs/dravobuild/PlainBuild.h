@@ -7,6 +7,7 @@
 #include "foundation/uptodate/UpToDateStamp.h"
 
 // The options such a start may carry, exactly as spelt: none that shows, forces, cleans, writes
-// or makes a project (-echo, -show, -rebuild, -clean, -template, -type, -file, -property,
-// -templatesfile, -help), and no "@file" of further arguments.
+// or makes a project (-show, -rebuild, -clean, -template, -type, -file, -property,
+// -templatesfile, -help), and no "@file" of further arguments. -echo may: it prints the command
+// lines of the steps that run, and a no-op runs none.
 extern const UpToDateOption plainBuildOptions[];

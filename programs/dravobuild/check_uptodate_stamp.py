@@ -32,7 +32,11 @@ arm-none-eabi-gcc by dravobuild itself, with a settings file in the user's folde
   plain start replays, with the bytes the body prints for that no-op; a source edited after
   the rebuild runs the body, which compiles it.
 - A damaged stamp (cut short, a byte changed, a header changed) is never replayed, and the
-  body's answer is right; a start with -echo, -show or -rebuild never replays.
+  body's answer is right; a start with -show or -rebuild never replays.
+- A start with -echo is answered from a stamp of its own, with the bytes its body prints for the
+  no-op (the plain start's: no step runs, so no command line is shown); a changed header, a
+  changed flag and a changed environment variable each run the body, which compiles and shows
+  the compiler's command line for the first two.
 - A stamp whose write fails (FAULT_SHIM, tests/faultshim, at each step of the write) leaves
   the stamp before it as it was, and the run's answer is the body's.
 """
@@ -572,7 +576,7 @@ def check_damaged_and_options(tree):
         if not loaded or (code, out, err) != replay[:3]:
             fail(f"damaged stamp ({name}): body loaded {loaded}, {(code, out, err)!r} against {replay[:3]!r}")
         tree.settle()
-    for option in (["-echo"], ["-show"], ["-rebuild"]):
+    for option in (["-show"], ["-rebuild"]):
         # The stamp of these arguments is beside this one: the start must never take it.
         plain = tree.stamps()
         code, out, err, loaded = tree.run(option)
@@ -582,6 +586,51 @@ def check_damaged_and_options(tree):
             fail(f"-rebuild: nothing compiled:\n{out.decode()}")
         if option != ["-rebuild"] and tree.stamps() != plain:
             fail(f"{option[0]}: left a stamp of its own: {tree.stamps()}")
+
+
+def check_echo(tree):
+    """-echo: its no-op replays its own stamp, which answers with the body's no-op bytes; each near
+    miss runs the body, and a step that runs is shown by its command line."""
+    echo = ["-echo"]
+    plain = tree.settle()[1]
+    wrote, replay = tree.settle(echo)
+    if not replay:
+        fail("-echo: the start never replayed")
+        return
+    if tree.stamp(echo) == tree.stamp() or not os.path.exists(tree.stamp(echo)):
+        fail(f"-echo: no stamp of its own: {tree.stamps()}")
+    body = traced_no_op(tree, "-echo", echo)
+    if body and replay[:3] != body[:3]:
+        fail(f"-echo: replayed {replay[:3]!r}, the body prints {body[:3]!r}")
+    if plain and replay[:3] != plain[:3]:
+        fail(f"-echo: replayed {replay[:3]!r}, the plain no-op prints {plain[:3]!r}")
+    near_misses = [
+        ("-echo, changed header", lambda: write(tree.path("include", "h.h"), "#define H 5\n"), None,
+         [b"Compiling a.c", b"Compiling main.c", b"/cc1 ", b"/lib/a.c -o "]),
+        ("-echo, changed flag",
+         lambda: write(tree.path("app.wzp"), app_project(' c_preprocessor_definitions="FLAVOUR=3"')), None,
+         [b"Compiling main.c", b"-DFLAVOUR=3 ", b"Linking"]),
+        ("-echo, changed environment variable", lambda: None,
+         dict(tree.env, PATH=tree.env.get("PATH", "") + ":/nonexistent-echo"), []),
+    ]
+    for name, change, env, lines in near_misses:
+        change()
+        code, out, err, loaded = tree.run(echo, env)
+        if not loaded or code != 0:
+            fail(f"{name}: body loaded {loaded}, status {code}\n{out.decode()}{err.decode()}")
+        for line in lines:
+            if line not in out:
+                fail(f"{name}: no {line.decode()!r} in\n{out.decode()}")
+        if not lines and WORK.search(out):
+            fail(f"{name}: work done for a variable no command line holds:\n{out.decode()}")
+        again = tree.settle(echo, env)[1]
+        if not again:
+            fail(f"{name}: the tree never came back to a replayed -echo no-op")
+        elif WORK.search(again[1]):
+            fail(f"{name}: the replayed -echo no-op shows work: {again[1]!r}")
+    write(tree.path("app.wzp"), app_project(' c_preprocessor_definitions="FLAVOUR=2"'))
+    tree.run()
+    tree.settle()
 
 
 def check_stamp_write_fails(tree):
@@ -641,6 +690,7 @@ def main():
             check_after_rebuild(tree)
             check_future_time(tree)
             check_damaged_and_options(tree)
+            check_echo(tree)
             check_stamp_write_fails(tree)
     finally:
         shutil.rmtree(base, ignore_errors=True)

@@ -322,7 +322,9 @@ int dravoProgramBody(int argc, char **argv)
         report = &reporter;
         DravoBuildArgParse args;
         args.parseArguments(argc, argv, startup);
-        if (args.echo || args.show || (args.rebuild && !rebuilding) || args.clean || args.file.isEmpty()
+        // -echo shows the command lines of the steps that run, and a no-op runs none: its answer
+        // is the plain start's bytes, kept under its own arguments.
+        if (args.show || (args.rebuild && !rebuilding) || args.clean || args.file.isEmpty()
             || !args.templateName.isEmpty() || !args.typeName.isEmpty())
             ConsultedFiles::stop();
         const int status = run(args);
