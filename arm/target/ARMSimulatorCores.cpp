@@ -374,7 +374,8 @@ template <class Visit> void forEachViewPage(const SimulatorDataRange &range, Vis
 
 } // namespace
 
-bool PlainMemoryView::map(PlainARMSimulatorMemoryFunction lookup, ARMSimulatorMemoryInterface *memory, bool writable)
+bool PlainMemoryView::map(PlainARMSimulatorMemoryFunction lookup, ARMSimulatorMemoryInterface *memory, bool writable,
+                          unsigned keptOut)
 {
     auto mapped = std::make_unique<ARMSimulatorRAM>();
     constexpr std::uint64_t kPage = ARMSimulatorRAM::kPageSize;
@@ -391,6 +392,8 @@ bool PlainMemoryView::map(PlainARMSimulatorMemoryFunction lookup, ARMSimulatorMe
         }
         const std::uint64_t end = std::uint64_t(start) + size;
         for (std::uint64_t page = at; page + kPage <= end; page += kPage) {
+            if ((page >> ARMSimulatorRAM::kPageBits) == keptOut)
+                continue;
             // The plug-in lets the target store into these bytes itself only when writable.
             mapped->mapExternalPage(unsigned(page >> ARMSimulatorRAM::kPageBits),
                                     const_cast<std::uint8_t *>(bytes + (page - start)));
@@ -558,6 +561,7 @@ CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorTargetInterface *owner, ARMSimula
                                    ARM::ARMCoreType coreType, bool big)
     : BaseSimulator(owner, memoryObject, big), CM3Simulator(registers, architecture, coreType, big)
 {
+    m_directPagesOutsideSystemSpace = true; // mapPlainMemory keeps its page out of the view
 }
 
 bool CM3BaseSimulator::executionBreakpointAt(unsigned address) const
@@ -811,7 +815,10 @@ void CM3BaseSimulator::mapPlainMemory(bool writable)
 {
     if (!plainLookup || bigEndian)
         return;
-    if (!m_plain.map(plainLookup, memory, writable))
+    // The page of the system control space stays out of the view, whatever the plug-in lends
+    // there: the core's accesses to it take the memory layer (the core models its registers),
+    // and so its inline accesses need no test for that space (m_directPagesOutsideSystemSpace).
+    if (!m_plain.map(plainLookup, memory, writable, kSystemSpace >> ARMSimulatorRAM::kPageBits))
         return;
     view = m_plain.ram();
     enableWatchedFetch(view);

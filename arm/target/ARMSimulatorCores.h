@@ -37,9 +37,11 @@ struct SimulatorDataRange
 class PlainMemoryView
 {
 public:
-    // Maps every whole page of the regions the plug-in lends out; false, and no view, where it
-    // lends none.
-    bool map(PlainARMSimulatorMemoryFunction lookup, ARMSimulatorMemoryInterface *memory, bool writable);
+    // Maps every whole page of the regions the plug-in lends out but keptOut (a page index, or
+    // kKeepNone); false, and no view, where it lends no other.
+    static constexpr unsigned kKeepNone = ~0u;
+    bool map(PlainARMSimulatorMemoryFunction lookup, ARMSimulatorMemoryInterface *memory, bool writable,
+             unsigned keptOut = kKeepNone);
     ARMSimulatorRAM *ram() const { return m_view.get(); }
     // Keeps the pages of the ranges (of every read or write, where the flags say so) off the
     // inline path; false without a view.

@@ -1652,7 +1652,7 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
     case Callback::ThumbBranchExchangeInstructionSet: // link, Rm
         // On a Cortex-M core only, where the T bit stays as it is (a classic core's BX may
         // change the state, which ends its block run).
-        if (context.systemSpace)
+        if (context.cortexM)
             install(kBlockBranchExchange[a[0] ? 1 : 0], a[0] ? write(14) : any, read(a[1]),
                     a[1] & 15, (e.address + 2) | 1);
         return;

@@ -476,6 +476,7 @@ inline ARMBlockContext ARMBlockContextFor(unsigned mode, bool classic, std::uint
         context.writeSlot[13] = ARMBlockContext::kNone;
     }
     context.psrMask = psrMask;
+    context.cortexM = !classic;
     context.systemSpace = !classic;
     return context;
 }

@@ -789,6 +789,11 @@ protected:
     virtual unsigned systemSpaceRead(unsigned address, unsigned size);
     virtual void systemSpaceWrite(unsigned address, unsigned value, unsigned size);
     bool m_modelsSystemSpace = false;
+    // Set by a deriving class whose direct page tables never hold the page of the system control
+    // space, whatever it passes to enableDirectPages for as long as it lives: an inline access
+    // that finds its page there is then outside that space, and its blocks' loads and stores
+    // make no test for it (an access to it finds no page and takes peek or poke, which tell).
+    bool m_directPagesOutsideSystemSpace = false;
 
 public:
     // The local exclusive monitor of a single core: LDREX opens it; STREX stores only while it

@@ -59,14 +59,16 @@ bool ARMPredecodedMayWriteMemory(const ARMPredecodedInstruction &entry);
 // For an entry copied into a block (ARMInstructionBlocks), in which the mode does not change:
 // the register file's slot of each register in the block's mode, kNone where a register must
 // take the register interface (r15; r8..r12 in FIQ mode; r13 written on Cortex-M), the
-// status register's mask, and whether the simulator may model a system control space of its
-// own (false only where it is known to model none: its loads and stores then test nothing for
-// that space).
+// status register's mask, whether the core is a Cortex-M one, and whether the simulator may
+// model a system control space of its own that its inline accesses could reach (false where it
+// is known to model none, or to keep that space's page out of its direct tables: its loads and
+// stores then test nothing for that space).
 struct ARMBlockContext {
     static constexpr std::uint8_t kNone = 0xFF;
     std::uint8_t readSlot[16];
     std::uint8_t writeSlot[16];
     std::uint32_t psrMask;
+    bool cortexM = true;
     bool systemSpace = true;
 };
 // Replaces the entry's handler, for the hottest forms, by one that reaches the registers in

@@ -1304,7 +1304,8 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
 {
     // The trace may still hold runs of the block in this slot by reference to its keys.
     m_trace.settle();
-    const ARMBlockContext context = ARMBlockContextFor(0, false, PSRmask());
+    ARMBlockContext context = ARMBlockContextFor(0, false, PSRmask());
+    context.systemSpace = !m_directPagesOutsideSystemSpace;
     // Only the block's own register and flag operations, IT, branches and loads and stores on
     // a block's handler run without a look after them: an entry that reaches memory or keeps
     // its general handler may pend an exception, stop the core, reprogram SysTick or match a

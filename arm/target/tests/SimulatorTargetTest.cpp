@@ -422,6 +422,24 @@ TEST(SimulatorTarget, PlainMemoryFetchKeepsThePrefetchRuleAndTheRegionEnds)
     EXPECT_EQ(session.word(sp + 24), 0x20001000u);
 }
 
+// A memory simulation that lends plain RAM over the page of the system control space: the
+// core's loads and stores there, made in loops of blocks, still reach the registers it models
+// (a store to ICSR pends PendSV, a write of SysTick's current value clears it).
+TEST(SimulatorTarget, SystemControlSpaceOverPlainMemoryStaysTheCores)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QTemporaryDir dir;
+    SimSession session(simCore("CortexM3"),
+                       "ROM 0x00000000 0x40000;RAM 0x20000000 0x10000;RAM 0xE0000000 0x10000");
+    const SimProgram program = session.start(dir, {"scspage.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    ASSERT_TRUE(session.runToFinished(program));
+    const unsigned result = program.symbol("result");
+    EXPECT_EQ(session.word(result), 50u);          // PendSV taken at every store
+    EXPECT_EQ(session.word(result + 4), 50u * 14); // its handler reading ICSR's active vector
+    EXPECT_EQ(session.word(result + 8), 0u);       // the current value cleared at every write
+}
+
 // A program whose stack lies outside memory (erased flash gives SP 0xFFFFFFFF) faults while
 // stacking its first fault's frame and again while stacking HardFault's: the core locks up,
 // and the run stops with the reason as its error, also for the next run, until a reset.
