@@ -343,28 +343,26 @@ constexpr auto chainedIfToTailTable(std::index_sequence<I...>)
 {
     return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::chainedIfToTail<Table[I]>...};
 }
-// The rows of a table of two (the memory forms): the row is a parameter of its own, since a
-// reference to a row is not taken as a template argument by every compiler.
-template <const auto &Table, std::size_t Row, std::size_t... I>
-constexpr auto chainedIfRowTable(std::index_sequence<I...>)
+// The memory forms under a condition, from their own links (a table of two rows, by whether
+// the simulator may model a system control space: the row is a parameter of its own, since a
+// reference to a row is not taken as a template argument by every compiler).
+template <const auto &Table, std::size_t Row, int Link, std::size_t... I>
+constexpr auto linkedIfRowTable(std::index_sequence<I...>)
 {
-    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::chainedIf<Table[Row][I]>...};
-}
-template <const auto &Table, std::size_t Row, std::size_t... I>
-constexpr auto chainedIfToTailRowTable(std::index_sequence<I...>)
-{
-    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::chainedIfToTail<Table[Row][I]>...};
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::linkedIf<Table[Row][I], Link>...};
 }
 #define DRAVO_CONDITIONAL_TABLE(name)                                                             \
     constexpr auto name##If = chainedIfTable<name>(std::make_index_sequence<name.size()>());      \
     constexpr auto name##IfToTail = chainedIfToTailTable<name>(std::make_index_sequence<name.size()>())
 #define DRAVO_CONDITIONAL_MEMORY_TABLE(name)                                                      \
-    constexpr auto name##If0 = chainedIfRowTable<name, 0>(std::make_index_sequence<name[0].size()>()); \
-    constexpr auto name##If1 = chainedIfRowTable<name, 1>(std::make_index_sequence<name[1].size()>()); \
+    constexpr auto name##If0 =                                                                    \
+        linkedIfRowTable<name##Chained, 0, 1>(std::make_index_sequence<name[0].size()>());        \
+    constexpr auto name##If1 =                                                                    \
+        linkedIfRowTable<name##Chained, 1, 1>(std::make_index_sequence<name[1].size()>());        \
     constexpr auto name##IfToTail0 =                                                              \
-        chainedIfToTailRowTable<name, 0>(std::make_index_sequence<name[0].size()>());             \
+        linkedIfRowTable<name##ToTail, 0, 2>(std::make_index_sequence<name[0].size()>());         \
     constexpr auto name##IfToTail1 =                                                              \
-        chainedIfToTailRowTable<name, 1>(std::make_index_sequence<name[1].size()>())
+        linkedIfRowTable<name##ToTail, 1, 2>(std::make_index_sequence<name[1].size()>())
 DRAVO_CONDITIONAL_TABLE(kBlockShifted);
 DRAVO_CONDITIONAL_TABLE(kBlockModified);
 DRAVO_CONDITIONAL_TABLE(kBlockImmediate8);

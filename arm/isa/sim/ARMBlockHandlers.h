@@ -78,6 +78,16 @@ struct ARMBlockHandlers {
         const Entry &next = (&e)[1];
         return chainOf(next)(s, next);
     }
+    // A load or store under such a condition, by its form with a link of its own (Linked: goOn's
+    // Link 1 or 2), which goes on where the condition passes; where it fails the chain goes on as
+    // that link would. Neither path saves registers or calls.
+    template <Entry::Handler Linked, int Link>
+    [[gnu::flatten]] static void linkedIf(Simulator &s, const Entry &e)
+    {
+        if (conditionPasses(s, e))
+            return Linked(s, e);
+        return goOn<Link>(s, e);
+    }
     template <Entry::Handler H>
     [[gnu::flatten]] static void chainedIfToTail(Simulator &s, const Entry &e)
     {
