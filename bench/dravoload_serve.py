@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Figures for dravoload -serve on the simulator target (printed, never judged).
 
-    bench/dravoload_serve.py BUILD_DIR SOURCE_DIR TIMER [--kit [--baseline OTHER_BUILD_DIR]]
+    bench/dravoload_serve.py BUILD_DIR SOURCE_DIR TIMER [--kit [--workload N] [--baseline OTHER_BUILD_DIR]]
 
 1. A CPU-bound Cortex-M3 program of about 10^8 instructions with one printf every
    millisecond of simulated time (every 100,000 instructions at 100 MHz) beside the same
@@ -31,7 +31,8 @@ the target runtime libraries (memory-poll transport).
    through a table of functions, a walk along a shuffled linked list (goal: at most 1.3x
    qemu-system-arm's time on each). Their instruction counts agree with Unicorn's (a test:
    SimrunTool.BenchmarkWorkloadsCountAsUnicorn).
-With --baseline, sections 3 and 4 also run OTHER_BUILD_DIR's dravoload -serve on the same projects (and on
+With --kit --workload N, only that one of kit.c's workloads (0 the kit, 1 to 4 as in section 4). With
+--baseline, sections 3 and 4 also run OTHER_BUILD_DIR's dravoload -serve on the same projects (and on
 the ARM926EJ-S its simrun with the trace ring and counts), in turn with the others (the figures of a change
 beside those before it, under the same load).
 """
@@ -47,6 +48,7 @@ SOURCE = os.path.abspath(sys.argv[2])
 TIMER = sys.argv[3]
 BASELINE = (os.path.abspath(sys.argv[sys.argv.index("--baseline") + 1])
             if "--baseline" in sys.argv[4:-1] else None)
+ONLY = int(sys.argv[sys.argv.index("--workload") + 1]) if "--workload" in sys.argv[4:-1] else None
 DATA = os.path.join(SOURCE, "bench", "data", "dravoload_serve")
 E2E = os.path.join(SOURCE, "targetlib", "tests", "data", "e2e")
 
@@ -226,7 +228,8 @@ def main():
     try:
         if len(sys.argv) > 4 and sys.argv[4] == "--kit":  # the kit and the varied workloads alone
             for workload, name in WORKLOADS:
-                kit(root, workload=workload, title=name)
+                if ONLY is None or workload == ONLY:
+                    kit(root, workload=workload, title=name)
             return
         plain, printing, lines = build(root, 1), build(root, 2), build(root, 3)
         print("1. printf every simulated millisecond (A) beside no output (B), 10^8 instructions:", flush=True)
