@@ -43,10 +43,21 @@ struct ARMBlockHandlers {
         return h;
     }
     static void setChain(Entry &e, Entry::Handler h) { std::memcpy(&e.args[8], &h, sizeof h); }
+    // The entry N places after e, for a link to jump on with: the step is made on the register
+    // e came in, which the next link takes it in, and the jump reads the new entry's chain
+    // through it (two instructions; the compiler otherwise steps a copy of it, loads the
+    // handler from the old one and moves the copy back, four at every link). The empty asm
+    // only keeps the compiler from seeing through the step; it emits nothing.
+    template <unsigned N> [[gnu::always_inline]] static const Entry &stepped(const Entry &e)
+    {
+        const Entry *p = &e + N;
+        asm("" : "+r"(p));
+        return *p;
+    }
     template <Entry::Handler H> [[gnu::flatten]] static void chained(Simulator &s, const Entry &e)
     {
         H(s, e);
-        const Entry &next = (&e)[1];
+        const Entry &next = stepped<1>(e);
         return chainOf(next)(s, next);
     }
     // A link followed by Skip entries whose work it has done (ARMFoldImmediateRuns): the
@@ -55,7 +66,7 @@ struct ARMBlockHandlers {
     [[gnu::flatten]] static void chainedOver(Simulator &s, const Entry &e)
     {
         H(s, e);
-        const Entry &next = (&e)[1 + Skip];
+        const Entry &next = stepped<1 + Skip>(e);
         return chainOf(next)(s, next);
     }
     // An entry under an IT folded into its block (ARMInstructionBlock::folded): the condition in
@@ -75,7 +86,7 @@ struct ARMBlockHandlers {
     {
         if (conditionPasses(s, e))
             H(s, e);
-        const Entry &next = (&e)[1];
+        const Entry &next = stepped<1>(e);
         return chainOf(next)(s, next);
     }
     // A load or store under such a condition, by its form with a link of its own (Linked: goOn's
@@ -94,7 +105,7 @@ struct ARMBlockHandlers {
         if (conditionPasses(s, e))
             H(s, e);
         fileSlots(s)[15] = e.args[7];
-        const Entry &tail = (&e)[1];
+        const Entry &tail = stepped<1>(e);
         return tail.handler(s, tail);
     }
     // The link before the tail: the pc after the block's last entry (args[7], which no block
@@ -104,7 +115,7 @@ struct ARMBlockHandlers {
     {
         H(s, e);
         fileSlots(s)[15] = e.args[7];
-        const Entry &tail = (&e)[1];
+        const Entry &tail = stepped<1>(e);
         return tail.handler(s, tail);
     }
 
@@ -264,11 +275,11 @@ struct ARMBlockHandlers {
     template <int Link> [[gnu::always_inline]] static void goOn(Simulator &s, const Entry &e)
     {
         if constexpr (Link == 1) {
-            const Entry &next = (&e)[1];
+            const Entry &next = stepped<1>(e);
             return chainOf(next)(s, next);
         } else if constexpr (Link == 2) {
             fileSlots(s)[15] = e.args[7];
-            const Entry &tail = (&e)[1];
+            const Entry &tail = stepped<1>(e);
             return tail.handler(s, tail);
         }
     }
