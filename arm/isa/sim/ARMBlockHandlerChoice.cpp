@@ -484,6 +484,10 @@ constexpr Entry::Handler kDivideRemainders[2][2] = {
     {&ARMBlockHandlers::divideRemainder<0, 1>, &ARMBlockHandlers::divideRemainder<0, 2>},
     {&ARMBlockHandlers::divideRemainder<1, 1>, &ARMBlockHandlers::divideRemainder<1, 2>}};
 
+// And the signed division by a constant (divideByConstant).
+constexpr Entry::Handler kDivideByConstant[2] = {&ARMBlockHandlers::divideByConstant<1>,
+                                                 &ARMBlockHandlers::divideByConstant<2>};
+
 // And the bit field's mask and the operation on it (maskThenOperate), by the field's sign, the
 // operation (kMaskOperations, by shift types LSL, LSR, ASR) and where the chain goes on.
 constexpr unsigned kMaskOperations[] = {0, 2, 4, 8, 13}; // AND, ORR, EOR, ADD, SUB
@@ -516,6 +520,22 @@ unsigned fuseRemainder(Entry *entries, unsigned i, unsigned count)
         return 2;
     }
     return 0;
+}
+
+// SMULL lo, hi, m, n at i; MOV t, x, ASR #31 (the shifted-register MOV without flags); RSB q, t,
+// hi, ASR #k (without flags, k 1..31, an amount 0 being 32). The entries it runs, or 0.
+unsigned fuseDivideByConstant(Entry *entries, unsigned i, unsigned count)
+{
+    if (i + 2 >= count || entries[i].handler != kBlockMultiplyLong[1])
+        return 0;
+    const Entry &sign = entries[i + 1], &quotient = entries[i + 2];
+    constexpr unsigned kMoveAsr = 2 << 4 | 2 << 2 | 1, kReverseSubtractAsr = 14 << 4 | 2 << 2;
+    if (sign.handler != kBlockShifted[kMoveAsr] || sign.args[3] != 31
+        || quotient.handler != kBlockShifted[kReverseSubtractAsr] || quotient.args[3] == 0
+        || quotient.args[3] > 31)
+        return 0;
+    ARMBlockHandlers::setChain(entries[i], kDivideByConstant[i + 3 == count ? 1 : 0]);
+    return 3;
 }
 
 // SBFX or UBFX d, x at i; AND d, d, #imm (and the entries its run emptied, which do nothing);
@@ -558,6 +578,8 @@ void fuseChainGroups(Entry *entries, unsigned count)
         unsigned run = fuseRemainder(entries, i, count);
         if (run == 0)
             run = fuseMaskThenOperate(entries, i, count);
+        if (run == 0)
+            run = fuseDivideByConstant(entries, i, count);
         i += run ? run : 1;
     }
 }

@@ -585,6 +585,22 @@ struct ARMBlockHandlers {
         r[e.args[0]] = unsigned(v);
         r[e.args[3]] = unsigned(v >> 32);
     }
+    // The compiler's signed division by a constant as one link of a fast block's chain
+    // (ARMChainEntries): SMULL lo, hi of the magic number and the dividend; MOV t, x, ASR #31 (the
+    // dividend's sign, (&e)[1]); RSB q, t, hi, ASR #k with k 1..31 ((&e)[2]): the quotient. Each
+    // runs on the slots as its own handler would, in order (whatever registers they share), with
+    // no flag read or written; the chain goes on after the RSB (Link 1 along the chain, 2 to the
+    // tail).
+    template <int Link> [[gnu::flatten]] static void divideByConstant(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        multiplyLong<1>(s, e);
+        const Entry &sign = (&e)[1];
+        r[sign.args[0]] = unsigned(int(r[sign.args[2]]) >> 31);
+        const Entry &quotient = (&e)[2];
+        r[quotient.args[0]] = unsigned(int(r[quotient.args[2]]) >> (quotient.args[3] & 31)) - r[quotient.args[1]];
+        return goOn<Link>(s, quotient);
+    }
     // MOVW (Key 0) and MOVT (Key 1) of args[3] into args[0].
     template <unsigned Key> static void move16(Simulator &s, const Entry &e)
     {

@@ -713,6 +713,28 @@ TEST(CortexMBlockRun, DividesBeforeTheFlagsAreWrittenMatchSingleSteps)
     compareWithHandlers("divideflags.S", cases, expected);
 }
 
+// Blocks that divide by constants as a compiler does for a signed divisor (SMULL of the magic
+// number, the dividend's sign by ASR #31, RSB of it from the high word shifted right: one link of
+// the chain for the three), with registers taken over within a group, one right before the tail,
+// beside near misses (another shift of the sign, ASR #32, LSR, UMULL, RSBS, SUB, an instruction
+// between). Registers, trace and counts as single steps give them, with SysTick's deadline, the
+// poll's and the budget's end all over.
+TEST(CortexMBlockRun, DividesByConstantsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case cases[] = {
+        {"inline data, trace and counts, SysTick every 8000, long runs", true, true, 7999, 0,
+         20000, true},
+        {"inline data, no bookkeeping, SysTick every 53, deferring timer every 41", false, false,
+         52, 41, 700, true},
+        {"inline data, counts, SysTick every 301, short runs", false, true, 300, 0, 13, true},
+        {"data through the interface, trace and counts, SysTick every 37", true, true, 36, 0, 97},
+    };
+    // 300 passes of 12 turns.
+    const Expected expected{300, {{15, 20}}};
+    compareWithHandlers("constdivides.S", cases, expected);
+}
+
 // passesAfterSubtract<condition>(a, b, a - b), for a condition known at run time.
 template <std::size_t... C>
 bool passesAfterSubtract(unsigned condition, unsigned a, unsigned b, std::index_sequence<C...>)
