@@ -36,7 +36,9 @@
    sources' folder is only looked up in, and the stamp answers; (c) the first plain no-op after
    a dravobuild -rebuild (every object compiled again), five times, each a single run of either
    side after a rebuild that is not timed: the rebuild leaves the plain start's answer. Both
-   sides run under env with the same "_" (a shell sets it to each command's own path).
+   sides run under env with the same "_" (a shell sets it to each command's own path); (d) the
+   no-op with -echo, which shows the command lines of the steps that run and so is answered
+   from a stamp of its own, beside ninja -n.
 SECTIONS (optional, default "1234") picks the parts to run. BASELINE (optional) is another build
 directory: section 3 then also runs its dravobuild beside this one on each tree, as it is and
 without a stamp.
@@ -278,6 +280,12 @@ if "6" in SECTIONS:
         made = f"touch {swap} && rm {swap}"
         print("a file made and removed beside the sources before each run of either side:", flush=True)
         paired(["sh", "-c", f"{made} && exec {engine}"], f"sh -c '{made} && exec ninja -n'", 11, lib)
+        echo = " ".join(shlex.quote(w) for w in dravobuild(work, "-echo"))
+        for _ in range(3):
+            time.sleep(0.25)
+            subprocess.run(["sh", "-c", echo], cwd=lib, check=True, capture_output=True)
+        print("the no-op with -echo (its own stamp):", flush=True)
+        paired(["sh", "-c", f"exec {echo}"], "sh -c 'exec ninja -n'", 11, lib)
         print("the first no-op after a rebuild (one run of either side after each rebuild):", flush=True)
         for _ in range(5):
             subprocess.run(["env", "_=same", *dravobuild(work, "-rebuild")], cwd=lib, check=True, capture_output=True)
