@@ -424,12 +424,14 @@ bool listFromKept(QByteArrayView word, qint64 size, qint64 modified, Names &name
         ++count;
     out.reserve(count);
     std::string decoded;
-    for (qsizetype at = comma + 1; at <= word.size();) {
-        qsizetype end = word.indexOf(',', at);
-        if (end < 0)
-            end = word.size();
-        QByteArrayView name = word.sliced(at, end - at);
-        if (name.contains('%')) {
+    // Each name runs from after a comma to the next comma or the end.
+    const char *const wordEnd = word.data() + word.size();
+    for (const char *at = word.data() + comma + 1; at <= wordEnd;) {
+        const char *end = static_cast<const char *>(std::memchr(at, ',', size_t(wordEnd - at)));
+        if (!end)
+            end = wordEnd;
+        QByteArrayView name(at, end - at);
+        if (std::memchr(at, '%', size_t(end - at))) {
             decoded.clear();
             for (qsizetype i = 0; i < name.size(); ++i) {
                 if (name[i] != '%') {
@@ -445,7 +447,7 @@ bool listFromKept(QByteArrayView word, qint64 size, qint64 modified, Names &name
             }
             name = QByteArrayView(decoded.data(), qsizetype(decoded.size()));
         }
-        if (!name.startsWith('/'))
+        if (name.isEmpty() || name.front() != '/')
             return false;
         out.append(names.name(name));
         at = end + 1;
