@@ -22,12 +22,14 @@
 // - rss_MB: resident memory before the first key; rss_after_first_parse_MB: growth up to the
 //   end of the first pause; rss_typing_growth_MB: growth from then to the end (goal: flat);
 //   rss_growth_after_first_reparse_MB: growth from the end of the second pause (clang's first
-//   reparse, which makes its completion caches) to the end;
-// - heap_after_first_parse_MB, heap_typing_growth_MB, heap_growth_after_first_reparse_MB: the
+//   reparse, which makes its completion caches) to the end; rss_at_key_100_MB: resident after the
+//   100th key, rss_first_parse_to_key_100_MB its growth since the end of the first pause;
+// - heap_after_first_parse_MB, heap_typing_growth_MB, heap_growth_after_first_reparse_MB,
+//   heap_first_parse_to_key_100_MB: the
 //   same points read off the C library's heap (its blocks in use, mapped ones included), which
 //   tells memory in use from pages the heap keeps. With DRAVO_BENCH_MALLOC_INFO=PREFIX each
 //   point also writes the heap's own report (malloc_info) to PREFIXn.xml.
-// BM_TypingAtEndOf10MB_WindowAndAnchorInTurn runs the two in turn, three sessions each, in one
+// BM_TypingAtEndOf10MB_WindowAndAnchorInTurn runs the two in turn, five sessions each, in one
 // run, so that both meet the same load (see there).
 // With DRAVO_BENCH_SCREENSHOT=PREFIX the screen is saved after the second pause (the popup open
 // over the line being typed) as PREFIX-<width>x<height>.png (the screen: DRAVO_XVFB_SCREEN).
@@ -194,7 +196,8 @@ struct Figures {
     std::vector<double> keyGui;
     std::vector<double> keySystem; // of keyGui, the time in the kernel
     double stallMax = 0, pauseStallMax = 0, stallCpu = 0, pauseStallCpu = 0, firstParse = -1, rssBefore = 0,
-           rssAfterFirstParse = 0, rssAfterFirstReparse = 0, rssEnd = 0, heapAfterFirstParse = 0, heapAfterFirstReparse = 0, heapEnd = 0;
+           rssAfterFirstParse = 0, rssAfterFirstReparse = 0, rssEnd = 0, heapAfterFirstParse = 0, heapAfterFirstReparse = 0, heapEnd = 0,
+           rssAt100Keys = 0, heapAt100Keys = 0;
     int popupRows = 0;
 };
 
@@ -290,6 +293,10 @@ Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
             getrusage(RUSAGE_THREAD, &r1);
             f.keySystem.push_back(double(r1.ru_stime.tv_sec - r0.ru_stime.tv_sec) * 1e3 +
                                   double(r1.ru_stime.tv_usec - r0.ru_stime.tv_usec) / 1e3);
+            if (f.keyGui.size() == 100) {
+                f.rssAt100Keys = residentMegabytes();
+                f.heapAt100Keys = heapMegabytes();
+            }
             runEventLoop(keyInterval - int(wall.elapsed()));
             if (beat.longest() > f.stallMax) {
                 f.stallMax = beat.longest();
@@ -348,9 +355,12 @@ void report(benchmark::State &state, Figures f)
     state.counters["rss_after_first_parse_MB"] = f.rssAfterFirstParse - f.rssBefore;
     state.counters["rss_typing_growth_MB"] = f.rssEnd - f.rssAfterFirstParse;
     state.counters["rss_growth_after_first_reparse_MB"] = f.rssEnd - f.rssAfterFirstReparse;
+    state.counters["rss_at_key_100_MB"] = f.rssAt100Keys;
+    state.counters["rss_first_parse_to_key_100_MB"] = f.rssAt100Keys - f.rssAfterFirstParse;
     state.counters["heap_after_first_parse_MB"] = f.heapAfterFirstParse;
     state.counters["heap_typing_growth_MB"] = f.heapEnd - f.heapAfterFirstParse;
     state.counters["heap_growth_after_first_reparse_MB"] = f.heapEnd - f.heapAfterFirstReparse;
+    state.counters["heap_first_parse_to_key_100_MB"] = f.heapAt100Keys - f.heapAfterFirstParse;
 }
 
 // The IDE as the program builds it, once for the process, with a solution whose project holds
@@ -572,21 +582,26 @@ void BM_TypingAtEndOf10MB_MainWindowWithoutCompletion(benchmark::State &state)
 }
 BENCHMARK(BM_TypingAtEndOf10MB_MainWindowWithoutCompletion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The window and the anchor in turn, three sessions of each (anchor, window, anchor, ...) in one
-// run: the two then meet the same load, which moves on a shared machine within a run's minute
-// (one anchor alone before the window once ran at half its usual time). The anchor's sessions
-// after the first run beside the IDE made (its window shown behind); anchor_foreign_events counts
-// the events the IDE's widgets got during the anchor's keys. Figures: each side's median over
-// all its keys and the ratio of the two (goal: at most 1.5), each session's median (anchor_n_ms,
-// window_n_ms), the ratios of each pair of sessions
-// (lowest and highest), the spread of the anchor's session medians (highest over lowest), and
-// the window's longest stall (goal 16 ms).
+// The window and the anchor in turn, five sessions of each (anchor, window, anchor, ...) in one
+// run (DRAVO_BENCH_SESSIONS sets another number): the two then meet the same load, which moves on
+// a shared machine within a run's minute (one anchor alone before the window once ran at half its
+// usual time). The anchor's sessions after the first run beside the IDE made (its window shown
+// behind); anchor_foreign_events counts the events the IDE's widgets got during the anchor's keys.
+// Figures: each side's median over all its keys and the ratio of the two (goal: at most 1.5);
+// each session's median (anchor_n_ms, window_n_ms); the ratio of each pair of sessions, as their
+// median (the figure to judge by: one slow session on either side moves it least) with the lowest
+// and highest; the spread of each side's session medians (highest over lowest); the window's
+// longest stall (goal 16 ms) with the GUI thread's CPU time in it; and the window's memory in its
+// first session: resident before the first key, after the first parse (the end of the first
+// pause), after the 100th key and at the end (goal: flat after the first parse).
 void BM_TypingAtEndOf10MB_WindowAndAnchorInTurn(benchmark::State &state)
 {
-    constexpr int sessions = 3;
+    const int sessions = std::max(1, qEnvironmentVariableIntValue("DRAVO_BENCH_SESSIONS") > 0
+                                         ? qEnvironmentVariableIntValue("DRAVO_BENCH_SESSIONS")
+                                         : 5);
     const QString text = QString::fromLatin1(bigText());
     for (auto _ : state) {
-        std::vector<double> anchorKeys, windowKeys, pairRatios, anchorMedians;
+        std::vector<double> anchorKeys, windowKeys, pairRatios, anchorMedians, windowMedians;
         double stall = 0, pauseStall = 0, stallCpu = 0, pauseStallCpu = 0;
         int foreign = 0;
         for (int n = 0; n < sessions; ++n) {
@@ -604,6 +619,7 @@ void BM_TypingAtEndOf10MB_WindowAndAnchorInTurn(benchmark::State &state)
             anchorKeys.insert(anchorKeys.end(), a.keyGui.begin(), a.keyGui.end());
             windowKeys.insert(windowKeys.end(), w.keyGui.begin(), w.keyGui.end());
             anchorMedians.push_back(median(a.keyGui));
+            windowMedians.push_back(median(w.keyGui));
             state.counters["anchor_" + std::to_string(n + 1) + "_ms"] = median(a.keyGui);
             state.counters["window_" + std::to_string(n + 1) + "_ms"] = median(w.keyGui);
             pairRatios.push_back(median(w.keyGui) / std::max(1e-9, median(a.keyGui)));
@@ -615,21 +631,32 @@ void BM_TypingAtEndOf10MB_WindowAndAnchorInTurn(benchmark::State &state)
                 pauseStall = w.pauseStallMax;
                 pauseStallCpu = w.pauseStallCpu;
             }
+            if (n == 0) {
+                state.counters["rss_before_first_key_MB"] = w.rssBefore;
+                state.counters["rss_after_first_parse_MB"] = w.rssAfterFirstParse;
+                state.counters["rss_at_key_100_MB"] = w.rssAt100Keys;
+                state.counters["rss_end_MB"] = w.rssEnd;
+            }
         }
+        const auto spread = [](const std::vector<double> &v) {
+            return *std::max_element(v.begin(), v.end()) / std::max(1e-9, *std::min_element(v.begin(), v.end()));
+        };
         const double anchor = median(anchorKeys), window = median(windowKeys);
         state.counters["anchor_key_median_ms"] = anchor;
         state.counters["window_key_median_ms"] = window;
         state.counters["ratio"] = window / std::max(1e-9, anchor);
+        state.counters["pair_ratio_median"] = median(pairRatios);
         state.counters["pair_ratio_min"] = *std::min_element(pairRatios.begin(), pairRatios.end());
         state.counters["pair_ratio_max"] = *std::max_element(pairRatios.begin(), pairRatios.end());
-        state.counters["anchor_session_spread"] = *std::max_element(anchorMedians.begin(), anchorMedians.end())
-                                                  / std::max(1e-9, *std::min_element(anchorMedians.begin(), anchorMedians.end()));
+        state.counters["anchor_session_spread"] = spread(anchorMedians);
+        state.counters["window_session_spread"] = spread(windowMedians);
         state.counters["stall_max_ms"] = stall;
         state.counters["pause_stall_max_ms"] = pauseStall;
         state.counters["stall_cpu_ms"] = stallCpu;
         state.counters["pause_stall_cpu_ms"] = pauseStallCpu;
         state.counters["anchor_foreign_events"] = foreign;
         state.counters["keys"] = double(windowKeys.size());
+        state.counters["sessions"] = sessions;
     }
 }
 BENCHMARK(BM_TypingAtEndOf10MB_WindowAndAnchorInTurn)->Unit(benchmark::kMillisecond)->Iterations(1);

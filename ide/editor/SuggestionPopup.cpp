@@ -168,6 +168,10 @@ SuggestionListView::SuggestionListView(QWidget *parent, SuggestionListModel *mod
     // A row at a time, whatever the style would have: the scroll bar's value is the top row.
     setVerticalScrollMode(ScrollPerItem);
     setModel(m_model);
+    connect(this, &QAbstractItemView::iconSizeChanged, this, [this] { m_widest = -1; });
+    // A name changed in place (none of the popup's own models does) is measured again too.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { m_widest = -1; });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_widest = -1; });
 }
 
 QSize SuggestionListView::itemSize() const
@@ -237,6 +241,8 @@ bool SuggestionListView::hasSelection() const
 
 int SuggestionListView::widestRow() const
 {
+    if (m_widest >= 0)
+        return m_widest;
     // The longest names are the widest but for the odd narrow or wide letter: measuring the
     // fifty longest finds the widest without measuring tens of thousands of names.
     QStyleOptionViewItem option;
@@ -247,7 +253,15 @@ int SuggestionListView::widestRow() const
     int widest = 0;
     for (int row : m_model->longestRows(50))
         widest = std::max(widest, itemDelegate()->sizeHint(option, m_model->index(row, 0)).width());
+    m_widest = widest;
     return widest;
+}
+
+void SuggestionListView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_widest = -1;
+    QAbstractItemView::changeEvent(event);
 }
 
 QSize SuggestionListView::minimumSizeHint() const
@@ -357,6 +371,7 @@ void SuggestionListView::doItemsLayout()
 
 void SuggestionListView::reset()
 {
+    m_widest = -1;
     m_itemSize = QSize();
     m_layoutPending = true;
     m_hover = QPersistentModelIndex();
@@ -366,6 +381,7 @@ void SuggestionListView::reset()
 
 void SuggestionListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    m_widest = -1;
     m_itemSize = QSize();
     m_layoutPending = true;
     scheduleDelayedItemsLayout();
@@ -374,6 +390,7 @@ void SuggestionListView::rowsInserted(const QModelIndex &parent, int start, int 
 
 void SuggestionListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
+    m_widest = -1;
     m_itemSize = QSize();
     m_layoutPending = true;
     scheduleDelayedItemsLayout();

@@ -82,7 +82,8 @@ public:
     QString text(int row) const;
     QString currentText() const { return text(currentRow()); }
     bool hasSelection() const;
-    // The width the list asks for to show its widest name.
+    // The width the list asks for to show its widest name: measured once per set of rows (and
+    // font, style or picture size), not at every showing.
     int widestRow() const;
     // The height of every row (0 without rows).
     int rowHeight() const;
@@ -96,6 +97,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -126,6 +128,8 @@ private:
 
     SuggestionListModel *m_model;
     mutable QSize m_itemSize;
+    // The widest row's width, -1 until measured for the rows the model holds.
+    mutable int m_widest = -1;
     QPersistentModelIndex m_hover;
     // A scroll since the last press: the delayed scroll to the pressed row is not made.
     bool m_scrolledSincePress = false;

@@ -189,6 +189,87 @@ TEST(SuggestionList, ShownFilledAndMovedItReadsOnlyAboutTheRowsItShows)
     EXPECT_EQ(list->count(), manyRows / 2);
 }
 
+// The list is as wide as its widest name (and its scroll bar), measured afresh as a reference
+// would at each showing, through new rows, a font and a picture size; showing the same rows
+// again reads none of them for the width.
+TEST(SuggestionList, ItIsAsWideAsItsWidestNameThroughNewRowsFontsAndPictures)
+{
+    CountingModel *model = nullptr;
+    Shown<SuggestionListView> s([&](QWidget *parent) {
+        auto *list = new SuggestionListView(parent, model = new CountingModel());
+        model->setParent(list);
+        return list;
+    });
+    SuggestionListView *list = s.list;
+    // Names wider than the window: the longest at the end, away from the rows shown.
+    auto names = std::make_shared<CompletionCandidates>();
+    for (int i = 0; i < 400; ++i) {
+        const QString name = QStringLiteral("n%1_%2").arg(i, 3, 10, QLatin1Char('0')).arg(QString(20 + i / 8, QLatin1Char('w')));
+        names->suggestions.append(CollatedSuggestion{name, name, i % 4});
+    }
+    // The width a list shows its rows in: the formula measured now, with nothing kept.
+    const auto expected = [&] {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.font = list->font();
+        option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
+        option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        int widest = 0;
+        for (int row : list->suggestions()->longestRows(50))
+            widest = std::max(widest, list->itemDelegate()->sizeHint(option, list->suggestions()->index(row, 0)).width());
+        int extra = 20;
+        if (list->verticalScrollBar()->isVisibleTo(list))
+            extra += list->verticalScrollBar()->width();
+        return std::max(widest + extra, s.window.width());
+    };
+    const auto showAgain = [&] {
+        list->hide();
+        QApplication::processEvents();
+        model->asked.clear();
+        list->show();
+        QApplication::processEvents();
+    };
+    QFont big = list->font();
+    big.setPointSize(big.pointSize() * 2);
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+    } steps[] = {
+        {"the first rows", [&] { s.fill(names, everyRow(400), 0, false); }},
+        {"the same rows", [] {}},
+        {"the shorter half", [&] { s.fill(names, everyRow(200), 0, false); }},
+        {"a larger font", [&] { list->setFont(big); }},
+        {"smaller pictures", [&] { list->setIconSize(QSize(8, 8)); }},
+        {"rows added one by one",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 CodeEditTemplate t;
+                 t.name = t.key = QString(90 + i, QLatin1Char('m'));
+                 list->suggestions()->append(CodeEditSuggestion(picture(0), 0, t));
+             }
+         }},
+    };
+    s.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.window));
+    int before = -1;
+    for (const Step &step : steps) {
+        step.act();
+        s.fitHeight();
+        showAgain();
+        const int asked = int(model->asked.size());
+        EXPECT_EQ(list->minimumWidth(), expected()) << step.name;
+        EXPECT_GT(list->minimumWidth(), s.window.width()) << step.name << ": the names are wider than the window";
+        if (std::string(step.name) != "the same rows") {
+            EXPECT_NE(list->minimumWidth(), before) << step.name << ": the width did not follow";
+        } else {
+            EXPECT_EQ(list->minimumWidth(), before) << step.name;
+            EXPECT_LE(asked, 3 * std::max(1, list->numItemsVisible()) + 4)
+                << step.name << ": the list measured its names again";
+        }
+        before = list->minimumWidth();
+    }
+}
+
 // The suggestion list and Qt's list view side by side, through the same moves.
 struct Pair {
     Shown<SuggestionListView> ours{[](QWidget *p) { return new SuggestionListView(p); }};
