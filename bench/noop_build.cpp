@@ -1,7 +1,8 @@
 // A build with nothing to do: one project of 1,000 C files, each with a dependency file naming
 // its source and eight of 100 headers, every object and the executable newer than all of them.
 // The engine's quiet build (the first one reads every dependency file; later ones take the
-// lists from the cache), beside `make -q` over the same objects and dependency files.
+// lists from the cache), as the IDE runs it in its own process, beside `make -q` and `ninja -n`
+// over the same objects and dependency files.
 #include "BenchMain.h"
 
 #include "buildsystem/BuildServicesScope.h"
@@ -65,6 +66,10 @@ struct Tree {
         for (int h = 0; h < headerCount; ++h)
             write(QStringLiteral("%1/inc/h%2.h").arg(p).arg(h), "int x;\n", old);
         QByteArray makefile = "Debug/p.elf:";
+        // Each object by the name its dependency file gives it, the dependency file read on
+        // every run (as make reads them).
+        QByteArray ninja = "rule cc\n  command = true\nrule ld\n  command = true\n";
+        QByteArray objects;
         for (int i = 0; i < fileCount; ++i) {
             const QString name = QStringLiteral("f%1").arg(i);
             write(p + "/" + name + ".c", "int f;\n", old);
@@ -74,11 +79,21 @@ struct Tree {
             write(p + "/Debug/" + name + ".d", d + "\n", built);
             write(p + "/Debug/" + name + ".o", "o", built);
             makefile += " Debug/" + name.toUtf8() + ".o";
+            const QByteArray object = QStringLiteral("%1/Debug/%2.o").arg(p, name).toUtf8();
+            ninja += "build " + object + ": cc " + name.toUtf8() + ".c\n  depfile = Debug/" + name.toUtf8() + ".d\n";
+            objects += " " + object;
         }
+        ninja += "build Debug/p.elf: ld" + objects + "\n";
+        write(p + "/build.ninja", ninja, old);
         write(p + "/Debug/p.elf", "e", built + 10);
         write(p + "/Debug/p.map", "m", built + 10);
         makefile += "\n\t@echo link\n%.o:\n\t@echo compile $@\n-include Debug/*.d\n";
         write(p + "/Makefile", makefile, old);
+        // One real run records the commands in ninja's log ("true" leaves every time as it is).
+        QProcess record;
+        record.setWorkingDirectory(p);
+        record.start(QStringLiteral("ninja"), {});
+        ninjaReady = record.waitForFinished(-1) && record.exitStatus() == QProcess::NormalExit && record.exitCode() == 0;
 
         projects = &scope.makeProjects<GCCProjectSystem>(QStringLiteral(".elf"));
         rules = &scope.makeRules<StandardBuildSystem>(QStringList{QStringLiteral("elf")});
@@ -105,6 +120,7 @@ struct Tree {
 
     QTemporaryDir dir;
     QString projectDirectory;
+    bool ninjaReady = false;
     BuildServicesScope scope;
     ProjectSystem *projects = nullptr;
     StandardBuildSystem *rules = nullptr;
@@ -155,6 +171,26 @@ void BM_MakeQ(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MakeQ)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NinjaN(benchmark::State &state)
+{
+    Tree &t = tree();
+    if (!t.ninjaReady) {
+        state.SkipWithError("ninja could not record the tree (is it installed?)");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess ninja;
+        ninja.setWorkingDirectory(t.projectDirectory);
+        ninja.start(QStringLiteral("ninja"), {QStringLiteral("-n")});
+        ninja.waitForFinished(-1);
+        if (ninja.exitCode() != 0 || !ninja.readAllStandardOutput().contains("no work to do")) {
+            state.SkipWithError("ninja -n finds the tree out of date");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_NinjaN)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
