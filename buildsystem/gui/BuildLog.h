@@ -91,7 +91,7 @@ public:
     int notes() const;
     void setTotalSteps(BuildLogItem *item, int steps) override;
     void resetTotalSteps(BuildLogItem *item, int steps);
-    void setProgress(BuildLogItem *item, int progress);
+    void setProgress(BuildLogItem *item, int progress) override;
     void nextStep(BuildLogItem *item) override;
     // The spinner of the main log's open group, for work without a step count.
     static void progressing();

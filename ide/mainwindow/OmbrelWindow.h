@@ -25,7 +25,6 @@
 #include <QHash>
 #include <QMap>
 #include <QMainWindow>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
@@ -92,7 +91,6 @@ class OmbrelStatusBar;
 class OmbrelToolButton;
 class ProjectElement;
 class ProjectItem;
-class ProgressLabel;
 class PropertyAction;
 class PropertyValue;
 class DebugSourceLookup;
@@ -489,7 +487,6 @@ public:
     void hideOperationCancelButton();
     bool operationCancelled() const { return m_operationCancelled; }
     QToolButton *operationCancelButton() const;
-    ProgressLabel *progressLabel() const;
     // Appends the memory summary of the current executable to the build log (the target
     // views' build summary, over its host).
     void showBuildSummary();
@@ -532,11 +529,6 @@ public slots:
     void preprocess();
     void cancelBuild();
     void cancelOperation();
-    // Progress of a long operation in the status bar; a task description starts one (nested in
-    // a running one), a step at or beyond the total or below 0 ends it.
-    void displayProgress(int step, int steps, const char *taskdesc, const char *units);
-    void displayProgress2(int step, int steps, const char *taskdesc, const char *units, BuildLog *log);
-    void displayProgress2(int step, int steps, const char *taskdesc, const char *units, BuildLog *log, bool block);
     void addTextLog(TextLogWidget *widget, const QString &caption);
     void addBuildLog(BuildLog *log, const QString &caption, PropertyAction *const *options);
     void logWindowSelected(int index);
@@ -1043,10 +1035,6 @@ private:
     void releaseMinimum();
     // ---- Building: commands, progress, logs and the memory summary ------------------------
     BuildLog *mainBuildLog() const;
-    QPointer<ProgressLabel> m_progressLabel;
-    QString m_taskDescription;
-    QString m_taskUnits;
-    QElapsedTimer m_progressTimer;
     QPointer<QToolButton> m_operationCancelButton;
     bool m_operationCancelled = false;
     struct ObjectFileInterfaceDeleter

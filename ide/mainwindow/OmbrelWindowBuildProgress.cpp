@@ -1,5 +1,6 @@
-// Feedback of long operations and builds: the status bar's progress label, the error display,
-// the output window's log panes and menu, cancelling, and the memory summary of a build.
+// Feedback of long operations and builds: the error display, the output window's log panes and
+// menu, cancelling, and the memory summary of a build. (The progress of a long operation is its
+// task card's in the build log.)
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/WindowServices.h"
 
@@ -11,10 +12,7 @@
 #include "foundation/Release.h"
 #include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
-#include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
-#include "ide/dialogs/ProgressLabel.h"
-#include "ide/mainwindow/core/BuildCommands.h"
 #include "ide/targetviews/BuildSummary.h"
 #include "ide/targetviews/VerifyDiffDialog.h"
 #include "properties/EnvironmentSettings.h"
@@ -31,52 +29,9 @@
 #include <QThread>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QToolButton>
 
 namespace {
-
-// While a long operation lets the event loop run, user input goes only to the cancel button;
-// the Escape key still reaches the window (which cancels).
-class InputBlocker : public QObject
-{
-public:
-    InputBlocker(OmbrelWindow *window, QWidget *allowed) : m_window(window), m_allowed(allowed)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_window)
-                m_window->cancelOperation();
-            event->accept();
-            return true;
-        case QEvent::KeyRelease:
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu: {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            return !(m_allowed && widget && (widget == m_allowed || m_allowed->isAncestorOf(widget)));
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    QPointer<OmbrelWindow> m_window;
-    QPointer<QWidget> m_allowed;
-};
 
 bool setting(EnvironmentPropertyValue *value, bool fallback)
 {
@@ -87,97 +42,11 @@ bool setting(EnvironmentPropertyValue *value, bool fallback)
 
 std::function<bool(bool, QObject *)> MainWindowHooks::setInputBlocked;
 
-// ---- Progress ------------------------------------------------------------------------------
-
-ProgressLabel *OmbrelWindow::progressLabel() const
-{
-    return m_progressLabel;
-}
+// ---- The cancel button ---------------------------------------------------------------------
 
 QToolButton *OmbrelWindow::operationCancelButton() const
 {
     return m_operationCancelButton;
-}
-
-void OmbrelWindow::displayProgress(int step, int steps, const char *taskdesc, const char *units)
-{
-    displayProgress2(step, steps, taskdesc, units, mainBuildLog(), true);
-}
-
-void OmbrelWindow::displayProgress2(int step, int steps, const char *taskdesc, const char *units, BuildLog *log)
-{
-    displayProgress2(step, steps, taskdesc, units, log, true);
-}
-
-void OmbrelWindow::displayProgress2(int step, int steps, const char *taskdesc, const char *units, BuildLog *log,
-                                    bool block)
-{
-    if (!m_displayEnabled)
-        return;
-    QStatusBar *bar = statusBar();
-    if (!m_progressLabel) {
-        m_progressLabel = new ProgressLabel(bar, "progress-label");
-        m_progressLabel->setFixedHeight(qMax(1, bar->height() - 5));
-        bar->addWidget(m_progressLabel, 1);
-        m_progressLabel->show();
-    } else if (taskdesc) {
-        m_progressLabel->pushState();
-    }
-    m_progressLabel->show();
-    bar->clearMessage();
-    if (taskdesc) {
-        m_progressLabel->setTotalSteps(steps);
-        m_progressLabel->setText(QString::fromUtf8(taskdesc));
-        m_taskDescription = QString::fromUtf8(taskdesc);
-        m_taskUnits = units ? QString::fromUtf8(units) : QString();
-        m_progressTimer.start();
-    }
-    m_progressLabel->setProgress(step);
-    if (block && MainWindowHooks::setInputBlocked) {
-        const bool old = MainWindowHooks::setInputBlocked(true, m_operationCancelButton.data());
-        QApplication::processEvents();
-        MainWindowHooks::setInputBlocked(old, m_operationCancelButton.data());
-    } else {
-        std::unique_ptr<InputBlocker> blocker;
-        if (block)
-            blocker = std::make_unique<InputBlocker>(this, m_operationCancelButton);
-        QApplication::processEvents();
-    }
-    // An error display during the event processing ends the progress.
-    if (!m_progressLabel)
-        return;
-    if (taskdesc && log)
-        log->beginGroup(m_taskDescription, 0);
-    const qint64 elapsed = m_progressTimer.isValid() ? m_progressTimer.elapsed() : 0;
-    const int total = m_progressLabel->totalSteps();
-    if (step >= 0 && step < total) {
-        if (m_taskUnits.isEmpty() || elapsed < 1 || step < 1)
-            return;
-        const qint64 remaining = qint64((double(elapsed) / step) * (total - step));
-        if (remaining < 1)
-            return;
-        m_progressLabel->setText(m_taskDescription + QLatin1Char(' ') + emdash() + QLatin1Char(' ')
-                                 + buildcommands::millisecondString(unsigned(qMin<qint64>(remaining, UINT_MAX)))
-                                 + QStringLiteral(" remaining at ")
-                                 + buildcommands::performanceString(unsigned(elapsed), unsigned(step), m_taskUnits));
-        m_progressLabel->repaint();
-        return;
-    }
-    if (!m_taskDescription.isEmpty()) {
-        QString text = m_taskDescription + QStringLiteral(" completed in ")
-                       + buildcommands::millisecondString(unsigned(qMin<qint64>(elapsed, UINT_MAX)));
-        if (!m_taskUnits.isEmpty())
-            text += QLatin1Char(' ') + emdash() + QLatin1Char(' ')
-                    + buildcommands::performanceString(unsigned(elapsed), unsigned(qMax(total, 0)), m_taskUnits);
-        if (log)
-            log->endGroup(text);
-    }
-    if (m_progressLabel->popState()) {
-        m_taskDescription = m_progressLabel->text();
-        return;
-    }
-    delete m_progressLabel.data();
-    m_progressLabel = nullptr;
 }
 
 // ---- Errors and the status bar ---------------------------------------------------------------
@@ -188,10 +57,6 @@ void OmbrelWindow::displayError(const QString &reason)
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [this, reason] { displayError(reason); }, Qt::QueuedConnection);
         return;
-    }
-    if (m_progressLabel) {
-        delete m_progressLabel.data();
-        m_progressLabel = nullptr;
     }
     const int mode = environment && environment->errorDisplayMode ? environment->errorDisplayMode->toInt() : 0;
     if (statusBar()->isVisible() && mode != 0 && m_statusBar) {

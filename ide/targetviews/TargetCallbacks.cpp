@@ -95,10 +95,14 @@ void TargetCallbacks::progress(int done, int total, const char *, const char *, 
         worker()->toPostingThread([this, done, total] { progress(done, total, nullptr, nullptr, false); });
         return;
     }
+    // The task card of the operation's group shows it: its bar, "done of total" and the time
+    // remaining while it runs. A first report (a total) starts the count again.
     BuildLogInterface *log = theBuildLog();
-    if (log && m_logGroup && total >= 0)
+    if (!log || !m_logGroup)
+        return;
+    if (total >= 0)
         log->setTotalSteps(m_logGroup, total);
-    Q_UNUSED(done);
+    log->setProgress(m_logGroup, done);
 }
 
 void TargetCallbacks::message(const QString &text)

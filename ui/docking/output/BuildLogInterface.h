@@ -36,6 +36,8 @@ public:
     // Closes the current group; a non-empty text becomes the group's text and a line.
     virtual void endGroup(const QString &text) = 0;
     virtual void setTotalSteps(BuildLogItem *group, int count) = 0;
+    // How many of the group's steps are done (its card's bar, count and remaining time).
+    virtual void setProgress(BuildLogItem *group, int done) = 0;
     virtual void nextStep(BuildLogItem *group) = 0;
     virtual BuildLogItem *addMessage(const QString &text) = 0;
     // An error line of the log's own (a program that could not run, or failed).

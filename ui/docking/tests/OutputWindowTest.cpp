@@ -33,6 +33,7 @@ public:
     BuildLogItem *beginGroup(const QString &, int) override { return nullptr; }
     void endGroup(const QString &) override {}
     void setTotalSteps(BuildLogItem *, int) override {}
+    void setProgress(BuildLogItem *, int) override {}
     void nextStep(BuildLogItem *) override {}
     BuildLogItem *addMessage(const QString &) override { return nullptr; }
     BuildLogItem *addError(const QString &) override { return nullptr; }

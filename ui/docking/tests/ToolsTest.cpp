@@ -55,6 +55,7 @@ public:
     }
     void endGroup(const QString &text) override { lines.append(QStringLiteral("end") + text); }
     void setTotalSteps(BuildLogItem *, int count) override { lines.append(QStringLiteral("steps %1").arg(count)); }
+    void setProgress(BuildLogItem *, int done) override { lines.append(QStringLiteral("done %1").arg(done)); }
     void nextStep(BuildLogItem *) override { lines.append(QStringLiteral("next")); }
     BuildLogItem *addMessage(const QString &text) override
     {

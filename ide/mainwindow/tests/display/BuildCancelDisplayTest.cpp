@@ -1,7 +1,6 @@
 // Cancelling on a virtual X display with a window manager: a click on the status bar's Stop
 // button ends a build whose step is still running ("Build terminated", the step killed, no
-// program left), and while a long operation processes events a click elsewhere is dropped and
-// Escape cancels.
+// program left).
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 
 #include "buildsystem/BuildServicesScope.h"
@@ -16,8 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -102,33 +99,6 @@ TEST_F(BuildCancelDisplay, StopButtonEndsTheRunningBuild)
     EXPECT_EQ(window->state(), Idle);
     QApplication::processEvents();
     EXPECT_FALSE(button) << "the cancel removes the button";
-}
-
-TEST_F(BuildCancelDisplay, InputIsDroppedWhileAnOperationRunsButEscapeCancels)
-{
-    auto *other = new QPushButton(QStringLiteral("Other"), window->centralWidget());
-    other->setGeometry(10, 10, 100, 30);
-    other->show();
-    int otherClicks = 0;
-    QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
-    QApplication::processEvents();
-    window->showOperationCancelButton();
-
-    // A click on the other button waits in the queue while the operation processes events.
-    QTimer::singleShot(0, [&] { QTest::mouseClick(other, Qt::LeftButton); });
-    window->displayProgress2(0, 10, "Programming", nullptr, nullptr, true);
-    EXPECT_EQ(otherClicks, 0) << "dropped while the operation runs";
-    EXPECT_FALSE(window->operationCancelled());
-
-    QTimer::singleShot(0, [&] { QTest::keyClick(window.get(), Qt::Key_Escape); });
-    window->displayProgress2(1, 10, nullptr, nullptr, nullptr, true);
-    EXPECT_TRUE(window->operationCancelled()) << "Escape cancels";
-    window->displayProgress2(-1, 10, nullptr, nullptr, nullptr, true);
-    window->hideOperationCancelButton();
-
-    // Afterwards the button works again.
-    QTest::mouseClick(other, Qt::LeftButton);
-    EXPECT_EQ(otherClicks, 1);
 }
 
 } // namespace

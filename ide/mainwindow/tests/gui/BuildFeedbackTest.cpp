@@ -1,12 +1,10 @@
-// The feedback of long operations and builds, offscreen: the progress label's texts and
-// nesting, the error display, the cancel button, the log menu, and the memory summary row
+// The feedback of long operations and builds, offscreen: the error display, the cancel button, the log menu, and the memory summary row
 // painted with its bars at the computed places; the states are also written as pictures.
 #include "ide/targetviews/MemorySummaryListViewItem.h"
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/TextUtils.h"
-#include "ide/dialogs/ProgressLabel.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
@@ -21,7 +19,6 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QPainter>
-#include <QThread>
 #include <QToolButton>
 
 using namespace dravo::test;
@@ -79,64 +76,10 @@ protected:
     QStringList boxes;
 };
 
-TEST_F(BuildFeedback, ProgressShowsTheRemainingTimeAndLogsTheCompletion)
-{
-    window->displayProgress2(0, 100, "Downloading", "bytes", log.get(), false);
-    ProgressLabel *label = window->progressLabel();
-    ASSERT_TRUE(label);
-    EXPECT_EQ(label->text(), QStringLiteral("Downloading")) << "no estimate at step 0";
-    EXPECT_EQ(label->totalSteps(), 100);
-    EXPECT_EQ(label->parentWidget(), window->statusBar());
-    QThread::msleep(20);
-    window->displayProgress2(50, 100, nullptr, nullptr, log.get(), false);
-    EXPECT_EQ(label->progress(), 50);
-    EXPECT_TRUE(label->text().startsWith(QStringLiteral("Downloading ") + emdash() + QStringLiteral(" ")))
-        << label->text().toStdString();
-    EXPECT_TRUE(label->text().contains(u" remaining at ")) << label->text().toStdString();
-    EXPECT_TRUE(label->text().endsWith(u" bytes/sec")) << label->text().toStdString();
-    grabImage(window.get()).save(renderDirectory() + QStringLiteral("/progress-running.png"));
-    window->displayProgress2(100, 100, nullptr, nullptr, log.get(), false);
-    EXPECT_FALSE(window->progressLabel()) << "the outermost end removes the label";
-    const QStringList texts = groups();
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].startsWith(u"Downloading completed in ")) << texts[0].toStdString();
-    EXPECT_TRUE(texts[0].contains(QStringLiteral(" ") + emdash() + QStringLiteral(" "))) << texts[0].toStdString();
-    EXPECT_TRUE(texts[0].endsWith(u" bytes/sec")) << texts[0].toStdString();
-}
-
-TEST_F(BuildFeedback, NestedOperationsRestoreTheOuterOne)
-{
-    window->displayProgress2(1, 10, "Outer", nullptr, nullptr, false);
-    ProgressLabel *label = window->progressLabel();
-    ASSERT_TRUE(label);
-    window->displayProgress2(0, 4, "Inner", nullptr, nullptr, false);
-    EXPECT_EQ(window->progressLabel(), label) << "one label";
-    EXPECT_EQ(label->text(), QStringLiteral("Inner"));
-    EXPECT_EQ(label->totalSteps(), 4);
-    window->displayProgress2(-1, 4, nullptr, nullptr, nullptr, false);
-    ASSERT_EQ(window->progressLabel(), label) << "the inner end keeps the label for the outer one";
-    EXPECT_EQ(label->text(), QStringLiteral("Outer"));
-    EXPECT_EQ(label->totalSteps(), 10);
-    EXPECT_EQ(label->progress(), 1);
-    window->displayProgress2(10, 10, nullptr, nullptr, nullptr, false);
-    EXPECT_FALSE(window->progressLabel());
-
-    // Step -1 ends an operation at once; nothing shows while the display is off.
-    window->displayProgress2(-1, 5, "Quick", nullptr, nullptr, false);
-    EXPECT_FALSE(window->progressLabel());
-    window->setDisplayEnabled(false);
-    window->displayProgress2(0, 5, "Hidden", nullptr, nullptr, false);
-    EXPECT_FALSE(window->progressLabel());
-    window->setDisplayEnabled(true);
-}
-
 TEST_F(BuildFeedback, ErrorsGoToTheStatusBarOrABox)
 {
     environment->errorDisplayMode->setPropertyValue(QStringLiteral("Status Bar"));
-    window->displayProgress2(0, 10, "Working", nullptr, nullptr, false);
-    ASSERT_TRUE(window->progressLabel());
     window->displayError(QStringLiteral("Cannot read<p>the file"));
-    EXPECT_FALSE(window->progressLabel()) << "an error ends the progress";
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(window->ombrelStatusBar()->shownText(), QStringLiteral("Cannot read the file"));
     grabImage(window.get()).save(renderDirectory() + QStringLiteral("/error-in-status-bar.png"));
@@ -144,11 +87,6 @@ TEST_F(BuildFeedback, ErrorsGoToTheStatusBarOrABox)
     environment->errorDisplayMode->setPropertyValue(QStringLiteral("Message Box"));
     window->displayError(QStringLiteral("Second<p>error"));
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Error reported: Second<p>error")});
-
-    // A progress call after an error starts a new label.
-    window->displayProgress2(0, 10, "Again", nullptr, nullptr, false);
-    EXPECT_TRUE(window->progressLabel());
-    window->displayProgress2(-1, 10, nullptr, nullptr, nullptr, false);
 }
 
 TEST_F(BuildFeedback, TheCancelButtonAndTheCancelledFlag)
@@ -168,9 +106,7 @@ TEST_F(BuildFeedback, TheCancelButtonAndTheCancelledFlag)
     EXPECT_TRUE(button->isVisibleTo(window->statusBar()));
     window->showMessage(QStringLiteral("Stopping the program"));
     EXPECT_TRUE(button->isVisibleTo(window->statusBar()));
-    window->displayProgress2(0, 10, "Connecting", nullptr, nullptr, false);
     grabImage(window.get()).save(renderDirectory() + QStringLiteral("/cancel-button.png"));
-    window->displayProgress2(-1, 10, nullptr, nullptr, nullptr, false);
 
     // Idle: the click only raises the flag, which the operation polls.
     button->click();
