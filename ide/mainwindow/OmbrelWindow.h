@@ -731,6 +731,8 @@ public:
     Frame *selectedFrame() const;
     // Whether the disassembly has the focus (steps go by instruction then).
     bool assemblyDebugging() const;
+    // A session of the active project in the build configuration, by the debug start's flags.
+    void startActiveSession(int flags);
     OmbrelComboAction *callFrameSelector() const { return m_callFrameSelector; }
     // The start of a debug session, after the program's symbols are loaded (run state Running).
     virtual void debugStart(ProjectElement *element, const QString &configuration);
@@ -953,9 +955,6 @@ private:
     void forEachSourceEditor(const std::function<void(OmbrelCodeEdit *)> &apply) const;
     ProjectElement *activeElement() const;
     ProjectElement *selectedProjectElement() const;
-    // Runs work; a failure it throws is shown as the event loop would show it (the status bar's
-    // error), false then.
-    bool saysFailure(const std::function<void()> &work);
     // Made first. At the window's end it goes, and the children the base widget deletes after
     // it (which may still ask for the selected frame or a source as they go) meet a stop of no
     // session instead.

@@ -22,6 +22,7 @@
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/debugviews/DebugSourceLookup.h"
 #include "ide/debugviews/DebugStop.h"
+#include "ide/debugviews/RunControl.h"
 #include "ide/navigation/SourceBrowserDatabase.h"
 #include "ide/navigation/gui/SourceBrowserWindow.h"
 #include "ide/targetviews/DisassemblyCodeEdit.h"
@@ -62,12 +63,6 @@ QString escapedLines(const QStringList &names)
 OmbrelAction *debugCommand(const char *name)
 {
     return ::actions ? ::actions->command(QString::fromLatin1(name)) : nullptr;
-}
-
-bool commandEnabled(const char *name)
-{
-    OmbrelAction *a = debugCommand(name);
-    return a && a->isEnabled();
 }
 
 bool settingFlag(EnvironmentPropertyValue *EnvironmentSettings::*member, const char *key, bool fallback)
@@ -242,133 +237,22 @@ void OmbrelWindow::debugResetSelectedClicked() { startDebugging(selectedProjectE
 void OmbrelWindow::debugAttachSelectedClicked() { startDebugging(selectedProjectElement(), buildConfiguration(), 0); }
 void OmbrelWindow::debugExecuteSelectedClicked() { debugExecute(selectedProjectElement(), buildConfiguration()); }
 void OmbrelWindow::debugVerifySelectedClicked() { debugVerify(selectedProjectElement(), buildConfiguration()); }
-void OmbrelWindow::debugRunToMainClicked()
+void OmbrelWindow::startActiveSession(int flags)
 {
-    // In a session the program is there already: it runs again from its start to main, without
-    // the build and the download a new session would need.
-    if (state() == Stopped || state() == Running) {
-        debugRestartToMain();
-        return;
-    }
-    startDebugging(activeElement(), buildConfiguration(), 11);
+    startDebugging(activeElement(), buildConfiguration(), flags);
 }
 
-// ---- Run control -------------------------------------------------------------------------
+// ---- Run control (the debug views' commands, over the run control host) --------------------
 
-void OmbrelWindow::debugGoClicked()
-{
-    if (commandEnabled("Debug.StartActive")) {
-        startDebugging(activeElement(), buildConfiguration(), 3);
-    } else if (commandEnabled("Debug.Continue") && state() == Stopped) {
-        setState(Running);
-        debugGo();
-    }
-}
-
-void OmbrelWindow::debugContinueClicked()
-{
-    if (state() != Stopped)
-        return;
-    setState(Running);
-    debugGo();
-}
-
-void OmbrelWindow::debugBreakClicked()
-{
-    if (state() == Running)
-        debugBreak();
-    m_stop->endAutoStep();
-}
-
-void OmbrelWindow::debugStepIntoClicked()
-{
-    if (state() == Idle) {
-        startDebugging(activeElement(), buildConfiguration(), 7);
-        return;
-    }
-    const bool byInstruction = assemblyDebugging();
-    setState(Running);
-    debugStep(true, byInstruction);
-}
-
-void OmbrelWindow::debugStepOverClicked()
-{
-    if (state() == Idle) {
-        startDebugging(activeElement(), buildConfiguration(), 11);
-        return;
-    }
-    const bool byInstruction = assemblyDebugging();
-    setState(Running);
-    debugStep(false, byInstruction);
-}
-
-void OmbrelWindow::debugStepOutClicked()
-{
-    SymbolicDebuggerInterface *d = sessionDebugger();
-    Frame *caller = d && d->numcalls() > 1 ? d->getFrame(1) : nullptr;
-    setState(Running);
-    try {
-        debugStepOut(caller);
-    } catch (const QString &message) {
-        displayError(message);
-        setState(Stopped);
-    }
-}
-
-namespace {
-// The editor of run to cursor and set next statement: the current code editor, else a
-// disassembly editor with the focus.
-CodeEdit *caretEditor(const OmbrelWindow *window)
-{
-    if (CodeEdit *edit = window->currentCodeEditor(0))
-        return edit;
-    return qobject_cast<DisassemblyCodeEdit *>(QApplication::focusWidget());
-}
-} // namespace
-
-bool OmbrelWindow::saysFailure(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const HException &e) {
-        showFailure(e.message());
-        return false;
-    }
-}
-
-void OmbrelWindow::debugRunToClicked()
-{
-    CodeEdit *edit = caretEditor(this);
-    bool set = false;
-    // A line with no code is told here, not left to unwind through the event loop.
-    if (!saysFailure([&] {
-            if (auto *source = qobject_cast<OmbrelCodeEdit *>(edit))
-                set = source->setTemporaryBreakpointAtCaret();
-            else if (auto *disassembly = qobject_cast<DisassemblyCodeEdit *>(edit))
-                set = disassembly->setTemporaryBreakpointAtCaret();
-        }))
-        return;
-    if (!set)
-        return;
-    setState(Running);
-    debugGo();
-}
-
-void OmbrelWindow::debugSetNextStatementClicked()
-{
-    CodeEdit *edit = caretEditor(this);
-    bool set = false;
-    if (!saysFailure([&] {
-            if (auto *source = qobject_cast<OmbrelCodeEdit *>(edit))
-                set = source->setExecutionToCaret();
-            else if (auto *disassembly = qobject_cast<DisassemblyCodeEdit *>(edit))
-                set = disassembly->setExecutionToCaret();
-        }))
-        return;
-    if (set)
-        setCall(0);
-}
+void OmbrelWindow::debugRunToMainClicked() { ide::debugviews::runcontrol::runToMain(); }
+void OmbrelWindow::debugGoClicked() { ide::debugviews::runcontrol::go(); }
+void OmbrelWindow::debugContinueClicked() { ide::debugviews::runcontrol::continueRun(); }
+void OmbrelWindow::debugBreakClicked() { ide::debugviews::runcontrol::breakRun(); }
+void OmbrelWindow::debugStepIntoClicked() { ide::debugviews::runcontrol::stepInto(); }
+void OmbrelWindow::debugStepOverClicked() { ide::debugviews::runcontrol::stepOver(); }
+void OmbrelWindow::debugStepOutClicked() { ide::debugviews::runcontrol::stepOut(); }
+void OmbrelWindow::debugRunToClicked() { ide::debugviews::runcontrol::runToCursor(); }
+void OmbrelWindow::debugSetNextStatementClicked() { ide::debugviews::runcontrol::setNextStatement(); }
 
 void OmbrelWindow::debugAutoStepToggled(bool on)
 {

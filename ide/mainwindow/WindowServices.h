@@ -52,6 +52,11 @@ void installBuildSummaryHost(ServiceScope &scope);
 // questions of the sources' lookup. The scope removes it.
 void installDebugStopHost(ServiceScope &scope);
 
+// The run control's host over the main window (ombrelWindow): its run state and debug commands,
+// the session's start, the target's run, step and halt operations, and the caret's editor. The
+// scope removes it.
+void installRunControlHost(ServiceScope &scope);
+
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);

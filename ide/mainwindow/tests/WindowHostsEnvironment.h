@@ -1,6 +1,6 @@
 // The lower layers' hosts over the main window for every test of a program, as the start-up's
 // parts "main window hosts", "target side hosts", "target connection host", "debug session host", "debug start host",
-// "target access host", "cycle counter host", "build summary host" and "debug stop host" install them before
+// "target access host", "cycle counter host", "build summary host", "debug stop host" and "run control host" install them before
 // the window is used: a test program's support registers it once (::testing::AddGlobalTestEnvironment).
 #pragma once
 
@@ -23,6 +23,7 @@ public:
         mainwindow::installCounterAndInterruptsHost(m_scope);
         mainwindow::installBuildSummaryHost(m_scope);
         mainwindow::installDebugStopHost(m_scope);
+        mainwindow::installRunControlHost(m_scope);
     }
     void TearDown() override { m_scope.clear(); }
 

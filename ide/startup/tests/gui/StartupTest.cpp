@@ -23,6 +23,7 @@
 #include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
 #include "ide/debugviews/DebugStop.h"
+#include "ide/debugviews/RunControl.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/dialogs/FileDialog.h"
@@ -956,6 +957,21 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
              const bool shown = selector->count() == 2;
              ide->window()->debuggerStop().clearFrameSelector();
              return shown && selector->count() == 0;
+         }},
+        {"run control host",
+         "seam setRunControlHost: the run commands do nothing: Go, Step Into and Step Over neither start a session "
+         "nor run the program, Break does not halt it, Step Out, Run To Cursor and Set Next Statement are dead "
+         "(filled by run control host)",
+         [] {
+             // The commands read the window's run state and show theirs in it.
+             ide::debugviews::RunControlHost *host = ide::debugviews::runControlHost();
+             if (!ide->window() || host->state() != ide::debugviews::RunControlHost::Idle)
+                 return false;
+             host->showRunning();
+             const bool shown = ide->window()->state() == Running &&
+                                host->state() == ide::debugviews::RunControlHost::Running;
+             ide->window()->setState(Idle);
+             return shown;
          }},
     };
     for (const Case &c : cases) {
