@@ -254,11 +254,9 @@ void DravoOmbrelWindow::debugRestartToMain()
 
 void DravoOmbrelWindow::runScript(const Path &file, const QString &text)
 {
-    const QString path = QFileInfo(file.osPathQString()).canonicalFilePath();
-    if (targetsession::isStaplScript(path)) {
-        STAPLParser parser;
-        parser.parse(path, text);
+    // A STAPL program runs in the player against the current target; any other script is the
+    // script engine's.
+    if (STAPLParser::runScript(QFileInfo(file.osPathQString()).canonicalFilePath(), text))
         return;
-    }
     OmbrelWindow::runScript(file, text);
 }

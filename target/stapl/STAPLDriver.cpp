@@ -104,3 +104,12 @@ bool STAPLParser::isSTAPLPath(const QString &canonicalPath)
     return canonicalPath.endsWith(QLatin1String(".jam")) || canonicalPath.endsWith(QLatin1String(".stapl"))
         || canonicalPath.endsWith(QLatin1String(".stp"));
 }
+
+bool STAPLParser::runScript(const QString &canonicalPath, const QString &text)
+{
+    if (!isSTAPLPath(canonicalPath))
+        return false;
+    STAPLParser parser;
+    parser.parse(canonicalPath, text);
+    return true;
+}

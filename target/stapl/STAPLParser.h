@@ -56,6 +56,10 @@ public:
     // Whether the script command sends an open document of this canonical path to the player
     // rather than to the script engine (".jam", ".stapl" or ".stp", case-sensitive).
     static bool isSTAPLPath(const QString &canonicalPath);
+    // The script command's run of an open document: when the canonical path names a STAPL
+    // program, one complete run of text (the outcome in the log) and true; else nothing is done
+    // and false (the text is for the script engine).
+    static bool runScript(const QString &canonicalPath, const QString &text);
 
     // ---- lexer --------------------------------------------------------------------------
     int getChar();

@@ -106,3 +106,20 @@ TEST(STAPLDriver, RunsProgramFiles)
     for (const Case &c : cases)
         EXPECT_EQ(STAPLParser::isSTAPLPath(QString::fromUtf8(c.path)), c.stapl) << c.path;
 }
+
+// The script command's run of an open document: a STAPL program's text runs (unsaved edits
+// included), any other is left to the script engine with the log untouched.
+TEST(STAPLDriver, RunsTheTextOfAProgramDocument)
+{
+    STAPLRun run;
+    EXPECT_TRUE(STAPLParser::runScript(QStringLiteral("/work/prog.stp"),
+                                       QStringLiteral("ACTION A = P; PROCEDURE P; PRINT \"edited\"; ENDPROC;")));
+    EXPECT_EQ(run.executed(), QStringList{QStringLiteral("edited")});
+    EXPECT_TRUE(run.log.text().startsWith(QStringLiteral("[Parsing STAPL Script \"prog.stp\"]"))) << run.log.text().toStdString();
+
+    const QString before = run.log.text();
+    for (const char *path : {"/work/prog.js", "/work/prog.STP", "/work/prog"}) {
+        EXPECT_FALSE(STAPLParser::runScript(QString::fromUtf8(path), QStringLiteral("PRINT \"no\";"))) << path;
+        EXPECT_EQ(run.log.text(), before) << path;
+    }
+}

@@ -115,12 +115,6 @@ uint32_t unsignedFromText(const QString &text)
     return uint32_t(value);
 }
 
-bool isStaplScript(const QString &canonicalPath)
-{
-    return canonicalPath.endsWith(QLatin1String(".jam")) || canonicalPath.endsWith(QLatin1String(".stapl")) ||
-           canonicalPath.endsWith(QLatin1String(".stp"));
-}
-
 QString paddingText(unsigned count)
 {
     return QString::number(count);

@@ -103,10 +103,6 @@ QStringList commandArguments(const QString &text);
 // beyond 32 bits: 0xFFFFFFFF).
 uint32_t unsignedFromText(const QString &text);
 
-// Whether a script file is a STAPL program: its path ends in ".jam", ".stapl" or ".stp"
-// (case-sensitive).
-bool isStaplScript(const QString &canonicalPath);
-
 // The numbers the JTAG device choice writes into the project: decimal, "0" for zero.
 QString paddingText(unsigned count);
 

@@ -143,11 +143,6 @@ TEST(TargetSession, TextConversions)
     }
     EXPECT_EQ(unsignedFromText(QStringLiteral("0x123456789")), 0xFFFFFFFFu);
 
-    EXPECT_TRUE(isStaplScript(QStringLiteral("/a/b.jam")));
-    EXPECT_TRUE(isStaplScript(QStringLiteral("/a/b.stapl")));
-    EXPECT_TRUE(isStaplScript(QStringLiteral("/a/b.stp")));
-    EXPECT_FALSE(isStaplScript(QStringLiteral("/a/b.JAM")));
-    EXPECT_FALSE(isStaplScript(QStringLiteral("/a/b.js")));
     EXPECT_EQ(paddingText(0), QStringLiteral("0"));
     EXPECT_EQ(paddingText(12), QStringLiteral("12"));
 }
