@@ -329,16 +329,9 @@ public:
     virtual enabling::TargetFacts targetFacts() const;
     enabling::FocusFacts focusFacts(QWidget *focus, Edit *editor) const;
 
-    // The virtual target queries; the main window alone has no target.
+    // Whether a target is connected; the main window alone has none. (What the target can do
+    // is its facts' (targetFacts), as the commands' enabling reads them.)
     virtual bool targetIsConnected() { return false; }
-    virtual bool targetCanAutoConnect() { return false; }
-    virtual bool targetCanDebug() { return false; }
-    virtual bool targetCanAttach() { return false; }
-    virtual bool targetCanExecute() { return false; }
-    virtual bool targetCanLoad() { return false; }
-    virtual bool targetCanAccessMemory() { return false; }
-    virtual bool targetCanReset() { return false; }
-    virtual bool targetCanVerify() { return false; }
 
     // The browse lists of the web browsing.
     QStringList browseBackList;
@@ -1249,14 +1242,6 @@ public:
     // one they come from the current target interface.
     void setTargetFactsSource(std::function<enabling::TargetFacts()> source);
     bool targetIsConnected() override;
-    bool targetCanAutoConnect() override;
-    bool targetCanDebug() override;
-    bool targetCanAttach() override;
-    bool targetCanExecute() override;
-    bool targetCanLoad() override;
-    bool targetCanAccessMemory() override;
-    bool targetCanReset() override;
-    bool targetCanVerify() override;
 
     OmbrelAction *enableInterruptsAction() const { return m_enableInterrupts; }
     OmbrelAction *disableInterruptsAction() const { return m_disableInterrupts; }

@@ -140,46 +140,6 @@ bool DravoOmbrelWindow::targetIsConnected()
     return targetFacts().connected;
 }
 
-bool DravoOmbrelWindow::targetCanAutoConnect()
-{
-    return !autoConnectTarget().isEmpty() || targetFacts().canAutoConnect;
-}
-
-bool DravoOmbrelWindow::targetCanDebug()
-{
-    return targetFacts().canDebug;
-}
-
-bool DravoOmbrelWindow::targetCanAttach()
-{
-    return targetFacts().canAttach;
-}
-
-bool DravoOmbrelWindow::targetCanExecute()
-{
-    return targetFacts().canExecute;
-}
-
-bool DravoOmbrelWindow::targetCanLoad()
-{
-    return targetFacts().canLoad;
-}
-
-bool DravoOmbrelWindow::targetCanAccessMemory()
-{
-    return targetFacts().canAccessMemory;
-}
-
-bool DravoOmbrelWindow::targetCanReset()
-{
-    return m_connection && m_connection->canReset();
-}
-
-bool DravoOmbrelWindow::targetCanVerify()
-{
-    return targetFacts().canVerify;
-}
-
 // ---- Connections ----------------------------------------------------------------------------
 
 void DravoOmbrelWindow::makeConnections()

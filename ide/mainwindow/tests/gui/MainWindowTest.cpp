@@ -466,10 +466,10 @@ TEST_F(MainWindowTest, TargetDecidesTheDebugCommandsAndTheLed)
 // A remembered target with no interface yet can be connected when debugging starts.
 TEST_F(MainWindowTest, RememberedTargetAnswersTheTargetQueries)
 {
-    EXPECT_FALSE(window->targetCanAutoConnect());
+    EXPECT_FALSE(window->targetFacts().canAutoConnect);
     EXPECT_TRUE(window->setProperty("autoConnectTarget", QStringLiteral("Simulator")));
     EXPECT_TRUE(window->setProperty("autoConnectCapabilities", 0x1080u));
-    EXPECT_TRUE(window->targetCanAutoConnect());
+    EXPECT_TRUE(window->targetFacts().canAutoConnect);
     EXPECT_FALSE(window->targetIsConnected());
     EXPECT_EQ(window->property("autoConnectTarget").toString(), QStringLiteral("Simulator"));
     EXPECT_EQ(window->property("autoConnectCapabilities").toUInt(), 0x1080u);

@@ -145,8 +145,8 @@ TEST(DebugStart, ConnectionStatesAndTheStopDebuggingQuestion)
     const QString name = s.sim->target->targetName();
     EXPECT_EQ(s.window->targetIndicator()->text(0), QStringLiteral(" %1 ").arg(name));
     EXPECT_EQ(s.window->autoConnectTarget(), name);
-    EXPECT_TRUE(s.window->targetCanDebug());
-    EXPECT_TRUE(s.window->targetCanReset());
+    EXPECT_TRUE(s.window->targetFacts().canDebug);
+    EXPECT_TRUE(s.window->targetConnection()->canReset());
 
     s.window->startDebugging(s.sim->project.project(), QStringLiteral("Debug"), 11);
     ASSERT_TRUE(s.waitStopped());
@@ -169,9 +169,9 @@ TEST(DebugStart, ConnectionStatesAndTheStopDebuggingQuestion)
     // reset need a held target.
     s.window->connectTargetInterface(nullptr, false, nullptr, QString());
     EXPECT_EQ(s.window->autoConnectTarget(), other.targetName());
-    EXPECT_EQ(s.window->targetCanVerify(), bool((other.capabilities() & 0x20008) == 0x8));
-    EXPECT_FALSE(s.window->targetCanReset());
-    EXPECT_FALSE(s.window->targetCanAccessMemory());
+    EXPECT_EQ(s.window->targetFacts().canVerify, bool((other.capabilities() & 0x20008) == 0x8));
+    EXPECT_FALSE(s.window->targetConnection()->canReset());
+    EXPECT_FALSE(s.window->targetFacts().canAccessMemory);
 }
 
 // A target whose connect throws: the error is shown once for an interactive connect, not at
