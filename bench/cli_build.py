@@ -38,7 +38,9 @@
    side after a rebuild that is not timed: the rebuild leaves the plain start's answer. Both
    sides run under env with the same "_" (a shell sets it to each command's own path); (d) the
    no-op with -echo, which shows the command lines of the steps that run and so is answered
-   from a stamp of its own, beside ninja -n.
+   from a stamp of its own, beside ninja -n; (e) OLDPWD new for each run of either side (a
+   terminal where the user went to another folder and back), which the stamp answers, as it
+   leaves out the variables a shell keeps for itself.
 SECTIONS (optional, default "1234") picks the parts to run. BASELINE (optional) is another build
 directory: section 3 then also runs its dravobuild beside this one on each tree, as it is and
 without a stamp.
@@ -286,6 +288,8 @@ if "6" in SECTIONS:
             subprocess.run(["sh", "-c", echo], cwd=lib, check=True, capture_output=True)
         print("the no-op with -echo (its own stamp):", flush=True)
         paired(["sh", "-c", f"exec {echo}"], "sh -c 'exec ninja -n'", 11, lib)
+        print("OLDPWD new for each run of either side (the stamp answers):", flush=True)
+        paired(["sh", "-c", f"OLDPWD=/tmp/$$ exec {engine}"], "sh -c 'OLDPWD=/tmp/$$ exec ninja -n'", 11, lib)
         print("the first no-op after a rebuild (one run of either side after each rebuild):", flush=True)
         for _ in range(5):
             subprocess.run(["env", "_=same", *dravobuild(work, "-rebuild")], cwd=lib, check=True, capture_output=True)

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,44 @@ TEST_F(Stamped, AnyChangeOrDamageIsNotReplayedAndPrintsNothing)
         ASSERT_EQ(run(), std::make_pair(0, std::string("hello\n")));
         c.change(*this);
         EXPECT_EQ(run(), std::make_pair(-1, std::string()));
+    }
+}
+
+// The variables a shell keeps for itself do not keep a start from its stamp; every other
+// change of the environment does, a variable whose name only begins like one of them too.
+TEST_F(Stamped, OnlyTheShellsOwnVariablesMayDifferFromTheStampedEnvironment)
+{
+    const struct {
+        const char *name;
+        const char *value; // null: removed
+        bool replays;
+    } cases[] = {
+        {"OLDPWD", "/somewhere/else", true}, {"OLDPWD", nullptr, true}, {"SHLVL", "7", true},
+        {"_", "/usr/bin/env", true},         {"_", nullptr, true},      {"PATH", "/nowhere", false},
+        {"CPATH", "/extra/include", false},  {"OLDPWDX", "1", false},   {"SHLVL_", "1", false},
+        {"__", "1", false},                  {"LC_ALL", "C", false},    {"DRAVO_BUILD_RUN", "2", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const char *was = std::getenv(c.name);
+        const std::optional<std::string> before = was ? std::optional<std::string>(was) : std::nullopt;
+        // The stamp of an environment where the variable has another value than the one set below.
+        if (c.value)
+            ::setenv(c.name, (std::string(c.value) + "-stamped").c_str(), 1);
+        else
+            ::setenv(c.name, "stamped", 1);
+        SetUp();
+        ASSERT_EQ(run(), std::make_pair(0, std::string("hello\n")));
+        if (c.value)
+            ::setenv(c.name, c.value, 1);
+        else
+            ::unsetenv(c.name);
+        const auto answer = run();
+        if (before)
+            ::setenv(c.name, before->c_str(), 1);
+        else
+            ::unsetenv(c.name);
+        EXPECT_EQ(answer, c.replays ? std::make_pair(0, std::string("hello\n")) : std::make_pair(-1, std::string()));
     }
 }
 

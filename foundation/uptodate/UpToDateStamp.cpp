@@ -477,6 +477,17 @@ uint64_t upToDateChecksum(const void *bytes, size_t count)
     return mix(h ^ tail ^ (uint64_t(count - at) << 56));
 }
 
+bool upToDateShellBookkeeping(const char *entry)
+{
+    // The shell sets these for itself: the folder before the last cd, how deep the shell is
+    // nested, the path of the command it last started. Nothing a build reads.
+    static const char *const names[] = {"OLDPWD=", "SHLVL=", "_="};
+    for (const char *name : names)
+        if (std::strncmp(entry, name, std::strlen(name)) == 0)
+            return true;
+    return false;
+}
+
 bool upToDateHeader(UpToDateBuffer &out, int argc, char **argv, const char *bodyPath)
 {
     out.append(kMagic);
@@ -492,8 +503,12 @@ bool upToDateHeader(UpToDateBuffer &out, int argc, char **argv, const char *body
     out.appendField(cwd, std::strlen(cwd));
     uint64_t env = 0xcbf29ce484222325ull;
     uint64_t count = 0;
-    for (char **e = environ; e && *e; ++e, ++count)
+    for (char **e = environ; e && *e; ++e) {
+        if (upToDateShellBookkeeping(*e))
+            continue;
         env = upToDateHash(*e, std::strlen(*e) + 1, env);
+        ++count;
+    }
     env = upToDateHash(&count, sizeof count, env);
     out.append("E ");
     out.appendHex(env);

@@ -10,7 +10,8 @@
 //   "dravo-uptodate 2\n"
 //   "A <count>\n" and each argument length-prefixed
 //   "C " the working directory, length-prefixed
-//   "E <16 hex digits>\n"        hash of the whole environment, in order
+//   "E <16 hex digits>\n"        hash of the environment, in order, but for the variables the
+//                                 shell keeps for itself (upToDateShellBookkeeping)
 //   "U <uid> <gid> <tty1><tty2>\n"  ids, and whether standard output and error are terminals
 //   "P <identity> " the executable's path, length-prefixed
 //   "B <identity> " the body module's path, length-prefixed
@@ -109,6 +110,12 @@ private:
 uint64_t upToDateHash(const void *bytes, size_t count, uint64_t seed = 0xcbf29ce484222325ull);
 // A 64-bit checksum of a whole text, eight bytes at a time: what a stamp's last line holds.
 uint64_t upToDateChecksum(const void *bytes, size_t count);
+
+// Whether an environment entry ("NAME=value") is one the shell sets for itself and no build
+// reads: OLDPWD (the folder before the last cd), SHLVL (how deep the shell is nested) and _ (the
+// command it last started). A terminal where the user went to another folder and back, or a
+// script's own shell, differs in these alone: its no-op is answered from the same stamp.
+bool upToDateShellBookkeeping(const char *entry);
 
 // The header every stamp of this start begins with ("dravo-uptodate 2" to "B ..."): the
 // arguments, working directory, environment, ids, terminals and the identities of program

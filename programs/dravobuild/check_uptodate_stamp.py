@@ -37,6 +37,8 @@ arm-none-eabi-gcc by dravobuild itself, with a settings file in the user's folde
   no-op (the plain start's: no step runs, so no command line is shown); a changed header, a
   changed flag and a changed environment variable each run the body, which compiles and shows
   the compiler's command line for the first two.
+- The variables a shell keeps for itself (OLDPWD, SHLVL, _) changed or removed: the start
+  replays; any other variable changed (one the compiler reads, CPATH) runs the body.
 - A stamp whose write fails (FAULT_SHIM, tests/faultshim, at each step of the write) leaves
   the stamp before it as it was, and the run's answer is the body's.
 """
@@ -633,6 +635,28 @@ def check_echo(tree):
     tree.settle()
 
 
+def check_shell_variables(tree):
+    """A terminal where the user went elsewhere and back, or a script's own shell, differs from
+    the stamped start in the shell's own variables alone: still replayed. Any other variable
+    runs the body."""
+    wrote, replay = tree.settle()
+    if not replay:
+        fail("shell variables: the tree never came back to a replayed no-op")
+        return
+    own = ("OLDPWD", "SHLVL", "_")
+    changes = [(f"{name} changed", dict(tree.env, **{name: f"/elsewhere-{name}"})) for name in own]
+    changes.append(("the shell's variables removed", {k: v for k, v in tree.env.items() if k not in own}))
+    for name, env in changes:
+        r = tree.run(env=env)
+        if r[3] or r[:3] != replay[:3]:
+            fail(f"shell variables, {name}: body loaded {r[3]}, {r[:3]!r} against {replay[:3]!r}")
+    near = dict(tree.env, CPATH="/nonexistent-include", OLDPWD="/elsewhere")
+    r = tree.run(env=near)
+    if not r[3] or r[0] != 0 or WORK.search(r[1]):
+        fail(f"shell variables, CPATH set: body loaded {r[3]}, {r[:3]!r}")
+    tree.settle()
+
+
 def check_stamp_write_fails(tree):
     """A run whose stamp cannot be written (the file system failing at a step of the write,
     under the fault shim) answers as ever and leaves the stamp before it byte for byte, with no
@@ -691,6 +715,7 @@ def main():
             check_future_time(tree)
             check_damaged_and_options(tree)
             check_echo(tree)
+            check_shell_variables(tree)
             check_stamp_write_fails(tree)
     finally:
         shutil.rmtree(base, ignore_errors=True)
