@@ -189,6 +189,12 @@ template <unsigned Source> constexpr auto loopCompareRows()
 constexpr std::array<std::array<std::array<Entry::Handler, 15>, 3>, 6> kLoopCompares = {
     loopCompareRows<0>(), loopCompareRows<1>(), loopCompareRows<2>(),
     loopCompareRows<3>(), loopCompareRows<4>(), loopCompareRows<5>()};
+// CMP Rn, #0 fused with its branch (kCompareImmediate8's with a zero immediate) as a linking
+// tail, and as the tail of a loop that writes its flags (Owes 0): the compare with zero's flags
+// (C set, V clear) and branch, without a subtraction's. A loop tail that owes its flags or
+// leaves them unseen keeps kLoopCompares' (the loops turned in one call look for those).
+constexpr auto kCompareZeroLink = compareLinkRow<6>(std::make_index_sequence<15>());
+constexpr auto kLoopComparesZero = loopCompareRow<6, 0>(std::make_index_sequence<15>());
 struct CompareRow {
     Entry::Handler fused;
     const Entry::Handler *link;
@@ -1005,8 +1011,12 @@ bool ARMLinkChain(Entry &tail, bool alone, std::uint32_t fallThrough, std::uint3
         if (tail.handler == row.fused && (&tail)[1].args[5] <= 14) {
             const unsigned condition = (&tail)[1].args[5];
             tail.handler = row.link[condition];
+            const bool zero = source == 0 && tail.args[3] == 0;
+            if (!alone && zero)
+                tail.handler = kCompareZeroLink[condition];
             if (!alone && ((&tail)[1].args[3] & ~1u) == start)
-                tail.handler = kLoopCompares[source][flags][condition];
+                tail.handler = zero && flags == 0 ? kLoopComparesZero[condition]
+                                                  : kLoopCompares[source][flags][condition];
             if (alone) {
                 ARMBlockHandlers::setChain(tail, row.alone[condition]);
                 tail.args[7] = fallThrough;

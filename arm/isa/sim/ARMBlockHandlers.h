@@ -813,7 +813,8 @@ struct ARMBlockHandlers {
     // The operands of a compare or subtraction fused with its branch (Source): 0 CMP and 1 SUBS
     // of args[0] and imm8 (args[3]), 2 CMP.W and 3 SUBS.W of args[1] and the immediate
     // (args[3]), 4 the 16-bit CMP of args[0] and args[2], 5 CMP of any registers (args[1],
-    // args[2]). SUBS and SUBS.W write the difference to args[0].
+    // args[2]), 6 the 16-bit CMP of args[0] with zero (CMP Rn, #0: C always set, V clear).
+    // SUBS and SUBS.W write the difference to args[0].
     template <unsigned Source>
     [[gnu::always_inline]] static void compared(const unsigned *r, const Entry &e, unsigned &a,
                                                 unsigned &b)
@@ -827,6 +828,9 @@ struct ARMBlockHandlers {
         } else if constexpr (Source == 4) {
             a = r[e.args[0]];
             b = r[e.args[2]];
+        } else if constexpr (Source == 6) {
+            a = r[e.args[0]];
+            b = 0;
         } else {
             a = r[e.args[1]];
             b = r[e.args[2]];

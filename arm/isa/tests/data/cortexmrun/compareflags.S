@@ -1,5 +1,5 @@
 @ Cortex-M3 blocks whose tail is a compare or a subtraction fused with its branch, for every
-@ condition and each such operation (CMP and SUBS with imm8, CMP.W and SUBS.W with an immediate,
+@ condition and each such operation (CMP and SUBS with imm8, CMP with zero, CMP.W and SUBS.W with an immediate,
 @ CMP of low registers, CMP of a high one), on operands at the edges of each condition (zero, the
 @ immediate and its neighbours, the signed and unsigned ends). The branches lead into blocks
 @ that write all the flags after register operations only (the tail that leads into one by
@@ -19,7 +19,8 @@ entry:
     movs r4, #0
     ldr r6, =0x8100                 @ plain data
     ldr r7, =0x20000                @ the device: every eighth read raises a line
-    ldr r9, =operands
+    movw r9, #:lower16:operands
+    movt r9, #:upper16:operands
     movw r11, #240
 pass:
     and r1, r0, #15
@@ -64,6 +65,7 @@ pass:
     .endm
 
     form cmp r5, #7
+    form cmp r5, #0
     form subs r5, #7
     form cmp.w r5, #0x100
     form subs.w r10, r5, #0x100
