@@ -10,6 +10,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/UserData.h"
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
 #include "project/ARMProjectSystem.h"
 #include "toolchain/ARMBuildSystem.h"
@@ -28,6 +29,13 @@
 namespace {
 
 constexpr int diagnosticLines = 100000;
+
+// The explorer's active project, the one the bench built.
+struct ActiveProject : mainwindow::WindowPeers
+{
+    ProjectElement **project = nullptr;
+    ProjectElement *activeProjectElement() override { return project ? *project : nullptr; }
+};
 
 struct World
 {
@@ -77,12 +85,13 @@ struct World
         projects()->loadSolution(work + QStringLiteral("/hello-cm3.wzp"));
         projects()->loadedSolution();
         project = projects()->findProject(projects()->solutionElement(), QStringLiteral("hello"));
-        MainWindowHooks::activeProjectElement = [this] { return project; };
+        peers.project = &project;
+        mainwindow::setWindowPeers(&peers);
         script = window->exportBuildLines(project, false).join(QLatin1Char('\n'));
     }
     ~World()
     {
-        MainWindowHooks::activeProjectElement = {};
+        mainwindow::setWindowPeers(nullptr);
         window.reset();
         ::actions = nullptr;
         ::buildLog = nullptr;
@@ -96,6 +105,7 @@ struct World
     BuildLog log;
     std::unique_ptr<ARMDravoOmbrelWindow> window;
     ProjectElement *project = nullptr;
+    ActiveProject peers;
     QString script;
 };
 

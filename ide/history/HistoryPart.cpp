@@ -1,6 +1,7 @@
 #include "ide/history/HistoryPart.h"
 
 #include "foundation/Bookmark.h"
+#include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/history/BookmarksWindow.h"
@@ -181,8 +182,6 @@ std::map<std::string, HistoryManager *> createStores(QObject *parent)
         store->setObjectName(QString::fromLatin1(d.name));
         stores[d.name] = store;
         madeStores()[d.name] = store;
-        if (QLatin1String(d.name) == QLatin1String("rssHistory"))
-            rssHistory = store;
     }
     return stores;
 }
@@ -221,3 +220,9 @@ void install(ServiceScope &scope)
 }
 
 } // namespace ide::history
+
+// The stores, made by the start-up's step before the main window, for its wiring report.
+DRAVO_SEAM("ide::history::store", "history stores",
+           "nothing is recorded in the file, project, browser, waypoint, favourites and news histories: the "
+           "start page lists no recent projects and the history windows stay empty",
+           [] { return ide::history::store("fileHistory") != nullptr && ide::history::store("rssHistory") != nullptr; });

@@ -2,8 +2,8 @@
 // windows are made: the rows of the news, recent files and projects, favourites, waypoints,
 // browser history, tasks, bookmarks, error list and find windows, with the history menus over
 // their stores and the built-in favourites; the news feeds (NewsFeeds.h) and the news window's
-// refresh. The stores themselves are made while the main
-// window is built (createStores), before any of these windows.
+// refresh. The stores themselves are made by the start-up before the main window
+// (createStores), before any of these windows.
 #pragma once
 
 #include <map>
@@ -19,7 +19,7 @@ namespace ide::history {
 void install(ServiceScope &scope);
 
 // Makes every history store of historyStoreDefinitions as a child of the parent, by global
-// name ("fileHistory", ...), and sets rssHistory.
+// name ("fileHistory", ...), which store() then answers.
 std::map<std::string, HistoryManager *> createStores(QObject *parent);
 
 // The store of that global name that createStores made (or setStore gave), null when there is

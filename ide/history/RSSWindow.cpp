@@ -1,5 +1,7 @@
 #include "ide/history/RSSWindow.h"
 
+#include "ide/history/HistoryPart.h"
+
 #include "foundation/Seams.h"
 #include "ide/history/HistoryListView.h"
 #include "ide/history/core/HistoryManager.h"
@@ -15,10 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-HistoryManager *rssHistory = nullptr;
-
-// The news store made with the main window, for the start-up's wiring report.
-DRAVO_SEAM("rssHistory", "main window", "the news feeds are recorded nowhere", [] { return rssHistory != nullptr; });
 std::function<void()> RSSWindow::updateFeeds;
 
 namespace {
@@ -37,7 +35,9 @@ HistoryManager *emptyStore()
 RSSWindow::RSSWindow(const QString &title, const QPixmap &icon, const char *windowName, QWidget *parent,
                      const char *name, Qt::WindowFlags flags, HistoryManager *store)
     : OmbrelDockWindow(title, icon, QString::fromLatin1(windowName), parent, QString::fromLatin1(name), flags)
-    , m_store(store ? store : rssHistory ? rssHistory : emptyStore())
+    , m_store(store                                       ? store
+              : ide::history::store("rssHistory") != nullptr ? ide::history::store("rssHistory")
+                                                              : emptyStore())
 {
     // The default is no choice: read as an index it counts as the first, by date.
     m_class = std::make_unique<PropertyClass>(

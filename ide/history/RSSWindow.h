@@ -18,15 +18,13 @@ class PropertyClass;
 class QStackedWidget;
 class QToolButton;
 
-// The news store the feed import fills; set by the main window when it makes its stores.
-extern HistoryManager *rssHistory;
-
 class RSSWindow : public OmbrelDockWindow
 {
     Q_OBJECT
 
 public:
-    // Every news window shows the store given, else rssHistory.
+    // Every news window shows the store given, else the history's news store
+    // (ide::history::store("rssHistory")).
     RSSWindow(const QString &title, const QPixmap &icon, const char *windowName, QWidget *parent, const char *name,
               Qt::WindowFlags flags = Qt::WindowFlags(), HistoryManager *store = nullptr);
     ~RSSWindow() override;

@@ -1,5 +1,7 @@
 #include "ide/mainwindow/FocusProxy.h"
 
+#include "ide/mainwindow/OmbrelWindow.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QMetaMethod>
@@ -54,7 +56,9 @@ void FocusProxy::setCurrentEditorSource(std::function<QObject *()> source)
 
 QObject *FocusProxy::currentEditor()
 {
-    return g_currentEditor ? g_currentEditor() : nullptr;
+    if (g_currentEditor)
+        return g_currentEditor();
+    return ombrelWindow ? static_cast<QObject *>(ombrelWindow->currentCodeEditor(1)) : nullptr;
 }
 
 QObject *FocusProxy::findSlot(QObject *start, const QByteArray &slot)

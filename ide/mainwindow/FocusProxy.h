@@ -27,7 +27,8 @@ public:
     // The widget whose context menu triggered the current command (null when none).
     static void setProxyWidget(QWidget *widget);
     static QWidget *proxyWidget();
-    // Where the walk ends: the main window's current editor (null when none).
+    // Where the walk ends: the main window's (ombrelWindow's) current code editor, null when
+    // there is none; a test gives its own with setCurrentEditorSource (empty: the window's).
     static void setCurrentEditorSource(std::function<QObject *()> source);
     static QObject *currentEditor();
 

@@ -1,4 +1,5 @@
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 #include "target/TargetWorker.h"
 
 #include "buildsystem/gui/BuildRun.h"
@@ -74,11 +75,6 @@ DRAVO_SEAM("ombrelWindow", "main window",
            "no message has its window",
            [] { return ombrelWindow != nullptr; });
 
-std::function<QWidget *(QWidget *)> MainWindowHooks::makeReleaseUpdateIcon;
-std::function<QWidget *(QWidget *)> MainWindowHooks::makePackageUpdateIcon;
-std::function<void()> MainWindowHooks::createHistoryStores;
-std::function<void(QWidget *)> MainWindowHooks::createDialogs;
-std::function<void(const QString &, const QString &, bool)> MainWindowHooks::addFileDialogFilter;
 
 namespace {
 
@@ -103,20 +99,11 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
         ombrelWindow = this;
     QApplication::setStartDragDistance(30);
 
-    // The options dialog edits the floating-point display format with its own editor.
-    if (environment && environment->debuggerFloatingPointFormatDisplay) {
-        m_floatingPointEditor = std::make_unique<FloatingPointFormatEditor>(nullptr, nullptr);
-        environment->debuggerFloatingPointFormatDisplay->propertyClass()->setEditor(m_floatingPointEditor.get());
-    }
-
     // A nameless flag with which the user suppresses further debug-source prompts; kept in no
     // settings file.
     m_debugSourcePromptClass = std::make_unique<PropertyClass>(QString(), PropertyClass::Boolean);
     m_debugSourcePromptSuppressed = std::make_unique<SimplePropertyValue>(m_debugSourcePromptClass.get());
     m_debugSourcePromptSuppressed->setValue(false);
-
-    if (MainWindowHooks::createHistoryStores)
-        MainWindowHooks::createHistoryStores();
 
     m_updateTimer = new QTimer(this);
     m_updateTimer->setObjectName(QStringLiteral("smart-ombrel-update-timer"));
@@ -138,9 +125,6 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
 
     if (!::actions)
         ::actions = new Actions(this);
-    FocusProxy::setCurrentEditorSource([] {
-        return ombrelWindow ? static_cast<QObject *>(ombrelWindow->currentCodeEditor(1)) : nullptr;
-    });
     buildCommands();
     updateBrowserActions();
     registerFileTypes();
@@ -150,14 +134,14 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     buildCentralArea();
     buildStatusBar();
 
-    if (MainWindowHooks::createDialogs)
-        MainWindowHooks::createDialogs(this);
+    mainwindow::WindowMakers *makers = mainwindow::windowMakers();
+    makers->createDialogs(this);
     m_clockTimer = startTimer(333);
-    if (filterGroupManager && MainWindowHooks::addFileDialogFilter) {
+    if (filterGroupManager) {
         const QStringList groups = filterGroupManager->filters();
         for (qsizetype i = 0; i < groups.size(); ++i)
-            MainWindowHooks::addFileDialogFilter(FilterGroupManager::wildExtensions(groups.at(i), QStringLiteral(";")),
-                                                 FilterGroupManager::description(groups.at(i)), i == 0);
+            makers->addFileDialogFilter(FilterGroupManager::wildExtensions(groups.at(i), QStringLiteral(";")),
+                                        FilterGroupManager::description(groups.at(i)), i == 0);
     }
     if (OmbrelAction *a = command("MacroStartRecording"))
         a->setEnabled(true);
@@ -181,15 +165,11 @@ OmbrelWindow::~OmbrelWindow()
     // report their end to it then.
     for (QWidget *w : m_documents.windows())
         disconnect(w, nullptr, this, nullptr);
-    if (environment && environment->debuggerFloatingPointFormatDisplay &&
-        environment->debuggerFloatingPointFormatDisplay->propertyClass()->editor() == m_floatingPointEditor.get())
-        environment->debuggerFloatingPointFormatDisplay->propertyClass()->setEditor(nullptr);
     if (ombrelWindow == this)
         ombrelWindow = nullptr;
     // The ribbon goes with the window's children.
     if (::ribbon && ::ribbon->window() == this)
         ::ribbon = nullptr;
-    FocusProxy::setCurrentEditorSource({});
     // The fields the GUI definition may place in a tool bar stay without a parent when it does
     // not place them: those go here, the placed ones with their tool bar.
     for (QWidget *field : {static_cast<QWidget *>(m_searchBox), static_cast<QWidget *>(m_addressBar),
@@ -502,16 +482,12 @@ void OmbrelWindow::buildStatusBar()
                                                        m_insertIndicator, m_readOnlyIndicator, m_caretIndicator,
                                                        m_clockIndicator})
         m_statusBar->addPermanentWidget(w, 0);
-    if (environment && environment->internetCheckUpdates && environment->internetCheckUpdates->toBool() &&
-        MainWindowHooks::makeReleaseUpdateIcon) {
-        m_releaseUpdateIcon = MainWindowHooks::makeReleaseUpdateIcon(m_statusBar);
-        m_statusBar->addPermanentWidget(m_releaseUpdateIcon, 0);
-    }
-    if (environment && environment->internetCheckPackages && environment->internetCheckPackages->toBool() &&
-        MainWindowHooks::makePackageUpdateIcon) {
-        m_packageUpdateIcon = MainWindowHooks::makePackageUpdateIcon(m_statusBar);
-        m_statusBar->addPermanentWidget(m_packageUpdateIcon, 0);
-    }
+    if (environment && environment->internetCheckUpdates && environment->internetCheckUpdates->toBool())
+        if ((m_releaseUpdateIcon = mainwindow::windowMakers()->makeReleaseUpdateIcon(m_statusBar)))
+            m_statusBar->addPermanentWidget(m_releaseUpdateIcon, 0);
+    if (environment && environment->internetCheckPackages && environment->internetCheckPackages->toBool())
+        if ((m_packageUpdateIcon = mainwindow::windowMakers()->makePackageUpdateIcon(m_statusBar)))
+            m_statusBar->addPermanentWidget(m_packageUpdateIcon, 0);
     const bool shown = !environment || !environment->statusBar || environment->statusBar->toBool();
     if (OmbrelAction *a = command("ToggleStatusBar"))
         a->setChecked(shown);
@@ -881,17 +857,6 @@ void DravoOmbrelWindow::setState(State state)
 
 // The seams this file defines, for the start-up's wiring report: each with the part that
 // fills it and what the user gets while it is empty.
-DRAVO_SEAM("MainWindowHooks::makeReleaseUpdateIcon", "main window makers", "no release icon",
-           [] { return bool(MainWindowHooks::makeReleaseUpdateIcon); });
-DRAVO_SEAM("MainWindowHooks::makePackageUpdateIcon", "main window makers", "no package icon",
-           [] { return bool(MainWindowHooks::makePackageUpdateIcon); });
-DRAVO_SEAM("MainWindowHooks::createDialogs", "main window makers", "no file dialog",
-           [] { return bool(MainWindowHooks::createDialogs); });
-DRAVO_SEAM("MainWindowHooks::addFileDialogFilter", "main window makers", "no filters",
-           [] { return bool(MainWindowHooks::addFileDialogFilter); });
-DRAVO_SEAM_OPTIONAL("MainWindowHooks::createHistoryStores", "main window",
-                    "used only while the main window is made",
-                    [] { return bool(MainWindowHooks::createHistoryStores); });
 DRAVO_SEAM("OmbrelWindow::fileLinesChanged to the bookmarks", "edited lines to the bookmarks",
            "bookmarks stay on their old lines while lines are added or removed above them",
            [] { return seams::isConnected("OmbrelWindow::fileLinesChanged to the bookmarks"); });

@@ -114,37 +114,6 @@ class TextLogWidget;
 class WidgetStrip;
 class WindowGroup;
 
-// What the main window makes through other subsystems that are started after it or not at
-// all in every program: null makers make nothing.
-struct MainWindowHooks
-{
-    // The status-bar icons announcing a newer release and package updates (packages).
-    static std::function<QWidget *(QWidget *statusBar)> makeReleaseUpdateIcon;
-    static std::function<QWidget *(QWidget *statusBar)> makePackageUpdateIcon;
-    // The debugger's frame count while stopped (debugger core).
-    static std::function<int()> debuggerCallCount;
-    // The project explorer's active project and selected element.
-    static std::function<ProjectElement *()> activeProjectElement;
-    // Builds the project before a debug start in place of the window's build commands (a test
-    // whose program its fixture has built); unset, the build commands build it.
-    static std::function<bool(ProjectElement *, const QString &)> buildBeforeDebug;
-    static std::function<ProjectElement *()> selectedElement;
-    // Makes the history stores of history::mainWindowStores(), in order (history); called
-    // while the window is built.
-    static std::function<void()> createHistoryStores;
-    // Makes the window's file dialog and find-in-files dialog, parented to it (common
-    // dialogs); then each filter group is handed to addFileDialogFilter: the wildcards joined
-    // by ";", the description, and whether it is the default (the first group only).
-    static std::function<void(QWidget *window)> createDialogs;
-    static std::function<void(const QString &patterns, const QString &description, bool isDefault)> addFileDialogFilter;
-    // Installs a package file (packages).
-    static std::function<void(const QString &path, const QString &name)> installPackageFile;
-    // Building: sets the application's input-blocking flag while a long operation processes
-    // events (only Escape and the cancel button, when given, get through); returns the old
-    // flag. Unset, the window drops the input itself.
-    static std::function<bool(bool blocked, QObject *cancelButton)> setInputBlocked;
-};
-
 class OmbrelWindow : public QMainWindow, public FileTypeHandler, public DebuggerHelperFunctions
 {
     Q_OBJECT
@@ -378,7 +347,7 @@ public:
     QString fileDialogDefaultFilter() const;
     void setFileDialogDefaultFilter(const QString &filter);
     // The window's file dialog, with the file types' filters, and its find-in-files dialog, both
-    // made by MainWindowHooks::createDialogs (children of the window). Without a file dialog
+    // made by the window makers' createDialogs (children of the window). Without a file dialog
     // each question makes a plain one; without a find-in-files dialog the first use makes it.
     void setFileDialog(class FileDialog *dialog);
     class FileDialog *fileDialog() const;
@@ -720,6 +689,10 @@ public slots:
 public:
     // The debugger of the session (the debug views' host holds it); null without one.
     SymbolicDebuggerInterface *sessionDebugger() const;
+    // The stopped program's frame count, as the session's debugger reads it (0 without one);
+    // a test gives its own count with setCallCountSource.
+    int callCount() const;
+    void setCallCountSource(std::function<int()> source) { m_callCountSource = std::move(source); }
     // The selected frame while the program runs or is stopped under the debugger; null.
     Frame *selectedFrame() const;
     // Whether the disassembly has the focus (steps go by instruction then).
@@ -1039,6 +1012,7 @@ private:
     mutable QPointer<BreakpointWindow> m_breakpointWindow;
     mutable QPointer<AutosWindow> m_autosWindow;
     QPointer<ScriptSystem> m_scriptSystem;
+    std::function<int()> m_callCountSource;
     FileTypes m_fileTypes;
     State m_state = Unset;
     bool m_displayEnabled = false;
@@ -1149,7 +1123,6 @@ private:
     QToolButton *m_redoMultiple = nullptr;
     OmbrelComboAction *m_callFrameSelector = nullptr;
     OmbrelPopupMenu *m_toolbarMenu = nullptr;
-    std::unique_ptr<class FloatingPointFormatEditor> m_floatingPointEditor;
     std::unique_ptr<PropertyValue> m_debugSourcePromptSuppressed;
     std::unique_ptr<class PropertyClass> m_debugSourcePromptClass;
     // Navigation, browsing and find.
@@ -1308,9 +1281,10 @@ public:
     // call then answers false, and again (when given) is called once the build has ended well,
     // to start over.
     bool continueToDebug(ProjectElement *project, const QString &configuration, std::function<void()> again = {});
-    // The build a debug start asks for: the tests' hook, else the project built as Build builds
-    // it (true: built already; false: done comes at the build's end).
-    bool buildForDebug(ProjectElement *project, const QString &configuration, std::function<void(bool)> done);
+    // The build a debug start asks for: the project built as Build builds it (true: built
+    // already; false: done comes at the build's end). A test whose fixture built the program
+    // answers true in a window of its own.
+    virtual bool buildForDebug(ProjectElement *project, const QString &configuration, std::function<void(bool)> done);
     bool targetCompatibleWithProject(ProjectElement *project, const QString &configuration);
     virtual void startDebugging(ProjectElement *project, const QString &configuration, int flags);
     virtual void debugExecute(ProjectElement *project, const QString &configuration);

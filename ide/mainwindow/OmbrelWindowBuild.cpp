@@ -2,6 +2,7 @@
 // the active project and the selection, with the result in the build log and the memory
 // summary after a link.
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/StandardBuildSystem.h"
@@ -69,14 +70,14 @@ bool OmbrelWindow::build(int command, bool summary, std::function<void(bool)> th
     case buildcommands::Element::ActiveProject:
         if (projectWindow)
             element = projectWindow->getActiveProjectElement();
-        else if (MainWindowHooks::activeProjectElement)
-            element = MainWindowHooks::activeProjectElement();
+        else
+            element = mainwindow::windowPeers()->activeProjectElement();
         break;
     case buildcommands::Element::Selection:
         if (projectWindow)
             element = projectWindow->selectedElement();
-        else if (MainWindowHooks::selectedElement)
-            element = MainWindowHooks::selectedElement();
+        else
+            element = mainwindow::windowPeers()->selectedElement();
         break;
     }
     switch (c.work) {
@@ -109,8 +110,7 @@ void OmbrelWindow::buildAndRun()
     build(7, false, [this](bool ok) {
         if (ok)
             debugExecute(projectWindow ? projectWindow->getActiveProjectElement()
-                                       : (MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement()
-                                                                                : nullptr),
+                                       : mainwindow::windowPeers()->activeProjectElement(),
                          buildConfiguration());
     });
 }
@@ -120,9 +120,7 @@ void OmbrelWindow::buildAndDebug()
     build(7, false, [this](bool ok) {
         if (ok)
             startDebugging(projectWindow ? projectWindow->getActiveProjectElement()
-                                         : (MainWindowHooks::activeProjectElement
-                                                ? MainWindowHooks::activeProjectElement()
-                                                : nullptr),
+                                         : mainwindow::windowPeers()->activeProjectElement(),
                            buildConfiguration(), 3);
     });
 }
@@ -350,8 +348,7 @@ void OmbrelWindow::preprocess()
     if (!::buildSystem)
         return;
     ProjectElement *element = projectWindow ? projectWindow->selectedElement()
-                                            : (MainWindowHooks::selectedElement ? MainWindowHooks::selectedElement()
-                                                                                : nullptr);
+                                            : mainwindow::windowPeers()->selectedElement();
     if (!element)
         return;
     // The preprocessor runs as a build run too; its output opens once it has ended.

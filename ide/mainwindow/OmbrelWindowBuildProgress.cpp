@@ -10,7 +10,6 @@
 #include "debugger/ObjectFileInterface.h"
 #include "expr/loadfile/LoadFileReaders.h"
 #include "foundation/Release.h"
-#include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/targetviews/BuildSummary.h"
@@ -39,8 +38,6 @@ bool setting(EnvironmentPropertyValue *value, bool fallback)
 }
 
 } // namespace
-
-std::function<bool(bool, QObject *)> MainWindowHooks::setInputBlocked;
 
 // ---- The cancel button ---------------------------------------------------------------------
 
@@ -275,8 +272,3 @@ void installBuildSummaryHost(ServiceScope &scope)
 }
 
 } // namespace mainwindow
-
-// The seams this file defines, for the start-up's wiring report: each with the part that
-// fills it and what the user gets while it is empty.
-DRAVO_SEAM("MainWindowHooks::setInputBlocked", "input blocking", "input is dropped by the window itself",
-           [] { return bool(MainWindowHooks::setInputBlocked) || !qApp->inherits("OmbrelApplication"); });

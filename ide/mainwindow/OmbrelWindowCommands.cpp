@@ -1,12 +1,12 @@
 // The main window's command connections, its run state and the refreshers that enable the
 // commands from the state, the solution, the target and the focus.
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "foundation/Bookmark.h"
 #include "foundation/HException.h"
 #include "foundation/Release.h"
 #include "buildsystem/gui/BuildLog.h"
-#include "foundation/Seams.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/help/HelpView.h"
@@ -54,10 +54,6 @@
 #include <QSignalMapper>
 #include <QToolButton>
 
-std::function<int()> MainWindowHooks::debuggerCallCount;
-std::function<ProjectElement *()> MainWindowHooks::activeProjectElement;
-std::function<bool(ProjectElement *, const QString &)> MainWindowHooks::buildBeforeDebug;
-std::function<ProjectElement *()> MainWindowHooks::selectedElement;
 
 namespace {
 
@@ -497,13 +493,13 @@ enabling::RunFacts OmbrelWindow::runFacts() const
     facts.state = m_state == Stopped && targetOwnedElsewhere() ? Running : m_state;
     facts.autoStep = autoStep();
     facts.solution = projectSystem && projectSystem->haveSolution();
-    if (facts.state == Stopped && MainWindowHooks::debuggerCallCount)
-        facts.calls = MainWindowHooks::debuggerCallCount();
+    if (facts.state == Stopped)
+        facts.calls = callCount();
     facts.selectedCall = selectedCall();
     if (buildSystem) {
         const QString configuration = m_configurationCombo->currentText();
-        ProjectElement *active = MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
-        ProjectElement *selected = MainWindowHooks::selectedElement ? MainWindowHooks::selectedElement() : nullptr;
+        ProjectElement *active = mainwindow::windowPeers()->activeProjectElement();
+        ProjectElement *selected = mainwindow::windowPeers()->selectedElement();
         facts.activeLoadable = active && buildSystem->canLoad(active, configuration);
         facts.selectedLoadable = selected && buildSystem->canLoad(selected, configuration);
     }
@@ -750,8 +746,8 @@ enabling::FocusFacts OmbrelWindow::focusFacts(QWidget *focus, Edit *editor) cons
     f.documents = hasDocuments(editor);
     f.favoritePlace = favoritePlace().has_value();
     f.solution = projectSystem && projectSystem->haveSolution();
-    f.selectedElement = MainWindowHooks::selectedElement && MainWindowHooks::selectedElement();
-    f.activeProjectElement = MainWindowHooks::activeProjectElement && MainWindowHooks::activeProjectElement();
+    f.selectedElement = mainwindow::windowPeers()->selectedElement() != nullptr;
+    f.activeProjectElement = mainwindow::windowPeers()->activeProjectElement() != nullptr;
     f.newFolderAvailable = ::projectWindow && ::projectWindow->newFolderAvailable();
     CodeEdit *undo = currentCodeEditor(0);
     f.undoEditor = undo != nullptr;
@@ -929,15 +925,3 @@ void OmbrelWindow::updateEditInfo(Edit *editor)
         m_redoMultiple->setToolTip(redo.toolTip);
     updateGUI(nullptr);
 }
-
-// The seams this file defines, for the start-up's wiring report: each with the part that
-// fills it and what the user gets while it is empty.
-DRAVO_SEAM("MainWindowHooks::debuggerCallCount", "main window", "no frame count",
-           [] { return bool(MainWindowHooks::debuggerCallCount); });
-DRAVO_SEAM("MainWindowHooks::activeProjectElement", "main window peer hooks", "no active project",
-           [] { return bool(MainWindowHooks::activeProjectElement); });
-DRAVO_SEAM("MainWindowHooks::selectedElement", "main window peer hooks", "no selection",
-           [] { return bool(MainWindowHooks::selectedElement); });
-DRAVO_SEAM_OPTIONAL("MainWindowHooks::buildBeforeDebug", "tests",
-                    "a test's stand-in for the build before a debug start",
-                    [] { return bool(MainWindowHooks::buildBeforeDebug); });

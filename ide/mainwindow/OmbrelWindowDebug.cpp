@@ -3,6 +3,7 @@
 // DebugStop, which selects the frame, orders the views' refresh, auto-steps, evaluates the data
 // tips and finds the sources), the editors' margin tips, and the sources shown in its editors.
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/gui/BuildLog.h"
@@ -92,11 +93,6 @@ WindowEditorDebugServices editorDebugServices;
 
 void OmbrelWindow::makeDebugCommands()
 {
-    if (!MainWindowHooks::debuggerCallCount)
-        MainWindowHooks::debuggerCallCount = [] {
-            SymbolicDebuggerInterface *d = debugViewsHostInstance()->debugger();
-            return d ? d->numcalls() : 0;
-        };
     connect(m_callFrameSelector, &OmbrelComboAction::activated, this, &OmbrelWindow::callFrameSelected);
     OmbrelCodeEdit::setDebugServices(&editorDebugServices);
     connect(this, &QObject::destroyed, [] { OmbrelCodeEdit::setDebugServices(nullptr); });
@@ -189,14 +185,22 @@ SymbolicDebuggerInterface *OmbrelWindow::sessionDebugger() const
     return debugViewsHostInstance()->debugger();
 }
 
+int OmbrelWindow::callCount() const
+{
+    if (m_callCountSource)
+        return m_callCountSource();
+    SymbolicDebuggerInterface *d = sessionDebugger();
+    return d ? d->numcalls() : 0;
+}
+
 ProjectElement *OmbrelWindow::activeElement() const
 {
-    return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+    return mainwindow::windowPeers()->activeProjectElement();
 }
 
 ProjectElement *OmbrelWindow::selectedProjectElement() const
 {
-    return MainWindowHooks::selectedElement ? MainWindowHooks::selectedElement() : nullptr;
+    return mainwindow::windowPeers()->selectedElement();
 }
 
 void OmbrelWindow::setCommandChecked(const char *name, bool on)

@@ -3,6 +3,7 @@
 // it under the debugger (or attaching, or running it without the debugger), and the run control
 // of the debug commands (the session polls the running program and serves its stops).
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
@@ -89,11 +90,9 @@ bool DravoOmbrelWindow::continueToDebug(ProjectElement *project, const QString &
 bool DravoOmbrelWindow::buildForDebug(ProjectElement *project, const QString &configuration,
                                       std::function<void(bool)> done)
 {
-    if (MainWindowHooks::buildBeforeDebug)
-        return MainWindowHooks::buildBeforeDebug(project, configuration);
     // The project being debugged is built the way Build builds the active project (or the
     // selection), whichever of them it is.
-    const bool active = MainWindowHooks::activeProjectElement && MainWindowHooks::activeProjectElement() == project;
+    const bool active = mainwindow::windowPeers()->activeProjectElement() == project;
     const buildcommands::Command &c = buildcommands::commands()[size_t(active ? 7 : 16)];
     build(QString(), project, c.batch, c.removeOutputs, c.force, c.dependencies, c.children, false, configuration,
           std::move(done));

@@ -3,6 +3,7 @@
 // the most-recently-used orders and files dropped on the window. Finding, closing, saving and
 // reloading the open documents is the document list's (OpenDocuments), which the window owns.
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "foundation/Path.h"
 #include "foundation/Release.h"
@@ -394,8 +395,7 @@ bool OmbrelWindow::onFileEdit(FileType *type, const Path &path, ProjectFile *)
 bool OmbrelWindow::onFileView(FileType *type, const Path &path, ProjectFile *file)
 {
     if (type && type->description() == QLatin1String("Package file")) {
-        if (MainWindowHooks::installPackageFile)
-            MainWindowHooks::installPackageFile(path.osPathQString(), QFileInfo(path.osPathQString()).baseName());
+        mainwindow::windowPeers()->installPackageFile(path.osPathQString(), QFileInfo(path.osPathQString()).baseName());
         return true;
     }
     return onFileEdit(type, path, file);

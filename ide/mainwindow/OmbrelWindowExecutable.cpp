@@ -1,6 +1,7 @@
 // The current executable: the active executable project's program file and its reader, kept
 // until a build or a change of project invalidates it.
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "ide/targetviews/MemoryUsageWindow.h"
 
@@ -13,9 +14,7 @@
 Path OmbrelWindow::getCurrentExecutablePath()
 {
     ProjectElement *project = projectWindow ? projectWindow->getActiveProjectElement()
-                                            : (MainWindowHooks::activeProjectElement
-                                                   ? MainWindowHooks::activeProjectElement()
-                                                   : nullptr);
+                                            : mainwindow::windowPeers()->activeProjectElement();
     if (!project || !projectSystem || !::buildSystem)
         return Path();
     const QString type = projectSystem->getProjectType(project);

@@ -2,6 +2,7 @@
 // focused printable view, the keyboard-macro commands and the file commands that reach the
 // system (file browser, clipboard, paths given by a command's argument).
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "ide/mainwindow/FocusProxy.h"
 
@@ -331,8 +332,7 @@ QString OmbrelWindow::fileOpenFolder() const
     if (CodeEdit *editor = currentCodeEditor(1); editor && !editor->filePath().isEmpty())
         return QFileInfo(editor->filePath().osPathQString()).absolutePath();
     if (projectSystem) {
-        if (ProjectElement *active = MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement()
-                                                                          : nullptr)
+        if (ProjectElement *active = mainwindow::windowPeers()->activeProjectElement())
             return projectSystem->defaultFileLocation(active);
         if (projectSystem->haveSolution())
             return projectSystem->defaultFileLocation(projectSystem->solutionElement());

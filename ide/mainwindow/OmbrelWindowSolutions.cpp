@@ -2,11 +2,11 @@
 // the window's own part of the session, leaving the IDE, the single-instance hand-off, and the
 // active project and build configuration combos.
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "foundation/HException.h"
 #include "foundation/Path.h"
 #include "foundation/Release.h"
-#include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
@@ -129,7 +129,6 @@ private:
 
 } // namespace
 
-std::function<void(const QString &, const QString &)> MainWindowHooks::installPackageFile;
 
 void OmbrelWindow::setSessionManager(SessionManager *sessions)
 {
@@ -309,8 +308,7 @@ void OmbrelWindow::handleMessage(const QString &message)
         openSolution(message);
         break;
     case documents::HandOff::Package:
-        if (MainWindowHooks::installPackageFile)
-            MainWindowHooks::installPackageFile(message, documents::packageNameOf(message));
+        mainwindow::windowPeers()->installPackageFile(message, documents::packageNameOf(message));
         break;
     case documents::HandOff::Other:
         if (!message.isEmpty())
@@ -550,8 +548,3 @@ void OmbrelWindow::setBuildConfiguration(int index)
 }
 
 void OmbrelWindow::buildConfigurationChanged(ProjectElement *, const QString &) {}
-
-// The seams this file defines, for the start-up's wiring report: each with the part that
-// fills it and what the user gets while it is empty.
-DRAVO_SEAM("MainWindowHooks::installPackageFile", "main window peer hooks", "no package install",
-           [] { return bool(MainWindowHooks::installPackageFile); });

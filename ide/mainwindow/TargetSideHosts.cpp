@@ -7,6 +7,7 @@
 // session host", the debug start's "debug start host", and the views' reads and changes over a
 // probe "target access host".
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 #include "ide/mainwindow/WindowServices.h"
 
 #include "foundation/MacroSystem.h"
@@ -137,7 +138,7 @@ public:
     {
         if (!window())
             return StandaloneTargetWindowHost::activeProjectElement();
-        return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+        return mainwindow::windowPeers()->activeProjectElement();
     }
     QString buildConfiguration() const override
     {

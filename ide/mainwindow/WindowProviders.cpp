@@ -3,6 +3,7 @@
 // memory usage's executable, the editors' open documents and file questions, and the choosers'
 // project sources. Each is installed through the start-up's scope, which takes it away again.
 #include "ide/mainwindow/WindowProviders.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "buildsystem/BuildSystem.h"
 #include "debugger/arm/ARMDebugger.h"
@@ -211,10 +212,11 @@ struct ProjectTools : ToolServices
     }
     void processEventsWithInputBlocked() override
     {
-        const bool old = MainWindowHooks::setInputBlocked ? MainWindowHooks::setInputBlocked(true, nullptr) : false;
+        mainwindow::InputBlocking *blocking = mainwindow::inputBlocking();
+        const bool old = blocking ? blocking->setInputBlocked(true, nullptr) : false;
         QApplication::processEvents();
-        if (MainWindowHooks::setInputBlocked)
-            MainWindowHooks::setInputBlocked(old, nullptr);
+        if (blocking)
+            blocking->setInputBlocked(old, nullptr);
     }
     void openTextFile(const QString &path) override
     {
@@ -351,7 +353,7 @@ struct WindowPlaces : PlaceServices
 {
     ProjectElement *activeProjectElement() const override
     {
-        return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+        return mainwindow::windowPeers()->activeProjectElement();
     }
     QStringList fileHistory() const override
     {
@@ -449,8 +451,8 @@ void disassembleSection(ElfDwarfFile *file, ElfSection *section, QStringList &li
     // Outside a debug session the debugger takes the active project's architecture and core
     // (Thumb-2 of a Cortex-M); a session keeps the one it started with.
     const RunState state = ombrelWindow ? ombrelWindow->state() : Idle;
-    if (state != Running && state != Stopped && MainWindowHooks::activeProjectElement)
-        if (ProjectElement *project = MainWindowHooks::activeProjectElement())
+    if (state != Running && state != Stopped)
+        if (ProjectElement *project = mainwindow::windowPeers()->activeProjectElement())
             arm->syncSettingsWithProject(project, ombrelWindow->buildConfiguration());
     const Elf32_Shdr *h = section->header;
     // The disassembler may read a word past the last instruction.
@@ -564,54 +566,86 @@ void installWindowProviders(ServiceScope &scope)
     scope.atEnd([] { externalToolMaker = {}; });
 }
 
-void installPeerHooks(ServiceScope &scope)
+namespace {
+
+// The explorer's active project (what the targets window syncs a connection with, and what the
+// debug and build commands act on) and its selection, and the package system's install.
+struct ProgramPeers : WindowPeers
 {
-    // The explorer's active project: what the targets window syncs a connection with, and what
-    // the debug and build commands act on.
-    scope.hook(MainWindowHooks::activeProjectElement, []() -> ProjectElement * {
+    ProjectElement *activeProjectElement() override
+    {
         return projectWindow ? projectWindow->getActiveProjectElement() : nullptr;
-    });
-    scope.hook(MainWindowHooks::selectedElement, []() -> ProjectElement * {
-        return projectWindow ? projectWindow->selectedElement() : nullptr;
-    });
-    scope.hook(MainWindowHooks::installPackageFile, [](const QString &path, const QString &name) {
+    }
+    ProjectElement *selectedElement() override { return projectWindow ? projectWindow->selectedElement() : nullptr; }
+    void installPackageFile(const QString &path, const QString &name) override
+    {
         if (packageSystem)
             packageSystem->installPackage(path, name, true);
+    }
+};
+
+ProgramPeers programPeers;
+
+} // namespace
+
+void installPeerHooks(ServiceScope &scope)
+{
+    setWindowPeers(&programPeers);
+    scope.atEnd([] {
+        if (windowPeers() == &programPeers)
+            setWindowPeers(nullptr);
     });
 }
 
-void installWindowMakers(ServiceScope &scope)
+namespace {
+
+// The window's file dialog, which the file types' filters go to while the window is built
+// (before the window answers for its dialog), its find-in-files dialog and the update icons.
+struct ProgramMakers : WindowMakers
 {
-    // The window's file dialog, which the file types' filters go to while the window is built
-    // (before the window answers for its dialog).
-    static QPointer<FileDialog> madeFileDialog;
-    scope.hook(MainWindowHooks::createDialogs, [](QWidget *window) {
+    QPointer<FileDialog> madeFileDialog;
+
+    void createDialogs(OmbrelWindow *window) override
+    {
         auto *files = new FileDialog(window, "FileDialog");
         madeFileDialog = files;
-        auto *findFiles = new FindFilesDialog(window);
-        if (auto *main = qobject_cast<OmbrelWindow *>(window)) {
-            main->setFileDialog(files);
-            main->setFindFilesDialog(findFiles);
-        }
-    });
-    scope.hook(MainWindowHooks::addFileDialogFilter, [](const QString &patterns, const QString &description, bool isDefault) {
+        window->setFileDialog(files);
+        window->setFindFilesDialog(new FindFilesDialog(window));
+    }
+    void addFileDialogFilter(const QString &patterns, const QString &description, bool isDefault) override
+    {
         if (!madeFileDialog)
             return;
         madeFileDialog->addFilter(patterns, description);
         if (isDefault)
             madeFileDialog->setDefaultFilter(patterns);
-    });
-    scope.hook(MainWindowHooks::makeReleaseUpdateIcon, [](QWidget *statusBar) -> QWidget * {
+    }
+    QWidget *makeReleaseUpdateIcon(QWidget *statusBar) override
+    {
         return new ReleaseUpdateIcon(statusBar, [](const QString &url) {
             if (ombrelWindow)
                 ombrelWindow->linkClicked(url);
         });
-    });
-    scope.hook(MainWindowHooks::makePackageUpdateIcon, [](QWidget *statusBar) -> QWidget * {
+    }
+    QWidget *makePackageUpdateIcon(QWidget *statusBar) override
+    {
         return new PackageUpdateIcon(statusBar, [] {
             if (ombrelWindow)
                 ombrelWindow->updatePackages();
         });
+    }
+};
+
+ProgramMakers programMakers;
+
+} // namespace
+
+void installWindowMakers(ServiceScope &scope)
+{
+    setWindowMakers(&programMakers);
+    scope.atEnd([] {
+        if (windowMakers() == &programMakers)
+            setWindowMakers(nullptr);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "ide/mainwindow/WindowServices.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "debugger/DebuggerScriptBridge.h"
 #include "debugger/arm/ARMDebugger.h"
@@ -6,6 +7,7 @@
 #include "foundation/Bookmark.h"
 #include "foundation/CheckedFile.h"
 #include "foundation/MacroSystem.h"
+#include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/editor/OmbrelCodeEdit.h"
@@ -15,6 +17,7 @@
 #include "ide/explorer/ProjectNode.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/explorer/gui/PropertiesWindow.h"
+#include "ide/explorer/gui/PropertyEditor.h"
 #include "ide/forth/ScriptConsoleServices.h"
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/history/BookmarksWindow.h"
@@ -33,6 +36,7 @@
 #include "ide/targetviews/MemoryWindow.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"
+#include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
 #include "target/TargetInterfaceFactory.h"
@@ -572,7 +576,7 @@ struct NavigationServices : NavigationMainWindow
     }
     ProjectElement *activeProjectElement() const override
     {
-        return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+        return mainwindow::windowPeers()->activeProjectElement();
     }
     QString buildConfiguration() const override { return ombrelWindow ? ombrelWindow->buildConfiguration() : QString(); }
     FileTypes *fileTypes() const override { return ombrelWindow ? &ombrelWindow->fileTypes() : nullptr; }
@@ -623,10 +627,7 @@ struct FindScope : FindInFilesScope
     {
         // The project the tool bar names active (the load-file project of the ARM window is
         // another: it is set only for a debug session).
-        ProjectElement *project = projectSystem && projectSystem->haveSolution() &&
-                                          MainWindowHooks::activeProjectElement
-                                      ? MainWindowHooks::activeProjectElement()
-                                      : nullptr;
+        ProjectElement *project = projectSystem && projectSystem->haveSolution() ? mainwindow::windowPeers()->activeProjectElement() : nullptr;
         if (!project || !projectSystem)
             return std::nullopt;
         return projectSystem->sourceFilesAndDependencies(project, ombrelWindow->buildConfiguration(), dependencies);
@@ -793,6 +794,20 @@ void installCheckedFileMessages(ServiceScope &scope)
     });
 }
 
+void installFloatingPointEditor(ServiceScope &scope)
+{
+    PropertyValue *const format = environment ? environment->debuggerFloatingPointFormatDisplay : nullptr;
+    if (!format)
+        return;
+    auto editor = std::make_shared<FloatingPointFormatEditor>(nullptr, nullptr);
+    PropertyClass *const kind = format->propertyClass();
+    kind->setEditor(editor.get());
+    scope.atEnd([kind, editor] {
+        if (kind->editor() == editor.get())
+            kind->setEditor(nullptr);
+    });
+}
+
 void installWindowServices(ServiceScope &scope)
 {
     scope.set(dockingWindowServices, &docking);
@@ -868,3 +883,12 @@ bool openTextFile(const QString &path, int line)
 }
 
 } // namespace mainwindow
+
+// The seam this file fills that no lower library declares, for the start-up's wiring report.
+DRAVO_SEAM("Floating Point Format Display editor", "floating-point format editor",
+           "the options dialog edits the debugger's floating-point display format as plain text",
+           [] {
+               return environment && environment->debuggerFloatingPointFormatDisplay &&
+                      qobject_cast<FloatingPointFormatEditor *>(
+                          environment->debuggerFloatingPointFormatDisplay->propertyClass()->editor());
+           });

@@ -63,6 +63,9 @@ void installDebugViewsHost(ServiceScope &scope);
 // The checked files' questions and errors (a file that exists, a folder that does not or that
 // cannot be made) as the IDE's message boxes, from the settings on. The scope removes them.
 void installCheckedFileMessages(ServiceScope &scope);
+// The options dialog's editor of the debugger's floating-point display format (a printf format
+// with its own field), from the settings on. The scope removes it.
+void installFloatingPointEditor(ServiceScope &scope);
 // Installs them all (the debug views' host too, following the main window); once, after the
 // main window exists. The scope removes them again.
 void installWindowServices(ServiceScope &scope);

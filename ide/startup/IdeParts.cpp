@@ -32,6 +32,8 @@ constexpr IdePart kParts[] = {
     // The checked file's questions (a file that exists, a folder that cannot be made) are the
     // IDE's message boxes.
     {"checked-file messages", [](ServiceScope &s) { mainwindow::installCheckedFileMessages(s); }, Needs::Settings},
+    // The options dialog's own editor of the floating-point display format.
+    {"floating-point format editor", [](ServiceScope &s) { mainwindow::installFloatingPointEditor(s); }, Needs::Settings},
     // The constant expressions of XML directives (memory maps, GUI definitions).
     {"constant evaluator", [](ServiceScope &s) { SimpleExpressionParser::install(s); }, Needs::Settings},
     // The rows of the tool windows, each installed by the library that owns the window (the

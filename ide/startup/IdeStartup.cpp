@@ -40,6 +40,7 @@
 #include "ide/history/RSSWindow.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 #include "ide/mainwindow/WindowServices.h"
 #include "ide/startup/IdeParts.h"
 #include "ide/startup/WiringReport.h"
@@ -166,7 +167,7 @@ namespace {
 // The start-up's steps that publish its own objects, in the order they run.
 constexpr const char *kSteps[] = {
     "macro system",  "command line", "GUI definition",          "environment settings",
-    "source control", "build log",   "build world",             "main window",
+    "source control", "build log",   "build world",             "history stores", "main window",
     "Project Explorer window",       "script system",           "targets window",
 };
 
@@ -417,11 +418,21 @@ void IdeStartup::createMainWindow()
                              openSolution(path);
                          },
                          this);
-    // The history stores are made while the window is built, before its first visit.
-    MainWindowHooks::createHistoryStores = [this] { m_roster.stores = ide::history::createStores(&m_app); };
+    // The history stores are made before the window, which records its first visits in them;
+    // they are the history library's, which the window and the roster's windows read.
+    m_roster.stores = ide::history::createStores(&m_app);
+    for (const auto &[name, store] : m_roster.stores) {
+        const char *const key = name.c_str();
+        const QPointer<HistoryManager> made(store);
+        publish(
+            "history stores", [key, made] { ide::history::setStore(key, made); },
+            [key, made] {
+                if (ide::history::store(key) == made)
+                    ide::history::setStore(key, nullptr);
+            });
+    }
     DravoOmbrelWindow::targetFactorySource = &TargetInterfaceFactory::instance;
     m_window = new ARMDravoOmbrelWindow();
-    MainWindowHooks::createHistoryStores = {};
     publish("main window", ombrelWindow, m_window);
     publish("main window", ::ribbon, ::ribbon);
     m_app.installEventFilter(m_window);
@@ -592,15 +603,14 @@ void IdeStartup::runStartupScript(OmbrelWindow *window, FSConsole *console, cons
         return;
     window->showOperationCancelButton();
     window->showMessage(QStringLiteral("Running %1 (Escape stops it)").arg(QDir::toNativeSeparators(script)));
-    const bool blocked = MainWindowHooks::setInputBlocked
-                             ? MainWindowHooks::setInputBlocked(true, window->operationCancelButton())
-                             : false;
+    mainwindow::InputBlocking *const blocking = mainwindow::inputBlocking();
+    const bool blocked = blocking ? blocking->setInputBlocked(true, window->operationCancelButton()) : false;
     const QPointer<OmbrelWindow> guard = window;
     console->setStopCheck([guard] { return guard && guard->operationCancelled(); });
     const bool ended = console->load(script);
     console->setStopCheck({});
-    if (MainWindowHooks::setInputBlocked)
-        MainWindowHooks::setInputBlocked(blocked, nullptr);
+    if (blocking && blocking == mainwindow::inputBlocking())
+        blocking->setInputBlocked(blocked, nullptr);
     if (!guard)
         return;
     guard->hideOperationCancelButton();

@@ -27,6 +27,7 @@
 #include "ide/history/NewsFeeds.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 #include "ide/navigation/gui/OutlineWindow.h"
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/gui/PackageServices.h"
@@ -298,11 +299,23 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
                      window->cancelOperation();
              };
              scope.atEnd([app] { app->input.cancelOperation = {}; });
-             scope.hook(MainWindowHooks::setInputBlocked, [app](bool blocked, QObject *cancelButton) {
-                 const bool old = app->input.busy;
-                 app->input.busy = blocked;
-                 app->input.cancelButton = cancelButton;
-                 return old;
+             struct Blocking : mainwindow::InputBlocking
+             {
+                 OmbrelApplication *app = nullptr;
+                 bool setInputBlocked(bool blocked, QObject *cancelButton) override
+                 {
+                     const bool old = app->input.busy;
+                     app->input.busy = blocked;
+                     app->input.cancelButton = cancelButton;
+                     return old;
+                 }
+             };
+             static Blocking blocking;
+             blocking.app = app;
+             mainwindow::setInputBlocking(&blocking);
+             scope.atEnd([] {
+                 if (mainwindow::inputBlocking() == &blocking)
+                     mainwindow::setInputBlocking(nullptr);
              });
          }},
         // A command's failure is shown where the command ran; the loss of a probe is told once,

@@ -2,6 +2,7 @@
 // button ends a build whose step is still running ("Build terminated", the step killed, no
 // program left).
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
+#include "ide/mainwindow/WindowPeers.h"
 
 #include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/GCCDiagnosticParser.h"
@@ -38,7 +39,8 @@ protected:
         ::buildLog = log.get();
         makeWindow();
         window->buildConfigurationCombo()->addItem(QStringLiteral("THUMB Debug"));
-        MainWindowHooks::activeProjectElement = [this] { return project; };
+        peers.project = &project;
+        mainwindow::setWindowPeers(&peers);
         window->resize(800, 500);
         window->show();
         window->activateWindow();
@@ -46,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        MainWindowHooks::activeProjectElement = {};
+        mainwindow::setWindowPeers(nullptr);
         qApp->removeEventFilter(window.get());
         window.reset();
         ::buildLog = nullptr;
@@ -59,6 +61,7 @@ protected:
     std::unique_ptr<BuildServicesScope> world;
     std::unique_ptr<BuildLog> log;
     ProjectElement *project = nullptr;
+    ElementPeers peers;
 };
 
 TEST_F(BuildCancelDisplay, StopButtonEndsTheRunningBuild)

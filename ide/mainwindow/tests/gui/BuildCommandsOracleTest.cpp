@@ -47,8 +47,9 @@ protected:
         ::buildLog = log.get();
         makeWindow();
         window->buildConfigurationCombo()->addItem(configuration);
-        MainWindowHooks::activeProjectElement = [this] { return project; };
-        MainWindowHooks::selectedElement = [this] { return selected; };
+        peers.project = &project;
+        peers.selected = &selected;
+        mainwindow::setWindowPeers(&peers);
         work = dir.filePath(QStringLiteral("work"));
         OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
             boxes << r.informativeText;
@@ -58,8 +59,7 @@ protected:
     void TearDown() override
     {
         OmbrelMessageBox::setHandler({});
-        MainWindowHooks::activeProjectElement = {};
-        MainWindowHooks::selectedElement = {};
+        mainwindow::setWindowPeers(nullptr);
         window.reset();
         ::buildLog = nullptr;
         log.reset();
@@ -125,6 +125,7 @@ protected:
     std::unique_ptr<BuildLog> log;
     ProjectElement *project = nullptr;
     ProjectElement *selected = nullptr;
+    ElementPeers peers;
     QString work;
     QStringList boxes;
 };

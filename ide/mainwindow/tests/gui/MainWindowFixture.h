@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/WindowPeers.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
 #include "project/ProjectSystem.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
@@ -46,6 +47,23 @@ protected:
     std::unique_ptr<DravoOmbrelEnvironmentSettings> settings;
     std::unique_ptr<ProjectSystem> system;
     std::unique_ptr<ARMDravoOmbrelWindow> window;
+};
+
+// The explorer's answers as a test gives them: the elements pointed at (null pointers: none)
+// and the package install it records.
+struct ElementPeers : mainwindow::WindowPeers
+{
+    ProjectElement **project = nullptr;
+    ProjectElement **selected = nullptr;
+    std::function<void(const QString &path, const QString &name)> install;
+
+    ProjectElement *activeProjectElement() override { return project ? *project : nullptr; }
+    ProjectElement *selectedElement() override { return selected ? *selected : nullptr; }
+    void installPackageFile(const QString &path, const QString &name) override
+    {
+        if (install)
+            install(path, name);
+    }
 };
 
 // The on-screen pixels of a widget, painted now.

@@ -3,7 +3,6 @@
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 
 #include "foundation/TextUtils.h"
-#include "ide/explorer/gui/PropertyEditor.h"
 #include "ide/mainwindow/FocusProxy.h"
 #include "ide/mainwindow/core/CommandConnections.h"
 #include "ide/mainwindow/core/HistoryStores.h"
@@ -163,8 +162,12 @@ TEST_F(MainWindowTest, SettingsDecideUpdateIconsAndStatusBar)
 {
     EXPECT_EQ(window->releaseUpdateIcon(), nullptr);
     EXPECT_EQ(window->packageUpdateIcon(), nullptr);
-    MainWindowHooks::makeReleaseUpdateIcon = [](QWidget *bar) { return new QLabel(QStringLiteral("R"), bar); };
-    MainWindowHooks::makePackageUpdateIcon = [](QWidget *bar) { return new QLabel(QStringLiteral("P"), bar); };
+    struct Icons : mainwindow::WindowMakers
+    {
+        QWidget *makeReleaseUpdateIcon(QWidget *bar) override { return new QLabel(QStringLiteral("R"), bar); }
+        QWidget *makePackageUpdateIcon(QWidget *bar) override { return new QLabel(QStringLiteral("P"), bar); }
+    } icons;
+    mainwindow::setWindowMakers(&icons);
     remakeWindow();
     EXPECT_NE(window->releaseUpdateIcon(), nullptr);
     EXPECT_NE(window->packageUpdateIcon(), nullptr);
@@ -172,8 +175,7 @@ TEST_F(MainWindowTest, SettingsDecideUpdateIconsAndStatusBar)
     settings->internetCheckPackages->setValue(false);
     settings->statusBar->setValue(false);
     remakeWindow();
-    MainWindowHooks::makeReleaseUpdateIcon = {};
-    MainWindowHooks::makePackageUpdateIcon = {};
+    mainwindow::setWindowMakers(nullptr);
     EXPECT_EQ(window->releaseUpdateIcon(), nullptr);
     EXPECT_EQ(window->packageUpdateIcon(), nullptr);
     EXPECT_TRUE(window->ombrelStatusBar()->isHidden());
@@ -214,27 +216,26 @@ TEST_F(MainWindowTest, RestoredGeometry)
     }
 }
 
-// What other subsystems make for the window is asked for while it is built: the history
-// stores once, the dialogs with the window as parent, then one filter per filter group, the
-// first the default.
+// What other subsystems make for the window is asked for while it is built: the dialogs with
+// the window as parent, then one filter per filter group, the first the default.
 TEST_F(MainWindowTest, HooksMakeStoresDialogsAndFilters)
 {
     FilterGroupManager groups;
     groups.addGroup(QStringLiteral("Linker Map Files"), QStringList{QStringLiteral("map"), QStringLiteral("lds")});
     filterGroupManager = &groups;
-    int stores = 0;
-    QWidget *dialogParent = nullptr;
-    QList<std::tuple<QString, QString, bool>> filters;
-    MainWindowHooks::createHistoryStores = [&] { ++stores; };
-    MainWindowHooks::createDialogs = [&](QWidget *w) { dialogParent = w; };
-    MainWindowHooks::addFileDialogFilter = [&](const QString &p, const QString &d, bool def) { filters.append({p, d, def}); };
+    struct Dialogs : mainwindow::WindowMakers
+    {
+        QWidget *parent = nullptr;
+        QList<std::tuple<QString, QString, bool>> filters;
+        void createDialogs(OmbrelWindow *w) override { parent = w; }
+        void addFileDialogFilter(const QString &p, const QString &d, bool def) override { filters.append({p, d, def}); }
+    } makers;
+    mainwindow::setWindowMakers(&makers);
     remakeWindow();
-    MainWindowHooks::createHistoryStores = {};
-    MainWindowHooks::createDialogs = {};
-    MainWindowHooks::addFileDialogFilter = {};
+    mainwindow::setWindowMakers(nullptr);
     filterGroupManager = nullptr;
-    EXPECT_EQ(stores, 1);
-    EXPECT_EQ(dialogParent, window.get());
+    const auto &filters = makers.filters;
+    EXPECT_EQ(makers.parent, window.get());
     ASSERT_EQ(filters.size(), groups.filters().size());
     EXPECT_TRUE(std::get<2>(filters.first()));
     for (qsizetype i = 1; i < filters.size(); ++i)
@@ -299,9 +300,6 @@ TEST_F(MainWindowTest, CommandsMadeInCode)
                              "EditRedoMultiple", "LogMenu", "ToolbarMenu", "ActiveProjectMenu",
                              "BuildConfigurationMenu"})
         EXPECT_NE(GUIBuilder::findObject(QString::fromLatin1(name)), nullptr) << name;
-    EXPECT_NE(qobject_cast<FloatingPointFormatEditor *>(
-                  settings->debuggerFloatingPointFormatDisplay->propertyClass()->editor()),
-              nullptr);
     EXPECT_FALSE(enabled("MacroStartRecording")) << "recording needs a source editor, and none is open";
     EXPECT_FALSE(enabled("MacroStopRecording"));
     EXPECT_FALSE(enabled("MacroPauseRecording"));
@@ -426,7 +424,7 @@ TEST_F(MainWindowTest, TargetDecidesTheDebugCommandsAndTheLed)
     target.canAccessInterruptsEnables = true;
     target.interruptsEnabled = false;
     window->setTargetFactsSource([&] { return target; });
-    MainWindowHooks::debuggerCallCount = [] { return 3; };
+    window->setCallCountSource([] { return 3; });
     window->refreshState();
     EXPECT_TRUE(enabled("Debug.Go"));
     EXPECT_TRUE(enabled("Debug.StepInto"));
@@ -459,7 +457,7 @@ TEST_F(MainWindowTest, TargetDecidesTheDebugCommandsAndTheLed)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("a - DravoOmbrel for ARM (Stepping)"));
     EXPECT_TRUE(enabled("Debug.Break"));
     EXPECT_FALSE(enabled("Debug.StepOut"));
-    MainWindowHooks::debuggerCallCount = {};
+    window->setCallCountSource({});
     window->setTargetFactsSource({});
 }
 

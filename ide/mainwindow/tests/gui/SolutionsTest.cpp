@@ -223,13 +223,15 @@ TEST_F(Solutions, HandOffOfOtherFilesOpensNothing)
 {
     dravo::test::WarningCapture offscreenRaise;
     QString installed;
-    MainWindowHooks::installPackageFile = [&](const QString &, const QString &name) { installed = name; };
+    dravo::test::ElementPeers peers;
+    peers.install = [&](const QString &, const QString &name) { installed = name; };
+    mainwindow::setWindowPeers(&peers);
     window->handleMessage(dir.filePath(QStringLiteral("w/x.wzr")));
     EXPECT_FALSE(system->haveSolution());
     window->handleMessage(dir.filePath(QStringLiteral("w/pkg.v2.wzq")));
     EXPECT_EQ(installed, QStringLiteral("pkg"));
     EXPECT_FALSE(system->haveSolution());
-    MainWindowHooks::installPackageFile = {};
+    mainwindow::setWindowPeers(nullptr);
 }
 
 TEST_F(Solutions, CloseRefusedWhileBuildingAndOnCancel)

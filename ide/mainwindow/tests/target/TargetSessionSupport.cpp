@@ -94,14 +94,17 @@ Session::Session()
     dravoOmbrelEnvironmentSettings = settings.get();
     settings->setSaveSettings(false);
     settings->createEntries();
-    // The fixture builds the session's program itself; a debug start takes it as built.
-    MainWindowHooks::buildBeforeDebug = [](ProjectElement *, const QString &) { return true; };
     installElfDwarfLoadFileFactory();
 
     sim = std::make_unique<SimSession>(simCore("CortexM3"));
     armDebugger = std::make_unique<ARMDebugger>(&callbacks);
     debugger = armDebugger.get();
-    window = std::make_unique<ARMDravoOmbrelWindow>();
+    // The fixture builds the session's program itself; a debug start takes it as built.
+    struct PrebuiltWindow : ARMDravoOmbrelWindow
+    {
+        bool buildForDebug(ProjectElement *, const QString &, std::function<void(bool)>) override { return true; }
+    };
+    window = std::make_unique<PrebuiltWindow>();
     window->makeConnections();
     window->setDisplayEnabled(true);
     // The target reports to the window through the IDE's call-backs, as the IDE's target
@@ -121,7 +124,6 @@ Session::~Session()
     WindowGroup::forgetSettings();
     dravoOmbrelEnvironmentSettings = nullptr;
     environment = nullptr;
-    MainWindowHooks::buildBeforeDebug = nullptr;
     settings.reset();
     guiBuilder = nullptr;
     builder.reset();

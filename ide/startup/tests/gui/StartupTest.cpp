@@ -1,6 +1,7 @@
 // The IDE built in this process as the program builds it, over the build tree as the
 // installation: its tool windows, their menus and commands, the solution named on the command
 // line, a later start's hand-over, and pictures of the main states in the build tree.
+#include "ide/history/HistoryPart.h"
 #include "ide/history/HistoryServices.h"
 #include "ide/history/NewsFeeds.h"
 #include "ide/packages/PackageSystemPackageInfo.h"
@@ -29,6 +30,7 @@
 #include "ide/dialogs/FileDialog.h"
 #include "ide/dialogs/FindDialog.h"
 #include "ide/dialogs/KeyboardMapDialog.h"
+#include "ide/explorer/gui/PropertyEditor.h"
 #include "ide/explorer/gui/PropertyListViewItem.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -502,6 +504,11 @@ TEST_F(Ide, WindowHooksReachTheirWindowsStoresAndDialogs)
     ASSERT_NE(window->sessionManager(), nullptr);
     window->sessionManager()->clear();
     EXPECT_EQ(breakpoints->store().getState(main, 5), 1);
+
+    // The options dialog edits the floating-point display format with its own editor.
+    EXPECT_NE(qobject_cast<FloatingPointFormatEditor *>(
+                  environment->debuggerFloatingPointFormatDisplay->propertyClass()->editor()),
+              nullptr);
 
     // Neither update icon of the status bar is made with "Check Updates" and "Check Packages"
     // off, as the tests start the IDE.
@@ -1084,6 +1091,8 @@ TEST_F(Ide, EachStepsObjectsTakenAwayAreReportedByName)
         {"build log", "buildLog", [] { return static_cast<const void *>(buildLog); }},
         {"build world", "projectSystem", [] { return static_cast<const void *>(projectSystem); }},
         {"build world", "buildSystem", [] { return static_cast<const void *>(buildSystem); }},
+        {"history stores", "ide::history::store",
+         [] { return static_cast<const void *>(ide::history::store("fileHistory")); }},
         {"main window", "ombrelWindow", [] { return static_cast<const void *>(ombrelWindow); }},
         {"main window", "ribbon", [] { return static_cast<const void *>(::ribbon); }},
         {"Project Explorer window", "projectWindow", [] { return static_cast<const void *>(projectWindow); }},
