@@ -1,13 +1,14 @@
 @ Cortex-M3 loops whose blocks divide by constants as a compiler does for a signed divisor: SMULL
 @ of the magic number and the dividend, the dividend's sign (ASR #31 into a register of its own),
 @ and RSB of the sign from the product's high word shifted right (ASR #k), the quotient. The
-@ groups take the dividend's or the product's registers over (the low word over the dividend, the
-@ sign over the high word, the quotient over the sign), shift by 1, 2, 3 and 31, and one comes
-@ right before the block's tail. Beside them near misses: a sign by ASR #30, an ASR #32 (its
-@ amount encoded 0), an LSR, UMULL, RSBS whose flags a conditional instruction reads, SUB in place
-@ of RSB, an instruction between. The dividends and the magic numbers come from two generators
-@ (negative half the time); one pass in eight takes 0x80000000 and 0x7FFFFFFF. Each pass folds
-@ its results into r4 and stores it.
+@ groups take registers over: the low word over the dividend, the sign over the high word, the
+@ quotient over the low word, the high word, the sign or the dividend, an RSB of another
+@ register than the high word or from another than the sign; the shifts are 1, 2, 3 and 31, and
+@ one group comes right before the block's tail. Beside them near misses: a sign by ASR #30, an
+@ ASR #32 (its amount encoded 0), an LSR, UMULL, RSBS whose flags a conditional instruction
+@ reads, SUB in place of RSB, an instruction between. The dividends and the magic numbers come
+@ from two generators (negative half the time); one pass in eight takes 0x80000000 and
+@ 0x7FFFFFFF. Each pass folds its results into r4 and stores it.
     .syntax unified
     .cpu cortex-m3
     .thumb
@@ -58,6 +59,26 @@ turn:
     asr.w r7, r8, #31
     rsb r8, r7, r2, asr #3
     eor r4, r4, r8, ror #7
+    @ The quotient over the high word, and over the sign.
+    smull r1, r2, r12, r3
+    asr.w r7, r3, #31
+    rsb r2, r7, r2, asr #2
+    add r4, r4, r2
+    add r4, r4, r1, ror #3
+    smull r1, r2, r3, r12
+    asr.w r7, r3, #31
+    rsb r7, r7, r2, asr #1
+    eor r4, r4, r7
+    add r4, r4, r2
+    @ The RSB of another register than the high word, and from another than the sign.
+    smull r1, r2, r12, r3
+    asr.w r7, r3, #31
+    rsb r1, r7, r9, asr #2
+    add r4, r4, r1
+    smull r1, r2, r12, r3
+    asr.w r7, r3, #31
+    rsb r1, r3, r2, asr #2
+    eor r4, r4, r1
     @ Near misses: ASR #30 for the sign; ASR #32; LSR; UMULL; RSBS with its flags read; SUB;
     @ an instruction between.
     smull r1, r2, r12, r3
