@@ -1206,9 +1206,11 @@ FlagUse flagUseOf(const Entry &e)
         return u;
     }
     if (indexIn(kBlockShiftByImmediate, h, k)) {
-        // LSLS #0 keeps the carry: it reads it. The result of LSL, LSR, ASR never does.
+        // LSLS #0 keeps the carry: it reads it. LSRS and ASRS #0 shift by 32, and every other
+        // shift takes the carry from the bits shifted out: none of them reads a flag.
         if (k & 1) {
-            u.reads = kAllFlags;
+            if ((k >> 1) == 0 && e.args[3] == 0)
+                u.reads = kAllFlags;
             u.writes = kNZC;
             u.withoutFlags = kBlockShiftByImmediate[k & ~1u];
         }
@@ -1266,7 +1268,9 @@ FlagUse flagUseOf(const Entry &e)
             u.reads = u.readsWithout = kAllFlags;
         if (S) {
             u.writes = thumb2Writes(op);
-            if (op < 5)
+            // A logical operation's carry is the shifter's: the flag's only by LSL #0 (and RRX,
+            // above).
+            if (op < 5 && type == 0 && e.args[3] == 0)
                 u.reads = kAllFlags;
             u.withoutFlags = thumb2TestForm(op) && variant ? &ARMBlockHandlers::done
                                                            : kBlockShifted[k & ~2u];

@@ -1,7 +1,8 @@
 @ Cortex-M3 blocks whose flag-setting operations have their flags written again before anything
 @ reads them (a fast block does not compute those), beside ones whose flags something does read:
 @ a later partial writer (LSLS keeps V, MOVS keeps C and V, and so do ORRS.W, TST.W and ANDS.W
-@ of an immediate without a carry of its own), a carry reader (ADCS, RRX, LSLS #0), MRS APSR, a
+@ of an immediate without a carry of its own; shifts by 32 and by other immediates read no flag),
+@ a carry reader (ADCS, RRX, LSLS #0), MRS APSR, a
 @ conditional branch, an IT and the instructions under it, and, between the writer and the next
 @ one, a load that faults, a device read that raises a line and a store that pends PendSV, each
 @ of which stacks the flags. The operands come from the pass number shifted to the top, so that
@@ -46,6 +47,32 @@ pass:
     movs r2, r0
     bcc 1f
     adds r4, #2
+    @ Shifts by an immediate but LSL #0 take their carry from the bits shifted out and read no
+    @ flag (LSRS and ASRS #0 shift by 32): the ADDS before each keeps only the V that BVC reads,
+    @ BCC reads the carry of ASRS #32 (bit 31). MOVS of a register (LSLS #0) keeps the carry of
+    @ the LSLS before it, which BCC reads: that LSLS is not dead.
+1:  adds r1, r7, r7
+    lsrs r2, r1, #32
+    bvc 1f
+    adds r4, #1
+1:  adds r1, r7, r7
+    asrs r2, r1, #32
+    bcc 1f
+    adds r4, #2
+1:  lsls r1, r7, #3
+    movs r2, r0
+    bcc 1f
+    adds r4, #4
+    @ The same for a logical operation of a shifted register: ANDS.W by LSR #1 reads no flag,
+    @ ANDS.W by LSL #0 keeps the carry of the LSLS before it.
+1:  adds r1, r7, r7
+    ands.w r2, r1, r7, lsr #1
+    bvc 1f
+    adds r4, #8
+1:  lsls r1, r7, #5
+    ands.w r2, r1, r7
+    bcc 1f
+    adds r4, #16
     @ Carry readers after a writer: ADCS, RRX, ORRS.W #1 (its carry the flag's).
 1:  adds r1, r7, r7
     adcs r2, r7
