@@ -48,12 +48,15 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QString name(int row) const;
     CodeEditSuggestion suggestion(int row) const;
-    // Up to n rows of the longest names (all rows when there are no more than n).
+    // Up to n rows of the longest names (all rows when there are no more than n). Candidates
+    // that list their names by length are read from the longest down, not name by name.
     std::vector<int> longestRows(int n) const;
 
 private:
     std::shared_ptr<const CompletionCandidates> m_candidates;
     std::vector<int> m_rows;
+    // The rows are in the candidates' order (as the filter keeps them): a row is found by halving.
+    bool m_rowsInOrder = false;
     int m_prefixLength = 0;
     PictureOf m_picture;
     mutable QHash<int, QIcon> m_icons; // by cursor kind

@@ -195,6 +195,12 @@ CompletionCandidates collateCandidates(CXCodeCompleteResults *results, const QSt
         candidates.suggestions << std::move(out.suggestions[i]);
         candidates.lowerNames << std::move(lower[i]);
     }
+    candidates.byLength.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        candidates.byLength[i] = int(i);
+    std::stable_sort(candidates.byLength.begin(), candidates.byLength.end(), [&candidates](int a, int b) {
+        return candidates.suggestions.at(a).name.size() > candidates.suggestions.at(b).name.size();
+    });
     candidates.signatures = std::move(out.signatures);
     candidates.diagnostics = std::move(out.diagnostics);
     candidates.logged = std::move(out.logged);

@@ -83,6 +83,10 @@ CompletionCollation collateCompletion(CXCodeCompleteResults *results, const QStr
 struct CompletionCandidates {
     QList<CollatedSuggestion> suggestions;
     QStringList lowerNames;
+    // The suggestions' indexes, the longest name first (equal lengths in the suggestions'
+    // order): the popup finds the longest names it shows without reading every name. Empty when
+    // not made (the popup then reads the names).
+    std::vector<int> byLength;
     QList<CodeEditSignature> signatures;
     QList<CodeEditDiagnostic> diagnostics;
     QList<Bookmark> logged;

@@ -189,84 +189,99 @@ TEST(SuggestionList, ShownFilledAndMovedItReadsOnlyAboutTheRowsItShows)
     EXPECT_EQ(list->count(), manyRows / 2);
 }
 
-// The list is as wide as its widest name (and its scroll bar), measured afresh as a reference
-// would at each showing, through new rows, a font and a picture size; showing the same rows
-// again reads none of them for the width.
+// The list is as wide as its widest name (and its scroll bar): every row measured as the
+// delegate measures it, after each change (new rows, the longest left out by the filter, a font,
+// a picture size, rows added one by one), with candidates that list their names by length and
+// without; showing the same rows again reads none of them for the width.
 TEST(SuggestionList, ItIsAsWideAsItsWidestNameThroughNewRowsFontsAndPictures)
 {
-    CountingModel *model = nullptr;
-    Shown<SuggestionListView> s([&](QWidget *parent) {
-        auto *list = new SuggestionListView(parent, model = new CountingModel());
-        model->setParent(list);
-        return list;
-    });
-    SuggestionListView *list = s.list;
-    // Names wider than the window: the longest at the end, away from the rows shown.
-    auto names = std::make_shared<CompletionCandidates>();
-    for (int i = 0; i < 400; ++i) {
-        const QString name = QStringLiteral("n%1_%2").arg(i, 3, 10, QLatin1Char('0')).arg(QString(20 + i / 8, QLatin1Char('w')));
-        names->suggestions.append(CollatedSuggestion{name, name, i % 4});
-    }
-    // The width a list shows its rows in: the formula measured now, with nothing kept.
-    const auto expected = [&] {
-        QStyleOptionViewItem option;
-        option.initFrom(list);
-        option.font = list->font();
-        option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
-        option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-        int widest = 0;
-        for (int row : list->suggestions()->longestRows(50))
-            widest = std::max(widest, list->itemDelegate()->sizeHint(option, list->suggestions()->index(row, 0)).width());
-        int extra = 20;
-        if (list->verticalScrollBar()->isVisibleTo(list))
-            extra += list->verticalScrollBar()->width();
-        return std::max(widest + extra, s.window.width());
-    };
-    const auto showAgain = [&] {
-        list->hide();
-        QApplication::processEvents();
-        model->asked.clear();
-        list->show();
-        QApplication::processEvents();
-    };
-    QFont big = list->font();
-    big.setPointSize(big.pointSize() * 2);
-    struct Step {
-        const char *name;
-        std::function<void()> act;
-    } steps[] = {
-        {"the first rows", [&] { s.fill(names, everyRow(400), 0, false); }},
-        {"the same rows", [] {}},
-        {"the shorter half", [&] { s.fill(names, everyRow(200), 0, false); }},
-        {"a larger font", [&] { list->setFont(big); }},
-        {"smaller pictures", [&] { list->setIconSize(QSize(8, 8)); }},
-        {"rows added one by one",
-         [&] {
-             for (int i = 0; i < 3; ++i) {
-                 CodeEditTemplate t;
-                 t.name = t.key = QString(90 + i, QLatin1Char('m'));
-                 list->suggestions()->append(CodeEditSuggestion(picture(0), 0, t));
-             }
-         }},
-    };
-    s.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.window));
-    int before = -1;
-    for (const Step &step : steps) {
-        step.act();
-        s.fitHeight();
-        showAgain();
-        const int asked = int(model->asked.size());
-        EXPECT_EQ(list->minimumWidth(), expected()) << step.name;
-        EXPECT_GT(list->minimumWidth(), s.window.width()) << step.name << ": the names are wider than the window";
-        if (std::string(step.name) != "the same rows") {
-            EXPECT_NE(list->minimumWidth(), before) << step.name << ": the width did not follow";
-        } else {
-            EXPECT_EQ(list->minimumWidth(), before) << step.name;
-            EXPECT_LE(asked, 3 * std::max(1, list->numItemsVisible()) + 4)
-                << step.name << ": the list measured its names again";
+    for (const bool listedByLength : {true, false}) {
+        CountingModel *model = nullptr;
+        Shown<SuggestionListView> s([&](QWidget *parent) {
+            auto *list = new SuggestionListView(parent, model = new CountingModel());
+            model->setParent(list);
+            return list;
+        });
+        SuggestionListView *list = s.list;
+        // Names wider than the window, the longest at the end, away from the rows shown, and
+        // narrow letters in some long names (more letters, less ink).
+        auto names = std::make_shared<CompletionCandidates>();
+        for (int i = 0; i < 400; ++i) {
+            const QChar letter = i % 7 == 0 ? QLatin1Char('i') : QLatin1Char('w');
+            const QString name = QStringLiteral("n%1_%2").arg(i, 3, 10, QLatin1Char('0')).arg(QString(20 + i / 8, letter));
+            names->suggestions.append(CollatedSuggestion{name, name, i % 4});
         }
-        before = list->minimumWidth();
+        if (listedByLength) {
+            for (int i = 0; i < 400; ++i)
+                names->byLength.push_back(i);
+            std::stable_sort(names->byLength.begin(), names->byLength.end(), [&](int a, int b) {
+                return names->suggestions.at(a).name.size() > names->suggestions.at(b).name.size();
+            });
+        }
+        // The widest of all the rows as the delegate measures them, and the scroll bar.
+        const auto expected = [&] {
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.font = list->font();
+            option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
+            option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+            int widest = 0;
+            for (int row = 0; row < list->count(); ++row)
+                widest = std::max(widest, list->itemDelegate()->sizeHint(option, list->suggestions()->index(row, 0)).width());
+            int extra = 20;
+            if (list->verticalScrollBar()->isVisibleTo(list))
+                extra += list->verticalScrollBar()->width();
+            return std::max(widest + extra, s.window.width());
+        };
+        const auto showAgain = [&] {
+            list->hide();
+            QApplication::processEvents();
+            model->asked.clear();
+            list->show();
+            QApplication::processEvents();
+        };
+        QFont big = list->font();
+        big.setPointSize(big.pointSize() * 2);
+        std::vector<int> withoutTheLongest = everyRow(400);
+        withoutTheLongest.erase(withoutTheLongest.begin() + 350, withoutTheLongest.end());
+        struct Step {
+            const char *name;
+            std::function<void()> act;
+        } steps[] = {
+            {"the first rows", [&] { s.fill(names, everyRow(400), 0, false); }},
+            {"the same rows", [] {}},
+            {"the fifty longest left out", [&] { s.fill(names, withoutTheLongest, 0, false); }},
+            {"the shorter half", [&] { s.fill(names, everyRow(200), 0, false); }},
+            {"a larger font", [&] { list->setFont(big); }},
+            {"smaller pictures", [&] { list->setIconSize(QSize(8, 8)); }},
+            {"rows added one by one",
+             [&] {
+                 for (int i = 0; i < 3; ++i) {
+                     CodeEditTemplate t;
+                     t.name = t.key = QString(90 + i, QLatin1Char('m'));
+                     list->suggestions()->append(CodeEditSuggestion(picture(0), 0, t));
+                 }
+             }},
+        };
+        s.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.window));
+        int before = -1;
+        for (const Step &step : steps) {
+            const std::string when = std::string(step.name) + (listedByLength ? " (listed by length)" : "");
+            step.act();
+            s.fitHeight();
+            showAgain();
+            const int asked = int(model->asked.size());
+            EXPECT_EQ(list->minimumWidth(), expected()) << when;
+            EXPECT_GT(list->minimumWidth(), s.window.width()) << when << ": the names are wider than the window";
+            if (std::string(step.name) != "the same rows") {
+                EXPECT_NE(list->minimumWidth(), before) << when << ": the width did not follow";
+            } else {
+                EXPECT_EQ(list->minimumWidth(), before) << when;
+                EXPECT_LE(asked, 3 * std::max(1, list->numItemsVisible()) + 4) << when << ": the list measured its names again";
+            }
+            before = list->minimumWidth();
+        }
     }
 }
 

@@ -224,6 +224,16 @@ TEST(ClangCompletionOracle, SuggestionsEqualClangsNamesAfterThePriorityAndPrefix
         EXPECT_EQ(filterCandidates(*candidates, p.prefix).rows, rows.rows);
         const CandidateRows first = filterCandidates(*candidates, p.prefix.left(1));
         EXPECT_EQ(filterCandidates(*candidates, p.prefix, &first.rows).rows, rows.rows) << pos.file << ":" << pos.line;
+        // Every candidate once in the list by length, the longest names first.
+        std::vector<int> each = candidates->byLength;
+        std::sort(each.begin(), each.end());
+        ASSERT_EQ(each.size(), size_t(candidates->suggestions.size())) << pos.file << ":" << pos.line;
+        for (size_t i = 0; i < each.size(); ++i)
+            EXPECT_EQ(each[i], int(i)) << pos.file << ":" << pos.line;
+        for (size_t i = 1; i < candidates->byLength.size(); ++i)
+            EXPECT_GE(candidates->suggestions.at(candidates->byLength[i - 1]).name.size(),
+                      candidates->suggestions.at(candidates->byLength[i]).name.size())
+                << pos.file << ":" << pos.line;
     }
 }
 
