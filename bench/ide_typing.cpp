@@ -16,7 +16,10 @@
 //   whole session (keys and pauses, the popup's opening included; goal 16 ms), measured by a
 //   1 ms heartbeat timer; pause_stall_max_ms: the same within the pauses only; stall_cpu_ms,
 //   pause_stall_cpu_ms: the GUI thread's CPU time within those longest gaps (what is left of
-//   them is time the thread waited for a processor on a loaded machine);
+//   them is time the thread waited for a processor on a loaded machine); cpu_stall_max_ms,
+//   pause_cpu_stall_max_ms: the most CPU time the GUI thread spent in any one gap, the
+//   program's own longest stall whatever the load (the figure to judge the 16 ms goal by on a
+//   shared machine; the wall-clock one holds the scheduler's waits too);
 // - popup_rows: the rows the popup offered at the last pause (0 for the anchor);
 // - first_parse_s: from the first key until the first popup was shown;
 // - rss_MB: resident memory before the first key; rss_after_first_parse_MB: growth up to the
@@ -158,6 +161,7 @@ public:
                 m_longest = now - m_last;
                 m_longestCpu = cpu - m_lastCpu;
             }
+            m_mostCpu = std::max(m_mostCpu, cpu - m_lastCpu);
             m_last = now;
             m_lastCpu = cpu;
         });
@@ -169,6 +173,7 @@ public:
         m_longest = 0;
         m_lastCpu = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
         m_longestCpu = 0;
+        m_mostCpu = 0;
         m_timer.start();
     }
     // The longest gap since start (the one still open included), less the timer's own interval.
@@ -184,18 +189,22 @@ public:
         const double now = double(m_clock.nsecsElapsed()) / 1e6;
         return now - m_last > m_longest ? cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - m_lastCpu : m_longestCpu;
     }
+    // The most CPU time the GUI thread spent in any one gap (the one still open included): the
+    // program's own longest stall, whatever the scheduler added to the gaps.
+    double mostCpu() const { return std::max(m_mostCpu, cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - m_lastCpu); }
     void stop() { m_timer.stop(); }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
-    double m_last = 0, m_longest = 0, m_lastCpu = 0, m_longestCpu = 0;
+    double m_last = 0, m_longest = 0, m_lastCpu = 0, m_longestCpu = 0, m_mostCpu = 0;
 };
 
 struct Figures {
     std::vector<double> keyGui;
     std::vector<double> keySystem; // of keyGui, the time in the kernel
-    double stallMax = 0, pauseStallMax = 0, stallCpu = 0, pauseStallCpu = 0, firstParse = -1, rssBefore = 0,
+    double stallMax = 0, pauseStallMax = 0, stallCpu = 0, pauseStallCpu = 0, cpuStallMax = 0, pauseCpuStallMax = 0,
+           firstParse = -1, rssBefore = 0,
            rssAfterFirstParse = 0, rssAfterFirstReparse = 0, rssEnd = 0, heapAfterFirstParse = 0, heapAfterFirstReparse = 0, heapEnd = 0,
            rssAt100Keys = 0, heapAt100Keys = 0;
     int popupRows = 0;
@@ -302,10 +311,13 @@ Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
                 f.stallMax = beat.longest();
                 f.stallCpu = beat.longestCpu();
             }
+            f.cpuStallMax = std::max(f.cpuStallMax, beat.mostCpu());
         }
         beat.start();
         pause(f, run);
         const double paused = beat.longest();
+        f.pauseCpuStallMax = std::max(f.pauseCpuStallMax, beat.mostCpu());
+        f.cpuStallMax = std::max(f.cpuStallMax, f.pauseCpuStallMax);
         if (paused > f.pauseStallMax) {
             f.pauseStallMax = paused;
             f.pauseStallCpu = beat.longestCpu();
@@ -348,6 +360,8 @@ void report(benchmark::State &state, Figures f)
     state.counters["pause_stall_max_ms"] = f.pauseStallMax;
     state.counters["stall_cpu_ms"] = f.stallCpu;
     state.counters["pause_stall_cpu_ms"] = f.pauseStallCpu;
+    state.counters["cpu_stall_max_ms"] = f.cpuStallMax;
+    state.counters["pause_cpu_stall_max_ms"] = f.pauseCpuStallMax;
     state.counters["popup_rows"] = f.popupRows;
     if (f.firstParse >= 0)
         state.counters["first_parse_s"] = f.firstParse;
@@ -602,7 +616,7 @@ void BM_TypingAtEndOf10MB_WindowAndAnchorInTurn(benchmark::State &state)
     const QString text = QString::fromLatin1(bigText());
     for (auto _ : state) {
         std::vector<double> anchorKeys, windowKeys, pairRatios, anchorMedians, windowMedians;
-        double stall = 0, pauseStall = 0, stallCpu = 0, pauseStallCpu = 0;
+        double stall = 0, pauseStall = 0, stallCpu = 0, pauseStallCpu = 0, cpuStall = 0, pauseCpuStall = 0;
         int foreign = 0;
         for (int n = 0; n < sessions; ++n) {
             int foreignNow = 0;
@@ -627,6 +641,8 @@ void BM_TypingAtEndOf10MB_WindowAndAnchorInTurn(benchmark::State &state)
                 stall = w.stallMax;
                 stallCpu = w.stallCpu;
             }
+            cpuStall = std::max(cpuStall, w.cpuStallMax);
+            pauseCpuStall = std::max(pauseCpuStall, w.pauseCpuStallMax);
             if (w.pauseStallMax > pauseStall) {
                 pauseStall = w.pauseStallMax;
                 pauseStallCpu = w.pauseStallCpu;
@@ -654,6 +670,8 @@ void BM_TypingAtEndOf10MB_WindowAndAnchorInTurn(benchmark::State &state)
         state.counters["pause_stall_max_ms"] = pauseStall;
         state.counters["stall_cpu_ms"] = stallCpu;
         state.counters["pause_stall_cpu_ms"] = pauseStallCpu;
+        state.counters["cpu_stall_max_ms"] = cpuStall;
+        state.counters["pause_cpu_stall_max_ms"] = pauseCpuStall;
         state.counters["anchor_foreign_events"] = foreign;
         state.counters["keys"] = double(windowKeys.size());
         state.counters["sessions"] = sessions;
