@@ -1,5 +1,6 @@
 #include "target/TargetWorker.h"
 
+#include "expr/links/HDataLink.h"
 #include "foundation/HException.h"
 
 #include <QMetaObject>
@@ -73,6 +74,9 @@ void TargetWorker::setInterrupt(std::function<void()> interrupt)
 
 void TargetWorker::run()
 {
+    // A probe transfer that waits on this thread for a silent probe gives up once the running
+    // operation is asked to stop.
+    HDataLink::setThreadStopRequest(&m_stopAsked);
     for (;;) {
         Job job;
         {

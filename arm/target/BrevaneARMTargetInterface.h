@@ -32,6 +32,8 @@ public:
     QString externalDisconnectionReason() override;
     // The probe link's transfers fail at once from now on (until the link is made again).
     void cancelTransfers() override;
+    // The link of the probe's own driver while it is the agent's (null otherwise).
+    HDataLink *probeLink() const;
     QString targetInterfaceImplementation() override { return QStringLiteral("dravoworks_hardware"); }
     bool fastMemoryAccessesEnabled() const override;
     // ARM7/ARM9 types: the EmbeddedICE layer over the agent; ADIv5 with a Cortex-M core: the
@@ -95,7 +97,6 @@ protected:
 
 private:
     unsigned divider() const;
-    HDataLink *probeLink() const;
 
     HDataLink *probeLinkNamed = nullptr;
 

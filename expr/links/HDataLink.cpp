@@ -1,5 +1,39 @@
 #include "expr/links/HDataLink.h"
 
+#include <algorithm>
+
+namespace {
+thread_local const std::atomic<bool> *threadStop = nullptr;
+} // namespace
+
+void HDataLink::setThreadStopRequest(const std::atomic<bool> *request)
+{
+    threadStop = request;
+}
+
+bool HDataLink::threadStopRequested()
+{
+    return threadStop && threadStop->load();
+}
+
+int HDataLink::waitInSlices(unsigned long timeout, bool answersAtOnce, const std::function<int(int)> &attempt) const
+{
+    if (timeout == 0)
+        return attempt(0);
+    // The time-out is counted in the slices asked for, not read off a clock: a bus answers
+    // -110 only once the slice has passed.
+    unsigned long left = timeout;
+    for (;;) {
+        const unsigned long slice = std::min<unsigned long>(left, kWaitSlice);
+        const int r = attempt(int(slice));
+        left -= slice;
+        if (r != -110 || left == 0)
+            return r;
+        if (transfersCancelled() || (answersAtOnce && threadStopRequested()))
+            return -110;
+    }
+}
+
 void HDataLink::purge()
 {
 }

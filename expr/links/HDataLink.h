@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class HDataLink : public HIOInterface
 {
@@ -42,11 +43,30 @@ public:
     // Makes every transfer from now on fail at once, as a silent peer's do: an operation on
     // another thread that the user gave up on (a disconnect while it waits) ends at its next
     // transfer instead of after a time-out for each. Safe from any thread; a transfer already
-    // waiting on the bus still ends at its own time-out.
+    // waiting on the bus for its answer gives up within one slice of its wait (waitInSlices).
     virtual void cancelTransfers() { m_cancelled.store(true); }
     bool transfersCancelled() const { return m_cancelled.load(); }
 
+    // The stop request of the operation the calling thread runs (a target worker gives its
+    // own for its thread; null: none). A transfer that waits for a peer which answers within a
+    // slice whenever it is there gives up once the request is set, the peer taken as silent:
+    // the user's Stop does not wait out the time-out of a probe that stopped answering.
+    static void setThreadStopRequest(const std::atomic<bool> *request);
+    static bool threadStopRequested();
+
+    // The longest single wait on the bus, in milliseconds.
+    static constexpr int kWaitSlice = 50;
+
 protected:
+    // One transfer that waits up to timeout ms for the peer, made as attempts of at most
+    // kWaitSlice ms each: attempt(ms) makes the transfer with that time-out and gives libusb's
+    // result (-110: the slice passed unanswered). The result is the first attempt's that is not
+    // -110, or -110 once the whole time-out passed unanswered, or at once after an unanswered
+    // slice when the link's transfers were cancelled or, for a peer that answersAtOnce when
+    // present (an FTDI chip's status bytes come every latency period), the thread's operation
+    // was asked to stop. A time-out of 0 (wait for ever) is one attempt.
+    int waitInSlices(unsigned long timeout, bool answersAtOnce, const std::function<int(int)> &attempt) const;
+
     // Records a loss (Present changes nothing, nor does a later loss).
     void notePeer(Peer peer)
     {

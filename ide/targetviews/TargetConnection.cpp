@@ -110,7 +110,7 @@ void TargetConnection::connectTarget(TargetInterface *target, bool interactive, 
 {
     if (m_target && busy()) {
         // The worker's operation on the current target is out: its transfers fail from now on,
-        // so that it ends at once (one that waits on the bus ends at its time-out), and the
+        // so that it ends at once (one that waits on the bus gives up within a slice), and the
         // (dis)connection is made when it is back. The window answers meanwhile.
         m_target->cancelTransfers();
         m_worker->cancel();

@@ -279,8 +279,13 @@ int LibusbFtd2xxDataLink::read2(unsigned char *buffer, int count)
         return -110;
     if (peer() != Peer::Present)
         return lostResult(peer());
-    return usb_bulk_read(static_cast<usb_dev_handle *>(m_deviceRecord), m_inEndpoint,
-                         reinterpret_cast<char *>(buffer), count, int(readTimeout));
+    // The chip sends its status bytes every latency period whatever the target does: a slice
+    // without them is a chip that stopped answering, which a Stop or a disconnect need not
+    // wait out.
+    auto *handle = static_cast<usb_dev_handle *>(m_deviceRecord);
+    return waitInSlices(readTimeout, true, [&](int timeout) {
+        return usb_bulk_read(handle, m_inEndpoint, reinterpret_cast<char *>(buffer), count, timeout);
+    });
 }
 
 bool LibusbFtd2xxDataLink::vendorWrite(int request, int value, int index)

@@ -18,7 +18,12 @@ FT2232" connected from the Targets window:
    connected again;
 5. run again, and the probe stops answering while the program waits: the window answers while
    the look at the board waits for the probe, then one box says "The probe Generic FT2232
-   stopped answering", the run has ended and the target shows disconnected.
+   stopped answering", the run has ended and the target shows disconnected;
+6. connected again and run again; the probe stops answering and the status bar's Stop is
+   clicked at once: the Stop does not wait out the silent probe's read (10 s) - the same box
+   comes while the probe is still silent, within the next dumps the window answers;
+7. connected again and run again; the probe stops answering and Disconnect is chosen in the
+   Targets window: the target ends disconnected, the run over, while the probe is still silent.
 
 A dump that comes while the program runs is an event the window answered during the run (no
 clock is read for that).
@@ -43,6 +48,33 @@ def connected(text):
     return "Generic FT2232" in shown
 
 
+
+
+# The window's answers within which a Stop or a Disconnect of a run over the silent probe must
+# have ended it: a bound in dumps, each an event the window answered, which take far less than
+# the probe's 10 s read however loaded the machine.
+ANSWERS = 20
+
+
+def within_answers(predicate, count=ANSWERS):
+    """The first of the next count dumps for which predicate holds, or None."""
+    for _ in range(count):
+        text = ide.dump(seconds=60)
+        if text and predicate(text):
+            return text
+    return None
+
+
+def silent_while(what, predicate):
+    """predicate(dump) came to hold while the probe stayed silent; the probe answers again
+    afterwards either way."""
+    shown = within_answers(predicate)
+    still_silent = rig.silent()
+    rig.mend()
+    r.check(shown and still_silent, f"{what}: it waited for the silent probe (not done within {ANSWERS} of "
+                                    f"the window's answers): {road.status(ide.last or '')!r}, "
+                                    f"boxes {rigroad.boxes(ide.last or '')}")
+    return shown or ide.dump()
 
 
 def disconnect_while_waiting():
@@ -127,6 +159,47 @@ if rig.run("fourth run"):
     lost = rigroad.loss_told_once(r, ide, "a silent probe under the run", TOLD)
     if lost:
         r.check(road.starts_offered(ide.dump()), "the debug starts not offered again after the probe's loss")
+rig.mend()
+
+# 6. The status bar's Stop while the look waits for the silent probe.
+r.milestone("connected again, run again; the probe stops answering, the status bar's Stop")
+if rigroad.connect_probe(r, ide) and rig.run("fifth run"):
+    button = road.status_button(ide.last)
+    if r.check(button and button[1], f"the status bar shows no enabled Stop while the program runs: {button}"):
+        rig.mute()
+        road.click(*button[2])
+        silent_while("the Stop of the run over the silent probe", lambda t: rigroad.loss_box(t, TOLD))
+        r.screenshot("stopped-while-silent")
+        lost = rigroad.loss_told_once(r, ide, "the Stop over a silent probe", TOLD)
+        if lost:
+            r.check(road.starts_offered(ide.dump()), "the debug starts not offered again after the Stop")
+rig.mend()
+
+# 7. Disconnect while the look waits for the silent probe.
+r.milestone("connected again, run again; the probe stops answering, Disconnect")
+if rigroad.connect_probe(r, ide) and rig.run("sixth run"):
+    ide.activate()
+    row = rigroad.target_row(ide.dump())
+    if r.check(row, "the Targets window lists no Generic FT2232"):
+        road.click(*row, button=3)
+        items = ide.wait_for("the target's context menu",
+                             lambda t: next((m[1] for m in road.popups(t) if m[1]), None), 20)
+        item = next((i for i in items or [] if road.plain(i["text"]).startswith("Disconnect")), None)
+        if r.check(item and item["enabled"], f"the context menu has no enabled Disconnect: {items}"):
+            rig.mute()
+            road.click(*item["at"])
+            done = silent_while("the Disconnect of the run over the silent probe",
+                                lambda t: t if "Disconnected" in (rigroad.indicator(t) or "")
+                                and road.status_button(t) is None else None)
+            r.screenshot("disconnected-while-silent")
+            time.sleep(1)
+            after = ide.dump()
+            r.check(road.starts_offered(after), "the debug starts not offered again after the disconnection")
+            # The user asked for the disconnection: at most the probe's silence is told, nothing else.
+            others = [b for b in rigroad.boxes(after) if TOLD not in " ".join(b[1])]
+            r.check(not others, f"boxes after the disconnection: {others}")
+        else:
+            ide.close_menus()
 rig.mend()
 
 r.finish()

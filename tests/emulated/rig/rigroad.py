@@ -313,8 +313,11 @@ def disconnect_from_targets(r, ide, under_way):
     if not r.check(item and item["enabled"], f"the context menu has no enabled Disconnect: {items}"):
         return None
     road.click(*item["at"])
+    # Taken: the disconnection waits for the transfer under way, or is made already (a transfer
+    # waiting for a silent probe gives up at once).
     taken = ide.wait_for("the disconnection to be taken",
-                         lambda t: t if "Disconnecting target interface" in road.status(t) else None, 60)
+                         lambda t: t if re.search(r"Disconnect(ing|ed) target interface", road.status(t)) else None,
+                         60)
     r.check(taken and not boxes(taken), f"the disconnection's answer came with a box: {boxes(taken or '')}")
     r.screenshot("disconnect-taken")
     done = ide.wait_for("the target to be disconnected",
@@ -342,15 +345,16 @@ class ServedRig:
 
     QUESTION = "your name?"
 
-    def __init__(self, r):
+    def __init__(self, r, source="served.c"):
         self.r = r
         self.switch = os.path.join(r.work, "probe-silent")
         self.env = rig_environment(r, f"ft2232-arm7:mute-on={self.switch}")
-        self.project, _, _ = arm7_program(r, "served.c")
+        self.project, _, _ = arm7_program(r, source)
+        self.elf = os.path.splitext(source)[0] + ".elf"
         self.ide = None
 
     def start(self, name="served", reset_script="TargetInterface.resetAndStop(10)"):
-        self.ide = self.r.start_ide(arm7_solution(self.project, name, "served.elf", reset_script), env=self.env)
+        self.ide = self.r.start_ide(arm7_solution(self.project, name, self.elf, reset_script), env=self.env)
         return self.ide
 
     def mute(self):
@@ -359,6 +363,9 @@ class ServedRig:
     def mend(self):
         if os.path.exists(self.switch):
             os.remove(self.switch)
+
+    def silent(self):
+        return os.path.exists(self.switch)
 
     @staticmethod
     def terminal(text):
