@@ -311,6 +311,8 @@ protected:
     bool interruptsEnabledFlag = true;
     int debugAccessCount = 0;
     bool debugAccessWasStopped = false;
+    // The outermost access halted the running core (resumed after it, not run).
+    bool debugAccessHalted = false;
     std::vector<unsigned> traceAddresses;
     // The watchpoint unit that all pattern breakpoints share, and its number of users.
     ARMRangedBreakpoint *softwareBreakpointUnit = nullptr;
@@ -319,6 +321,13 @@ protected:
 private:
     // Takes the breakpoint at the PC out, steps the core once and puts it back.
     void hardwareStepOver(ARMBreakpoint *breakpoint);
+    // The halt of a running core for an access (beginDebugAccess) and its resumption after the
+    // outermost one: a pause of the program, not a stop. The stop and run scripts run only
+    // where the program really stops and is run; the temporary breakpoints (a Run To Cursor's)
+    // stay; and the core goes on from the pc without stepping over a breakpoint there (the
+    // instruction has not run yet).
+    void haltForAccess();
+    void resumeAfterAccess();
     void makeProperties();
     // The debug interface; HException "No ARM debug interface" on a target that is not connected.
     ARMDebugInterface &connectedInterface() const;

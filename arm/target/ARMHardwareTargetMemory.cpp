@@ -9,6 +9,7 @@
 #include "foundation/HException.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -237,10 +238,12 @@ void ARMHardwareTargetInterface::beginDebugAccess()
         return;
     }
     if (debugAccessCount++ == 0) {
+        debugAccessHalted = false;
         debugAccessWasStopped = di.isStoppedState();
         if (!debugAccessWasStopped) {
             try {
-                stop();
+                haltForAccess();
+                debugAccessHalted = true;
             } catch (...) {
                 debugAccessCount = 0;
                 throw;
@@ -257,7 +260,16 @@ void ARMHardwareTargetInterface::endDebugAccess(int flags)
         debugAccessWasStopped = false;
     if (flags & 2)
         debugAccessWasStopped = true;
-    if (--debugAccessCount == 0 && !debugAccessWasStopped)
+    if (--debugAccessCount != 0)
+        return;
+    const bool halted = std::exchange(debugAccessHalted, false);
+    if (debugAccessWasStopped)
+        return;
+    // A core the access halted goes on; one that was stopped before it and is let go (the end
+    // of debugging) is run.
+    if (halted)
+        resumeAfterAccess();
+    else
         go();
 }
 

@@ -103,6 +103,31 @@ void ARMHardwareTargetInterface::stop()
         clearTemporaryBreakpoints();
 }
 
+void ARMHardwareTargetInterface::haltForAccess()
+{
+    m_windowReads.clear();
+    requireInterface(debugInterface).stop();
+    targetStopped = 1;
+    stopTrace();
+}
+
+void ARMHardwareTargetInterface::resumeAfterAccess()
+{
+    m_windowReads.clear();
+    ARMDebugInterface &di = requireInterface(debugInterface);
+    // What the access changed of the breakpoints (one planted while the program runs) is set
+    // before the core goes on, and so is every breakpoint the halt took a unit of (an ARM7's
+    // halt takes watchpoint unit 0): outside a debug session too, where a run's own catch of
+    // its exit is the one breakpoint.
+    if (isDebugging())
+        di.setVectorCatch(vectorCatch);
+    setBreakpoints();
+    startTrace();
+    di.go();
+    flush();
+    targetStopped = 0;
+}
+
 void ARMHardwareTargetInterface::poll(bool &stopped, bool &commDataReady)
 {
     ARMDebugInterface &di = requireInterface(debugInterface);

@@ -456,7 +456,9 @@ void DebugStart::executeOn(ProjectElement *project, const QString &configuration
             } served{overProbe ? nullptr : run};
             if (run) {
                 run->begin();
-                if (!overProbe)
+                if (overProbe)
+                    run->catchSemihostingExit();
+                else
                     targetCallbacks()->setServeWhileRunning([run] { run->serve(); });
             }
             end->started = true;
@@ -522,9 +524,10 @@ void DebugStart::stop()
     }
     m_session.stopPoll();
     if (m_connection.busy()) {
-        // The worker's operation is out: the session ends once it is back (a probe that does
-        // not answer lets it go at its time-out, and every transfer after it fails at once; a
-        // target script it runs is stopped).
+        // The worker's operation is out: the session ends once it is back (a transfer waiting
+        // for a probe that stopped answering gives up within a slice of its wait, told as the
+        // probe's silence, and every transfer after it fails at once; a target script it runs
+        // is stopped).
         if (!m_connection.requestPending()) {
             m_connection.worker()->askToStop();
             m_connection.setRequestPending(true);

@@ -1,5 +1,6 @@
 #include "ide/targetviews/core/ProgramRun.h"
 
+#include "arm/isa/StepSimulator.h"
 #include "arm/target/ARMTargetInterface.h"
 #include "debugger/arm/SemihostingExit.h"
 #include "debugger/elf/Elf.h"
@@ -79,6 +80,46 @@ void ProgramRun::begin()
         data->pokeUint32(m_channel.enabledFlag, 1);
 }
 
+void ProgramRun::catchSemihostingExit()
+{
+    m_swiCatch = nullptr;
+    auto *arm = dynamic_cast<ARMTargetInterface *>(m_target);
+    if (!arm || !semihosting::classicCore(m_target))
+        return;
+    // A hardware unit: nothing else of the run needs one, and the vector may lie in flash.
+    const unsigned flags = ARMTargetInterface::BreakExecution | ARMTargetInterface::BreakARMInstruction;
+    ARMBreakpoint *made = nullptr;
+    try {
+        made = arm->addBreakpoint(semihosting::kSWIVector, 1, 0, 0xFFFFFFFF, 0, flags, true);
+    } catch (const HException &) {
+        return;
+    }
+    if (!made)
+        return;
+    made->visible = false;
+    // Outside a debug session the target plants no breakpoint by itself when the core starts.
+    made->set();
+    m_swiCatch = made;
+}
+
+bool ProgramRun::passOwnSWI(ARMTargetInterface *arm)
+{
+    if (!m_swiCatch || arm->registers2()->getPC() != semihosting::kSWIVector)
+        return false;
+    if (semihosting::callAtStop(nullptr, m_target, true))
+        return false;
+    // The vector's instruction (a branch to the handler, as a rule) runs on the host, so that
+    // the core goes on past the breakpoint.
+    StepSimulator simulator(arm, arm->registers2(), arm->architecture(), arm->coreType());
+    if (!simulator.executeInstruction()) {
+        // Without a way past the vector the catch goes: the program's SWIs reach their handler.
+        arm->removeBreakpoint(m_swiCatch);
+        m_swiCatch = nullptr;
+    }
+    arm->go();
+    return true;
+}
+
 void ProgramRun::serve()
 {
     if (!m_channel.present() || m_exit)
@@ -129,8 +170,9 @@ void ProgramRun::watch(const std::function<bool()> &stopAsked, const std::functi
         // (an ARM7's or ARM9's over JTAG, whose memory the debugger reaches by instructions the
         // core executes) the target halts the core for each transfer and lets it go after it,
         // as it does for a debug session's looks: the halt and the restart keep the core's
-        // state, so the program loses only time, and a core that had stopped by itself is left
-        // stopped (the look after it sees the stop).
+        // state, so the program loses only time (nor are they its stop and run: the target's
+        // stop and run scripts are not run for them), and a core that had stopped by itself is
+        // left stopped (the look after it sees the stop).
         serve();
         if (m_exit)
             return;
@@ -141,7 +183,7 @@ void ProgramRun::watch(const std::function<bool()> &stopAsked, const std::functi
         } else {
             stopped = m_target->isStopped();
         }
-        if (stopped)
+        if (stopped && !(arm && passOwnSWI(arm)))
             return;
         pause();
     }
@@ -159,7 +201,7 @@ ProgramEnd ProgramRun::end() const
     };
     if (m_exit)
         return exited(*m_exit);
-    if (const auto call = semihosting::callAtStop(nullptr, m_target, false)) {
+    if (const auto call = semihosting::callAtStop(nullptr, m_target, m_swiCatch != nullptr)) {
         if (call->isExit())
             return exited(int(call->argument));
         end.text = QStringLiteral("The program stopped at semihosting call 0x%1, which is served only while "

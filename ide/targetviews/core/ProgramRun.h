@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class ARMBreakpoint;
+class ARMTargetInterface;
 class LoadFileList;
 class TargetInterface;
 
@@ -49,6 +51,12 @@ public:
     // Before the start: no request is posted yet (one the last run left is not this run's), and
     // the program's flag says a host serves its channel.
     void begin();
+    // Over a probe, on a classic core (ARM7, ARM9), before the start: a breakpoint on the SWI
+    // vector catches the program's semihosting exit (a SWI 0x123456, or 0xab in Thumb state),
+    // which the core takes as an exception that no debugger watches here. The watch lets the
+    // program's own SWIs go on to their handler. Nothing where no breakpoint can be had; the
+    // target's clear() at the run's end takes the breakpoint out.
+    void catchSemihostingExit();
     // Serves the requests the program has posted (a burst of them, each after a fresh read). A
     // request for console input that finds none is looked at again only after a pause, so that
     // a program waiting for a line does not keep the window's thread asking. Once the program
@@ -66,16 +74,22 @@ public:
     void watch(const std::function<bool()> &stopAsked, const std::function<void()> &pause);
 
     // What ended the run, read on the stopped target: the channel's exit, a semihosting exit
-    // (bkpt 0xab at the pc), else where the program stopped (a breakpoint instruction of its
-    // own, say).
+    // (bkpt 0xab at the pc, or a semihosting SWI caught at the SWI vector), else where the
+    // program stopped (a breakpoint instruction of its own, say).
     ProgramEnd end() const;
 
 private:
     TargetInterface *m_target;
     ProgramChannel m_channel;
     std::optional<int> m_exit;
+    // A stop at the SWI vector that is the program's own SWI, not a semihosting call: the core
+    // is taken past the vector's instruction and runs on (true). False for any other stop.
+    bool passOwnSWI(ARMTargetInterface *arm);
+
     // Polls to let go by before looking again after an input request found nothing typed.
     unsigned m_waitPolls = 0;
+    // The breakpoint on the SWI vector (catchSemihostingExit), the target's.
+    ARMBreakpoint *m_swiCatch = nullptr;
 };
 
 } // namespace ide::targetviews

@@ -15,6 +15,8 @@
 #include "arm/target/tests/ARMTargetTestSupport.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "foundation/HException.h"
+#include "expr/links/HDataLink.h"
+#include "target/TargetWorker.h"
 #include "target/debugio/TargetIOServer.h"
 #include "target/tests/TargetTestSupport.h"
 #include "tests/emulated/AdiDap.h"
@@ -23,13 +25,20 @@
 #include "tests/emulated/MpsseEngine.h"
 #include "tests/emulated/fakeusb/FakeUsb.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -92,7 +101,38 @@ int main(void)
 }
 )c";
 
-// The probe's pipes, which stop answering (every read times out) once muted.
+// The same channel on a classic core, the program's own SWI handler in the vector (its SWI
+// returns to it), then the semihosting exit by a SWI 0x123456 (SYS_EXIT_EXTENDED, status 3).
+const char *const swiExitProgram = R"c(
+volatile unsigned dbgCommWord, dbgCntrlWord_mempoll;
+volatile int __dbgEnabled;
+static void request(int op, unsigned word)
+{
+    dbgCommWord = word;
+    dbgCntrlWord_mempoll = (unsigned)op | 0x80;
+    while (dbgCntrlWord_mempoll)
+        ;
+}
+extern void own_swi(void);
+__asm__(".arm\n.global own_swi\nown_swi:\n movs pc, lr\n");
+static const unsigned exitBlock[2] = {0x20026, 3};
+int main(void)
+{
+    request(24, (unsigned)"before its own SWI");
+    *(volatile unsigned *)8 = 0xEA000000u | ((((unsigned)own_swi - 16) >> 2) & 0xFFFFFFu);
+    __asm volatile("swi 0x10" ::: "memory");
+    request(24, (unsigned)"after its own SWI");
+    register unsigned r0 __asm__("r0") = 0x20;
+    register const unsigned *r1 __asm__("r1") = exitBlock;
+    __asm volatile("swi 0x123456" : : "r"(r0), "r"(r1) : "memory");
+    for (;;)
+        ;
+}
+)c";
+
+// The probe's pipes, which stop answering (every read times out at once) once muted. Held at
+// its gate the probe is silent as a real one is: a read waits its whole time-out, then fails,
+// unless the gate opens meanwhile (its answer then comes).
 class MutableProbe : public UsbFunction
 {
 public:
@@ -100,14 +140,57 @@ public:
     int bulkOut(int ep, const unsigned char *b, int n) override { return m_inner->bulkOut(ep, b, n); }
     int bulkIn(int ep, unsigned char *b, int max, int timeout) override
     {
-        return muted ? -110 : m_inner->bulkIn(ep, b, max, timeout);
+        if (muted)
+            return -110;
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            if (m_closed) {
+                ++m_waits;
+                m_changed.notify_all();
+                const auto open = [this] { return !m_closed; };
+                if (timeout <= 0)
+                    m_changed.wait(hold, open);
+                else if (!m_changed.wait_for(hold, std::chrono::milliseconds(timeout), open))
+                    return -110;
+            }
+        }
+        return m_inner->bulkIn(ep, b, max, timeout);
     }
     int control(int t, int r, int v, int i, char *b, int n) override { return m_inner->control(t, r, v, i, b, n); }
     void reset() override { m_inner->reset(); }
     bool muted = false;
 
+    void closeGate()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_closed = true;
+    }
+    void openGate()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_closed = false;
+        }
+        m_changed.notify_all();
+    }
+    bool gateClosed()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_closed;
+    }
+    // Reads that have waited at the closed gate.
+    int waits()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_waits;
+    }
+
 private:
     UsbFunction *m_inner;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_closed = false;
+    int m_waits = 0;
 };
 
 FakeUsbDevice ft2232(UsbFunction *function)
@@ -224,12 +307,14 @@ protected:
     }
 
     // Downloads the program through the probe and starts it at its entry, as a run does.
-    void startProgram(ProgramRun &run)
+    void startProgram(ProgramRun &run, bool catchExit = false)
     {
         target->stop();
         target->pokeBytes(0, unsigned(program.image.size()),
                           reinterpret_cast<const unsigned char *>(program.image.constData()));
         run.begin();
+        if (catchExit)
+            run.catchSemihostingExit();
         if (GetParam()) {
             unsigned vectors[2] = {0, 0};
             target->peekMultUint32(0, 2, vectors);
@@ -338,6 +423,117 @@ TEST_P(ProgramRunProbeTest, AProbeThatStopsAnsweringEndsTheWatchWithItsFailure)
     EXPECT_TRUE(target->hasBeenExternallyDisconnected()) << failure.toStdString();
 }
 
+TEST_P(ProgramRunProbeTest, TheStopAndRunScriptsRunWhereTheProgramStopsNotAtEachLookAtIt)
+{
+    // Each look at an ARM7's memory halts the core for its transfers and lets it go after them:
+    // a pause of the program, which neither stops nor runs it.
+    project.set("target_stop_script", QStringLiteral("stopScript()"));
+    project.set("target_go_script", QStringLiteral("runScript()"));
+    target->syncSettingsWithProject(project.project(), "Debug");
+    TargetIOServer server(&console, &console);
+    TargetIOServer::init({});
+    ProgramRun run(target.get(), channel);
+    startProgram(run);
+    EXPECT_EQ(host.linesStartingWith(QStringLiteral("message Executing run script")).size(), 1);
+    host.lines.clear();
+    bool given = false;
+    watch(run, [&] {
+        if (console.inputRequests >= 2 && !given) {
+            console.input << QStringLiteral("typed over the probe");
+            given = true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(run.exitedByChannel());
+    ASSERT_GT(looks, 2) << "the run ended before the watch looked at it again";
+    // The one stop is the exit's; nothing ran the program again.
+    EXPECT_EQ(host.linesStartingWith(QStringLiteral("message Executing stop script")),
+              QStringList{QStringLiteral("message Executing stop script stopScript()")});
+    EXPECT_TRUE(host.linesStartingWith(QStringLiteral("message Executing run script")).isEmpty());
+}
+
+// What the user does while the watch waits on the silent probe, from the window's thread: the
+// Stop (the worker's operation asked to end) and the Disconnect (the probe's transfers
+// cancelled and the operation dropped).
+struct WhileSilent {
+    const char *name;
+    void (*act)(TargetWorker &, TargetInterface &);
+};
+const WhileSilent whileSilent[] = {
+    {"Stop", [](TargetWorker &worker, TargetInterface &) { worker.askToStop(); }},
+    {"Disconnect",
+     [](TargetWorker &worker, TargetInterface &target) {
+         target.cancelTransfers();
+         worker.cancel();
+     }},
+};
+
+TEST_P(ProgramRunProbeTest, AStopOrDisconnectWhileTheProbeIsSilentEndsTheWatchWithoutWaitingForIt)
+{
+    for (const WhileSilent &action : whileSilent) {
+        SCOPED_TRACE(action.name);
+        if (!target->isConnected()) {
+            target.reset();
+            board.reset();
+            FakeUsb::clear();
+            board = makeBoard(GetParam());
+            target = std::make_unique<GenericFT2232TargetInterface>(&host);
+            target->syncSettingsWithProject(project.project(), "Debug");
+            ASSERT_TRUE(target->connect(QString(), true)) << host.lines.join('\n').toStdString();
+        }
+        // Only an answer ends the silent probe's read before this time-out, far beyond any
+        // test's run.
+        HDataLink *link = target->probeLink();
+        ASSERT_TRUE(link);
+        link->setTimeouts(3600000, 3600000);
+        TargetIOServer server(&console, &console);
+        TargetIOServer::init({});
+        console.output.clear();
+        ProgramRun run(target.get(), channel);
+        startProgram(run);
+        QObject context;
+        std::optional<TargetWorker::Outcome> outcome;
+        bool endedWhileClosed = false;
+        {
+            TargetWorker worker;
+            MutableProbe &probe = board->probe();
+            worker.post(
+                &context,
+                [&] {
+                    run.watch(
+                        [&] {
+                            // The probe goes silent once the program's first line is out.
+                            if (console.output.contains(QLatin1Char('\n')) && !probe.gateClosed())
+                                probe.closeGate();
+                            return worker.stopAsked();
+                        },
+                        [] {});
+                },
+                [&](const TargetWorker::Outcome &o) {
+                    endedWhileClosed = probe.gateClosed();
+                    outcome = o;
+                });
+            QDeadlineTimer hang(120000);
+            while (!probe.waits() && !hang.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            ASSERT_GT(probe.waits(), 0) << "the probe never went silent under the watch";
+            action.act(worker, *target);
+            while (!outcome && !hang.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // A watch still waiting gets its answer now, so that the test ends either way.
+            probe.openGate();
+            while (!outcome)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_TRUE(endedWhileClosed) << "the watch ended only once the probe answered again";
+        EXPECT_FALSE(outcome->cancelled);
+        EXPECT_TRUE(outcome->error.contains(QStringLiteral("stopped answering"))) << outcome->error.toStdString();
+        EXPECT_TRUE(target->hasBeenExternallyDisconnected());
+        EXPECT_EQ(console.output, QStringLiteral("hello over the probe\n"));
+        target->disconnect();
+    }
+}
+
 // A Cortex-M core that halts by itself: the watch ends with the stop, told as the exit it was.
 class ProgramRunStopOverProbeTest : public ProgramRunProbeTest
 {
@@ -360,6 +556,31 @@ TEST_P(ProgramRunStopOverProbeTest, ACoreThatHaltsAtASemihostingExitEndsTheWatch
 }
 
 INSTANTIATE_TEST_SUITE_P(CortexM3OverSwd, ProgramRunStopOverProbeTest, ::testing::Values(true));
+
+// A classic core takes a semihosting SWI as an exception: the exit is caught at the SWI vector,
+// and the program's own SWI before it goes on to its handler.
+class ProgramRunSWIExitOverProbeTest : public ProgramRunProbeTest
+{
+protected:
+    const char *programText() const override { return swiExitProgram; }
+};
+
+TEST_P(ProgramRunSWIExitOverProbeTest, ASemihostingSWIEndsTheWatchAsTheProgramsExitItsOwnSWIDoesNot)
+{
+    TargetIOServer server(&console, &console);
+    TargetIOServer::init({});
+    ProgramRun run(target.get(), channel);
+    startProgram(run, true);
+    watch(run, [] { return false; });
+    EXPECT_FALSE(run.exitedByChannel());
+    EXPECT_EQ(console.output, QStringLiteral("before its own SWI\nafter its own SWI\n"));
+    const ProgramEnd end = run.end();
+    EXPECT_TRUE(end.exited) << end.text.toStdString();
+    EXPECT_EQ(end.status, 3);
+    EXPECT_EQ(end.text, QStringLiteral("Program exited with status 3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arm7OverJtag, ProgramRunSWIExitOverProbeTest, ::testing::Values(false));
 
 INSTANTIATE_TEST_SUITE_P(Cores, ProgramRunProbeTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
