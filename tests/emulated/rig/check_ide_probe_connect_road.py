@@ -77,7 +77,7 @@ if r.check(target, "the Targets window lists no Generic FT2232 after the failed 
     if r.check(item and item["enabled"], f"the context menu has no enabled Disconnect during the connect: {items}"):
         road.click(*item["at"])
         taken = ide.wait_for("the disconnection to be taken",
-                             lambda t: t if "Disconnecting target interface" in road.status(t) else None, 60)
+                             lambda t: t if rigroad.disconnection_taken(road.status(t)) else None, 60)
         r.check(taken and not boxes(taken), f"the disconnection was not taken at once, or came with a box: "
                                             f"{road.status(ide.last)!r} {boxes(ide.last)}")
         r.screenshot("disconnect-taken")

@@ -127,7 +127,7 @@ r.milestone("the probe silent, F5, Debug > Target > Disconnect")
 if f5_connecting("F5 then Disconnect"):
     r.check(ide.menu("Debug", "Target", DISCONNECT), f"Debug > Target > {DISCONNECT} could not be chosen")
     taken = ide.wait_for("the disconnection to be taken",
-                         lambda t: t if "Disconnecting target interface" in road.status(t) else None, 30)
+                         lambda t: t if rigroad.disconnection_taken(road.status(t)) else None, 30)
     r.check(taken and not boxes(taken), f"the menu's disconnection was not taken at once, or came with a box: "
                                         f"{road.status(ide.last)!r} {boxes(ide.last)}")
     done = ide.wait_for("the connect to end after the disconnection", disconnected, 90)

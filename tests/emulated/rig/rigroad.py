@@ -297,6 +297,13 @@ def loss_told_once(r, ide, what, told, caption="Target Connection"):
     return lost
 
 
+def disconnection_taken(status):
+    """The status bar's text says a disconnection asked for is taken: it waits for the transfer
+    under way, or it is made already (a transfer waiting for a silent probe gives up at once; a
+    connect under way is cancelled)."""
+    return re.search(r"Disconnect(ing|ed) target interface|Cancelled the connection of target interface", status)
+
+
 def disconnect_from_targets(r, ide, under_way):
     """Disconnect from the target row's context menu in the Targets window while under_way(text)
     holds: the request is taken at once with no box, the target ends Disconnected with no session,
@@ -313,11 +320,8 @@ def disconnect_from_targets(r, ide, under_way):
     if not r.check(item and item["enabled"], f"the context menu has no enabled Disconnect: {items}"):
         return None
     road.click(*item["at"])
-    # Taken: the disconnection waits for the transfer under way, or is made already (a transfer
-    # waiting for a silent probe gives up at once).
     taken = ide.wait_for("the disconnection to be taken",
-                         lambda t: t if re.search(r"Disconnect(ing|ed) target interface", road.status(t)) else None,
-                         60)
+                         lambda t: t if disconnection_taken(road.status(t)) else None, 60)
     r.check(taken and not boxes(taken), f"the disconnection's answer came with a box: {boxes(taken or '')}")
     r.screenshot("disconnect-taken")
     done = ide.wait_for("the target to be disconnected",
