@@ -5,13 +5,14 @@
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelProgressBar.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -91,7 +92,6 @@ PackageManagerProgressWidget::PackageManagerProgressWidget(QWidget *parent) : QW
 void PackageManagerProgressWidget::setHeader(const QString &text)
 {
     header->setText(text);
-    header->repaint();
 }
 
 PackageManagerDialog::PackageManagerDialog(QWidget *parent)
@@ -293,106 +293,204 @@ void PackageManagerDialog::pageSelected(const QString &title)
     }
 }
 
+// The run is a chain of steps, each one item of one stage, posted to the event loop: between
+// them the wizard repaints and answers its Cancel as at any other time, and nothing runs inside
+// another's call. The downloads go on in the queue; the last one's end starts the next stage.
 void PackageManagerDialog::run()
 {
-    PackageManagerListView *list = packagesPage->listView;
-    const PackageManagerListView::Items items = list->allItems();
+    if (m_running)
+        return;
+    m_runList.clear();
     m_runItems.clear();
-    for (const Item *item : items)
+    for (Item *item : packagesPage->listView->allItems()) {
+        m_runList.append(item);
         m_runItems.insert(item);
+    }
     m_running = true;
-    struct Done
-    {
-        PackageManagerDialog *dialog;
-        ~Done()
-        {
-            dialog->m_running = false;
-            dialog->m_runItems.clear();
-            if (dialog->m_refreshPending) {
-                dialog->m_refreshPending = false;
-                dialog->packagesPage->refresh();
-            }
-        }
-    } done{this};
-    OmbrelProgressBar *bar = progressPage->progressBar;
+    m_stepHeld = false;
+    m_stepWaiting = false;
+    enterStage(analysisPending && removeCount > 0 ? Stage::Analyse : Stage::Download);
+}
 
-    if (analysisPending && removeCount > 0) {
+void PackageManagerDialog::enterStage(Stage stage)
+{
+    m_stage = stage;
+    m_next = 0;
+    OmbrelProgressBar *bar = progressPage->progressBar;
+    switch (stage) {
+    case Stage::Idle:
+        return;
+    case Stage::Analyse:
         bar->reset();
         bar->setTotalSteps(removeCount);
-        QString report;
-        int examined = 0;
-        for (Item *item : items) {
-            if (!(item->runFlags & Item::RunRemove) || !item->error.isEmpty())
-                continue;
+        m_modifiedReport.clear();
+        m_examined = 0;
+        break;
+    case Stage::Download:
+        if (downloadCount > 0) {
+            progressPage->setHeader(QStringLiteral("Downloading Packages"));
+            downloadsDone = 0;
+            bar->reset();
+            bar->setTotalSteps(downloadCount * 100);
+        }
+        break;
+    case Stage::Remove:
+    case Stage::Install:
+        progressBase = 0;
+        bar->reset();
+        bar->setTotalSteps((stage == Stage::Remove ? removeCount : installCount) * 100);
+        break;
+    }
+    postStep();
+}
+
+// At most one step waits in the event loop, so that the run is one chain however its steps
+// are asked for (a stage's end, a download's end, the Cancel question's answer).
+void PackageManagerDialog::postStep()
+{
+    if (std::exchange(m_stepPosted, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_stepPosted = false;
+            step();
+        },
+        Qt::QueuedConnection);
+}
+
+// The next item of the stage from m_next that the stage works on, or null at the stage's end.
+PackageManagerListViewItem *PackageManagerDialog::nextItem(unsigned flag)
+{
+    while (m_next < m_runList.size()) {
+        Item *item = m_runList.at(m_next++);
+        if ((item->runFlags & flag) && item->error.isEmpty())
+            return item;
+    }
+    return nullptr;
+}
+
+void PackageManagerDialog::step()
+{
+    if (!m_running || m_stage == Stage::Idle)
+        return;
+    if (cancelled) {
+        endRun();
+        return;
+    }
+    // The Cancel question is on the screen: the run waits for its answer.
+    if (m_stepHeld) {
+        m_stepWaiting = true;
+        return;
+    }
+    OmbrelProgressBar *bar = progressPage->progressBar;
+    switch (m_stage) {
+    case Stage::Idle:
+        return;
+    case Stage::Analyse:
+        if (Item *item = nextItem(Item::RunRemove)) {
             progressPage->setHeader(QStringLiteral("Analysing ") + item->package->title);
             const QStringList files = item->package->modifiedFiles();
-            bar->setProgress(++examined);
+            bar->setProgress(++m_examined);
             if (!files.isEmpty()) {
-                report += QStringLiteral("<p><b>") + item->package->title.toHtmlEscaped() + QStringLiteral("</b></p><ul>");
+                m_modifiedReport += QStringLiteral("<p><b>") + item->package->title.toHtmlEscaped()
+                                    + QStringLiteral("</b></p><ul>");
                 for (const QString &file : files)
-                    report += QStringLiteral("<li>") + file.toHtmlEscaped() + QStringLiteral("</li>");
-                report += QStringLiteral("</ul>");
+                    m_modifiedReport += QStringLiteral("<li>") + file.toHtmlEscaped() + QStringLiteral("</li>");
+                m_modifiedReport += QStringLiteral("</ul>");
             }
-            QApplication::processEvents();
-            if (cancelled)
-                return;
+            postStep();
+            return;
         }
-        if (!report.isEmpty()) {
+        if (!m_modifiedReport.isEmpty()) {
+            // The user sees what the removal would take and decides; the run ends here.
+            const QString report = m_modifiedReport;
+            endRun();
             setTitle(summaryPage, modifiedTitle);
             summaryPage->setHeader(QStringLiteral("The following modified files will be removed:"));
             summaryPage->setSummary(report);
             showPage(summaryPage);
             return;
         }
-    }
-
-    if (downloadCount > 0) {
-        progressPage->setHeader(QStringLiteral("Downloading Packages"));
-        downloadsDone = 0;
-        bar->reset();
-        bar->setTotalSteps(downloadCount * 100);
-        DownloadQueue *queue = downloads();
-        // The last progress report of each download says that it ended, and how.
-        const QMetaObject::Connection progressConnection =
-            connect(queue, &DownloadQueue::progress, this, &PackageManagerDialog::setDownloadProgress);
-        const QString source = packageSystem ? packageSystem->packageSource() : PackageSystem::defaultPackageSource();
-        for (Item *item : items) {
-            if (!(item->runFlags & Item::RunDownload))
-                continue;
-            if (!item->package->fileProblem.isEmpty()) {
-                item->error = QStringLiteral("Cannot download package (%1)").arg(item->package->fileProblem);
-                ++downloadsDone;
-                continue;
-            }
-            try {
-                // The size the package list announces bounds the download.
-                m_requested.append(queue->download(QUrl(source + QLatin1Char('/') + item->package->fileName),
-                                                   downloadsDirectory(), item,
-                                                   DownloadQueue::DownloadOverwrite | DownloadQueue::DownloadCancellable,
-                                                   item->package->fileSize));
-            } catch (const std::exception &error) {
-                item->error = QStringLiteral("Cannot download package (%1)").arg(QString::fromLocal8Bit(error.what()));
-                ++downloadsDone;
-            } catch (...) {
-                item->error = QStringLiteral("Cannot download package (cannot start the download)");
-                ++downloadsDone;
-            }
+        enterStage(Stage::Download);
+        return;
+    case Stage::Download:
+        if (downloadCount > 0 && m_next == 0) {
+            m_next = 1;
+            startDownloads();
+            if (downloadsDone < downloadCount)
+                return; // the last download's end goes on (setDownloadProgress)
         }
-        while (downloadsDone < downloadCount) {
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
-            if (cancelled)
-                break;
-        }
-        disconnect(progressConnection);
         m_requested.clear();
-        if (cancelled)
+        disconnect(m_progressConnection);
+        verifyFiles();
+        enterStage(Stage::Remove);
+        return;
+    case Stage::Remove:
+        if (Item *item = nextItem(Item::RunRemove)) {
+            progressPage->setHeader(QStringLiteral("Removing ") + item->package->title);
+            if (packageSystem)
+                packageSystem->removePackage(item->package->name);
+            progressBase += 100;
+            bar->setProgress(progressBase);
+            postStep();
             return;
+        }
+        enterStage(Stage::Install);
+        return;
+    case Stage::Install:
+        if (Item *item = nextItem(Item::RunInstall)) {
+            progressPage->setHeader(QStringLiteral("Installing ") + item->package->title);
+            const QString file = downloadsDirectory() + QLatin1Char('/') + item->package->fileName;
+            if (packageSystem && !packageSystem->installPackage(file, item->package->name, true))
+                item->error = QStringLiteral("The package was not installed");
+            progressBase += 100;
+            bar->setProgress(progressBase);
+            postStep();
+            return;
+        }
+        endRun();
+        showPage(finishedPage);
+        return;
     }
+}
 
-    // Every file to install is checked before anything is removed: an update or reinstall
-    // whose file is damaged, foreign or differs from the digest of the package list keeps
-    // the installed version.
-    for (Item *item : items) {
+void PackageManagerDialog::startDownloads()
+{
+    DownloadQueue *queue = downloads();
+    // The last progress report of each download says that it ended, and how.
+    m_progressConnection = connect(queue, &DownloadQueue::progress, this, &PackageManagerDialog::setDownloadProgress);
+    const QString source = packageSystem ? packageSystem->packageSource() : PackageSystem::defaultPackageSource();
+    for (Item *item : std::as_const(m_runList)) {
+        if (!(item->runFlags & Item::RunDownload))
+            continue;
+        if (!item->package->fileProblem.isEmpty()) {
+            item->error = QStringLiteral("Cannot download package (%1)").arg(item->package->fileProblem);
+            ++downloadsDone;
+            continue;
+        }
+        try {
+            // The size the package list announces bounds the download.
+            m_requested.append(queue->download(QUrl(source + QLatin1Char('/') + item->package->fileName),
+                                               downloadsDirectory(), item,
+                                               DownloadQueue::DownloadOverwrite | DownloadQueue::DownloadCancellable,
+                                               item->package->fileSize));
+        } catch (const std::exception &error) {
+            item->error = QStringLiteral("Cannot download package (%1)").arg(QString::fromLocal8Bit(error.what()));
+            ++downloadsDone;
+        } catch (...) {
+            item->error = QStringLiteral("Cannot download package (cannot start the download)");
+            ++downloadsDone;
+        }
+    }
+}
+
+// Every file to install is checked before anything is removed: an update or reinstall whose
+// file is damaged, foreign or differs from the digest of the package list keeps the installed
+// version.
+void PackageManagerDialog::verifyFiles()
+{
+    for (Item *item : std::as_const(m_runList)) {
         if (!(item->runFlags & Item::RunInstall) || !item->error.isEmpty())
             continue;
         const QString file = downloadsDirectory() + QLatin1Char('/') + item->package->fileName;
@@ -404,44 +502,25 @@ void PackageManagerDialog::run()
         else if (!PackageSystem::checkPackageFile(file, &problem))
             item->error = QStringLiteral("Cannot install package (%1)").arg(problem);
     }
+}
 
-    if (removeCount > 0) {
-        progressBase = 0;
-        bar->reset();
-        bar->setTotalSteps(removeCount * 100);
-        for (Item *item : items) {
-            if (!(item->runFlags & Item::RunRemove) || !item->error.isEmpty())
-                continue;
-            progressPage->setHeader(QStringLiteral("Removing ") + item->package->title);
-            if (packageSystem)
-                packageSystem->removePackage(item->package->name);
-            progressBase += 100;
-            bar->setProgress(progressBase);
-            QApplication::processEvents();
-            if (cancelled)
-                return;
-        }
+void PackageManagerDialog::endRun()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_stage = Stage::Idle;
+    m_stepHeld = false;
+    m_stepWaiting = false;
+    disconnect(m_progressConnection);
+    m_requested.clear();
+    m_runList.clear();
+    m_runItems.clear();
+    if (m_refreshPending) {
+        m_refreshPending = false;
+        packagesPage->refresh();
     }
-
-    if (installCount > 0) {
-        progressBase = 0;
-        bar->reset();
-        bar->setTotalSteps(installCount * 100);
-        for (Item *item : items) {
-            if (!(item->runFlags & Item::RunInstall) || !item->error.isEmpty())
-                continue;
-            progressPage->setHeader(QStringLiteral("Installing ") + item->package->title);
-            const QString file = downloadsDirectory() + QLatin1Char('/') + item->package->fileName;
-            if (packageSystem && !packageSystem->installPackage(file, item->package->name, true))
-                item->error = QStringLiteral("The package was not installed");
-            progressBase += 100;
-            bar->setProgress(progressBase);
-            QApplication::processEvents();
-            if (cancelled)
-                return;
-        }
-    }
-    showPage(finishedPage);
+    emit runEnded();
 }
 
 void PackageManagerDialog::setDownloadProgress(const DownloadInfo &downloadInfo)
@@ -455,6 +534,8 @@ void PackageManagerDialog::setDownloadProgress(const DownloadInfo &downloadInfo)
         if (!downloadInfo.error.isEmpty())
             item->error = QStringLiteral("Cannot download package (") + downloadInfo.error + QLatin1Char(')');
         ++downloadsDone;
+        if (m_stage == Stage::Download && downloadsDone >= downloadCount)
+            postStep();
     } else if (downloadInfo.bytesTotal != -1 && downloadInfo.bytesDone != -1 && downloadInfo.bytesTotal != 0) {
         item->progress = int(double(downloadInfo.bytesDone) / double(downloadInfo.bytesTotal) * 100.0);
     } else {
@@ -478,12 +559,18 @@ void PackageManagerDialog::setPackageProgress(int total, int done)
 void PackageManagerDialog::reject()
 {
     if (currentPage() == progressPage) {
+        // The run holds still while the question is open: no package is installed behind it.
+        m_stepHeld = true;
         const int answer = OmbrelMessageBox::popup(
             OmbrelMessageBox::Warning, this, QStringLiteral("Package Manager"), QStringLiteral("Cancel Installation?"),
             QStringLiteral("This operation will stop the installation.\n\nDo you want to stop the installation?"),
             OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No | OmbrelDialog::Escape);
-        if (answer != OmbrelDialog::Yes)
+        m_stepHeld = false;
+        if (answer != OmbrelDialog::Yes) {
+            if (std::exchange(m_stepWaiting, false))
+                postStep();
             return;
+        }
     }
     cancelled = true;
     // The run's transfers end with the wizard.
@@ -491,5 +578,6 @@ void PackageManagerDialog::reject()
     m_requested.clear();
     for (const DownloadInfo *info : requested)
         downloads()->cancel(info);
+    endRun();
     OmbrelWizard::reject();
 }

@@ -1,6 +1,7 @@
 // The package manager: a wizard that plans actions on the package list, sums the plan up,
 // carries it out (modified-file check, downloads, removals, installations) and reports the
-// outcome per package. It all runs on the GUI thread, processing events after every step.
+// outcome per package. The run is a chain of steps posted to the GUI thread's event loop (one
+// package a step, the downloads in the download queue), so the wizard answers throughout.
 #pragma once
 
 #include "ide/packages/gui/PackageManagerPackagesWidget.h"
@@ -37,7 +38,6 @@ class PackageManagerProgressWidget : public QWidget
 {
 public:
     explicit PackageManagerProgressWidget(QWidget *parent = nullptr);
-    // Repaints at once: the run keeps the event loop busy.
     void setHeader(const QString &text);
 
     QLabel *header;
@@ -79,6 +79,13 @@ public:
     int downloadsDone = 0;
     int progressBase = 0;
 
+    // Whether a run has started (the progress page) and not yet ended.
+    bool running() const { return m_running; }
+
+signals:
+    // The run has ended: finished, stopped at its modified files, or cancelled.
+    void runEnded();
+
 protected slots:
     void setDownloadProgress(const DownloadInfo &downloadInfo);
     void setPackageProgress(int total, int done);
@@ -88,7 +95,15 @@ protected slots:
 
 private:
     void plan();
+    enum class Stage { Idle, Analyse, Download, Remove, Install };
     void run();
+    void enterStage(Stage stage);
+    void postStep();
+    void step();
+    PackageManagerListViewItem *nextItem(unsigned flag);
+    void startDownloads();
+    void verifyFiles();
+    void endRun();
     void packageListChanged();
     DownloadQueue *downloads();
     bool isRunItem(const void *item) const { return m_runItems.contains(item); }
@@ -99,6 +114,16 @@ private:
     // rebuild of the list that arrived meanwhile, done when the run ends.
     QSet<const void *> m_runItems;
     bool m_running = false;
+    QList<PackageManagerListViewItem *> m_runList;
+    Stage m_stage = Stage::Idle;
+    qsizetype m_next = 0; // the next item of m_runList the stage looks at
+    int m_examined = 0;
+    QString m_modifiedReport;
+    QMetaObject::Connection m_progressConnection;
+    // The Cancel question is open (m_stepHeld); a step that came meanwhile (m_stepWaiting).
+    bool m_stepHeld = false;
+    bool m_stepWaiting = false;
+    bool m_stepPosted = false;
     // The downloads the run requested and still waits for.
     QList<const DownloadInfo *> m_requested;
     bool m_refreshPending = false;

@@ -123,11 +123,18 @@ protected:
             walk(name);
         return out;
     }
+    // The run goes on from the event loop once the progress page is shown: this lets it end.
+    void finishRun()
+    {
+        while (dialog->running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     void run()
     {
         dialog->showPage(dialog->summaryPage);
         if (dialog->title(dialog->summaryPage) == QLatin1String("Summary"))
             dialog->showPage(dialog->progressPage);
+        finishRun();
     }
 
     PackageWorld world;
@@ -159,7 +166,12 @@ TEST_F(PackageManagerRun, PlanAndRunInstallUpdateRemoveAndDownload)
                              "package</li><li>ZETA package</li></ul></p>"));
     save(dialog.get(), QStringLiteral("package-manager-summary"));
 
+    // Showing the progress page starts the run and returns: its steps come from the event loop.
     dialog->showPage(dialog->progressPage);
+    EXPECT_TRUE(dialog->running());
+    EXPECT_EQ(dialog->currentPage(), dialog->progressPage);
+    EXPECT_EQ(installedVersion("alpha"), QStringLiteral("-"));
+    finishRun();
     EXPECT_EQ(dialog->currentPage(), dialog->finishedPage);
     std::set<QString> installed;
     for (const char *name : {"alpha", "gamma", "beta", "zeta", "eps", "dl", "broken"}) {
@@ -205,6 +217,7 @@ TEST_F(PackageManagerRun, ChangedFilesAreShownBeforeRemoval)
     list()->remove(item("eps"));
     dialog->showPage(dialog->summaryPage);
     dialog->showPage(dialog->progressPage);
+    finishRun();
     EXPECT_EQ(dialog->currentPage(), dialog->summaryPage);
     EXPECT_EQ(dialog->title(dialog->summaryPage), QStringLiteral("Modified Files"));
     EXPECT_EQ(dialog->summaryPage->summaryText(),
@@ -212,7 +225,43 @@ TEST_F(PackageManagerRun, ChangedFilesAreShownBeforeRemoval)
     EXPECT_EQ(installedVersion("eps"), QStringLiteral("1.0")) << "nothing removed yet";
     save(dialog.get(), QStringLiteral("package-manager-modified"));
     dialog->showPage(dialog->progressPage);
+    finishRun();
     EXPECT_EQ(installedVersion("eps"), QStringLiteral("-"));
+}
+
+// Cancel during the run asks first; Yes ends the run where it is (no later step installs
+// anything), No lets it go on to its end.
+TEST_F(PackageManagerRun, CancelDuringTheRunAsksAndStopsIt)
+{
+    struct Case
+    {
+        int answer;
+        bool installed;
+    };
+    for (const Case c : {Case{OmbrelDialog::Yes, false}, Case{OmbrelDialog::No, true}}) {
+        SCOPED_TRACE(c.answer);
+        dialog = std::make_unique<PackageManagerDialog>();
+        dialog->show();
+        int ended = 0;
+        QObject::connect(dialog.get(), &PackageManagerDialog::runEnded, dialog.get(), [&ended] { ++ended; });
+        list()->install(item("alpha"));
+        dialog->showPage(dialog->summaryPage);
+        dialog->showPage(dialog->progressPage);
+        ASSERT_TRUE(dialog->running());
+        world.questions.clear();
+        world.answers = {c.answer};
+        QMetaObject::invokeMethod(dialog.get(), "reject");
+        EXPECT_EQ(world.questions.size(), 1);
+        EXPECT_EQ(dialog->cancelled, !c.installed);
+        finishRun();
+        // What the download queue still reports after a cancel changes nothing.
+        while (queue.activeDownloads() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(installedVersion("alpha") != QLatin1String("-"), c.installed);
+        EXPECT_EQ(dialog->currentPage() == dialog->finishedPage, c.installed);
+    }
 }
 
 TEST_F(PackageManagerRun, DigestMismatchIsNotInstalled)
