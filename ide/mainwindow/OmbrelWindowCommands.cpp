@@ -445,20 +445,21 @@ void OmbrelWindow::connectCommands()
         return;
     // Their activation, also for the checkable ones among them (the status-bar toggles invert
     // their setting, which then sets the check mark: toggled() would come back here).
-    for (const OwnCommand &c : ownCommands)
-        if (OmbrelAction *a = ::actions->command(QString::fromLatin1(c.command))) {
+    // A row whose name the command table lacks is a link to nothing, which the wiring report
+    // lists (setHandled records it).
+    for (const OwnCommand &c : ownCommands) {
+        if (OmbrelAction *a = ::actions->command(QString::fromLatin1(c.command)))
             connect(a, &OmbrelAction::activated, this, [this, slot = c.slot] { (this->*slot)(); });
-            ::actions->setHandled(a->objectName());
-        }
+        ::actions->setHandled(QString::fromLatin1(c.command));
+    }
     for (const OwnToggle &c : ownToggles)
         ::actions->connectToggle(QString::fromLatin1(c.command), this, [this, slot = c.slot](bool on) { (this->*slot)(on); });
     // The commands that act on whatever the user works in go through a focus proxy.
     for (const connections::ProxyRow &row : connections::proxyRows()) {
         OmbrelAction *a = ::actions->command(QString::fromLatin1(row.command));
-        if (!a)
-            continue;
-        connect(a, &OmbrelAction::activated, new FocusProxy(this, row.slot), &FocusProxy::activated);
-        ::actions->setHandled(a->objectName());
+        if (a)
+            connect(a, &OmbrelAction::activated, new FocusProxy(this, row.slot), &FocusProxy::activated);
+        ::actions->setHandled(QString::fromLatin1(row.command));
     }
     // Stopping a script is the script system's; it lives below the command table, so it is
     // connected here.
