@@ -10,6 +10,8 @@ machine's speed. While the build waits there:
   - main.c, edited in its editor, is not saved by Ctrl+S: a message says why, the file on disk
     keeps its text, the editor keeps the edit;
   - F5 (start debugging) is refused with a status message;
+  - File > Close Solution is refused with a message box: the solution stays open (the title
+    and the Project Explorer keep it), the edit in main.c's editor stays, nothing is written;
   - Alt+F4 (exit) is refused with a message box, and the program keeps running;
   - Delete on main.c in the Project Explorer (the file being built) is refused with a message
     (the status bar's, or a box), and main.c stays in the project;
@@ -175,6 +177,29 @@ try:
     if wait_for("F5's refusal during the build",
                 lambda t: t if status_count(t) > before and "A build is running" in status(t) else None, 20):
         screenshot("debug-refused")
+
+    # Close the solution: refused with a message box; the solution, its editor and its files stay.
+    with open(solution, encoding="utf-8") as f:
+        solution_before = f.read()
+    title_before = title(dump())
+    if ide.menu("File", "Close Solution"):
+        refused_by_box("closing the solution", "close-solution-refused", "You cannot exit or close a solution while building.")
+    after = dump()
+    if title(after) != title_before:
+        fail(f"the title changed from {title_before!r} to {title(after)!r} on Close Solution during the build")
+    if not explorer_row(after, "Project 'hello'"):
+        fail("the Project Explorer lost the project on Close Solution during the build")
+    state = editor_state(after)
+    if not state:
+        fail("main.c's editor closed on Close Solution during the build")
+    with open(solution, encoding="utf-8") as f:
+        if f.read() != solution_before:
+            fail("the solution file changed on Close Solution during the build")
+    with open(main_c, encoding="utf-8") as f:
+        if f.read() != original_main:
+            fail("main.c on disk changed on Close Solution during the build")
+    if state:
+        click(state["x"], state["y"])
 
     # Exit: refused with a message box; the program goes on.
     key("alt+F4")
