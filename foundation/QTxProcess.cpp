@@ -247,6 +247,11 @@ char *appendCStringLines(const QByteArray &text, Process::StringList &lines)
 
 } // namespace
 
+void QTx::appendOutputLines(const QByteArray &text, QStringList &lines)
+{
+    appendQStringLines(text, lines);
+}
+
 int QTx::spawnProcess(const QStringList &arguments, bool wait, const QString &workingDirectory,
                       bool, QStringList *stdoutLines, QStringList *stderrLines, bool, bool)
 {

@@ -16,6 +16,7 @@
 // caller other than the two pipe ends are not passed to the child.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,11 @@ namespace QTx {
 int spawnProcess(const QStringList &arguments, bool wait, const QString &workingDirectory,
                  bool unused1, QStringList *stdoutLines, QStringList *stderrLines,
                  bool unused2 = false, bool unused3 = false);
+
+// A child's collected output as spawnProcess gives it: cut into lines at LF, CR LF or a lone
+// CR (a last piece without a line end is a line when not empty), decoded as Latin-1, an empty
+// line the null string, appended to the list.
+void appendOutputLines(const QByteArray &text, QStringList &lines);
 
 } // namespace QTx
 

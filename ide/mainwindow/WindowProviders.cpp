@@ -59,7 +59,6 @@
 #include "ui/toolkit/guibuilder/ToolkitServices.h"
 #include "ui/toolkit/widgets/FileSelectorComboBox.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -209,14 +208,6 @@ struct ProjectTools : ToolServices
         outputWindow->showTab(caption);
         if (ombrelWindow)
             ombrelWindow->showWindow(outputWindow);
-    }
-    void processEventsWithInputBlocked() override
-    {
-        mainwindow::InputBlocking *blocking = mainwindow::inputBlocking();
-        const bool old = blocking ? blocking->setInputBlocked(true, nullptr) : false;
-        QApplication::processEvents();
-        if (blocking)
-            blocking->setInputBlocked(old, nullptr);
     }
     void openTextFile(const QString &path) override
     {

@@ -12,7 +12,9 @@
 #include "ui/docking/output/OutputWindow.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
@@ -190,13 +192,11 @@ void ProjectTool::executeOn(ProjectElement *element)
         m_totalSteps = count;
         if (count > 0) {
             if (m_log) {
-                m_currentGroup = m_log->beginGroup(m_title + QLatin1String(" \"") + toolServices->name(element) +
-                                                       QLatin1String("\" in configuration \"") + m_configuration +
-                                                       QLatin1Char('"'),
-                                                   0x24000);
-                m_log->setTotalSteps(m_currentGroup, count);
+                beginProject(m_title + QLatin1String(" \"") + toolServices->name(element) +
+                                 QLatin1String("\" in configuration \"") + m_configuration + QLatin1Char('"'),
+                             count);
                 executeOnChildren(element);
-                m_log->endGroup(QString());
+                endProject();
             } else {
                 executeOnChildren(element);
             }
@@ -208,7 +208,53 @@ void ProjectTool::executeOn(ProjectElement *element)
     }
 }
 
+void ProjectTool::beginProject(const QString &title, int files)
+{
+    m_currentGroup = m_log->beginGroup(title, 0x24000);
+    m_log->setTotalSteps(m_currentGroup, files);
+}
+
+void ProjectTool::endProject()
+{
+    m_log->endGroup(QString());
+}
+
 // ---- ExternalTool --------------------------------------------------------------------------
+
+// One step of a planned run: a project's group with its count of files, a file's command, or
+// the end of the group.
+struct ExternalTool::Step
+{
+    enum Kind { BeginProject, File, EndProject } kind;
+    QString title;            // the group's heading
+    int files = 0;            // BeginProject: the files counted in its group
+    QStringList arguments;    // File: the command
+    QString directory;        // File: its working directory
+};
+
+struct ExternalTool::Run
+{
+    std::vector<Step> steps;
+    size_t next = 0;
+    QDateTime start;
+    BuildLogItem *group = nullptr; // the open project group
+    QString program;               // the command running now
+    QString directory;
+    std::unique_ptr<QProcess> process;
+
+    ~Run()
+    {
+        // A run cut short (the tool goes with the window) ends its command without reporting it.
+        if (process) {
+            QObject::disconnect(process.get(), nullptr, nullptr, nullptr);
+            process->kill();
+            // Only the reaping of a killed child, which the kernel does at once (bounded for one
+            // stuck in the kernel): the window is going, no event waits for it.
+            process->waitForFinished(5000);
+        }
+    }
+};
+
 
 ExternalTool::ExternalTool(const QPixmap &pixmap, const QString &title, const QString &command,
                            const QString &wildcard, bool wait, QObject *parent, const char *name)
@@ -218,6 +264,9 @@ ExternalTool::ExternalTool(const QPixmap &pixmap, const QString &title, const QS
     , m_wait(wait)
 {
     m_title = title;
+    // The program may end without destroying its window: a running command ends with it.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_run.reset(); });
 }
 
 QStringList ExternalTool::commandArguments(ProjectElement *file) const
@@ -240,45 +289,39 @@ QStringList ExternalTool::commandArguments(ProjectElement *file) const
     return dequotify(system->replaceMacros(macros, m_command, true, true));
 }
 
+ExternalTool::~ExternalTool() = default;
+
+void ExternalTool::beginProject(const QString &title, int files)
+{
+    if (m_planned)
+        m_planned->push_back(Step{Step::BeginProject, title, files, {}, {}});
+}
+
+void ExternalTool::endProject()
+{
+    if (m_planned)
+        m_planned->push_back(Step{Step::EndProject, {}, 0, {}, {}});
+}
+
 void ExternalTool::executeOnFile(ProjectElement *file)
 {
-    if (!toolServices || !m_log)
+    if (!toolServices || !m_planned)
         return;
-    const QStringList arguments = commandArguments(file);
-    if (m_totalSteps && m_currentGroup) {
-        m_log->nextStep(m_currentGroup);
-        toolServices->processEventsWithInputBlocked();
-    }
-    m_log->beginGroup(m_title + QLatin1Char(' ') + fileNameOf(file), 0);
-    m_log->addMessage(QStringLiteral("Command line: ") + arguments.join(QLatin1Char(' ')));
-    const QString directory = toolServices->projectDirectory(file);
-    QStringList out, err;
-    const int status =
-        QTx::spawnProcess(arguments, m_wait, directory, false, m_wait ? &out : nullptr, m_wait ? &err : nullptr);
-    // Standard error is shown like standard output, after it.
-    for (const QString &line : std::as_const(out))
-        m_log->processOutput(line, false);
-    for (const QString &line : std::as_const(err))
-        m_log->processOutput(line, false);
-    // The process service answers -1 both for a program that could not start and for one that
-    // ended by a signal or with status 255; whether the program exists tells them apart.
-    const QString program = arguments.value(0);
-    if (arguments.isEmpty())
-        m_log->addError(QStringLiteral("No command line to run"));
-    else if (status == -1 && !programFound(program, directory))
-        m_log->addError(QStringLiteral("Cannot start \"%1\": no such program").arg(program));
-    else if (status == -1)
-        m_log->addError(QStringLiteral("\"%1\" ended abnormally (a signal, or status 255)").arg(program));
-    else if (status != 0)
-        m_log->addError(QStringLiteral("\"%1\" exited with status %2").arg(program).arg(status));
-    m_log->endGroup(QString());
-    ++m_filesRun;
+    m_planned->push_back(Step{Step::File, m_title + QLatin1Char(' ') + fileNameOf(file), 0, commandArguments(file),
+                              toolServices->projectDirectory(file)});
 }
 
 void ExternalTool::execute()
 {
     if (!toolServices)
         return;
+    if (m_run) {
+        toolServices->showOutputTab(text());
+        if (m_log)
+            m_log->addMessage(QStringLiteral("%1 is still running \"%2\": wait for it to end")
+                                  .arg(m_title.simplified(), m_run->program));
+        return;
+    }
     if (!m_element) {
         m_element = toolServices->selectedElement();
         m_configuration = toolServices->buildConfiguration();
@@ -289,22 +332,126 @@ void ExternalTool::execute()
         m_log = toolServices->createToolLog(text());
     if (!m_log)
         return;
-    m_log->clear();
-    toolServices->showOutputTab(text());
+    auto run = std::make_unique<Run>();
+    run->start = QDateTime::currentDateTime();
+    // The plan: the walk over the elements records its groups and files in order.
+    m_planned = &run->steps;
+    const ToolServices::ElementKind kind = toolServices->kind(m_element);
     m_currentGroup = nullptr;
     m_totalSteps = 0;
-    m_filesRun = 0;
-    const QDateTime start = QDateTime::currentDateTime();
-    const ToolServices::ElementKind kind = toolServices->kind(m_element);
-    if (kind == ToolServices::Folder || kind == ToolServices::File) {
-        m_log->beginGroup(m_title, 0);
-        executeOn(m_element);
-        m_log->endGroup(QString());
-    } else {
-        executeOn(m_element);
-    }
-    m_log->addSuccess(QStringLiteral("Finished ") + m_title.simplified(), 0x26000, start, m_filesRun);
+    executeOn(m_element);
+    m_planned = nullptr;
+    m_currentGroup = nullptr;
+    m_totalSteps = 0;
     clearArguments();
+
+    m_log->clear();
+    toolServices->showOutputTab(text());
+    m_filesRun = 0;
+    if (kind == ToolServices::Folder || kind == ToolServices::File) {
+        run->steps.insert(run->steps.begin(), Step{Step::BeginProject, m_title, -1, {}, {}});
+        run->steps.push_back(Step{Step::EndProject, {}, 0, {}, {}});
+    }
+    m_run = std::move(run);
+    runSteps();
+}
+
+void ExternalTool::runSteps()
+{
+    while (m_run && m_run->next < m_run->steps.size()) {
+        const Step &step = m_run->steps[m_run->next++];
+        switch (step.kind) {
+        case Step::BeginProject:
+            // A folder's or a file's run has a plain group of the tool's title.
+            m_run->group = m_log->beginGroup(step.title, step.files < 0 ? 0 : 0x24000);
+            if (step.files >= 0)
+                m_log->setTotalSteps(m_run->group, step.files);
+            else
+                m_run->group = nullptr;
+            break;
+        case Step::EndProject:
+            m_log->endGroup(QString());
+            m_run->group = nullptr;
+            break;
+        case Step::File: {
+            if (m_run->group)
+                m_log->nextStep(m_run->group);
+            m_log->beginGroup(step.title, 0);
+            m_log->addMessage(QStringLiteral("Command line: ") + step.arguments.join(QLatin1Char(' ')));
+            m_run->program = step.arguments.value(0);
+            m_run->directory = step.directory;
+            if (step.arguments.isEmpty()) {
+                fileEnded(-1, {}, {});
+                break;
+            }
+            if (!m_wait) {
+                // Started and left to run: only a program that cannot start is reported.
+                fileEnded(QTx::spawnProcess(step.arguments, false, step.directory, false, nullptr, nullptr), {}, {});
+                break;
+            }
+            auto process = std::make_unique<QProcess>();
+            process->setProgram(step.arguments.first());
+            process->setArguments(step.arguments.mid(1));
+            // A directory that cannot be entered leaves the IDE's own, as it always did.
+            if (QFileInfo(step.directory).isDir())
+                process->setWorkingDirectory(step.directory);
+            process->setStandardInputFile(QProcess::nullDevice());
+            QProcess *raw = process.get();
+            const auto ended = [this, raw](int status) {
+                QStringList out, err;
+                QTx::appendOutputLines(raw->readAllStandardOutput(), out);
+                QTx::appendOutputLines(raw->readAllStandardError(), err);
+                // The process goes once its signal has returned.
+                if (m_run && m_run->process.get() == raw)
+                    m_run->process.release()->deleteLater();
+                fileEnded(status, out, err);
+                runSteps();
+            };
+            QObject::connect(raw, &QProcess::finished, this, [ended](int code, QProcess::ExitStatus how) {
+                // As the process service reads it: a signal, or the status as a signed byte.
+                ended(how == QProcess::NormalExit ? int(static_cast<signed char>(code & 0xff)) : -1);
+            });
+            QObject::connect(raw, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart)
+                    ended(-1);
+            });
+            m_run->process = std::move(process);
+            raw->start(QIODevice::ReadOnly);
+            return; // the process's end goes on
+        }
+        }
+    }
+    if (m_run)
+        endRun();
+}
+
+void ExternalTool::fileEnded(int status, const QStringList &out, const QStringList &err)
+{
+    // Standard error is shown like standard output, after it.
+    for (const QString &line : out)
+        m_log->processOutput(line, false);
+    for (const QString &line : err)
+        m_log->processOutput(line, false);
+    // The process service answers -1 both for a program that could not start and for one that
+    // ended by a signal or with status 255; whether the program exists tells them apart.
+    const QString &program = m_run->program;
+    if (program.isEmpty())
+        m_log->addError(QStringLiteral("No command line to run"));
+    else if (status == -1 && !programFound(program, m_run->directory))
+        m_log->addError(QStringLiteral("Cannot start \"%1\": no such program").arg(program));
+    else if (status == -1)
+        m_log->addError(QStringLiteral("\"%1\" ended abnormally (a signal, or status 255)").arg(program));
+    else if (status != 0)
+        m_log->addError(QStringLiteral("\"%1\" exited with status %2").arg(program).arg(status));
+    m_log->endGroup(QString());
+    ++m_filesRun;
+}
+
+void ExternalTool::endRun()
+{
+    const QDateTime start = m_run->start;
+    m_run.reset();
+    m_log->addSuccess(QStringLiteral("Finished ") + m_title.simplified(), 0x26000, start, m_filesRun);
     m_log->top();
     if (environment && environment->buildFindErrorAfterBuild && environment->buildFindErrorAfterBuild->toBool() &&
         outputWindow)

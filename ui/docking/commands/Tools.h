@@ -12,6 +12,9 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 class BuildLogInterface;
 class BuildLogItem;
 class ProjectElement;
@@ -48,9 +51,6 @@ public:
     virtual BuildLogInterface *createToolLog(const QString &caption) = 0;
     // Brings the output tab of that caption to the front and shows the output window.
     virtual void showOutputTab(const QString &caption) = 0;
-    // Lets pending events run once while user input is held back.
-    virtual void processEventsWithInputBlocked() = 0;
-
     virtual void openTextFile(const QString &path) = 0;
     virtual void openBinaryFile(const QString &path) = 0;
     virtual void openNewsWindow(const Bookmark &bookmark) = 0;
@@ -91,6 +91,10 @@ public:
     int countFiles(ProjectElement *first) const;
     void executeOn(ProjectElement *element);
     void executeOnChildren(ProjectElement *element);
+    // The group of a project's run in the log, with its count of files, and its end; a tool
+    // that runs later (ExternalTool) records them in order with its files.
+    virtual void beginProject(const QString &title, int files);
+    virtual void endProject();
 
     const Bookmark &bookmark() const { return m_bookmark; }
     ProjectElement *element() const { return m_element; }
@@ -112,11 +116,16 @@ protected:
     QString m_title;
 };
 
+// A run of an external tool is planned whole when it starts (the command line and directory of
+// each file, in order) and then runs its commands one after another, each a child process whose
+// end (a signal of the event loop) logs its output and starts the next: the window goes on
+// answering meanwhile, and the project may change or close without the run reading it again.
 class ExternalTool : public ProjectTool
 {
 public:
     ExternalTool(const QPixmap &pixmap, const QString &title, const QString &command, const QString &wildcard,
                  bool wait, QObject *parent, const char *name);
+    ~ExternalTool() override;
 
     QString wildcard() const override { return m_wildcard; }
     QString command() const { return m_command; }
@@ -124,15 +133,33 @@ public:
     BuildLogInterface *log() const { return m_log; }
     void executeOnBookmark() override {}
     void executeOnFile(ProjectElement *file) override;
+    // Starts a run on the tool's argument (or the selection); while one runs, a second is
+    // refused with a line in the tool's log.
     void execute() override;
+    // Whether a run has started and not yet ended.
+    bool running() const { return m_run != nullptr; }
 
     // The argument vector of the command for a file: macros expanded, then split by dequotify.
     QStringList commandArguments(ProjectElement *file) const;
 
+protected:
+    void beginProject(const QString &title, int files) override;
+    void endProject() override;
+
 private:
+    struct Step;
+    struct Run;
+    // Runs the steps from the next one until a child process is started or the run ends.
+    void runSteps();
+    void fileEnded(int status, const QStringList &out, const QStringList &err);
+    void endRun();
+
     QString m_command;
     QString m_wildcard;
     bool m_wait = true;
+    std::unique_ptr<Run> m_run;
+    // Planning: the steps executeOn records, in order.
+    std::vector<Step> *m_planned = nullptr;
 };
 
 class InternalTool : public ProjectTool

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <deque>
+#include <signal.h>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -134,11 +137,23 @@ public:
         return &log;
     }
     void showOutputTab(const QString &caption) override { shownTabs.append(caption); }
-    void processEventsWithInputBlocked() override {}
     void openTextFile(const QString &path) override { opened.append("text " + path); }
     void openBinaryFile(const QString &path) override { opened.append("binary " + path); }
     void openNewsWindow(const Bookmark &bookmark) override { opened.append("news " + bookmark.title()); }
 };
+
+// A run goes on from the event loop once execute() has planned it: this lets it end.
+void finish(ExternalTool &tool)
+{
+    while (tool.running())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void run(ExternalTool &tool)
+{
+    tool.execute();
+    finish(tool);
+}
 
 class ToolsTest : public ::testing::Test
 {
@@ -232,7 +247,7 @@ TEST_F(ToolsTest, TheRealCompilerReceivesExactlyTheDefinitions)
                       "*.c", true, &window, "Preprocess");
     tool.setText("Preprocess");
     services.selected = file;
-    tool.execute();
+    run(tool);
     const RecordingLog &log = services.log;
     ASSERT_TRUE(log.matching("error").isEmpty()) << log.lines.join('\n').toStdString();
     const QStringList output = log.matching("output ");
@@ -274,7 +289,7 @@ TEST_F(ToolsTest, AProgramThatFailsOrCannotStartSaysSo)
         services.log.lines.clear();
         ExternalTool tool(QPixmap(), "Run", QString::fromLatin1(c.command), "", c.wait, &window, "Run");
         tool.setToolArgument(element(file), "Debug");
-        tool.execute();
+        run(tool);
         const QStringList &lines = services.log.lines;
         SCOPED_TRACE(lines.join('\n').toStdString());
         EXPECT_EQ(services.log.matching("error").value(0), QString::fromLatin1(c.error)) << c.command;
@@ -304,7 +319,7 @@ TEST_F(ToolsTest, AProjectRunGroupsItsMatchingFilesWithProgress)
     ExternalTool tool(QPixmap(), "  Count   lines ", "true", "*.c", true, &window, "Count");
     tool.setToolArgument(element(solution), "ARM Release");
     EXPECT_EQ(tool.countFiles(element(project)), 2) << "the chain from proj on: proj and headers";
-    tool.execute();
+    run(tool);
     const QStringList expected{
         "clear",
         "group   Count   lines  \"proj\" in configuration \"ARM Release\" 24000",
@@ -325,7 +340,7 @@ TEST_F(ToolsTest, AProjectRunGroupsItsMatchingFilesWithProgress)
 
     services.log.lines.clear();
     tool.setToolArgument(element(headers), "Debug");
-    tool.execute();
+    run(tool);
     EXPECT_EQ(services.log.lines, (QStringList{"clear", "success Finished Count lines 26000 0", "top"}));
     EXPECT_EQ(services.logsMade, 1) << "the log is made once and kept";
 }
@@ -338,11 +353,11 @@ TEST_F(ToolsTest, ABookmarkedExternalToolRunsOnTheSelection)
     ExternalTool tool(QPixmap(), "Run", "true $(InputFileName)", "", true, &window, "Run");
     tool.setToolArgument(Bookmark(QStringLiteral("/elsewhere/other.c")));
     EXPECT_TRUE(tool.isEnabled());
-    tool.execute();
+    run(tool);
     EXPECT_TRUE(services.log.lines.contains("message Command line: true sel.c"));
     services.selected = nullptr;
     services.log.lines.clear();
-    tool.execute();
+    run(tool);
     EXPECT_TRUE(services.log.lines.isEmpty()) << "nothing selected: nothing runs, nothing is reported";
 }
 
@@ -373,8 +388,62 @@ TEST_F(ToolsTest, AToolBoundToTheSelectionIsEnabledOnlyWhenItHasAFileToRunOn)
     // Bound to the selection it runs on it, not on an earlier context menu's argument.
     services.selected = source;
     tool.bindToSelection();
-    tool.execute();
+    run(tool);
     EXPECT_TRUE(services.log.lines.contains("message Command line: true main.c")) << services.log.lines.join("\n").toStdString();
+}
+
+// A tool's command runs while the event loop goes on: execute() returns with the command
+// started, a second start is refused with a line of the log while it runs, and the command's end
+// logs its output and finishes the run. A tool that goes while its command runs ends it.
+TEST_F(ToolsTest, ACommandRunsWhileTheWindowAnswersAndOneRunAtATime)
+{
+    Node *project = services.add(nullptr, ToolServices::Project, "p");
+    services.add(project, ToolServices::File, "a.c");
+    services.add(project, ToolServices::File, "b.c");
+    const QString gate = dir.filePath("gate");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    // Each file's command waits for a line on the fifo, then prints it.
+    ExternalTool tool(QPixmap(), "Wait", "sh -c \"read line < " + gate + "; echo got $line\"", "*.c", true, &window,
+                      "Wait");
+    tool.setToolArgument(element(project), "Debug");
+    tool.execute();
+    ASSERT_TRUE(tool.running());
+    EXPECT_TRUE(services.log.matching("success").isEmpty());
+    EXPECT_EQ(services.log.matching("message Command line").size(), 1) << "the first file's command waits";
+    tool.execute();
+    EXPECT_EQ(services.log.lines.constLast(),
+              "message Wait is still running \"sh\": wait for it to end");
+    EXPECT_EQ(services.log.matching("clear").size(), 1) << "the refused start left the run's log";
+    for (const char *line : {"one", "two"}) {
+        QFile fifo(gate);
+        ASSERT_TRUE(fifo.open(QIODevice::WriteOnly));
+        fifo.write(QByteArray(line) + "\n");
+        fifo.close();
+        while (tool.running() && !services.log.lines.contains(QStringLiteral("output got ") + QLatin1String(line)))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    finish(tool);
+    EXPECT_EQ(services.log.matching("output "), (QStringList{"output got one", "output got two"}));
+    EXPECT_EQ(services.log.lines.value(services.log.lines.size() - 2), "success Finished Wait 26000 2");
+
+    // Gone during its command: the command is ended, nothing more is logged.
+    auto waiting = std::make_unique<ExternalTool>(QPixmap(), "Wait", "sh -c \"echo $$ > " + dir.filePath("pid") +
+                                                                         "; read line < " + gate + "\"",
+                                                  "*.c", true, &window, "Wait");
+    waiting->setToolArgument(element(project), "Debug");
+    services.log.lines.clear();
+    waiting->execute();
+    QFile pidFile(dir.filePath("pid"));
+    while (!pidFile.exists() || pidFile.size() == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toLong());
+    ASSERT_GT(pid, 0);
+    waiting.reset();
+    const QStringList after = services.log.lines;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services.log.lines, after);
+    EXPECT_NE(::kill(pid, 0), 0) << "the command outlived its tool";
 }
 
 TEST_F(ToolsTest, InternalToolsAreEnabledForWhatTheyCanOpen)
