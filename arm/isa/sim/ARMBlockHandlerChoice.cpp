@@ -25,6 +25,8 @@ namespace {
         })}
 DRAVO_BLOCK_TABLE(kBlockShifted, 256, shiftedRegister);
 DRAVO_BLOCK_TABLE(kBlockModified, 64, modifiedImmediate);
+// Its logical operations with S (op < 5) whose immediate gives no carry.
+DRAVO_BLOCK_TABLE(kBlockModifiedKeepingCarry, 20, modifiedKeepingCarry);
 DRAVO_BLOCK_TABLE(kBlockImmediate8, 8, immediate8);
 DRAVO_BLOCK_TABLE(kBlockShiftByImmediate, 6, shiftByImmediate);
 DRAVO_BLOCK_TABLE(kBlockAddSubtract, 8, addSubtract);
@@ -69,6 +71,7 @@ struct FusedTable {
         thenBranchTable<name>(std::make_index_sequence<name.size()>())
 DRAVO_FUSED_TABLE(kBlockShifted);
 DRAVO_FUSED_TABLE(kBlockModified);
+DRAVO_FUSED_TABLE(kBlockModifiedKeepingCarry);
 DRAVO_FUSED_TABLE(kBlockImmediate8);
 DRAVO_FUSED_TABLE(kBlockShiftByImmediate);
 DRAVO_FUSED_TABLE(kBlockAddSubtract);
@@ -85,6 +88,7 @@ DRAVO_FUSED_TABLE(kBlockBitFieldExtract);
 #define DRAVO_FUSED_ROW(name) FusedTable{name.data(), name##ThenBranch.data(), name.size()}
 constexpr FusedTable kFusedTables[] = {
     DRAVO_FUSED_ROW(kBlockShifted),     DRAVO_FUSED_ROW(kBlockModified),
+    DRAVO_FUSED_ROW(kBlockModifiedKeepingCarry),
     DRAVO_FUSED_ROW(kBlockImmediate8),  DRAVO_FUSED_ROW(kBlockShiftByImmediate),
     DRAVO_FUSED_ROW(kBlockAddSubtract), DRAVO_FUSED_ROW(kBlockDataProcessingRegister),
     DRAVO_FUSED_ROW(kBlockSpecial),     DRAVO_FUSED_ROW(kBlockExtend),
@@ -111,6 +115,7 @@ constexpr auto tailAloneTable(std::index_sequence<I...>)
     constexpr auto name##Alone = tailAloneTable<name##Link>(std::make_index_sequence<name.size()>())
 DRAVO_LINK_TABLE(kBlockShiftedThenBranch);
 DRAVO_LINK_TABLE(kBlockModifiedThenBranch);
+DRAVO_LINK_TABLE(kBlockModifiedKeepingCarryThenBranch);
 DRAVO_LINK_TABLE(kBlockImmediate8ThenBranch);
 DRAVO_LINK_TABLE(kBlockShiftByImmediateThenBranch);
 DRAVO_LINK_TABLE(kBlockAddSubtractThenBranch);
@@ -135,6 +140,7 @@ struct LinkTable {
 #define DRAVO_LINK_ROW(name) LinkTable{name.data(), name##Link.data(), name##Alone.data(), name.size()}
 constexpr LinkTable kLinkTables[] = {
     DRAVO_LINK_ROW(kBlockShiftedThenBranch),     DRAVO_LINK_ROW(kBlockModifiedThenBranch),
+    DRAVO_LINK_ROW(kBlockModifiedKeepingCarryThenBranch),
     DRAVO_LINK_ROW(kBlockImmediate8ThenBranch),  DRAVO_LINK_ROW(kBlockShiftByImmediateThenBranch),
     DRAVO_LINK_ROW(kBlockAddSubtractThenBranch), DRAVO_LINK_ROW(kBlockDataProcessingRegisterThenBranch),
     DRAVO_LINK_ROW(kBlockSpecialThenBranch),     DRAVO_LINK_ROW(kBlockExtendThenBranch),
@@ -242,6 +248,7 @@ constexpr auto toTailTable(std::index_sequence<I...>)
     DRAVO_LINKED_MEMORY_TABLE(name##ToTail, count, handler, 2)
 DRAVO_CHAINED_TABLE(kBlockShifted);
 DRAVO_CHAINED_TABLE(kBlockModified);
+DRAVO_CHAINED_TABLE(kBlockModifiedKeepingCarry);
 DRAVO_CHAINED_TABLE(kBlockImmediate8);
 DRAVO_CHAINED_TABLE(kBlockShiftByImmediate);
 DRAVO_CHAINED_TABLE(kBlockAddSubtract);
@@ -296,6 +303,7 @@ struct ChainedTable {
 constexpr ChainedTable kChainedTables[] = {
     DRAVO_CHAINED_ROW(kBlockShifted),
     DRAVO_CHAINED_ROW(kBlockModified),
+    DRAVO_CHAINED_ROW(kBlockModifiedKeepingCarry),
     DRAVO_CHAINED_ROW(kBlockImmediate8),
     DRAVO_CHAINED_ROW(kBlockShiftByImmediate),
     DRAVO_CHAINED_ROW(kBlockAddSubtract),
@@ -371,6 +379,7 @@ constexpr auto linkedIfRowTable(std::index_sequence<I...>)
         linkedIfRowTable<name##ToTail, 1, 2>(std::make_index_sequence<name[1].size()>())
 DRAVO_CONDITIONAL_TABLE(kBlockShifted);
 DRAVO_CONDITIONAL_TABLE(kBlockModified);
+DRAVO_CONDITIONAL_TABLE(kBlockModifiedKeepingCarry);
 DRAVO_CONDITIONAL_TABLE(kBlockImmediate8);
 DRAVO_CONDITIONAL_TABLE(kBlockShiftByImmediate);
 DRAVO_CONDITIONAL_TABLE(kBlockAddSubtract);
@@ -394,6 +403,7 @@ DRAVO_CONDITIONAL_MEMORY_TABLE(kBlockRegisterOffset);
 constexpr ChainedTable kConditionalTables[] = {
     DRAVO_CONDITIONAL_ROW(kBlockShifted),
     DRAVO_CONDITIONAL_ROW(kBlockModified),
+    DRAVO_CONDITIONAL_ROW(kBlockModifiedKeepingCarry),
     DRAVO_CONDITIONAL_ROW(kBlockImmediate8),
     DRAVO_CONDITIONAL_ROW(kBlockShiftByImmediate),
     DRAVO_CONDITIONAL_ROW(kBlockAddSubtract),
@@ -1244,6 +1254,13 @@ FlagUse flagUseOf(const Entry &e)
         }
         return u;
     }
+    if (indexIn(kBlockModifiedKeepingCarry, h, k)) {
+        // A logical operation with S whose immediate gives no carry: N and Z, the carry kept.
+        const unsigned op = k >> 2;
+        u.writes = kNZ;
+        u.withoutFlags = thumb2TestForm(op) && (k & 1) ? &ARMBlockHandlers::done : kBlockModified[k & ~2u];
+        return u;
+    }
     if (indexIn(kBlockModified, h, k)) {
         // Key op << 2 | S << 1 | variant; a logical operation's carry is the expansion's
         // (args[5]) or the flag's.
@@ -1460,7 +1477,8 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         const bool noRn = (op == 2 || op == 3) && a[2] == 15;
         bool valid = false, carryOut = false;
         const unsigned operand = ARMInstructionSetDecoder::ThumbExpandImmWithC(a[4], &valid, &carryOut);
-        install(kBlockModified[op << 2 | (a[1] ? 2 : 0) | (testForm || noRn)],
+        const unsigned key = op << 2 | (a[1] ? 2 : 0) | (testForm || noRn);
+        install(a[1] && op < 5 && !valid ? kBlockModifiedKeepingCarry[key] : kBlockModified[key],
                 testForm ? any : write(a[3]), noRn ? any : read(a[2]), any, operand);
         if (e.handler != before) {
             e.args[5] = valid;

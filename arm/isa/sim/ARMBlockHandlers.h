@@ -156,6 +156,14 @@ struct ARMBlockHandlers {
         const unsigned c = e.args[5] ? e.args[6] : v.carryFlag();
         dataProcessing<(Key >> 2), ((Key >> 1) & 1) != 0, (Key & 1) != 0>(v, e, e.args[3], c);
     }
+    // The logical operations with S (Key as modifiedImmediate's, op 0..4) of an immediate known
+    // to give no carry when the block is made: N and Z written, the carry kept, without a look
+    // at args[5].
+    template <unsigned Key> static void modifiedKeepingCarry(Simulator &s, const Entry &e)
+    {
+        SlotsKeepingCarry k{view(s, e)};
+        dataProcessing<(Key >> 2), true, (Key & 1) != 0>(k, e, e.args[3], 0);
+    }
 
     // 16-bit MOVS, CMP, ADDS, SUBS with imm8 (args[3]); Key: op << 1 | flags.
     template <unsigned Key> static void immediate8(Simulator &s, const Entry &e)
