@@ -69,7 +69,6 @@ void SuggestionListModel::setCandidates(std::shared_ptr<const CompletionCandidat
     beginResetModel();
     m_candidates = std::move(candidates);
     m_rows = m_candidates ? std::move(rows) : std::vector<int>();
-    m_rowsInOrder = std::is_sorted(m_rows.begin(), m_rows.end());
     m_prefixLength = prefixLength;
     m_picture = std::move(picture);
     m_added.clear();
@@ -146,15 +145,21 @@ std::vector<int> SuggestionListModel::longestRows(int n) const
             rows[size_t(i)] = i;
         return rows;
     }
-    // The candidates' names from the longest down, each looked for among the rows, until n are
-    // found; when the rows are few against the candidates, reading their names costs less.
-    if (m_candidates && m_rowsInOrder && m_candidates->byLength.size() == size_t(m_candidates->suggestions.size())
-        && size_t(count) * 4 >= m_candidates->byLength.size()) {
+    // The candidates' names from the longest down, each looked for among the rows (marked by
+    // candidate), until n are found: no name is read. (The longest names may all be filtered
+    // out, as every function's when the user types a table's name: the walk then passes them
+    // one mark each.) When the rows are few against the candidates, reading their names costs
+    // less.
+    const size_t candidates = m_candidates ? m_candidates->byLength.size() : 0;
+    if (candidates && candidates == size_t(m_candidates->suggestions.size()) && size_t(count) * 8 >= candidates) {
+        std::vector<int> rowOf(candidates, -1);
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            if (const int c = m_rows[r]; c >= 0 && size_t(c) < candidates)
+                rowOf[size_t(c)] = int(r);
         rows.reserve(size_t(n));
         for (int i : m_candidates->byLength) {
-            const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), i);
-            if (at != m_rows.end() && *at == i) {
-                rows.push_back(int(at - m_rows.begin()));
+            if (const int r = size_t(i) < candidates ? rowOf[size_t(i)] : -1; r >= 0) {
+                rows.push_back(r);
                 if (int(rows.size()) == n)
                     break;
             }
@@ -266,31 +271,9 @@ int SuggestionListView::widestRow() const
     option.font = font();
     option.decorationSize = iconSize().isValid() ? iconSize() : QSize(16, 16);
     option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-    // The texts' advances rank the names; the delegate's measure, which lays a row out with its
-    // picture and margins, is taken only of the names within a few pixels of the widest one with
-    // a picture of the same size (the advance is the laid-out text's width but for rounding).
-    struct Measured {
-        int row;
-        QSize picture;
-        qreal advance;
-    };
-    const QFontMetricsF metrics(option.font);
-    std::vector<Measured> longest;
-    for (int row : m_model->longestRows(50)) {
-        const QModelIndex index = m_model->index(row, 0);
-        const QIcon icon = qvariant_cast<QIcon>(m_model->data(index, Qt::DecorationRole));
-        longest.push_back({row, icon.isNull() ? QSize() : icon.actualSize(option.decorationSize),
-                           metrics.horizontalAdvance(m_model->data(index, Qt::DisplayRole).toString())});
-    }
-    constexpr qreal slack = 2;
     int widest = 0;
-    for (const Measured &m : longest) {
-        const bool outdone = std::any_of(longest.begin(), longest.end(), [&m](const Measured &other) {
-            return other.picture == m.picture && other.advance > m.advance + slack;
-        });
-        if (!outdone)
-            widest = std::max(widest, itemDelegate()->sizeHint(option, m_model->index(m.row, 0)).width());
-    }
+    for (int row : m_model->longestRows(50))
+        widest = std::max(widest, itemDelegate()->sizeHint(option, m_model->index(row, 0)).width());
     m_widest = widest;
     return widest;
 }

@@ -55,8 +55,6 @@ public:
 private:
     std::shared_ptr<const CompletionCandidates> m_candidates;
     std::vector<int> m_rows;
-    // The rows are in the candidates' order (as the filter keeps them): a row is found by halving.
-    bool m_rowsInOrder = false;
     int m_prefixLength = 0;
     PictureOf m_picture;
     mutable QHash<int, QIcon> m_icons; // by cursor kind

@@ -273,6 +273,19 @@ TEST(SuggestionList, ItIsAsWideAsItsWidestNameThroughNewRowsFontsAndPictures)
             showAgain();
             const int asked = int(model->asked.size());
             EXPECT_EQ(list->minimumWidth(), expected()) << when;
+            // The rows it measured: fifty distinct rows whose names are as long as the fifty
+            // longest of all the rows.
+            std::vector<int> measured = list->suggestions()->longestRows(50), lengths, longest;
+            for (int row = 0; row < list->count(); ++row)
+                longest.push_back(int(list->suggestions()->name(row).size()));
+            std::sort(longest.rbegin(), longest.rend());
+            longest.resize(std::min<size_t>(longest.size(), 50));
+            for (int row : measured)
+                lengths.push_back(int(list->suggestions()->name(row).size()));
+            std::sort(lengths.rbegin(), lengths.rend());
+            EXPECT_EQ(lengths, longest) << when;
+            std::sort(measured.begin(), measured.end());
+            EXPECT_TRUE(std::adjacent_find(measured.begin(), measured.end()) == measured.end()) << when;
             EXPECT_GT(list->minimumWidth(), s.window.width()) << when << ": the names are wider than the window";
             if (std::string(step.name) != "the same rows") {
                 EXPECT_NE(list->minimumWidth(), before) << when << ": the width did not follow";
