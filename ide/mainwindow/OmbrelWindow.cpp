@@ -243,20 +243,16 @@ void OmbrelWindow::buildCommands()
     }
     connect(findChild<DropdownAction *>(QStringLiteral("EditPasteDropdown")), &OmbrelAction::activated,
             new FocusProxy(this, "paste()"), &FocusProxy::activated);
-    // The drop-downs whose click goes to a slot of the window; one whose slot is not there
-    // yet is disabled rather than doing nothing.
-    const std::pair<const char *, const char *> dropdownSlots[] = {
-        {"FileNewFileDropdown", "addNewFileToActiveProject()"},
-        {"FileOpenFileDropdown", "fileOpenFileClicked()"},
-        {"BrowserTextSizeDropdown", "browseIncreaseTextSize()"},
+    // The drop-downs whose click goes to a member of the window: typed, so that a target that
+    // is not there fails to compile.
+    const std::pair<const char *, void (OmbrelWindow::*)()> dropdownSlots[] = {
+        {"FileNewFileDropdown", &OmbrelWindow::addNewFileToActiveProject},
+        {"FileOpenFileDropdown", &OmbrelWindow::fileOpenFileClicked},
+        {"BrowserTextSizeDropdown", &OmbrelWindow::browseIncreaseTextSize},
     };
-    for (const auto &[name, slot] : dropdownSlots) {
-        auto *dropdown = findChild<DropdownAction *>(QString::fromLatin1(name));
-        if (metaObject()->indexOfSlot(slot) >= 0)
-            connect(dropdown, SIGNAL(activated()), this, QByteArray(QByteArray("1") + slot).constData());
-        else
-            dropdown->setEnabled(false);
-    }
+    for (const auto &[name, slot] : dropdownSlots)
+        if (auto *dropdown = findChild<DropdownAction *>(QString::fromLatin1(name)))
+            connect(dropdown, &OmbrelAction::activated, this, slot);
 
     m_findField = new OmbrelLineEdit(nullptr, "FindLineEdit:flat");
     m_findField->setFixedWidth(200);
