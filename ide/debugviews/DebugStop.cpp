@@ -133,7 +133,7 @@ void DebugStop::setCall(int index)
         host().setFrameSelectorItem(debugtips::itemOfFrame(n, index));
         m_selectedFrame = d->getFrame(index);
         host().enableFrameCommands(index + 1 < n, index > 0);
-        host().showFrame(m_selectedFrame);
+        showFrame(m_selectedFrame);
     } else {
         host().selectInViews(state, -1);
         host().clearCalls();
@@ -303,6 +303,38 @@ QString DebugStop::loadedName(const QStringList &loaded, const QString &file)
         if (name == file || (!chosen.isEmpty() && QFileInfo(name).canonicalFilePath() == chosen))
             return name;
     return QString();
+}
+
+void DebugStop::showFrame(Frame *frame)
+{
+    setExecutionPoint(Path(), 0);
+    host().clearExecutionLines();
+    // Asked before any editor is shown: showing one moves the focus.
+    const bool disassemblyFocused = host().byInstruction();
+    SymbolicDebuggerInterface *d = host().debugger();
+    if (!d || !frame)
+        return;
+    QString executable, function;
+    Path file;
+    int line = 0;
+    unsigned pc = 0;
+    d->locate(frame, executable, file, function, line, pc);
+    QWidget *disassembly = host().disassemblyAt(pc);
+    if (file.isEmpty()) {
+        if (disassembly)
+            host().bringForward(disassembly);
+        return;
+    }
+    Path shown;
+    QWidget *source = host().sourceAt(executable, file, line, shown);
+    if (source)
+        setExecutionPoint(shown, line);
+    // A source that is not found (the user declined to locate it) leaves the editors where
+    // they are.
+    if (disassemblyFocused && disassembly)
+        host().bringForward(disassembly);
+    else if (source)
+        host().bringForward(source);
 }
 
 void DebugStop::setExecutionPoint(const Path &file, int line)

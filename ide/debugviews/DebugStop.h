@@ -72,9 +72,28 @@ public:
         Q_UNUSED(up);
         Q_UNUSED(down);
     }
-    // The frame's source (or disassembly) is shown with the execution line; null: the
-    // execution line goes.
-    virtual void showFrame(Frame *frame) { Q_UNUSED(frame); }
+    // ---- Where a frame is shown ------------------------------------------------------------
+    // Every editor's execution line goes (the sources' and the disassembly's).
+    virtual void clearExecutionLines() {}
+    // The disassembly editor placed at the address with its execution line (null: none there).
+    virtual QWidget *disassemblyAt(unsigned address)
+    {
+        Q_UNUSED(address);
+        return nullptr;
+    }
+    // The editor of the source the debugger names (its recorded path, from the executable):
+    // one open under that name, else the file the sources' lookup finds, opened; with the line
+    // as its execution line. shownFile: the editor's own file. Null when no such file is found.
+    virtual QWidget *sourceAt(const QString &executable, const Path &recorded, int line, Path &shownFile)
+    {
+        Q_UNUSED(executable);
+        Q_UNUSED(recorded);
+        Q_UNUSED(line);
+        Q_UNUSED(shownFile);
+        return nullptr;
+    }
+    // The editor comes forward (with the focus, unless the user types in a line edit).
+    virtual void bringForward(QWidget *editor) { Q_UNUSED(editor); }
     // The Symbols window reads the debugger's symbol files again.
     virtual void invalidateSymbols() {}
 
@@ -148,6 +167,11 @@ public:
     void frameDown();
     // A row of the selector was chosen.
     void selectorItemChosen(int item);
+    // The frame's place is shown: every execution line goes, then the frame's disassembly and
+    // its source (its line the execution line); the one that comes forward is the disassembly
+    // while it has the focus or when the frame names no source, else the source when it is
+    // found. A null frame only clears.
+    void showFrame(Frame *frame);
     // The selector's rows, outermost frame first: the function with its parameters as the call
     // stack's settings ask, or "Unknown function at ...".
     QStringList frameRows() const;

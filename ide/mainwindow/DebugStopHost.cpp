@@ -13,6 +13,7 @@
 #include "ide/debugviews/gui/SymbolsWindow.h"
 #include "ide/debugviews/gui/ThreadsWindow.h"
 #include "ide/debugviews/gui/VariableWindows.h"
+#include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/targetviews/DisassemblyCodeEdit.h"
 #include "ide/targetviews/DisassemblyWindow.h"
 #include "properties/EnvironmentSettings.h"
@@ -144,10 +145,25 @@ struct MainWindowDebugStop : ide::debugviews::DebugStopHost
         if (OmbrelAction *a = ::actions->command(QStringLiteral("Debug.FrameDown")))
             a->setEnabled(down);
     }
-    void showFrame(Frame *frame) override
+    void clearExecutionLines() override
     {
         if (w())
-            w()->locateEditor(frame);
+            w()->clearExecutionLine();
+    }
+    QWidget *disassemblyAt(unsigned address) override
+    {
+        return w() ? w()->getDisassemblyCodeEdit(address, true) : nullptr;
+    }
+    QWidget *sourceAt(const QString &executable, const Path &recorded, int line, Path &shownFile) override
+    {
+        OmbrelCodeEdit *source = w() ? w()->getDebugSourceEdit(executable, recorded, line, true) : nullptr;
+        shownFile = source ? source->filePath() : Path();
+        return source;
+    }
+    void bringForward(QWidget *editor) override
+    {
+        if (w() && editor)
+            w()->bringForward(editor);
     }
     void invalidateSymbols() override
     {

@@ -908,7 +908,6 @@ public slots:
     void sourceBreakpointStateChanged(const Path &file, int line);
     void dataTipRequested(CodeEdit *editor, int line, const QString &text);
     void marginTipRequested(CodeEdit *editor, int line);
-    void locateEditor(Frame *frame);
     // Shows the stop's editor; it takes the focus unless the user types in a line edit.
     void bringForward(QWidget *editor);
     void locateDisassembly(unsigned address);

@@ -282,7 +282,7 @@ void OmbrelWindow::debugSwitchDebugModeClicked()
             focusWindow(editor);
         SymbolicDebuggerInterface *d = sessionDebugger();
         if (d && selectedCall() >= 0 && selectedCall() < d->numcalls())
-            locateEditor(d->getFrame(selectedCall()));
+            m_stop->showFrame(d->getFrame(selectedCall()));
     } else if (window) {
         window->show();
         focusWindow(window);
@@ -599,32 +599,6 @@ void OmbrelWindow::clearExecutionLine()
     if (DisassemblyWindow *window = disassemblyWindow())
         if (window->codeEdit())
             window->codeEdit()->setExecutionLine(-1);
-}
-
-void OmbrelWindow::locateEditor(Frame *frame)
-{
-    clearExecutionLine();
-    const bool disassemblyFocused = assemblyDebugging();
-    SymbolicDebuggerInterface *d = sessionDebugger();
-    if (!d || !frame)
-        return;
-    QString executable, function;
-    Path file;
-    int line = 0;
-    unsigned pc = 0;
-    d->locate(frame, executable, file, function, line, pc);
-    DisassemblyCodeEdit *disassembly = getDisassemblyCodeEdit(pc, true);
-    if (!file.isEmpty()) {
-        OmbrelCodeEdit *source = getDebugSourceEdit(executable, file, line, true);
-        if (source)
-            m_stop->setExecutionPoint(source->filePath(), line);
-        if (disassemblyFocused && disassembly)
-            bringForward(disassembly);
-        else if (source)
-            bringForward(source);
-    } else if (disassembly) {
-        bringForward(disassembly);
-    }
 }
 
 // A stop may come while the user types in a tool window's line edit (a breakpoint's property, a

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,6 +40,11 @@ struct RecordingStopHost : DebugStopHost
     Path chosen;
     bool ignore = false;
     bool askNoMore = false;
+    // The editors a frame is shown in (null: none found); markers only, never used as widgets.
+    QWidget *sourceEditor = nullptr;
+    QWidget *disassemblyEditor = nullptr;
+    Path shownSource;
+    bool disassemblyFocused = false;
     int chooses = 0;
     int asks = 0;
 
@@ -78,7 +84,23 @@ struct RecordingStopHost : DebugStopHost
     {
         note(QStringLiteral("frame commands up %1 down %2").arg(int(up)).arg(int(down)));
     }
-    void showFrame(Frame *frame) override { note(frame ? QStringLiteral("frame shown") : QStringLiteral("no frame")); }
+    bool byInstruction() const override { return disassemblyFocused; }
+    void clearExecutionLines() override { note(QStringLiteral("execution lines cleared")); }
+    QWidget *disassemblyAt(unsigned) override
+    {
+        note(QStringLiteral("disassembly placed"));
+        return disassemblyEditor;
+    }
+    QWidget *sourceAt(const QString &, const Path &recorded, int line, Path &shownFile) override
+    {
+        note(QStringLiteral("source %1:%2").arg(QFileInfo(recorded.osPathQString()).fileName()).arg(line));
+        shownFile = sourceEditor ? shownSource : Path();
+        return sourceEditor;
+    }
+    void bringForward(QWidget *editor) override
+    {
+        note(editor == sourceEditor ? QStringLiteral("source forward") : QStringLiteral("disassembly forward"));
+    }
     void invalidateSymbols() override { note(QStringLiteral("symbols read")); }
     bool autoStepCommandOn() const override { return commandOn; }
     void uncheckAutoStep() override { note(QStringLiteral("auto step unchecked")); }
@@ -146,7 +168,10 @@ TEST(DebugStop, AStopTellsTheViewsInOrderAndSelectsTheInnermostFrame)
                                QStringLiteral("calls select 0"),
                                QStringLiteral("selector item %1").arg(n - 1),
                                QStringLiteral("frame commands up 1 down 0"),
-                               QStringLiteral("frame shown"),
+                               QStringLiteral("execution lines cleared"),
+                               QStringLiteral("disassembly placed"),
+                               QStringLiteral("source views.c:%1").arg(views::lineOf(QStringLiteral("c"),
+                                                                                     QStringLiteral("inspect-body"))),
                                QStringLiteral("display windows"),
                                QStringLiteral("threads")};
     EXPECT_EQ(host.notes, order);
@@ -170,6 +195,60 @@ TEST(DebugStop, AStopTellsTheViewsInOrderAndSelectsTheInnermostFrame)
     EXPECT_EQ(stop.selectedCall(), n - 1);
     EXPECT_EQ(stop.selectedFrame(), host.d->getFrame(n - 1));
     EXPECT_TRUE(host.notes.contains(QStringLiteral("frame commands up 0 down 1"))) << host.notes.join(", ").toStdString();
+}
+
+// A frame is shown in its source and its disassembly: which of them comes forward follows the
+// focus and what was found, and the source found holds the execution line.
+TEST(DebugStop, AFrameComesForwardInItsSourceOrItsDisassembly)
+{
+    views::StoppedSession s(QStringLiteral("c"), QStringLiteral("inspect-body"));
+    ASSERT_TRUE(s.stopped);
+    const int line = views::lineOf(QStringLiteral("c"), QStringLiteral("inspect-body"));
+    static char sourceMarker, disassemblyMarker;
+    QWidget *const source = reinterpret_cast<QWidget *>(&sourceMarker);
+    QWidget *const disassembly = reinterpret_cast<QWidget *>(&disassemblyMarker);
+    struct Case
+    {
+        const char *name;
+        bool focused;
+        bool sourceFound;
+        bool disassemblyThere;
+        const char *forward; // the last note: what came forward, or "" for nothing
+    };
+    const Case cases[] = {
+        {"the source", false, true, true, "source forward"},
+        {"the disassembly while it has the focus", true, true, true, "disassembly forward"},
+        {"the source when no disassembly is placed", true, true, false, "source forward"},
+        {"nothing when the source is not found", false, false, true, ""},
+        {"the disassembly with the focus, the source not found", true, false, true, "disassembly forward"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingStopHost host;
+        host.d = &s.sim->debugger;
+        host.disassemblyFocused = c.focused;
+        host.sourceEditor = c.sourceFound ? source : nullptr;
+        host.disassemblyEditor = c.disassemblyThere ? disassembly : nullptr;
+        host.shownSource = Path(QStringLiteral("/work/here/views.c"));
+        Installed installed(&host);
+        DebugStop stop;
+        stop.setExecutionPoint(Path(QStringLiteral("/work/old.c")), 3);
+        stop.showFrame(host.d->getFrame(0));
+        QStringList expected{QStringLiteral("execution lines cleared"), QStringLiteral("disassembly placed"),
+                             QStringLiteral("source views.c:%1").arg(line)};
+        if (*c.forward)
+            expected << QString::fromLatin1(c.forward);
+        EXPECT_EQ(host.notes, expected);
+        EXPECT_EQ(stop.executionLineIn(Path(QStringLiteral("/work/here/views.c"))), c.sourceFound ? line : 0);
+        EXPECT_EQ(stop.executionLineIn(Path(QStringLiteral("/work/old.c"))), 0) << "the old execution point goes";
+    }
+    // No frame: only the execution lines go.
+    RecordingStopHost host;
+    host.d = &s.sim->debugger;
+    Installed installed(&host);
+    DebugStop stop;
+    stop.showFrame(nullptr);
+    EXPECT_EQ(host.notes, QStringList{QStringLiteral("execution lines cleared")});
 }
 
 // Shown again after the target's reads, the stop keeps the frame the user selected: the rows
