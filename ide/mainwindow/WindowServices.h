@@ -57,6 +57,10 @@ void installDebugStopHost(ServiceScope &scope);
 // scope removes it.
 void installRunControlHost(ServiceScope &scope);
 
+// The STAPL player in the IDE: its runs report in the output window's pane "STAPL Script" and
+// drive the main window's current target (ombrelWindow). The scope removes both.
+void installStaplPlayer(ServiceScope &scope);
+
 // The debug views' host over the main window (ombrelWindow), before any debug view is made:
 // the views connect to the host they find when they are made. The scope removes it.
 void installDebugViewsHost(ServiceScope &scope);

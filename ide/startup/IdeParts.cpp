@@ -60,6 +60,7 @@ constexpr IdePart kParts[] = {
     {"build summary host", [](ServiceScope &s) { mainwindow::installBuildSummaryHost(s); }, Needs::MainWindow},
     {"debug stop host", [](ServiceScope &s) { mainwindow::installDebugStopHost(s); }, Needs::MainWindow},
     {"run control host", [](ServiceScope &s) { mainwindow::installRunControlHost(s); }, Needs::MainWindow},
+    {"STAPL player", [](ServiceScope &s) { mainwindow::installStaplPlayer(s); }, Needs::MainWindow},
     {"main window services", [](ServiceScope &s) { mainwindow::installWindowServices(s); }, Needs::MainWindow},
     {"debugger", [](ServiceScope &s) { mainwindow::installDebugger(s); }, Needs::MainWindow},
     {"language support", [](ServiceScope &s) { ide::langs::install(s); }, Needs::MainWindow},

@@ -25,6 +25,8 @@
 #include "foundation/ServiceScope.h"
 #include "ide/debugviews/DebugStop.h"
 #include "ide/debugviews/RunControl.h"
+#include "ide/targetviews/StaplPlayer.h"
+#include "target/stapl/STAPLParser.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/dialogs/FileDialog.h"
@@ -86,6 +88,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -964,6 +967,16 @@ TEST_F(Ide, TheTargetSideAsksTheMainWindowAndEachHostTakenAwayIsReported)
              const bool shown = selector->count() == 2;
              ide->window()->debuggerStop().clearFrameSelector();
              return shown && selector->count() == 0;
+         }},
+        {"STAPL player",
+         "seam setStaplPlayerHost: Run Script on a STAPL program shows nothing: no \"STAPL Script\" pane, no "
+         "errors, no PRINT output, and the program never reaches the current target (filled by STAPL player)",
+         [] {
+             // The player reports to its pane and drives the window's target.
+             ide::targetviews::StaplPlayerHost *host = ide::targetviews::staplPlayerHost();
+             return ide->window() && dynamic_cast<ide::targetviews::StaplLogPane *>(STAPLParser::log()) &&
+                    typeid(*host) != typeid(ide::targetviews::StaplPlayerHost) &&
+                    host->currentTarget() == ide->window()->targetInterface();
          }},
         {"run control host",
          "seam setRunControlHost: the run commands do nothing: Go, Step Into and Step Over neither start a session "

@@ -1,0 +1,108 @@
+// The STAPL player in the IDE over a recording host: a run of a program document reports into the
+// pane "STAPL Script", added once at the first run and cleared by each run; the parser's error
+// lines are located diagnostics; the run drives the host's current target (none, or one without
+// a JTAG side, each refused with its own message); and a program that is not STAPL is left
+// alone.
+#include "ide/targetviews/StaplPlayer.h"
+
+#include "buildsystem/gui/BuildLog.h"
+#include "buildsystem/gui/BuildLogItem.h"
+#include "foundation/ServiceScope.h"
+#include "target/stapl/STAPLParser.h"
+#include "target/tests/TargetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+struct RecordingPlayerHost : ide::targetviews::StaplPlayerHost
+{
+    void addLogPane(BuildLog *log, const QString &caption) override
+    {
+        panes << caption;
+        pane = log;
+    }
+    TargetInterface *currentTarget() const override { return target; }
+    QStringList panes;
+    BuildLog *pane = nullptr;
+    TargetInterface *target = nullptr;
+};
+
+// Every row of the log's task list, depth first, indented by level.
+QStringList rowsOf(BuildLog *log)
+{
+    QStringList out;
+    const std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int level) {
+        out << QString(level * 2, QLatin1Char(' ')) + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), level + 1);
+    };
+    for (int i = 0; i < log->taskListView()->topLevelItemCount(); ++i)
+        walk(log->taskListView()->topLevelItem(i), 0);
+    return out;
+}
+
+TEST(StaplPlayer, ARunReportsInThePaneAndDrivesTheCurrentTarget)
+{
+    RecordingPlayerHost host;
+    ide::targetviews::setStaplPlayerHost(&host);
+    ServiceScope scope;
+    ide::targetviews::installStaplPlayer(scope);
+
+    // A parse error: located at its line in the file the document is.
+    ASSERT_TRUE(STAPLParser::runScript(QStringLiteral("/work/chain/prog.jam"),
+                                       QStringLiteral("ACTION A = P;\nPROCEDURE P;\nX = ; \nENDPROC;\n")));
+    ASSERT_EQ(host.panes, QStringList{QStringLiteral("STAPL Script")});
+    ASSERT_TRUE(host.pane);
+    const QStringList failed = rowsOf(host.pane);
+    ASSERT_FALSE(failed.isEmpty());
+    EXPECT_EQ(failed.first(), QStringLiteral("Parsing STAPL Script \"prog.jam\"")) << failed.join('\n').toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("Compilation failed"))) << failed.join('\n').toStdString();
+    ASSERT_EQ(host.pane->diagnostics().size(), 1u);
+    EXPECT_EQ(host.pane->diagnostics()[0].bookmark.url(), QStringLiteral("/work/chain/prog.jam"));
+    EXPECT_EQ(host.pane->diagnostics()[0].bookmark.line(), 3);
+
+    // A program that parses runs against the current target: none, then one that is no JTAG
+    // interface. The pane is made once; each run shows only itself.
+    const QString program = QStringLiteral("ACTION A = P; PROCEDURE P; PRINT \"hello\"; ENDPROC;");
+    MemoryTarget plain(nullptr, nullptr, nullptr);
+    plain.connect(QString(), false);
+    struct Case
+    {
+        TargetInterface *target;
+        const char *refusal;
+    };
+    for (const Case &c : {Case{nullptr, "No JTAG interface connected"},
+                          Case{&plain, "Target interface doesn't support STAPL execution"}}) {
+        SCOPED_TRACE(c.refusal);
+        host.target = c.target;
+        ASSERT_TRUE(STAPLParser::runScript(QStringLiteral("/work/chain/prog.stp"), program));
+        const QStringList rows = rowsOf(host.pane);
+        EXPECT_EQ(rows.first(), QStringLiteral("Parsing STAPL Script \"prog.stp\"")) << "the earlier run cleared";
+        EXPECT_FALSE(rows.contains(QStringLiteral("Compilation failed")));
+        EXPECT_TRUE(rows.contains(QStringLiteral("Parsing successful")));
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString &row) {
+            return row.trimmed() == QString::fromLatin1(c.refusal);
+        })) << rows.join('\n').toStdString();
+    }
+    EXPECT_EQ(host.panes.size(), 1) << "one pane for every run";
+
+    // Not a STAPL document: nothing reaches the pane.
+    const QStringList before = rowsOf(host.pane);
+    EXPECT_FALSE(STAPLParser::runScript(QStringLiteral("/work/chain/prog.js"), program));
+    EXPECT_EQ(rowsOf(host.pane), before);
+
+    // At the scope's end the player reports nowhere it did, and the pane no window adopted goes.
+    const QPointer<BuildLog> pane(host.pane);
+    scope.clear();
+    ide::targetviews::setStaplPlayerHost(nullptr);
+    EXPECT_FALSE(pane);
+}
+
+} // namespace
