@@ -20,6 +20,9 @@
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
+#include <atomic>
+#include <memory>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -31,6 +34,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -711,24 +715,80 @@ void MemoryWindow::contextMenuEvent(QContextMenuEvent *event)
     redisplay();
 }
 
-// Long transfers keep the window live: a progress dialog that the event loop serves between
-// pieces, whose Cancel stops the transfer.
-void MemoryWindow::runTransfer(const QString &title, const std::function<void(const MemoryFileCommands::Progress &)> &work)
+// Long transfers keep the window live. On the simulator: a progress dialog that the event loop
+// serves between pieces, whose Cancel stops the transfer. Over a probe the transfer waits on the
+// target worker, never on the window's thread.
+void MemoryWindow::runTransfer(const QString &title, std::function<void(const MemoryFileCommands::Progress &)> work,
+                               std::function<void()> then)
 {
-    QProgressDialog progress(title, QStringLiteral("Cancel"), 0, 1000, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    try {
-        work([&progress](quint64 done, quint64 total) {
-            progress.setValue(total ? int(done * 1000 / total) : 1000);
-            QApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    } catch (const HException &e) {
-        progress.reset();
+    const auto tell = [this, title](const QString &message) {
         OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, QString::fromLatin1(Get_OMBREL_BRANDING()), title,
-                                e.message(), 1);
+                                message, 1);
+    };
+    DebugViewsHost *host = debugViewsHostInstance();
+    if (!host->targetOnWorker()) {
+        QProgressDialog progress(title, QStringLiteral("Cancel"), 0, 1000, this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        try {
+            work([&progress](quint64 done, quint64 total) {
+                progress.setValue(total ? int(done * 1000 / total) : 1000);
+                QApplication::processEvents();
+                return !progress.wasCanceled();
+            });
+        } catch (const HException &e) {
+            progress.reset();
+            tell(e.message());
+            return;
+        }
+        if (then)
+            then();
+        return;
     }
+    // What the worker reports and what the dialog asks, shared between the two threads.
+    struct Advance {
+        std::atomic<int> permille{0};
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> over{false};
+    };
+    auto advance = std::make_shared<Advance>();
+    auto *progress = new QProgressDialog(title, QStringLiteral("Cancel"), 0, 1000, this);
+    progress->setObjectName(QStringLiteral("MemoryTransferProgress"));
+    progress->setWindowModality(Qt::NonModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(500);
+    QObject::connect(progress, &QProgressDialog::canceled, progress, [advance] { advance->cancelled = true; });
+    // The dialog follows the worker's advance and goes once the transfer is over, however it
+    // ended (a lost probe is told by the connection, not here).
+    auto *follow = new QTimer(progress);
+    QObject::connect(follow, &QTimer::timeout, progress, [progress, advance] {
+        if (advance->over) {
+            progress->hide();
+            progress->deleteLater();
+            return;
+        }
+        progress->setValue(advance->permille);
+    });
+    follow->start(50);
+    host->accessTarget(
+        this,
+        [advance, work = std::move(work)] {
+            struct Over {
+                Advance &advance;
+                ~Over() { advance.over = true; }
+            } over{*advance};
+            work([advance](quint64 done, quint64 total) {
+                advance->permille = total ? int(done * 1000 / total) : 1000;
+                return !advance->cancelled.load();
+            });
+        },
+        [tell, then = std::move(then)](const QString &error) {
+            if (!error.isEmpty())
+                tell(error);
+            else if (then)
+                then();
+        });
 }
 
 void MemoryWindow::saveTo(const char *extension)
@@ -750,11 +810,11 @@ void MemoryWindow::saveTo(const char *extension)
                                 1);
         return;
     }
-    DebuggerMemory memory(debugger, space());
     runTransfer(QStringLiteral("Saving %1").arg(QFileInfo(fileName).fileName()),
-                [&](const MemoryFileCommands::Progress &p) {
-                    MemoryFileCommands::save(memory, fileName, extension, unsigned(m_startAddress),
-                                             unsigned(m_displaySize), p);
+                [debugger, space = space(), fileName, extension, start = unsigned(m_startAddress),
+                 size = unsigned(m_displaySize)](const MemoryFileCommands::Progress &p) {
+                    DebuggerMemory memory(debugger, space);
+                    MemoryFileCommands::save(memory, fileName, extension, start, size, p);
                 });
 }
 
@@ -768,11 +828,18 @@ void MemoryWindow::loadFrom(const char *extension)
                                            : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
     if (fileName.isEmpty())
         return;
-    DebuggerMemory memory(debugger, space());
-    runTransfer(QStringLiteral("Loading %1").arg(QFileInfo(fileName).fileName()),
-                [&](const MemoryFileCommands::Progress &p) {
-                    MemoryFileCommands::load(memory, fileName, extension, unsigned(m_startAddress), p);
-                });
+    QPointer<MemoryWindow> self(this);
+    runTransfer(
+        QStringLiteral("Loading %1").arg(QFileInfo(fileName).fileName()),
+        [debugger, space = space(), fileName, extension, start = unsigned(m_startAddress)](
+            const MemoryFileCommands::Progress &p) {
+            DebuggerMemory memory(debugger, space);
+            MemoryFileCommands::load(memory, fileName, extension, start, p);
+        },
+        [self] {
+            if (self)
+                self->redisplay();
+        });
 }
 
 void MemoryWindow::saveToBinary() { saveTo("bin"); }
@@ -791,13 +858,18 @@ void MemoryWindow::exportToBinary()
     SymbolicDebuggerInterface *debugger = debugViewsHostInstance()->debugger();
     if (!debugger)
         return;
-    DebuggerMemory memory(debugger, space());
-    QByteArray bytes;
-    runTransfer(QStringLiteral("Reading memory"), [&](const MemoryFileCommands::Progress &p) {
-        bytes = MemoryFileCommands::read(memory, unsigned(m_startAddress), unsigned(m_displaySize), p);
-        if (g_binaryEditor)
-            g_binaryEditor(bytes);
-    });
+    auto bytes = std::make_shared<QByteArray>();
+    runTransfer(
+        QStringLiteral("Reading memory"),
+        [debugger, space = space(), bytes, start = unsigned(m_startAddress),
+         size = unsigned(m_displaySize)](const MemoryFileCommands::Progress &p) {
+            DebuggerMemory memory(debugger, space);
+            *bytes = MemoryFileCommands::read(memory, start, size, p);
+        },
+        [bytes] {
+            if (g_binaryEditor)
+                g_binaryEditor(*bytes);
+        });
 }
 
 void MemoryWindow::saveSession(QDomDocument &document, QDomElement &element)

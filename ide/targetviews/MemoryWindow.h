@@ -153,7 +153,12 @@ protected:
 private:
     void saveTo(const char *extension);
     void loadFrom(const char *extension);
-    void runTransfer(const QString &title, const std::function<void(const MemoryFileCommands::Progress &)> &work);
+    // Runs work (a save, a load or a read of the displayed range), then then. Over a probe the
+    // work is the target worker's: the window stays live, a progress dialog that is not modal
+    // follows its advance, and its Cancel ends it at its next piece; its failure is told in a
+    // box. On the simulator it runs here, the event loop served between pieces.
+    void runTransfer(const QString &title, std::function<void(const MemoryFileCommands::Progress &)> work,
+                     std::function<void()> then = {});
     // The value of an address or size text; 0 for an empty one. An expression without a value
     // gives 0 and, with `error`, the debugger's reason there.
     unsigned expressionValue(Frame *frame, const QString &text, QString *error = nullptr);

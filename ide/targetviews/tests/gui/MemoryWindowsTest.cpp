@@ -10,10 +10,12 @@
 
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/elf/ElfDwarfObjectFileInterface.h"
+#include "foundation/HException.h"
 #include "foundation/Path.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/targetviews/tests/common/StoppedProgram.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
+#include "tests/common/Waiting.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
@@ -22,6 +24,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QDomDocument>
 #include <QFile>
 #include <QHeaderView>
@@ -29,11 +33,74 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 using targetviews::test::grab;
 using targetviews::test::render;
 using targetviews::test::renderDir;
+
+// The views' host, which over a probe gives the window's target accesses to the target worker:
+// with onWorker set a thread of the test stands for the worker. The accesses wait, in the order
+// they were asked, until the test opens the gate; each outcome comes back through the window's
+// event loop.
+class WorkerStandInHost : public DebugViewsHost
+{
+public:
+    ~WorkerStandInHost() override
+    {
+        openGate();
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+    bool targetOnWorker() const override { return onWorker; }
+    void accessTarget(QObject *context, std::function<void()> op, std::function<void(const QString &)> done) override
+    {
+        if (!onWorker) {
+            DebugViewsHost::accessTarget(context, std::move(op), std::move(done));
+            return;
+        }
+        m_jobs.push_back({QPointer<QObject>(context), std::move(op), std::move(done)});
+    }
+    // The worker makes the accesses asked so far, one after the other.
+    void openGate()
+    {
+        if (m_worker.joinable())
+            return;
+        m_worker = std::thread([this, jobs = std::move(m_jobs)] {
+            for (const Job &job : jobs) {
+                QString error;
+                try {
+                    job.op();
+                } catch (const HException &e) {
+                    error = e.message();
+                }
+                ++finished;
+                QMetaObject::invokeMethod(
+                    qApp, [alive = job.context, done = job.done, error] {
+                        if (alive && done)
+                            done(error);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+
+    bool onWorker = false;
+    std::atomic<int> finished{0};
+
+private:
+    struct Job {
+        QPointer<QObject> context;
+        std::function<void()> op;
+        std::function<void(const QString &)> done;
+    };
+    std::vector<Job> m_jobs;
+    std::thread m_worker;
+};
 
 class MemoryWindowSession : public Crc32Session
 {
@@ -67,7 +134,7 @@ protected:
         return texts;
     }
 
-    DebugViewsHost host;
+    WorkerStandInHost host;
     std::unique_ptr<MemoryWindow> window;
     QStringList boxes;
     int answer = 1;
@@ -191,6 +258,61 @@ TEST_F(MemoryWindowSession, ShowsEditsMovesAndSaves)
     EXPECT_EQ(window->listView()->topLevelItemCount(), 0);
     EXPECT_EQ(window->listView()->emptyMessage(), "No target connection");
     render(window.get(), "memory-window-no-target");
+}
+
+// Over a probe the save, the load and the export wait on the target worker, not on the window's
+// thread: each call returns with its transfer still held at the gate, the window answers its
+// events meanwhile, and once the worker has made it the file holds the range's bytes (a loaded
+// file's bytes are in memory, the export's reach the binary editor) and the progress goes.
+TEST_F(MemoryWindowSession, OverAProbeTheFileTransfersWaitOnTheWorkerAndTheWindowAnswers)
+{
+    window->update(0x100u, 64u);
+    host.onWorker = true;
+    QDir(dir.path()).mkdir("probe");
+    const QString saved = dir.filePath("probe/saved.bin");
+    const QString loaded = dir.filePath("probe/loaded.bin");
+    QByteArray pattern(64, 0);
+    for (int i = 0; i < 64; ++i)
+        pattern[i] = char(0xA0 + i);
+    {
+        QFile f(loaded);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pattern);
+    }
+    const auto memoryAt = [&](unsigned address) {
+        QByteArray bytes(64, 0);
+        session.target->peekBytes(address, 64, reinterpret_cast<unsigned char *>(bytes.data()));
+        return bytes;
+    };
+    const QByteArray before = memoryAt(0x100);
+    QString chosen = saved;
+    MemoryWindow::setFileChooser([&](QWidget *, bool, const QString &) { return chosen; });
+    QByteArray exported;
+    MemoryWindow::setBinaryEditorOpener([&](const QByteArray &bytes) { exported = bytes; });
+
+    window->saveToBinary();
+    chosen = loaded;
+    window->loadFromBinary();
+    window->exportToBinary();
+    // Nothing was made on the window's thread: the file is not there yet, memory is as it was,
+    // and the window's own events are answered while the transfers wait.
+    EXPECT_FALSE(QFile::exists(saved));
+    EXPECT_EQ(memoryAt(0x100), before);
+    bool answered = false;
+    QMetaObject::invokeMethod(window.get(), [&] { answered = true; }, Qt::QueuedConnection);
+    DRAVO_WAIT_TRUE(answered);
+    EXPECT_EQ(host.finished.load(), 0);
+    EXPECT_TRUE(window->findChild<QProgressDialog *>(QStringLiteral("MemoryTransferProgress")));
+
+    host.openGate();
+    DRAVO_WAIT_EQ(host.finished.load(), 3);
+    DRAVO_WAIT_TRUE(!exported.isEmpty());
+    DRAVO_WAIT_TRUE(!window->findChild<QProgressDialog *>(QStringLiteral("MemoryTransferProgress")));
+    EXPECT_EQ(readFile(saved), before);
+    EXPECT_EQ(memoryAt(0x100), pattern);
+    EXPECT_EQ(exported.size(), 64);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    MemoryWindow::setBinaryEditorOpener({});
 }
 
 } // namespace
