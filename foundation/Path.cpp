@@ -389,12 +389,21 @@ void Path::removeRelativePaths(QString &s)
             from = p + 1; // a name that merely begins with a dot
         }
     }
-    for (qsizetype i = 0; i < s.size() - 1;) {
-        if (s.at(i) == slash && s.at(i + 1) == slash)
-            s.remove(i, 1);
-        else
-            ++i;
-    }
+    // Doubled separators collapse to one. Most paths have none: they are looked for first,
+    // without detaching the text.
+    const qsizetype n = s.size();
+    const char16_t *const text = reinterpret_cast<const char16_t *>(s.constData());
+    qsizetype at = 0;
+    while (at + 1 < n && (text[at] != u'/' || text[at + 1] != u'/'))
+        ++at;
+    if (at + 1 >= n)
+        return;
+    QChar *const chars = s.data();
+    qsizetype kept = at + 1;
+    for (qsizetype i = at + 2; i < n; ++i)
+        if (chars[i] != slash || chars[kept - 1] != slash)
+            chars[kept++] = chars[i];
+    s.truncate(kept);
 }
 
 bool Path::isCleanAbsolute(QStringView path)
