@@ -263,9 +263,17 @@ LineMatcher::LineMatcher(const FindParameters &parameters)
         m_expression = QTx::constructSearchRegularExpression(parameters);
         static const QRegularExpression subjectBound(QStringLiteral(R"(\(\?<|\(\?!|\(\*|\\[AZzGK])"));
         m_skipAhead = m_expression.isValid() && !m_text.contains(subjectBound);
-        if (m_skipAhead)
+        if (m_skipAhead) {
             m_wholeText = QRegularExpression(m_expression.pattern(),
                                              m_expression.patternOptions() | QRegularExpression::MultilineOption);
+            // "(?:" is only a group; every other "(?" (look-ahead, options, conditions, named
+            // groups and calls) is left to the line's own match.
+            const QString pattern = m_expression.pattern();
+            bool plainGroups = true;
+            for (qsizetype at = pattern.indexOf(u"(?"); at >= 0 && plainGroups; at = pattern.indexOf(u"(?", at + 2))
+                plainGroups = at + 2 < pattern.size() && pattern.at(at + 2) == u':';
+            m_wholeTextAnswers = plainGroups;
+        }
         if (m_expression.isValid())
             m_required = requiredLiteral(m_expression.pattern(), m_expression.patternOptions());
     }
@@ -392,6 +400,11 @@ int LineMatcher::find(QStringView line, int from, int *length, bool validUtf16) 
         position = found + 1;
     }
     return -1;
+}
+
+bool LineMatcher::accepts(QStringView line, qsizetype position, qsizetype length) const
+{
+    return length > 0 && (!m_wholeWord || isWholeWord(line, position, length));
 }
 
 // ---- Searching ------------------------------------------------------------------------------
@@ -979,14 +992,17 @@ void FindInFilesSearch::searchLines(const FindParameters &parameters, const Line
     qsizetype lineStart = 0;
     int lineNumber = 1;
     while (lineStart < text.size()) {
+        qsizetype matchStart = -1, matchEnd = -1;
         if (skipAhead) {
             const QRegularExpressionMatch m =
                 matcher.wholeTextExpression().match(text, lineStart, QRegularExpression::NormalMatch, options);
             if (!m.hasMatch())
                 return;
-            for (qsizetype at = m.capturedStart();;) {
+            matchStart = m.capturedStart();
+            matchEnd = m.capturedEnd();
+            for (;;) {
                 const qsizetype feed = text.indexOf(QLatin1Char('\n'), lineStart);
-                if (feed < 0 || feed >= at)
+                if (feed < 0 || feed >= matchStart)
                     break;
                 lineStart = feed + 1;
                 ++lineNumber;
@@ -997,7 +1013,17 @@ void FindInFilesSearch::searchLines(const FindParameters &parameters, const Line
             feed = text.size();
         const QStringView line = withoutLineEnd(text.sliced(lineStart, feed - lineStart));
         int length = 0;
-        const int position = matcher.find(line, 0, &length, valid);
+        int position = -1;
+        // A match of the whole text within this line is the line's own first match (the text
+        // has no carriage return here, so the line is all of it up to the feed); one that goes
+        // on past the line's end, or one find() would pass over, leaves the line to find().
+        if (matchStart >= 0 && matcher.wholeTextAnswers() && matchEnd <= feed
+            && matcher.accepts(line, matchStart - lineStart, matchEnd - matchStart)) {
+            position = int(matchStart - lineStart);
+            length = int(matchEnd - matchStart);
+        } else {
+            position = matcher.find(line, 0, &length, valid);
+        }
         if (position >= 0)
             collect(found, path, lineNumber, line, position, length);
         lineStart = feed + 1;

@@ -94,6 +94,14 @@ public:
     // differently).
     bool canSkipAhead() const { return m_skipAhead; }
     const QRegularExpression &wholeTextExpression() const { return m_wholeText; }
+    // Whether a match of the whole text that begins and ends on one line is also the first match
+    // of that line alone, so that the line need not be matched again: as for skipping ahead, and
+    // without any group of another kind than a plain or non-capturing one (a look-ahead sees
+    // the line feed where the line alone ends).
+    bool wholeTextAnswers() const { return m_wholeTextAnswers; }
+    // Whether a match at position of length in the line is one find() gives: not empty, and a
+    // whole word when whole words are asked for.
+    bool accepts(QStringView line, qsizetype position, qsizetype length) const;
     // The position of the first acceptable match at or after from, with its length; -1 for none.
     // With `validUtf16` the caller knows the line to be valid UTF-16 (no lone surrogate), which
     // the expression engine then does not check again.
@@ -114,6 +122,7 @@ private:
     QRegularExpression m_expression;
     QRegularExpression m_wholeText;
     bool m_skipAhead = false;
+    bool m_wholeTextAnswers = false;
     QString m_required;
 };
 

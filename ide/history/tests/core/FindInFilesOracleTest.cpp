@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -474,15 +476,20 @@ TEST(FindInFilesExpressions, ManyMatchesInLargeFilesEqualGrepExtended)
         {"sub/small.c", generate(40, 2)},
         {"sub/none.h", QByteArray("int nothing_here;\n")},
         {"sub/unterminated.c", QByteArray("uint8_t last")},
+        {"sub/tail.c", QByteArray("int y;\nint x9;")}, // a match at the very end, no final line feed
     };
     for (const auto &[name, text] : files) {
         QFile f(root + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
+    // Besides plain ones: matches at line ends, groups that only group, whole words, and
+    // expressions whose match of the whole text begins on an earlier line or goes on past the
+    // line's end (a class without the line feed, blanks, a look-ahead that sees the feed).
     struct Case {
         const char *text;
         bool matchCase;
+        bool wholeWord = false;
     } cases[] = {
         {"uint(8|16|32)_t", true},
         {"uint(8|16|32)_t", false},
@@ -490,24 +497,39 @@ TEST(FindInFilesExpressions, ManyMatchesInLargeFilesEqualGrepExtended)
         {"^#define [A-Z0-9_]+ 0x", true},
         {"[0-9]+;$", true},
         {"(a|b) [*+] ", true},
+        {"(u?int)(8|16)_t", true},
+        {"int(8|16|32)_t", true, true},
+        {"[0-9];?$", true},
+        {"[^{]+return", true},
+        {"[*/]\\s+", true},
+        {";\\s+", true},
+        {"in \\*/\\s*$", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         FindParameters p;
-        p.flags = FindParameters::RegularExpression | (c.matchCase ? quint32(FindParameters::MatchCase) : 0u);
+        p.flags = FindParameters::RegularExpression | (c.matchCase ? quint32(FindParameters::MatchCase) : 0u)
+            | (c.wholeWord ? quint32(FindParameters::WholeWord) : 0u);
         p.findText = QString::fromLatin1(c.text);
         p.lookIn = root;
         p.choice = FolderTree;
         p.fileTypes = QStringLiteral("*.c *.h");
         struct OrderedSink : FindInFilesSink {
-            void addResult(const FindResult &r) override { rows.push_back({QDir::cleanPath(r.path), r.line}); }
+            void addResult(const FindResult &r) override
+            {
+                rows.push_back({QDir::cleanPath(r.path), r.line});
+                columns[rows.back()] = r.column;
+            }
             std::vector<std::pair<QString, int>> rows;
+            std::map<std::pair<QString, int>, int> columns;
         } sink;
         FindInFilesSearch search(nullptr, &sink);
         ASSERT_TRUE(search.run(p));
         QStringList args{QStringLiteral("-rnZE"), QStringLiteral("--include=*.c"), QStringLiteral("--include=*.h")};
         if (!c.matchCase)
             args << QStringLiteral("-i");
+        if (c.wholeWord)
+            args << QStringLiteral("-w");
         args << QStringLiteral("-e") << p.findText << root;
         const ToolResult g = runTool(tool("grep"), args);
         const std::set<std::pair<QString, int>> grepped = parseGrep(g.out);
@@ -515,6 +537,33 @@ TEST(FindInFilesExpressions, ManyMatchesInLargeFilesEqualGrepExtended)
         EXPECT_EQ(found.size(), sink.rows.size()) << "a line was reported twice";
         EXPECT_TRUE(found == grepped) << found.size() << " lines found, grep " << grepped.size();
         EXPECT_GT(grepped.size(), 100u);
+        // Each line's first match begins where grep -o's first match on it does (its byte offset
+        // in the file, counted in characters from the line's start).
+        args.insert(1, QStringLiteral("-ob"));
+        const ToolResult o = runTool(tool("grep"), args);
+        std::map<std::pair<QString, int>, int> firstColumns;
+        std::map<QString, QByteArray> contents;
+        for (const QByteArray &row : o.out.split('\n')) {
+            const qsizetype nul = row.indexOf('\0');
+            if (nul < 0)
+                continue;
+            const QString path = QDir::cleanPath(QString::fromUtf8(row.left(nul)));
+            const QList<QByteArray> fields = row.mid(nul + 1).split(':');
+            const std::pair<QString, int> key{path, fields.value(0).toInt()};
+            if (firstColumns.count(key))
+                continue;
+            QByteArray &bytes = contents[path];
+            if (bytes.isEmpty()) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                bytes = f.readAll();
+            }
+            const qsizetype offset = fields.value(1).toLongLong();
+            const qsizetype lineStart = offset > 0 ? bytes.lastIndexOf('\n', offset - 1) + 1 : 0;
+            firstColumns[key] = int(QString::fromUtf8(bytes.mid(lineStart, offset - lineStart)).size()) + 1;
+        }
+        EXPECT_TRUE(firstColumns == sink.columns) << firstColumns.size() << " first matches by grep -o, "
+                                                  << sink.columns.size() << " found";
         // File by file in the order of the folder listing, lines ascending within each.
         const QStringList order = FindInFilesSearch::folderFiles(root, p.fileTypes, true);
         for (size_t i = 1; i < sink.rows.size(); ++i) {
@@ -525,5 +574,63 @@ TEST(FindInFilesExpressions, ManyMatchesInLargeFilesEqualGrepExtended)
             else
                 EXPECT_LT(order.indexOf(before), order.indexOf(path)) << path.toStdString();
         }
+    }
+}
+
+// Lines that end in a carriage return and a line feed are the editor's lines without both: the
+// same lines and columns as grep -nE finds in a copy whose lines end in a line feed alone,
+// matches at the line ends too.
+TEST(FindInFilesExpressions, CarriageReturnLinesEqualGrepOnTheirLineFeedCopy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString crlf = dir.filePath(QStringLiteral("crlf"));
+    const QString lf = dir.filePath(QStringLiteral("lf"));
+    QDir().mkpath(crlf);
+    QDir().mkpath(lf);
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += i % 3 == 0 ? "uint" + QByteArray::number(8 << (i % 2)) + "_t x" + QByteArray::number(i) + ";\n"
+              : i % 3 == 1 ? QByteArray("   /* uint16_t in a comment */\n")
+                           : QByteArray("\n");
+    text += "uint8_t last"; // no final line end
+    for (const auto &[folder, bytes] : {std::pair{crlf, QByteArray(text).replace("\n", "\r\n")}, std::pair{lf, text}}) {
+        QFile f(folder + QStringLiteral("/a.c"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    for (const char *expression : {"uint(8|16)_t", "[0-9];$", "\\*/$", "_t\\s", "^uint8_t", "t$"}) {
+        SCOPED_TRACE(expression);
+        FindParameters p;
+        p.flags = FindParameters::RegularExpression | FindParameters::MatchCase;
+        p.findText = QString::fromLatin1(expression);
+        p.lookIn = crlf;
+        p.choice = FolderTree;
+        p.fileTypes = QStringLiteral("*.c");
+        struct Sink : FindInFilesSink {
+            void addResult(const FindResult &r) override { rows.insert({r.line, r.column}); }
+            std::set<std::pair<int, int>> rows;
+        } sink;
+        FindInFilesSearch search(nullptr, &sink);
+        ASSERT_TRUE(search.run(p));
+        // All ASCII: grep -o's byte offsets are columns.
+        const ToolResult g = runTool(tool("grep"), {QStringLiteral("-nobE"), QStringLiteral("-e"), p.findText,
+                                                    lf + QStringLiteral("/a.c")});
+        std::set<std::pair<int, int>> grepped;
+        std::set<int> lines;
+        for (const QByteArray &row : g.out.split('\n')) {
+            const QList<QByteArray> fields = row.split(':');
+            if (fields.size() < 3 || !lines.insert(fields[0].toInt()).second)
+                continue;
+            const qsizetype offset = fields[1].toLongLong();
+            const qsizetype lineStart = offset > 0 ? text.lastIndexOf('\n', offset - 1) + 1 : 0;
+            grepped.insert({fields[0].toInt(), int(offset - lineStart) + 1});
+        }
+        EXPECT_GT(grepped.size(), 0u);
+        std::vector<std::pair<int, int>> apart;
+        std::set_symmetric_difference(sink.rows.begin(), sink.rows.end(), grepped.begin(), grepped.end(),
+                                      std::back_inserter(apart));
+        EXPECT_TRUE(apart.empty()) << sink.rows.size() << " found, grep " << grepped.size() << "; first apart: line "
+                                   << apart.front().first << " column " << apart.front().second;
     }
 }
