@@ -837,8 +837,10 @@ void MemoryWindow::loadFrom(const char *extension)
             MemoryFileCommands::load(memory, fileName, extension, start, p);
         },
         [self] {
+            // What the file wrote is shown by every view (the disassembly of loaded code too).
             if (self)
                 self->redisplay();
+            debugViewsHostInstance()->updateDebugState();
         });
 }
 
