@@ -835,7 +835,7 @@ bool FindInFilesSearch::searchAsciiExpression(const LineMatcher &matcher, const 
         int length = 0;
         const int position = matcher.find(text, 0, &length, true);
         if (position >= 0)
-            collect(found, path, lineNumber, text, position, length);
+            collect(found, path, lineNumber, text, position, length, &line);
         lineStart = from = lineEnd + 1;
         ++lineNumber;
     }
@@ -857,7 +857,7 @@ void FindInFilesSearch::searchFile(const QString &path, std::vector<FindResult> 
             int length = 0;
             const int position = matcher.find(line, 0, &length);
             if (position >= 0)
-                collect(found, path, i + 1, line, position, length);
+                collect(found, path, i + 1, line, position, length, &line);
         }
     } else if (read) {
         found = std::move(*read);
@@ -928,7 +928,7 @@ bool FindInFilesSearch::searchAsciiBytes(const FindParameters &parameters, const
             from = p + 1;
             continue;
         }
-        collect(found, path, lineNumber, text, int(column), int(key.size()));
+        collect(found, path, lineNumber, text, int(column), int(key.size()), &line);
         lineStart = from = lineEnd + 1;
         ++lineNumber;
     }
@@ -1032,9 +1032,10 @@ void FindInFilesSearch::searchLines(const FindParameters &parameters, const Line
 }
 
 void FindInFilesSearch::collect(std::vector<FindResult> &found, const QString &path, int line, QStringView text,
-                                int position, int length)
+                                int position, int length, const QString *whole)
 {
-    const TrimmedLine t = trimLine(text.toString(), position, length);
+    const bool all = whole && whole->constData() == text.data() && whole->size() == text.size();
+    const TrimmedLine t = trimLine(all ? *whole : text.toString(), position, length);
     found.push_back(FindResult{path, line, position + 1, t.title, t.start, t.length});
 }
 

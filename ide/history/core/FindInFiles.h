@@ -263,9 +263,10 @@ private:
     // ASCII: only the lines holding the text are tried; false, with nothing searched, elsewhere.
     static bool searchAsciiExpression(const findinfiles::LineMatcher &matcher, const QString &path,
                                       const QByteArray &bytes, std::vector<findinfiles::FindResult> &found);
-    // A matching line as a result: trimmed, with the match moved with it.
+    // A matching line as a result: trimmed, with the match moved with it. With the string the
+    // text is all of (`whole`), the title shares it instead of copying the text.
     static void collect(std::vector<findinfiles::FindResult> &found, const QString &path, int line, QStringView text,
-                        int position, int length);
+                        int position, int length, const QString *whole = nullptr);
     void spotlightFind();
     // replaceAll (write) or countReplacements (not) over the parameters' scope.
     ReplaceOutcome replaceOverScope(const FindParameters &parameters, bool write);
