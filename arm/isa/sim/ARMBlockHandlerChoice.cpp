@@ -333,6 +333,63 @@ constexpr ChainedTable kChainedTables[] = {
 #undef DRAVO_CHAINED_ROW
 #undef DRAVO_CHAINED_MEMORY_ROWS
 
+// The register operations' links with their copies at jump sites of their own (copies 1 to 3 of
+// ARMBlockHandlers::chained), at the same index.
+template <const auto &Table, unsigned Copy, std::size_t... I>
+constexpr auto chainedCopyTable(std::index_sequence<I...>)
+{
+    return std::array<Entry::Handler, sizeof...(I)>{&ARMBlockHandlers::chained<Table[I], Copy>...};
+}
+#define DRAVO_COPIES_TABLE(name)                                                                  \
+    constexpr std::array<std::array<Entry::Handler, name.size()>, 3> name##Copies = {            \
+        chainedCopyTable<name, 1>(std::make_index_sequence<name.size()>()),                       \
+        chainedCopyTable<name, 2>(std::make_index_sequence<name.size()>()),                       \
+        chainedCopyTable<name, 3>(std::make_index_sequence<name.size()>())}
+DRAVO_COPIES_TABLE(kBlockShifted);
+DRAVO_COPIES_TABLE(kBlockModified);
+DRAVO_COPIES_TABLE(kBlockImmediate8);
+DRAVO_COPIES_TABLE(kBlockShiftByImmediate);
+DRAVO_COPIES_TABLE(kBlockAddSubtract);
+DRAVO_COPIES_TABLE(kBlockDataProcessingRegister);
+DRAVO_COPIES_TABLE(kBlockSpecial);
+DRAVO_COPIES_TABLE(kBlockExtend);
+DRAVO_COPIES_TABLE(kBlockMultiply);
+DRAVO_COPIES_TABLE(kBlockMultiplyLong);
+DRAVO_COPIES_TABLE(kBlockMove16);
+DRAVO_COPIES_TABLE(kBlockAddImmediate);
+DRAVO_COPIES_TABLE(kBlockExtendAdd);
+DRAVO_COPIES_TABLE(kBlockBitFieldExtract);
+#undef DRAVO_COPIES_TABLE
+struct CopiesTable {
+    const Entry::Handler *chained;
+    const Entry::Handler *copies[3];
+    std::size_t size;
+};
+#define DRAVO_COPIES_ROW(name)                                                                    \
+    CopiesTable{name##Chained.data(),                                                             \
+                {name##Copies[0].data(), name##Copies[1].data(), name##Copies[2].data()},         \
+                name.size()}
+constexpr CopiesTable kCopiesTables[] = {
+    DRAVO_COPIES_ROW(kBlockShifted),     DRAVO_COPIES_ROW(kBlockModified),
+    DRAVO_COPIES_ROW(kBlockImmediate8),  DRAVO_COPIES_ROW(kBlockShiftByImmediate),
+    DRAVO_COPIES_ROW(kBlockAddSubtract), DRAVO_COPIES_ROW(kBlockDataProcessingRegister),
+    DRAVO_COPIES_ROW(kBlockSpecial),     DRAVO_COPIES_ROW(kBlockExtend),
+    DRAVO_COPIES_ROW(kBlockMultiply),    DRAVO_COPIES_ROW(kBlockMultiplyLong),
+    DRAVO_COPIES_ROW(kBlockMove16),      DRAVO_COPIES_ROW(kBlockAddImmediate),
+    DRAVO_COPIES_ROW(kBlockExtendAdd),   DRAVO_COPIES_ROW(kBlockBitFieldExtract),
+};
+#undef DRAVO_COPIES_ROW
+
+// Copy `copy` (1 to 3) of a register operation's link, else null.
+Entry::Handler chainedCopyOf(Entry::Handler link, unsigned copy)
+{
+    for (const CopiesTable &table : kCopiesTables)
+        for (std::size_t i = 0; i < table.size; ++i)
+            if (link == table.chained[i])
+                return table.copies[copy - 1][i];
+    return nullptr;
+}
+
 // The chained form of a handler that may run before a fast block's tail (toTail: the form that
 // links to the tail), else null.
 Entry::Handler chainedFormOf(Entry::Handler handler, bool toTail)
@@ -656,6 +713,22 @@ bool ARMChainEntries(Entry *entries, unsigned count, std::uint32_t fallThrough)
     fuseChainGroups(entries, count);
     entries[count - 1].args[7] = fallThrough;
     return true;
+}
+
+void ARMSpreadJumpSites(Entry *entries, unsigned count)
+{
+    Entry::Handler links[ARMInstructionBlock::kMaxLength];
+    count = std::min<unsigned>(count, ARMInstructionBlock::kMaxLength);
+    for (unsigned i = 0; i < count; ++i) {
+        links[i] = ARMBlockHandlers::chainOf(entries[i]);
+        unsigned before = 0;
+        for (unsigned k = 0; k < i; ++k)
+            before += links[k] == links[i];
+        if (before % 4 == 0)
+            continue;
+        if (const Entry::Handler copy = chainedCopyOf(links[i], before % 4))
+            ARMBlockHandlers::setChain(entries[i], copy);
+    }
 }
 
 namespace {

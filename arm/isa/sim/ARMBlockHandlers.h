@@ -54,8 +54,13 @@ struct ARMBlockHandlers {
         asm("" : "+r"(p));
         return *p;
     }
-    template <Entry::Handler H> [[gnu::flatten]] static void chained(Simulator &s, const Entry &e)
+    // Copy 1 to 3: the same link at a jump site of its own (ARMSpreadJumpSites), which the empty
+    // asm keeps the compiler from folding into copy 0.
+    template <Entry::Handler H, unsigned Copy = 0>
+    [[gnu::flatten]] static void chained(Simulator &s, const Entry &e)
     {
+        if constexpr (Copy != 0)
+            asm("" : : "i"(Copy));
         H(s, e);
         const Entry &next = stepped<1>(e);
         return chainOf(next)(s, next);

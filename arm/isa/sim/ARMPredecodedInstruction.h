@@ -114,6 +114,12 @@ unsigned ARMFlagsWrittenAt(const ARMPredecodedInstruction *entries, unsigned cou
 // handler has no chained form. An entry under a condition (ARMBlockHandlers::underCondition,
 // its handler in its chain) takes the link that runs its handler where the condition passes.
 bool ARMChainEntries(ARMPredecodedInstruction *entries, unsigned count, std::uint32_t fallThrough);
+// For the count chained entries before a fast block's tail, once their links are final: the
+// second, third and fourth entry of the block on the same register operation's link (of those
+// that have copies) take copies of it, each at a jump site of its own, so that every site of a
+// block's chain jumps to one successor (a loop's repeated ADD, say, no longer jumps from one
+// place to two or three handlers in turn, which a predictor by the jump's address misses).
+void ARMSpreadJumpSites(ARMPredecodedInstruction *entries, unsigned count);
 // For the tail of a fast block, on a handler that takes the block's branch (fused with it, or
 // the branch itself), where the entries before it are chained by ARMChainEntries or it is alone
 // (the block's first entry): gives it the form that leads into the next block's chain by itself

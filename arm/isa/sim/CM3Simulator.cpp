@@ -1156,6 +1156,9 @@ void CM3Simulator::markFast(ARMInstructionBlock &block)
             ARMTurnScanLoop(block.entries, block.length, block.lead);
         if (block.exits == (1u << 3 | 1u << 6) && block.folded == 0) // an insertion sort's
             ARMTurnInsertLoop(block.entries, block.length, block.lead);
+        // Its links final, a register operation's link that recurs in it jumps from a site of
+        // its own each time.
+        ARMSpreadJumpSites(block.entries, block.lead);
     } else
         block.chained = block.lead != 0 && chained;
     block.fast = true;

@@ -735,6 +735,55 @@ TEST(CortexMBlockRun, DividesByConstantsMatchSingleSteps)
     compareWithHandlers("constdivides.S", cases, expected);
 }
 
+// A register operation's link that recurs in a block's chain jumps from a site of its own each
+// time: the second, third and fourth ADD of six on one handler take three other links (copies
+// the compiler kept apart), the fifth the first's again; a link that has no copies (a divide's) is
+// left as it was. Each copy runs the operation and goes on along the chain as the first does.
+TEST(CortexMBlockRun, RecurringLinksJumpFromSitesOfTheirOwn)
+{
+    using Entry = ARMPredecodedInstruction;
+    Entry entries[8];
+    for (unsigned i = 0; i < 6; ++i) {
+        entries[i].handler = &ARMBlockHandlers::special<0>; // ADD r(i), r(i + 1)
+        entries[i].args[0] = i;
+        entries[i].args[2] = i + 1;
+    }
+    entries[6].handler = &ARMBlockHandlers::divide<0>; // UDIV r7, r7, r8
+    entries[6].args[0] = 7;
+    entries[6].args[1] = 7;
+    entries[6].args[2] = 8;
+    entries[7].handler = &ARMBlockHandlers::done; // the tail
+    ASSERT_TRUE(ARMChainEntries(entries, 7, 0x100));
+    const Entry::Handler divideLink = ARMBlockHandlers::chainOf(entries[6]);
+    ARMSpreadJumpSites(entries, 7);
+    Entry::Handler links[6];
+    for (unsigned i = 0; i < 6; ++i)
+        links[i] = ARMBlockHandlers::chainOf(entries[i]);
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned k = 0; k < i; ++k)
+            EXPECT_NE(links[i], links[k]) << "entries " << k << " and " << i;
+    EXPECT_EQ(links[4], links[0]);
+    EXPECT_EQ(links[5], links[1]);
+    EXPECT_EQ(ARMBlockHandlers::chainOf(entries[6]), divideLink);
+    // The chain from the first entry over the six ADDs and the divide to the tail.
+    ARMSimulatorRAM ram;
+    BlockCore core(&ram, false);
+    core.reset();
+    unsigned *r = ARMBlockHandlers::fileSlots(core);
+    ASSERT_NE(r, nullptr);
+    for (unsigned i = 0; i <= 8; ++i)
+        r[i] = 10 * i + 1;
+    unsigned expected[9];
+    std::copy(r, r + 9, expected);
+    for (unsigned i = 0; i < 6; ++i)
+        expected[i] += expected[i + 1];
+    expected[7] /= expected[8];
+    ARMBlockHandlers::chainOf(entries[0])(core, entries[0]);
+    for (unsigned i = 0; i <= 8; ++i)
+        EXPECT_EQ(r[i], expected[i]) << "r" << i;
+    EXPECT_EQ(r[15], 0x100u);
+}
+
 // passesAfterSubtract<condition>(a, b, a - b), for a condition known at run time.
 template <std::size_t... C>
 bool passesAfterSubtract(unsigned condition, unsigned a, unsigned b, std::index_sequence<C...>)
