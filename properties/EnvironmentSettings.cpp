@@ -16,6 +16,11 @@ EnvironmentSettings *environment = nullptr;
 DRAVO_SEAM("environment", "environment settings",
            "no setting is read or kept: every option is its default and nothing the user sets is saved",
            [] { return environment != nullptr; });
+// A settings file found damaged while the program runs (a later sync) is told by the start-up's
+// row that joins this signal to the window.
+DRAVO_SEAM("EnvironmentSettings::settingsDamaged", "damaged settings told",
+           "a settings file found damaged or too large is not told: what was lost and where the original was kept",
+           [] { return seams::isConnected("EnvironmentSettings::settingsDamaged"); });
 
 
 QMap<QString, PropertyValueList *> g_globalPropertySettings;

@@ -19,6 +19,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
+#include "foundation/Seams.h"
 #include "foundation/ServiceScope.h"
 #include "foundation/UserData.h"
 #include "foundation/gui/TextUtilsGui.h"
@@ -580,7 +581,9 @@ void IdeStartup::startUp()
         ::actions->disableUnhandled();
     startup::installWindowDump(m_window);
     startup::writeWiringReportIfAsked();
-    reportDamagedSettings();
+    // The damage the settings files were read with is told as a later one is.
+    if (auto *settings = qobject_cast<EnvironmentSettings *>(environment))
+        emit settings->settingsDamaged();
     // The user's start-up script runs once the window is up, as an operation that Escape and the
     // status bar's Stop end: a script that loops for good would otherwise hold every start.
     if (FSConsole *forth = m_window->findChild<FSConsole *>()) {
@@ -623,11 +626,11 @@ void IdeStartup::runStartupScript(OmbrelWindow *window, FSConsole *console, cons
     guard->showMessage(text);
 }
 
-void IdeStartup::reportDamagedSettings()
+void IdeStartup::reportDamagedSettings(ServiceScope &scope)
 {
-    // Told once, after the window is up: what of a damaged (or too large) settings file was
-    // read, and where its original was kept. A file that turns bad while the IDE runs is found
-    // by a later sync (Save All, the timed save) and told the same way.
+    // What of a damaged (or too large) settings file was read, and where its original was kept:
+    // told through this connection once the window is up (startUp) and for a file that turns
+    // bad while the IDE runs, found by a later sync (Save All, the timed save).
     QPointer<ARMDravoOmbrelWindow> window = m_window;
     const auto tell = [window] {
         QStringList damage;
@@ -648,9 +651,10 @@ void IdeStartup::reportDamagedSettings()
                                     OmbrelDialog::Ok | OmbrelDialog::Default | OmbrelDialog::Escape);
         });
     };
-    tell();
     if (auto *settings = qobject_cast<EnvironmentSettings *>(environment))
-        QObject::connect(settings, &EnvironmentSettings::settingsDamaged, m_window, tell);
+        seams::connected("EnvironmentSettings::settingsDamaged",
+                         QObject::connect(settings, &EnvironmentSettings::settingsDamaged, m_window, tell));
+    scope.atEnd([] { seams::disconnect("EnvironmentSettings::settingsDamaged"); });
 }
 
 void IdeStartup::addWindowMenus()

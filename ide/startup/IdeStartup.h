@@ -142,7 +142,9 @@ private:
     // Tool Windows in the View menu and Debug Windows in the Debug menu: each tool window's show
     // command.
     void addWindowMenus();
-    void reportDamagedSettings();
+    // Joins the settings' damage to its message box over the window (the row "damaged settings
+    // told"); startUp has the damage the files were read with told through it.
+    void reportDamagedSettings(ServiceScope &scope);
 
     QApplication &m_app;
     std::ostringstream m_errors;

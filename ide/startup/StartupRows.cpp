@@ -279,6 +279,10 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
                                   connect(buildLog, &BuildLog::locateBookmark, ide.m_window, &OmbrelWindow::locateBookmark));
              scope.atEnd([] { seams::disconnect("BuildLog::locateBookmark"); });
          }},
+        // What the settings files were read with is told once the window is up, and so is a
+        // damage a later sync finds.
+        {"damaged settings told", Phase::Shown,
+         [](IdeStartup &ide, ServiceScope &scope) { ide.reportDamagedSettings(scope); }},
         // The later start's texts (a solution, a package) reach this start.
         {"later starts' messages", Phase::Shown,
          [](IdeStartup &ide, ServiceScope &scope) {
