@@ -19,6 +19,7 @@
 #include <utility>
 
 #include <dirent.h>
+#include <functional>
 #include <string.h> // memmem
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,6 +144,38 @@ char asciiLower(char c)
 // characters out of other bytes). Case folding can match non-ASCII characters to ASCII ones
 // (the Kelvin sign folds to "k"), so a file with any such byte is always decoded when the
 // case is ignored.
+// Finds one byte text again and again in the same bytes: a short text with a skip table made
+// once (memmem prepares its own at every call, which cost as much as the search between two
+// matching lines); a long one, where the skip search's worst case grows with the text's
+// length, with memmem.
+class BytesFinder
+{
+public:
+    BytesFinder(const QByteArray &key, const char *data, qsizetype size)
+        : m_key(key)
+        , m_data(data)
+        , m_size(size)
+        , m_searcher(key.cbegin(), key.cbegin() + (key.size() <= kLongestSkipped ? key.size() : 0))
+    {
+    }
+    qsizetype find(qsizetype from) const
+    {
+        if (m_key.size() > kLongestSkipped) {
+            const void *at = ::memmem(m_data + from, size_t(m_size - from), m_key.constData(), size_t(m_key.size()));
+            return at ? static_cast<const char *>(at) - m_data : -1;
+        }
+        const char *at = m_searcher(m_data + from, m_data + m_size).first;
+        return at == m_data + m_size ? -1 : at - m_data;
+    }
+
+private:
+    static constexpr qsizetype kLongestSkipped = 16;
+    const QByteArray &m_key;
+    const char *m_data;
+    qsizetype m_size;
+    std::boyer_moore_horspool_searcher<const char *> m_searcher;
+};
+
 bool mayHoldLiteral(const QByteArray &bytes, const QString &needle, Qt::CaseSensitivity cs)
 {
     if (needle.isEmpty())
@@ -803,11 +836,10 @@ bool FindInFilesSearch::searchAsciiExpression(const LineMatcher &matcher, const 
         key = key.toLower();
     const char *data = bytes.constData();
     const qsizetype size = bytes.size();
+    const BytesFinder finder(key, data, size);
     const auto find = [&](qsizetype from) -> qsizetype {
-        if (!folded) {
-            const void *at = ::memmem(data + from, size_t(size - from), key.constData(), size_t(key.size()));
-            return at ? static_cast<const char *>(at) - data : -1;
-        }
+        if (!folded)
+            return finder.find(from);
         const auto same = [](char a, char b) { return asciiLower(a) == b; };
         const char *at = std::search(data + from, data + size, key.cbegin(), key.cend(), same);
         return at == data + size ? -1 : at - data;
@@ -893,11 +925,10 @@ bool FindInFilesSearch::searchAsciiBytes(const FindParameters &parameters, const
         key = key.toLower();
     const char *data = bytes.constData();
     const qsizetype size = bytes.size();
+    const BytesFinder finder(key, data, size);
     const auto find = [&](qsizetype from) -> qsizetype {
-        if (cs == Qt::CaseSensitive) {
-            const void *at = ::memmem(data + from, size_t(size - from), key.constData(), size_t(key.size()));
-            return at ? static_cast<const char *>(at) - data : -1;
-        }
+        if (cs == Qt::CaseSensitive)
+            return finder.find(from);
         const auto folded = [](char a, char b) { return asciiLower(a) == b; };
         const char *at = std::search(data + from, data + size, key.cbegin(), key.cend(), folded);
         return at == data + size ? -1 : at - data;
