@@ -17,7 +17,8 @@
 //   1 ms heartbeat timer; pause_stall_max_ms: the same within the pauses only; stall_cpu_ms,
 //   pause_stall_cpu_ms: the GUI thread's CPU time within those longest gaps (what is left of
 //   them is time the thread waited for a processor on a loaded machine); cpu_stall_max_ms,
-//   pause_cpu_stall_max_ms: the most CPU time the GUI thread spent in any one gap, the
+//   pause_cpu_stall_max_ms: the most CPU time the GUI thread spent in any one gap (of it in the
+//   kernel: cpu_stall_max_system_ms), the
 //   program's own longest stall whatever the load (the figure to judge the 16 ms goal by on a
 //   shared machine; the wall-clock one holds the scheduler's waits too);
 // - popup_rows: the rows the popup offered at the last pause (0 for the anchor);
@@ -36,6 +37,8 @@
 // run, so that both meet the same load (see there).
 // With DRAVO_BENCH_SCREENSHOT=PREFIX the screen is saved after the second pause (the popup open
 // over the line being typed) as PREFIX-<width>x<height>.png (the screen: DRAVO_XVFB_SCREEN).
+// The grab and its encoding run on the GUI thread within the pause: the stall figures of such a
+// run hold them (46 ms at 1600x1000).
 // With DRAVO_BENCH_PAINT_LOG set, each key's paint events are written to the standard error (the
 // widget, its parents and the rectangle), with DRAVO_BENCH_EVENT_LOG also every other event a
 // widget gets while the key is handled: what a key makes the window do besides its line.
@@ -161,9 +164,14 @@ public:
                 m_longest = now - m_last;
                 m_longestCpu = cpu - m_lastCpu;
             }
-            m_mostCpu = std::max(m_mostCpu, cpu - m_lastCpu);
+            const double system = systemMilliseconds();
+            if (cpu - m_lastCpu > m_mostCpu) {
+                m_mostCpu = cpu - m_lastCpu;
+                m_mostCpuSystem = system - m_lastSystem;
+            }
             m_last = now;
             m_lastCpu = cpu;
+            m_lastSystem = system;
         });
     }
     void start()
@@ -174,6 +182,8 @@ public:
         m_lastCpu = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
         m_longestCpu = 0;
         m_mostCpu = 0;
+        m_mostCpuSystem = 0;
+        m_lastSystem = systemMilliseconds();
         m_timer.start();
     }
     // The longest gap since start (the one still open included), less the timer's own interval.
@@ -192,18 +202,32 @@ public:
     // The most CPU time the GUI thread spent in any one gap (the one still open included): the
     // program's own longest stall, whatever the scheduler added to the gaps.
     double mostCpu() const { return std::max(m_mostCpu, cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - m_lastCpu); }
+    // Of that gap's CPU time, the time in the kernel (page faults, the display's connection, files).
+    double mostCpuSystem() const
+    {
+        return cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - m_lastCpu > m_mostCpu ? systemMilliseconds() - m_lastSystem
+                                                                                 : m_mostCpuSystem;
+    }
+    static double systemMilliseconds()
+    {
+        rusage r{};
+        getrusage(RUSAGE_THREAD, &r);
+        return double(r.ru_stime.tv_sec) * 1e3 + double(r.ru_stime.tv_usec) / 1e3;
+    }
     void stop() { m_timer.stop(); }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
-    double m_last = 0, m_longest = 0, m_lastCpu = 0, m_longestCpu = 0, m_mostCpu = 0;
+    double m_last = 0, m_longest = 0, m_lastCpu = 0, m_longestCpu = 0, m_mostCpu = 0, m_mostCpuSystem = 0,
+           m_lastSystem = 0;
 };
 
 struct Figures {
     std::vector<double> keyGui;
     std::vector<double> keySystem; // of keyGui, the time in the kernel
     double stallMax = 0, pauseStallMax = 0, stallCpu = 0, pauseStallCpu = 0, cpuStallMax = 0, pauseCpuStallMax = 0,
+           cpuStallSystem = 0,
            firstParse = -1, rssBefore = 0,
            rssAfterFirstParse = 0, rssAfterFirstReparse = 0, rssEnd = 0, heapAfterFirstParse = 0, heapAfterFirstReparse = 0, heapEnd = 0,
            rssAt100Keys = 0, heapAt100Keys = 0;
@@ -311,13 +335,19 @@ Figures typeRuns(QWidget &w, const std::function<void(Figures &, int)> &pause)
                 f.stallMax = beat.longest();
                 f.stallCpu = beat.longestCpu();
             }
-            f.cpuStallMax = std::max(f.cpuStallMax, beat.mostCpu());
+            if (beat.mostCpu() > f.cpuStallMax) {
+                f.cpuStallMax = beat.mostCpu();
+                f.cpuStallSystem = beat.mostCpuSystem();
+            }
         }
         beat.start();
         pause(f, run);
         const double paused = beat.longest();
         f.pauseCpuStallMax = std::max(f.pauseCpuStallMax, beat.mostCpu());
-        f.cpuStallMax = std::max(f.cpuStallMax, f.pauseCpuStallMax);
+        if (beat.mostCpu() > f.cpuStallMax) {
+            f.cpuStallMax = beat.mostCpu();
+            f.cpuStallSystem = beat.mostCpuSystem();
+        }
         if (paused > f.pauseStallMax) {
             f.pauseStallMax = paused;
             f.pauseStallCpu = beat.longestCpu();
@@ -361,6 +391,7 @@ void report(benchmark::State &state, Figures f)
     state.counters["stall_cpu_ms"] = f.stallCpu;
     state.counters["pause_stall_cpu_ms"] = f.pauseStallCpu;
     state.counters["cpu_stall_max_ms"] = f.cpuStallMax;
+    state.counters["cpu_stall_max_system_ms"] = f.cpuStallSystem;
     state.counters["pause_cpu_stall_max_ms"] = f.pauseCpuStallMax;
     state.counters["popup_rows"] = f.popupRows;
     if (f.firstParse >= 0)
