@@ -41,10 +41,10 @@ SourceBrowserDatabase *currentDatabase()
 {
     if (databaseSource())
         return databaseSource()();
-    if (!sourceBrowserWindow)
+    if (!sourceBrowserWindow())
         return nullptr;
-    sourceBrowserWindow->validate();
-    return sourceBrowserWindow->database();
+    sourceBrowserWindow()->validate();
+    return sourceBrowserWindow()->database();
 }
 
 const SourceBrowserObject *containerOf(const SourceBrowserObject *o)

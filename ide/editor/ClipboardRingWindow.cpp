@@ -1,6 +1,7 @@
 #include "ide/editor/ClipboardRingWindow.h"
 
 #include "foundation/Seams.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 
 #include "foundation/gui/TextUtilsGui.h"
 #include "foundation/images/ImageGetters.h"
@@ -17,11 +18,14 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
-ClipboardRingWindow *clipboardRingWindow = nullptr;
+ClipboardRingWindow *clipboardRingWindow()
+{
+    return roster::made<ClipboardRingWindow>("ClipboardRingWindow");
+}
 
 // What the part's row makes, for the start-up's wiring report.
 DRAVO_SEAM("clipboardRingWindow", "editor", "text cut or copied is not kept in the clipboard ring",
-           [] { return clipboardRingWindow != nullptr; });
+           [] { return clipboardRingWindow() != nullptr; });
 
 namespace {
 

@@ -78,4 +78,6 @@ private:
     ClipboardScrollView *m_scrollView = nullptr;
 };
 
-extern ClipboardRingWindow *clipboardRingWindow;
+// The window the roster made (its row "ClipboardRingWindow"), null before it is made and once it
+// is gone.
+ClipboardRingWindow *clipboardRingWindow();

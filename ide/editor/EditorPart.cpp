@@ -12,7 +12,7 @@ namespace {
 
 constexpr RosterRow kRows[] = {
     {"ClipboardRingWindow", "Clipboard &Ring", getViewClipboardRingPixmap, "ClipboardRingWindow", "$ide_clipboard_ring",
-     nullptr, roster::global<ClipboardRingWindow, &clipboardRingWindow, roster::standard<ClipboardRingWindow>>, nullptr},
+     nullptr, roster::standard<ClipboardRingWindow>, nullptr},
 };
 
 } // namespace

@@ -903,18 +903,18 @@ bool OmbrelCodeEdit::maybeTip(const QPoint &point)
 
 QString OmbrelCodeEdit::ringAllText() const
 {
-    return clipboardRingWindow ? clipboardRingWindow->allText() : QString();
+    return clipboardRingWindow() ? clipboardRingWindow()->allText() : QString();
 }
 
 QString OmbrelCodeEdit::ringCurrentText() const
 {
-    return clipboardRingWindow ? clipboardRingWindow->currentText() : QString();
+    return clipboardRingWindow() ? clipboardRingWindow()->currentText() : QString();
 }
 
 void OmbrelCodeEdit::ringNextItem()
 {
-    if (clipboardRingWindow)
-        clipboardRingWindow->nextItem();
+    if (clipboardRingWindow())
+        clipboardRingWindow()->nextItem();
 }
 
 // The seams this file defines, for the start-up's wiring report: each with the part that

@@ -4,6 +4,7 @@
 #include "ide/history/BookmarkDragObject.h"
 #include "ide/history/HistoryServices.h"
 #include "ide/history/core/HistoryManager.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 
 #include "foundation/GradientFill.h"
 #include "foundation/Release.h"
@@ -29,11 +30,14 @@
 #include <algorithm>
 
 BookmarksWindowServices *bookmarksWindowServices = nullptr;
-BookmarksWindow *bookmarksWindow = nullptr;
+BookmarksWindow *bookmarksWindow()
+{
+    return roster::made<BookmarksWindow>("BookmarksWindow");
+}
 
 // What the part's row makes, for the start-up's wiring report.
 DRAVO_SEAM("bookmarksWindow", "history", "line bookmarks are not listed and F2 finds none",
-           [] { return bookmarksWindow != nullptr; });
+           [] { return bookmarksWindow() != nullptr; });
 
 BookmarksWindowServices::~BookmarksWindowServices() = default;
 
@@ -204,8 +208,6 @@ BookmarksWindow::BookmarksWindow(const QString &title, const QPixmap &icon, cons
                                  const char *name, Qt::WindowFlags flags)
     : OmbrelDockWindow(title, icon, QString::fromLatin1(windowName), parent, QString::fromLatin1(name), flags)
 {
-    bookmarksWindow = this;
-
     const QString key = QStringLiteral("Windows/") + captionOf(title) + QStringLiteral("/Autoconfirm Delete");
     m_confirmClass = std::make_unique<PropertyClass>(key, PropertyClass::Boolean);
     m_confirmClass->setDefault(QStringLiteral("Yes"));
@@ -301,8 +303,6 @@ BookmarksWindow::BookmarksWindow(const QString &title, const QPixmap &icon, cons
 
 BookmarksWindow::~BookmarksWindow()
 {
-    if (bookmarksWindow == this)
-        bookmarksWindow = nullptr;
 }
 
 QString BookmarksWindow::dockSite(const QString &) const

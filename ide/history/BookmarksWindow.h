@@ -37,8 +37,9 @@ public:
 };
 
 extern BookmarksWindowServices *bookmarksWindowServices;
-// The one bookmarks window, from the start of its construction.
-extern BookmarksWindow *bookmarksWindow;
+// The window the roster made (its row "BookmarksWindow"), null before it is made and once it
+// is gone.
+BookmarksWindow *bookmarksWindow();
 
 // One bookmark row. Its stored properties are what the session file keeps of it.
 class BookmarkItem : public QObject, public OmbrelListViewItem

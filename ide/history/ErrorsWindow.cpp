@@ -3,11 +3,15 @@
 #include "foundation/Seams.h"
 #include "ide/history/HistoryListView.h"
 #include "ide/history/core/HistoryManager.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 
-ErrorsWindow *errorsWindow = nullptr;
+ErrorsWindow *errorsWindow()
+{
+    return roster::made<ErrorsWindow>("ErrorsWindow");
+}
 
 // What the part's row makes, for the start-up's wiring report.
-DRAVO_SEAM("errorsWindow", "history", "a build's errors are not listed", [] { return errorsWindow != nullptr; });
+DRAVO_SEAM("errorsWindow", "history", "a build's errors are not listed", [] { return errorsWindow() != nullptr; });
 
 ErrorsWindow::ErrorsWindow(const QString &title, const QPixmap &icon, const char *windowName, QWidget *parent,
                            const char *name, Qt::WindowFlags flags)

@@ -11,8 +11,9 @@
 class LocateInterface;
 class ErrorsWindow;
 
-// The one errors window, set by the start-up sequence.
-extern ErrorsWindow *errorsWindow;
+// The window the roster made (its row "ErrorsWindow"), null before it is made and once it
+// is gone.
+ErrorsWindow *errorsWindow();
 
 class ErrorsWindow : public HistoryWindow
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/Seams.h"
 #include "ide/history/FindComboBox.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/TextUtils.h"
@@ -31,10 +32,13 @@
 
 FindWindowServices *findWindowServices = nullptr;
 FindInFilesScope *findInFilesScope = nullptr;
-FindWindow *findWindow = nullptr;
+FindWindow *findWindow()
+{
+    return roster::made<FindWindow>("FindWindow");
+}
 
 // What the part's row makes, for the start-up's wiring report.
-DRAVO_SEAM("findWindow", "history", "Find in Files shows no results", [] { return findWindow != nullptr; });
+DRAVO_SEAM("findWindow", "history", "Find in Files shows no results", [] { return findWindow() != nullptr; });
 
 FindWindowServices::~FindWindowServices() = default;
 
@@ -317,8 +321,6 @@ FindWindow::FindWindow(const QString &title, const QPixmap &icon, const char *wi
 
 FindWindow::~FindWindow()
 {
-    if (findWindow == this)
-        findWindow = nullptr;
 }
 
 QString FindWindow::dockSite(const QString &) const

@@ -44,8 +44,9 @@ public:
 extern FindWindowServices *findWindowServices;
 // The scope of searches (editors, project, solution, all sources); null searches only folders.
 extern FindInFilesScope *findInFilesScope;
-// The one find window, set by the start-up sequence.
-extern FindWindow *findWindow;
+// The window the roster made (its row "FindWindow"), null before it is made and once it
+// is gone.
+FindWindow *findWindow();
 
 // A recent search: its title, and the request it re-runs.
 class RecentSearchItem : public OmbrelListViewItem

@@ -24,7 +24,6 @@ namespace ide::history {
 
 namespace {
 
-using roster::global;
 using roster::standardChars;
 
 // A history window over the store named after its command ("FileHistoryWindow" shows
@@ -165,11 +164,11 @@ constexpr RosterRow kRows[] = {
      history, browserHistory},
     {"HistoryWindow", "Tasks", getViewTasksPixmap, "TasksWindow", "$ide_tasks_window", nullptr, history, tasks},
     {"BookmarksWindow", "Boo&kmarks", getViewBookmarksPixmap, "BookmarksWindow", "$ide_bookmarks_window", "Bookmarks",
-     global<BookmarksWindow, &bookmarksWindow, standardChars<BookmarksWindow>>, nullptr},
+     standardChars<BookmarksWindow>, nullptr},
     {"ErrorsWindow", "Error List", getSmallErrorIconPixmap, "ErrorsWindow", "$ide_errors_window", nullptr,
-     global<ErrorsWindow, &errorsWindow, standardChars<ErrorsWindow>>, errors},
+     standardChars<ErrorsWindow>, errors},
     {"FindWindow", "Find And Replace", getEditFindPixmap, "FindWindow", "$ide_find_window", nullptr,
-     global<FindWindow, &findWindow, standardChars<FindWindow>>, nullptr},
+     standardChars<FindWindow>, nullptr},
 };
 
 } // namespace

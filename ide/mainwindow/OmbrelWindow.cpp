@@ -151,8 +151,8 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     if (OmbrelAction *a = command("MacroPlayRecording"))
         a->setEnabled(true);
     updateBrowserActions();
-    if (outputWindow)
-        m_locateTarget = outputWindow;
+    if (outputWindow())
+        m_locateTarget = outputWindow();
     makeDebugCommands();
 }
 

@@ -84,7 +84,7 @@ void OmbrelWindow::focusURL(const QString &url)
     const auto showSolution = [this](const QString &file) {
         openSolution(file);
         showWindow(projectWindow);
-        showWindow(propertiesWindow);
+        showWindow(propertiesWindow());
     };
 
     bool shownAsPage = false;

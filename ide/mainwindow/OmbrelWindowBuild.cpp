@@ -193,9 +193,9 @@ bool OmbrelWindow::build(const QString &title, ProjectElement *element, bool bat
     BuildLog *log = mainBuildLog();
     if (log)
         log->clear();
-    if (setting(environment ? environment->showTranscriptOnBuild : nullptr, true) && outputWindow) {
-        outputWindow->showTab(QStringLiteral("&Transcript"));
-        showWindow(outputWindow, false);
+    if (setting(environment ? environment->showTranscriptOnBuild : nullptr, true) && outputWindow()) {
+        outputWindow()->showTab(QStringLiteral("&Transcript"));
+        showWindow(outputWindow(), false);
     }
     if (projectWindow)
         projectWindow->archiveStatistics();
@@ -261,17 +261,17 @@ bool OmbrelWindow::finishBuild(const QString &title, bool summary, const QDateTi
     m_builtOk = result == BuildSystem::UpToDate || result == BuildSystem::Complete;
     setState(Idle);
 
-    m_locateTarget = outputWindow;
+    m_locateTarget = outputWindow();
     if (result == BuildSystem::Failed) {
         if (log)
             log->top();
         if (setting(environment ? environment->buildFindErrorAfterBuild : nullptr, true)) {
-            if (setting(environment ? environment->buildShowErrorWindowOnBuildError : nullptr, false) && errorsWindow) {
-                m_locateTarget = errorsWindow->locateInterface();
-                showWindow(errorsWindow, false);
-                errorsWindow->firstError();
-            } else if (outputWindow) {
-                outputWindow->locateNext();
+            if (setting(environment ? environment->buildShowErrorWindowOnBuildError : nullptr, false) && errorsWindow()) {
+                m_locateTarget = errorsWindow()->locateInterface();
+                showWindow(errorsWindow(), false);
+                errorsWindow()->firstError();
+            } else if (outputWindow()) {
+                outputWindow()->locateNext();
             }
         }
     }

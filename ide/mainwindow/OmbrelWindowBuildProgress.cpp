@@ -72,8 +72,8 @@ void OmbrelWindow::addBuildLog(BuildLog *log, const QString &caption, PropertyAc
 {
     if (!log)
         return;
-    if (outputWindow)
-        outputWindow->addWidget(caption, log, options);
+    if (outputWindow())
+        outputWindow()->addWidget(caption, log, options);
     if (metaObject()->indexOfSlot("locateBookmark(Bookmark)") >= 0)
         connect(log, SIGNAL(locateBookmark(Bookmark)), this, SLOT(locateBookmark(Bookmark)));
     connect(log, &BuildLog::message, this, &OmbrelWindow::showMessage);
@@ -90,8 +90,8 @@ void OmbrelWindow::addTextLog(TextLogWidget *widget, const QString &caption)
 {
     if (!widget)
         return;
-    if (outputWindow)
-        outputWindow->addWidget(caption, widget, nullptr);
+    if (outputWindow())
+        outputWindow()->addWidget(caption, widget, nullptr);
     const QMetaObject *meta = widget->metaObject();
     if (meta->indexOfSignal("locateBookmark(Bookmark)") >= 0 && metaObject()->indexOfSlot("locateBookmark(Bookmark)") >= 0)
         connect(widget, SIGNAL(locateBookmark(Bookmark)), this, SLOT(locateBookmark(Bookmark)));
@@ -109,13 +109,13 @@ void OmbrelWindow::logMenuAboutToShow()
     if (!menu)
         return;
     menu->clear();
-    if (!outputWindow)
+    if (!outputWindow())
         return;
-    const QStringList captions = outputWindow->menuEntryCaptions();
+    const QStringList captions = outputWindow()->menuEntryCaptions();
     for (int i = 0; i < captions.size(); ++i) {
         QAction *item = menu->insertItem(captions[i], i);
         item->setCheckable(true);
-        item->setChecked(outputWindow->isCurrentWidgetCaption(captions[i]));
+        item->setChecked(outputWindow()->isCurrentWidgetCaption(captions[i]));
         connect(item, &QAction::triggered, this, [this, i] { logWindowSelected(i); });
     }
 }
@@ -123,13 +123,13 @@ void OmbrelWindow::logMenuAboutToShow()
 void OmbrelWindow::logWindowSelected(int index)
 {
     auto *menu = findChild<OmbrelPopupMenu *>(QStringLiteral("LogMenu"));
-    if (!menu || !outputWindow)
+    if (!menu || !outputWindow())
         return;
     const QList<QAction *> items = menu->actions();
     if (index < 0 || index >= items.size())
         return;
-    outputWindow->showTab(items[index]->text());
-    showWindow(outputWindow, false);
+    outputWindow()->showTab(items[index]->text());
+    showWindow(outputWindow(), false);
 }
 
 void OmbrelWindow::clearAndShowBuildLog()
@@ -142,10 +142,10 @@ void OmbrelWindow::clearAndShowBuildLog()
 
 void OmbrelWindow::showTranscript()
 {
-    if (!outputWindow)
+    if (!outputWindow())
         return;
-    outputWindow->showTab(QStringLiteral("&Transcript"));
-    showWindow(outputWindow, false);
+    outputWindow()->showTab(QStringLiteral("&Transcript"));
+    showWindow(outputWindow(), false);
 }
 
 // ---- Cancelling ------------------------------------------------------------------------------

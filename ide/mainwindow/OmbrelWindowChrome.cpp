@@ -170,8 +170,8 @@ QToolButton *OmbrelWindow::createPerspectiveToolButton(QWidget *parent, const QI
 
 void OmbrelWindow::focusWindowsWindow()
 {
-    if (windowsWindow)
-        showWindow(windowsWindow);
+    if (windowsWindow())
+        showWindow(windowsWindow());
 }
 
 // ---- Full screen ----------------------------------------------------------------------------

@@ -340,8 +340,8 @@ void OmbrelWindow::replaceWaypoint(const Bookmark &position)
 
 void OmbrelWindow::followInOutline(CodeEdit *editor)
 {
-    if (::outlineWindow)
-        ::outlineWindow->setActive(editor);
+    if (::outlineWindow())
+        ::outlineWindow()->setActive(editor);
 }
 
 HelpView *OmbrelWindow::helpView()
@@ -361,7 +361,7 @@ void OmbrelWindow::makeConnections()
     // its preview made again (the window refreshes itself when it shows already).
     if (::actions)
         ::actions->connectCommand(QStringLiteral("OutlineWindowRefreshPreview"), this, [this] {
-            OutlineWindow *outline = ::outlineWindow;
+            OutlineWindow *outline = ::outlineWindow();
             if (!outline || outline->isVisible())
                 return;
             showWindow(outline, false);
@@ -412,16 +412,16 @@ void OmbrelWindow::makeConnections()
         }
     if (auto *windows = findChild<DropdownAction *>(QStringLiteral("WindowListDropdown")))
         connect(windows, &OmbrelAction::activated, this, [] {
-            if (windowsWindow)
-                windowsWindow->focusAction()->activate();
+            if (windowsWindow())
+                windowsWindow()->focusAction()->activate();
         });
 
     // The build log's transcript is a pane of the output window.
     if (::buildLog) {
         ::buildLog->setImmediateUpdate(true);
-        if (outputWindow) {
-            outputWindow->addWidget(QStringLiteral("&Transcript"), ::buildLog);
-            outputWindow->showTab(QStringLiteral("&Transcript"));
+        if (outputWindow()) {
+            outputWindow()->addWidget(QStringLiteral("&Transcript"), ::buildLog);
+            outputWindow()->showTab(QStringLiteral("&Transcript"));
         }
     }
 
@@ -719,8 +719,8 @@ void OmbrelWindow::refreshWindowActions(Edit *current)
         a->setVisible(entry.visible);
     }
     m_noOpenEditorsAction->setVisible(menu.noOpenEditorsVisible);
-    if (windowsWindow)
-        windowsWindow->refresh();
+    if (windowsWindow())
+        windowsWindow()->refresh();
 }
 
 // ---- The focus-driven refresh ------------------------------------------------------------

@@ -514,10 +514,10 @@ void OmbrelWindow::dataTipRequested(CodeEdit *editor, int line, const QString &t
     if (!editor)
         return;
     if (state() == Idle || state() == Building) {
-        if (!sourceBrowserWindow || !sourceBrowserWindow->database())
+        if (!sourceBrowserWindow() || !sourceBrowserWindow()->database())
             return;
         try {
-            const auto methods = sourceBrowserWindow->database()->findMethods(text);
+            const auto methods = sourceBrowserWindow()->database()->findMethods(text);
             if (methods.size() == 1)
                 editor->appendClientTooltip(methods.first()->asString(0).toHtmlEscaped());
         } catch (...) {

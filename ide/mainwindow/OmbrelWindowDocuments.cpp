@@ -443,9 +443,9 @@ void OmbrelWindow::wireDocument(QWidget *window)
     connect(code, &CodeEdit::message, this, &OmbrelWindow::showMessage);
     connect(code, &CodeEdit::note, this, &OmbrelWindow::showNote);
     connect(code, &CodeEdit::finished, this, qOverload<>(&OmbrelWindow::updateEditInfo));
-    if (::outlineWindow) {
-        connect(code, &CodeEdit::finished, ::outlineWindow, &OutlineWindow::editingFinished);
-        connect(code, &CodeEdit::saved, ::outlineWindow, &OutlineWindow::editorSaved);
+    if (::outlineWindow()) {
+        connect(code, &CodeEdit::finished, ::outlineWindow(), &OutlineWindow::editingFinished);
+        connect(code, &CodeEdit::saved, ::outlineWindow(), &OutlineWindow::editorSaved);
     }
     if (environment)
         connect(environment, &EnvironmentSettings::settingChanged, code, &OmbrelCodeEdit::settingChanged);
@@ -457,9 +457,9 @@ void OmbrelWindow::wireDocument(QWidget *window)
         connect(code, qOverload<const QString &>(&CodeEdit::help), ::helpSystem, &HelpSystem::showHelpOnKeyword);
     connect(code, &CodeEdit::numberOfLinesChanged, this,
             [this, code](int line, int delta) { emit fileLinesChanged(code->filePath(), line, delta); });
-    if (::clipboardRingWindow) {
-        connect(code, &CodeEdit::textCut, ::clipboardRingWindow, &ClipboardRingWindow::addClipboardItem);
-        connect(code, &CodeEdit::textCopied, ::clipboardRingWindow, &ClipboardRingWindow::addClipboardItem);
+    if (::clipboardRingWindow()) {
+        connect(code, &CodeEdit::textCut, ::clipboardRingWindow(), &ClipboardRingWindow::addClipboardItem);
+        connect(code, &CodeEdit::textCopied, ::clipboardRingWindow(), &ClipboardRingWindow::addClipboardItem);
     }
 }
 

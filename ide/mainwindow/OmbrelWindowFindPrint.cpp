@@ -138,20 +138,20 @@ void OmbrelWindow::findInFiles()
 
 void OmbrelWindow::replaceInFiles()
 {
-    if (!findWindow)
+    if (!findWindow())
         return;
     QString text;
     if (CodeEdit *editor = currentCodeEditor(0))
         text = editorsearch::searchText(*editor);
-    focusWindow(findWindow);
-    findWindow->startReplaceInFiles(text);
+    focusWindow(findWindow());
+    findWindow()->startReplaceInFiles(text);
 }
 
 namespace {
 
 void findAtCaret(CodeEdit *editor, int scope)
 {
-    if (!editor || !findWindow)
+    if (!editor || !findWindow())
         return;
     bool wholeWord = false;
     const QString text = editor->getCurrentText(&wholeWord);
@@ -159,7 +159,7 @@ void findAtCaret(CodeEdit *editor, int scope)
         return;
     const bool dependencies = environment && environment->findInFilesSearchDependencies &&
                               environment->findInFilesSearchDependencies->toBool();
-    findWindow->findAll(navigation::findAtCaret(text, wholeWord, scope, dependencies));
+    findWindow()->findAll(navigation::findAtCaret(text, wholeWord, scope, dependencies));
 }
 
 } // namespace

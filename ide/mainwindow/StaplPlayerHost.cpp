@@ -19,9 +19,9 @@ struct MainWindowStaplPlayer : ide::targetviews::StaplPlayerHost
         if (!ombrelWindow)
             return;
         ombrelWindow->addBuildLog(log, caption, nullptr);
-        if (outputWindow) {
-            outputWindow->showTab(caption);
-            ombrelWindow->showWindow(outputWindow, false);
+        if (outputWindow()) {
+            outputWindow()->showTab(caption);
+            ombrelWindow->showWindow(outputWindow(), false);
         }
     }
     TargetInterface *currentTarget() const override

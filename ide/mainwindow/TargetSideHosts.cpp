@@ -178,23 +178,23 @@ public:
     void setProperties(const QString &key, PropertyValueList *list, const QString &title,
                        PropertyOperations *operations) override
     {
-        if (!propertiesWindow) {
+        if (!propertiesWindow()) {
             StandaloneTargetWindowHost::setProperties(key, list, title, operations);
             return;
         }
-        propertiesWindow->setProperties(key, nullptr, title, list, false, operations);
+        propertiesWindow()->setProperties(key, nullptr, title, list, false, operations);
     }
     void clearProperties(const QString &key) override
     {
-        if (propertiesWindow)
-            propertiesWindow->clearProperties(key);
+        if (propertiesWindow())
+            propertiesWindow()->clearProperties(key);
         else
             StandaloneTargetWindowHost::clearProperties(key);
     }
     void showPropertiesWindow() override
     {
-        if (propertiesWindow && window())
-            window()->focusWindow(propertiesWindow);
+        if (propertiesWindow() && window())
+            window()->focusWindow(propertiesWindow());
     }
 
 private:
@@ -523,7 +523,7 @@ struct MainWindowDebugStart : WindowOperationControls<WindowMessages<ide::target
     void hideTranscript() override
     {
         if (w())
-            w()->hideWindow(outputWindow);
+            w()->hideWindow(outputWindow());
     }
     void clearTerminal() override
     {

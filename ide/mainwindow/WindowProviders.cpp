@@ -83,13 +83,13 @@ struct BuildLogWindows : BuildLogServices
     }
     void clearErrorsWindow() override
     {
-        if (errorsWindow)
-            errorsWindow->clear();
+        if (errorsWindow())
+            errorsWindow()->clear();
     }
     void addToErrorsWindow(const Bookmark &diagnostic) override
     {
-        if (errorsWindow)
-            errorsWindow->addBookmark(diagnostic);
+        if (errorsWindow())
+            errorsWindow()->addBookmark(diagnostic);
     }
     void clearEditorDiagnostic() override { CodeEdit::clearDiagnostic(); }
     bool mainWindowVisible() const override { return ombrelWindow && ombrelWindow->isVisible(); }
@@ -192,8 +192,8 @@ struct ProjectTools : ToolServices
     {
         if (!ombrelWindow)
             return nullptr;
-        if (outputWindow)
-            if (auto *existing = qobject_cast<BuildLog *>(outputWindow->find(caption)))
+        if (outputWindow())
+            if (auto *existing = qobject_cast<BuildLog *>(outputWindow()->find(caption)))
                 return existing;
         auto *log = new BuildLog(nullptr, "#Tool_Log");
         log->setParser(new GCCDiagnosticParser());
@@ -203,11 +203,11 @@ struct ProjectTools : ToolServices
     }
     void showOutputTab(const QString &caption) override
     {
-        if (!outputWindow)
+        if (!outputWindow())
             return;
-        outputWindow->showTab(caption);
+        outputWindow()->showTab(caption);
         if (ombrelWindow)
-            ombrelWindow->showWindow(outputWindow);
+            ombrelWindow->showWindow(outputWindow());
     }
     void openTextFile(const QString &path) override
     {
@@ -532,10 +532,10 @@ void installWindowProviders(ServiceScope &scope)
     scope.atEnd([] { FileSelectorComboBox::setBrowseDialog({}); });
     // Go To Symbol searches the source navigator's database, brought up to date.
     GotoSymbolDialog::setDatabaseSource([]() -> SourceBrowserDatabase * {
-        if (!sourceBrowserWindow)
+        if (!sourceBrowserWindow())
             return nullptr;
-        sourceBrowserWindow->validate();
-        return sourceBrowserWindow->database();
+        sourceBrowserWindow()->validate();
+        return sourceBrowserWindow()->database();
     });
     scope.atEnd([] { GotoSymbolDialog::setDatabaseSource({}); });
     // The project outlines of the dialogs start at the explorer's selection.

@@ -458,16 +458,16 @@ public:
     void focusProperties(const QString &key) override
     {
         const auto it = m_shown.find(key);
-        if (!propertiesWindow || it == m_shown.end())
+        if (!propertiesWindow() || it == m_shown.end())
             return;
-        if (propertiesWindow->owner() != key)
-            propertiesWindow->setProperties(key, nullptr, it->second.title, it->second.list.get(), false, nullptr);
-        focusWindow(propertiesWindow);
+        if (propertiesWindow()->owner() != key)
+            propertiesWindow()->setProperties(key, nullptr, it->second.title, it->second.list.get(), false, nullptr);
+        focusWindow(propertiesWindow());
     }
     void clearProperties(const QString &key) override
     {
-        if (propertiesWindow)
-            propertiesWindow->clearProperties(key);
+        if (propertiesWindow())
+            propertiesWindow()->clearProperties(key);
         m_shown.erase(key);
     }
 
@@ -481,8 +481,8 @@ private:
     void present(const QString &key, Shown shown)
     {
         // The window moves to the new list before the old one is deleted.
-        if (propertiesWindow)
-            propertiesWindow->setProperties(key, nullptr, shown.title, shown.list.get(), false, nullptr);
+        if (propertiesWindow())
+            propertiesWindow()->setProperties(key, nullptr, shown.title, shown.list.get(), false, nullptr);
         m_shown[key] = std::move(shown);
     }
 
@@ -531,20 +531,20 @@ struct EditorServices : CodeEditWindowServices
     QList<LineBookmark> bookmarks(const QString &file) override
     {
         QList<LineBookmark> marks;
-        if (bookmarksWindow)
-            for (const BookmarkItem *row : bookmarksWindow->bookmarksInFile(Path(file)))
+        if (bookmarksWindow())
+            for (const BookmarkItem *row : bookmarksWindow()->bookmarksInFile(Path(file)))
                 marks.append({row->line(), row->color(), BookmarksWindow::digitOf(row->number())});
         return marks;
     }
     void setBookmark(const QString &file, int line, int column, int fill) override
     {
-        if (bookmarksWindow)
-            bookmarksWindow->setBookmark(Path(file), line, column, 0, fill);
+        if (bookmarksWindow())
+            bookmarksWindow()->setBookmark(Path(file), line, column, 0, fill);
     }
     void clearBookmark(const QString &file, int line) override
     {
-        if (bookmarksWindow)
-            bookmarksWindow->clearBookmark(Path(file), line);
+        if (bookmarksWindow())
+            bookmarksWindow()->clearBookmark(Path(file), line);
     }
 } editorServices;
 
@@ -711,11 +711,11 @@ struct FindInFiles : FindInFilesService
 {
     void findAll(const FindParameters &parameters) override
     {
-        if (!findWindow)
+        if (!findWindow())
             return;
         if (ombrelWindow)
-            ombrelWindow->focusWindow(findWindow);
-        findWindow->findAll(parameters);
+            ombrelWindow->focusWindow(findWindow());
+        findWindow()->findAll(parameters);
     }
 } findInFiles;
 

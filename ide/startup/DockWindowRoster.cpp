@@ -77,6 +77,7 @@ void createDockWindows(RosterContext &c)
         if (c.status)
             c.status(OmbrelDockWindow::captionOf(QString::fromUtf8(row.caption)));
         OmbrelDockWindow *window = row.make(row, c);
+        roster::setMade(row.commandName, window);
         c.windows.insert(QString::fromLatin1(row.commandName), window);
         c.order << window;
         if (row.sessionName && c.sessions)

@@ -69,7 +69,7 @@ QStatusBar *statusBarOf(IdeStartup &ide)
 
 BuildLog *findResults()
 {
-    return findWindow ? findWindow->buildLog() : nullptr;
+    return findWindow() ? findWindow()->buildLog() : nullptr;
 }
 
 } // namespace
@@ -158,20 +158,20 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
         // its own commands are connected; each joins typed ends.
         {"clipboard ring pastes into the editor", Phase::Connections,
          [](IdeStartup &ide, ServiceScope &scope) {
-             join(scope, "ClipboardRingWindow::pasteText", clipboardRingWindow, &ClipboardRingWindow::pasteText,
+             join(scope, "ClipboardRingWindow::pasteText", clipboardRingWindow(), &ClipboardRingWindow::pasteText,
                   ide.window(), &OmbrelWindow::pasteText);
          }},
         // Going to a bookmark opens its place and says which one it is in the status bar.
         {"bookmarks to the main window", Phase::Connections,
          [](IdeStartup &ide, ServiceScope &scope) {
              OmbrelWindow *window = ide.window();
-             join(scope, "BookmarksWindow::locateBookmark", bookmarksWindow, &BookmarksWindow::locateBookmark, window,
+             join(scope, "BookmarksWindow::locateBookmark", bookmarksWindow(), &BookmarksWindow::locateBookmark, window,
                   [window](const Bookmark &mark) {
                       window->locateBookmark(mark);
                       if (mark.level() == Bookmark::NoLevel && !mark.title().isEmpty())
                           window->showMessage(mark.title());
                   });
-             join(scope, "BookmarksWindow::locateBookmark", bookmarksWindow, &BookmarksWindow::message, window,
+             join(scope, "BookmarksWindow::locateBookmark", bookmarksWindow(), &BookmarksWindow::message, window,
                   &OmbrelWindow::showMessage);
          }},
         // The breakpoint store tells the editors of a line's state; the editors report their own
@@ -186,7 +186,7 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
         {"edited lines to the bookmarks", Phase::Connections,
          [](IdeStartup &ide, ServiceScope &scope) {
              join(scope, "OmbrelWindow::fileLinesChanged to the bookmarks", ide.window(), &OmbrelWindow::fileLinesChanged,
-                  bookmarksWindow, &BookmarksWindow::editorLinesChanged);
+                  bookmarksWindow(), &BookmarksWindow::editorLinesChanged);
          }},
         {"edited lines to the watch windows", Phase::Connections,
          [](IdeStartup &ide, ServiceScope &scope) {

@@ -294,18 +294,18 @@ void TerminalEmulatorWindow::updateActions()
 
 void TerminalEmulatorWindow::sendProperties()
 {
-    if (propertiesWindow)
-        propertiesWindow->setProperties(QStringLiteral("terminal-emulator-properties"), nullptr,
+    if (propertiesWindow())
+        propertiesWindow()->setProperties(QStringLiteral("terminal-emulator-properties"), nullptr,
                                         tr("Terminal Emulator Properties"), m_propertyValues, false, nullptr);
 }
 
 void TerminalEmulatorWindow::properties()
 {
     sendProperties();
-    if (propertiesWindow) {
-        propertiesWindow->focusProperties(QStringLiteral("terminal-emulator-properties"));
+    if (propertiesWindow()) {
+        propertiesWindow()->focusProperties(QStringLiteral("terminal-emulator-properties"));
         if (windowSelectorServices)
-            windowSelectorServices->focusWindow(propertiesWindow);
+            windowSelectorServices->focusWindow(propertiesWindow());
     }
 }
 

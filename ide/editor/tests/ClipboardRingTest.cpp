@@ -4,6 +4,7 @@
 #include "ide/editor/ClipboardRingWindow.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "properties/EnvironmentSettings.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,7 +27,7 @@ struct Ring : ::testing::Test {
     ~Ring() override
     {
         delete window;
-        clipboardRingWindow = nullptr;
+        roster::setMade("ClipboardRingWindow", nullptr);
         environment = nullptr;
     }
     ClipboardRingWindow *make()
@@ -34,7 +35,7 @@ struct Ring : ::testing::Test {
         delete window;
         window = new ClipboardRingWindow(QStringLiteral("Clipboard &Ring"), QPixmap(), QStringLiteral("ClipboardRingWindow"), nullptr,
                                          QStringLiteral("$ide_clipboard_ring"));
-        clipboardRingWindow = window;
+        roster::setMade("ClipboardRingWindow", window);
         window->resize(260, 320);
         return window;
     }

@@ -1228,23 +1228,23 @@ void ExplorerCommands::packageSolution(ProjectWindow *w, ProjectItem *node)
 void ExplorerCommands::showProperties(ProjectWindow *w, ProjectItem *node, const QString &configuration,
                                       const QString &property)
 {
-    if (!propertiesWindow || !node)
+    if (!propertiesWindow() || !node)
         return;
-    if (m_boundPropertiesWindow != propertiesWindow) {
-        m_boundPropertiesWindow = propertiesWindow;
-        propertiesWindow->bindProjectWindow(w, &m_propertyOperations);
+    if (m_boundPropertiesWindow != propertiesWindow()) {
+        m_boundPropertiesWindow = propertiesWindow();
+        propertiesWindow()->bindProjectWindow(w, &m_propertyOperations);
         m_propertyOperations.openFile = [](const QString &path) {
             if (ProjectExplorerHost *host = projectExplorerHost())
                 host->openFile(path, QString());
         };
     }
-    propertiesWindow->setProjectProperties(node, configuration, property, &m_propertyOperations);
+    propertiesWindow()->setProjectProperties(node, configuration, property, &m_propertyOperations);
 }
 
 void ExplorerCommands::clearProperties(ProjectWindow *)
 {
-    if (propertiesWindow)
-        propertiesWindow->clearProjectProperties();
+    if (propertiesWindow())
+        propertiesWindow()->clearProjectProperties();
 }
 
 void ExplorerCommands::closeSolution(ProjectWindow *w)

@@ -66,7 +66,7 @@ OmbrelDockWindow *properties(const RosterRow &row, RosterContext &c)
 
 constexpr RosterRow kRows[] = {
     {"PropertiesWindow", "Properties &Window", getViewPropertyPagesPixmap, "PropertiesWindow", "$ide_properties_window",
-     nullptr, roster::global<PropertiesWindow, &propertiesWindow, properties>, nullptr},
+     nullptr, properties, nullptr},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ide/explorer/gui/PropertiesWindow.h"
 
+#include "ui/docking/docking/DockWindowRoster.h"
 #include "foundation/Seams.h"
 #include "ide/explorer/ProjectPropertyOperations.h"
 #include "ide/explorer/PropertyOperations.h"
@@ -25,11 +26,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-PropertiesWindow *propertiesWindow = nullptr;
+PropertiesWindow *propertiesWindow()
+{
+    return roster::made<PropertiesWindow>("PropertiesWindow");
+}
 
 // What the part's row makes, for the start-up's wiring report.
 DRAVO_SEAM("propertiesWindow", "project explorer", "the Project Explorer's selection shows no properties",
-           [] { return propertiesWindow != nullptr; });
+           [] { return propertiesWindow() != nullptr; });
 
 namespace {
 
@@ -139,8 +143,6 @@ PropertiesWindow::PropertiesWindow(const QString &title, const QPixmap &icon, co
 
 PropertiesWindow::~PropertiesWindow()
 {
-    if (propertiesWindow == this)
-        propertiesWindow = nullptr;
     // The view stores its header sizes as it goes, and the dock window follows that setting:
     // the view goes while the dock window is still whole.
     m_view->clear();

@@ -102,5 +102,6 @@ private:
     ProjectItem *m_item = nullptr;
 };
 
-// The program's properties window; null until the main window makes it.
-extern PropertiesWindow *propertiesWindow;
+// The window the roster made (its row "PropertiesWindow"), null before it is made and once it
+// is gone.
+PropertiesWindow *propertiesWindow();

@@ -14,10 +14,10 @@ namespace {
 
 constexpr RosterRow kRows[] = {
     {"OutlineWindow", "Code O&utline", getSourceBrowserMacroIconPixmap, "OutlineWindow", "$ide_outline_window", nullptr,
-     roster::global<OutlineWindow, &outlineWindow, roster::standard<OutlineWindow>>, nullptr},
+     roster::standard<OutlineWindow>, nullptr},
     {"SourceBrowserWindow", "Source &Navigator", getViewSourceBrowserPixmap, "SourceNavigatorWindow",
      "$ide_source_navigator", nullptr,
-     roster::global<SourceBrowserWindow, &sourceBrowserWindow, roster::standard<SourceBrowserWindow>>, nullptr},
+     roster::standard<SourceBrowserWindow>, nullptr},
 };
 
 } // namespace

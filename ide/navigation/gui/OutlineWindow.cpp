@@ -11,6 +11,7 @@
 #include "ide/navigation/gui/XMLOutlineListViewItem.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/docking/commands/Actions.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -24,11 +25,14 @@
 
 #include <functional>
 
-OutlineWindow *outlineWindow = nullptr;
+OutlineWindow *outlineWindow()
+{
+    return roster::made<OutlineWindow>("OutlineWindow");
+}
 
 // What the part's row makes, for the start-up's wiring report.
 DRAVO_SEAM("outlineWindow", "navigation", "the outline does not follow the editors",
-           [] { return outlineWindow != nullptr; });
+           [] { return outlineWindow() != nullptr; });
 
 namespace {
 
@@ -131,8 +135,6 @@ OutlineWindow::~OutlineWindow()
     // model as it goes: nothing of it may reach this window then.
     disconnect(m_listView, nullptr, this, nullptr);
     disconnect(m_listView->model(), nullptr, this, nullptr);
-    if (outlineWindow == this)
-        outlineWindow = nullptr;
 }
 
 CodeEdit *OutlineWindow::editor() const

@@ -97,5 +97,6 @@ private:
     OutlineListViewItem *m_boldRow = nullptr;
 };
 
-// The one code outline of the IDE; null until the start-up sequence makes it.
-extern OutlineWindow *outlineWindow;
+// The window the roster made (its row "OutlineWindow"), null before it is made and once it
+// is gone.
+OutlineWindow *outlineWindow();

@@ -13,6 +13,7 @@
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
 #include "ui/docking/commands/Actions.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
@@ -25,11 +26,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-SourceBrowserWindow *sourceBrowserWindow = nullptr;
+SourceBrowserWindow *sourceBrowserWindow()
+{
+    return roster::made<SourceBrowserWindow>("SourceNavigatorWindow");
+}
 
 // What the part's row makes, for the start-up's wiring report.
 DRAVO_SEAM("sourceBrowserWindow", "navigation", "the source browser shows no symbols of a build",
-           [] { return sourceBrowserWindow != nullptr; });
+           [] { return sourceBrowserWindow() != nullptr; });
 
 namespace {
 
@@ -162,8 +166,6 @@ SourceBrowserWindow::~SourceBrowserWindow()
     // The rows point into the database, which goes before the list view (a child) does.
     m_listView->clear();
     disconnect(m_listView, nullptr, this, nullptr);
-    if (sourceBrowserWindow == this)
-        sourceBrowserWindow = nullptr;
 }
 
 QString SourceBrowserWindow::dockSite(const QString &perspective) const

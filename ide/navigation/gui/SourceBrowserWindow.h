@@ -107,5 +107,6 @@ private:
     QElapsedTimer m_sinceEvents;
 };
 
-// The one source navigator of the IDE; null until the start-up sequence makes it.
-extern SourceBrowserWindow *sourceBrowserWindow;
+// The window the roster made (its row "SourceNavigatorWindow"), null before it is made and once it
+// is gone.
+SourceBrowserWindow *sourceBrowserWindow();

@@ -454,8 +454,8 @@ void ExternalTool::endRun()
     m_log->addSuccess(QStringLiteral("Finished ") + m_title.simplified(), 0x26000, start, m_filesRun);
     m_log->top();
     if (environment && environment->buildFindErrorAfterBuild && environment->buildFindErrorAfterBuild->toBool() &&
-        outputWindow)
-        outputWindow->locateNext();
+        outputWindow())
+        outputWindow()->locateNext();
 }
 
 // ---- Internal tools ------------------------------------------------------------------------

@@ -3,7 +3,11 @@
 #include "foundation/ServiceScope.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 
+#include <QPointer>
+
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -12,6 +16,13 @@ std::vector<const RosterRow *> &rows()
 {
     static std::vector<const RosterRow *> installed;
     return installed;
+}
+
+// The windows made, by command name.
+std::map<std::string, QPointer<OmbrelDockWindow>> &madeWindows()
+{
+    static std::map<std::string, QPointer<OmbrelDockWindow>> windows;
+    return windows;
 }
 
 } // namespace
@@ -47,6 +58,17 @@ const RosterRow *find(const QString &commandName)
         if (commandName == QLatin1String(row->commandName))
             return row;
     return nullptr;
+}
+
+OmbrelDockWindow *made(const char *commandName)
+{
+    const auto found = madeWindows().find(commandName);
+    return found == madeWindows().end() ? nullptr : found->second.data();
+}
+
+void setMade(const char *commandName, OmbrelDockWindow *window)
+{
+    madeWindows()[commandName] = window;
 }
 
 QPixmap image(const RosterRow &row)

@@ -96,12 +96,16 @@ OmbrelDockWindow *standardChars(const RosterRow &row, RosterContext &c)
     return new Window(QString::fromUtf8(row.caption), image(row), row.commandName, c.mainWindow, row.helpAnchor);
 }
 
-// A window that other subsystems reach through a global pointer.
-template <class Window, Window **Global, OmbrelDockWindow *(*Make)(const RosterRow &, RosterContext &)>
-OmbrelDockWindow *global(const RosterRow &row, RosterContext &c)
+// The windows the program's roster made, by their rows' command names: a part reaches a window
+// of another part here, through the typed accessor its library declares (errorsWindow(), ...),
+// null before the window is made and once it is gone. The start-up's roster records each
+// window as it makes it; a test records its own.
+OmbrelDockWindow *made(const char *commandName);
+void setMade(const char *commandName, OmbrelDockWindow *window);
+template <class Window>
+Window *made(const char *commandName)
 {
-    *Global = static_cast<Window *>(Make(row, c));
-    return *Global;
+    return dynamic_cast<Window *>(made(commandName));
 }
 
 } // namespace roster

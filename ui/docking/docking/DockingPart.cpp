@@ -11,9 +11,9 @@ namespace {
 
 constexpr RosterRow kRows[] = {
     {"WindowsWindow", "&Windows", getWindowWindowsPixmap, "WindowsWindow", "$ide_windows_window", nullptr,
-     roster::global<WindowsWindow, &windowsWindow, roster::standard<WindowsWindow>>, nullptr},
+     roster::standard<WindowsWindow>, nullptr},
     {"OutputWindow", "&Output", getViewOutputPixmap, "OutputWindow", "$ide_output_window", nullptr,
-     roster::global<OutputWindow, &outputWindow, roster::standardChars<OutputWindow>>, nullptr},
+     roster::standardChars<OutputWindow>, nullptr},
 };
 
 } // namespace

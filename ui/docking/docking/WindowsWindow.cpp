@@ -5,6 +5,7 @@
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -20,11 +21,14 @@
 #include <QVBoxLayout>
 
 WindowsWindowServices *windowsWindowServices = nullptr;
-WindowsWindow *windowsWindow = nullptr;
+WindowsWindow *windowsWindow()
+{
+    return roster::made<WindowsWindow>("WindowsWindow");
+}
 
 // What the part's row makes, for the start-up's wiring report.
 DRAVO_SEAM("windowsWindow", "docking windows", "Window > Windows shows no list of the open windows",
-           [] { return windowsWindow != nullptr; });
+           [] { return windowsWindow() != nullptr; });
 
 namespace {
 

@@ -111,4 +111,6 @@ private:
     QActionGroup *m_modes = nullptr;
 };
 
-extern WindowsWindow *windowsWindow;
+// The window the roster made (its row "WindowsWindow"), null before it is made and once it
+// is gone.
+WindowsWindow *windowsWindow();

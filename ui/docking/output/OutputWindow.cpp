@@ -1,5 +1,6 @@
 #include "ui/docking/output/OutputWindow.h"
 
+#include "ui/docking/docking/DockWindowRoster.h"
 #include "foundation/Seams.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
@@ -21,11 +22,14 @@
 
 #include <algorithm>
 
-OutputWindow *outputWindow = nullptr;
+OutputWindow *outputWindow()
+{
+    return roster::made<OutputWindow>("OutputWindow");
+}
 
 // What the part's row makes, for the start-up's wiring report.
 DRAVO_SEAM("outputWindow", "docking windows", "tool output and a build's messages have no Output window",
-           [] { return outputWindow != nullptr; });
+           [] { return outputWindow() != nullptr; });
 
 OutputWindow::OutputWindow(const QString &title, const QPixmap &icon, const char *commandStem, QWidget *parent,
                            const char *helpAnchor, Qt::WindowFlags flags)
@@ -78,8 +82,6 @@ OutputWindow::OutputWindow(const QString &title, const QPixmap &icon, const char
 
 OutputWindow::~OutputWindow()
 {
-    if (outputWindow == this)
-        outputWindow = nullptr;
 }
 
 QString OutputWindow::dockSite(const QString &) const

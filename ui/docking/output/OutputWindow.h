@@ -89,5 +89,6 @@ private:
     int m_currentView = 0;
 };
 
-// The one output window, made by the start-up.
-extern OutputWindow *outputWindow;
+// The window the roster made (its row "OutputWindow"), null before it is made and once it
+// is gone.
+OutputWindow *outputWindow();

@@ -3,6 +3,7 @@
 // pointer (xdotool) in the editor's margin sets a breakpoint in the store.
 #include "ide/editor/ClipboardRingWindow.h"
 #include "ide/editor/OmbrelCodeEdit.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ struct Window : testing::Test {
         editor = new OmbrelCodeEdit(window, "editor", {}, OmbrelCodeEdit::Text);
         ring = new ClipboardRingWindow(QStringLiteral("Clipboard &Ring"), QPixmap(), QStringLiteral("ClipboardRingWindow"), window,
                                        QStringLiteral("$ide_clipboard_ring"));
-        clipboardRingWindow = ring;
+        roster::setMade("ClipboardRingWindow", ring);
         layout->addWidget(editor, 3);
         layout->addWidget(ring, 1);
         QObject::connect(ring, &ClipboardRingWindow::pasteText, editor, [this](const QString &t) { editor->paste(t); });
@@ -58,7 +59,7 @@ struct Window : testing::Test {
     void TearDown() override
     {
         delete window;
-        clipboardRingWindow = nullptr;
+        roster::setMade("ClipboardRingWindow", nullptr);
         setBreakpointMarks(nullptr);
     }
 };

@@ -4,6 +4,7 @@
 // options dialog over the whole settings catalogue, the colour-scheme page and the quick view.
 #include "PropertyEditingSupport.h"
 
+#include "ui/docking/docking/DockWindowRoster.h"
 #include "buildsystem/BuildSystem.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
@@ -605,8 +606,8 @@ TEST_F(PropertiesWindowTest, ARenameAndItsUndoRetitleTheShownProperties)
     makeSolution();
     PropertiesWindow props(QStringLiteral("Properties"), QPixmap(), QStringLiteral("$ide_properties"), nullptr,
                            QStringLiteral("PropertiesWindow"));
-    PropertiesWindow *const before = propertiesWindow;
-    propertiesWindow = &props;
+    PropertiesWindow *const before = propertiesWindow();
+    roster::setMade("PropertiesWindow", &props);
     auto *commands = dynamic_cast<ExplorerCommands *>(window->commands());
     ASSERT_TRUE(commands);
     ProjectItem *node = window->findNode(project);
@@ -623,7 +624,7 @@ TEST_F(PropertiesWindowTest, ARenameAndItsUndoRetitleTheShownProperties)
     EXPECT_EQ(props.listView()->headerItem()->text(0), original + QStringLiteral(" Properties"));
     commands->redo(window.get());
     EXPECT_EQ(props.listView()->headerItem()->text(0), node->text(0) + QStringLiteral(" Properties"));
-    propertiesWindow = before;
+    roster::setMade("PropertiesWindow", before);
 }
 
 using PropertyEditorTest = PropertyFixture;

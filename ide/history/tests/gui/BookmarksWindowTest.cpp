@@ -7,6 +7,7 @@
 #include "ide/history/RSSWindow.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/history/tests/gui/HistoryGuiSupport.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 
 #include "foundation/GradientFill.h"
 #include "ide/editor/CodeEdit.h"
@@ -61,6 +62,7 @@ protected:
         editors.current = editor.get();
         window = std::make_unique<BookmarksWindow>(QStringLiteral("Boo&kmarks"), QPixmap(), "BookmarksWindow", nullptr,
                                                    "$ide_bookmarks_window");
+        roster::setMade("BookmarksWindow", window.get());
         window->resize(420, 220);
     }
     void TearDown() override
@@ -93,7 +95,7 @@ protected:
 
 TEST_F(BookmarksWindowTest, SettingAndReplacingRows)
 {
-    EXPECT_EQ(bookmarksWindow, window.get());
+    EXPECT_EQ(bookmarksWindow(), window.get());
     EXPECT_EQ(window->dockSite(QStringLiteral("Standard")), QStringLiteral("DockRightMiddle"));
     BookmarkItem *row = window->setBookmark(Path(mainPath), 4, 2, 0, 0);
     EXPECT_EQ(row->extra(), QStringLiteral("line 5 of main"));

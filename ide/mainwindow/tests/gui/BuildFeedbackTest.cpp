@@ -1,6 +1,7 @@
 // The feedback of long operations and builds, offscreen: the error display, the cancel button, the log menu, and the memory summary row
 // painted with its bars at the computed places; the states are also written as pictures.
 #include "ide/targetviews/MemorySummaryListViewItem.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 
 #include "buildsystem/gui/BuildLog.h"
@@ -145,7 +146,7 @@ TEST_F(BuildFeedback, BuildCountersInTheStatusBar)
 TEST_F(BuildFeedback, TheLogMenuChecksTheShownPane)
 {
     output = std::make_unique<OutputWindow>(QStringLiteral("&Output"), QPixmap(), "Output", window.get(), "output");
-    outputWindow = output.get();
+    roster::setMade("OutputWindow", output.get());
     window->addBuildLog(log.get(), QStringLiteral("&Transcript"), nullptr);
     auto *text = new TextLogWidget(nullptr);
     window->addTextLog(text, QStringLiteral("&Target"));
@@ -245,7 +246,7 @@ TEST_F(BuildFeedback, SummaryRowBarsAndTable)
 TEST_F(BuildFeedback, SummaryRowsInTheBuildLog)
 {
     output = std::make_unique<OutputWindow>(QStringLiteral("&Output"), QPixmap(), "Output", window.get(), "output");
-    outputWindow = output.get();
+    roster::setMade("OutputWindow", output.get());
     window->addBuildLog(log.get(), QStringLiteral("&Transcript"), nullptr);
     log->beginGroup(QStringLiteral("Building \u201chello\u201d in configuration \u201cTHUMB Debug\u201d"), 0x100);
     log->addMessage(QStringLiteral("Compiling main.c"));

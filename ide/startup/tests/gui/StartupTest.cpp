@@ -249,13 +249,13 @@ TEST_F(Ide, SharedAnchorsAndGlobals)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(watchWindows[i], w.value(QStringLiteral("Watch%1Window").arg(i + 1)));
     EXPECT_EQ(activeWatchWindow, watchWindows[0]);
-    EXPECT_EQ(clipboardRingWindow, w.value(QStringLiteral("ClipboardRingWindow")));
-    EXPECT_EQ(errorsWindow, w.value(QStringLiteral("ErrorsWindow")));
-    EXPECT_EQ(outputWindow, w.value(QStringLiteral("OutputWindow")));
-    EXPECT_EQ(propertiesWindow, w.value(QStringLiteral("PropertiesWindow")));
-    EXPECT_EQ(windowsWindow, w.value(QStringLiteral("WindowsWindow")));
-    EXPECT_EQ(outlineWindow, w.value(QStringLiteral("OutlineWindow")));
-    EXPECT_EQ(sourceBrowserWindow, w.value(QStringLiteral("SourceNavigatorWindow")));
+    EXPECT_EQ(clipboardRingWindow(), w.value(QStringLiteral("ClipboardRingWindow")));
+    EXPECT_EQ(errorsWindow(), w.value(QStringLiteral("ErrorsWindow")));
+    EXPECT_EQ(outputWindow(), w.value(QStringLiteral("OutputWindow")));
+    EXPECT_EQ(propertiesWindow(), w.value(QStringLiteral("PropertiesWindow")));
+    EXPECT_EQ(windowsWindow(), w.value(QStringLiteral("WindowsWindow")));
+    EXPECT_EQ(outlineWindow(), w.value(QStringLiteral("OutlineWindow")));
+    EXPECT_EQ(sourceBrowserWindow(), w.value(QStringLiteral("SourceNavigatorWindow")));
     EXPECT_EQ(ide->window()->findChild<ThreadsWindow *>(), w.value(QStringLiteral("ThreadsWindow")));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(registerWindows[i], w.value(QStringLiteral("Registers%1Window").arg(i + 1)));
@@ -484,11 +484,11 @@ TEST_F(Ide, WindowHooksReachTheirWindowsStoresAndDialogs)
     ASSERT_FALSE(recorded.isEmpty());
     EXPECT_EQ(recorded.first().path(), editor->filePath());
     // The outline follows only while it is shown.
-    outlineWindow->showAction()->trigger();
+    outlineWindow()->showAction()->trigger();
     QApplication::processEvents();
-    ASSERT_TRUE(outlineWindow->isVisible());
+    ASSERT_TRUE(outlineWindow()->isVisible());
     OmbrelWindow::followInOutline(editor);
-    EXPECT_EQ(outlineWindow->editor(), editor);
+    EXPECT_EQ(outlineWindow()->editor(), editor);
 
     // The display switch reaches the file and browser histories.
     for (const bool on : {false, true}) {
@@ -620,17 +620,17 @@ TEST_F(Ide, DebugViewsRequestsReachTheMemoryPropertiesAndEditorWindows)
     EXPECT_EQ(active->getAddressText(), QStringLiteral("0x20000100"));
     EXPECT_EQ(active->getSizeText(), QStringLiteral("64"));
 
-    ASSERT_NE(propertiesWindow, nullptr);
+    ASSERT_NE(propertiesWindow(), nullptr);
     auto rows = [] {
         QStringList out;
-        if (PropertyValueList *list = propertiesWindow->list())
+        if (PropertyValueList *list = propertiesWindow()->list())
             for (const PropertyValue *v : std::as_const(*list))
                 out << v->propertyClass()->shortDescription() + QLatin1Char('=') + v->propertyValue();
         return out;
     };
     host->showProperties(QStringLiteral("variable-properties"), QStringLiteral("Variable Properties"),
                          {{QStringLiteral("Name"), QStringLiteral("counter")}, {QStringLiteral("Type"), QStringLiteral("int")}});
-    EXPECT_EQ(propertiesWindow->owner(), QStringLiteral("variable-properties"));
+    EXPECT_EQ(propertiesWindow()->owner(), QStringLiteral("variable-properties"));
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("Name=counter"), QStringLiteral("Type=int")}));
     // A second list under the key replaces the first while it is shown.
     host->showProperties(QStringLiteral("variable-properties"), QStringLiteral("Variable Properties"),
@@ -645,16 +645,16 @@ TEST_F(Ide, DebugViewsRequestsReachTheMemoryPropertiesAndEditorWindows)
     count->setVisible(true);
     list->append(count);
     host->setProperties(QStringLiteral("breakpoint-properties"), QStringLiteral("Breakpoint Properties"), std::move(list));
-    EXPECT_EQ(propertiesWindow->owner(), QStringLiteral("breakpoint-properties"));
+    EXPECT_EQ(propertiesWindow()->owner(), QStringLiteral("breakpoint-properties"));
     EXPECT_EQ(rows(), QStringList{QStringLiteral("Ignore Count=3")});
     host->focusProperties(QStringLiteral("variable-properties"));
     QApplication::processEvents();
-    EXPECT_EQ(propertiesWindow->owner(), QStringLiteral("variable-properties"));
+    EXPECT_EQ(propertiesWindow()->owner(), QStringLiteral("variable-properties"));
     EXPECT_EQ(rows(), QStringList{QStringLiteral("Name=total")});
-    EXPECT_TRUE(propertiesWindow->isVisible());
+    EXPECT_TRUE(propertiesWindow()->isVisible());
     shot("variable-properties");
     host->clearProperties(QStringLiteral("variable-properties"));
-    EXPECT_EQ(propertiesWindow->list(), nullptr);
+    EXPECT_EQ(propertiesWindow()->list(), nullptr);
     host->clearProperties(QStringLiteral("breakpoint-properties"));
 
     const int before = window->findChildren<CodeEdit *>().size();
