@@ -141,8 +141,8 @@ void OmbrelWindow::setPerspective()
     const QString name = button->text();
     setPerspective(name);
     if (name == QLatin1String("Welcome")) {
-        if (dashboard)
-            showWindow(dashboard);
+        if (dashboard())
+            showWindow(dashboard());
     } else if (name == QLatin1String("Debug") && old != QLatin1String("Debug")) {
         if (OmbrelAction *a = chromeCommand("Debug.StepOver"); a && a->isEnabled())
             debugStepOverClicked();

@@ -37,8 +37,8 @@ void OmbrelWindow::installPackages()
         return true;
     });
     refreshPackageDocs();
-    if (dashboard)
-        focusWindow(dashboard);
+    if (dashboard())
+        focusWindow(dashboard());
 }
 
 void OmbrelWindow::updatePackages()
@@ -128,8 +128,8 @@ void OmbrelWindow::refreshPackageDocs()
     // The generated package page is built again when it is the one shown.
     if (m_browserPage.startsWith(QLatin1String("dynamic://packages")))
         focusURL(QStringLiteral("dynamic://packages"));
-    if (dashboard) {
-        dashboard->populateUpdates();
-        dashboard->populateTasks();
+    if (dashboard()) {
+        dashboard()->populateUpdates();
+        dashboard()->populateTasks();
     }
 }

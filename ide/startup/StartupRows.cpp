@@ -109,9 +109,9 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
         {"release news to the start page", Phase::Peers,
          [](IdeStartup &ide, ServiceScope &scope) {
              auto *release = qobject_cast<ReleaseUpdateIcon *>(ide.m_window->releaseUpdateIcon());
-             if (release && dashboard)
+             if (release && dashboard())
                  seams::connected("ReleaseUpdateIcon::newReleaseReady",
-                                  connect(release, &ReleaseUpdateIcon::newReleaseReady, dashboard,
+                                  connect(release, &ReleaseUpdateIcon::newReleaseReady, dashboard(),
                                           &Dashboard::newReleaseReady));
              scope.atEnd([] { seams::disconnect("ReleaseUpdateIcon::newReleaseReady"); });
          }},

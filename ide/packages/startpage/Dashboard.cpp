@@ -8,6 +8,7 @@
 #include "ide/history/core/BookmarkOrder.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/packages/PackageSystem.h"
+#include "ui/docking/docking/DockWindowRoster.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 #include "ui/toolkit/widgets/LinkButton.h"
 
@@ -20,10 +21,13 @@
 #include <algorithm>
 #include <memory>
 
-Dashboard *dashboard = nullptr;
+Dashboard *dashboard()
+{
+    return roster::made<Dashboard>("Dashboard");
+}
 
 // What the part's row makes, for the start-up's wiring report.
-DRAVO_SEAM("dashboard", "packages", "there is no start page", [] { return dashboard != nullptr; });
+DRAVO_SEAM("dashboard", "packages", "there is no start page", [] { return dashboard() != nullptr; });
 
 namespace {
 
@@ -138,11 +142,7 @@ Dashboard::Dashboard(const QString &caption, const QPixmap &icon, const QString 
         connect(news, &HistoryManager::changed, this, &Dashboard::newsFeedsUpdated);
 }
 
-Dashboard::~Dashboard()
-{
-    if (dashboard == this)
-        dashboard = nullptr;
-}
+Dashboard::~Dashboard() = default;
 
 QString Dashboard::dockSite(const QString &) const
 {

@@ -101,5 +101,6 @@ private:
     PlainLinkButton *plainLink(DashboardPane *pane, const QString &text, std::function<void()> action);
 };
 
-// The global start page (null until the IDE makes it).
-extern Dashboard *dashboard;
+// The start page the roster made (its row "Dashboard"), null before it is made and once it is
+// gone.
+Dashboard *dashboard();

@@ -22,7 +22,6 @@ void makePackageSystem(OmbrelDockWindow *, RosterContext &c)
 OmbrelDockWindow *startPage(const RosterRow &row, RosterContext &c)
 {
     auto *page = static_cast<Dashboard *>(roster::standard<Dashboard>(row, c));
-    dashboard = page;
     roster::followLinks(page, c);
     return page;
 }

@@ -259,7 +259,7 @@ TEST_F(Ide, SharedAnchorsAndGlobals)
     EXPECT_EQ(ide->window()->findChild<ThreadsWindow *>(), w.value(QStringLiteral("ThreadsWindow")));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(registerWindows[i], w.value(QStringLiteral("Registers%1Window").arg(i + 1)));
-    EXPECT_EQ(dashboard, w.value(QStringLiteral("Dashboard")));
+    EXPECT_EQ(dashboard(), w.value(QStringLiteral("Dashboard")));
     // The Forth console is a page of the script console.
     const QList<FSConsole *> forth = ide->window()->findChildren<FSConsole *>();
     ASSERT_EQ(forth.size(), 1);
