@@ -164,6 +164,10 @@ public:
     // disconnect that does not wait for it; safe from any thread. Nothing by default (a
     // target without a probe link has no transfer that waits).
     virtual void cancelTransfers() {}
+    // A transfer of the operation on another thread that waits for a probe that stopped
+    // answering gives up at once (the user's Break behind it); one that the probe answers goes
+    // on. Safe from any thread; nothing by default.
+    virtual void abandonSilentWaits() {}
     virtual void setConnected(bool) {}
     // What the window's thread reads of the target while a worker owns its connection: the
     // worker's reads made for it (a target whose memory waits on a probe serves its reads

@@ -184,6 +184,12 @@ void BrevaneARMTargetInterface::cancelTransfers()
         link->cancelTransfers();
 }
 
+void BrevaneARMTargetInterface::abandonSilentWaits()
+{
+    if (HDataLink *link = probeLink())
+        link->abandonSilentWait();
+}
+
 void BrevaneARMTargetInterface::nameProbeLink(HDataLink *link, const QString &name)
 {
     probeLinkNamed = link;

@@ -32,6 +32,7 @@ public:
     QString externalDisconnectionReason() override;
     // The probe link's transfers fail at once from now on (until the link is made again).
     void cancelTransfers() override;
+    void abandonSilentWaits() override;
     // The link of the probe's own driver while it is the agent's (null otherwise).
     HDataLink *probeLink() const;
     QString targetInterfaceImplementation() override { return QStringLiteral("dravoworks_hardware"); }

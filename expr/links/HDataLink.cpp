@@ -27,9 +27,13 @@ int HDataLink::waitInSlices(unsigned long timeout, bool answersAtOnce, const std
         const unsigned long slice = std::min<unsigned long>(left, kWaitSlice);
         const int r = attempt(int(slice));
         left -= slice;
-        if (r != -110 || left == 0)
+        if (r != -110) {
+            m_abandonSilent.store(false);
             return r;
-        if (transfersCancelled() || (answersAtOnce && threadStopRequested()))
+        }
+        if (left == 0)
+            return r;
+        if (transfersCancelled() || (answersAtOnce && (threadStopRequested() || m_abandonSilent.load())))
             return -110;
     }
 }

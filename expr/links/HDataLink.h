@@ -53,6 +53,11 @@ public:
     // the user's Stop does not wait out the time-out of a probe that stopped answering.
     static void setThreadStopRequest(const std::atomic<bool> *request);
     static bool threadStopRequested();
+    // The user gave up waiting for the peer (a Break asked behind an operation whose transfer
+    // waits for a probe that stopped answering): such a transfer gives up after its next
+    // unanswered slice, as at a stop request; a peer that answers is not affected (the request
+    // goes once the peer answers a slice). Safe from any thread.
+    void abandonSilentWait() { m_abandonSilent.store(true); }
 
     // The longest single wait on the bus, in milliseconds.
     static constexpr int kWaitSlice = 50;
@@ -80,5 +85,6 @@ protected:
 private:
     Peer m_peer = Peer::Present;
     std::atomic<bool> m_cancelled{false};
+    mutable std::atomic<bool> m_abandonSilent{false};
     QString m_peerName;
 };

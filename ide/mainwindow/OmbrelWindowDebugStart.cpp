@@ -191,7 +191,7 @@ void DravoOmbrelWindow::debugBreak()
     // The halt goes after the operation under way (a poll of the running program): the window
     // answers at once, the stop comes with the poll that finds it.
     if (debugger)
-        m_session->runOperation([] {
+        m_session->runHalt([] {
             if (debugger)
                 debugger->stop();
         });

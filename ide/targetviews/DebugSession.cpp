@@ -274,6 +274,14 @@ void DebugSession::stopPoll()
     m_pollTimer->stop();
 }
 
+void DebugSession::runHalt(std::function<void()> halt)
+{
+    if (m_connection.operationsOffThread() && m_connection.busy())
+        if (TargetInterface *target = m_connection.target())
+            target->abandonSilentWaits();
+    runOperation(std::move(halt));
+}
+
 void DebugSession::runOperation(std::function<void()> op, bool endSessionOnFailure)
 {
     if (!m_connection.operationsOffThread()) {

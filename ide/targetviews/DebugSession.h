@@ -152,6 +152,10 @@ public:
     // (the build log and a box); a probe that went or stopped answering ends the session, as
     // does any failure when endSessionOnFailure.
     void runOperation(std::function<void()> op, bool endSessionOnFailure = false);
+    // The user's Break: halt, in turn like runOperation, after the operation under way (the
+    // running program's poll); a transfer of that operation waiting for a probe that stopped
+    // answering gives up at once, so that the loss is told without its time-out.
+    void runHalt(std::function<void()> halt);
     // A failure of the target's operation that no command catches: the target is disconnected
     // and the failure told, unless the user asked for the session's end or the disconnect
     // meanwhile, or the probe was lost (told once by the connection).

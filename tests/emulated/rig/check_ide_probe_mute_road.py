@@ -13,10 +13,16 @@ reset script stops the core. As a user:
    the target shows disconnected.
 2. The probe answers again, is connected, the session started again and F5 lets the program
    run; the probe goes silent and Debug > Break is chosen while the poll of the running
-   program waits: the menu answers, then the same box comes.
+   program waits: the menu answers, then the same box comes while the probe is still silent
+   (the Break does not wait out the poll's read).
 3. Again stopped in main, the probe silent and F10 pressed: Disconnect in the Targets window's
    tool bar is answered at once (the status bar says the disconnection waits for the probe's
-   transfer), the step's failure is not shown, and the target ends disconnected.
+   transfer, or that it is made), the step's failure is not shown, and the target ends
+   disconnected.
+3b. Again stopped in main, the probe silent and F10 pressed: Debug > Stop Debugging does not wait
+   out the step's read of the silent probe (10 s): the session ends and the box that says the
+   probe stopped answering comes while the probe is still silent, within the next dumps the
+   window answers.
 
 4. A second IDE on a board project without a reset script (the target's own reset stops the
    core): the probe is connected, goes silent, and Debug > Start Debugging is chosen. While
@@ -110,6 +116,21 @@ def check_silence_told(what):
     ide.wait_for(f"{what}: the box to go", lambda t: t if not boxes(t) else None, 20)
 
 
+def told_while_silent(what):
+    """The box that tells the probe stopped answering comes while the probe is still silent,
+    within the next 20 dumps the window answers: what the user asked for did not wait out the
+    read under way (10 s). A bound in the window's answers, not in seconds: dumps take far less."""
+    told = None
+    for _ in range(20):
+        text = ide.dump(seconds=60)
+        if text and loss_box(text):
+            told = text
+            break
+    still_silent = os.path.exists(rig.switch)
+    r.check(told and still_silent, f"{what} waited for the silent probe (no loss told within 20 of the window's "
+                                   f"answers): {window_title(ide.last)!r}, boxes {boxes(ide.last)}")
+
+
 def stopped_in_main():
     unmute()
     if not connect_probe():
@@ -141,6 +162,7 @@ if stopped_in_main():
         time.sleep(0.5)
         answered_during("running", count=2)
         r.check(ide.menu("Debug", "Break"), "Debug > Break could not be chosen while the probe was silent")
+        told_while_silent("Break")
         check_silence_told("break while running")
 
 # 3. Disconnect while the step waits.
@@ -151,6 +173,18 @@ if stopped_in_main():
     road.key("F10")
     if answered_during("step before disconnect", count=1):
         rigroad.disconnect_from_targets(r, ide, under_way)
+unmute()
+
+# 3b. Stop Debugging while the step waits.
+r.milestone("stopped in main; the probe goes silent, F10, Debug > Stop Debugging")
+if stopped_in_main():
+    mute()
+    ide.activate()
+    road.key("F10")
+    if answered_during("step before Stop Debugging", count=1) and ide.menu("Debug", "Stop Debugging"):
+        told_while_silent("Stop Debugging")
+        unmute()
+        check_silence_told("stop debugging")
 unmute()
 
 # 4. Start Debugging while the probe is silent (no reset script: the reset is the target's own).

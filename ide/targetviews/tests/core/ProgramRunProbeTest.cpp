@@ -453,8 +453,8 @@ TEST_P(ProgramRunProbeTest, TheStopAndRunScriptsRunWhereTheProgramStopsNotAtEach
 }
 
 // What the user does while the watch waits on the silent probe, from the window's thread: the
-// Stop (the worker's operation asked to end) and the Disconnect (the probe's transfers
-// cancelled and the operation dropped).
+// Stop (the worker's operation asked to end), the Disconnect (the probe's transfers cancelled
+// and the operation dropped) and a Break queued behind it (the silent wait abandoned).
 struct WhileSilent {
     const char *name;
     void (*act)(TargetWorker &, TargetInterface &);
@@ -466,9 +466,10 @@ const WhileSilent whileSilent[] = {
          target.cancelTransfers();
          worker.cancel();
      }},
+    {"Break", [](TargetWorker &, TargetInterface &target) { target.abandonSilentWaits(); }},
 };
 
-TEST_P(ProgramRunProbeTest, AStopOrDisconnectWhileTheProbeIsSilentEndsTheWatchWithoutWaitingForIt)
+TEST_P(ProgramRunProbeTest, AStopDisconnectOrBreakWhileTheProbeIsSilentEndsTheWatchWithoutWaitingForIt)
 {
     for (const WhileSilent &action : whileSilent) {
         SCOPED_TRACE(action.name);
