@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -117,6 +118,8 @@ void WindowSearch(benchmark::State &state, const QString &folder, const QString 
     ShownWindow shown;
     for (auto _ : state) {
         shown.window.findAll(request(folder, text));
+        while (shown.window.running())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // What the user sees at the end: the results painted.
         QApplication::processEvents();
     }
@@ -193,35 +196,24 @@ void GrepSystemHeaders(benchmark::State &state)
 }
 BENCHMARK(GrepSystemHeaders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Stop pressed while the window lists a result for almost every line of /usr/include.
+// Stop pressed while the window lists a result for almost every line of /usr/include: the
+// time from the press to the window's end of the search.
 void FindWindowStop(benchmark::State &state)
 {
-    struct Stopper : FindWindowServices
-    {
-        void processEvents() override
-        {
-            FindWindowServices::processEvents();
-            if (window && !stopped.isValid() && sinceStart.elapsed() >= 200) {
-                stopped.start();
-                window->stopFind();
-            }
-        }
-        FindWindow *window = nullptr;
-        QElapsedTimer sinceStart;
-        QElapsedTimer stopped;
-    };
     ShownWindow shown;
-    Stopper stopper;
-    stopper.window = &shown.window;
-    findWindowServices = &stopper;
     double stopMs = 0;
     for (auto _ : state) {
-        stopper.stopped.invalidate();
-        stopper.sinceStart.start();
+        QElapsedTimer stopped;
+        QTimer::singleShot(200, &shown.window, [&] {
+            stopped.start();
+            shown.window.stopFind();
+        });
         shown.window.findAll(request(systemHeaders, QStringLiteral("int")));
-        stopMs = stopper.stopped.isValid() ? double(stopper.stopped.nsecsElapsed()) / 1e6 : -1;
+        while (shown.window.running())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        stopMs = stopped.isValid() ? double(stopped.nsecsElapsed()) / 1e6 : -1;
+        QApplication::processEvents();
     }
-    findWindowServices = nullptr;
     state.counters["stop_ms"] = stopMs;
     state.counters["matches"] = double(shown.window.search().matches());
 }

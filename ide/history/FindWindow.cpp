@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,6 +96,7 @@ public:
         }
         m_window->updateAppearance();
         m_window->updateResults();
+        m_window->searchEnded();
     }
     void beginFile(const QString &path) override
     {
@@ -128,14 +130,10 @@ public:
     void endChannel() override { m_window->m_log->endGroup(QString()); }
     void betweenFiles() override
     {
-        // Every pass of the event loop lays the results list out and paints it, which costs in
-        // proportion to the rows already shown: once per file that would make a search grow
-        // with the square of its results. A few times a second keeps the counts moving and
-        // Stop answered.
+        // The counts shown are brought up to date a few times a second, not for every file.
         if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < eventInterval)
             return;
         m_window->updateResults();
-        services().processEvents();
         m_sinceEvents.restart();
     }
 
@@ -321,6 +319,8 @@ FindWindow::FindWindow(const QString &title, const QPixmap &icon, const char *wi
 
 FindWindow::~FindWindow()
 {
+    // Nothing of a search in progress arrives after the window.
+    m_search->abandon();
 }
 
 QString FindWindow::dockSite(const QString &) const
@@ -443,8 +443,23 @@ void FindWindow::findAll(const FindParameters &parameters)
     // measuring every row above it).
     m_log->beginBatch();
     m_search->setScope(findInFilesScope ? findInFilesScope : m_noScope.get());
-    m_search->run(parameters);
+    m_searching = true;
+    // The files are read and matched on reading threads; their results come to this thread
+    // through its event queue, so the window goes on answering while they arrive.
+    QPointer<FindWindow> self(this);
+    m_search->start(parameters, [self] {
+        QMetaObject::invokeMethod(self.data(), [self] { if (self) self->m_search->resume(); }, Qt::QueuedConnection);
+    });
+    // A search that read nothing from disk (or found no file) ended within start.
+    if (m_searching && !m_search->running())
+        searchEnded();
+}
 
+void FindWindow::searchEnded()
+{
+    if (!m_searching)
+        return;
+    m_searching = false;
     if (m_log->taskListView()->topLevelItemCount() > 0) {
         m_log->beginGroup(QStringLiteral("Find complete"), 1 | BuildLogInterface::Bold);
         m_log->endGroup(QString());
@@ -454,6 +469,7 @@ void FindWindow::findAll(const FindParameters &parameters)
         m_log->endBatch();
         m_log->taskListView()->setEmptyMessage(QStringLiteral("No results"));
     }
+    emit searchFinished();
 }
 
 FindInFilesSearch::ReplaceOutcome FindWindow::replaceInFiles(const FindParameters &parameters)

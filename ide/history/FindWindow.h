@@ -70,7 +70,8 @@ public:
                Qt::WindowFlags flags = Qt::WindowFlags());
     ~FindWindow() override;
 
-    // Runs a search with the request; nothing while one runs.
+    // Starts a search with the request; nothing while one runs. The results arrive from the
+    // event loop, and searchFinished is emitted once the search ended or was stopped.
     void findAll(const FindParameters &parameters);
     // Replaces every match of the request over its scope (files on disk, open documents through
     // the scope) and reports in the results log: one line per file that could not be written
@@ -121,6 +122,10 @@ public slots:
     void findAll();
     void stopFind();
 
+signals:
+    // A search ended, by itself or by Stop: its results and closing row are listed.
+    void searchFinished();
+
 protected slots:
     void findAllOrStop();
     void replaceAll();
@@ -143,7 +148,11 @@ private:
     void showParameters(const FindParameters &p);
     void recordRecentSearch(const FindParameters &p);
 
+    // The log's closing row, once the search ended.
+    void searchEnded();
+
     bool m_replaceInFiles = false;
+    bool m_searching = false; // the window's search has not ended yet
     std::unique_ptr<LogSink> m_sink;
     std::unique_ptr<FindInFilesScope> m_noScope;
     std::unique_ptr<FindInFilesSearch> m_search;

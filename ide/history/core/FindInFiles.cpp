@@ -6,6 +6,7 @@
 #include "foundation/SaveDevice.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -448,7 +449,6 @@ FindInFilesSearch::FindInFilesSearch(FindInFilesScope *scope, FindInFilesSink *s
 {
 }
 
-FindInFilesSearch::~FindInFilesSearch() = default;
 
 QString FindInFilesSearch::summary() const
 {
@@ -559,20 +559,24 @@ QStringList FindInFilesSearch::scopeFiles(const FindParameters &p, bool *known)
 class FindInFilesSearch::ReadAhead
 {
 public:
-    ReadAhead(const FindParameters &parameters, const QStringList &files)
+    // A doorbell, when given, is rung from a reading thread for tryNext.
+    ReadAhead(const FindParameters &parameters, const QStringList &files, std::function<void()> doorbell = {})
         : m_parameters(parameters)
         , m_files(files)
+        , m_doorbell(std::move(doorbell))
     {
         start();
     }
     // The files of the folder (and its sub-folders when recursive) matching the patterns, in
     // the order folderFiles lists them.
-    ReadAhead(const FindParameters &parameters, const QString &folder, const QString &patterns, bool recursive)
+    ReadAhead(const FindParameters &parameters, const QString &folder, const QString &patterns, bool recursive,
+              std::function<void()> doorbell = {})
         : m_parameters(parameters)
         , m_folder(folder)
         , m_patterns(patterns)
         , m_recursive(recursive)
         , m_walk(true)
+        , m_doorbell(std::move(doorbell))
     {
         start();
     }
@@ -603,6 +607,42 @@ public:
             if (m_readAtFront == 0)
                 return false;
         }
+        take(lock, path, found);
+        return true;
+    }
+
+    // The next file when it is read already (Ready), without waiting: Later arms the doorbell,
+    // which rings once the front file is read or every file is listed; Done when none is left.
+    enum Taken { Ready, Later, Done };
+    Taken tryNext(QString &path, std::vector<FindResult> &found)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_readAtFront == 0) {
+            if (m_listed && m_queue.empty())
+                return Done;
+            m_rung = false;
+            return Later;
+        }
+        take(lock, path, found);
+        return Ready;
+    }
+
+    // No file is read or handed over any more; a reader in the middle of a file ends it
+    // unseen, and the doorbell stays quiet.
+    void cancel()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_room.notify_all();
+        m_work.notify_all();
+    }
+
+private:
+    // Hands the front file over (called locked; unlocks).
+    void take(std::unique_lock<std::mutex> &lock, QString &path, std::vector<FindResult> &found)
+    {
         File &file = m_queue.front();
         path = std::move(file.path);
         found = std::move(file.found);
@@ -622,10 +662,17 @@ public:
             m_room.notify_one();
         if (wakeReader)
             m_work.notify_all();
-        return true;
     }
 
-private:
+    // Rings the doorbell when it is armed (called locked).
+    void ring()
+    {
+        if (m_doorbell && !m_rung && !m_stop) {
+            m_rung = true;
+            m_doorbell();
+        }
+    }
+
     static constexpr size_t maximumFiles = 256;
     static constexpr size_t roomAgain = maximumFiles / 2;
     static constexpr size_t maximumResults = 20000;
@@ -682,6 +729,8 @@ private:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_listed = true;
+            if (m_queue.empty())
+                ring();
         }
         m_work.notify_all();
         m_ready.notify_one();
@@ -717,6 +766,8 @@ private:
                 ++m_readAtFront;
             if ((m_waiting == WaitingForFew && fewRead()) || (m_waiting == WaitingForOne && m_readAtFront > 0))
                 m_ready.notify_one();
+            if (m_readAtFront > 0)
+                ring();
         }
     }
 
@@ -726,6 +777,8 @@ private:
     const QString m_patterns;
     const bool m_recursive = false;
     const bool m_walk = false;
+    const std::function<void()> m_doorbell;
+    bool m_rung = false; // the doorbell rang and the search has not looked since
     std::vector<std::unique_ptr<const LineMatcher>> m_matchers;
     std::mutex m_mutex;
     std::condition_variable m_ready; // the search: files read at the front
@@ -741,6 +794,11 @@ private:
     bool m_stop = false;
     std::vector<std::thread> m_threads;
 };
+
+FindInFilesSearch::~FindInFilesSearch()
+{
+    abandon();
+}
 
 bool FindInFilesSearch::run(const FindParameters &parameters)
 {
@@ -775,6 +833,85 @@ bool FindInFilesSearch::run(const FindParameters &parameters)
     searchFiles(files);
     end();
     return true;
+}
+
+bool FindInFilesSearch::start(const FindParameters &parameters, std::function<void()> doorbell)
+{
+    if (m_running)
+        return false;
+    const bool folder = parameters.choice == SingleFolder || parameters.choice == FolderTree;
+    QStringList files;
+    if (!folder) {
+        if (parameters.choice == AllSources)
+            return run(parameters);
+        bool known = false;
+        files = scopeFiles(parameters, &known);
+        if (!known || files.size() < 2)
+            return run(parameters);
+    }
+    m_parameters = parameters;
+    m_matcher = std::make_unique<LineMatcher>(parameters);
+    m_patterns = filePatterns(parameters.fileTypes);
+    m_doorbell = std::move(doorbell);
+    begin();
+    if (folder) {
+        const QString lookIn = m_scope ? m_scope->expandFolder(parameters.lookIn) : parameters.lookIn;
+        m_ahead = std::make_unique<ReadAhead>(m_parameters, lookIn, m_patterns, parameters.choice == FolderTree,
+                                              m_doorbell);
+    } else {
+        m_ahead = std::make_unique<ReadAhead>(m_parameters, files, m_doorbell);
+    }
+    return true;
+}
+
+void FindInFilesSearch::resume(int slice)
+{
+    if (!m_ahead)
+        return;
+    QElapsedTimer taken;
+    taken.start();
+    QString path;
+    std::vector<FindResult> found;
+    for (;;) {
+        switch (m_ahead->tryNext(path, found)) {
+        case ReadAhead::Ready:
+            searchFile(path, &found);
+            if (!m_ahead)
+                return; // stopped from the sink
+            if (taken.elapsed() >= slice) {
+                // The window's events go first; the search goes on at the next pass.
+                m_doorbell();
+                return;
+            }
+            continue;
+        case ReadAhead::Later:
+            return;
+        case ReadAhead::Done:
+            m_ahead.reset();
+            end();
+            return;
+        }
+    }
+}
+
+void FindInFilesSearch::stop()
+{
+    if (!m_ahead) {
+        m_running = false;
+        return;
+    }
+    abandon();
+    end();
+}
+
+void FindInFilesSearch::abandon()
+{
+    if (!m_ahead)
+        return;
+    // A reader may be held in a file that does not answer (a pipe, a stalled mount): the search
+    // does not wait for it, the reading threads end on their own thread.
+    m_ahead->cancel();
+    std::thread([ahead = std::move(m_ahead)]() mutable { ahead.reset(); }).detach();
 }
 
 void FindInFilesSearch::searchFiles(const QStringList &files)

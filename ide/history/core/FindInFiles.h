@@ -197,8 +197,20 @@ public:
     // Searches the scope of the request's choice (see findinfiles::Scope). Returns false, doing
     // nothing, while a search runs (a request arriving from the event loop between files).
     bool run(const FindParameters &parameters);
-    // The search ends after the file in hand.
-    void stop() { m_running = false; }
+    // Starts a search that goes on without holding the caller: the files are listed, read and
+    // matched on reading threads, which ring the doorbell (from their own thread) when files
+    // wait to be reported; the caller's thread then calls resume(), which reports them through
+    // the sink. Searches that read no file from disk (all sources, a single document) end
+    // within start. False, doing nothing, while a search runs.
+    bool start(const FindParameters &parameters, std::function<void()> doorbell);
+    // Reports the files read so far, for about slice milliseconds at most (the doorbell rings
+    // again when some are left), and ends the search when the last file was reported.
+    void resume(int slice = 50);
+    // The search ends after the file in hand; a started search ends at once (reporting its
+    // end), its reading threads going on their own.
+    void stop();
+    // Ends a started search without reporting anything more.
+    void abandon();
     bool running() const { return m_running; }
 
     const FindParameters &parameters() const { return m_parameters; }
@@ -275,6 +287,8 @@ private:
 
     FindInFilesScope *m_scope;
     FindInFilesSink *m_sink;
+    std::unique_ptr<ReadAhead> m_ahead; // the started search's
+    std::function<void()> m_doorbell;
     FindParameters m_parameters;
     std::unique_ptr<findinfiles::LineMatcher> m_matcher;
     QString m_patterns;

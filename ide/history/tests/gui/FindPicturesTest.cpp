@@ -97,10 +97,15 @@ TEST_F(FindPicturesTest, FindWindow)
     p.findText = QStringLiteral("LED_\\w+");
     p.lookIn = tree.path();
     p.fileTypes = QStringLiteral("C Source (*.c *.h)");
-    window.findAll(p);
+    const auto findAndWait = [&](const FindParameters &request) {
+        window.findAll(request);
+        while (window.running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    findAndWait(p);
     p.findText = QStringLiteral("board_init");
     p.flags = 0;
-    window.findAll(p);
+    findAndWait(p);
     window.recentSection()->reveal();
     QCoreApplication::processEvents(); // the layout requests of the sections
     savePicture(&window, QStringLiteral("find-results"));

@@ -23,6 +23,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace dravo::test;
 
 namespace {
@@ -205,6 +209,17 @@ protected:
         p.fileTypes = QStringLiteral("C Files (*.c *.h)");
         return p;
     }
+    // The results come from the event loop: a search is over when the window says so.
+    void waitForSearch()
+    {
+        while (window->running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    void findAndWait(const FindParameters &p)
+    {
+        window->findAll(p);
+        waitForSearch();
+    }
     QStringList resultTexts() const { return rowTexts(window->buildLog()->taskListView()); }
     QStringList visibleRows() const
     {
@@ -261,18 +276,20 @@ TEST_F(FindWindowTest, FindRepeatsAfterASearch)
     EnvironmentSettings::addToHistoryStringList(settings->findInFilesFindHistory, QStringLiteral("count"), false);
     ASSERT_EQ(window->findField()->currentText(), QStringLiteral("count"));
     EXPECT_TRUE(window->findButton()->isEnabled());
-    window->findAll(folderSearch(QStringLiteral("count"), FindParameters::MatchCase));
+    findAndWait(folderSearch(QStringLiteral("count"), FindParameters::MatchCase));
     EXPECT_TRUE(window->findButton()->isEnabled());
     const QStringList first = resultTexts();
     ASSERT_FALSE(first.isEmpty());
     writeFile(tree.filePath(QStringLiteral("a.c")), "int count = 0;\n    count++;\ncount again\n");
     // The search shows its request in the window's fields: the button repeats it from there.
     window->findButton()->click();
+    waitForSearch();
     EXPECT_TRUE(window->findButton()->isEnabled());
     const QStringList second = resultTexts();
     EXPECT_GT(second.size(), first.size());
     writeFile(tree.filePath(QStringLiteral("a.c")), "int count = 0;\n    count++;\ncount again\ncount more\n");
     QTest::keyClick(window->findField()->lineEdit(), Qt::Key_Return);
+    waitForSearch();
     EXPECT_GT(resultTexts().size(), second.size());
     EXPECT_TRUE(window->findButton()->isEnabled());
 }
@@ -302,7 +319,7 @@ TEST_F(FindWindowTest, OptionsTitle)
 
 TEST_F(FindWindowTest, SearchFillsTheLogTheSummaryAndTheRecentList)
 {
-    window->findAll(folderSearch(QStringLiteral("count"), FindParameters::MatchCase));
+    findAndWait(folderSearch(QStringLiteral("count"), FindParameters::MatchCase));
     EXPECT_EQ(window->buildLog()->taskListView()->topLevelItemCount(), 3);
     // Groups are named by file, the results are the trimmed lines, c.h (only COUNT) is gone.
     const QStringList rows = visibleRows();
@@ -315,9 +332,8 @@ TEST_F(FindWindowTest, SearchFillsTheLogTheSummaryAndTheRecentList)
     EXPECT_TRUE(window->resultsSection()->isConcealed());
     ASSERT_EQ(windowServices.shown.size(), 1);
     EXPECT_FALSE(windowServices.shown.first().second);
-    // The event loop runs after the first file and then a few times a second, not once per file.
-    EXPECT_GE(windowServices.pauses, 1);
-    EXPECT_LE(windowServices.pauses, 3);
+    // The window's thread reads nothing itself and runs no event loop of its own.
+    EXPECT_EQ(windowServices.pauses, 0);
 
     // The second result's record: line 2, column 5, highlight at 0 (the indentation went).
     const auto &diagnostics = window->buildLog()->diagnostics();
@@ -330,11 +346,11 @@ TEST_F(FindWindowTest, SearchFillsTheLogTheSummaryAndTheRecentList)
     EXPECT_EQ(window->recentList()->topLevelItem(0)->text(0),
               QStringLiteral("Find count, match case, folder and sub-folders, '") + tree.path() + QLatin1Char('\''));
     // The same request again adds nothing; another folder does.
-    window->findAll(folderSearch(QStringLiteral("count"), FindParameters::MatchCase));
+    findAndWait(folderSearch(QStringLiteral("count"), FindParameters::MatchCase));
     EXPECT_EQ(window->recentList()->topLevelItemCount(), 1);
     FindParameters other = folderSearch(QStringLiteral("count"), FindParameters::MatchCase);
     other.lookIn = tree.filePath(QStringLiteral("sub"));
-    window->findAll(other);
+    findAndWait(other);
     EXPECT_EQ(window->recentList()->topLevelItemCount(), 2);
     EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- 1 match in 1 file"));
     // The request is shown in the controls (and the options stored in the settings).
@@ -357,7 +373,7 @@ TEST_F(FindWindowTest, EveryResultOfManyFilesIsListedAndTheLastGoesToItsLine)
     }
     FindParameters p = folderSearch(QStringLiteral("hit here"));
     p.lookIn = tree.filePath(QStringLiteral("many"));
-    window->findAll(p);
+    findAndWait(p);
 
     QStringList expected;
     int matches = 0;
@@ -390,13 +406,14 @@ TEST_F(FindWindowTest, EveryResultOfManyFilesIsListedAndTheLastGoesToItsLine)
 
 TEST_F(FindWindowTest, RecentSearchRerunsItsRequest)
 {
-    window->findAll(folderSearch(QStringLiteral("COUNT"), FindParameters::MatchCase | FindParameters::WholeWord));
-    window->findAll(folderSearch(QStringLiteral("int")));
+    findAndWait(folderSearch(QStringLiteral("COUNT"), FindParameters::MatchCase | FindParameters::WholeWord));
+    findAndWait(folderSearch(QStringLiteral("int")));
     EXPECT_FALSE(window->wholeWordBox()->isChecked());
     QTreeWidgetItem *first = window->recentList()->topLevelItem(1);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->text(0).startsWith(QStringLiteral("Find COUNT, match case, whole word")));
     emit window->recentList()->itemActivated(first, 0);
+    waitForSearch();
     EXPECT_TRUE(window->wholeWordBox()->isChecked());
     EXPECT_EQ(window->findField()->currentText(), QStringLiteral("COUNT"));
     EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- no matches"));
@@ -408,6 +425,7 @@ TEST_F(FindWindowTest, EmptyFolderSearchesSolutionDirAndNoEditorSearchesNothing)
     window->findField()->setCurrentText(QStringLiteral("count"));
     window->scopeBox()->setCurrentIndex(findinfiles::SingleFolder);
     window->findAll();
+    waitForSearch();
     EXPECT_EQ(window->search().parameters().lookIn, QStringLiteral("$(SolutionDir)"));
     EXPECT_TRUE(window->folderField()->currentText().isEmpty());
     // The find text went into the history.
@@ -416,36 +434,86 @@ TEST_F(FindWindowTest, EmptyFolderSearchesSolutionDirAndNoEditorSearchesNothing)
     const QString before = window->resultsTitle();
     window->scopeBox()->setCurrentIndex(findinfiles::CurrentDocument);
     window->findAll();
+    waitForSearch();
     EXPECT_EQ(window->buildLog()->taskListView()->topLevelItemCount(), 0);
     EXPECT_EQ(window->resultsTitle(), before);
 }
 
-TEST_F(FindWindowTest, StopDuringAFolderSearch)
+// A search held by a file that does not answer (a pipe no one writes to yet) among the
+// project's files: the files before it are listed while the window goes on handling events; a
+// second search is refused, Stop ends the search at once and nothing of it arrives afterwards;
+// a window destroyed during such a search goes without waiting for it.
+TEST_F(FindWindowTest, StopASecondSearchAndTheWindowClosedDuringAHeldSearch)
 {
-    for (int i = 0; i < 6; ++i)
-        writeFile(tree.filePath(QStringLiteral("many/f%1.c").arg(i)), "count\n");
-    int pauses = 0;
-    windowServices.onPause = [&] {
-        // A recent search or new request while running is ignored; Stop ends after this file.
-        EXPECT_EQ(window->findButton()->text(), QStringLiteral("Stop"));
-        window->findAll(folderSearch(QStringLiteral("other")));
-        if (++pauses == 1)
-            window->findButton()->click();
+    struct Project : FindInFilesScope
+    {
+        std::optional<QStringList> projectFiles(bool) override { return files; }
+        QStringList files;
+    } project;
+    const auto projectFiles = [&](const QString &gate) {
+        QStringList files;
+        for (int i = 0; i < 6; ++i) {
+            if (i == 4) {
+                files << tree.filePath(gate);
+                EXPECT_EQ(::mkfifo(files.last().toLocal8Bit().constData(), 0600), 0);
+            }
+            files << tree.filePath(QStringLiteral("project/f%1.c").arg(i));
+            writeFile(files.last(), "count\n");
+        }
+        return files;
     };
-    FindParameters p = folderSearch(QStringLiteral("count"));
-    p.lookIn = tree.filePath(QStringLiteral("many"));
+    // A reader held at the gate goes on once something is written and the pipe closed.
+    const auto open = [&](const QString &gate) {
+        const int fd = ::open(tree.filePath(gate).toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "count\n", 6), 6);
+            ::close(fd);
+        }
+    };
+    project.files = projectFiles(QStringLiteral("gate1.c"));
+    findInFilesScope = &project;
+    QSignalSpy finished(window.get(), &FindWindow::searchFinished);
+    FindParameters p;
+    p.choice = findinfiles::CurrentProject;
+    p.findText = QStringLiteral("count");
     window->findAll(p);
-    // The first pause comes after the first file, and Stop ends the search there.
-    EXPECT_EQ(pauses, 1);
-    EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- 1 match in 1 file"));
-    EXPECT_EQ(window->findButton()->text(), QStringLiteral("Find"));
+    while (window->search().filesWithMatches() < 4)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(window->running());
+    EXPECT_EQ(window->findButton()->text(), QStringLiteral("Stop"));
+    const QStringList before = resultTexts();
+
+    window->findAll(folderSearch(QStringLiteral("other")));
     EXPECT_EQ(window->recentList()->topLevelItemCount(), 1);
+    EXPECT_TRUE(window->running());
+    EXPECT_EQ(resultTexts(), before);
+
+    window->findButton()->click();
+    EXPECT_FALSE(window->running());
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(window->findButton()->text(), QStringLiteral("Find"));
+    EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- 4 matches in 4 files"));
+    open(QStringLiteral("gate1.c"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resultTexts(), before + QStringList{QStringLiteral("Find complete")});
+    EXPECT_EQ(finished.size(), 1);
+
+    // A new search runs once the window is free; destroyed while it is held, the window goes.
+    project.files = projectFiles(QStringLiteral("gate2.c"));
+    window->findAll(p);
+    while (window->search().filesWithMatches() < 4)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(window->running());
+    window.reset();
+    QCoreApplication::processEvents();
+    open(QStringLiteral("gate2.c"));
+    findInFilesScope = nullptr;
 }
 
 TEST_F(FindWindowTest, RefineFilter)
 {
     writeFile(tree.filePath(QStringLiteral("d.c")), "int count_x; /* count x */\nint count;\n");
-    window->findAll(folderSearch(QStringLiteral("count")));
+    findAndWait(folderSearch(QStringLiteral("count")));
     window->resultsSection()->reveal();
     window->refineBox()->lineEdit()->setText(QStringLiteral("  COUNT   x "));
     EXPECT_EQ(visibleRows(), (QStringList{QStringLiteral("d.c"), QStringLiteral("  int count_x; /* count x */"),
