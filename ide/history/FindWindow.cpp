@@ -153,6 +153,8 @@ FindWindow::FindWindow(const QString &title, const QPixmap &icon, const char *wi
     , m_sink(std::make_unique<LogSink>(this))
     , m_noScope(std::make_unique<FindInFilesScope>())
 {
+    m_resumeTimer.setSingleShot(true);
+    connect(&m_resumeTimer, &QTimer::timeout, this, &FindWindow::resumeSearch);
     m_search = std::make_unique<FindInFilesSearch>(findInFilesScope ? findInFilesScope : m_noScope.get(), m_sink.get());
 
     auto *layout = new QVBoxLayout;
@@ -321,6 +323,7 @@ FindWindow::~FindWindow()
 {
     // Nothing of a search in progress arrives after the window.
     m_search->abandon();
+    m_resumeTimer.stop();
 }
 
 QString FindWindow::dockSite(const QString &) const
@@ -448,11 +451,24 @@ void FindWindow::findAll(const FindParameters &parameters)
     // through its event queue, so the window goes on answering while they arrive.
     QPointer<FindWindow> self(this);
     m_search->start(parameters, [self] {
-        QMetaObject::invokeMethod(self.data(), [self] { if (self) self->m_search->resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(self.data(), [self] { if (self) self->resumeSearch(); }, Qt::QueuedConnection);
     });
     // A search that read nothing from disk (or found no file) ended within start.
     if (m_searching && !m_search->running())
         searchEnded();
+    else if (m_search->running())
+        m_resumeTimer.start(resumeInterval);
+}
+
+void FindWindow::resumeSearch()
+{
+    // The reading threads ring once a few files wait (waking the window for each file would
+    // cost more than most files take); files that come slowly are taken a moment later.
+    m_search->resume();
+    if (m_search->running())
+        m_resumeTimer.start(resumeInterval);
+    else
+        m_resumeTimer.stop();
 }
 
 void FindWindow::searchEnded()

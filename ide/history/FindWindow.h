@@ -10,6 +10,8 @@
 #include "ui/docking/output/OutputWindow.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 
+#include <QTimer>
+
 #include <memory>
 
 class BuildLog;
@@ -150,6 +152,10 @@ private:
 
     // The log's closing row, once the search ended.
     void searchEnded();
+    // Reports the files read so far.
+    void resumeSearch();
+    static constexpr int resumeInterval = 20; // milliseconds
+    QTimer m_resumeTimer;
 
     bool m_replaceInFiles = false;
     bool m_searching = false; // the window's search has not ended yet

@@ -612,11 +612,19 @@ public:
     }
 
     // The next file when it is read already (Ready), without waiting: Later arms the doorbell,
-    // which rings once the front file is read or every file is listed; Done when none is left.
+    // which rings once a few files are read at the front or all that are left; Done when none
+    // is left.
     enum Taken { Ready, Later, Done };
-    Taken tryNext(QString &path, std::vector<FindResult> &found)
+    // With a deadline, waits until then for the front file to be read.
+    Taken tryNext(QString &path, std::vector<FindResult> &found,
+                  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_readAtFront == 0 && deadline && !(m_listed && m_queue.empty())) {
+            m_waiting = WaitingForOne;
+            m_ready.wait_until(lock, *deadline, [this] { return m_readAtFront > 0 || (m_listed && m_queue.empty()); });
+            m_waiting = NotWaiting;
+        }
         if (m_readAtFront == 0) {
             if (m_listed && m_queue.empty())
                 return Done;
@@ -729,7 +737,7 @@ private:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_listed = true;
-            if (m_queue.empty())
+            if (fewRead())
                 ring();
         }
         m_work.notify_all();
@@ -766,7 +774,7 @@ private:
                 ++m_readAtFront;
             if ((m_waiting == WaitingForFew && fewRead()) || (m_waiting == WaitingForOne && m_readAtFront > 0))
                 m_ready.notify_one();
-            if (m_readAtFront > 0)
+            if (fewRead())
                 ring();
         }
     }
@@ -868,17 +876,20 @@ void FindInFilesSearch::resume(int slice)
 {
     if (!m_ahead)
         return;
-    QElapsedTimer taken;
-    taken.start();
+    // While files come, the next one is waited for within the slice: a pass of the caller's
+    // event loop for every few files would cost more than they take.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(slice);
     QString path;
     std::vector<FindResult> found;
+    bool flowing = false;
     for (;;) {
-        switch (m_ahead->tryNext(path, found)) {
+        switch (m_ahead->tryNext(path, found, flowing ? std::optional(deadline) : std::nullopt)) {
         case ReadAhead::Ready:
+            flowing = true;
             searchFile(path, &found);
             if (!m_ahead)
                 return; // stopped from the sink
-            if (taken.elapsed() >= slice) {
+            if (std::chrono::steady_clock::now() >= deadline) {
                 // The window's events go first; the search goes on at the next pass.
                 m_doorbell();
                 return;
