@@ -13,7 +13,7 @@
 #include "debugger/symdbgif.h"
 #include "expr/loadfile/LoadFile.h"
 #include "buildsystem/DryRun.h"
-#include "target/stapl/STAPLParser.h"
+#include "ide/targetviews/StaplPlayer.h"
 #include "foundation/HException.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
 #include "ide/targetviews/DebugStart.h"
@@ -254,8 +254,8 @@ void DravoOmbrelWindow::debugRestartToMain()
 void DravoOmbrelWindow::runScript(const Path &file, const QString &text)
 {
     // A STAPL program runs in the player against the current target; any other script is the
-    // script engine's.
-    if (STAPLParser::runScript(QFileInfo(file.osPathQString()).canonicalFilePath(), text))
+    // script engine's. Over a probe the program runs on the target's worker, the window answering.
+    if (ide::targetviews::runStaplScript(QFileInfo(file.osPathQString()).canonicalFilePath(), text))
         return;
     OmbrelWindow::runScript(file, text);
 }

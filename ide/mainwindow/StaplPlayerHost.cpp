@@ -8,6 +8,7 @@
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/ServiceScope.h"
 #include "ide/targetviews/StaplPlayer.h"
+#include "ide/targetviews/TargetAccess.h"
 #include "ui/docking/output/OutputWindow.h"
 
 namespace {
@@ -28,6 +29,21 @@ struct MainWindowStaplPlayer : ide::targetviews::StaplPlayerHost
     {
         auto *window = qobject_cast<DravoOmbrelWindow *>(ombrelWindow);
         return window ? window->targetInterface() : nullptr;
+    }
+    Handed toTargetWorker(std::function<void(TargetWorker &)> work, std::function<void()> done) override
+    {
+        ide::targetviews::TargetAccess *access = ombrelWindow ? ombrelWindow->targetAccess() : nullptr;
+        if (!access)
+            return Handed::Here;
+        bool here = false;
+        if (access->postOperation(std::move(work), std::move(done), here))
+            return Handed::Posted;
+        return here ? Handed::Here : Handed::Refused;
+    }
+    void showStatus(const QString &text) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->showError(text);
     }
 } mainWindowStaplPlayer;
 

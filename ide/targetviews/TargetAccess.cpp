@@ -183,6 +183,33 @@ void TargetAccess::runOperation(std::function<void()> work)
         });
 }
 
+bool TargetAccess::postOperation(std::function<void(TargetWorker &)> work, std::function<void()> done,
+                                 bool &whereHere)
+{
+    whereHere = !offThread();
+    if (whereHere)
+        return false;
+    if (refuseWhileBusy())
+        return false;
+    TargetWorker *w = worker();
+    TargetInterface *t = target();
+    host().showOperationCancel(true);
+    w->post(
+        this,
+        [w, t, work = std::move(work)] {
+            t->windowReads().clear();
+            work(*w);
+        },
+        [this, done = std::move(done)](const TargetWorker::Outcome &outcome) {
+            host().showOperationCancel(false);
+            host().updateCommands();
+            done();
+            tellFailure(outcome);
+        });
+    host().updateCommands();
+    return true;
+}
+
 void TargetAccess::tellFailure(const TargetWorker::Outcome &outcome)
 {
     if (m_connection.requestPending() || outcome.error.isEmpty() || m_connection.takeLoss())

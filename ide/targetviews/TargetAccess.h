@@ -91,6 +91,12 @@ public:
     // worker in turn, with the status bar's Stop, its failure told as a command's is; else at
     // once (what it throws passes on).
     void runOperation(std::function<void()> work);
+    // A long operation that reports as it goes (a STAPL program's run): over a probe, work runs
+    // on the worker in turn with the status bar's Stop (it looks at the worker's stopAsked to
+    // end), refused while the worker is busy (false, the status bar says why); done follows here
+    // however it ended, its failure told as a command's is. Without a worker nothing is done and
+    // whereHere is set: the caller runs it itself.
+    bool postOperation(std::function<void(TargetWorker &)> work, std::function<void()> done, bool &whereHere);
     // A change a view makes to the stopped target. Over a probe it is worked out here from what
     // the worker read (again after the reads it needs, a few rounds at most) and its writes are
     // made by the worker in turn; then the views are shown again, or the failure is given to
