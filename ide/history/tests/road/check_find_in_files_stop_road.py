@@ -8,7 +8,8 @@ until the end), main.c open:
 - the window still answers: the View menu opens, the search still running;
 - Stop ends the search at once: the button reads Find again and the summary "Search complete --
   1 match in 1 file", main.c's line listed; nothing of startup.s arrives afterwards, even once
-  the pipe answers.
+  the pipe answers;
+- searched again, the pipe holds the search again, and the IDE exits during it with status 0.
 """
 import os
 import time
@@ -82,6 +83,11 @@ if dialog:
             rows = shown(ide.dump())
             r.check(sum(NEEDLE in s for s in rows) == 1, f"after Stop and the pipe's answer the window lists {rows}")
             r.screenshot("stopped")
+            # Searched again, the pipe holds the search again: the IDE ends during it.
+            road.click(*at[2])
+            r.check(ide.wait_for("the search held again", lambda t: t if "Searching -- 1 match in 1 file" in t
+                                 and (button(t) or ("",))[0] == "Stop" else None, 20, fail=False),
+                    f"searched again the window's button reads {button(ide.last)}")
+r.check(ide.exit() == 0, f"the IDE did not end with status 0 during a held search: {ide.errors()[-2000:]}")
 release()
-r.check(ide.exit() == 0, f"the IDE did not end with status 0: {ide.errors()[-2000:]}")
 r.finish()
