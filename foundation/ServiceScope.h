@@ -39,6 +39,18 @@ public:
         atEnd([&slot] { slot = {}; });
     }
 
+    // Installs a host through its library's setter for the scope's life. At the end the setter
+    // is given nullptr, unless another host has been installed since (that one stays).
+    template <class T, class Get, class Set>
+    void host(T *value, Get get, Set set)
+    {
+        set(value);
+        atEnd([value, get, set] {
+            if (get() == value)
+                set(nullptr);
+        });
+    }
+
     // Any other undo, run at the end in reverse order of registration.
     void atEnd(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
 

@@ -64,4 +64,26 @@ TEST(ServiceScope, ClearUndoesNowAndTheScopeCanBeUsedAgain)
     EXPECT_EQ(slot, nullptr);
 }
 
+Service *hostSlot = nullptr;
+Service *host() { return hostSlot; }
+void setHost(Service *s) { hostSlot = s; }
+
+TEST(ServiceScope, AHostIsTakenOutAtTheEndUnlessAnotherTookItsPlace)
+{
+    Service mine{1}, later{2};
+    {
+        ServiceScope scope;
+        scope.host(&mine, host, setHost);
+        EXPECT_EQ(host(), &mine);
+    }
+    EXPECT_EQ(host(), nullptr);
+    {
+        ServiceScope scope;
+        scope.host(&mine, host, setHost);
+        setHost(&later);
+    }
+    EXPECT_EQ(host(), &later);
+    setHost(nullptr);
+}
+
 } // namespace

@@ -218,11 +218,7 @@ namespace mainwindow {
 
 void installDebugStopHost(ServiceScope &scope)
 {
-    ide::debugviews::setDebugStopHost(&mainWindowDebugStop);
-    scope.atEnd([] {
-        if (ide::debugviews::debugStopHost() == &mainWindowDebugStop)
-            ide::debugviews::setDebugStopHost(nullptr);
-    });
+    scope.host(&mainWindowDebugStop, ide::debugviews::debugStopHost, ide::debugviews::setDebugStopHost);
 }
 
 } // namespace mainwindow

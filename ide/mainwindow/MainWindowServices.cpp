@@ -184,11 +184,7 @@ void installWindowHosts(ServiceScope &scope)
     scope.set(toolkitWindowServices, &mainWindowToolkit);
     scope.set(toolkitProjectServices, &projectModelToolkit);
     scope.set(bookmarksWindowServices, &mainWindowBookmarks);
-    setDashboardHost(&mainWindowDashboard);
-    scope.atEnd([] {
-        if (dashboardHost() == &mainWindowDashboard)
-            setDashboardHost(nullptr);
-    });
+    scope.host(&mainWindowDashboard, dashboardHost, setDashboardHost);
     // A file double-clicked in the disk explorer opens as any file does.
     scope.hook(DiskExplorerWindow::openFileHandler, [](const Path &path) {
         if (ombrelWindow)

@@ -264,11 +264,7 @@ namespace mainwindow {
 
 void installBuildSummaryHost(ServiceScope &scope)
 {
-    ide::targetviews::setBuildSummaryHost(&mainWindowBuildSummary);
-    scope.atEnd([] {
-        if (ide::targetviews::buildSummaryHost() == &mainWindowBuildSummary)
-            ide::targetviews::setBuildSummaryHost(nullptr);
-    });
+    scope.host(&mainWindowBuildSummary, ide::targetviews::buildSummaryHost, ide::targetviews::setBuildSummaryHost);
 }
 
 } // namespace mainwindow

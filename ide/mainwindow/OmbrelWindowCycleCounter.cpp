@@ -209,11 +209,7 @@ namespace mainwindow {
 
 void installCounterAndInterruptsHost(ServiceScope &scope)
 {
-    ide::targetviews::setCounterAndInterruptsHost(&mainWindowCounterAndInterrupts);
-    scope.atEnd([] {
-        if (ide::targetviews::counterAndInterruptsHost() == &mainWindowCounterAndInterrupts)
-            ide::targetviews::setCounterAndInterruptsHost(nullptr);
-    });
+    scope.host(&mainWindowCounterAndInterrupts, ide::targetviews::counterAndInterruptsHost, ide::targetviews::setCounterAndInterruptsHost);
 }
 
 } // namespace mainwindow

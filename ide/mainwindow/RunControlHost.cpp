@@ -131,11 +131,7 @@ namespace mainwindow {
 
 void installRunControlHost(ServiceScope &scope)
 {
-    ide::debugviews::setRunControlHost(&mainWindowRunControl);
-    scope.atEnd([] {
-        if (ide::debugviews::runControlHost() == &mainWindowRunControl)
-            ide::debugviews::setRunControlHost(nullptr);
-    });
+    scope.host(&mainWindowRunControl, ide::debugviews::runControlHost, ide::debugviews::setRunControlHost);
 }
 
 } // namespace mainwindow

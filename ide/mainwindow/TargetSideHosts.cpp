@@ -558,53 +558,29 @@ namespace mainwindow {
 
 void installTargetHosts(ServiceScope &scope)
 {
-    ide::targetviews::setTargetCallbacksHost(&mainWindowTargetCallbacks);
-    scope.atEnd([] {
-        if (ide::targetviews::targetCallbacksHost() == &mainWindowTargetCallbacks)
-            ide::targetviews::setTargetCallbacksHost(nullptr);
-    });
+    scope.host(&mainWindowTargetCallbacks, ide::targetviews::targetCallbacksHost, ide::targetviews::setTargetCallbacksHost);
     // The targets window connects and disconnects through the window.
-    setTargetWindowHost(&windowTargetHost);
-    scope.atEnd([] {
-        if (targetWindowHost() == &windowTargetHost)
-            setTargetWindowHost(nullptr);
-    });
+    scope.host(&windowTargetHost, targetWindowHost, setTargetWindowHost);
 }
 
 void installTargetConnectionHost(ServiceScope &scope)
 {
-    ide::targetviews::setTargetConnectionHost(&mainWindowTargetConnection);
-    scope.atEnd([] {
-        if (ide::targetviews::targetConnectionHost() == &mainWindowTargetConnection)
-            ide::targetviews::setTargetConnectionHost(nullptr);
-    });
+    scope.host(&mainWindowTargetConnection, ide::targetviews::targetConnectionHost, ide::targetviews::setTargetConnectionHost);
 }
 
 void installDebugSessionHost(ServiceScope &scope)
 {
-    ide::targetviews::setDebugSessionHost(&mainWindowDebugSession);
-    scope.atEnd([] {
-        if (ide::targetviews::debugSessionHost() == &mainWindowDebugSession)
-            ide::targetviews::setDebugSessionHost(nullptr);
-    });
+    scope.host(&mainWindowDebugSession, ide::targetviews::debugSessionHost, ide::targetviews::setDebugSessionHost);
 }
 
 void installDebugStartHost(ServiceScope &scope)
 {
-    ide::targetviews::setDebugStartHost(&mainWindowDebugStart);
-    scope.atEnd([] {
-        if (ide::targetviews::debugStartHost() == &mainWindowDebugStart)
-            ide::targetviews::setDebugStartHost(nullptr);
-    });
+    scope.host(&mainWindowDebugStart, ide::targetviews::debugStartHost, ide::targetviews::setDebugStartHost);
 }
 
 void installTargetAccessHost(ServiceScope &scope)
 {
-    ide::targetviews::setTargetAccessHost(&mainWindowTargetAccess);
-    scope.atEnd([] {
-        if (ide::targetviews::targetAccessHost() == &mainWindowTargetAccess)
-            ide::targetviews::setTargetAccessHost(nullptr);
-    });
+    scope.host(&mainWindowTargetAccess, ide::targetviews::targetAccessHost, ide::targetviews::setTargetAccessHost);
 }
 
 } // namespace mainwindow

@@ -581,11 +581,7 @@ ProgramPeers programPeers;
 
 void installPeerHooks(ServiceScope &scope)
 {
-    setWindowPeers(&programPeers);
-    scope.atEnd([] {
-        if (windowPeers() == &programPeers)
-            setWindowPeers(nullptr);
-    });
+    scope.host(&programPeers, windowPeers, setWindowPeers);
 }
 
 namespace {
@@ -633,11 +629,7 @@ ProgramMakers programMakers;
 
 void installWindowMakers(ServiceScope &scope)
 {
-    setWindowMakers(&programMakers);
-    scope.atEnd([] {
-        if (windowMakers() == &programMakers)
-            setWindowMakers(nullptr);
-    });
+    scope.host(&programMakers, windowMakers, setWindowMakers);
 }
 
 void installElfViews(ServiceScope &scope)

@@ -316,11 +316,7 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
              };
              static Blocking blocking;
              blocking.app = app;
-             mainwindow::setInputBlocking(&blocking);
-             scope.atEnd([] {
-                 if (mainwindow::inputBlocking() == &blocking)
-                     mainwindow::setInputBlocking(nullptr);
-             });
+             scope.host(&blocking, mainwindow::inputBlocking, mainwindow::setInputBlocking);
          }},
         // A command's failure is shown where the command ran; the loss of a probe is told once,
         // by the loss, in place of the failure's own text.
