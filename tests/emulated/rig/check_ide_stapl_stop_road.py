@@ -4,7 +4,9 @@ rig's board. The solution over the ARM7 board holds loop.jam, opened by Ctrl+O; 
 editor given the keyboard and Ctrl+J (Run Script):
 
 1. the Output window's "STAPL Script" pane shows the run, its card's last line goes on
-   growing (the program prints its pass number each pass) while the window answers: the Debug
+   growing (the program prints its pass number at each of its first 199 passes, then runs on
+   without a word, so that however fast the machine the pane's rows stay within what the window
+   dump lists and the cancel's row is seen) while the window answers: the Debug
    menu opens and closes;
 2. the status bar's Stop ends the program: the card says "Execution cancelled", it grows no
    more, the Stop goes and the probe stays connected;
@@ -24,7 +26,7 @@ r = road.Road(tools=("xdotool", "import", "arm-none-eabi-gcc"))
 rig = rigroad.ForeverRig(r)
 program = os.path.join(rig.project, "loop.jam")
 with open(program, "w", encoding="latin-1") as f:
-    f.write('ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nINTEGER N;\nN = 0;\nL: N = N + 1;\nPRINT "pass ", N;\n'
+    f.write('ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nINTEGER N;\nN = 0;\nL: N = N + 1;\nIF N < 200 THEN PRINT "pass ", N;\n'
             'FOR I = 0 TO 2000000;\nNEXT I;\nGOTO L;\nENDPROC;\n')
 solution = rigroad.arm7_solution(rig.project, "stapl", "forever.elf", "TargetInterface.resetAndStop(10)",
                                  files=("loop.jam",))
