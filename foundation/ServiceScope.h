@@ -39,12 +39,11 @@ public:
         atEnd([&slot] { slot = {}; });
     }
 
-    // Installs a host through its library's setter for the scope's life. At the end the setter
-    // is given nullptr, unless another host has been installed since (that one stays).
+    // Takes out, at the end, a host installed through its library's setter: the setter is
+    // given nullptr, unless another host has been installed since (that one stays).
     template <class T, class Get, class Set>
-    void host(T *value, Get get, Set set)
+    void takeOutAtEnd(T *value, Get get, Set set)
     {
-        set(value);
         atEnd([value, get, set] {
             if (get() == value)
                 set(nullptr);

@@ -73,13 +73,15 @@ TEST(ServiceScope, AHostIsTakenOutAtTheEndUnlessAnotherTookItsPlace)
     Service mine{1}, later{2};
     {
         ServiceScope scope;
-        scope.host(&mine, host, setHost);
+        setHost(&mine);
+        scope.takeOutAtEnd(&mine, host, setHost);
         EXPECT_EQ(host(), &mine);
     }
     EXPECT_EQ(host(), nullptr);
     {
         ServiceScope scope;
-        scope.host(&mine, host, setHost);
+        setHost(&mine);
+        scope.takeOutAtEnd(&mine, host, setHost);
         setHost(&later);
     }
     EXPECT_EQ(host(), &later);

@@ -218,7 +218,8 @@ namespace mainwindow {
 
 void installDebugStopHost(ServiceScope &scope)
 {
-    scope.host(&mainWindowDebugStop, ide::debugviews::debugStopHost, ide::debugviews::setDebugStopHost);
+    ide::debugviews::setDebugStopHost(&mainWindowDebugStop);
+    scope.takeOutAtEnd(&mainWindowDebugStop, ide::debugviews::debugStopHost, ide::debugviews::setDebugStopHost);
 }
 
 } // namespace mainwindow

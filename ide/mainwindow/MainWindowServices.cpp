@@ -184,7 +184,8 @@ void installWindowHosts(ServiceScope &scope)
     scope.set(toolkitWindowServices, &mainWindowToolkit);
     scope.set(toolkitProjectServices, &projectModelToolkit);
     scope.set(bookmarksWindowServices, &mainWindowBookmarks);
-    scope.host(&mainWindowDashboard, dashboardHost, setDashboardHost);
+    setDashboardHost(&mainWindowDashboard);
+    scope.takeOutAtEnd(&mainWindowDashboard, dashboardHost, setDashboardHost);
     // A file double-clicked in the disk explorer opens as any file does.
     scope.hook(DiskExplorerWindow::openFileHandler, [](const Path &path) {
         if (ombrelWindow)

@@ -264,7 +264,9 @@ namespace mainwindow {
 
 void installBuildSummaryHost(ServiceScope &scope)
 {
-    scope.host(&mainWindowBuildSummary, ide::targetviews::buildSummaryHost, ide::targetviews::setBuildSummaryHost);
+    ide::targetviews::setBuildSummaryHost(&mainWindowBuildSummary);
+    scope.takeOutAtEnd(&mainWindowBuildSummary, ide::targetviews::buildSummaryHost,
+                       ide::targetviews::setBuildSummaryHost);
 }
 
 } // namespace mainwindow

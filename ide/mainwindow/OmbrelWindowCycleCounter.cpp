@@ -209,7 +209,9 @@ namespace mainwindow {
 
 void installCounterAndInterruptsHost(ServiceScope &scope)
 {
-    scope.host(&mainWindowCounterAndInterrupts, ide::targetviews::counterAndInterruptsHost, ide::targetviews::setCounterAndInterruptsHost);
+    ide::targetviews::setCounterAndInterruptsHost(&mainWindowCounterAndInterrupts);
+    scope.takeOutAtEnd(&mainWindowCounterAndInterrupts, ide::targetviews::counterAndInterruptsHost,
+                       ide::targetviews::setCounterAndInterruptsHost);
 }
 
 } // namespace mainwindow

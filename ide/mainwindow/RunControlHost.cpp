@@ -131,7 +131,8 @@ namespace mainwindow {
 
 void installRunControlHost(ServiceScope &scope)
 {
-    scope.host(&mainWindowRunControl, ide::debugviews::runControlHost, ide::debugviews::setRunControlHost);
+    ide::debugviews::setRunControlHost(&mainWindowRunControl);
+    scope.takeOutAtEnd(&mainWindowRunControl, ide::debugviews::runControlHost, ide::debugviews::setRunControlHost);
 }
 
 } // namespace mainwindow

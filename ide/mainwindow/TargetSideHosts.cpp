@@ -558,29 +558,39 @@ namespace mainwindow {
 
 void installTargetHosts(ServiceScope &scope)
 {
-    scope.host(&mainWindowTargetCallbacks, ide::targetviews::targetCallbacksHost, ide::targetviews::setTargetCallbacksHost);
+    ide::targetviews::setTargetCallbacksHost(&mainWindowTargetCallbacks);
+    scope.takeOutAtEnd(&mainWindowTargetCallbacks, ide::targetviews::targetCallbacksHost,
+                       ide::targetviews::setTargetCallbacksHost);
     // The targets window connects and disconnects through the window.
-    scope.host(&windowTargetHost, targetWindowHost, setTargetWindowHost);
+    setTargetWindowHost(&windowTargetHost);
+    scope.takeOutAtEnd(&windowTargetHost, targetWindowHost, setTargetWindowHost);
 }
 
 void installTargetConnectionHost(ServiceScope &scope)
 {
-    scope.host(&mainWindowTargetConnection, ide::targetviews::targetConnectionHost, ide::targetviews::setTargetConnectionHost);
+    ide::targetviews::setTargetConnectionHost(&mainWindowTargetConnection);
+    scope.takeOutAtEnd(&mainWindowTargetConnection, ide::targetviews::targetConnectionHost,
+                       ide::targetviews::setTargetConnectionHost);
 }
 
 void installDebugSessionHost(ServiceScope &scope)
 {
-    scope.host(&mainWindowDebugSession, ide::targetviews::debugSessionHost, ide::targetviews::setDebugSessionHost);
+    ide::targetviews::setDebugSessionHost(&mainWindowDebugSession);
+    scope.takeOutAtEnd(&mainWindowDebugSession, ide::targetviews::debugSessionHost,
+                       ide::targetviews::setDebugSessionHost);
 }
 
 void installDebugStartHost(ServiceScope &scope)
 {
-    scope.host(&mainWindowDebugStart, ide::targetviews::debugStartHost, ide::targetviews::setDebugStartHost);
+    ide::targetviews::setDebugStartHost(&mainWindowDebugStart);
+    scope.takeOutAtEnd(&mainWindowDebugStart, ide::targetviews::debugStartHost, ide::targetviews::setDebugStartHost);
 }
 
 void installTargetAccessHost(ServiceScope &scope)
 {
-    scope.host(&mainWindowTargetAccess, ide::targetviews::targetAccessHost, ide::targetviews::setTargetAccessHost);
+    ide::targetviews::setTargetAccessHost(&mainWindowTargetAccess);
+    scope.takeOutAtEnd(&mainWindowTargetAccess, ide::targetviews::targetAccessHost,
+                       ide::targetviews::setTargetAccessHost);
 }
 
 } // namespace mainwindow

@@ -581,7 +581,8 @@ ProgramPeers programPeers;
 
 void installPeerHooks(ServiceScope &scope)
 {
-    scope.host(&programPeers, windowPeers, setWindowPeers);
+    setWindowPeers(&programPeers);
+    scope.takeOutAtEnd(&programPeers, windowPeers, setWindowPeers);
 }
 
 namespace {
@@ -629,7 +630,8 @@ ProgramMakers programMakers;
 
 void installWindowMakers(ServiceScope &scope)
 {
-    scope.host(&programMakers, windowMakers, setWindowMakers);
+    setWindowMakers(&programMakers);
+    scope.takeOutAtEnd(&programMakers, windowMakers, setWindowMakers);
 }
 
 void installElfViews(ServiceScope &scope)

@@ -316,7 +316,8 @@ std::span<const IdeStartup::StartupRow> IdeStartup::rows()
              };
              static Blocking blocking;
              blocking.app = app;
-             scope.host(&blocking, mainwindow::inputBlocking, mainwindow::setInputBlocking);
+             mainwindow::setInputBlocking(&blocking);
+             scope.takeOutAtEnd(&blocking, mainwindow::inputBlocking, mainwindow::setInputBlocking);
          }},
         // A command's failure is shown where the command ran; the loss of a probe is told once,
         // by the loss, in place of the failure's own text.
